@@ -1,0 +1,30 @@
+# Front door of the build. Every target does its own set-up first.
+
+JOBS ?= $(shell nproc)
+TEST_BUILD := build/test
+TSAN_BUILD := build/tsan
+RELEASE_BUILD := build/release
+
+.PHONY: all deps build test demo clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# The tests run in a sanitizer build of their own.
+test: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+demo: build
+	@$(RELEASE_BUILD)/quorvel-describe
+
+clean:
+	rm -rf build

@@ -1,0 +1,52 @@
+# Helpers that turn the source folders into targets without per-file lists.
+
+set(QV_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+set_property(GLOBAL PROPERTY QV_FOLDER_LIBRARIES "")
+
+function(qv_apply_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Every .cpp/.c/.S below the folder belongs to the folder's object library.
+function(qv_add_folder_library name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${QV_SOURCE_ROOT}/${folder}/*.cpp
+    ${QV_SOURCE_ROOT}/${folder}/*.c
+    ${QV_SOURCE_ROOT}/${folder}/*.S)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} OBJECT ${sources})
+  target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
+  target_link_libraries(${name} PUBLIC qv_dependencies)
+  qv_apply_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES ${name})
+endfunction()
+
+function(qv_folder_objects out)
+  get_property(libraries GLOBAL PROPERTY QV_FOLDER_LIBRARIES)
+  set(objects "")
+  foreach(library ${libraries})
+    list(APPEND objects $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# A static library of every folder's objects, for tests and tools.
+function(qv_add_combined_library name)
+  qv_folder_objects(objects)
+  add_library(${name} STATIC ${objects})
+  target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
+  target_link_libraries(${name} PUBLIC qv_dependencies)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# The plug-in module: the same objects as a shared object that hides all but the entry points.
+function(qv_add_module name)
+  qv_folder_objects(objects)
+  add_library(${name} SHARED ${objects})
+  set_target_properties(${name} PROPERTIES PREFIX "" LINKER_LANGUAGE CXX
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(${name} PRIVATE qv_dependencies)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()

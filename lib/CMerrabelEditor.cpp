@@ -1,0 +1,63 @@
+#include "lib/CMerrabelEditor.h"
+
+#include <cmath>
+
+namespace Merra {
+
+CMerrabelEditor::CMerrabelEditor(int32_t frameWidth, int32_t frameHeight)
+    : frameWidth_(frameWidth), frameHeight_(frameHeight)
+{
+}
+
+void CMerrabelEditor::open(void* parentWindow)
+{
+    std::lock_guard<std::recursive_mutex> guard(editorLock_);
+    parentWindow_ = parentWindow;
+}
+
+void CMerrabelEditor::close()
+{
+    std::lock_guard<std::recursive_mutex> guard(editorLock_);
+    parentWindow_ = nullptr;
+}
+
+int32_t CMerrabelEditor::getSize(int32_t& width, int32_t& height)
+{
+    width = static_cast<int32_t>(std::lround(frameWidth_ * zoomFactor_));
+    height = static_cast<int32_t>(std::lround(frameHeight_ * zoomFactor_));
+    return 1;
+}
+
+void CMerrabelEditor::setSize(int32_t width, int32_t height)
+{
+    frameWidth_ = static_cast<int32_t>(std::lround(width / zoomFactor_));
+    frameHeight_ = static_cast<int32_t>(std::lround(height / zoomFactor_));
+}
+
+void CMerrabelEditor::notify(const char* message)
+{
+    if (!isOpen() || !message)
+        return;
+    onNotify(message);
+}
+
+int32_t CMerrabelEditor::registerControl(const char* /*parameterKey*/, CControl* /*control*/)
+{
+    return 0;
+}
+
+int32_t CMerrabelEditor::onWheel(float /*distance*/) { return 0; }
+
+int32_t CMerrabelEditor::onKeyDown(CKeyCode* /*key*/) { return 0; }
+
+int32_t CMerrabelEditor::onKeyUp(CKeyCode* /*key*/) { return 0; }
+
+void CMerrabelEditor::idle()
+{
+    std::unique_lock<std::recursive_mutex> guard(editorLock_, std::try_to_lock);
+    if (!guard.owns_lock())
+        return;
+    onIdle();
+}
+
+}  // namespace Merra

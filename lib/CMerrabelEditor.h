@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "framework/IPluginEditor.h"
+
+namespace Merra {
+
+// The editor base every product editor derives from: opens a frame in the host's window,
+// reports its size with the zoom applied and is animated by idle calls.
+class CMerrabelEditor : public Ostra::IPluginEditor {
+public:
+    CMerrabelEditor(int32_t frameWidth, int32_t frameHeight);
+    ~CMerrabelEditor() override = default;
+
+    void open(void* parentWindow) override;
+    void close() override;
+    int32_t setOpenMode(int32_t /*mode*/) override { return 1; }
+    int32_t getSize(int32_t& width, int32_t& height) override;
+    void setSize(int32_t width, int32_t height) override;
+    bool isOpen() override { return parentWindow_ != nullptr; }
+    void notify(const char* message) override;
+    int32_t registerControl(const char* parameterKey, CControl* control) override;
+    void updateControls() override {}
+    int32_t onWheel(float distance) override;
+    int32_t onKeyDown(CKeyCode* key) override;
+    int32_t onKeyUp(CKeyCode* key) override;
+
+    // Called on the GUI thread once per idle tick; returns at once when the editor is busy.
+    virtual void idle();
+
+    double getZoomFactor() const { return zoomFactor_; }
+    void* getParentWindow() const { return parentWindow_; }
+
+protected:
+    // Hooks for the product editor.
+    virtual void onIdle() {}
+    virtual void onNotify(const char* /*message*/) {}
+
+    std::recursive_mutex editorLock_;
+
+private:
+    void* parentWindow_ = nullptr;
+    int32_t frameWidth_;
+    int32_t frameHeight_;
+    double zoomFactor_ = 1.0;
+};
+
+}  // namespace Merra

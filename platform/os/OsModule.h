@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace os {
+
+// Opaque handle of a loaded module (its load address on Linux).
+using ModuleHandle = void*;
+
+// The module that contains the given code address, and its full file path.
+ModuleHandle moduleContaining(const void* address);
+std::string modulePath(ModuleHandle module);
+
+// Runs the given function when the module is loaded, in place of a process-attach notice.
+struct ModuleLoadHook {
+    explicit ModuleLoadHook(void (*onLoad)()) { onLoad(); }
+};
+
+}  // namespace os

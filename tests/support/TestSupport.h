@@ -1,0 +1,36 @@
+#pragma once
+
+// Shared helpers of the tests: signal generators, measures of rendered audio, temporary folders.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh, empty folder under the system's temporary folder.
+std::filesystem::path makeTemporaryFolder(const std::string& prefix);
+
+// Generators.
+std::vector<float> sine(double frequency, double sampleRate, size_t frames, float amplitude = 1.0f);
+std::vector<float> impulse(size_t frames, size_t position = 0);
+std::vector<float> step(size_t frames, size_t position = 0);
+std::vector<float> noise(size_t frames, uint32_t seed, float amplitude = 1.0f);
+
+// Measures.
+double rms(const float* samples, size_t count);
+double rms(const std::vector<float>& samples, size_t trimStart = 0, size_t trimEnd = 0);
+float peak(const float* samples, size_t count);
+float peak(const std::vector<float>& samples);
+double dcOffset(const std::vector<float>& samples);
+bool isSilent(const float* samples, size_t count, float threshold = 1e-6f);
+bool isSilent(const std::vector<float>& samples, float threshold = 1e-6f);
+bool allFinite(const std::vector<float>& samples);
+// Largest jump between neighbouring samples: discontinuities show up here.
+float largestJump(const std::vector<float>& samples);
+// Frequency from rising zero crossings; suits sine-like signals only.
+double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
+
+}  // namespace testsupport
