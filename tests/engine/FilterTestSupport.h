@@ -110,3 +110,27 @@ inline double designedGain(const CIIRCascade& cascade, double frequency, double 
 inline double toDecibels(double gain) { return 20.0 * std::log10(gain); }
 
 }  // namespace filtertest
+
+namespace filtertest {
+
+// The bands of a crossover as its users form them: low through cascades 0 and 1, high as the
+// all-pass branch minus low.
+struct Bands {
+    std::vector<double> low;
+    std::vector<double> high;
+    std::vector<double> allpass;
+};
+
+template <typename Crossover>
+Bands splitBands(Crossover& crossover, const std::vector<double>& input)
+{
+    Bands bands;
+    bands.low = runDouble(crossover.getCascade(1), runDouble(crossover.getCascade(0), input));
+    bands.allpass = runDouble(crossover.getCascade(2), input);
+    bands.high.resize(input.size());
+    for (size_t n = 0; n < input.size(); ++n)
+        bands.high[n] = bands.allpass[n] - bands.low[n];
+    return bands;
+}
+
+}  // namespace filtertest
