@@ -72,6 +72,12 @@ double butterworthGain(double frequency, double cutoff, int order, bool highpass
     return 1.0 / std::sqrt(1.0 + std::pow(x, 2.0 * order));
 }
 
+// The band centre that the designer normalises at: the geometric mean of the prewarped edges.
+double prewarpedCentre(double lower, double upper)
+{
+    return kRate / M_PI * std::atan(std::sqrt(std::tan(M_PI * lower / kRate) * std::tan(M_PI * upper / kRate)));
+}
+
 std::vector<double> sweep(double from, double to, int points)
 {
     std::vector<double> out;
@@ -178,11 +184,7 @@ TEST(CIIRDesigner, BandPassPeaksAtTheGeometricCentreWithEdgesAtHalfPower)
         const Designed designed(d);
         EXPECT_EQ(designed.sections, order);
         EXPECT_TRUE(isStable(designed.cascade));
-        // The centre and the edges in the prewarped frequency scale.
-        const double tl = std::tan(M_PI * 1000.0 / kRate);
-        const double th = std::tan(M_PI * 4000.0 / kRate);
-        const double centre = kRate / M_PI * std::atan(std::sqrt(tl * th));
-        EXPECT_NEAR(designed.gainAt(centre), 1.0, 1e-9);
+        EXPECT_NEAR(designed.gainAt(prewarpedCentre(1000.0, 4000.0)), 1.0, 1e-9);
         EXPECT_NEAR(toDecibels(designed.gainAt(1000.0)), -3.0103, 1e-3);
         EXPECT_NEAR(toDecibels(designed.gainAt(4000.0)), -3.0103, 1e-3);
         EXPECT_LT(designed.gainAt(0.0), 1e-9);
@@ -202,12 +204,9 @@ TEST(CIIRDesigner, BandStopRejectsTheCentreWithEdgesAtHalfPower)
         const Designed designed(d);
         EXPECT_EQ(designed.sections, order);
         EXPECT_TRUE(isStable(designed.cascade));
-        const double tl = std::tan(M_PI * 1000.0 / kRate);
-        const double th = std::tan(M_PI * 4000.0 / kRate);
-        const double centre = kRate / M_PI * std::atan(std::sqrt(tl * th));
         EXPECT_NEAR(designed.gainAt(0.0), 1.0, 1e-12);
         EXPECT_NEAR(designed.gainAt(kRate / 2.0), 1.0, 1e-9);
-        EXPECT_LT(designed.gainAt(centre), 1e-6);
+        EXPECT_LT(designed.gainAt(prewarpedCentre(1000.0, 4000.0)), 1e-6);
         EXPECT_NEAR(toDecibels(designed.gainAt(1000.0)), -3.0103, 1e-3);
         EXPECT_NEAR(toDecibels(designed.gainAt(4000.0)), -3.0103, 1e-3);
     }
@@ -238,12 +237,8 @@ TEST(CIIRDesigner, ButterworthShelvesReachTheirGainAtTheFarEnd)
                 const Designed designed(d);
                 EXPECT_TRUE(isStable(designed.cascade));
                 const double g = std::pow(10.0, gainDb / 20.0);
-                double at = row.frequency;
-                if (at < 0.0) {
-                    const double tl = std::tan(M_PI * 2000.0 / std::sqrt(2.0) / kRate);
-                    const double th = std::tan(M_PI * 2000.0 * std::sqrt(2.0) / kRate);
-                    at = kRate / M_PI * std::atan(std::sqrt(tl * th));
-                }
+                const double at =
+                    row.frequency < 0.0 ? prewarpedCentre(2000.0 / std::sqrt(2.0), 2000.0 * std::sqrt(2.0)) : row.frequency;
                 EXPECT_NEAR(designed.gainAt(at), g, 1e-9 * g);
                 EXPECT_NEAR(designed.gainAt(row.other), 1.0, 1e-9);
                 // Butterworth shelves are monotonic: nothing beyond the two levels.
@@ -346,9 +341,7 @@ TEST(CIIRDesigner, ChebyshevOneBandTypesMeetTheRippleFloorAtTheirNormalisingPoin
     bandpass.frequency = 2000.0;
     const Designed bp(bandpass);
     EXPECT_TRUE(isStable(bp.cascade));
-    const double tl = std::tan(M_PI * 2000.0 / std::sqrt(2.0) / kRate);
-    const double th = std::tan(M_PI * 2000.0 * std::sqrt(2.0) / kRate);
-    EXPECT_NEAR(bp.gainAt(kRate / M_PI * std::atan(std::sqrt(tl * th))), floor, 1e-9);
+    EXPECT_NEAR(bp.gainAt(prewarpedCentre(2000.0 / std::sqrt(2.0), 2000.0 * std::sqrt(2.0))), floor, 1e-9);
 
     Design bandstop = bandpass;
     bandstop.type = CIIRDesigner::kBandstop;

@@ -10,46 +10,39 @@
 
 namespace filtertest {
 
-// Direct form I in double precision through the active sections, in index order.
-inline std::vector<double> runDouble(CIIRCascade& cascade, const std::vector<double>& input)
+// Direct form I through the active sections in index order, on one precision's arrays.
+template <typename T>
+std::vector<T> runSections(int sections, const T* b0, const T* b1, const T* b2, const T* a1, const T* a2, T* x1,
+                           T* x2, T* y1, T* y2, const std::vector<T>& input)
 {
-    std::vector<double> out(input.size());
+    std::vector<T> out(input.size());
     for (size_t n = 0; n < input.size(); ++n) {
-        double x = input[n];
-        for (int i = 0; i < cascade.getActiveSections(); ++i) {
-            const double y = cascade.b0[i] * x + cascade.b1[i] * cascade.x1[i] + cascade.b2[i] * cascade.x2[i] -
-                             cascade.a1[i] * cascade.y1[i] - cascade.a2[i] * cascade.y2[i];
-            cascade.x2[i] = cascade.x1[i];
-            cascade.x1[i] = x;
-            cascade.y2[i] = cascade.y1[i];
-            cascade.y1[i] = y;
+        T x = input[n];
+        for (int i = 0; i < sections; ++i) {
+            const T y = b0[i] * x + b1[i] * x1[i] + b2[i] * x2[i] - a1[i] * y1[i] - a2[i] * y2[i];
+            x2[i] = x1[i];
+            x1[i] = x;
+            y2[i] = y1[i];
+            y1[i] = y;
             x = y;
         }
         out[n] = x;
     }
-    cascade.cleared = false;
     return out;
 }
 
-// The same with the float mirrors and the float state.
-inline std::vector<float> runFloat(CIIRCascade& cascade, const std::vector<float>& input)
+// In double precision, as the crossovers' users run them.
+inline std::vector<double> runDouble(CIIRCascade& c, const std::vector<double>& input)
 {
-    std::vector<float> out(input.size());
-    for (size_t n = 0; n < input.size(); ++n) {
-        float x = input[n];
-        for (int i = 0; i < cascade.getActiveSections(); ++i) {
-            const float y = cascade.b0f[i] * x + cascade.b1f[i] * cascade.x1f[i] + cascade.b2f[i] * cascade.x2f[i] -
-                            cascade.a1f[i] * cascade.y1f[i] - cascade.a2f[i] * cascade.y2f[i];
-            cascade.x2f[i] = cascade.x1f[i];
-            cascade.x1f[i] = x;
-            cascade.y2f[i] = cascade.y1f[i];
-            cascade.y1f[i] = y;
-            x = y;
-        }
-        out[n] = x;
-    }
-    cascade.cleared = false;
-    return out;
+    c.cleared = false;
+    return runSections(c.getActiveSections(), c.b0, c.b1, c.b2, c.a1, c.a2, c.x1, c.x2, c.y1, c.y2, input);
+}
+
+// With the float mirrors and the float state.
+inline std::vector<float> runFloat(CIIRCascade& c, const std::vector<float>& input)
+{
+    c.cleared = false;
+    return runSections(c.getActiveSections(), c.b0f, c.b1f, c.b2f, c.a1f, c.a2f, c.x1f, c.x2f, c.y1f, c.y2f, input);
 }
 
 inline std::vector<double> sineDouble(double frequency, double sampleRate, size_t frames)

@@ -17,7 +17,7 @@ constexpr double kMinEdgeRatio = 0.999;
 // Shelves this close to 0 dB are flat.
 constexpr double kFlatShelfGain = 0.001;
 
-double toDecibelLevel(double decibels) { return std::pow(10.0, decibels / 20.0); }
+double fromDecibels(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
 }  // namespace
 
@@ -67,6 +67,12 @@ void CIIRDesigner::setGain(double decibels)
     gain_ = decibels;
 }
 
+// The flat type shares the shelves' prototype mode, though it never reaches the prototype.
+bool CIIRDesigner::isShelvingType() const
+{
+    return type_ == kFlat || type_ >= kLowShelf;
+}
+
 bool CIIRDesigner::isBandType() const
 {
     return type_ == kBandpass || type_ == kBandstop || type_ == kBandShelf;
@@ -85,7 +91,7 @@ int CIIRDesigner::getNumSections() const
 void CIIRDesigner::design(double* b0, double* b1, double* b2, double* a1, double* a2)
 {
     const int sections = getNumSections();
-    const bool shelving = type_ == kFlat || type_ >= kLowShelf;
+    const bool shelving = isShelvingType();
     prototype_.setResponseMode(shelving ? CIIRPrototype::kShelving : CIIRPrototype::kPlain);
 
     if (type_ == kFlat || (shelving && std::fabs(gain_) <= kFlatShelfGain)) {
@@ -269,13 +275,13 @@ double CIIRDesigner::sectionTargetGain() const
     const int family = prototype_.getFamily();
     if (order_ % 2 != 0)
         return 1.0;
-    const bool shelving = type_ == kFlat || type_ >= kLowShelf;
+    const bool shelving = isShelvingType();
     // An even Chebyshev II shelf sits at its band-edge gain where it is normalised.
     if (shelving && family == CIIRPrototype::kChebyshev2)
         return std::pow(10.0, (1.0 - CIIRPrototype::kChebyshev1EdgeFraction) * gain_ / (20.0 * getNumSections()));
     // An even Chebyshev I sits at the lower ripple level there.
     if (!shelving && family == CIIRPrototype::kChebyshev1) {
-        const double rippleFloor = toDecibelLevel(-CIIRPrototype::kRipple);
+        const double rippleFloor = fromDecibels(-CIIRPrototype::kRipple);
         const double exponent = (type_ == kBandpass || type_ == kBandstop) ? 1.0 / order_ : 2.0 / order_;
         return std::pow(rippleFloor, exponent);
     }

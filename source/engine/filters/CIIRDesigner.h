@@ -60,6 +60,7 @@ private:
     using Complex = std::complex<double>;
 
     int getNumRoots() const;
+    bool isShelvingType() const;
     bool isBandType() const;
     void loadPrototypeRoots(Complex* poles, Complex* zeros);
     void transform(Complex* poles, Complex* zeros, double cutoff, double lower, double upper) const;
