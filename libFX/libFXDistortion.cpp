@@ -52,7 +52,7 @@ const float* libFXDistortion::distortionCurveTable()
         std::array<float, kTableSize> values{};
         for (int i = 0; i < kTableSize - 1; ++i) {
             const float x = static_cast<float>(i) / 32001.0f;
-            values[i] = 0.28f * (160.0f + x) / (1.0f + 159.0f * x + x * x);
+            values[i] = 0.28f * x * (160.0f + x) / (1.0f + 159.0f * x + x * x);
         }
         values[kTableSize - 1] = kCurveEnd;
         return values;

@@ -57,8 +57,8 @@ public:
     static void shapeAsymmetricClip(float** input, float** output, DistortionShaperState& state, int32_t frames);
     static void shapeDriveClip(float** input, float** output, DistortionShaperState& state, int32_t frames);
 
-    // The saturation curve 0.28 (160 + |x|) / (1 + 159 |x| + x^2), shared by every instance and
-    // built on first use.
+    // The saturation curve 0.28 x (160 + |x|) / (1 + 159 |x| + x^2) over 0..1, shared by every
+    // instance and built on first use.
     static const float* distortionCurveTable();
 
 private:

@@ -139,12 +139,20 @@ int32_t libFXMBDistortion::reset()
     splitter.reset();
     lowSplitCurrent = lowSplitTarget;
     mixCurrent = mixTarget;
-    splitter.setFrequency(double(lowSplitCurrent), kBandStage, 0);
+    designCrossover(lowSplitCurrent, kBandStage);
     highSplitCurrent = highSplitTarget;
-    splitter.setFrequency(double(highSplitCurrent), kFirstStage, 0);
+    designCrossover(highSplitCurrent, kFirstStage);
     for (int j = 0; j < kNumBands; ++j)
         bandGainCurrent[j] = bandGainTarget[j];
     return 0;
+}
+
+// A crossover cannot be designed at 0 Hz or below (its sections would turn undefined and stay
+// so): it keeps its last design until the frequency is positive again.
+void libFXMBDistortion::designCrossover(float frequency, int stage)
+{
+    if (frequency > 0.0f && std::isfinite(frequency))
+        splitter.setFrequency(double(frequency), stage, 0);
 }
 
 void libFXMBDistortion::glide(float& current, float target) const
@@ -186,11 +194,11 @@ void libFXMBDistortion::processStereo(float** input, float** output, int32_t fra
         glide(lowSplitCurrent, lowSplitTarget);
         const double lowDistance = double(lowSplitCurrent) - double(lowSplitTarget);
         if (lowDistance * lowDistance > kRedesignDistance)
-            splitter.setFrequency(double(lowSplitCurrent), kBandStage, 0);
+            designCrossover(lowSplitCurrent, kBandStage);
         glide(highSplitCurrent, highSplitTarget);
         const double highDistance = double(highSplitCurrent) - double(highSplitTarget);
         if (highDistance * highDistance > kRedesignDistance)
-            splitter.setFrequency(double(highSplitCurrent), kFirstStage, 0);
+            designCrossover(highSplitCurrent, kFirstStage);
         glide(mixCurrent, mixTarget);
         for (int j = 0; j < kNumBands; ++j)
             glide(bandGainCurrent[j], bandGainTarget[j]);

@@ -63,6 +63,7 @@ private:
     void updateBandCurve(int band);
     void updateBandSwitches(int band, bool solo, bool on);
     void glide(float& current, float target) const;
+    void designCrossover(float frequency, int stage);
     float splitChannel(int channel, float x, float* bandsOut);
 
     float mixCurrent = 1.0f;

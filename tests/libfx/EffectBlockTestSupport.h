@@ -2,6 +2,7 @@
 
 // Measures and drivers shared by the tests of the effect blocks and their filters.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -29,6 +30,47 @@ inline double amplitudeAt(const std::vector<float>& signal, size_t start, size_t
 }
 
 inline double toDb(double gain) { return 20.0 * std::log10(gain); }
+
+// Everything in [start, start + count) that is not a sine at `frequency` (nor a constant), in dB
+// relative to that sine: a least-squares fit of sine, cosine and offset, then the power of what
+// is left. Distortion, aliases, images and noise all show up in it.
+inline double residualDb(const std::vector<float>& signal, size_t start, size_t count, double frequency,
+                         double sampleRate)
+{
+    // Normal equations of the three basis signals, solved by Cramer's rule.
+    double m[3][3] = {};
+    double v[3] = {};
+    const double w = 2.0 * M_PI * frequency / sampleRate;
+    for (size_t i = 0; i < count; ++i) {
+        const double basis[3] = {std::sin(w * double(i)), std::cos(w * double(i)), 1.0};
+        for (int r = 0; r < 3; ++r) {
+            v[r] += basis[r] * signal[start + i];
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += basis[r] * basis[c];
+        }
+    }
+    auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det(m);
+    double coefficients[3];
+    for (int k = 0; k < 3; ++k) {
+        double replaced[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                replaced[r][c] = c == k ? v[r] : m[r][c];
+        coefficients[k] = det(replaced) / d;
+    }
+    double rest = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double fit = coefficients[0] * std::sin(w * double(i)) + coefficients[1] * std::cos(w * double(i)) +
+                           coefficients[2];
+        rest += (signal[start + i] - fit) * (signal[start + i] - fit);
+    }
+    const double sinePower = (coefficients[0] * coefficients[0] + coefficients[1] * coefficients[1]) / 2.0;
+    return 10.0 * std::log10(std::max(rest / double(count), 1e-30) / sinePower);
+}
 
 // Largest |a[i] - b[i]| over the common length.
 inline float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
