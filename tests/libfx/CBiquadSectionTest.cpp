@@ -42,6 +42,24 @@ double expectedMagnitude(int type, double frequency, double designFrequency, dou
     return std::abs(h);
 }
 
+CBiquadSection designed(int type, float frequency, float q, float gainDb, bool bandwidthMode = false)
+{
+    CBiquadSection section;
+    section.init();
+    section.setup(type, frequency, q, gainDb, bandwidthMode);
+    return section;
+}
+
+// Both channels through the section; returns channel 0's output.
+std::vector<float> runStereo(CBiquadSection& section, const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::vector<float> outLeft(left.size()), outRight(right.size());
+    float* in[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    float* out[2] = {outLeft.data(), outRight.data()};
+    section.processStereo(in, out, int32_t(left.size()));
+    return outLeft;
+}
+
 // Runs a sine through channel 0 and measures its amplitude after the transient has settled.
 double measuredMagnitude(CBiquadSection& section, double frequency, double sampleRate)
 {
@@ -49,13 +67,8 @@ double measuredMagnitude(CBiquadSection& section, double frequency, double sampl
     // 200 Hz at 88.2 kHz and so on); the first 0.2 s let the filter settle.
     const size_t settle = size_t(sampleRate * 0.2);
     const size_t window = 20 * 441 * size_t(sampleRate / 44100.0 + 0.5);
-    std::vector<float> input = testsupport::sine(frequency, sampleRate, settle + window);
-    std::vector<float> output(input.size());
-    std::vector<float> silence(input.size(), 0.0f);
-    std::vector<float> ignored(input.size());
-    float* in[2] = {input.data(), silence.data()};
-    float* out[2] = {output.data(), ignored.data()};
-    section.processStereo(in, out, int32_t(input.size()));
+    const std::vector<float> input = testsupport::sine(frequency, sampleRate, settle + window);
+    const std::vector<float> output = runStereo(section, input, std::vector<float>(input.size(), 0.0f));
     return libfxtest::toneAmplitude(output, settle, window, frequency, sampleRate);
 }
 
@@ -135,18 +148,14 @@ TEST(CBiquadSection, AtTheDesignFrequencyEachTypeHasItsCookbookGain)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CBiquadSection section;
-        section.init();
-        section.setup(row.type, 1000.0f, float(row.q), float(row.gainDb), false);
+        CBiquadSection section = designed(row.type, 1000.0f, float(row.q), float(row.gainDb), false);
         EXPECT_NEAR(measuredMagnitude(section, 1000.0, 44100.0) / row.expected, 1.0, 0.006);
     }
 }
 
 TEST(CBiquadSection, NotchRemovesASteadySineAtItsFrequency)
 {
-    CBiquadSection section;
-    section.init();
-    section.setup(CBiquadSection::kNotch, 1000.0f, 2.0f, 0.0f, false);
+    CBiquadSection section = designed(CBiquadSection::kNotch, 1000.0f, 2.0f, 0.0f, false);
     std::vector<float> left = testsupport::sine(1000.0, 44100.0, 22050);
     std::vector<float> right = left;
     float* io[2] = {left.data(), right.data()};
@@ -158,64 +167,51 @@ TEST(CBiquadSection, NotchRemovesASteadySineAtItsFrequency)
 
 TEST(CBiquadSection, PeakingAtZeroDbPassesTheSignalUnchanged)
 {
-    CBiquadSection section;
-    section.init();
-    section.setup(CBiquadSection::kPeaking, 3000.0f, 0.7f, 0.0f, false);
+    CBiquadSection section = designed(CBiquadSection::kPeaking, 3000.0f, 0.7f, 0.0f, false);
     EXPECT_FLOAT_EQ(section.b0, 1.0f);
     EXPECT_FLOAT_EQ(section.b1, section.a1);
     EXPECT_FLOAT_EQ(section.b2, section.a2);
-    std::vector<float> input = testsupport::noise(2048, 7);
-    std::vector<float> output(input.size());
-    float* in[2] = {input.data(), input.data()};
-    float* out[2] = {output.data(), output.data()};
-    section.processStereo(in, out, int32_t(input.size()));
+    const std::vector<float> input = testsupport::noise(2048, 7);
+    const std::vector<float> output = runStereo(section, input, input);
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR(output[i], input[i], 1e-5f) << i;
 }
 
 TEST(CBiquadSection, FrequencySetterLimitsWhatItStoresAndTheDesignLimitsFurther)
 {
-    CBiquadSection low;
-    low.init();
-    low.setup(CBiquadSection::kLowPass, 100.0f, 0.7f, 0.0f, false);
-    low.setFrequency(0.5f);
-    EXPECT_FLOAT_EQ(low.frequency, 1.0f);
-    CBiquadSection atFive;
-    atFive.init();
-    atFive.setup(CBiquadSection::kLowPass, 5.0f, 0.7f, 0.0f, false);
-    EXPECT_FLOAT_EQ(low.b0, atFive.b0);
-    EXPECT_FLOAT_EQ(low.a1, atFive.a1);
-    EXPECT_FLOAT_EQ(low.a2, atFive.a2);
-
-    CBiquadSection high;
-    high.init();
-    high.setup(CBiquadSection::kHighPass, 100.0f, 0.7f, 0.0f, false);
-    high.setFrequency(30000.0f);
-    EXPECT_FLOAT_EQ(high.frequency, 22050.0f);
-    CBiquadSection atTop;
-    atTop.init();
-    atTop.setup(CBiquadSection::kHighPass, 22000.0f, 0.7f, 0.0f, false);
-    EXPECT_FLOAT_EQ(high.b0, atTop.b0);
-    EXPECT_FLOAT_EQ(high.a1, atTop.a1);
-    EXPECT_FLOAT_EQ(high.a2, atTop.a2);
+    struct Row {
+        const char* name;
+        int type;
+        float set;
+        float stored;
+        float designedAt;
+    } rows[] = {
+        {"below 1 Hz stores 1 Hz and designs at 5 Hz", CBiquadSection::kLowPass, 0.5f, 1.0f, 5.0f},
+        {"above Nyquist stores Nyquist and designs at 22 kHz", CBiquadSection::kHighPass, 30000.0f, 22050.0f, 22000.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBiquadSection section = designed(row.type, 100.0f, 0.7f, 0.0f);
+        section.setFrequency(row.set);
+        EXPECT_FLOAT_EQ(section.frequency, row.stored);
+        const CBiquadSection reference = designed(row.type, row.designedAt, 0.7f, 0.0f);
+        EXPECT_FLOAT_EQ(section.b0, reference.b0);
+        EXPECT_FLOAT_EQ(section.a1, reference.a1);
+        EXPECT_FLOAT_EQ(section.a2, reference.a2);
+    }
 }
 
 TEST(CBiquadSection, SampleRateChangeRedesignsWithoutLimitingTheStoredFrequencyAgain)
 {
-    CBiquadSection section;
-    section.init();
-    section.setup(CBiquadSection::kLowPass, 1000.0f, 0.7071f, 0.0f, false);
+    CBiquadSection section = designed(CBiquadSection::kLowPass, 1000.0f, 0.7071f, 0.0f, false);
     section.setFrequency(20000.0f);
     section.setSampleRate(32000);
     EXPECT_FLOAT_EQ(section.frequency, 20000.0f);
     EXPECT_FLOAT_EQ(section.sampleRate, 32000.0f);
     // At 32 kHz a 1 kHz low-pass is -3 dB at 1 kHz.
     section.setFrequency(1000.0f);
-    std::vector<float> input = testsupport::sine(1000.0, 32000.0, 32000);
-    std::vector<float> output(input.size());
-    float* in[2] = {input.data(), input.data()};
-    float* out[2] = {output.data(), output.data()};
-    section.processStereo(in, out, int32_t(input.size()));
+    const std::vector<float> input = testsupport::sine(1000.0, 32000.0, 32000);
+    const std::vector<float> output = runStereo(section, input, input);
     EXPECT_NEAR(libfxtest::toDb(libfxtest::toneAmplitude(output, 16000, 16000, 1000.0, 32000.0)), -3.01, 0.05);
 }
 
@@ -224,22 +220,14 @@ TEST(CBiquadSection, BandwidthModeSetsTheOctaveWidthOfAPeakButLeavesShelvesAlone
     const double w0 = 2.0 * M_PI * 1000.0 / 44100.0;
     // The cookbook's relation between a bandwidth in octaves and Q.
     const double equivalentQ = 1.0 / (2.0 * std::sinh(std::log(2.0) / 2.0 * 1.0 * w0 / std::sin(w0)));
-    CBiquadSection byBandwidth;
-    byBandwidth.init();
-    byBandwidth.setup(CBiquadSection::kPeaking, 1000.0f, 1.0f, 6.0f, true);
-    CBiquadSection byQ;
-    byQ.init();
-    byQ.setup(CBiquadSection::kPeaking, 1000.0f, float(equivalentQ), 6.0f, false);
+    CBiquadSection byBandwidth = designed(CBiquadSection::kPeaking, 1000.0f, 1.0f, 6.0f, true);
+    CBiquadSection byQ = designed(CBiquadSection::kPeaking, 1000.0f, float(equivalentQ), 6.0f, false);
     EXPECT_NEAR(byBandwidth.b0, byQ.b0, 1e-6f);
     EXPECT_NEAR(byBandwidth.b2, byQ.b2, 1e-6f);
     EXPECT_NEAR(byBandwidth.a2, byQ.a2, 1e-6f);
 
-    CBiquadSection shelfOn;
-    shelfOn.init();
-    shelfOn.setup(CBiquadSection::kLowShelf, 500.0f, 1.0f, 6.0f, true);
-    CBiquadSection shelfOff;
-    shelfOff.init();
-    shelfOff.setup(CBiquadSection::kLowShelf, 500.0f, 1.0f, 6.0f, false);
+    CBiquadSection shelfOn = designed(CBiquadSection::kLowShelf, 500.0f, 1.0f, 6.0f, true);
+    CBiquadSection shelfOff = designed(CBiquadSection::kLowShelf, 500.0f, 1.0f, 6.0f, false);
     EXPECT_EQ(shelfOn.b0, shelfOff.b0);
     EXPECT_EQ(shelfOn.b1, shelfOff.b1);
     EXPECT_EQ(shelfOn.a1, shelfOff.a1);
@@ -248,32 +236,19 @@ TEST(CBiquadSection, BandwidthModeSetsTheOctaveWidthOfAPeakButLeavesShelvesAlone
 
 TEST(CBiquadSection, ResetStateForgetsThePreviousBlock)
 {
-    CBiquadSection loud;
-    loud.init();
-    loud.setup(CBiquadSection::kLowPass, 300.0f, 4.0f, 0.0f, false);
+    CBiquadSection loud = designed(CBiquadSection::kLowPass, 300.0f, 4.0f, 0.0f, false);
     CBiquadSection fresh = loud;
-    std::vector<float> block = testsupport::noise(512, 3, 10.0f);
-    std::vector<float> scratch(block.size());
-    float* in[2] = {block.data(), block.data()};
-    float* out[2] = {scratch.data(), scratch.data()};
-    loud.processStereo(in, out, 512);
+    const std::vector<float> block = testsupport::noise(512, 3, 10.0f);
+    runStereo(loud, block, block);
     loud.resetState();
 
-    std::vector<float> next = testsupport::impulse(256);
-    std::vector<float> a(256), b(256);
-    float* nextIn[2] = {next.data(), next.data()};
-    float* outA[2] = {a.data(), a.data()};
-    float* outB[2] = {b.data(), b.data()};
-    loud.processStereo(nextIn, outA, 256);
-    fresh.processStereo(nextIn, outB, 256);
-    EXPECT_EQ(a, b);
+    const std::vector<float> next = testsupport::impulse(256);
+    EXPECT_EQ(runStereo(loud, next, next), runStereo(fresh, next, next));
 }
 
 TEST(CBiquadSection, ChannelsKeepSeparateStatesAndInPlaceWorks)
 {
-    CBiquadSection section;
-    section.init();
-    section.setup(CBiquadSection::kBandPassPeak, 800.0f, 2.0f, 0.0f, false);
+    CBiquadSection section = designed(CBiquadSection::kBandPassPeak, 800.0f, 2.0f, 0.0f, false);
     std::vector<float> left = testsupport::noise(1024, 11);
     std::vector<float> right(1024, 0.0f);
     std::vector<float> expected(1024);
@@ -290,16 +265,10 @@ TEST(CBiquadSection, IsSilentUntilDesignedAndForUnknownTypes)
 {
     CBiquadSection section;
     section.init();
-    std::vector<float> input = testsupport::noise(256, 5);
-    std::vector<float> output(256, 1.0f);
-    float* in[2] = {input.data(), input.data()};
-    float* out[2] = {output.data(), output.data()};
-    section.processStereo(in, out, 256);
-    EXPECT_TRUE(testsupport::isSilent(output, 0.0f));
+    const std::vector<float> input = testsupport::noise(256, 5);
+    EXPECT_TRUE(testsupport::isSilent(runStereo(section, input, input), 0.0f));
 
     section.setup(CBiquadSection::kLowPass, 1000.0f, 0.7f, 0.0f, false);
     section.setType(9);
-    output.assign(256, 1.0f);
-    section.processStereo(in, out, 256);
-    EXPECT_TRUE(testsupport::isSilent(output, 0.0f));
+    EXPECT_TRUE(testsupport::isSilent(runStereo(section, input, input), 0.0f));
 }
