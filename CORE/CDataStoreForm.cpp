@@ -2,15 +2,13 @@
 // per entry in creation order. Little-endian, no padding.
 #include "CORE/CDataStore.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "CORE/DataStoreScrambleTable.h"
+#include "CORE/LittleEndian.h"
 #include "CORE/XorTable.h"
-
-static_assert(std::endian::native == std::endian::little, "the form is written in host order");
 
 namespace Core {
 
@@ -20,16 +18,9 @@ constexpr uint32_t kHeaderLength = 16;
 constexpr uint32_t kMagicLength = 4;
 constexpr uint32_t kHeaderWordVersion = 8;
 
-uint32_t readWord(const uint8_t* p)
+void appendWord(uint8_t*& p, uint32_t w)
 {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void writeWord(uint8_t*& p, uint32_t w)
-{
-    std::memcpy(p, &w, sizeof w);
+    write_le32(p, w);
     p += sizeof w;
 }
 
@@ -59,9 +50,9 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
     uint8_t* out = form;
     std::memcpy(out, "core", kMagicLength);
     out += kMagicLength;
-    writeWord(out, kHeaderWordVersion);
-    writeWord(out, 0);
-    writeWord(out, static_cast<uint32_t>(payload));
+    appendWord(out, kHeaderWordVersion);
+    appendWord(out, 0);
+    appendWord(out, static_cast<uint32_t>(payload));
     for (const Entry* entry : allEntries) {
         const uint8_t folderLength = static_cast<uint8_t>(std::strlen(entry->folder));
         const uint8_t keyLength = static_cast<uint8_t>(std::strlen(entry->key));
@@ -73,7 +64,7 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
         *out++ = keyLength;
         std::memcpy(out, entry->key, keyLength);
         out += keyLength;
-        writeWord(out, entry->size);
+        appendWord(out, entry->size);
         std::memcpy(out, entry->data(), entry->size);
         out += entry->size;
     }
@@ -112,7 +103,7 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     const uint8_t* form = copy.data();
     if (length < kHeaderLength)
         return false;
-    if (readWord(form + 4) != kHeaderWordVersion || readWord(form + 8) != 0)
+    if (read_le32(form + 4) != kHeaderWordVersion || read_le32(form + 8) != 0)
         return false;
     read_records(form, length);
     return true;
@@ -121,7 +112,7 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
 void CDataStore::read_records(const uint8_t* form, uint32_t length)
 {
     // Every record must lie wholly inside the stated payload and the input.
-    uint64_t remaining = std::min<uint64_t>(readWord(form + 12), length - kHeaderLength);
+    uint64_t remaining = std::min<uint64_t>(read_le32(form + 12), length - kHeaderLength);
     const uint8_t* p = form + kHeaderLength;
     while (remaining > 0) {
         if (remaining < 4 || std::memcmp(p, "subc", 4) != 0)
@@ -140,7 +131,7 @@ void CDataStore::read_records(const uint8_t* form, uint32_t length)
         std::string_view folder, key;
         if (!name(folder) || !name(key) || offset + 4 > remaining)
             return;
-        const uint32_t size = readWord(p + offset);
+        const uint32_t size = read_le32(p + offset);
         offset += 4;
         if (size > remaining - offset)
             return;

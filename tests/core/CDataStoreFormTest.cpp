@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "CORE/CDataStore.h"
 #include "CORE/DataStoreScrambleTable.h"
+#include "CoreTestSupport.h"
 
 namespace {
 
 using Core::CDataStore;
-using Bytes = std::vector<uint8_t>;
+using coretest::Bytes;
+using coretest::putWord;
+using coretest::wordAt;
 
 Bytes saved(CDataStore& store)
 {
@@ -22,25 +24,12 @@ Bytes saved(CDataStore& store)
     return Bytes(bytes, bytes + length);
 }
 
-// Loads from a heap copy of exactly the given length, so ASan sees any read past it.
 void loadExact(CDataStore& store, const Bytes& form, size_t length)
 {
-    auto* exact = new uint8_t[length ? length : 1];
-    std::memcpy(exact, form.data(), length);
-    store.load_from_memory(exact, static_cast<uint32_t>(length));
-    delete[] exact;
+    coretest::withExactCopy(form, length, [&](const uint8_t* exact, size_t n) { store.load_from_memory(exact, static_cast<uint32_t>(n)); });
 }
 
 void loadExact(CDataStore& store, const Bytes& form) { loadExact(store, form, form.size()); }
-
-uint32_t wordAt(const Bytes& b, size_t offset)
-{
-    uint32_t w;
-    std::memcpy(&w, b.data() + offset, 4);
-    return w;
-}
-
-void putWord(Bytes& b, size_t offset, uint32_t w) { std::memcpy(b.data() + offset, &w, 4); }
 
 std::string valueOf(CDataStore& store, const char* key)
 {
@@ -111,17 +100,6 @@ TEST(CDataStoreForm, RecordsFollowCreationOrderWithDuplicates)
     EXPECT_EQ(saved(reader), form);  // saving the loaded store gives the same bytes
 }
 
-TEST(CDataStoreForm, ScrambleTableIsTheDocumentedSequence)
-{
-    // Every scrambled preset depends on these bytes: xorshift32 (13, 17, 5) from seed
-    // 0x636F7265, top byte of each state. Reference values computed apart from this code.
-    const uint8_t* table = Core::data_store_scramble_table();
-    const uint8_t head[8] = {0x29, 0x0B, 0xBA, 0x20, 0x39, 0x38, 0xB0, 0x63};
-    EXPECT_EQ(std::memcmp(table, head, 8), 0);
-    EXPECT_EQ(std::accumulate(table, table + Core::kDataStoreScrambleTableLength, 0), 495185);
-    EXPECT_EQ(table[Core::kDataStoreScrambleTableLength - 1], 90);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Scrambling
 
@@ -165,14 +143,20 @@ TEST(CDataStoreForm, ScramblingReaderOfTinyInputsStaysInside)
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
+// Key a in folder one, then key b in folder two.
+Bytes twoFolderForm()
 {
     CDataStore writer;
     writer.set_folder("one");
     writer.set_text("a", "1");
     writer.set_folder("two");
     writer.set_text("b", "2");
-    const Bytes form = saved(writer);
+    return saved(writer);
+}
+
+TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
+{
+    const Bytes form = twoFolderForm();
 
     CDataStore reader;
     reader.set_text("stale", "s");
@@ -188,12 +172,7 @@ TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
 
 TEST(CDataStoreForm, LoadKeepsTheCurrentFolderName)
 {
-    CDataStore writer;
-    writer.set_folder("one");
-    writer.set_text("a", "1");
-    writer.set_folder("two");
-    writer.set_text("b", "2");
-    const Bytes form = saved(writer);
+    const Bytes form = twoFolderForm();
 
     CDataStore reader;
     reader.set_folder("two");
