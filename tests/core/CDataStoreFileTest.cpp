@@ -7,8 +7,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/CFileDataStream.h"
 #include "CORE/CMemoryDataStream.h"
-#include "CORE/DataStoreScrambleTable.h"
-#include "CoreTestSupport.h"
+#include "DataStoreTestSupport.h"
 
 // The compressed form and the file and stream operations of the data store.
 
@@ -18,33 +17,10 @@ using Core::CDataStore;
 using coretest::Bytes;
 using coretest::putWord;
 using coretest::wordAt;
-
-Bytes saved(CDataStore& store)
-{
-    void* data = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&data, &length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return Bytes(bytes, bytes + length);
-}
-
-void loadExact(CDataStore& store, const Bytes& form, size_t length)
-{
-    coretest::withExactCopy(form, length, [&](const uint8_t* exact, size_t n) { store.load_from_memory(exact, static_cast<uint32_t>(n)); });
-}
-
-std::string valueOf(CDataStore& store, const char* key)
-{
-    std::string text;
-    store.get_string(key, &text);
-    return text;
-}
-
-int entryCount(CDataStore& store)
-{
-    store.set_folder();
-    return store.folder_entry_count();
-}
+using datastoretest::entryCount;
+using datastoretest::loadExact;
+using datastoretest::saved;
+using datastoretest::valueOf;
 
 // A preset-like store: repetitive values that compress well.
 void fillPreset(CDataStore& store)

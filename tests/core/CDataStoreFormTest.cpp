@@ -6,7 +6,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/DataStoreScrambleTable.h"
-#include "CoreTestSupport.h"
+#include "DataStoreTestSupport.h"
 
 namespace {
 
@@ -14,29 +14,10 @@ using Core::CDataStore;
 using coretest::Bytes;
 using coretest::putWord;
 using coretest::wordAt;
-
-Bytes saved(CDataStore& store)
-{
-    void* data = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&data, &length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return Bytes(bytes, bytes + length);
-}
-
-void loadExact(CDataStore& store, const Bytes& form, size_t length)
-{
-    coretest::withExactCopy(form, length, [&](const uint8_t* exact, size_t n) { store.load_from_memory(exact, static_cast<uint32_t>(n)); });
-}
-
-void loadExact(CDataStore& store, const Bytes& form) { loadExact(store, form, form.size()); }
-
-std::string valueOf(CDataStore& store, const char* key)
-{
-    std::string text;
-    store.get_string(key, &text);
-    return text;
-}
+using datastoretest::entryCount;
+using datastoretest::loadExact;
+using datastoretest::saved;
+using datastoretest::valueOf;
 
 // Entries k0..k{n-1} of the folder "f", value "v<i>".
 void fill(CDataStore& store, int n)
@@ -44,12 +25,6 @@ void fill(CDataStore& store, int n)
     store.set_folder("f");
     for (int i = 0; i < n; ++i)
         store.set_text(("k" + std::to_string(i)).c_str(), ("v" + std::to_string(i)).c_str());
-}
-
-int loadedCount(CDataStore& store)
-{
-    store.set_folder();
-    return store.folder_entry_count();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -64,7 +39,7 @@ TEST(CDataStoreForm, EmptyStoreSavesTheBareHeader)
     CDataStore reader;
     reader.set_text("old", "x");
     loadExact(reader, form);
-    EXPECT_EQ(loadedCount(reader), 0);
+    EXPECT_EQ(entryCount(reader), 0);
 }
 
 TEST(CDataStoreForm, OneEntryGivesTheDocumented37Bytes)
@@ -93,7 +68,7 @@ TEST(CDataStoreForm, RecordsFollowCreationOrderWithDuplicates)
 
     CDataStore reader;
     loadExact(reader, form);
-    EXPECT_EQ(loadedCount(reader), 3);
+    EXPECT_EQ(entryCount(reader), 3);
     reader.set_folder("b");
     EXPECT_EQ(reader.folder_entry_count(), 2);
     EXPECT_EQ(valueOf(reader, "k"), "first");
@@ -127,7 +102,7 @@ TEST(CDataStoreForm, ScrambledFormKeepsItsMagicAndRoundTrips)
 
     CDataStore unscrambledReader;
     loadExact(unscrambledReader, scrambledForm);  // header words come out wrong: nothing loads
-    EXPECT_EQ(loadedCount(unscrambledReader), 0);
+    EXPECT_EQ(entryCount(unscrambledReader), 0);
 }
 
 TEST(CDataStoreForm, ScramblingReaderOfTinyInputsStaysInside)
@@ -136,7 +111,7 @@ TEST(CDataStoreForm, ScramblingReaderOfTinyInputsStaysInside)
         SCOPED_TRACE(length);
         CDataStore reader(CDataStore::kFlagScramble);
         loadExact(reader, Bytes{'c', 'o', 'r', 'e', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, length);
-        EXPECT_EQ(loadedCount(reader), 0);
+        EXPECT_EQ(entryCount(reader), 0);
     }
 }
 
@@ -196,7 +171,7 @@ TEST(CDataStoreForm, EverySaveIsADistinctBufferValidUntilTheStoreChanges)
     ASSERT_EQ(firstLength, secondLength);
     EXPECT_EQ(std::memcmp(first, second, firstLength), 0);
     // Saving leaves the entries alone, and the form is not among them.
-    EXPECT_EQ(loadedCount(store), 3);
+    EXPECT_EQ(entryCount(store), 3);
 }
 
 TEST(CDataStoreForm, LoadingFromItsOwnSavedBufferWorks)
@@ -208,7 +183,7 @@ TEST(CDataStoreForm, LoadingFromItsOwnSavedBufferWorks)
     uint32_t length = 0;
     store.save_to_memory(&data, &length);
     store.load_from_memory(data, length);
-    EXPECT_EQ(loadedCount(store), 4);
+    EXPECT_EQ(entryCount(store), 4);
     store.set_folder("f");
     EXPECT_EQ(valueOf(store, "k3"), "v3");
 }
@@ -218,7 +193,7 @@ TEST(CDataStoreForm, EmptyInputEmptiesTheStore)
     CDataStore store;
     fill(store, 2);
     store.load_from_memory(nullptr, 0);
-    EXPECT_EQ(loadedCount(store), 0);
+    EXPECT_EQ(entryCount(store), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,7 +238,7 @@ TEST(CDataStoreForm, DamagedFormsOnTableOfCases)
         row.damage(damaged);
         CDataStore reader;
         loadExact(reader, damaged);
-        EXPECT_EQ(loadedCount(reader), row.expectedEntries);
+        EXPECT_EQ(entryCount(reader), row.expectedEntries);
         reader.set_folder("f");
         for (int i = 0; i < row.expectedEntries; ++i)
             EXPECT_EQ(valueOf(reader, ("k" + std::to_string(i)).c_str()), "v" + std::to_string(i));
@@ -285,7 +260,7 @@ TEST(CDataStoreForm, EveryTruncationLoadsOnlyWholeRecords)
             CDataStore reader(scrambled ? CDataStore::kFlagScramble : 0);
             loadExact(reader, input, cut);
             const int expected = cut < 16 ? 0 : static_cast<int>((cut - 16) / kRecordLength);
-            EXPECT_EQ(loadedCount(reader), expected);
+            EXPECT_EQ(entryCount(reader), expected);
         }
     }
 }
