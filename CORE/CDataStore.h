@@ -88,6 +88,14 @@ public:
     // Replaces the content; input that is not a sound form leaves the store empty, or holding
     // the records read before the damage.
     void load_from_memory(const void* data, uint32_t length);
+    // Creates or replaces the file; true when the whole form was written. The path is taken
+    // literally.
+    bool save_to_file(const char* path);
+    // False when the file cannot be read or is empty (the entries stay), and when its content is
+    // not a sound form (the store is then empty). A form with no entries loads as true.
+    bool load_from_file(const char* path);
+    // Reads size() bytes from the stream's position; a stream of size 0 changes nothing.
+    void load_from_stream(IStreamInterface* stream);
 
     // Texts are cut to 64 characters before hashing, as the entries keep them.
     static uint64_t hash_key(const char* folder, const char* key);
@@ -105,6 +113,9 @@ private:
     // first unsound one.
     bool load_form(std::vector<uint8_t> copy);
     void read_records(const uint8_t* form, uint32_t length);
+    // The "corZ" form with its blob expanded behind the magic; false when it holds no blob that
+    // expands.
+    static bool expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded);
 
     bool scramble = false;
     bool compress = false;

@@ -2,15 +2,18 @@
 // per entry in creation order. Little-endian, no padding.
 #include "CORE/CDataStore.h"
 
-#include <bit>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "CORE/CFastFile.h"
+#include "CORE/CompressedBlob.h"
 #include "CORE/DataStoreScrambleTable.h"
+#include "CORE/IStreamInterface.h"
+#include "CORE/LittleEndian.h"
 #include "CORE/XorTable.h"
-
-static_assert(std::endian::native == std::endian::little, "the form is written in host order");
 
 namespace Core {
 
@@ -19,17 +22,13 @@ namespace {
 constexpr uint32_t kHeaderLength = 16;
 constexpr uint32_t kMagicLength = 4;
 constexpr uint32_t kHeaderWordVersion = 8;
+// Deflate cannot expand by more than about 1032 to 1: a blob that claims more is damaged, and
+// the reader does not allocate for it.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint32_t readWord(const uint8_t* p)
+void appendWord(uint8_t*& p, uint32_t w)
 {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void writeWord(uint8_t*& p, uint32_t w)
-{
-    std::memcpy(p, &w, sizeof w);
+    write_le32(p, w);
     p += sizeof w;
 }
 
@@ -59,9 +58,9 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
     uint8_t* out = form;
     std::memcpy(out, "core", kMagicLength);
     out += kMagicLength;
-    writeWord(out, kHeaderWordVersion);
-    writeWord(out, 0);
-    writeWord(out, static_cast<uint32_t>(payload));
+    appendWord(out, kHeaderWordVersion);
+    appendWord(out, 0);
+    appendWord(out, static_cast<uint32_t>(payload));
     for (const Entry* entry : allEntries) {
         const uint8_t folderLength = static_cast<uint8_t>(std::strlen(entry->folder));
         const uint8_t keyLength = static_cast<uint8_t>(std::strlen(entry->key));
@@ -73,12 +72,19 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
         *out++ = keyLength;
         std::memcpy(out, entry->key, keyLength);
         out += keyLength;
-        writeWord(out, entry->size);
+        appendWord(out, entry->size);
         std::memcpy(out, entry->data(), entry->size);
         out += entry->size;
     }
 
     uint32_t length32 = static_cast<uint32_t>(formLength);
+    if (compress) {
+        // Also "corZ" when the blob did not pay and the header words stay as they are.
+        uint32_t packed = length32 - kMagicLength;
+        compress_blob(form + kMagicLength, packed);
+        length32 = kMagicLength + packed;
+        std::memcpy(form, "corZ", kMagicLength);
+    }
     if (scramble)
         scrambleForm(form, length32);
     if (data)
@@ -107,21 +113,50 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     const uint32_t length = static_cast<uint32_t>(copy.size());
     if (scramble)
         scrambleForm(copy.data(), length);
-    if (length < kMagicLength || std::memcmp(copy.data(), "core", kMagicLength) != 0)
+    if (length < kMagicLength)
         return false;
+    std::vector<uint8_t> expanded;
     const uint8_t* form = copy.data();
-    if (length < kHeaderLength)
+    uint32_t formLength = length;
+    if (std::memcmp(form, "corZ", kMagicLength) == 0) {
+        if (expand_form(copy, expanded)) {
+            form = expanded.data();
+            formLength = static_cast<uint32_t>(expanded.size());
+        }
+    } else if (std::memcmp(form, "core", kMagicLength) != 0) {
         return false;
-    if (readWord(form + 4) != kHeaderWordVersion || readWord(form + 8) != 0)
+    }
+    if (formLength < kHeaderLength)
         return false;
-    read_records(form, length);
+    if (read_le32(form + 4) != kHeaderWordVersion || read_le32(form + 8) != 0)
+        return false;
+    read_records(form, formLength);
+    return true;
+}
+
+bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded)
+{
+    // A "corZ" form whose compression did not pay has the header words right behind the magic:
+    // it is no blob, and the caller reads it as it is.
+    if (form.size() < kMagicLength + kBlobHeaderBytes)
+        return false;
+    const uint32_t compressedLength = static_cast<uint32_t>(form.size()) - kMagicLength - kBlobHeaderBytes;
+    const uint32_t uncompressed = blob_uncompressed_size(form.data() + kMagicLength);
+    if (uncompressed == 0 || uncompressed > compressedLength * kMaxInflateRatio + 64)
+        return false;
+    expanded.assign(kMagicLength + static_cast<size_t>(uncompressed), 0);
+    std::memcpy(expanded.data(), "corZ", kMagicLength);
+    uint32_t produced = uncompressed;
+    if (expand_blob(form.data() + kMagicLength, compressedLength, expanded.data() + kMagicLength, produced) != 0)
+        return false;
+    expanded.resize(kMagicLength + static_cast<size_t>(std::min(produced, uncompressed)));
     return true;
 }
 
 void CDataStore::read_records(const uint8_t* form, uint32_t length)
 {
     // Every record must lie wholly inside the stated payload and the input.
-    uint64_t remaining = std::min<uint64_t>(readWord(form + 12), length - kHeaderLength);
+    uint64_t remaining = std::min<uint64_t>(read_le32(form + 12), length - kHeaderLength);
     const uint8_t* p = form + kHeaderLength;
     while (remaining > 0) {
         if (remaining < 4 || std::memcmp(p, "subc", 4) != 0)
@@ -140,7 +175,7 @@ void CDataStore::read_records(const uint8_t* form, uint32_t length)
         std::string_view folder, key;
         if (!name(folder) || !name(key) || offset + 4 > remaining)
             return;
-        const uint32_t size = readWord(p + offset);
+        const uint32_t size = read_le32(p + offset);
         offset += 4;
         if (size > remaining - offset)
             return;
@@ -149,6 +184,55 @@ void CDataStore::read_records(const uint8_t* form, uint32_t length)
         p += offset;
         remaining -= offset;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files and streams
+
+bool CDataStore::save_to_file(const char* path)
+{
+    void* form = nullptr;
+    uint32_t length = 0;
+    save_to_memory(&form, &length);
+    // The buffer is the pool's: the file object must not free it.
+    CFastFile file;
+    return file.write_all_path(path, form, length, 0) == length;
+}
+
+bool CDataStore::load_from_file(const char* path)
+{
+    CFastFile file;
+    uint64_t size = 0;
+    void* content = file.read_all_path(path, &size);
+    if (!content || size == 0 || size > UINT32_MAX) {
+        std::free(content);
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(content);
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    std::free(content);
+    clear();
+    // Content that is not a sound form makes the load fail, with nothing loaded.
+    if (load_form(std::move(copy)))
+        return true;
+    clear();
+    return false;
+}
+
+void CDataStore::load_from_stream(IStreamInterface* stream)
+{
+    if (!stream)
+        return;
+    const int32_t size = stream->size();
+    if (size < 1)
+        return;
+    std::vector<uint8_t> copy(static_cast<size_t>(size));
+    const int32_t got = stream->read(copy.data(), size);
+    clear();
+    // A stream that delivers less than its size gives what it delivered.
+    copy.resize(static_cast<size_t>(std::clamp(got, 0, size)));
+    if (!copy.empty())
+        load_form(std::move(copy));
 }
 
 }  // namespace Core

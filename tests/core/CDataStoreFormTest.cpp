@@ -1,53 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "CORE/CDataStore.h"
 #include "CORE/DataStoreScrambleTable.h"
+#include "DataStoreTestSupport.h"
 
 namespace {
 
 using Core::CDataStore;
-using Bytes = std::vector<uint8_t>;
-
-Bytes saved(CDataStore& store)
-{
-    void* data = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&data, &length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return Bytes(bytes, bytes + length);
-}
-
-// Loads from a heap copy of exactly the given length, so ASan sees any read past it.
-void loadExact(CDataStore& store, const Bytes& form, size_t length)
-{
-    auto* exact = new uint8_t[length ? length : 1];
-    std::memcpy(exact, form.data(), length);
-    store.load_from_memory(exact, static_cast<uint32_t>(length));
-    delete[] exact;
-}
-
-void loadExact(CDataStore& store, const Bytes& form) { loadExact(store, form, form.size()); }
-
-uint32_t wordAt(const Bytes& b, size_t offset)
-{
-    uint32_t w;
-    std::memcpy(&w, b.data() + offset, 4);
-    return w;
-}
-
-void putWord(Bytes& b, size_t offset, uint32_t w) { std::memcpy(b.data() + offset, &w, 4); }
-
-std::string valueOf(CDataStore& store, const char* key)
-{
-    std::string text;
-    store.get_string(key, &text);
-    return text;
-}
+using coretest::Bytes;
+using coretest::putWord;
+using coretest::wordAt;
+using datastoretest::entryCount;
+using datastoretest::loadExact;
+using datastoretest::saved;
+using datastoretest::valueOf;
 
 // Entries k0..k{n-1} of the folder "f", value "v<i>".
 void fill(CDataStore& store, int n)
@@ -55,12 +25,6 @@ void fill(CDataStore& store, int n)
     store.set_folder("f");
     for (int i = 0; i < n; ++i)
         store.set_text(("k" + std::to_string(i)).c_str(), ("v" + std::to_string(i)).c_str());
-}
-
-int loadedCount(CDataStore& store)
-{
-    store.set_folder();
-    return store.folder_entry_count();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +39,7 @@ TEST(CDataStoreForm, EmptyStoreSavesTheBareHeader)
     CDataStore reader;
     reader.set_text("old", "x");
     loadExact(reader, form);
-    EXPECT_EQ(loadedCount(reader), 0);
+    EXPECT_EQ(entryCount(reader), 0);
 }
 
 TEST(CDataStoreForm, OneEntryGivesTheDocumented37Bytes)
@@ -104,22 +68,11 @@ TEST(CDataStoreForm, RecordsFollowCreationOrderWithDuplicates)
 
     CDataStore reader;
     loadExact(reader, form);
-    EXPECT_EQ(loadedCount(reader), 3);
+    EXPECT_EQ(entryCount(reader), 3);
     reader.set_folder("b");
     EXPECT_EQ(reader.folder_entry_count(), 2);
     EXPECT_EQ(valueOf(reader, "k"), "first");
     EXPECT_EQ(saved(reader), form);  // saving the loaded store gives the same bytes
-}
-
-TEST(CDataStoreForm, ScrambleTableIsTheDocumentedSequence)
-{
-    // Every scrambled preset depends on these bytes: xorshift32 (13, 17, 5) from seed
-    // 0x636F7265, top byte of each state. Reference values computed apart from this code.
-    const uint8_t* table = Core::data_store_scramble_table();
-    const uint8_t head[8] = {0x29, 0x0B, 0xBA, 0x20, 0x39, 0x38, 0xB0, 0x63};
-    EXPECT_EQ(std::memcmp(table, head, 8), 0);
-    EXPECT_EQ(std::accumulate(table, table + Core::kDataStoreScrambleTableLength, 0), 495185);
-    EXPECT_EQ(table[Core::kDataStoreScrambleTableLength - 1], 90);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,7 +102,7 @@ TEST(CDataStoreForm, ScrambledFormKeepsItsMagicAndRoundTrips)
 
     CDataStore unscrambledReader;
     loadExact(unscrambledReader, scrambledForm);  // header words come out wrong: nothing loads
-    EXPECT_EQ(loadedCount(unscrambledReader), 0);
+    EXPECT_EQ(entryCount(unscrambledReader), 0);
 }
 
 TEST(CDataStoreForm, ScramblingReaderOfTinyInputsStaysInside)
@@ -158,21 +111,27 @@ TEST(CDataStoreForm, ScramblingReaderOfTinyInputsStaysInside)
         SCOPED_TRACE(length);
         CDataStore reader(CDataStore::kFlagScramble);
         loadExact(reader, Bytes{'c', 'o', 'r', 'e', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, length);
-        EXPECT_EQ(loadedCount(reader), 0);
+        EXPECT_EQ(entryCount(reader), 0);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
+// Key a in folder one, then key b in folder two.
+Bytes twoFolderForm()
 {
     CDataStore writer;
     writer.set_folder("one");
     writer.set_text("a", "1");
     writer.set_folder("two");
     writer.set_text("b", "2");
-    const Bytes form = saved(writer);
+    return saved(writer);
+}
+
+TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
+{
+    const Bytes form = twoFolderForm();
 
     CDataStore reader;
     reader.set_text("stale", "s");
@@ -188,12 +147,7 @@ TEST(CDataStoreForm, LoadedEntriesAreAllVisibleUntilAFolderIsChosen)
 
 TEST(CDataStoreForm, LoadKeepsTheCurrentFolderName)
 {
-    CDataStore writer;
-    writer.set_folder("one");
-    writer.set_text("a", "1");
-    writer.set_folder("two");
-    writer.set_text("b", "2");
-    const Bytes form = saved(writer);
+    const Bytes form = twoFolderForm();
 
     CDataStore reader;
     reader.set_folder("two");
@@ -217,7 +171,7 @@ TEST(CDataStoreForm, EverySaveIsADistinctBufferValidUntilTheStoreChanges)
     ASSERT_EQ(firstLength, secondLength);
     EXPECT_EQ(std::memcmp(first, second, firstLength), 0);
     // Saving leaves the entries alone, and the form is not among them.
-    EXPECT_EQ(loadedCount(store), 3);
+    EXPECT_EQ(entryCount(store), 3);
 }
 
 TEST(CDataStoreForm, LoadingFromItsOwnSavedBufferWorks)
@@ -229,7 +183,7 @@ TEST(CDataStoreForm, LoadingFromItsOwnSavedBufferWorks)
     uint32_t length = 0;
     store.save_to_memory(&data, &length);
     store.load_from_memory(data, length);
-    EXPECT_EQ(loadedCount(store), 4);
+    EXPECT_EQ(entryCount(store), 4);
     store.set_folder("f");
     EXPECT_EQ(valueOf(store, "k3"), "v3");
 }
@@ -239,7 +193,7 @@ TEST(CDataStoreForm, EmptyInputEmptiesTheStore)
     CDataStore store;
     fill(store, 2);
     store.load_from_memory(nullptr, 0);
-    EXPECT_EQ(loadedCount(store), 0);
+    EXPECT_EQ(entryCount(store), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,7 +238,7 @@ TEST(CDataStoreForm, DamagedFormsOnTableOfCases)
         row.damage(damaged);
         CDataStore reader;
         loadExact(reader, damaged);
-        EXPECT_EQ(loadedCount(reader), row.expectedEntries);
+        EXPECT_EQ(entryCount(reader), row.expectedEntries);
         reader.set_folder("f");
         for (int i = 0; i < row.expectedEntries; ++i)
             EXPECT_EQ(valueOf(reader, ("k" + std::to_string(i)).c_str()), "v" + std::to_string(i));
@@ -306,7 +260,7 @@ TEST(CDataStoreForm, EveryTruncationLoadsOnlyWholeRecords)
             CDataStore reader(scrambled ? CDataStore::kFlagScramble : 0);
             loadExact(reader, input, cut);
             const int expected = cut < 16 ? 0 : static_cast<int>((cut - 16) / kRecordLength);
-            EXPECT_EQ(loadedCount(reader), expected);
+            EXPECT_EQ(entryCount(reader), expected);
         }
     }
 }

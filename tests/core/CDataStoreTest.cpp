@@ -5,16 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "DataStoreTestSupport.h"
+
 namespace {
 
 using Core::CDataStore;
-
-std::string valueOf(CDataStore& store, const char* key)
-{
-    std::string text;
-    store.get_string(key, &text);
-    return text;
-}
+using datastoretest::valueOf;
 
 TEST(CDataStore, HashIsDjb2OverSignedBytesOfFolderThenKey)
 {
