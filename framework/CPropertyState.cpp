@@ -13,9 +13,6 @@ namespace {
 
 constexpr char kRecordTag[] = "KCnk";  // with its NUL: five bytes
 constexpr size_t kPresetNameLength = 40;
-// Deflate expands at most about 1032:1: a body announced larger than that could never be
-// produced, so nothing is allocated for it.
-constexpr int64_t kMaxInflateRatio = 1032;
 
 enum ContainerField : int32_t {
     kFieldHeaderSize = 24,
@@ -110,7 +107,7 @@ int32_t CPropertyState::ReadStateChunk(const void* data, int32_t size)
     const uint8_t* stored = bytes + headerSize;
     int64_t produced = 0;
     if (compressed != 0) {
-        if (bodySize > static_cast<int64_t>(storedSize) * kMaxInflateRatio)
+        if (!couldInflateTo(storedSize, bodySize))
             return 0;
         body.reset(new uint8_t[static_cast<size_t>(bodySize)]);
         uLongf length = static_cast<uLongf>(bodySize);

@@ -1,20 +1,14 @@
 #include "platform/os/OsMessageBox.h"
 
-#include <mutex>
+#include "platform/os/OsInstallable.h"
 
 namespace os {
 
 namespace {
 
-std::mutex& responderLock()
+InstallableFunction<MessageBoxResponder>& installedResponder()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-MessageBoxResponder& installedResponder()
-{
-    static MessageBoxResponder responder;
+    static InstallableFunction<MessageBoxResponder> responder;
     return responder;
 }
 
@@ -31,19 +25,14 @@ int32_t headlessAnswer(const MessageBoxRequest& request)
 
 int32_t showMessageBox(const MessageBoxRequest& request)
 {
-    MessageBoxResponder responder;
-    {
-        std::lock_guard<std::mutex> guard(responderLock());
-        responder = installedResponder();
-    }
+    const MessageBoxResponder responder = installedResponder().get();
     // Called without the lock: the box is modal and may take as long as the user likes.
     return responder ? responder(request) : headlessAnswer(request);
 }
 
 void installMessageBoxResponder(MessageBoxResponder responder)
 {
-    std::lock_guard<std::mutex> guard(responderLock());
-    installedResponder() = std::move(responder);
+    installedResponder().install(std::move(responder));
 }
 
 }  // namespace os

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
+
+#include "platform/os/OsInstallable.h"
 
 extern char** environ;
 
@@ -18,15 +19,9 @@ namespace os {
 
 namespace {
 
-std::mutex& starterLock()
+InstallableFunction<ProcessStarter>& installedStarter()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-ProcessStarter& installedStarter()
-{
-    static ProcessStarter starter;
+    static InstallableFunction<ProcessStarter> starter;
     return starter;
 }
 
@@ -115,20 +110,12 @@ bool startProcess(const std::vector<std::string>& arguments)
 {
     if (arguments.empty() || arguments[0].empty())
         return false;
-    ProcessStarter starter;
-    {
-        std::lock_guard<std::mutex> guard(starterLock());
-        starter = installedStarter();
-    }
+    const ProcessStarter starter = installedStarter().get();
     if (starter)
         return starter(arguments);
     return spawnDetached(arguments);
 }
 
-void installProcessStarter(ProcessStarter starter)
-{
-    std::lock_guard<std::mutex> guard(starterLock());
-    installedStarter() = std::move(starter);
-}
+void installProcessStarter(ProcessStarter starter) { installedStarter().install(std::move(starter)); }
 
 }  // namespace os

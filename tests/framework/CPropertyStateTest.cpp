@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ChunkTestSupport.h"
 #include "framework/CPropertyState.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using Ostra::CPropertyState;
-using Bytes = std::vector<uint8_t>;
-
-void putInt(Bytes& bytes, size_t at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
+using chunktest::Bytes;
+using chunktest::putInt;
 
 Bytes textBytes(const std::string& text, bool terminated = true)
 {
@@ -68,13 +64,7 @@ Bytes recordRun(const std::vector<RecordSpec>& specs)
 // A container fixture: 44-byte header (or a larger one), then the body stored or compressed.
 Bytes buildContainer(const Bytes& body, bool compressed, int32_t version = 4096, int32_t headerSize = 44)
 {
-    Bytes stored = body;
-    if (compressed) {
-        uLongf length = compressBound(body.size());
-        stored.assign(length, 0);
-        EXPECT_EQ(compress2(stored.data(), &length, body.data(), body.size(), 9), Z_OK);
-        stored.resize(length);
-    }
+    const Bytes stored = compressed ? chunktest::zlibCompress(body) : body;
     Bytes container(static_cast<size_t>(headerSize), 0);
     std::memcpy(container.data(), "ppst", 4);
     putInt(container, 20, 0x5A5A5A5A);  // not read
@@ -104,9 +94,7 @@ std::vector<RecordSpec> mixAndName(const std::string& presetName = "Warm Pad")
 // Reads from an exact-size heap copy, so the address sanitizer sees any read past the input.
 int32_t readExact(CPropertyState& state, const Bytes& bytes)
 {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + (bytes.empty() ? 1 : 0)]);
-    if (!bytes.empty())
-        std::memcpy(exact.get(), bytes.data(), bytes.size());
+    const auto exact = chunktest::exactCopy(bytes, bytes.size());
     return state.ReadStateChunk(exact.get(), static_cast<int32_t>(bytes.size()));
 }
 
@@ -360,8 +348,7 @@ TEST(CPropertyStateTest, EveryTruncationReadsSafely)
     for (size_t length = 0; length <= run.size(); ++length) {
         SCOPED_TRACE(length);
         CPropertyState state;
-        std::unique_ptr<uint8_t[]> exact(new uint8_t[length + 1]);
-        std::memcpy(exact.get(), run.data(), length);
+        const auto exact = chunktest::exactCopy(run, length);
         state.ReadStateRecords(exact.get(), static_cast<int32_t>(length));
         ASSERT_EQ(state.getCount(), length >= run.size() ? 2 : (length >= 44 ? 1 : 0));
     }
