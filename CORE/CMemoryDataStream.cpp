@@ -29,21 +29,15 @@ void CMemoryDataStream::reset(void* buffer, int32_t size_)
     remaining = size_;
 }
 
-int32_t CMemoryDataStream::read(void* buffer, int32_t count)
-{
-    const int32_t moved = std::max(0, std::min(remaining, count));
-    if (moved > 0)
-        std::memcpy(buffer, current, static_cast<size_t>(moved));
-    current += moved;
-    remaining -= moved;
-    return moved;
-}
+int32_t CMemoryDataStream::read(void* buffer, int32_t count) { return transfer(buffer, current, count); }
 
-int32_t CMemoryDataStream::write(const void* buffer, int32_t count)
+int32_t CMemoryDataStream::write(const void* buffer, int32_t count) { return transfer(current, buffer, count); }
+
+int32_t CMemoryDataStream::transfer(void* to, const void* from, int32_t count)
 {
     const int32_t moved = std::max(0, std::min(remaining, count));
     if (moved > 0)
-        std::memcpy(current, buffer, static_cast<size_t>(moved));
+        std::memcpy(to, from, static_cast<size_t>(moved));
     current += moved;
     remaining -= moved;
     return moved;

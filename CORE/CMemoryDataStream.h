@@ -34,6 +34,9 @@ public:
     int32_t size() const override { return block_size; }
 
 private:
+    // Copies what fits of count bytes and advances past them.
+    int32_t transfer(void* to, const void* from, int32_t count);
+
     uint8_t* base;
     uint8_t* current;
     int32_t block_size;

@@ -15,6 +15,23 @@ namespace {
 // One system transfer moves at most this much; larger requests loop.
 constexpr uint64_t kChunkBytes = 1u << 30;
 
+// Repeats a system transfer until count bytes moved, the end came or an error other than an
+// interruption stopped it.
+template <typename Transfer>
+uint64_t transferAll(uint64_t count, Transfer transfer)
+{
+    uint64_t done = 0;
+    while (done < count) {
+        const ssize_t moved = transfer(done, static_cast<size_t>(std::min(count - done, kChunkBytes)));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            break;
+        done += static_cast<uint64_t>(moved);
+    }
+    return done;
+}
+
 }  // namespace
 
 FileHandle openFile(const char* path, uint32_t flags)
@@ -33,30 +50,14 @@ FileHandle openFile(const char* path, uint32_t flags)
 
 uint64_t readFile(FileHandle file, void* buffer, uint64_t count)
 {
-    uint64_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(file, static_cast<char*>(buffer) + done, std::min(count - done, kChunkBytes));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<uint64_t>(got);
-    }
-    return done;
+    return transferAll(count, [&](uint64_t done, size_t step) { return ::read(file, static_cast<char*>(buffer) + done, step); });
 }
 
 uint64_t writeFile(FileHandle file, const void* buffer, uint64_t count)
 {
-    uint64_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(file, static_cast<const char*>(buffer) + done, std::min(count - done, kChunkBytes));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += static_cast<uint64_t>(put);
-    }
-    return done;
+    return transferAll(count, [&](uint64_t done, size_t step) {
+        return ::write(file, static_cast<const char*>(buffer) + done, step);
+    });
 }
 
 int64_t seekFile(FileHandle file, int64_t offset, int origin)
