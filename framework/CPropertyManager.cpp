@@ -16,9 +16,6 @@ constexpr char kTag[] = "ppCh";
 constexpr size_t kTagBytes = sizeof kTag;  // with its NUL: the text at a match ends there
 constexpr int32_t kKeyCompareLength = 63;
 constexpr int32_t kMaxIndexedKey = 255;
-// Deflate never expands more than about 1032:1, so a compressed chunk announcing more records
-// than that could never fill them; it is refused before anything is allocated for it.
-constexpr int64_t kMaxInflateRatio = 1032;
 
 // Header fields, by byte offset.
 enum HeaderField : int32_t {
@@ -78,7 +75,7 @@ bool isSoundHeader(const ChunkHeader& header, int64_t available)
         return false;
     if (header.compressed == 0)
         return header.dataSize <= header.recordsSize;
-    return header.recordsSize <= static_cast<int64_t>(header.dataSize) * kMaxInflateRatio;
+    return couldInflateTo(header.dataSize, header.recordsSize);
 }
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

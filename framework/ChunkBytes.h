@@ -5,6 +5,15 @@
 
 namespace Ostra {
 
+// Deflate expands at most about 1032:1. A compressed chunk that announces more unpacked bytes
+// than its stream could ever give is refused before anything is allocated for it.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+inline bool couldInflateTo(int64_t storedBytes, int64_t unpackedBytes)
+{
+    return unpackedBytes <= storedBytes * kMaxInflateRatio;
+}
+
 // Little-endian 32-bit fields of the framework's chunk formats, independent of host byte order.
 inline int32_t readChunkInt32(const uint8_t* bytes)
 {

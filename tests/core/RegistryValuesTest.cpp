@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -173,13 +174,20 @@ TEST_F(RegistryValuesTest, NamesBeyondTheSystemLimitsFail)
     EXPECT_FALSE(Core::registry_write_string(kKey, "v", nullptr));
 }
 
+std::string writerValueName(int thread, int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "v%d_%d", thread, index);
+    return name;
+}
+
 TEST_F(RegistryValuesTest, WritersOnSeveralThreadsLoseNoValue)
 {
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([t] {
             for (int i = 0; i < 8; ++i) {
-                const std::string name = "v" + std::to_string(t) + "_" + std::to_string(i);
+                const std::string name = writerValueName(t, i);
                 Core::registry_write_string(kKey, name.c_str(), name.c_str());
             }
         });
@@ -187,7 +195,7 @@ TEST_F(RegistryValuesTest, WritersOnSeveralThreadsLoseNoValue)
         writer.join();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 8; ++i) {
-            const std::string name = "v" + std::to_string(t) + "_" + std::to_string(i);
+            const std::string name = writerValueName(t, i);
             EXPECT_EQ(Core::registry_read_std_string(kKey, name.c_str()), name);
         }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChunkTestSupport.h"
 #include "framework/CPropertyManager.h"
 
 namespace {
@@ -15,7 +16,9 @@ using Ostra::CPropertyManager;
 using Ostra::EffectParameterRow;
 using Ostra::ParameterChangeListener;
 using Ostra::ParameterProperty;
-using Bytes = std::vector<uint8_t>;
+using chunktest::Bytes;
+using chunktest::getInt;
+using chunktest::putInt;
 
 EffectParameterRow makeRow(const std::string& key, float min, float max, float value, int32_t id,
                            bool automatable = true)
@@ -48,20 +51,6 @@ public:
     int calls = 0;
 };
 
-void putInt(Bytes& bytes, size_t at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
-
-int32_t getInt(const Bytes& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
-    return static_cast<int32_t>(value);
-}
-
 struct Record {
     std::string key;
     float value, min, max;
@@ -85,13 +74,7 @@ Bytes recordArea(const std::vector<Record>& records)
 Bytes buildChunk(const std::vector<Record>& records, bool compressed, int32_t version = 0x1000)
 {
     const Bytes area = recordArea(records);
-    Bytes data = area;
-    if (compressed) {
-        uLongf length = compressBound(area.size());
-        data.assign(length, 0);
-        EXPECT_EQ(compress2(data.data(), &length, area.data(), area.size(), 9), Z_OK);
-        data.resize(length);
-    }
+    const Bytes data = compressed ? chunktest::zlibCompress(area) : area;
     Bytes chunk(48, 0);
     std::memcpy(chunk.data(), "ppCh", 4);
     putInt(chunk, 20, 48);
@@ -461,10 +444,8 @@ TEST_P(CPropertyManagerDamageTest, LeavesEveryValueUnchanged)
     Bytes chunk = buildChunk({{"Gain", 0.5f, 0, 2}, {"Time", 60.0f, 5, 5000}}, damage.compressed);
     damage.apply(chunk);
     const std::vector<float> before = values();
-    auto* exact = new uint8_t[chunk.size() ? chunk.size() : 1];
-    std::memcpy(exact, chunk.data(), chunk.size());
-    manager.setChunk(exact, static_cast<int32_t>(chunk.size()), nullptr);
-    delete[] exact;
+    const auto exact = chunktest::exactCopy(chunk, chunk.size());
+    manager.setChunk(exact.get(), static_cast<int32_t>(chunk.size()), nullptr);
     EXPECT_EQ(values(), before);
 }
 
@@ -505,8 +486,7 @@ TEST_F(CPropertyManagerFixture, EveryTruncationOfAChunkReadsSafely)
         for (size_t length = 0; length < chunk.size(); ++length) {
             SCOPED_TRACE(length);
             const std::vector<float> before = values();
-            std::unique_ptr<uint8_t[]> exact(new uint8_t[length + 1]);
-            std::memcpy(exact.get(), chunk.data(), length);
+            const auto exact = chunktest::exactCopy(chunk, length);
             manager.setChunk(exact.get(), static_cast<int32_t>(length), nullptr);
             ASSERT_EQ(values(), before);
         }
