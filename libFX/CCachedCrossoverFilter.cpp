@@ -13,6 +13,13 @@ constexpr int kDecibelsPerOctavePerOrder = 12;
 constexpr double kBandwidthOctaves = 0.5;
 constexpr int kButterworth = 1;
 
+// The five coefficient arrays, a1, a2, b0, b1, b2, of `sections` sections.
+void copySections(const double* const (&from)[5], double* const (&to)[5], int sections)
+{
+    for (int k = 0; k < 5; ++k)
+        std::copy_n(from[k], sections, to[k]);
+}
+
 }  // namespace
 
 CCachedCrossoverFilter::CCachedCrossoverFilter(int maxOrder)
@@ -131,23 +138,17 @@ void CCachedCrossoverFilter::runDesigner()
 
 void CCachedCrossoverFilter::store(CacheSlot& slot) const
 {
-    const int sections = lowpass_.getActiveSections();
-    std::copy_n(lowpass_.a1, sections, slot.a1);
-    std::copy_n(lowpass_.a2, sections, slot.a2);
-    std::copy_n(lowpass_.b0, sections, slot.b0);
-    std::copy_n(lowpass_.b1, sections, slot.b1);
-    std::copy_n(lowpass_.b2, sections, slot.b2);
+    const double* const from[] = {lowpass_.a1, lowpass_.a2, lowpass_.b0, lowpass_.b1, lowpass_.b2};
+    double* const to[] = {slot.a1, slot.a2, slot.b0, slot.b1, slot.b2};
+    copySections(from, to, lowpass_.getActiveSections());
     slot.filled = true;
 }
 
 void CCachedCrossoverFilter::load(const CacheSlot& slot)
 {
-    const int sections = lowpass_.getActiveSections();
-    std::copy_n(slot.a1, sections, lowpass_.a1);
-    std::copy_n(slot.a2, sections, lowpass_.a2);
-    std::copy_n(slot.b0, sections, lowpass_.b0);
-    std::copy_n(slot.b1, sections, lowpass_.b1);
-    std::copy_n(slot.b2, sections, lowpass_.b2);
+    const double* const from[] = {slot.a1, slot.a2, slot.b0, slot.b1, slot.b2};
+    double* const to[] = {lowpass_.a1, lowpass_.a2, lowpass_.b0, lowpass_.b1, lowpass_.b2};
+    copySections(from, to, lowpass_.getActiveSections());
 }
 
 void CCachedCrossoverFilter::process(const float* in, float* out, unsigned count)

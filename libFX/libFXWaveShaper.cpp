@@ -24,14 +24,18 @@ constexpr int kFactors[] = {1, 2, 4, 8, 16};
 inline float warp(float s) { return 11.0f * s / (10.0f * s + 1.0f); }
 
 // The filter targets follow 1 - w31(y) with w31(y) = 31 y / (30 y + 1).
-inline float filterSweep(float y) { return std::max(kLowestFilter, (1.0f - 31.0f * y / (30.0f * y + 1.0f)) * kFilterSpan + kLowestFilter); }
+inline float filterSweep(float y)
+{
+    return std::max(kLowestFilter, (1.0f - 31.0f * y / (30.0f * y + 1.0f)) * kFilterSpan + kLowestFilter);
+}
 
 inline bool isSwitchOn(float value) { return value > 0.5f; }
 
 }  // namespace
 
 libFXWaveShaper::libFXWaveShaper()
-    : tables(std::make_unique<WaveShaperTable[]>(kNumTables)), scratch(std::make_unique<float[]>(WaveShaperTable::kLength))
+    : tables(std::make_unique<WaveShaperTable[]>(kNumTables)),
+      scratch(std::make_unique<float[]>(WaveShaperTable::kLength))
 {
     positiveHalf.table.store(&tables[0]);
     backPositive = &tables[1];

@@ -5,9 +5,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "LibFXTestSupport.h"
+#include "libFX/CFXBase.h"
+
 namespace fxblocktest {
+
+using libfxtest::toDb;
+
+struct StereoSignal {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Runs a block over the input pair in blocks of at most `blockSize` frames and returns its output.
+// The input is handed over as it is: blocks that overwrite their input leave it changed.
+inline StereoSignal processInBlocks(libFX::CFXBase& block, StereoSignal& input, size_t blockSize = 512)
+{
+    StereoSignal out{std::vector<float>(input.left.size()), std::vector<float>(input.right.size())};
+    for (size_t start = 0; start < input.left.size(); start += blockSize) {
+        const auto frames = static_cast<int32_t>(std::min(blockSize, input.left.size() - start));
+        float* in[2] = {input.left.data() + start, input.right.data() + start};
+        float* dst[2] = {out.left.data() + start, out.right.data() + start};
+        block.process(in, dst, frames, -1.0);
+    }
+    return out;
+}
 
 // Amplitude of the component at `frequency` over [start, start + count), through a Hann window so
 // that frequencies which do not fit the window a whole number of times still measure within a
@@ -28,8 +53,6 @@ inline double amplitudeAt(const std::vector<float>& signal, size_t start, size_t
     }
     return 2.0 * std::sqrt(re * re + im * im) / windowSum;
 }
-
-inline double toDb(double gain) { return 20.0 * std::log10(gain); }
 
 // Everything in [start, start + count) that is not a sine at `frequency` (nor a constant), in dB
 // relative to that sine: a least-squares fit of sine, cosine and offset, then the power of what

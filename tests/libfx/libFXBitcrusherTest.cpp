@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EffectBlockTestSupport.h"
 #include "libFX/NoiseMultiplierTable.h"
 #include "platform/os/OsProcessClock.h"
 #include "support/TestSupport.h"
@@ -16,13 +17,10 @@ namespace {
 
 std::vector<float> render(libFXBitcrusher& block, const std::vector<float>& input)
 {
-    std::vector<float> left(input.size());
-    std::vector<float> right(input.size());
-    float* in[2] = {const_cast<float*>(input.data()), const_cast<float*>(input.data())};
-    float* out[2] = {left.data(), right.data()};
-    block.process(in, out, int32_t(input.size()), -1.0);
-    EXPECT_EQ(left, right);
-    return left;
+    fxblocktest::StereoSignal in{input, input};
+    const fxblocktest::StereoSignal out = fxblocktest::processInBlocks(block, in);
+    EXPECT_EQ(out.left, out.right);
+    return out.left;
 }
 
 // A rising ramp makes every taken sample distinct, so the hold periods can be read off the

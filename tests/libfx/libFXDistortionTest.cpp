@@ -12,18 +12,12 @@ using libFX::libFXDistortion;
 
 namespace {
 
-struct Stereo {
-    std::vector<float> left;
-    std::vector<float> right;
-};
+using Stereo = fxblocktest::StereoSignal;
 
 Stereo render(libFXDistortion& block, const std::vector<float>& left, const std::vector<float>& right)
 {
-    Stereo out{std::vector<float>(left.size()), std::vector<float>(right.size())};
-    float* in[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
-    float* dst[2] = {out.left.data(), out.right.data()};
-    block.process(in, dst, int32_t(left.size()), -1.0);
-    return out;
+    Stereo in{left, right};
+    return fxblocktest::processInBlocks(block, in);
 }
 
 Stereo render(libFXDistortion& block, const std::vector<float>& mono) { return render(block, mono, mono); }
@@ -55,9 +49,10 @@ TEST(libFXDistortion, ShapeValuesSelectByTruncationAfterAnOffset)
         float value;
         libFXDistortion::ShapeFunction expected;
     };
-    const Case cases[] = {{0.98f, &libFXDistortion::shapeAsymmetricClip}, {1.97f, &libFXDistortion::shapeAsymmetricClip},
-                          {1.98f, &libFXDistortion::shapeDriveClip},      {2.98f, &libFXDistortion::shapeTableSaturate},
-                          {-0.5f, &libFXDistortion::shapeTableSaturate},  {NAN, &libFXDistortion::shapeTableSaturate}};
+    const Case cases[] = {
+        {0.98f, &libFXDistortion::shapeAsymmetricClip}, {1.97f, &libFXDistortion::shapeAsymmetricClip},
+        {1.98f, &libFXDistortion::shapeDriveClip},      {2.98f, &libFXDistortion::shapeTableSaturate},
+        {-0.5f, &libFXDistortion::shapeTableSaturate},  {NAN, &libFXDistortion::shapeTableSaturate}};
     libFXDistortion block;
     for (const Case& c : cases) {
         block.setParameter(libFXDistortion::kShape, c.value);

@@ -27,17 +27,10 @@ struct Rendered {
 // Renders in blocks of 512 (the converter's room is 1024 frames at the input rate).
 Rendered render(libFXFuzzbox& block, const std::vector<float>& input)
 {
-    Rendered r{std::vector<float>(input.size()), input};
-    std::vector<float> right = input;
-    std::vector<float> outRight(input.size());
-    for (size_t start = 0; start < input.size(); start += 512) {
-        const int32_t frames = int32_t(std::min<size_t>(512, input.size() - start));
-        float* in[2] = {r.inputAfter.data() + start, right.data() + start};
-        float* out[2] = {r.out.data() + start, outRight.data() + start};
-        block.process(in, out, frames, -1.0);
-    }
-    EXPECT_EQ(r.out, outRight);
-    return r;
+    fxblocktest::StereoSignal in{input, input};
+    const fxblocktest::StereoSignal out = fxblocktest::processInBlocks(block, in);
+    EXPECT_EQ(out.left, out.right);
+    return {out.left, in.left};
 }
 
 // The fuzz effect's equaliser defaults (500 and 5000 Hz) at 0 dB: flat.
@@ -50,7 +43,10 @@ void configure(libFXFuzzbox& block, int factor, float drive, float mix)
     block.setParameter(libFXFuzzbox::kMix, mix);
 }
 
-std::vector<float> tail(const std::vector<float>& signal, size_t from) { return {signal.begin() + long(from), signal.end()}; }
+std::vector<float> tail(const std::vector<float>& signal, size_t from)
+{
+    return {signal.begin() + long(from), signal.end()};
+}
 
 }  // namespace
 

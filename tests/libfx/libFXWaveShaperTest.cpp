@@ -16,28 +16,11 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-struct Stereo {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-// Renders in blocks of at most 512 frames (the block's maximum after construction).
-Stereo render(libFXWaveShaper& block, const std::vector<float>& left, const std::vector<float>& right)
-{
-    Stereo in{left, right};
-    Stereo out{std::vector<float>(left.size()), std::vector<float>(left.size())};
-    for (size_t start = 0; start < left.size(); start += 512) {
-        const int32_t frames = int32_t(std::min<size_t>(512, left.size() - start));
-        float* src[2] = {in.left.data() + start, in.right.data() + start};
-        float* dst[2] = {out.left.data() + start, out.right.data() + start};
-        block.process(src, dst, frames, -1.0);
-    }
-    return out;
-}
-
+// In blocks of 512 frames, the block's maximum after construction.
 std::vector<float> render(libFXWaveShaper& block, const std::vector<float>& mono)
 {
-    return render(block, mono, mono).left;
+    fxblocktest::StereoSignal in{mono, mono};
+    return fxblocktest::processInBlocks(block, in).left;
 }
 
 // As the waveshaper effect sets it up: symmetric halves, then the tables of its curves.
@@ -291,7 +274,10 @@ TEST(libFXWaveShaper, FilterSweepsAndTheirTargets)
         float highPass;
         float lowPass;
     };
-    const Case cases[] = {{0.0f, 20.0f, 22050.0f}, {-1.0f, 20.0f, 20.0f}, {1.0f, 22050.0f, 22050.0f}, {0.5f, 20.0f + 22030.0f * (1.0f - 15.5f / 16.0f), 22050.0f}};
+    const Case cases[] = {{0.0f, 20.0f, 22050.0f},
+                          {-1.0f, 20.0f, 20.0f},
+                          {1.0f, 22050.0f, 22050.0f},
+                          {0.5f, 20.0f + 22030.0f * (1.0f - 15.5f / 16.0f), 22050.0f}};
     for (const Case& c : cases) {
         libFXWaveShaper block;
         block.setParameter(libFXWaveShaper::kFilter, c.value);
@@ -378,7 +364,8 @@ TEST(libFXWaveShaper, OversamplingSelections)
         int selection;
         int factor;
     };
-    const Case cases[] = {{0.0f, 0, 1}, {0.96f, 1, 2}, {2.0f, 2, 4}, {3.0f, 3, 8}, {4.0f, 4, 16}, {5.0f, 5, 1}, {-3.0f, 0, 1}};
+    const Case cases[] = {{0.0f, 0, 1},  {0.96f, 1, 2}, {2.0f, 2, 4}, {3.0f, 3, 8},
+                          {4.0f, 4, 16}, {5.0f, 5, 1},  {-3.0f, 0, 1}};
     for (const Case& c : cases) {
         libFXWaveShaper block;
         block.setParameter(libFXWaveShaper::kOversampling, c.value);
@@ -455,12 +442,7 @@ TEST(libFXWaveShaper, SampleRateAndBlockSizeRetuneEverything)
     EXPECT_EQ(block.getFactor(), 2);
     EXPECT_EQ(block.curves[0].getSampleRate(), 96000.0f);
     const auto tone = testsupport::sine(1000.0, 96000.0, 16384, 0.5f);
-    Stereo in{tone, tone};
-    std::vector<float> out(tone.size()), outRight(tone.size());
-    for (size_t start = 0; start < tone.size(); start += 256) {
-        float* src[2] = {in.left.data() + start, in.right.data() + start};
-        float* dst[2] = {out.data() + start, outRight.data() + start};
-        block.process(src, dst, 256, -1.0);
-    }
+    fxblocktest::StereoSignal in{tone, tone};
+    const auto out = fxblocktest::processInBlocks(block, in, 256).left;
     EXPECT_NEAR(fxblocktest::amplitudeAt(out, 8192, 8192, 1000.0, 96000.0), 0.95 * 0.5, 0.01);
 }
