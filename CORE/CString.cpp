@@ -1,9 +1,13 @@
 #include "CORE/CString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "CORE/StringUtils.h"
 
 namespace Core {
 
@@ -108,6 +112,24 @@ void CString::make_lower()
     }
 }
 
+bool CString::replace_all(const char* searched, const char* replacement)
+{
+    if (std::strcmp(searched, replacement) == 0)
+        return true;
+    if (capacity <= 0)
+        return false;
+    std::string text(buffer, strnlen(buffer, static_cast<size_t>(capacity)));
+    if (!replace_all_in(text, searched, replacement))
+        return false;
+    const size_t room = static_cast<size_t>(capacity) - 1;
+    const size_t oldLength = std::min(strnlen(buffer, static_cast<size_t>(capacity)), room);
+    std::memset(buffer, 0, oldLength + 1);
+    const size_t kept = std::min(text.size(), room);
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = 0;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
@@ -162,7 +184,7 @@ char16_t* decode_utf8(const char* source, char16_t* destination)
                 ++p;
             continue;
         }
-        uint32_t value = static_cast<uint32_t>(lead & 0x3F) >> (ones - 1);
+        uint32_t value = lead & (0x3Fu >> (ones - 1));  // the low 5, 4 or 3 bits
         ++p;
         // A sequence cut short by the terminator stops there, never reading past it.
         for (int i = 1; i < ones && *p; ++i, ++p)
