@@ -17,8 +17,9 @@ struct Windows {
 
 Windows& windows()
 {
-    static Windows instance;
-    return instance;
+    // Never destroyed: objects torn down at exit may still call in.
+    static Windows* instance = new Windows;
+    return *instance;
 }
 
 thread_local uint32_t threadLastError = 0;
