@@ -162,7 +162,7 @@ char16_t* decode_utf8(const char* source, char16_t* destination)
                 ++p;
             continue;
         }
-        uint32_t value = static_cast<uint32_t>(lead & 0x3F) >> (ones - 1);
+        uint32_t value = lead & (0x3Fu >> (ones - 1));  // the low 5, 4 or 3 bits
         ++p;
         // A sequence cut short by the terminator stops there, never reading past it.
         for (int i = 1; i < ones && *p; ++i, ++p)
