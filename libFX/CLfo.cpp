@@ -325,15 +325,20 @@ double CLfo::tickSine(CLfo& lfo)
     return nx;
 }
 
+void CLfo::takeStagedVectors()
+{
+    if (!pending)
+        return;
+    x = pendingX;
+    y = pendingY;
+    x2 = pendingX2;
+    y2 = pendingY2;
+    pending = false;
+}
+
 double CLfo::tickSineOctave(CLfo& lfo)
 {
-    if (lfo.pending) {
-        lfo.x = lfo.pendingX;
-        lfo.y = lfo.pendingY;
-        lfo.x2 = lfo.pendingX2;
-        lfo.y2 = lfo.pendingY2;
-        lfo.pending = false;
-    }
+    lfo.takeStagedVectors();
     const double nx1 = lfo.x * lfo.cosW - lfo.y * lfo.sinW;
     const double ny1 = lfo.y * lfo.cosW + lfo.x * lfo.sinW;
     const double nx2 = lfo.x2 * lfo.cos2W - lfo.y2 * lfo.sin2W;
@@ -347,13 +352,7 @@ double CLfo::tickSineOctave(CLfo& lfo)
 
 double CLfo::tickFoldedSine(CLfo& lfo)
 {
-    if (lfo.pending) {
-        lfo.x = lfo.pendingX;
-        lfo.y = lfo.pendingY;
-        lfo.x2 = lfo.pendingX2;
-        lfo.y2 = lfo.pendingY2;
-        lfo.pending = false;
-    }
+    lfo.takeStagedVectors();  // the second vector is taken but not advanced
     const double nx = lfo.x * lfo.cosW - lfo.y * lfo.sinW;
     const double ny = lfo.y * lfo.cosW + lfo.x * lfo.sinW;
     lfo.x = nx;

@@ -97,6 +97,8 @@ private:
     void recomputeIncrements();
     void restart();
     void applyPhase();
+    // Both vectors of SineOctave / FoldedSine from a staged phase change.
+    void takeStagedVectors();
 
     static double tickNone(CLfo& lfo);
     static double tickSine(CLfo& lfo);

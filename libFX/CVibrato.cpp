@@ -159,6 +159,17 @@ void CVibrato::advanceWrite()
         writePos = 1;
 }
 
+void CVibrato::writeStereo(float inL, float inR)
+{
+    buffer1[writePos] = inL;
+    buffer2[writePos] = inR;
+    if (writePos + 1 >= maxDelay) {
+        buffer1[0] = inL;
+        buffer2[0] = inR;
+    }
+    advanceWrite();
+}
+
 float CVibrato::processSample(float x)
 {
     smoothDepth();
@@ -182,13 +193,7 @@ void CVibrato::processStereoSample(float inL, float inR, float& outL, float& out
     const double pos = readPosition(nextSmoothedDistance(l));
     outL = readAt(buffer1, pos);
     outR = readAt(buffer2, pos);
-    buffer1[writePos] = inL;
-    buffer2[writePos] = inR;
-    if (writePos + 1 >= maxDelay) {
-        buffer1[0] = inL;
-        buffer2[0] = inR;
-    }
-    advanceWrite();
+    writeStereo(inL, inR);
 }
 
 void CVibrato::processStereoSampleWide(float inL, float inR, float& outL, float& outR)
@@ -202,13 +207,7 @@ void CVibrato::processStereoSampleWide(float inL, float inR, float& outL, float&
     const float dR = std::clamp(static_cast<float>(swing * (l2 + 1.0) * enableSmoothed), 0.0f, float(maxDelay));
     outL = readAt(buffer1, readPosition(dL));
     outR = readAt(buffer2, readPosition(dR));
-    buffer1[writePos] = inL;
-    buffer2[writePos] = inR;
-    if (writePos + 1 >= maxDelay) {
-        buffer1[0] = inL;
-        buffer2[0] = inR;
-    }
-    advanceWrite();
+    writeStereo(inL, inR);
 }
 
 }  // namespace DSP::FX

@@ -61,6 +61,8 @@ private:
     double readPosition(float distance) const;
     static float readAt(const float* buffer, double pos);
     void advanceWrite();
+    // Element 0 of each ring takes its channel's input on the wrap.
+    void writeStereo(float inL, float inR);
 };
 
 }  // namespace DSP::FX
