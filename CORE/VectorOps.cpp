@@ -7,9 +7,12 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/ipp/IppMemory.h"
 #include "platform/ipp/IppVectorOps.h"
 
 namespace Core {
+
+using namespace ipp;
 
 // ---------------------------------------------------------------------------------------------
 // Allocation, fill and copy

@@ -1,6 +1,6 @@
 #include "platform/ipp/IppVectorOps.h"
 
-#include <cstring>
+namespace ipp {
 
 namespace {
 
@@ -16,7 +16,7 @@ IppStatus checkArguments(int len, const Pointers*... pointers)
 
 }  // namespace
 
-IppStatus ippsSet_32f(Ipp32f val, Ipp32f* pDst, int len)
+IppStatus ippsSet_32f(float val, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pDst))
         return status;
@@ -25,39 +25,7 @@ IppStatus ippsSet_32f(Ipp32f val, Ipp32f* pDst, int len)
     return ippStsNoErr;
 }
 
-IppStatus ippsZero_32f(Ipp32f* pDst, int len)
-{
-    if (const IppStatus status = checkArguments(len, pDst))
-        return status;
-    std::memset(pDst, 0, sizeof(Ipp32f) * static_cast<size_t>(len));
-    return ippStsNoErr;
-}
-
-IppStatus ippsZero_16s(Ipp16s* pDst, int len)
-{
-    if (const IppStatus status = checkArguments(len, pDst))
-        return status;
-    std::memset(pDst, 0, sizeof(Ipp16s) * static_cast<size_t>(len));
-    return ippStsNoErr;
-}
-
-IppStatus ippsCopy_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len)
-{
-    if (const IppStatus status = checkArguments(len, pSrc, pDst))
-        return status;
-    std::memmove(pDst, pSrc, sizeof(Ipp32f) * static_cast<size_t>(len));
-    return ippStsNoErr;
-}
-
-IppStatus ippsCopy_16s(const Ipp16s* pSrc, Ipp16s* pDst, int len)
-{
-    if (const IppStatus status = checkArguments(len, pSrc, pDst))
-        return status;
-    std::memmove(pDst, pSrc, sizeof(Ipp16s) * static_cast<size_t>(len));
-    return ippStsNoErr;
-}
-
-IppStatus ippsMulC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len)
+IppStatus ippsMulC_32f(const float* pSrc, float val, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pDst))
         return status;
@@ -66,7 +34,7 @@ IppStatus ippsMulC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len)
     return ippStsNoErr;
 }
 
-IppStatus ippsAddC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len)
+IppStatus ippsAddC_32f(const float* pSrc, float val, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pDst))
         return status;
@@ -75,7 +43,7 @@ IppStatus ippsAddC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len)
     return ippStsNoErr;
 }
 
-IppStatus ippsAdd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+IppStatus ippsAdd_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pSrc1, pSrc2, pDst))
         return status;
@@ -84,7 +52,7 @@ IppStatus ippsAdd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, in
     return ippStsNoErr;
 }
 
-IppStatus ippsSub_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+IppStatus ippsSub_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pSrc1, pSrc2, pDst))
         return status;
@@ -93,7 +61,7 @@ IppStatus ippsSub_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, in
     return ippStsNoErr;
 }
 
-IppStatus ippsMul_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+IppStatus ippsMul_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len)
 {
     if (const IppStatus status = checkArguments(len, pSrc1, pSrc2, pDst))
         return status;
@@ -102,7 +70,7 @@ IppStatus ippsMul_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, in
     return ippStsNoErr;
 }
 
-IppStatus ippsSum_32f(const Ipp32f* pSrc, int len, Ipp32f* pSum, IppHintAlgorithm /*hint*/)
+IppStatus ippsSum_32f(const float* pSrc, int len, float* pSum, IppHintAlgorithm /*hint*/)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pSum))
         return status;
@@ -110,16 +78,16 @@ IppStatus ippsSum_32f(const Ipp32f* pSrc, int len, Ipp32f* pSum, IppHintAlgorith
     double sum = 0.0;
     for (int i = 0; i < len; ++i)
         sum += pSrc[i];
-    *pSum = static_cast<Ipp32f>(sum);
+    *pSum = static_cast<float>(sum);
     return ippStsNoErr;
 }
 
-IppStatus ippsMinMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, Ipp32f* pMax)
+IppStatus ippsMinMax_32f(const float* pSrc, int len, float* pMin, float* pMax)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pMin, pMax))
         return status;
-    Ipp32f lo = pSrc[0];
-    Ipp32f hi = pSrc[0];
+    float lo = pSrc[0];
+    float hi = pSrc[0];
     for (int i = 1; i < len; ++i) {
         lo = pSrc[i] < lo ? pSrc[i] : lo;
         hi = pSrc[i] > hi ? pSrc[i] : hi;
@@ -129,23 +97,23 @@ IppStatus ippsMinMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, Ipp32f* pMax
     return ippStsNoErr;
 }
 
-IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax)
+IppStatus ippsMax_32f(const float* pSrc, int len, float* pMax)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pMax))
         return status;
-    Ipp32f hi = pSrc[0];
+    float hi = pSrc[0];
     for (int i = 1; i < len; ++i)
         hi = pSrc[i] > hi ? pSrc[i] : hi;
     *pMax = hi;
     return ippStsNoErr;
 }
 
-IppStatus ippsMinMax_16s(const Ipp16s* pSrc, int len, Ipp16s* pMin, Ipp16s* pMax)
+IppStatus ippsMinMax_16s(const int16_t* pSrc, int len, int16_t* pMin, int16_t* pMax)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pMin, pMax))
         return status;
-    Ipp16s lo = pSrc[0];
-    Ipp16s hi = pSrc[0];
+    int16_t lo = pSrc[0];
+    int16_t hi = pSrc[0];
     for (int i = 1; i < len; ++i) {
         lo = pSrc[i] < lo ? pSrc[i] : lo;
         hi = pSrc[i] > hi ? pSrc[i] : hi;
@@ -154,3 +122,5 @@ IppStatus ippsMinMax_16s(const Ipp16s* pSrc, int len, Ipp16s* pMin, Ipp16s* pMax
     *pMax = hi;
     return ippStsNoErr;
 }
+
+}  // namespace ipp
