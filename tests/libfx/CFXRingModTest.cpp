@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LibFXTestSupport.h"
 #include "support/TestSupport.h"
 
 using DSP::FX::CFXRingMod;
@@ -13,18 +14,6 @@ using DSP::FX::CFXRingMod;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-// Amplitude of one frequency in a signal (single-bin DFT over whole cycles).
-double amplitudeAt(const std::vector<float>& s, double hz, double sampleRate)
-{
-    double re = 0.0, im = 0.0;
-    for (size_t n = 0; n < s.size(); ++n) {
-        const double a = 2.0 * kPi * hz * double(n) / sampleRate;
-        re += s[n] * std::cos(a);
-        im += s[n] * std::sin(a);
-    }
-    return 2.0 * std::hypot(re, im) / double(s.size());
-}
 
 std::vector<float> gainsMono(CFXRingMod& ring, size_t frames)
 {
@@ -92,10 +81,10 @@ TEST(CFXRingMod, MonoFullDepthMakesTheSidebands)
     for (size_t n = 0; n < in.size(); ++n)
         out[n] = ring.processSample(in[n]);
     // x (1 - sin m) = x - half the difference and sum tones: 500 Hz at 1, 1500 and 2500 Hz at 0.5.
-    EXPECT_NEAR(amplitudeAt(out, 500.0, 44100.0), 1.0, 0.01);
-    EXPECT_NEAR(amplitudeAt(out, 1500.0, 44100.0), 0.5, 0.01);
-    EXPECT_NEAR(amplitudeAt(out, 2500.0, 44100.0), 0.5, 0.01);
-    EXPECT_LT(amplitudeAt(out, 2000.0, 44100.0), 0.01);
+    EXPECT_NEAR(libfxtest::toneAmplitude(out, 0, out.size(), 500.0, 44100.0), 1.0, 0.01);
+    EXPECT_NEAR(libfxtest::toneAmplitude(out, 0, out.size(), 1500.0, 44100.0), 0.5, 0.01);
+    EXPECT_NEAR(libfxtest::toneAmplitude(out, 0, out.size(), 2500.0, 44100.0), 0.5, 0.01);
+    EXPECT_LT(libfxtest::toneAmplitude(out, 0, out.size(), 2000.0, 44100.0), 0.01);
 }
 
 TEST(CFXRingMod, FirstMonoSampleAfterResetTakesTheFullDepth)
