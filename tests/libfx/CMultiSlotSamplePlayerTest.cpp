@@ -17,6 +17,25 @@ namespace {
 constexpr int32_t kBlock = 64;
 constexpr int32_t kMaxBlock = 177;  // 4 ms + 1 frame at 44,100 Hz
 
+// Sample data as the drum kit holds it: length + 10 frames, the tail zeroed.
+struct Sample {
+    Sample(const std::vector<float>& leftFrames, const std::vector<float>& rightFrames)
+        : length(static_cast<int32_t>(leftFrames.size()))
+    {
+        left.assign(leftFrames.begin(), leftFrames.end());
+        right.assign(rightFrames.begin(), rightFrames.end());
+        left.resize(leftFrames.size() + 10, 0.0f);
+        right.resize(rightFrames.size() + 10, 0.0f);
+        pair[0] = left.data();
+        pair[1] = right.data();
+    }
+    explicit Sample(const std::vector<float>& frames) : Sample(frames, frames) {}
+
+    std::vector<float> left, right;
+    float* pair[2];
+    int32_t length;
+};
+
 // The player with the drum kit's access to its slot records.
 class Player : public CMultiSlotSamplePlayer {
 public:
@@ -37,27 +56,20 @@ public:
     }
 
     void setEnvelopeOn(int32_t slot, bool on) { slotAt(slot).envelopeOn = on; }
+
+    // Most tests switch the envelope off, so that the output shows the other stages.
+    void load(int32_t slot, const Sample& sample, bool envelopeOn = false)
+    {
+        setEnvelopeOn(slot, envelopeOn);
+        setSlotSampleData(slot, sample.pair, sample.length, 44100, false);
+    }
+
+    int32_t start(int32_t slot, float velocity = 1.0f, int32_t frameOffset = 0)
+    {
+        return startVoice(slot, velocity, 0.0f, 0.0f, 1.0f, frameOffset);
+    }
     const libFX::SampleSlot& slot(int32_t s) { return slotAt(s); }
     const libFX::SampleSlotVoice& voice(int32_t v) { return voiceAt(v); }
-};
-
-// Sample data as the drum kit holds it: length + 10 frames, the tail zeroed.
-struct Sample {
-    Sample(const std::vector<float>& leftFrames, const std::vector<float>& rightFrames)
-        : length(static_cast<int32_t>(leftFrames.size()))
-    {
-        left.assign(leftFrames.begin(), leftFrames.end());
-        right.assign(rightFrames.begin(), rightFrames.end());
-        left.resize(leftFrames.size() + 10, 0.0f);
-        right.resize(rightFrames.size() + 10, 0.0f);
-        pair[0] = left.data();
-        pair[1] = right.data();
-    }
-    explicit Sample(const std::vector<float>& frames) : Sample(frames, frames) {}
-
-    std::vector<float> left, right;
-    float* pair[2];
-    int32_t length;
 };
 
 struct Stereo {
@@ -124,11 +136,10 @@ TEST(CMultiSlotSamplePlayer, OriginalPitchDeliversTheSampleFramesUnchanged)
     for (int32_t block : {1, 17, 64}) {
         SCOPED_TRACE(block);
         Player player(2);
-        player.setEnvelopeOn(1, false);
         const std::vector<float> l = testsupport::noise(3000, 1), r = testsupport::noise(3000, 2);
         Sample sample(l, r);
-        player.setSlotSampleData(1, sample.pair, sample.length, 44100, false);
-        const int32_t voice = player.startVoice(1, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+        player.load(1, sample);
+        const int32_t voice = player.start(1);
         EXPECT_EQ(voice, 1 * 40 + 1);  // the first start uses voice 1 of the slot
         const Stereo out = render(player, voice, 3000, block);
         // Up to the end fade (the last 440 frames, begun up to a block early when the fade start
@@ -145,10 +156,9 @@ TEST(CMultiSlotSamplePlayer, OriginalPitchDeliversTheSampleFramesUnchanged)
 TEST(CMultiSlotSamplePlayer, EndFadeIsLinearOverItsLastFrames)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     Sample sample(dc(2000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample);
+    const int32_t voice = player.start(0);
     const Stereo out = render(player, voice, 2100);
     // Fade start 2000 - 440 = 1560: from there the gain falls by 1/440 per frame to nothing.
     for (size_t i = 0; i < 1560; ++i)
@@ -170,11 +180,10 @@ TEST(CMultiSlotSamplePlayer, TransposeChangesThePlaybackSpeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.semitones);
         Player player(1);
-        player.setEnvelopeOn(0, false);
         Sample sample(tone);
-        player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+        player.load(0, sample);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kTranspose, c.semitones);
-        const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+        const int32_t voice = player.start(0);
         const Stereo out = render(player, voice, 8000);
         // A sine read with linear interpolation keeps its crossings: 0.01 % covers the rest.
         EXPECT_NEAR(testsupport::zeroCrossingFrequency(out.left, 44100.0), 441.0 * c.ratio, 441.0 * c.ratio * 1e-4);
@@ -185,9 +194,8 @@ TEST(CMultiSlotSamplePlayer, TransposeChangesThePlaybackSpeed)
 TEST(CMultiSlotSamplePlayer, VoiceKeyAddsToTheTranspose)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     Sample sample(testsupport::sine(441.0, 44100.0, 20000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kTranspose, 5.0f);
     const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 7.0f, 1.0f, 0);
     render(player, voice, kBlock);
@@ -198,12 +206,11 @@ TEST(CMultiSlotSamplePlayer, VoiceKeyAddsToTheTranspose)
 TEST(CMultiSlotSamplePlayer, ReverseReadsFromTheEndPointBackwards)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     const std::vector<float> r = ramp(4000);
     Sample sample(r);
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample);
     player.setSlotReverse(0, true);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     player.setSlotReverse(0, false);  // copied into the voice at its start
     const Stereo out = render(player, voice, 3000);
     for (size_t i = 0; i < 3000; ++i)
@@ -214,13 +221,12 @@ TEST(CMultiSlotSamplePlayer, ReverseReadsFromTheEndPointBackwards)
 TEST(CMultiSlotSamplePlayer, MonophonicStartFadesThePreviousVoiceFromItsFrameOffset)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     player.setSlotVoiceMode(0, 0);
     Sample sample(dc(20000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t first = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample);
+    const int32_t first = player.start(0);
     render(player, first, 10 * kBlock);
-    const int32_t second = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 20);
+    const int32_t second = player.start(0, 1.0f, 20);
     EXPECT_NE(second, first);
     EXPECT_EQ(player.getCurrentVoice(0), second);
     const Stereo out = render(player, first, 600);
@@ -236,11 +242,10 @@ TEST(CMultiSlotSamplePlayer, MonophonicStartFadesThePreviousVoiceFromItsFrameOff
 TEST(CMultiSlotSamplePlayer, PolyphonicVoicesOverlapAndReleaseChokesAtItsOffset)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     Sample sample(dc(20000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t first = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
-    const int32_t second = player.startVoice(0, 0.5f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample);
+    const int32_t first = player.start(0);
+    const int32_t second = player.start(0, 0.5f, 0);
     const Stereo a = render(player, first, 1000);
     EXPECT_TRUE(std::all_of(a.left.begin(), a.left.end(), [](float v) { return v == 1.0f; }));
 
@@ -260,12 +265,11 @@ TEST(CMultiSlotSamplePlayer, SpikeBoostsTheAttackAndDecaysOverTheTable)
     for (const Case& c : {Case{1.0f, 2.0f}, Case{0.5f, 1.5f}, Case{0.0f, 1.0f}}) {
         SCOPED_TRACE(c.spike);
         Player player(1);
-        player.setEnvelopeOn(0, false);
         Sample sample(dc(20000));
-        player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+        player.load(0, sample);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kSpike, c.spike);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kVolume, 0.5f);
-        const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+        const int32_t voice = player.start(0);
         const Stereo out = render(player, voice, 2000);
         const float target = 0.5f;
         EXPECT_FLOAT_EQ(out.left[0], target * c.firstGain);
@@ -293,9 +297,8 @@ TEST(CMultiSlotSamplePlayer, PanBalancesTheChannels)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pan " << c.pan << " offset " << c.offset);
         Player player(1);
-        player.setEnvelopeOn(0, false);
         Sample sample(dc(5000));
-        player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+        player.load(0, sample);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kPan, c.pan);
         const int32_t voice = player.startVoice(0, 1.0f, c.offset, 0.0f, 1.0f, 0);
         const Stereo out = render(player, voice, 1000);
@@ -307,10 +310,9 @@ TEST(CMultiSlotSamplePlayer, PanBalancesTheChannels)
 TEST(CMultiSlotSamplePlayer, LevelChangesGlidePerBlockWithoutSteps)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     Sample sample(dc(100000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample);
+    const int32_t voice = player.start(0);
     render(player, voice, 640);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kVolume, 0.5f);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kGain, 0.5f);
@@ -327,12 +329,11 @@ TEST(CMultiSlotSamplePlayer, FiltersShapeTheSound)
     const std::vector<float> noise = testsupport::noise(20000, 4);
     auto renderWith = [&](float lpf, float hpf, const std::vector<float>& input) {
         Player player(1);
-        player.setEnvelopeOn(0, false);
         Sample sample(input);
-        player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+        player.load(0, sample);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kLowPass, lpf);
         player.setSlotParameter(0, CMultiSlotSamplePlayer::kHighPass, hpf);
-        return render(player, player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0), 10000).left;
+        return render(player, player.start(0), 10000).left;
     };
     const double open = testsupport::rms(renderWith(1.0f, 0.0f, noise));
     EXPECT_NEAR(open, testsupport::rms(noise.data(), 10000), 1e-6);
@@ -347,13 +348,12 @@ TEST(CMultiSlotSamplePlayer, FiltersShapeTheSound)
 TEST(CMultiSlotSamplePlayer, StartAndEndPointsLimitThePlayedPart)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     const std::vector<float> r = ramp(8000);
     Sample sample(r);
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kStart, 0.25f);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kEnd, 0.75f);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     const Stereo out = render(player, voice, 5000);
     EXPECT_EQ(out.left[0], r[2000]);
     EXPECT_EQ(out.left[3000 - 441], r[2000 + 3000 - 441]);  // just before the fade
@@ -371,10 +371,10 @@ TEST(CMultiSlotSamplePlayer, StartAtOrAfterTheEndIsSilentAndFinishedAfterOneBloc
 {
     Player player(1);
     Sample sample(dc(4000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample, true);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kStart, 0.6f);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kEnd, 0.5f);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     const Stereo out = render(player, voice, kBlock);
     EXPECT_TRUE(testsupport::isSilent(out.left, 0.0f));
     EXPECT_TRUE(player.isVoiceFinished(voice));
@@ -383,13 +383,12 @@ TEST(CMultiSlotSamplePlayer, StartAtOrAfterTheEndIsSilentAndFinishedAfterOneBloc
 TEST(CMultiSlotSamplePlayer, DelayZeroesWholeBlocksUntilItHasElapsed)
 {
     Player player(1);
-    player.setEnvelopeOn(0, false);
     const std::vector<float> l = testsupport::noise(5000, 8);
     Sample sample(l);
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kDelay, 10.0f);  // 441 frames
     EXPECT_EQ(player.slot(0).delayFrames, 441);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 5);
+    const int32_t voice = player.start(0, 1.0f, 5);
     std::vector<float> out(2000, 7.0f);
     for (int32_t at = 0; at < 2000; at += kBlock) {
         float* buffers[2] = {out.data() + at, out.data() + at};
@@ -412,8 +411,8 @@ TEST(CMultiSlotSamplePlayer, DefaultEnvelopeRisesFromSilenceOverTheFirstTableSte
         ASSERT_EQ(envelope->table[i], 1.0f) << i;
 
     Sample sample(dc(4096 * 8));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample, true);
+    const int32_t voice = player.start(0);
     const Stereo out = render(player, voice, 64);
     // length / 4096 = 8 frames per table step.
     EXPECT_EQ(out.left[0], 0.0f);
@@ -438,8 +437,8 @@ TEST(CMultiSlotSamplePlayer, EnvelopeIsDrawnOverTheSampleLength)
     EXPECT_EQ(envelope->table[4096], envelope->table[4095]);
 
     Sample sample(dc(40960));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.load(0, sample, true);
+    const int32_t voice = player.start(0);
     const Stereo out = render(player, voice, 40960);
     for (size_t i : {0u, 10240u, 20480u, 30720u})
         EXPECT_NEAR(out.left[i], 1.0f - float(i) / 40960.0f, 1e-3f) << i;
@@ -447,7 +446,7 @@ TEST(CMultiSlotSamplePlayer, EnvelopeIsDrawnOverTheSampleLength)
 
     // Reversed, the envelope follows the sample: the end of the sample (played first) is quiet.
     player.setSlotReverse(0, true);
-    const int32_t back = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t back = player.start(0);
     const Stereo rev = render(player, back, 20480);
     EXPECT_LT(rev.left[10], 0.01f);
     EXPECT_NEAR(rev.left[10240], 0.25f, 1e-3f);
@@ -505,7 +504,7 @@ TEST(CMultiSlotSamplePlayer, ChangingTheSampleStopsTheSlotsVoices)
     Player player(1);
     Sample a(dc(5000)), b(dc(3000));
     player.setSlotSampleData(0, a.pair, a.length, 44100, false);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     render(player, voice, 640);
     EXPECT_FALSE(player.isVoiceFinished(voice));
     EXPECT_EQ(player.getSlotPlayPosition(0), 640);
@@ -522,8 +521,8 @@ TEST(CMultiSlotSamplePlayer, StopAllVoicesStopsEverySlot)
     std::vector<int32_t> voices;
     for (int32_t s = 0; s < 3; ++s) {
         player.setSlotSampleData(s, sample.pair, sample.length, 44100, false);
-        voices.push_back(player.startVoice(s, 1.0f, 0.0f, 0.0f, 1.0f, 0));
-        voices.push_back(player.startVoice(s, 1.0f, 0.0f, 0.0f, 1.0f, 0));
+        voices.push_back(player.start(s));
+        voices.push_back(player.start(s));
     }
     for (int32_t v : voices)
         EXPECT_FALSE(player.isVoiceFinished(v));
@@ -542,7 +541,7 @@ TEST(CMultiSlotSamplePlayer, VoicesAreTakenRoundRobinAndCarryTheCallersMark)
     player.setSlotSampleData(1, sample.pair, sample.length, 44100, false);
     std::vector<int32_t> started;
     for (int i = 0; i < 41; ++i)
-        started.push_back(player.startVoice(1, 1.0f, 0.0f, 0.0f, 1.0f, 0));
+        started.push_back(player.start(1));
     EXPECT_EQ(started[0], 41);
     EXPECT_EQ(started[38], 79);
     EXPECT_EQ(started[39], 40);  // wraps to voice 0 of slot 1
@@ -551,7 +550,7 @@ TEST(CMultiSlotSamplePlayer, VoicesAreTakenRoundRobinAndCarryTheCallersMark)
 
     player.setVoiceState(1, 41, 1);
     EXPECT_EQ(player.getVoiceState(1, 41), 1);
-    player.startVoice(1, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    player.start(1);
     EXPECT_EQ(player.getVoiceState(1, 42), 0);  // a start clears the mark
     EXPECT_EQ(player.getVoiceState(1, 41), 1);
 }
@@ -561,15 +560,15 @@ TEST(CMultiSlotSamplePlayer, PlayPositionFollowsTheCurrentVoice)
     Player player(1);
     EXPECT_EQ(player.getSlotPlayPosition(0), -1);
     Sample sample(dc(10000));
-    player.setSlotSampleData(0, sample.pair, sample.length, 44100, false);
+    player.load(0, sample, true);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kEnd, 0.5f);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     EXPECT_EQ(player.getSlotPlayPosition(0), 0);
     render(player, voice, 1280);
     EXPECT_EQ(player.getSlotPlayPosition(0), 1280);
 
     player.setSlotReverse(0, true);
-    const int32_t back = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t back = player.start(0);
     render(player, back, 640);
     EXPECT_EQ(player.getSlotPlayPosition(0), 5000 - 640);
     render(player, back, 5000);
@@ -580,7 +579,7 @@ TEST(CMultiSlotSamplePlayer, PlayPositionFollowsTheCurrentVoice)
 TEST(CMultiSlotSamplePlayer, SlotWithoutSamplesLeavesTheBuffersAlone)
 {
     Player player(1);
-    const int32_t voice = player.startVoice(0, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const int32_t voice = player.start(0);
     std::vector<float> l(kBlock, 3.0f), r(kBlock, 4.0f);
     float* buffers[2] = {l.data(), r.data()};
     player.renderVoice(voice, buffers, kBlock);
