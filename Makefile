@@ -23,8 +23,9 @@ test: deps
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
+# The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
-	@$(RELEASE_BUILD)/quorvel-describe
+	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace quorvelhost {
 
@@ -135,7 +136,7 @@ bool PairLevels::isSilent() const
     return nonFinite_ == 0 && std::all_of(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.peak == 0.0f; });
 }
 
-void printDescription(VstHost& host, const std::string& modulePath, std::ostream& out)
+void printDescription(VstHost& host, const std::string& modulePath, bool listOutputs, std::ostream& out)
 {
     AEffect* effect = host.getEffect();
     const intptr_t category = host.dispatch(effGetPlugCategory);
@@ -157,13 +158,16 @@ void printDescription(VstHost& host, const std::string& modulePath, std::ostream
     out << format("MIDI channels:   %d in, %d out\n", int(host.dispatch(effGetNumMidiInputChannels)),
                   int(host.dispatch(effGetNumMidiOutputChannels)));
     out << format("VST version:     %d\n", int(host.dispatch(effGetVstVersion)));
-    out << "Can do:\n";
-    for (const char* text : kPluginCanDo)
-        out << format("  %-22s %s\n", text, canDoAnswer(host.canDo(text)));
+    out << "Can do:";
+    for (size_t i = 0; i < std::size(kPluginCanDo); ++i)
+        out << (i % 4 == 0 ? "\n  " : ", ") << kPluginCanDo[i] << " " << canDoAnswer(host.canDo(kPluginCanDo[i]));
+    out << "\n";
 
-    out << "Output pairs:\n";
-    for (int32_t pair = 0; pair < effect->numOutputs / 2; ++pair)
-        out << format("  %2d  %s\n", pair + 1, outputName(host, pair * 2).c_str());
+    if (listOutputs) {
+        out << "Output pairs:\n";
+        for (int32_t pair = 0; pair < effect->numOutputs / 2; ++pair)
+            out << format("  %2d  %s\n", pair + 1, outputName(host, pair * 2).c_str());
+    }
 
     if (effect->numParams > 0) {
         out << "Parameters (name, value, unit):\n";

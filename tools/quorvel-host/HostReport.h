@@ -32,9 +32,9 @@ private:
     int64_t nonFinite_ = 0;
 };
 
-// The plug-in as the host sees it: names, ids, channels, category, flags, capabilities,
-// outputs and parameters.
-void printDescription(VstHost& host, const std::string& modulePath, std::ostream& out);
+// The plug-in as the host sees it: names, ids, channels, category, flags, capabilities and
+// parameters; the output pairs by name when asked (the levels table names them after a render).
+void printDescription(VstHost& host, const std::string& modulePath, bool listOutputs, std::ostream& out);
 
 // The levels table and a plain statement when nothing was heard.
 void printLevels(VstHost& host, const PairLevels& levels, std::ostream& out);

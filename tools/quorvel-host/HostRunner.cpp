@@ -200,7 +200,7 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     VstHost host;
     if (!host.load(modulePath))
         return failWith(err, host.getError());
-    printDescription(host, modulePath, out);
+    printDescription(host, modulePath, options.describeOnly, out);
     if (options.describeOnly)
         return 0;
 
