@@ -5,7 +5,7 @@ TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test test-tsan demo clean
 
 all: build
 
@@ -22,6 +22,12 @@ test: deps
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+# The thread tests again under the thread sanitizer; it builds only what they link.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_TSAN=ON > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_threads
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/tests/test_threads --gtest_brief=1
 
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build

@@ -1,9 +1,13 @@
 #include "CORE/CString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "CORE/StringUtils.h"
 
 namespace Core {
 
@@ -106,6 +110,24 @@ void CString::make_lower()
         if (is_ascii_upper(c))
             buffer[i] = static_cast<char>(c - 'A' + 'a');
     }
+}
+
+bool CString::replace_all(const char* searched, const char* replacement)
+{
+    if (std::strcmp(searched, replacement) == 0)
+        return true;
+    if (capacity <= 0)
+        return false;
+    std::string text(buffer, strnlen(buffer, static_cast<size_t>(capacity)));
+    if (!replace_all_in(text, searched, replacement))
+        return false;
+    const size_t room = static_cast<size_t>(capacity) - 1;
+    const size_t oldLength = std::min(strnlen(buffer, static_cast<size_t>(capacity)), room);
+    std::memset(buffer, 0, oldLength + 1);
+    const size_t kept = std::min(text.size(), room);
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,10 @@ public:
     void make_upper();
     void make_lower();
 
+    // Core::replace_all on the held text; the result is cut at capacity - 1 bytes. False when
+    // refused (empty searched text, or a replacement that contains it).
+    bool replace_all(const char* searched, const char* replacement);
+
     char* data() { return buffer; }
     const char* c_str() const { return buffer; }
     int32_t getCapacity() const { return capacity; }
