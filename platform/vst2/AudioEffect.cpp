@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/vst2/AEffEditor.h"
+
 namespace {
 
 AudioEffect* effectObject(AEffect* effect)
@@ -145,6 +147,18 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             resume();
         else
             suspend();
+        return 0;
+    case effEditGetRect:
+        return editor && ptr ? editor->getRect(static_cast<ERect**>(ptr)) : 0;
+    case effEditOpen:
+        return editor ? editor->open(ptr) : 0;
+    case effEditClose:
+        if (editor)
+            editor->close();
+        return 0;
+    case effEditIdle:
+        if (editor)
+            editor->idle();
         return 0;
     case effGetChunk:
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;

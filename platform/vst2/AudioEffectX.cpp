@@ -1,5 +1,7 @@
 #include "platform/vst2/AudioEffectX.h"
 
+#include "platform/vst2/AEffEditor.h"
+
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster_, int32_t numPrograms_, int32_t numParams_)
     : AudioEffect(audioMaster_, numPrograms_, numParams_)
 {
@@ -46,6 +48,14 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return getTailSize();
     case effGetParameterProperties:
         return ptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
+    case effEditKeyDown:
+    case effEditKeyUp: {
+        if (!editor)
+            return 0;
+        // The key arrives spread over the opcode's arguments.
+        VstKeyCode key{index, static_cast<uint8_t>(value), static_cast<uint8_t>(opt)};
+        return opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+    }
     case effGetVstVersion:
         return getVstVersion();
     case effShellGetNextPlugin:

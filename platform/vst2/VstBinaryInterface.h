@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/vst2/VstTypes.h"  // ERect and VstKeyCode, the editor's records
+
 struct AEffect;
 
 // The host's callback, handed to the entry point and called with the effect record.
@@ -342,13 +344,6 @@ struct VstSpeakerArrangement {
     VstSpeakerProperties speakers[8];
 };
 
-// The host's key event (effEditKeyDown, effEditKeyUp): index, value and opt of the opcode.
-struct VstKeyCode {
-    int32_t character;
-    uint8_t virt;
-    uint8_t modifier;
-};
-
 // Layouts the hosts rely on.
 static_assert(sizeof(AEffect) == 192, "effect record layout");
 static_assert(offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112,
@@ -360,4 +355,4 @@ static_assert(sizeof(VstTimeInfo) == 88, "time information layout");
 static_assert(sizeof(VstParameterProperties) == 152, "parameter properties layout");
 static_assert(sizeof(VstPinProperties) == 128, "pin properties layout");
 static_assert(sizeof(VstSpeakerProperties) == 112, "speaker properties layout");
-static_assert(sizeof(VstKeyCode) == 8, "key record layout");
+static_assert(sizeof(VstKeyCode) == 8 && sizeof(ERect) == 8, "editor record layout");

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct HostRun {
     int exitCode;
     std::string out;
     std::string err;
@@ -28,7 +28,7 @@ struct HostRunnerTest : testing::Test {
 
     void TearDown() override { fs::remove_all(folder); }
 
-    Run run(std::vector<std::string> arguments, bool withModule = true)
+    HostRun run(std::vector<std::string> arguments, bool withModule = true)
     {
         if (withModule)
             arguments.insert(arguments.begin(), {"--module", module});
@@ -43,32 +43,35 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST_F(HostRunnerTest, DescribesThePluginAsAHostSeesIt)
 {
-    const Run result = run({"--describe"});
+    const HostRun result = run({"--describe"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
     for (const char* line : {"Effect name:     KDR Quorvel", "Vendor:          Brennix",
                              "Product:         Brennix Tonewerk", "Unique id:       'Qrvl' (0x5172766C)",
                              "Category:        instrument (2)", "Inputs:          0",
                              "Outputs:         34 (17 stereo pairs)", "Vendor version:  66562 (0x10402)",
-                             "receiveVstMidiEvent yes", "bypass yes", "Output pairs:", " 1  Qrvl Master",
+                             "receiveVstMidiEvent yes", "bypass yes", "Editor:          1200 x 800", "Output pairs:", " 1  Qrvl Master",
                              "17  Qrvl CRSH"})
         EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
 }
 
 TEST_F(HostRunnerTest, RendersTheDemoToAWavFileAndSaysWhenItIsSilent)
 {
-    const Run result = run({"--out", path("demo.wav"), "--tempo", "480", "--tail", "0", "--block", "1000"});
+    const HostRun result = run({"--out", path("demo.wav"), "--tempo", "480", "--tail", "0", "--block", "1000"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "Rendering the built-in demo sequence")) << result.out;
     EXPECT_TRUE(contains(result.out, "The render is silent: every sample of every output pair is 0.")) << result.out;
-    EXPECT_TRUE(contains(result.out, "17  Qrvl CRSH             -inf     -inf")) << result.out;
+    const size_t lastPair = result.out.find("17  Qrvl CRSH");
+    ASSERT_NE(lastPair, std::string::npos) << result.out;
+    const std::string line = result.out.substr(lastPair, result.out.find('\n', lastPair) - lastPair);
+    EXPECT_EQ(line.substr(line.size() - 13), "-inf     -inf") << "peak and RMS of a silent pair: " << line;
     // Four bars at 480 bpm are two seconds of stereo float frames behind a 58-byte header.
     EXPECT_EQ(fs::file_size(path("demo.wav")), 58u + 2u * 44100u * 2u * 4u);
 }
 
 TEST_F(HostRunnerTest, AllPairsGoIntoOneFileAtTheChosenRate)
 {
-    const Run result = run({"--out", path("pairs.wav"), "--all-pairs", "--rate", "48000", "--tempo", "960",
+    const HostRun result = run({"--out", path("pairs.wav"), "--all-pairs", "--rate", "48000", "--tempo", "960",
                             "--tail", "0.5", "--block", "4096", "--stopped"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "34 channels, 32-bit float, 48000 Hz, 1.50 s")) << result.out;
@@ -84,7 +87,7 @@ TEST_F(HostRunnerTest, RendersAMidiFile)
     file.addEvent(1, midifile::MidiEvent::noteOn(0, 0, 60, 100));
     file.addEvent(1, midifile::MidiEvent::noteOff(96, 0, 60));
     ASSERT_TRUE(file.write(path("one-note.mid")));
-    const Run result = run({"--midi", path("one-note.mid"), "--out", path("note.wav"), "--tail", "0.25"});
+    const HostRun result = run({"--midi", path("one-note.mid"), "--out", path("note.wav"), "--tail", "0.25"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "2 MIDI events, 1.25 s")) << result.out;
     EXPECT_EQ(fs::file_size(path("note.wav")), 58u + 55125u * 8u);
@@ -97,14 +100,14 @@ TEST_F(HostRunnerTest, StateSavedByOneRunLoadsIntoTheNext)
         state[i] = uint8_t(i * 37 + 11);
     hosttest::writeFile(path("given.state"), state);
 
-    const Run first = run({"--load-state", path("given.state"), "--save-state", path("first.state"), "--out",
+    const HostRun first = run({"--load-state", path("given.state"), "--save-state", path("first.state"), "--out",
                            path("a.wav"), "--tempo", "960", "--tail", "0"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_TRUE(contains(first.out, "Loaded the state chunk from")) << first.out;
     EXPECT_TRUE(contains(first.out, "(777 bytes)")) << first.out;
     EXPECT_EQ(hosttest::readFile(path("first.state")), state);
 
-    const Run second = run({"--load-state", path("first.state"), "--save-state", path("second.state"), "--out",
+    const HostRun second = run({"--load-state", path("first.state"), "--save-state", path("second.state"), "--out",
                             path("b.wav"), "--tempo", "960", "--tail", "0"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(hosttest::readFile(path("second.state")), state);
@@ -141,7 +144,7 @@ TEST_F(HostRunnerTest, FailuresGiveAClearMessageAndANonZeroExit)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const Run result = run(row.arguments, row.withModule);
+        const HostRun result = run(row.arguments, row.withModule);
         EXPECT_EQ(result.exitCode, row.exitCode);
         EXPECT_TRUE(contains(result.err, row.message)) << result.err;
     }
@@ -149,7 +152,7 @@ TEST_F(HostRunnerTest, FailuresGiveAClearMessageAndANonZeroExit)
 
 TEST_F(HostRunnerTest, HelpDescribesTheOptions)
 {
-    const Run result = run({"--help"}, false);
+    const HostRun result = run({"--help"}, false);
     EXPECT_EQ(result.exitCode, 0);
     for (const char* option : {"--module", "--midi", "--out", "--all-pairs", "--rate", "--block", "--tempo",
                                "--stopped", "--load-state", "--save-state", "--describe"})

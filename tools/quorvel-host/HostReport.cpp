@@ -158,6 +158,9 @@ void printDescription(VstHost& host, const std::string& modulePath, bool listOut
     out << format("MIDI channels:   %d in, %d out\n", int(host.dispatch(effGetNumMidiInputChannels)),
                   int(host.dispatch(effGetNumMidiOutputChannels)));
     out << format("VST version:     %d\n", int(host.dispatch(effGetVstVersion)));
+    ERect* rect = nullptr;
+    if (host.dispatch(effEditGetRect, 0, 0, &rect) && rect)
+        out << format("Editor:          %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
     out << "Can do:";
     for (size_t i = 0; i < std::size(kPluginCanDo); ++i)
         out << (i % 4 == 0 ? "\n  " : ", ") << kPluginCanDo[i] << " " << canDoAnswer(host.canDo(kPluginCanDo[i]));
@@ -184,7 +187,7 @@ void printDescription(VstHost& host, const std::string& modulePath, bool listOut
 void printLevels(VstHost& host, const PairLevels& levels, std::ostream& out)
 {
     out << "Levels per output pair (dBFS):\n";
-    out << "        name                 peak      RMS\n";
+    out << format("  %2s  %-18s %8s %8s\n", "", "output", "peak", "RMS");
     for (int32_t pair = 0; pair < levels.pairCount(); ++pair)
         out << format("  %2d  %-18s %8s %8s\n", pair + 1, outputName(host, pair * 2).c_str(),
                       decibels(levels.peak(pair)).c_str(), decibels(levels.rms(pair)).c_str());
