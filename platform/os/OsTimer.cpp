@@ -31,8 +31,9 @@ struct Timers {
 
 Timers& timers()
 {
-    static Timers instance;
-    return instance;
+    // Never destroyed: objects torn down at exit may still call in.
+    static Timers* instance = new Timers;
+    return *instance;
 }
 
 // Caller holds the mutex.

@@ -17,8 +17,9 @@ struct Windows {
 
 Windows& windows()
 {
-    static Windows instance;
-    return instance;
+    // Never destroyed: objects torn down at exit may still call in.
+    static Windows* instance = new Windows;
+    return *instance;
 }
 
 thread_local uint32_t threadLastError = 0;
@@ -34,6 +35,17 @@ WindowInfo* find(Windows& state, WindowHandle window)
 {
     auto found = state.windows.find(window);
     return found == state.windows.end() ? nullptr : found->second.get();
+}
+
+template <typename Change>
+bool changeWindow(WindowHandle window, Change change)
+{
+    Windows& state = windows();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowInfo* record = find(state, window);
+    if (!record)
+        return fail(kErrorInvalidWindowHandle);
+    return change(*record);
 }
 
 }  // namespace
@@ -120,36 +132,28 @@ bool destroyWindow(WindowHandle window)
 
 bool showWindow(WindowHandle window, int32_t command)
 {
-    Windows& state = windows();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    WindowInfo* record = find(state, window);
-    if (!record)
-        return fail(kErrorInvalidWindowHandle);
-    const bool wasVisible = record->visible;
-    record->visible = command != 0;
-    return wasVisible;
+    // Answers whether the window was visible before, as the system call does.
+    return changeWindow(window, [command](WindowInfo& record) {
+        const bool wasVisible = record.visible;
+        record.visible = command != 0;
+        return wasVisible;
+    });
 }
 
 bool invalidateWindow(WindowHandle window)
 {
-    Windows& state = windows();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    WindowInfo* record = find(state, window);
-    if (!record)
-        return fail(kErrorInvalidWindowHandle);
-    ++record->pendingPaints;
-    return true;
+    return changeWindow(window, [](WindowInfo& record) {
+        ++record.pendingPaints;
+        return true;
+    });
 }
 
 bool updateWindow(WindowHandle window)
 {
-    Windows& state = windows();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    WindowInfo* record = find(state, window);
-    if (!record)
-        return fail(kErrorInvalidWindowHandle);
-    record->pendingPaints = 0;
-    return true;
+    return changeWindow(window, [](WindowInfo& record) {
+        record.pendingPaints = 0;
+        return true;
+    });
 }
 
 bool isWindow(WindowHandle window)

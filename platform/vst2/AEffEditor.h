@@ -15,7 +15,8 @@ public:
     // Hands out the editor's rectangle; 1 when there is one.
     virtual int32_t getRect(ERect** rect)
     {
-        *rect = nullptr;
+        if (rect)
+            *rect = nullptr;
         return 0;
     }
     // Opens inside the host's window; 1 on success.
