@@ -25,24 +25,15 @@ intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
     }
 }
 
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+// Both process entries: a throwing block leaves the host's buffers as the plug-in left them.
+template <typename Sample, void (AudioEffect::*process)(Sample**, Sample**, int32_t)>
+void processEntry(AEffect* effect, Sample** inputs, Sample** outputs, int32_t frames)
 {
     AudioEffect* object = effectObject(effect);
     if (!object || frames <= 0)
         return;
     try {
-        object->processReplacing(inputs, outputs, frames);
-    } catch (...) {
-    }
-}
-
-void processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs, int32_t frames)
-{
-    AudioEffect* object = effectObject(effect);
-    if (!object || frames <= 0)
-        return;
-    try {
-        object->processDoubleReplacing(inputs, outputs, frames);
+        (object->*process)(inputs, outputs, frames);
     } catch (...) {
     }
 }
@@ -79,7 +70,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster_, int32_t numPrograms_,
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEntry;
     // Hosts that still call the accumulating entry get the replacing output.
-    cEffect.process = processReplacingEntry;
+    cEffect.process = processEntry<float, &AudioEffect::processReplacing>;
     cEffect.setParameter = setParameterEntry;
     cEffect.getParameter = getParameterEntry;
     cEffect.numPrograms = numPrograms_;
@@ -89,8 +80,8 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster_, int32_t numPrograms_,
     cEffect.ioRatio = 1.0f;
     cEffect.object = this;
     cEffect.version = 1;
-    cEffect.processReplacing = processReplacingEntry;
-    cEffect.processDoubleReplacing = processDoubleReplacingEntry;
+    cEffect.processReplacing = processEntry<float, &AudioEffect::processReplacing>;
+    cEffect.processDoubleReplacing = processEntry<double, &AudioEffect::processDoubleReplacing>;
     canProcessReplacing(true);
 }
 
