@@ -108,6 +108,8 @@ struct ProcessSnapshot {
     float tempo;
     bool playing, sidechain;
     double samplePosition, ppqPosition;
+    float* sidechainLeft;
+    float* sidechainRight;
 };
 
 class FakeCore : public Ostra::IPluginBase {
@@ -130,7 +132,9 @@ public:
     {
         processed.push_back({context->getNumFrames(), context->getNumInputPairs(), context->getNumOutputPairs(),
                              context->getTempo(), context->isPlaying(), context->hasSidechain(),
-                             context->getSamplePosition(), context->getPpqPosition()});
+                             context->getSamplePosition(), context->getPpqPosition(),
+                             context->hasSidechain() ? context->getSidechainInputs()[0] : nullptr,
+                             context->hasSidechain() ? context->getSidechainInputs()[1] : nullptr});
         // Every sample says where it belongs: channel, frame and block.
         for (int32_t channel = 0; channel < context->getNumOutputPairs() * 2; ++channel)
             for (int32_t frame = 0; frame < context->getNumFrames(); ++frame)
@@ -474,8 +478,57 @@ TEST_F(OstraVSTTest, ABlockLongerThanAnnouncedIsRenderedWhole)
     ASSERT_EQ(core->processed.size(), 1u);
     EXPECT_EQ(core->processed[0].frames, 1024);
     EXPECT_TRUE(holdsCorePattern(out, 34));
-    // And a host that never announced a block at all.
     EXPECT_TRUE(holdsCorePattern(render(2000), 34));
+
+    // A host that never announces a block size still gets whole blocks.
+    FakeCore* first = core;
+    AEffect* fresh = VSTPluginMain(hostCallback);
+    ASSERT_NE(fresh, nullptr);
+    std::swap(effect, fresh);
+    EXPECT_TRUE(holdsCorePattern(render(64), 34));
+    EXPECT_TRUE(holdsCorePattern(render(1500), 34));
+    std::swap(effect, fresh);
+    fresh->dispatcher(fresh, effClose, 0, 0, nullptr, 0.0f);
+    core = first;
+
+    // A block size below one frame is no block size: the last one stays.
+    const size_t announced = core->blockSizes.size();
+    dispatch(effSetBlockSize, 0, 0);
+    dispatch(effSetBlockSize, 0, -5);
+    EXPECT_EQ(core->blockSizes.size(), announced);
+    EXPECT_TRUE(holdsCorePattern(render(2000), 34));
+}
+
+TEST_F(OstraVSTTest, InputsBeyondTheFirstPairAreTheSidechain)
+{
+    dispatch(effSetBlockSize, 0, 8);
+    std::vector<std::vector<float>> inputs(4, std::vector<float>(8, 0.0f));
+    std::vector<float*> pointers;
+    for (auto& channel : inputs)
+        pointers.push_back(channel.data());
+    std::vector<std::vector<float>> outputs(34, std::vector<float>(8));
+    std::vector<float*> outputPointers;
+    for (auto& channel : outputs)
+        outputPointers.push_back(channel.data());
+
+    const struct {
+        int32_t channels;
+        bool sidechain;
+        int right;  // which host input feeds the right side
+    } cases[] = {{4, true, 3}, {3, true, 2}, {2, false, 0}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.channels);
+        VstSpeakerArrangement arrangement{};
+        arrangement.numChannels = row.channels;
+        dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&arrangement), nullptr);
+        effect->processReplacing(effect, pointers.data(), outputPointers.data(), 8);
+        const ProcessSnapshot& block = core->processed.back();
+        EXPECT_EQ(block.sidechain, row.sidechain);
+        if (row.sidechain) {
+            EXPECT_EQ(block.sidechainLeft, pointers[2]) << "the host's own channels, not copies";
+            EXPECT_EQ(block.sidechainRight, pointers[size_t(row.right)]) << "three inputs: a mono side-chain";
+        }
+    }
 }
 
 TEST_F(OstraVSTTest, MidiOfABlockReachesTheCoreBeforeItsProcess)
