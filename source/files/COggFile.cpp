@@ -1,16 +1,14 @@
 #include "source/files/COggFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "CORE/CFileDataStream.h"
+#include "source/files/OggVorbisDecoder.h"
 #include "source/files/SampleErrors.h"
 #include "source/files/StreamReading.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 namespace Core {
 
@@ -48,27 +46,26 @@ bool COggFile::loadFromStream(IStreamInterface* stream)
         return false;
     }
 
-    int decodedChannels = 0;
-    int decodedRate = 0;
-    short* decoded = nullptr;
-    const int frames = stb_vorbis_decode_memory(bytes.get(), size, &decodedChannels, &decodedRate, &decoded);
-    const std::unique_ptr<short, FreeDeleter> samples(decoded);
+    DecodedVorbis decoded;
+    const bool opened = decodeOggVorbis(bytes.get(), size, decoded);
     bytes.reset();
-    if (frames <= 0 || !decoded || decodedChannels <= 0)
+    if (!opened || decoded.frames == 0 || decoded.channels <= 0 || decoded.frames > UINT32_MAX)
         return false;
 
-    const int used = std::min(decodedChannels, 2);
-    if (!channels.allocate(uint32_t(frames), used == 2)) {
+    const uint32_t frames = uint32_t(decoded.frames);
+    const size_t stride = size_t(decoded.channels);
+    const int used = std::min(decoded.channels, 2);
+    if (!channels.allocate(frames, used == 2)) {
         setErrorText(kErrorNotEnoughMemory);
         return false;
     }
     float* destination[2] = {channels.left(), channels.right()};
-    for (size_t i = 0; i < size_t(frames); ++i) {
+    for (size_t i = 0; i < frames; ++i) {
         for (int j = 0; j < used; ++j)
-            destination[j][i] = float(samples.get()[i * size_t(decodedChannels) + size_t(j)]) / 32768.0f;
+            destination[j][i] = float(decoded.samples[i * stride + size_t(j)]) / 32768.0f;
     }
-    numFrames = uint32_t(frames);
-    sampleRate = float(decodedRate);
+    numFrames = frames;
+    sampleRate = float(decoded.sampleRate);
     channelCount = used;
     bitsPerSample = 16;
     loopEnabled = false;
