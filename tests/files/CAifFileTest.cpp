@@ -19,14 +19,6 @@ Bytes aiff(int16_t channels, uint32_t frames, int16_t bits, const Bytes& samples
                                 filestest::aiffChunk("SSND", filestest::ssndPayload(samples))});
 }
 
-void expectChannels(Core::IAudioSample& sample, const std::vector<float>& left, const std::vector<float>& right)
-{
-    ASSERT_EQ(sample.getNumFrames(), left.size());
-    EXPECT_EQ(filestest::channelValues(sample, 0), left);
-    EXPECT_EQ(filestest::channelValues(sample, 1), right);
-    filestest::expectConsistentSample(sample, true);
-}
-
 }  // namespace
 
 TEST(CAifFile, SampleFormatsDecodeToTheirValues)
@@ -74,7 +66,7 @@ TEST(CAifFile, SampleFormatsDecodeToTheirValues)
         SCOPED_TRACE(row.name);
         Core::CAifFile aif(true);
         ASSERT_TRUE(filestest::loadFromBytes(aif, row.file));
-        expectChannels(aif, row.left, row.right);
+        filestest::expectChannels(aif, row.left, row.right);
         EXPECT_EQ(aif.getSampleRate(), 44100.0f);
         EXPECT_FALSE(aif.hasLoop());
     }
@@ -89,10 +81,10 @@ TEST(CAifFile, ChannelsBeyondTheSecond)
     }
     Core::CAifFile aif16(true), aif24(true);
     ASSERT_TRUE(filestest::loadFromBytes(aif16, aiff(3, 1, 16, s16)));
-    expectChannels(aif16, {float(100 / 32767.0)}, {float(100 / 32767.0)});
+    filestest::expectChannels(aif16, {float(100 / 32767.0)}, {float(100 / 32767.0)});
     EXPECT_EQ(aif16.getChannelCount(), 3);
     ASSERT_TRUE(filestest::loadFromBytes(aif24, aiff(3, 1, 24, s24)));
-    expectChannels(aif24, {float(100 / 8388608.0)}, {float(200 / 8388608.0)});
+    filestest::expectChannels(aif24, {float(100 / 8388608.0)}, {float(200 / 8388608.0)});
 }
 
 TEST(CAifFile, SampleRatesFromExtendedFloats)
@@ -129,7 +121,7 @@ TEST(CAifFile, ChunkWalk)
                  filestest::aiffChunk("INST", Bytes(20, 2)), filestest::aiffChunk("SSND", filestest::ssndPayload(s16))});
     Core::CAifFile aif(true);
     ASSERT_TRUE(filestest::loadFromBytes(aif, withOthers));
-    expectChannels(aif, {1 / 32767.0f, 2 / 32767.0f, 3 / 32767.0f, 4 / 32767.0f},
+    filestest::expectChannels(aif, {1 / 32767.0f, 2 / 32767.0f, 3 / 32767.0f, 4 / 32767.0f},
                    {1 / 32767.0f, 2 / 32767.0f, 3 / 32767.0f, 4 / 32767.0f});
     EXPECT_FALSE(aif.hasLoop());
 
@@ -205,7 +197,7 @@ TEST(CAifFile, LoadsFromAPath)
     const std::string path = folder.write("pad %s.aif", aiff(2, 1, 16, {0x40, 0, 0xC0, 0}));
     Core::CAifFile aif(true);
     ASSERT_TRUE(aif.loadFile(path.c_str()));
-    expectChannels(aif, {16384 / 32767.0f}, {-16384 / 32767.0f});
+    filestest::expectChannels(aif, {16384 / 32767.0f}, {-16384 / 32767.0f});
     EXPECT_FALSE(aif.loadFile(folder.path("missing.aif").c_str()));
     EXPECT_STREQ(aif.getErrorText(), "file not found");
 }

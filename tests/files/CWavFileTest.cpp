@@ -36,14 +36,6 @@ Bytes stereo16File(const std::vector<Bytes>& more = {})
     return wavFile(filestest::fmtPayload(1, 2, 44100, 4, 16), stereo16Data(), more);
 }
 
-void expectChannels(Core::IAudioSample& sample, const std::vector<float>& left, const std::vector<float>& right)
-{
-    ASSERT_EQ(sample.getNumFrames(), left.size());
-    EXPECT_EQ(filestest::channelValues(sample, 0), left);
-    EXPECT_EQ(filestest::channelValues(sample, 1), right);
-    filestest::expectConsistentSample(sample, true);
-}
-
 }  // namespace
 
 TEST(CWavFile, SampleFormatsDecodeToTheirValues)
@@ -103,7 +95,7 @@ TEST(CWavFile, SampleFormatsDecodeToTheirValues)
         Core::CWavFile wav(1);
         ASSERT_TRUE(filestest::loadFromBytes(wav, wavFile(row.fmt, row.data)));
         EXPECT_EQ(wav.getErrorText(), nullptr);
-        expectChannels(wav, row.left, row.right);
+        filestest::expectChannels(wav, row.left, row.right);
         EXPECT_EQ(wav.getSampleRate(), float(Core::read_le32(row.fmt.data() + 4)));
         EXPECT_EQ(wav.getBitsPerSample(), row.fmt[14] | (row.fmt[15] << 8));
         EXPECT_EQ(wav.getChannelCount(), row.fmt[2]);
@@ -123,9 +115,9 @@ TEST(CWavFile, ChannelsBeyondTheSecond)
         filestest::le24(s24, uint32_t(v));
     Core::CWavFile wav16(1), wav24(1);
     ASSERT_TRUE(filestest::loadFromBytes(wav16, wavFile(filestest::fmtPayload(1, 3, 44100, 6, 16), s16)));
-    expectChannels(wav16, {float(100 / 32767.0)}, {float(100 / 32767.0)});
+    filestest::expectChannels(wav16, {float(100 / 32767.0)}, {float(100 / 32767.0)});
     ASSERT_TRUE(filestest::loadFromBytes(wav24, wavFile(filestest::fmtPayload(1, 3, 44100, 9, 24), s24)));
-    expectChannels(wav24, {float(100 / 8388608.0)}, {float(200 / 8388608.0)});
+    filestest::expectChannels(wav24, {float(100 / 8388608.0)}, {float(200 / 8388608.0)});
 }
 
 TEST(CWavFile, UnsupportedSizesLoadAsSilenceOfTheRightLength)
@@ -205,11 +197,7 @@ TEST(CWavFile, CompressedFormReadsItsBlock)
 {
     const std::vector<float> left = testsupport::sine(440.0, 44100.0, 1500, 0.9f);
     const std::vector<float> right = testsupport::noise(1500, 4, 0.5f);
-    Bytes block(12 + 1500 * 16);
-    float* pair[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
-    uint32_t size = uint32_t(block.size());
-    ASSERT_TRUE(Core::encodeSampleBlock(pair, 1500, block.data(), &size));
-    block.resize(size);
+    const Bytes block = filestest::encodeBlock(left, right);
 
     // "wp" as the format tag bytes; block align and bits have no say over the frame count.
     const Bytes fmt = filestest::fmtPayload(0x7077, 2, 44100, 4, 16);
@@ -222,8 +210,7 @@ TEST(CWavFile, CompressedFormReadsItsBlock)
     }
     filestest::expectConsistentSample(wav, true);
 
-    Bytes damaged = block;
-    damaged.resize(block.size() - 1);
+    const Bytes damaged(block.begin(), block.end() - 1);
     Core::CWavFile broken(1);
     EXPECT_FALSE(filestest::loadFromBytes(broken, wavFile(fmt, damaged)));
     EXPECT_STREQ(broken.getErrorText(), "No Audio Data Chunk");
@@ -310,11 +297,7 @@ TEST(CWavFile, CallerTakesTheBuffersWhenTheReaderDoesNotOwnThem)
 TEST(CWavFile, DamagedFilesLoadSafely)
 {
     const std::vector<float> left = testsupport::sine(220.0, 44100.0, 64);
-    Bytes block(12 + 64 * 16);
-    float* pair[2] = {const_cast<float*>(left.data()), const_cast<float*>(left.data())};
-    uint32_t size = uint32_t(block.size());
-    ASSERT_TRUE(Core::encodeSampleBlock(pair, 64, block.data(), &size));
-    block.resize(size);
+    const Bytes block = filestest::encodeBlock(left, left);
     Bytes s24(6 * 20, 0x42);
 
     const std::pair<const char*, Bytes> fixtures[] = {

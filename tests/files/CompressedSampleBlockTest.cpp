@@ -44,18 +44,6 @@ std::vector<int16_t> seededNoise16(size_t count, uint32_t seed)
     return out;
 }
 
-Bytes encodeBlock(const std::vector<float>& left, const std::vector<float>& right, uint32_t* capacity = nullptr)
-{
-    Bytes block(12 + left.size() * 16 + 16);
-    float* pair[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
-    uint32_t size = uint32_t(block.size());
-    EXPECT_TRUE(Core::encodeSampleBlock(pair, uint32_t(left.size()), block.data(), &size));
-    block.resize(size);
-    if (capacity)
-        *capacity = size;
-    return block;
-}
-
 }  // namespace
 
 TEST(CompressedSampleBlock, StreamBytesOfKnownSignals)
@@ -170,7 +158,7 @@ TEST(CompressedSampleBlock, BlockLayoutAndExactRoundTrip)
         left[i] = (i & 1) ? -1.0f : 1.0f;
         right[i] = 0.0f;
     }
-    const Bytes block = encodeBlock(left, right);
+    const Bytes block = filestest::encodeBlock(left, right);
     const uint32_t leftBytes = Core::read_le32(block.data() + 4);
     const uint32_t rightBytes = Core::read_le32(block.data() + 8);
     EXPECT_EQ(Core::read_le32(block.data()), 2001u);
@@ -190,7 +178,7 @@ TEST(CompressedSampleBlock, FloatInputLosesOnlyTheSixteenBitConversion)
 {
     const std::vector<float> left = testsupport::noise(777, 5, 1.5f);  // beyond full scale too
     const std::vector<float> right = testsupport::sine(440.0, 44100.0, 777, 0.3f);
-    const Bytes block = encodeBlock(left, right);
+    const Bytes block = filestest::encodeBlock(left, right);
     std::vector<float> outLeft(777), outRight(777);
     float* pair[2] = {outLeft.data(), outRight.data()};
     ASSERT_EQ(Core::decodeSampleBlock(block.data(), block.size(), pair, 777), 777u);
@@ -208,8 +196,7 @@ TEST(CompressedSampleBlock, FloatInputLosesOnlyTheSixteenBitConversion)
 TEST(CompressedSampleBlock, EncoderFailuresLeaveDestinationAndCapacity)
 {
     const std::vector<float> left = testsupport::noise(300, 1), right = testsupport::noise(300, 2);
-    uint32_t needed = 0;
-    encodeBlock(left, right, &needed);
+    const uint32_t needed = uint32_t(filestest::encodeBlock(left, right).size());
     float* pair[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
 
     Bytes destination(needed, 0x5A);
@@ -230,7 +217,7 @@ TEST(CompressedSampleBlock, EncoderFailuresLeaveDestinationAndCapacity)
 TEST(CompressedSampleBlock, DecoderRefusesWhatItCannotHold)
 {
     const std::vector<float> left = testsupport::noise(64, 8), right = testsupport::noise(64, 9);
-    Bytes block = encodeBlock(left, right);
+    Bytes block = filestest::encodeBlock(left, right);
     std::vector<float> outLeft(64, 7.0f), outRight(64, 7.0f);
     float* pair[2] = {outLeft.data(), outRight.data()};
 
@@ -248,7 +235,7 @@ TEST(CompressedSampleBlock, DecoderRefusesWhatItCannotHold)
 
 TEST(CompressedSampleBlock, DamagedBlocksDecodeSafely)
 {
-    const Bytes block = encodeBlock(testsupport::noise(200, 21), testsupport::sine(300.0, 44100.0, 200));
+    const Bytes block = filestest::encodeBlock(testsupport::noise(200, 21), testsupport::sine(300.0, 44100.0, 200));
     std::vector<float> outLeft(200), outRight(200);
     float* pair[2] = {outLeft.data(), outRight.data()};
     filestest::forEachDamagedCopy(block, 1, 400, 77, [&](const Bytes& damaged) {

@@ -2,6 +2,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include "source/files/CompressedSampleBlock.h"
+
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -80,6 +82,16 @@ Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long samp
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+Bytes encodeBlock(const std::vector<float>& left, const std::vector<float>& right)
+{
+    Bytes block(12 + left.size() * 16 + 16);
+    float* pair[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    uint32_t size = uint32_t(block.size());
+    EXPECT_TRUE(Core::encodeSampleBlock(pair, uint32_t(left.size()), block.data(), &size));
+    block.resize(size);
+    return block;
 }
 
 void forEachDamagedCopy(const Bytes& fixture, size_t truncationStride, int corruptedCopies, uint32_t seed,

@@ -192,6 +192,9 @@ inline Bytes aiffFile(const char* formType, const std::vector<Bytes>& chunks)
 // fixed quality; deterministic for the same input.
 Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long sampleRate);
 
+// The compressed sample block of two equally long channels.
+Bytes encodeBlock(const std::vector<float>& left, const std::vector<float>& right);
+
 // Loads the sample from a heap copy of exactly the bytes, so that the address sanitizer sees
 // any read past them.
 inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t length)
@@ -221,6 +224,15 @@ inline std::vector<float> channelValues(Core::IAudioSample& sample, int channel)
 {
     const float* data = sample.getSampleBuffers()[channel];
     return std::vector<float>(data, data + sample.getNumFrames());
+}
+
+// The loaded frames equal the expected ones, and the buffers are whole.
+inline void expectChannels(Core::IAudioSample& sample, const std::vector<float>& left, const std::vector<float>& right)
+{
+    ASSERT_EQ(sample.getNumFrames(), left.size());
+    EXPECT_EQ(channelValues(sample, 0), left);
+    EXPECT_EQ(channelValues(sample, 1), right);
+    expectConsistentSample(sample, true);
 }
 
 // A temporary folder that removes itself.
