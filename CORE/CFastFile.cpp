@@ -32,7 +32,8 @@ uint32_t os_flags(uint32_t flags)
 }  // namespace
 
 CFastFile::CFastFile()
-    : handle(os::kInvalidFileHandle), view(nullptr), view_writable(false), position(0), opened_size(0), xor_enabled(0), xor_table{},
+    : handle(os::kInvalidFileHandle), view(nullptr), view_writable(false), position(0), opened_size(0), xor_enabled(0),
+      xor_table{},
       entries(nullptr), pending_entries(nullptr), state(kStateNormal)
 {
 }

@@ -12,7 +12,7 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
-#include "framework/ResourceScramble.h"
+#include "framework/ResourceFormat.h"
 
 namespace Ostra {
 
@@ -21,19 +21,6 @@ namespace {
 constexpr char kTag[] = "RESOURCE2";
 constexpr int32_t kHeaderValue = 8192;
 constexpr int kItemsPerLine = 15;
-
-int32_t readInt32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-void writeInt32(uint8_t* bytes, int32_t value)
-{
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        bytes[k] = static_cast<uint8_t>(bits >> (8 * k));
-}
 
 int32_t blockLength(const ResourceEntry& entry)
 {
@@ -49,14 +36,14 @@ CResourceArchive::CResourceArchive(const void* archive, int64_t size)
 {
     if (archiveSize_ < kHeaderBytes || std::memcmp(archive_, "RESOURCE", 8) != 0)
         return;
-    const int32_t directoryOffset = readInt32(archive_ + 12);
+    const int32_t directoryOffset = readResourceInt32(archive_ + 12);
     if (directoryOffset < 0 || directoryOffset > archiveSize_ - kDirectoryHeaderBytes)
         return;
     const uint8_t* directory = archive_ + directoryOffset;
-    const int32_t blockSize = readInt32(directory + 4);
-    const int32_t tableSize = readInt32(directory + 8);
-    const int32_t compressedSize = readInt32(directory + 12);
-    const int32_t count = readInt32(directory + 16);
+    const int32_t blockSize = readResourceInt32(directory + 4);
+    const int32_t tableSize = readResourceInt32(directory + 8);
+    const int32_t compressedSize = readResourceInt32(directory + 12);
+    const int32_t count = readResourceInt32(directory + 16);
     const int64_t available = archiveSize_ - directoryOffset;
     if (blockSize < kDirectoryHeaderBytes || blockSize > available || compressedSize < 0 ||
         compressedSize > available - kDirectoryHeaderBytes || tableSize < 0 || count < 0)
@@ -205,8 +192,8 @@ Core::CResult CResourceArchive::WriteResourceArchive(const char* path, bool asHe
 
     uint8_t header[kHeaderBytes] = {};
     std::memcpy(header, kTag, sizeof kTag);
-    writeInt32(header + 12, kHeaderBytes);
-    writeInt32(header + 16, kHeaderValue);
+    writeResourceInt32(header + 12, kHeaderBytes);
+    writeResourceInt32(header + 16, kHeaderValue);
 
     int64_t offset = 0;
     for (ResourceEntry& entry : directory) {
@@ -226,10 +213,10 @@ Core::CResult CResourceArchive::WriteResourceArchive(const char* path, bool asHe
         tableLength = tableSize;
     }
     uint8_t directoryHeader[kDirectoryHeaderBytes] = {};
-    writeInt32(directoryHeader + 4, static_cast<int32_t>(kDirectoryHeaderBytes + tableLength));
-    writeInt32(directoryHeader + 8, static_cast<int32_t>(tableSize));
-    writeInt32(directoryHeader + 12, tableCompressed ? static_cast<int32_t>(tableLength) : -1);
-    writeInt32(directoryHeader + 16, count);
+    writeResourceInt32(directoryHeader + 4, static_cast<int32_t>(kDirectoryHeaderBytes + tableLength));
+    writeResourceInt32(directoryHeader + 8, static_cast<int32_t>(tableSize));
+    writeResourceInt32(directoryHeader + 12, tableCompressed ? static_cast<int32_t>(tableLength) : -1);
+    writeResourceInt32(directoryHeader + 16, count);
 
     Core::CFastFile file;
     if (!path || !file.open_path(path, Core::CFastFile::kWrite))

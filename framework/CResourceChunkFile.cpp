@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "framework/ResourceScramble.h"
+#include "framework/ResourceFormat.h"
 
 namespace Ostra {
 
@@ -13,19 +13,6 @@ namespace {
 constexpr char kTag[12] = "resource";
 constexpr char kChunkTag[5] = {'R', 'c', 'n', 'k', 0};
 constexpr int32_t kMaxChunkName = 255;
-
-int32_t readInt32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-void writeInt32(uint8_t* bytes, int32_t value)
-{
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        bytes[k] = static_cast<uint8_t>(bits >> (8 * k));
-}
 
 }  // namespace
 
@@ -48,11 +35,11 @@ int CResourceChunkFile::load(uint8_t* bytes, int32_t length)
     clear();
     if (!bytes || length < kHeaderBytes || std::strncmp(reinterpret_cast<const char*>(bytes), tag_, sizeof tag_) != 0)
         return kRefused;
-    const int32_t payloadOffset = readInt32(bytes + 12);
-    const int32_t version = readInt32(bytes + 16);
-    const int32_t compressed = readInt32(bytes + 20);
-    const int32_t stored = readInt32(bytes + 24);
-    const int32_t unpacked = readInt32(bytes + 28);
+    const int32_t payloadOffset = readResourceInt32(bytes + 12);
+    const int32_t version = readResourceInt32(bytes + 16);
+    const int32_t compressed = readResourceInt32(bytes + 20);
+    const int32_t stored = readResourceInt32(bytes + 24);
+    const int32_t unpacked = readResourceInt32(bytes + 28);
     if (payloadOffset < 0 || stored < 0 || unpacked < 0 || static_cast<int64_t>(payloadOffset) + stored > length ||
         version > kVersion)
         return kRefused;
@@ -97,9 +84,9 @@ void CResourceChunkFile::parseChunks(const uint8_t* payload, int32_t length)
     while (payload && length - position >= kChunkHeaderBytes &&
            std::memcmp(payload + position, kChunkTag, sizeof kChunkTag) == 0) {
         const uint8_t* chunk = payload + position;
-        const int32_t headerLength = readInt32(chunk + 264);
-        const int32_t version = readInt32(chunk + 268);
-        const int32_t dataLength = readInt32(chunk + 272);
+        const int32_t headerLength = readResourceInt32(chunk + 264);
+        const int32_t version = readResourceInt32(chunk + 268);
+        const int32_t dataLength = readResourceInt32(chunk + 272);
         // The data always starts at 280, so a shorter header would overlap it, and a zero-sized
         // chunk would never advance.
         if (headerLength < kChunkHeaderBytes || dataLength < 0)
@@ -145,9 +132,9 @@ int32_t CResourceChunkFile::packBytes(const uint8_t* bytes, int32_t length, cons
     packed_.assign(static_cast<size_t>(length) + kHeaderBytes + 12, 0);
     uint8_t* header = packed_.data();
     std::memcpy(header, tag_, sizeof tag_);
-    writeInt32(header + 12, kHeaderBytes);
-    writeInt32(header + 16, kVersion);
-    writeInt32(header + 28, length);
+    writeResourceInt32(header + 12, kHeaderBytes);
+    writeResourceInt32(header + 16, kVersion);
+    writeResourceInt32(header + 28, length);
     uint8_t* payload = header + kHeaderBytes;
     int32_t stored = length;
     bool compressed = false;
@@ -159,8 +146,8 @@ int32_t CResourceChunkFile::packBytes(const uint8_t* bytes, int32_t length, cons
     }
     if (!compressed && length > 0)
         std::memcpy(payload, bytes, static_cast<size_t>(length));
-    writeInt32(header + 20, compressed ? 1 : 0);
-    writeInt32(header + 24, stored);
+    writeResourceInt32(header + 20, compressed ? 1 : 0);
+    writeResourceInt32(header + 24, stored);
     swapWordsForward(payload, stored);
     xorMaskBytes(payload, stored);
     packed_.resize(static_cast<size_t>(stored) + kHeaderBytes);

@@ -116,7 +116,8 @@ bool writeZip(const std::string& path, const std::vector<std::string>& emptyEntr
         zip_fileinfo info{};
         info.tmz_date.tm_mday = 1;
         info.tmz_date.tm_year = 1980;  // a fixed date keeps the archive the same on every build
-        written = written && zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0) == ZIP_OK;
+        written = written &&
+                  zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0) == ZIP_OK;
         written = written && zipCloseFileInZip(archive) == ZIP_OK;
     }
     return zipClose(archive, nullptr) == ZIP_OK && written;

@@ -1,4 +1,4 @@
-#include "framework/ResourceScramble.h"
+#include "framework/ResourceFormat.h"
 
 #include <algorithm>
 

@@ -1,11 +1,24 @@
 #pragma once
 
-// The scrambling of the resource containers: stored archive entries and the older chunk
-// container's payload share the two mask bytes.
+// What the two resource container forms share: little-endian 32-bit fields, and the
+// scrambling of stored archive entries and of the older chunk container's payload.
 
 #include <cstdint>
 
 namespace Ostra {
+
+inline int32_t readResourceInt32(const uint8_t* bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+inline void writeResourceInt32(uint8_t* bytes, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = static_cast<uint8_t>(bits >> (8 * k));
+}
 
 // Bytes at even offsets are XORed with A, bytes at odd offsets with B.
 constexpr uint8_t kResourceMaskA = 0x6B;
