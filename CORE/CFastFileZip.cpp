@@ -11,6 +11,7 @@
 
 #include "CORE/CFastFileFormattedPath.h"
 #include "CORE/FileSystem.h"
+#include "CORE/LittleEndian.h"
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
 #include "platform/os/OsFileSystem.h"
@@ -31,9 +32,6 @@ constexpr uint32_t kChunkBytes = 16384;
 
 constexpr uint16_t kFlagEncrypted = 1;
 constexpr uint16_t kFlagDataDescriptor = 8;
-
-uint16_t le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-uint32_t le32(const uint8_t* bytes) { return le16(bytes) | static_cast<uint32_t>(le16(bytes + 2)) << 16; }
 
 // The bytes [offset, offset + count) lie inside the open file or view.
 bool within(const CFastFile& file, uint64_t offset, uint64_t count)
@@ -285,14 +283,14 @@ bool CFastFile::read_zip_directory()
         uint8_t field[26];
         if (position >= static_cast<uint64_t>(total) || !get(field, 4))
             break;
-        const uint32_t signature = le32(field);
+        const uint32_t signature = read_le32(field);
         if (signature == kLocalHeader) {
             awaiting_checksum = nullptr;
             if (!get(field, 26))
                 break;
-            const uint16_t version = le16(field), flags = le16(field + 2), method = le16(field + 4);
-            const uint32_t crc = le32(field + 10), packed = le32(field + 14), unpacked = le32(field + 18);
-            const uint16_t name_length = le16(field + 22), extra_length = le16(field + 24);
+            const uint16_t version = read_le16(field), flags = read_le16(field + 2), method = read_le16(field + 4);
+            const uint32_t crc = read_le32(field + 10), packed = read_le32(field + 14), unpacked = read_le32(field + 18);
+            const uint16_t name_length = read_le16(field + 22), extra_length = read_le16(field + 24);
             const bool accepted = version <= 20 && !(flags & kFlagEncrypted) && (method == 0 || method == 8) &&
                                   name_length <= kMaxEntryNameBytes;
             char name[kMaxEntryNameBytes + 1] = {};
@@ -317,18 +315,21 @@ bool CFastFile::read_zip_directory()
             if (!get(field, 12))
                 break;
             if (awaiting_checksum) {
-                awaiting_checksum->crc32 = le32(field);
+                awaiting_checksum->crc32 = read_le32(field);
                 awaiting_checksum->crc_known = 1;
                 awaiting_checksum = nullptr;
             }
         } else if (signature == kCentralHeader) {
             awaiting_checksum = nullptr;
-            if (!skip(24) || !get(field, 6) || !skip(uint64_t(le16(field)) + le16(field + 2) + le16(field + 4) + 12))
+            if (!skip(24) || !get(field, 6))
+                break;
+            const uint64_t rest = uint64_t(read_le16(field)) + read_le16(field + 2) + read_le16(field + 4) + 12;
+            if (!skip(rest))
                 break;
         } else if (signature == kEndRecord) {
             if (!skip(16) || !get(field, 2))
                 break;
-            const uint16_t comment_length = le16(field);
+            const uint16_t comment_length = read_le16(field);
             if (position + comment_length >= static_cast<uint64_t>(total)) {
                 success = true;
                 break;

@@ -3,15 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "CORE/LittleEndian.h"
 #include "CORE/SettingsKeyTable.h"
 #include "CORE/XorTable.h"
-
-static_assert(std::endian::native == std::endian::little, "the block is written in host order");
 
 namespace {
 
@@ -23,15 +21,6 @@ constexpr uint32_t kModeScrambled = 5;
 // Deflate cannot expand by more than about 1032 to 1: a stated payload length beyond that
 // is damage, and the work buffer need not grow to it.
 constexpr uint64_t kMaxInflateRatio = 1032;
-
-uint32_t readWord(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void writeWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, sizeof w); }
 
 uint8_t* allocateZeroed(size_t bytes)
 {
@@ -126,23 +115,19 @@ void CSettingStore::findData(const char* name, void** data, int32_t* length)
         *length = record ? static_cast<int32_t>(record->dataLength) : 0;
 }
 
-float CSettingStore::getFloat(const char* name)
+template <typename T>
+T CSettingStore::firstWordOf(const char* name)
 {
     Record* record = findLast(name);
-    float value = 0.0f;
+    T value{};
     if (record && record->dataLength >= sizeof value)
         std::memcpy(&value, record->data(), sizeof value);
     return value;
 }
 
-int32_t CSettingStore::getInt(const char* name)
-{
-    Record* record = findLast(name);
-    int32_t value = 0;
-    if (record && record->dataLength >= sizeof value)
-        std::memcpy(&value, record->data(), sizeof value);
-    return value;
-}
+float CSettingStore::getFloat(const char* name) { return firstWordOf<float>(name); }
+
+int32_t CSettingStore::getInt(const char* name) { return firstWordOf<int32_t>(name); }
 
 bool CSettingStore::hasData(const char* name)
 {
@@ -183,11 +168,11 @@ void CSettingStore::serialize(void** data, int32_t* length)
     const uint32_t payload = static_cast<uint32_t>(payloadLength);
     block = allocateZeroed(kHeadLength + payload + 16);
     std::memcpy(block, kSignature, sizeof kSignature);
-    writeWord(block + 32, kHeadLength + payload);
-    writeWord(block + 36, payload);
-    writeWord(block + 40, payload);
-    writeWord(block + 44, kModeScrambled);
-    writeWord(block + 48, static_cast<uint32_t>(records.size()));
+    Core::write_le32(block + 32, kHeadLength + payload);
+    Core::write_le32(block + 36, payload);
+    Core::write_le32(block + 40, payload);
+    Core::write_le32(block + 44, kModeScrambled);
+    Core::write_le32(block + 48, static_cast<uint32_t>(records.size()));
     uint8_t* out = block + kHeadLength;
     for (Record* record : records) {
         std::memcpy(out, record, record->recordLength);
@@ -209,10 +194,10 @@ void CSettingStore::deserialize(const void* data, int32_t length)
     if (std::strncmp(reinterpret_cast<const char*>(bytes), kSignature, 32) != 0)
         return;
 
-    const uint32_t storedLength = readWord(bytes + 36);
-    const uint32_t statedLength = readWord(bytes + 40);
-    const uint32_t mode = readWord(bytes + 44);
-    const int32_t count = static_cast<int32_t>(readWord(bytes + 48));
+    const uint32_t storedLength = Core::read_le32(bytes + 36);
+    const uint32_t statedLength = Core::read_le32(bytes + 40);
+    const uint32_t mode = Core::read_le32(bytes + 44);
+    const int32_t count = static_cast<int32_t>(Core::read_le32(bytes + 48));
     // A cut block keeps what it still holds.
     const uint32_t stored = std::min<uint32_t>(storedLength, static_cast<uint32_t>(length - kHeadLength));
     const uint8_t* storedPayload = bytes + kHeadLength;

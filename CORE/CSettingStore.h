@@ -57,6 +57,8 @@ public:
 private:
     Record* appendRecord(const char* name, uint32_t dataLength);
     Record* findLast(const char* name);
+    template <typename T>
+    T firstWordOf(const char* name);
     void freeBlock();
     void readRecords(const uint8_t* payload, uint32_t available, int32_t count);
 

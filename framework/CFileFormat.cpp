@@ -1,33 +1,48 @@
 #include "framework/CFileFormat.h"
 
-#include "CORE/CFastFile.h"
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 #include "CORE/FileSystem.h"
+#include "platform/os/OsPath.h"
 
 namespace Ostra {
 
-bool CFileFormat::readFile(const char* path, uint8_t** data, int64_t* size)
+void CFileFormat::readFile(const char* path, uint8_t** data, int32_t* size)
 {
-    Core::CFastFile file;
-    if (!path || !file.open_path(path, Core::CFastFile::kShareRead))
-        return false;
+    if (!path || !data || !size)
+        return;
     const uint64_t length = Core::get_file_size(path);
-    uint8_t* bytes = new uint8_t[length ? length : 1];
-    const uint64_t got = file.read(bytes, length);
-    if (data)
-        *data = bytes;
-    else
-        delete[] bytes;
-    if (size)
-        *size = static_cast<int64_t>(got);
-    return got == length;
+    if (length > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return;
+    std::FILE* file = std::fopen(os::nativePath(path).c_str(), "rb");
+    if (!file)
+        return;
+    auto* bytes = static_cast<uint8_t*>(std::malloc(length > 0 ? length : 1));
+    if (!bytes) {
+        std::fclose(file);
+        return;
+    }
+    // A file that shrank meanwhile hands out what could be read.
+    const size_t got = length > 0 ? std::fread(bytes, 1, length, file) : 0;
+    std::fclose(file);
+    *data = bytes;
+    *size = static_cast<int32_t>(got);
 }
 
-bool CFileFormat::writeFile(const char* path, const uint8_t* data, int64_t size)
+bool CFileFormat::writeFile(const char* path, const void* data, int32_t size)
 {
-    Core::CFastFile file;
-    if (!path || size < 0 || !file.open_path(path, Core::CFastFile::kWrite))
+    if (!path || size < 0 || (!data && size > 0))
         return false;
-    return file.write(const_cast<uint8_t*>(data), static_cast<uint64_t>(size)) == static_cast<uint64_t>(size);
+    std::FILE* file = std::fopen(os::nativePath(path).c_str(), "wb");
+    if (!file)
+        return false;
+    const size_t put = size > 0 ? std::fwrite(data, 1, static_cast<size_t>(size), file) : 0;
+    const bool closed = std::fclose(file) == 0;
+    return closed && put == static_cast<size_t>(size);
 }
+
+void CFileFormat::freeBuffer(void* data) { std::free(data); }
 
 }  // namespace Ostra

@@ -4,26 +4,27 @@
 
 namespace Ostra {
 
-// Base of the small file readers and writers: whole files in, whole files out.
+// Base of the framework's whole-file readers and writers.
 class CFileFormat {
 public:
     virtual ~CFileFormat() = default;
 
-    // Reads the whole file into a new array (release it with freeBuffer). When the file cannot
-    // be opened both outputs stay untouched. True when the file was read whole.
-    virtual bool readFile(const char* path, uint8_t** data, int64_t* size);
-    // Creates or replaces the file with the bytes; true when all of them were written.
-    virtual bool writeFile(const char* path, const uint8_t* data, int64_t size);
-    virtual const char* getExtension() const { return ".none"; }
-    virtual void freeBuffer(uint8_t* data) { delete[] data; }
+    // Reads the whole file into a new array for the caller (free it with freeBuffer). When the
+    // file cannot be opened, or is too large for a 32-bit size, both outputs stay untouched.
+    virtual void readFile(const char* path, uint8_t** data, int32_t* size);
+    // True when the file was created and every byte written.
+    virtual bool writeFile(const char* path, const void* data, int32_t size);
+    virtual const char* getExtension() { return ".none"; }
+    // Frees an array from readFile; null is allowed.
+    virtual void freeBuffer(void* data);
 };
 
 // The C-header form of a resource archive: written by the archive itself, never read back.
 class CFileFormatCppHeader : public CFileFormat {
 public:
-    bool readFile(const char*, uint8_t**, int64_t*) override { return false; }
-    bool writeFile(const char*, const uint8_t*, int64_t) override { return false; }
-    const char* getExtension() const override { return ".h"; }
+    void readFile(const char*, uint8_t**, int32_t*) override {}
+    bool writeFile(const char*, const void*, int32_t) override { return false; }
+    const char* getExtension() override { return ".h"; }
 };
 
 }  // namespace Ostra

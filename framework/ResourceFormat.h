@@ -5,20 +5,13 @@
 
 #include <cstdint>
 
+#include "CORE/LittleEndian.h"
+
 namespace Ostra {
 
-inline int32_t readResourceInt32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-inline void writeResourceInt32(uint8_t* bytes, int32_t value)
-{
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        bytes[k] = static_cast<uint8_t>(bits >> (8 * k));
-}
+// The containers' sizes and offsets are signed 32-bit fields.
+inline int32_t readResourceInt32(const uint8_t* bytes) { return static_cast<int32_t>(Core::read_le32(bytes)); }
+inline void writeResourceInt32(uint8_t* bytes, int32_t value) { Core::write_le32(bytes, static_cast<uint32_t>(value)); }
 
 // Bytes at even offsets are XORed with A, bytes at odd offsets with B.
 constexpr uint8_t kResourceMaskA = 0x6B;

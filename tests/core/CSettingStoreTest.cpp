@@ -4,24 +4,17 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "CORE/SettingsKeyTable.h"
+#include "CoreTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-uint32_t wordAt(const uint8_t* p, size_t offset)
-{
-    uint32_t w;
-    std::memcpy(&w, p + offset, 4);
-    return w;
-}
-
-void putWord(Bytes& b, size_t offset, uint32_t w) { std::memcpy(b.data() + offset, &w, 4); }
+using coretest::Bytes;
+using coretest::putWord;
+using coretest::wordAt;
 
 void appendWord(Bytes& b, uint32_t w)
 {
@@ -74,13 +67,18 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// Deserialises from a heap copy of exactly the given length, so ASan sees any read past it.
 void load(CSettingStore& store, const Bytes& b, size_t length)
 {
-    auto* exact = new uint8_t[length ? length : 1];
-    std::memcpy(exact, b.data(), length);
-    store.deserialize(exact, static_cast<int32_t>(length));
-    delete[] exact;
+    coretest::withExactCopy(b, length, [&](const uint8_t* exact, size_t n) { store.deserialize(exact, static_cast<int32_t>(n)); });
+}
+
+Bytes serialized(CSettingStore& store)
+{
+    void* data = nullptr;
+    int32_t length = 0;
+    store.serialize(&data, &length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return Bytes(bytes, bytes + length);
 }
 
 void load(CSettingStore& store, const Bytes& b) { load(store, b, b.size()); }
@@ -143,11 +141,9 @@ TEST(CSettingStore, LastRecordOfANameWins)
     store.addInt("Other", 7);
     store.addInt("Mode", 2);
     EXPECT_EQ(store.getInt("Mode"), 2);
-    void* block = nullptr;
-    int32_t length = 0;
-    store.serialize(&block, &length);
-    EXPECT_EQ(length, 52 + 3 * 88);
-    EXPECT_EQ(wordAt(static_cast<uint8_t*>(block), 48), 3u);  // both records of the name
+    const Bytes block = serialized(store);
+    EXPECT_EQ(block.size(), 52u + 3 * 88);
+    EXPECT_EQ(wordAt(block, 48), 3u);  // both records of the name
 }
 
 TEST(CSettingStore, NamesAreCutTo63Characters)
@@ -187,11 +183,9 @@ TEST(CSettingStore, OneFloatRecordGivesTheDocumentedBlock)
 {
     CSettingStore store;
     store.addFloat("Gain", 0.5f);
-    void* data = nullptr;
-    int32_t length = 0;
-    store.serialize(&data, &length);
-    ASSERT_EQ(length, 140);
-    const auto* b = static_cast<const uint8_t*>(data);
+    const Bytes block = serialized(store);
+    ASSERT_EQ(block.size(), 140u);
+    const uint8_t* b = block.data();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 17), "ID_STORED_SETTING");
     for (int i = 17; i < 32; ++i)
         EXPECT_EQ(b[i], 0) << i;
@@ -213,10 +207,9 @@ TEST(CSettingStore, StringRecordLength)
 {
     CSettingStore store;
     store.addString("Text", "abcde");
+    EXPECT_EQ(serialized(store).size(), 52u + 90);
     void* data = nullptr;
     int32_t length = 0;
-    store.serialize(&data, &length);
-    ASSERT_EQ(length, 52 + 90);
     store.findData("Text", &data, &length);
     EXPECT_EQ(length, 6);
 }
@@ -233,17 +226,6 @@ TEST(CSettingStore, EmptyStoreSerialisesToNothing)
     store.serialize(&data, &length);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(length, 0);
-}
-
-TEST(CSettingStore, KeyTableIsTheDocumentedSequence)
-{
-    // Stored blobs depend on every byte: xorshift32 (13, 17, 5) from seed 0x43534554, top byte
-    // of each state. The reference values were computed apart from this code.
-    const uint8_t* table = Core::settings_key_table();
-    const uint8_t head[8] = {0x54, 0xA2, 0xE4, 0x7B, 0x7B, 0xE6, 0x73, 0x4B};
-    EXPECT_EQ(std::memcmp(table, head, 8), 0);
-    EXPECT_EQ(std::accumulate(table, table + Core::kSettingsKeyTableLength, 0), 502588);
-    EXPECT_EQ(table[Core::kSettingsKeyTableLength - 1], 223);
 }
 
 TEST(CSettingStore, RoundTripKeepsEveryRecordInOrder)

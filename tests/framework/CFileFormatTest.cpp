@@ -1,42 +1,62 @@
-#include "framework/CFileFormat.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "core/CoreTestSupport.h"
+#include "framework/CFileFormat.h"
+#include "support/TestSupport.h"
 
-TEST(CFileFormat, ReadsAndWritesWholeFiles)
+namespace {
+
+TEST(CFileFormatTest, WholeFilesGoOutAndComeBack)
 {
-    coretest::TemporaryFolder folder("quorvel-fileformat");
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("file-format");
+    const std::string path = (folder / "blob.bin").string();
+    const char content[] = "ppst\0binary\xFF bytes";
     Ostra::CFileFormat format;
     EXPECT_STREQ(format.getExtension(), ".none");
-    const std::string path = folder / "data.bin";
-    const std::string content("binary\0content", 14);
-    ASSERT_TRUE(format.writeFile(path.c_str(), reinterpret_cast<const uint8_t*>(content.data()), 14));
+    ASSERT_TRUE(format.writeFile(path.c_str(), content, sizeof content));
+
     uint8_t* data = nullptr;
-    int64_t size = 0;
-    ASSERT_TRUE(format.readFile(path.c_str(), &data, &size));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)), content);
+    int32_t size = 0;
+    format.readFile(path.c_str(), &data, &size);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(size, static_cast<int32_t>(sizeof content));
+    EXPECT_EQ(std::memcmp(data, content, sizeof content), 0);
     format.freeBuffer(data);
     format.freeBuffer(nullptr);
 
-    uint8_t marker = 0;
-    data = &marker;
-    size = 77;
-    EXPECT_FALSE(format.readFile((folder / "missing.bin").c_str(), &data, &size));
-    EXPECT_EQ(data, &marker) << "outputs stay untouched when the file cannot be opened";
-    EXPECT_EQ(size, 77);
-    EXPECT_FALSE(format.writeFile((folder / "no/folder/x.bin").c_str(), data, 1));
+    ASSERT_TRUE(format.writeFile(path.c_str(), nullptr, 0));
+    format.readFile(path.c_str(), &data, &size);
+    EXPECT_EQ(size, 0) << "an empty file reads as an empty array";
+    format.freeBuffer(data);
+    std::filesystem::remove_all(folder);
 }
 
-TEST(CFileFormat, TheHeaderFormIsWriteOnlyThroughTheArchive)
+TEST(CFileFormatTest, AFileThatCannotBeOpenedLeavesTheOutputsUntouched)
+{
+    Ostra::CFileFormat format;
+    uint8_t marker = 0;
+    uint8_t* data = &marker;
+    int32_t size = 77;
+    format.readFile("/nonexistent/folder/file.bin", &data, &size);
+    EXPECT_EQ(data, &marker);
+    EXPECT_EQ(size, 77);
+    EXPECT_FALSE(format.writeFile("/nonexistent/folder/file.bin", "x", 1));
+    EXPECT_FALSE(format.writeFile(nullptr, "x", 1));
+}
+
+TEST(CFileFormatTest, TheHeaderFormIsWrittenOnlyByTheArchive)
 {
     Ostra::CFileFormatCppHeader header;
     EXPECT_STREQ(header.getExtension(), ".h");
     uint8_t* data = nullptr;
-    int64_t size = 0;
-    EXPECT_FALSE(header.readFile("/anything", &data, &size));
+    int32_t size = 5;
+    header.readFile("/anything", &data, &size);
     EXPECT_EQ(data, nullptr);
-    EXPECT_FALSE(header.writeFile("/anything", nullptr, 0));
+    EXPECT_EQ(size, 5);
+    EXPECT_FALSE(header.writeFile("/anything", "x", 1));
 }
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "CORE/CDataStore.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace Core {
+
+namespace {
+
+std::string_view cut(const char* text)
+{
+    if (!text)
+        return {};
+    return std::string_view(text, strnlen(text, CDataStore::kMaxNameLength));
+}
+
+}  // namespace
+
+CDataStore::CDataStore(int flags)
+    : scramble((flags & kFlagScramble) != 0), compress((flags & kFlagCompress) != 0)
+{
+    set_folder();
+}
+
+CDataStore::~CDataStore() { clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Hash and pool
+
+uint64_t CDataStore::hash_names(std::string_view folder, std::string_view key)
+{
+    uint64_t h = 5381;
+    // Bytes count as signed 8-bit values, as the stored forms were hashed.
+    for (char c : folder)
+        h = h * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(c)));
+    for (char c : key)
+        h = h * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(c)));
+    return h;
+}
+
+uint64_t CDataStore::hash_key(const char* folder, const char* key) { return hash_names(cut(folder), cut(key)); }
+
+CDataStore::Block* CDataStore::find_pool_block(int32_t carved)
+{
+    for (Block* block : pool)
+        if (block->remaining >= carved)
+            return block;
+    const int32_t capacity = std::max(carved, kMinBlockCapacity);
+    void* memory = std::calloc(sizeof(Block) + static_cast<size_t>(capacity), 1);
+    if (!memory)
+        throw std::bad_alloc();
+    Block* block = static_cast<Block*>(memory);
+    block->used = 0;
+    block->remaining = capacity;
+    block->capacity = capacity;
+    try {
+        pool.push_back(block);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    return block;
+}
+
+uint8_t* CDataStore::pool_alloc(uint64_t request)
+{
+    // At least one byte and at most 16 beyond the request; blocks are never reused before they
+    // are freed, so that byte stays zero.
+    const uint64_t carved = request / 16 * 16 + 16;
+    if (carved > static_cast<uint64_t>(INT32_MAX))
+        throw std::bad_alloc();
+    Block* block = find_pool_block(static_cast<int32_t>(carved));
+    uint8_t* start = block->bytes() + block->used;
+    block->used += static_cast<int32_t>(carved);
+    block->remaining -= static_cast<int32_t>(carved);
+    return start;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries
+
+CDataStore::Entry* CDataStore::add_entry(std::string_view folder, std::string_view key, const void* data, uint32_t size)
+{
+    folder = folder.substr(0, kMaxNameLength);
+    key = key.substr(0, kMaxNameLength);
+    uint8_t* memory = pool_alloc(sizeof(Entry) + static_cast<uint64_t>(size));
+    std::memset(memory, 0, sizeof(Entry) + size);
+    Entry* entry = new (memory) Entry{};
+    folder.copy(entry->folder, folder.size());
+    key.copy(entry->key, key.size());
+    entry->size = size;
+    entry->hash = hash_names(folder, key);
+    if (data && size > 0)
+        std::memcpy(entry->data(), data, size);
+    allEntries.push_back(entry);
+    currentEntries.push_back(entry);
+    return entry;
+}
+
+CDataStore::Entry* CDataStore::find_by_hash(std::string_view folder, std::string_view key)
+{
+    // Names are not compared: equal hashes are the same key.
+    const uint64_t hash = hash_names(folder.substr(0, kMaxNameLength), key.substr(0, kMaxNameLength));
+    for (Entry* entry : currentEntries)
+        if (entry->hash == hash)
+            return entry;
+    return nullptr;
+}
+
+void CDataStore::remove_from_lists(Entry* entry)
+{
+    allEntries.erase(std::remove(allEntries.begin(), allEntries.end(), entry), allEntries.end());
+    currentEntries.erase(std::remove(currentEntries.begin(), currentEntries.end(), entry), currentEntries.end());
+}
+
+void CDataStore::set_folder(const char* format, ...)
+{
+    currentFolder[0] = 0;
+    if (format) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(currentFolder, sizeof currentFolder, format, arguments);
+        va_end(arguments);
+    }
+    currentEntries.clear();
+    if (!format) {
+        currentEntries = allEntries;
+        return;
+    }
+    for (Entry* entry : allEntries)
+        if (std::strcmp(entry->folder, currentFolder) == 0)
+            currentEntries.push_back(entry);
+}
+
+void* CDataStore::reserve_data(const char* key, uint32_t size)
+{
+    return add_entry(currentFolder, cut(key), nullptr, size)->data();
+}
+
+void CDataStore::set_data(const char* key, const void* data, uint32_t size) { add_entry(currentFolder, cut(key), data, size); }
+
+void CDataStore::set_string(const char* key, const std::string& text)
+{
+    add_entry(currentFolder, cut(key), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void CDataStore::set_text(const char* key, const char* text)
+{
+    if (!text || !*text)
+        return;
+    add_entry(currentFolder, cut(key), text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+void CDataStore::get_data(const char* key, void** data, uint32_t* size)
+{
+    Entry* entry = find_by_hash(currentFolder, cut(key));
+    if (data)
+        *data = entry ? entry->data() : nullptr;
+    if (size)
+        *size = entry ? entry->size : 0;
+}
+
+void CDataStore::get_string(const char* key, std::string* text)
+{
+    if (!text)
+        return;
+    text->clear();
+    if (Entry* entry = find_by_hash(currentFolder, cut(key)))
+        text->assign(reinterpret_cast<const char*>(entry->data()), entry->size);
+}
+
+bool CDataStore::has_key(const char* key) { return find_by_hash(currentFolder, cut(key)) != nullptr; }
+
+CDataStore::Entry* CDataStore::set_data_in(const char* folder, const char* key, const void* data, uint32_t size)
+{
+    return add_entry(cut(folder), cut(key), data, size);
+}
+
+CDataStore::Entry* CDataStore::find_entry_in(const char* folder, const char* key, int32_t expectedSize)
+{
+    Entry* entry = find_by_hash(cut(folder), cut(key));
+    if (!entry)
+        return nullptr;
+    if (expectedSize != -1 && entry->size != static_cast<uint32_t>(expectedSize))
+        return nullptr;
+    return entry;
+}
+
+bool CDataStore::update_data(const char* key, const void* data, uint32_t size)
+{
+    Entry* entry = find_by_hash(currentFolder, cut(key));
+    if (!entry)
+        return false;
+    if (entry->size == size) {
+        if (data)
+            std::memmove(entry->data(), data, size);
+        else
+            std::memset(entry->data(), 0, size);
+        return true;
+    }
+    // The data may live in the entry being replaced; the pool keeps it until the store clears.
+    remove_from_lists(entry);
+    add_entry(currentFolder, cut(key), data, size);
+    return true;
+}
+
+void CDataStore::clear()
+{
+    allEntries.clear();
+    currentEntries.clear();
+    for (Block* block : pool)
+        std::free(block);
+    pool.clear();
+}
+
+}  // namespace Core

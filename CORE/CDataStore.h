@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Core {
+
+class IStreamInterface;
+
+// Keyed store of binary values behind presets, module states, undo steps, kits, editor states
+// and the host's state blob. Every value lies under a folder name and a key; a folder name is
+// plain text of at most 64 characters in which "/" means nothing to the store. Lookups search
+// the current folder's entries by a 64-bit hash of folder and key and take the first match, and
+// adding never replaces. Entries are carved from large pool blocks; every pointer the store
+// hands out stays valid until it is cleared, loaded or destroyed. One thread at a time.
+class CDataStore {
+public:
+    static constexpr int kMaxNameLength = 64;
+
+    // One value in pool memory; its data follows the fixed fields, and at least one zero byte
+    // follows the data, so stored text reads as a zero-terminated string.
+    struct Entry {
+        uint64_t hash;
+        char folder[kMaxNameLength + 1];
+        char key[kMaxNameLength + 1];
+        uint32_t size;
+
+        uint8_t* data() { return reinterpret_cast<uint8_t*>(this) + sizeof(Entry); }
+        const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(Entry); }
+    };
+
+    // A pool block: the counts, then the capacity in bytes, zero-filled at creation.
+    struct Block {
+        int32_t used;
+        int32_t remaining;
+        int32_t capacity;
+        int32_t reserved;  // keeps the carved entries 16-byte aligned
+
+        uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this) + sizeof(Block); }
+    };
+
+    static constexpr int kFlagCompress = 1;
+    static constexpr int kFlagScramble = 2;
+    static constexpr int32_t kMinBlockCapacity = 1024000;
+
+    explicit CDataStore(int flags = 0);
+    virtual ~CDataStore();
+    CDataStore(const CDataStore&) = delete;
+    CDataStore& operator=(const CDataStore&) = delete;
+
+    // printf-style; the name is cut to 64 characters. Null selects the empty folder and makes
+    // lookups search every entry.
+    void set_folder(const char* format = nullptr, ...) __attribute__((format(printf, 2, 3)));
+    const char* get_folder() const { return currentFolder; }
+    int folder_entry_count() const { return static_cast<int>(currentEntries.size()); }
+
+    // Adding, in the current folder.
+    void* reserve_data(const char* key, uint32_t size);
+    void set_data(const char* key, const void* data, uint32_t size);
+    void set_string(const char* key, const std::string& text);
+    // Without the terminating zero; an empty text adds nothing.
+    void set_text(const char* key, const char* text);
+
+    // Lookups in the current-folder list.
+    void get_data(const char* key, void** data, uint32_t* size);
+    void get_string(const char* key, std::string* text);
+    bool has_key(const char* key);
+
+    // Under another folder (null means empty), current folder untouched; the entry also joins
+    // the current-folder list until the next set_folder.
+    Entry* set_data_in(const char* folder, const char* key, const void* data, uint32_t size);
+    // Null when missing or when the first match's size differs from expectedSize (-1: any).
+    Entry* find_entry_in(const char* folder, const char* key, int32_t expectedSize);
+    // Overwrites a match of the same size in place, otherwise replaces it by a new entry of
+    // the current folder; false when there is no match.
+    bool update_data(const char* key, const void* data, uint32_t size);
+
+    // Frees every entry and block; the current folder name stays.
+    void clear();
+
+    void set_scramble(bool on) { scramble = on; }
+    void set_compress(bool on) { compress = on; }
+
+    // Binary form ("core", or "corZ" when compressed). The saved buffer belongs to the store.
+    void save_to_memory(void** data, uint32_t* length);
+    // Replaces the content; input that is not a sound form leaves the store empty, or holding
+    // the records read before the damage.
+    void load_from_memory(const void* data, uint32_t length);
+    // Creates or replaces the file; true when the whole form was written. The path is taken
+    // literally.
+    bool save_to_file(const char* path);
+    // False when the file cannot be read or is empty (the entries stay), and when its content is
+    // not a sound form (the store is then empty). A form with no entries loads as true.
+    bool load_from_file(const char* path);
+    // Reads size() bytes from the stream's position; a stream of size 0 changes nothing.
+    void load_from_stream(IStreamInterface* stream);
+
+    // Texts are cut to 64 characters before hashing, as the entries keep them.
+    static uint64_t hash_key(const char* folder, const char* key);
+
+private:
+    static uint64_t hash_names(std::string_view folder, std::string_view key);
+
+    Entry* add_entry(std::string_view folder, std::string_view key, const void* data, uint32_t size);
+    Entry* find_by_hash(std::string_view folder, std::string_view key);
+    void remove_from_lists(Entry* entry);
+    uint8_t* pool_alloc(uint64_t request);
+    Block* find_pool_block(int32_t carved);
+
+    // Whether the private copy held a form with sound header words; records are read until the
+    // first unsound one.
+    bool load_form(std::vector<uint8_t> copy);
+    void read_records(const uint8_t* form, uint32_t length);
+    // The "corZ" form with its blob expanded behind the magic; false when it holds no blob that
+    // expands.
+    static bool expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded);
+
+    bool scramble = false;
+    bool compress = false;
+    std::vector<Entry*> allEntries;
+    std::vector<Entry*> currentEntries;
+    char currentFolder[kMaxNameLength + 1] = {};
+    std::vector<Block*> pool;
+};
+
+}  // namespace Core

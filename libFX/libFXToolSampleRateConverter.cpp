@@ -1,0 +1,166 @@
+#include "libFX/libFXToolSampleRateConverter.h"
+
+#include <cstdio>
+#include <new>
+
+#include "CORE/VectorOps.h"
+
+namespace libFX {
+
+namespace {
+
+constexpr int32_t kInitialFrames = 1024;
+
+void reportAssertion(const char* condition)
+{
+    std::fprintf(stderr, "assertion failed: %s\n", condition);
+}
+
+}  // namespace
+
+CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(numChannels > 0 ? numChannels : 2)
+{
+    m_Buffer.allocate(size_t(kInitialFrames), size_t(2 * m_NumChannels));
+    rebuildChannelTable();
+    if (!(m_NumChannels < kMaxChannels)) {
+        reportAssertion("m_NumChannels < kMaxChannels");
+        return;
+    }
+    m_WayIn.reset(new (std::nothrow) CSampleRateConvert_32[size_t(m_NumChannels)]);
+    m_WayOut.reset(new (std::nothrow) CSampleRateConvert_32[size_t(m_NumChannels)]);
+    if (!m_WayIn || !m_WayOut) {
+        m_WayIn.reset();
+        m_WayOut.reset();
+    }
+}
+
+CSampleRateConverter::~CSampleRateConverter() = default;
+
+void CSampleRateConverter::setInputRate(float rate)
+{
+    if (rate > 1.0f)
+        m_InputRate = rate;
+    if (m_WayIn && m_WayOut) {
+        for (int32_t i = 0; i < m_NumChannels; ++i) {
+            m_WayIn[i].setInputRate(m_InputRate);
+            m_WayOut[i].setOutputRate(m_InputRate);
+        }
+    }
+    if (m_MaxBlock > 0)
+        allocateBuffers(m_MaxBlock);
+}
+
+void CSampleRateConverter::setOutputRate(float rate)
+{
+    if (rate > 1.0f)
+        m_OutputRate = rate;
+    if (m_WayIn && m_WayOut) {
+        for (int32_t i = 0; i < m_NumChannels; ++i) {
+            m_WayIn[i].setOutputRate(m_OutputRate);
+            m_WayOut[i].setInputRate(m_OutputRate);
+        }
+    }
+    if (m_MaxBlock > 0)
+        allocateBuffers(m_MaxBlock);
+}
+
+void CSampleRateConverter::setMaxBlockSize(int32_t frames)
+{
+    if (frames < 1)
+        return;
+    allocateBuffers(frames);
+}
+
+void CSampleRateConverter::allocateBuffers(int32_t frames)
+{
+    m_MaxBlock = frames;
+    // The ratio is divided in single precision, then widened.
+    m_MaxInnerBlock = int32_t(double(frames) * double(m_OutputRate / m_InputRate) + 32.0);
+    m_Buffer.allocate(size_t(m_MaxInnerBlock), size_t(2 * m_NumChannels));
+    rebuildChannelTable();
+    if (!m_WayIn || !m_WayOut)
+        return;
+    for (int32_t i = 0; i < m_NumChannels; ++i) {
+        m_WayIn[i].allocate(frames, m_MaxInnerBlock);
+        m_WayOut[i].allocate(m_MaxInnerBlock, frames);
+        m_WayIn[i].enable();
+        m_WayOut[i].enable();
+    }
+}
+
+int32_t CSampleRateConverter::getInputFramesFor(int32_t frames)
+{
+    m_RequestedFrames = frames;
+    // The first way-in kernel is the block clock, as if the frames had gone through it; the
+    // host-output pattern never writes input, so the clock advances once per block.
+    if (m_WayIn && m_WayIn[0].convertsRates()) {
+        m_InnerFrames = m_WayIn[0].advanceClock(frames);
+        return m_InnerFrames;
+    }
+    m_InnerFrames = frames;
+    return frames;
+}
+
+int32_t CSampleRateConverter::writeInput(float** input, int32_t frames)
+{
+    m_RequestedFrames = frames;
+    m_InnerFrames = frames;
+    if (!m_WayIn) {
+        for (int32_t i = 0; i < m_NumChannels; ++i)
+            copyFrames(input[i], m_Buffer.getChannel(size_t(i)), frames);
+        return frames;
+    }
+    for (int32_t i = 0; i < m_NumChannels; ++i)
+        m_InnerFrames = m_WayIn[i].processCount(input[i], m_Buffer.getChannel(size_t(i)), frames);
+    return m_InnerFrames;
+}
+
+void CSampleRateConverter::readOutput(float** destination)
+{
+    for (int32_t i = 0; i < m_NumChannels; ++i) {
+        const float* inner = m_Buffer.getChannel(size_t(m_NumChannels + i));
+        if (m_WayOut)
+            m_WayOut[i].process(inner, m_InnerFrames, destination[i], m_RequestedFrames);
+        else
+            copyFrames(inner, destination[i], m_RequestedFrames);
+    }
+}
+
+void CSampleRateConverter::reset()
+{
+    m_Buffer.clear();
+    if (!m_WayIn || !m_WayOut)
+        return;
+    for (int32_t i = 0; i < m_NumChannels; ++i) {
+        m_WayIn[i].reset();
+        m_WayOut[i].reset();
+    }
+}
+
+const CSampleRateConvert_32* CSampleRateConverter::getWayInKernel(int32_t channel) const
+{
+    return m_WayIn && channel >= 0 && channel < m_NumChannels ? &m_WayIn[channel] : nullptr;
+}
+
+const CSampleRateConvert_32* CSampleRateConverter::getWayOutKernel(int32_t channel) const
+{
+    return m_WayOut && channel >= 0 && channel < m_NumChannels ? &m_WayOut[channel] : nullptr;
+}
+
+void CSampleRateConverter::rebuildChannelTable()
+{
+    // A refused channel count still fills only the table's two halves of kMaxChannels.
+    const int32_t listed = m_NumChannels < kMaxChannels ? m_NumChannels : kMaxChannels;
+    for (int32_t i = 0; i < kMaxChannels; ++i) {
+        m_ChannelTable[i] = i < listed ? m_Buffer.getChannel(size_t(i)) : nullptr;
+        m_ChannelTable[kOutputChannelOffset + i] = i < listed ? m_Buffer.getChannel(size_t(m_NumChannels + i)) : nullptr;
+    }
+}
+
+void CSampleRateConverter::copyFrames(const float* source, float* destination, int32_t frames)
+{
+    if (frames > 0 && source != destination)
+        Core::vec_copy(source, destination, frames);
+}
+
+}  // namespace libFX

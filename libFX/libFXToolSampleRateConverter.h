@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/CNChannelBuffer.h"
+#include "libFX/CSampleRateConvert_32.h"
+
+namespace libFX {
+
+// Moves a multichannel signal from the caller's rate (the input rate) to the rate it works at
+// in between (the output rate) and back. The instrument core uses one per output pair to bring
+// its 44,100 Hz engine to the host rate; oversampling blocks use one to run at a multiple.
+//
+// Not thread-safe: rate and size setters reallocate, so they must not run while a transfer
+// runs on the same object. The transfers allocate nothing.
+class CSampleRateConverter {
+public:
+    static constexpr int32_t kMaxChannels = 100;
+    // Entries of the channel table from which readOutput converts back.
+    static constexpr int32_t kOutputChannelOffset = 100;
+
+    // 0 or less gives 2 channels; kMaxChannels or more is refused (frames then pass unchanged).
+    explicit CSampleRateConverter(int32_t numChannels);
+    ~CSampleRateConverter();
+    CSampleRateConverter(const CSampleRateConverter&) = delete;
+    CSampleRateConverter& operator=(const CSampleRateConverter&) = delete;
+
+    // Rates of 1 Hz or less are ignored; either setter clears all conversion state.
+    void setInputRate(float rate);
+    void setOutputRate(float rate);
+    // The largest block at the input rate; ignored below 1.
+    void setMaxBlockSize(int32_t frames);
+
+    // Host-output clock: the output-rate frames to render for `frames` input-rate frames.
+    int32_t getInputFramesFor(int32_t frames);
+    // Converts one block per channel into table entries 0..n-1; returns the frames produced.
+    int32_t writeInput(float** input, int32_t frames);
+    // Converts table entries 100..100+n-1 back into exactly the requested frames per channel.
+    void readOutput(float** destination);
+    void reset();
+    void allocateBuffers(int32_t frames);
+
+    // Entry i: the output-rate frames of channel i after writeInput; entry 100 + i: the frames
+    // of channel i that readOutput converts back.
+    float** getChannelTable() { return m_ChannelTable; }
+    int32_t getNumChannels() const { return m_NumChannels; }
+    float getInputRate() const { return m_InputRate; }
+    float getOutputRate() const { return m_OutputRate; }
+    int32_t getRequestedFrames() const { return m_RequestedFrames; }
+    int32_t getInnerFrames() const { return m_InnerFrames; }
+    int32_t getMaxBlockSize() const { return m_MaxBlock; }
+    int32_t getMaxInnerBlockSize() const { return m_MaxInnerBlock; }
+    // Null when construction was refused.
+    const CSampleRateConvert_32* getWayInKernel(int32_t channel) const;
+    const CSampleRateConvert_32* getWayOutKernel(int32_t channel) const;
+
+private:
+    void rebuildChannelTable();
+    static void copyFrames(const float* source, float* destination, int32_t frames);
+
+    int32_t m_NumChannels;
+    Ostra::CNChannelBuffer m_Buffer;
+    float m_InputRate = 44100.0f;
+    float m_OutputRate = 44100.0f;
+    int32_t m_RequestedFrames = 512;
+    int32_t m_InnerFrames = 512;
+    int32_t m_MaxBlock = 1024;
+    int32_t m_MaxInnerBlock = 1024;
+    std::unique_ptr<CSampleRateConvert_32[]> m_WayIn;
+    std::unique_ptr<CSampleRateConvert_32[]> m_WayOut;
+    float* m_ChannelTable[2 * kMaxChannels] = {};
+};
+
+}  // namespace libFX

@@ -1,0 +1,236 @@
+#include "CORE/CDataStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "DataStoreTestSupport.h"
+
+namespace {
+
+using Core::CDataStore;
+using datastoretest::valueOf;
+
+TEST(CDataStore, HashIsDjb2OverSignedBytesOfFolderThenKey)
+{
+    EXPECT_EQ(CDataStore::hash_key("", ""), 5381u);
+    EXPECT_EQ(CDataStore::hash_key(nullptr, nullptr), 5381u);
+    EXPECT_EQ(CDataStore::hash_key("a", ""), 5381u * 33 + 'a');
+    EXPECT_EQ(CDataStore::hash_key("ab", "c"), CDataStore::hash_key("a", "bc"));
+    // A byte of 0x80 and above counts as negative.
+    EXPECT_EQ(CDataStore::hash_key("", "\xFF"), 5381u * 33 - 1);
+    // Long texts wrap in 64-bit arithmetic; the result is fixed by the stored forms.
+    uint64_t h = 5381;
+    for (char c : std::string("osc/osc1/parametersgain"))
+        h = h * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(c)));
+    EXPECT_EQ(CDataStore::hash_key("osc/osc1/parameters", "gain"), h);
+}
+
+TEST(CDataStore, ValuesAreFoundInTheirFolder)
+{
+    CDataStore store;
+    store.set_folder("osc/osc%i/parameters", 1);
+    EXPECT_STREQ(store.get_folder(), "osc/osc1/parameters");
+    const float gain = 0.5f;
+    store.set_data("gain", &gain, sizeof gain);
+    store.set_text("name", "Saw");
+    store.set_folder("osc/osc%i/parameters", 2);
+    store.set_text("name", "Square");
+
+    EXPECT_EQ(valueOf(store, "name"), "Square");
+    EXPECT_FALSE(store.has_key("gain"));
+    store.set_folder("osc/osc1/parameters");
+    EXPECT_EQ(store.folder_entry_count(), 2);
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.get_data("gain", &data, &size);
+    ASSERT_EQ(size, 4u);
+    float read = 0.0f;
+    std::memcpy(&read, data, 4);
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_EQ(valueOf(store, "name"), "Saw");
+}
+
+TEST(CDataStore, SameKeyTwiceKeepsBothAndFindsTheFirst)
+{
+    CDataStore store;
+    store.set_text("k", "first");
+    store.set_text("k", "second");
+    EXPECT_EQ(store.folder_entry_count(), 2);
+    EXPECT_EQ(valueOf(store, "k"), "first");
+}
+
+TEST(CDataStore, EqualHashesAreTheSameKey)
+{
+    CDataStore store;
+    store.set_data_in("ab", "c", "1", 1);
+    store.set_data_in("a", "bc", "2", 1);
+    // Both sit in the current-folder list (no set_folder since): the first one wins for both.
+    EXPECT_EQ(store.find_entry_in("a", "bc", -1)->data()[0], '1');
+    EXPECT_EQ(store.find_entry_in("ab", "c", -1)->data()[0], '1');
+}
+
+TEST(CDataStore, NewStoreSearchesEveryEntry)
+{
+    CDataStore store;
+    store.set_data_in("x", "", "f", 1);
+    EXPECT_TRUE(store.has_key("x"));  // folder x with an empty key hashes like key x
+    CDataStore other;
+    other.set_data_in("", "x", "k", 1);
+    EXPECT_TRUE(other.has_key("x"));
+}
+
+TEST(CDataStore, FolderSwitchKeepsOnlyEqualNames)
+{
+    CDataStore store;
+    store.set_data_in("", "a", "e", 1);
+    store.set_data_in("f", "b", "f", 1);
+    store.set_data_in("F", "c", "F", 1);
+
+    store.set_folder("%s", "");  // a format yielding the empty text: only the empty folder
+    EXPECT_EQ(store.folder_entry_count(), 1);
+    EXPECT_TRUE(store.has_key("a"));
+    store.set_folder("f");  // case-sensitive
+    EXPECT_EQ(store.folder_entry_count(), 1);
+    EXPECT_TRUE(store.has_key("b"));
+    store.set_folder();  // no format: every entry
+    EXPECT_EQ(store.folder_entry_count(), 3);
+}
+
+TEST(CDataStore, EntriesAddedInOtherFoldersStayVisibleUntilTheNextSwitch)
+{
+    CDataStore store;
+    store.set_folder("main");
+    Core::CDataStore::Entry* entry = store.set_data_in("side", "k", "abcd", 4);
+    EXPECT_STREQ(entry->folder, "side");
+    EXPECT_STREQ(store.get_folder(), "main");
+    EXPECT_EQ(store.find_entry_in("side", "k", 4), entry);
+    store.set_folder("main");
+    EXPECT_EQ(store.find_entry_in("side", "k", 4), nullptr);
+    store.set_folder("side");
+    EXPECT_EQ(store.find_entry_in("side", "k", 4), entry);
+    EXPECT_EQ(store.find_entry_in(nullptr, "k", -1), nullptr);
+}
+
+TEST(CDataStore, TextAndStringEntries)
+{
+    CDataStore store;
+    store.set_text("empty", "");
+    EXPECT_FALSE(store.has_key("empty"));
+    store.set_string("emptyString", std::string());
+    EXPECT_TRUE(store.has_key("emptyString"));
+
+    store.set_string("abc", "abc");
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.get_data("abc", &data, &size);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(static_cast<char*>(data)[3], 0);  // terminator not stored, yet a zero follows
+
+    store.set_string("withZero", std::string("a\0b", 3));
+    EXPECT_EQ(valueOf(store, "withZero"), std::string("a\0b", 3));
+
+    std::string untouched = "keep";
+    store.get_string("missing", &untouched);
+    EXPECT_EQ(untouched, "");
+    store.get_string("abc", nullptr);  // nothing happens
+}
+
+TEST(CDataStore, FindEntryChecksTheFirstMatchOnly)
+{
+    CDataStore store;
+    store.set_data("k", "12345678", 8);
+    store.set_data("k", "1234", 4);
+    EXPECT_EQ(store.find_entry_in("", "k", 4), nullptr);
+    ASSERT_NE(store.find_entry_in("", "k", 8), nullptr);
+    EXPECT_EQ(store.find_entry_in("", "k", -1)->size, 8u);
+}
+
+TEST(CDataStore, ReservedDataIsZeroAndFollowedByZero)
+{
+    CDataStore store;
+    auto* none = static_cast<uint8_t*>(store.reserve_data("none", 0));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none[0], 0);
+    auto* some = static_cast<uint8_t*>(store.reserve_data("some", 33));
+    for (int i = 0; i <= 33; ++i)
+        EXPECT_EQ(some[i], 0) << i;
+    some[0] = 7;
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.get_data("some", &data, &size);
+    EXPECT_EQ(data, some);
+    EXPECT_EQ(size, 33u);
+}
+
+TEST(CDataStore, LargeEntryGetsABlockOfItsOwn)
+{
+    CDataStore store;
+    std::string big(1024000, 'z');
+    store.set_string("big", big);
+    store.set_text("small", "s");
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.get_data("big", &data, &size);
+    ASSERT_EQ(size, 1024000u);
+    EXPECT_EQ(static_cast<char*>(data)[size - 1], 'z');
+    EXPECT_EQ(static_cast<char*>(data)[size], 0);  // the carved length covers the terminator
+    EXPECT_EQ(valueOf(store, "small"), "s");
+}
+
+TEST(CDataStore, LongNamesAreCutTo64Characters)
+{
+    CDataStore store;
+    const std::string seventy(70, 'f');
+    store.set_folder("%s", seventy.c_str());
+    EXPECT_EQ(std::string(store.get_folder()), seventy.substr(0, 64));
+    store.set_text("k", "v");
+    store.set_folder();
+    Core::CDataStore::Entry* entry = store.find_entry_in(seventy.substr(0, 64).c_str(), "k", -1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->folder), seventy.substr(0, 64));
+
+    // A key beyond 64 characters is the same key as its first 64.
+    const std::string longKey(80, 'k');
+    store.set_text(longKey.c_str(), "long");
+    EXPECT_EQ(valueOf(store, longKey.substr(0, 64).c_str()), "long");
+}
+
+TEST(CDataStore, UpdateInPlaceOrByReplacement)
+{
+    CDataStore store;
+    EXPECT_FALSE(store.update_data("k", "xx", 2));
+    store.set_data("k", "ab", 2);
+    store.set_data("other", "o", 1);
+    void* before = nullptr;
+    uint32_t size = 0;
+    store.get_data("k", &before, &size);
+
+    EXPECT_TRUE(store.update_data("k", "cd", 2));
+    void* after = nullptr;
+    store.get_data("k", &after, &size);
+    EXPECT_EQ(after, before);  // same size: overwritten in place
+    EXPECT_EQ(valueOf(store, "k"), "cd");
+
+    EXPECT_TRUE(store.update_data("k", "longer", 6));
+    EXPECT_EQ(valueOf(store, "k"), "longer");
+    EXPECT_EQ(store.folder_entry_count(), 2);  // the old entry left the lists
+    store.set_folder();
+    EXPECT_EQ(store.folder_entry_count(), 2);
+}
+
+TEST(CDataStore, ClearKeepsTheFolderName)
+{
+    CDataStore store;
+    store.set_folder("kept");
+    store.set_text("a", "1");
+    store.clear();
+    EXPECT_FALSE(store.has_key("a"));
+    EXPECT_EQ(store.folder_entry_count(), 0);
+    EXPECT_STREQ(store.get_folder(), "kept");
+    store.set_text("b", "2");  // usable again after clearing
+    EXPECT_EQ(valueOf(store, "b"), "2");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/os/OsProcess.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Waits (in 2 ms steps, at most 2 s) for a file that a started program creates.
+bool appears(const std::filesystem::path& file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(file))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+TEST(OsProcessTest, StartsAProgramWithItsArgumentsTakenLiterally)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("os-process");
+    // A shell would split this name at the blank and run what follows the semicolon.
+    const std::filesystem::path file = folder / "a b;touch injected";
+    ASSERT_TRUE(os::startProcess({"touch", file.string()}));
+    EXPECT_TRUE(appears(file));
+    EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(OsProcessTest, ReportsProgramsThatCannotStart)
+{
+    EXPECT_FALSE(os::startProcess({}));
+    EXPECT_FALSE(os::startProcess({""}));
+    EXPECT_FALSE(os::startProcess({"quorvel-no-such-program"}));
+    EXPECT_FALSE(os::startProcess({"/nonexistent/folder/program"}));
+    EXPECT_FALSE(os::startProcess({"/etc/hostname"})) << "not executable";
+    EXPECT_TRUE(os::startProcess({"true"}));
+}
+
+TEST(OsProcessTest, InstalledStarterReplacesTheRealStart)
+{
+    std::vector<std::string> seen;
+    os::installProcessStarter([&](const std::vector<std::string>& arguments) {
+        seen = arguments;
+        return false;
+    });
+    EXPECT_FALSE(os::startProcess({"true", "x"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"true", "x"}));
+    os::installProcessStarter(nullptr);
+    EXPECT_TRUE(os::startProcess({"true"}));
+}
+
+}  // namespace
