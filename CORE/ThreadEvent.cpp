@@ -31,12 +31,14 @@ ThreadEvent::~ThreadEvent()
 
 void ThreadEvent::set()
 {
+    std::lock_guard<std::mutex> guard(stateLock);
     signalled = true;
     os::setEvent(record->opened);
 }
 
 void ThreadEvent::reset()
 {
+    std::lock_guard<std::mutex> guard(stateLock);
     signalled = false;
     os::resetEvent(record->opened);
 }

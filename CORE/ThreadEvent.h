@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/os/OsEvent.h"
 
@@ -34,6 +35,9 @@ private:
 
     Record* record;
     std::atomic<bool> signalled{false};
+    // Keeps the flag and the event in step: a reset that overtakes a set halfway would leave
+    // the event set with the flag clear, and the next wait would pass at once.
+    std::mutex stateLock;
 };
 
 }  // namespace Core::Threads
