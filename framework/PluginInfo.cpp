@@ -1,8 +1,13 @@
 #include "framework/PluginInfo.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Ostra {
+
+namespace {
+std::atomic<PluginInfoListFiller> installedFiller{nullptr};
+}
 
 PluginInfoList::PluginInfoList()
     : makerText("tamsell Audio / Brennix Sound"),
@@ -77,6 +82,15 @@ PluginInfo productPluginInfo()
     return info;
 }
 
-void getPluginInfoList(PluginInfoList& list) { list.add(productPluginInfo()); }
+void getPluginInfoList(PluginInfoList& list)
+{
+    if (PluginInfoListFiller filler = installedFiller.load()) {
+        filler(list);
+        return;
+    }
+    list.add(productPluginInfo());
+}
+
+void installPluginInfoList(PluginInfoListFiller filler) { installedFiller.store(filler); }
 
 }  // namespace Ostra

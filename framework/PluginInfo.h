@@ -61,6 +61,10 @@ PluginInfo productPluginInfo();
 // Fills the list with the module's plug-ins.
 void getPluginInfoList(PluginInfoList& list);
 
+// Test seam: wrapper tests describe modules of their own. Null restores the product's list.
+using PluginInfoListFiller = void (*)(PluginInfoList& list);
+void installPluginInfoList(PluginInfoListFiller filler);
+
 constexpr uint32_t fourCharCode(const char (&code)[5])
 {
     return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "framework/CNChannelBuffer.h"
+#include "framework/IPluginBase.h"
+#include "framework/MidiRecord.h"
+#include "framework/OstraCallback.h"
+#include "framework/ParameterProperty.h"
+#include "framework/PluginInfo.h"
+#include "platform/vst3/IMidiMapping.h"
+#include "platform/vst3/IUnitInfo.h"
+#include "platform/vst3/SingleComponentEffect.h"
+#include "platform/vst3/Unit.h"
+
+class OstraVST3Parameter;
+
+// The VST3 wrapper: one object that is the audio processor and the edit controller of one
+// plug-in instance. It owns the plug-in core, shows its buses, root unit, parameters and MIDI
+// controllers to the host in VST3 terms, and is the core's host callback.
+//
+// Inside the class the framework's plug-in interface is always written Ostra::IPluginBase: the
+// SDK base brings a vst3::IPluginBase of its own.
+class Ostra_VST3 : public vst3::SingleComponentEffect,
+                   public Ostra::OstraCallback,
+                   public Ostra::ParameterChangeListener,
+                   public vst3::IUnitInfo,
+                   public vst3::IProgramListData,
+                   public vst3::IMidiMapping {
+public:
+    static constexpr vst3::ProgramListID kProgramListId = Ostra::fourCharCode("Plst");
+    static constexpr vst3::ParamID kBypassId = Ostra::fourCharCode("MByp");
+    // Controller parameters: channel 0 to 15, controller 0 to 129 (128 channel pressure, 129 pitch bend).
+    static constexpr vst3::ParamID kFirstControllerId = Ostra::fourCharCode("C000");
+    static constexpr int32_t kMidiChannels = 16;
+    static constexpr int32_t kControllersPerChannel = vst3::kCountCtrlNumber;
+    static constexpr int32_t kControllerParameterCount = kMidiChannels * kControllersPerChannel;
+    static constexpr vst3::ParamID kLastControllerId = kFirstControllerId + kControllerParameterCount - 1;
+    // Categories of the plug-in description; an effect without MIDI has no controller parameters.
+    static constexpr int32_t kCategoryEffect = 1000;
+    static constexpr int32_t kNameCapacity = 128;
+
+    // The wrapper of the info list's plug-in at that index, with its core. Throws std::bad_alloc
+    // when its buffers cannot be had; a core that cannot be made is made again by initialize.
+    explicit Ostra_VST3(int32_t pluginIndex);
+    ~Ostra_VST3() override;
+
+    // FUnknown: the SDK base answers first, then the unit, program-list and MIDI-mapping interfaces.
+    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
+    uint32_t addRef() override;
+    uint32_t release() override;
+
+    // Builds buses, the root unit and the parameters; after terminate, a new core first.
+    vst3::tresult initialize(vst3::FUnknown* context) override;
+    // Deletes the core and drops everything initialize built.
+    vst3::tresult terminate() override;
+
+    // IComponent
+    vst3::tresult getControllerClassId(vst3::TUID classId) override;
+    vst3::tresult setIoMode(vst3::IoMode mode) override;
+    vst3::tresult getRoutingInfo(vst3::RoutingInfo& input, vst3::RoutingInfo& output) override;
+    // Activation resets the core.
+    vst3::tresult setActive(bool state) override;
+
+    // IEditController: host values reach the core only through process.
+    vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue normalized) override;
+
+    // IUnitInfo
+    int32_t getUnitCount() override;
+    vst3::tresult getUnitInfo(int32_t index, vst3::UnitInfo& info) override;
+    int32_t getProgramListCount() override;
+    vst3::tresult getProgramListInfo(int32_t index, vst3::ProgramListInfo& info) override;
+    vst3::tresult getProgramName(vst3::ProgramListID list, int32_t program, vst3::String128 name) override;
+    vst3::tresult getProgramInfo(vst3::ProgramListID list, int32_t program, const char* attribute,
+                                 vst3::String128 value) override;
+    vst3::tresult hasProgramPitchNames(vst3::ProgramListID list, int32_t program) override;
+    vst3::tresult getProgramPitchName(vst3::ProgramListID list, int32_t program, int16_t pitch,
+                                      vst3::String128 name) override;
+    vst3::UnitID getSelectedUnit() override { return selectedUnit; }
+    vst3::tresult selectUnit(vst3::UnitID id) override;
+    vst3::tresult getUnitByBus(vst3::MediaType type, vst3::BusDirection direction, int32_t busIndex,
+                               int32_t channel, vst3::UnitID& unit) override;
+    vst3::tresult setUnitProgramData(int32_t listOrUnit, int32_t program, vst3::IBStream* data) override;
+
+    // IProgramListData
+    vst3::tresult programDataSupported(vst3::ProgramListID list) override;
+    vst3::tresult getProgramData(vst3::ProgramListID list, int32_t program, vst3::IBStream* data) override;
+    vst3::tresult setProgramData(vst3::ProgramListID list, int32_t program, vst3::IBStream* data) override;
+
+    // IMidiMapping: bus 0, channels 0 to 15, controllers 0 to 129, and only with MIDI.
+    vst3::tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, vst3::CtrlNumber controller,
+                                              vst3::ParamID& id) override;
+
+    // ParameterChangeListener: nothing to do here.
+    void parameterChanged(Ostra::ParameterProperty* /*property*/) override {}
+
+    // OstraCallback
+    int32_t getWrapperKind() override { return kWrapperVST3; }
+
+    Ostra::IPluginBase* getCore() const { return core; }
+    const Ostra::PluginInfo& getPluginInfo() const { return info; }
+    int32_t getPluginIndex() const { return pluginIndex; }
+    const Ostra::CNChannelBuffer& getInputBuffer() const { return inputBuffer; }
+    const Ostra::CNChannelBuffer& getOutputBuffer() const { return outputBuffer; }
+    // The adapter of a host index; null past the framework parameters.
+    OstraVST3Parameter* getAdapter(int32_t hostIndex) const;
+    // UTF-8, at most 255 bytes.
+    const char* getHostName() const { return hostName; }
+
+private:
+    bool hasControllers() const { return info.kind != kCategoryEffect; }
+    void readHostName(vst3::FUnknown* context);
+    void addBuses();
+    void registerParameters();
+    void addBypassParameter();
+    void addControllerParameters();
+    void sizeChannelBuffers(int32_t frames);
+    // What initialize built beyond the SDK base, and the core.
+    void releaseInstance();
+
+    Ostra::CNChannelBuffer inputBuffer;
+    Ostra::CNChannelBuffer outputBuffer;
+    Ostra::IPluginBase* core = nullptr;
+    Ostra::PluginInfo info{};
+    int32_t pluginIndex;
+    vst3::IUnitHandler* unitHandler = nullptr;
+    std::vector<vst3::Unit*> units;
+    vst3::UnitID selectedUnit = 0;
+    int32_t latency = 0;
+    std::array<vst3::ParamID, kControllerParameterCount> controllerIds{};
+    // Beats per minute; read by the core from any thread.
+    std::atomic<float> hostTempo{120.0f};
+    char hostName[OstraCallback::kHostTextCapacity] = {};
+    // By host index; the parameter container holds their references.
+    std::vector<OstraVST3Parameter*> adapters;
+};

@@ -1,0 +1,161 @@
+#pragma once
+
+// Our own stand-in for the COM-style object model that VST3 plug-ins are built on: 16-byte
+// interface ids, query, add reference and release, and the result codes of the protocol. The
+// ids are derived from the interface names and are ours; real VST3 hosts do not speak this layer.
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+namespace vst3 {
+
+using tresult = int32_t;
+using TChar = char16_t;
+using String128 = TChar[128];
+using FIDString = const char*;
+using TUID = char[16];
+
+constexpr tresult kResultOk = 0;
+constexpr tresult kResultTrue = kResultOk;
+constexpr tresult kResultFalse = 1;
+constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001u);
+constexpr tresult kNoInterface = static_cast<tresult>(0x80004002u);
+constexpr tresult kInternalError = static_cast<tresult>(0x80004005u);
+
+// A 16-byte class or interface id; four 32-bit words, most significant byte first.
+class FUID {
+public:
+    constexpr FUID() = default;
+    constexpr FUID(uint32_t word0, uint32_t word1, uint32_t word2, uint32_t word3)
+    {
+        const uint32_t words[4] = {word0, word1, word2, word3};
+        for (int w = 0; w < 4; ++w)
+            for (int b = 0; b < 4; ++b)
+                bytes[w * 4 + b] = static_cast<char>((words[w] >> (24 - 8 * b)) & 0xFF);
+    }
+
+    // An interface id from its name: two 64-bit FNV-1a hashes of different seeds.
+    static constexpr FUID fromName(const char* name)
+    {
+        uint64_t first = 0xCBF29CE484222325ull;
+        uint64_t second = 0x84222325CBF29CE4ull;
+        for (const char* c = name; *c; ++c) {
+            first = (first ^ static_cast<uint8_t>(*c)) * 0x100000001B3ull;
+            second = (second ^ static_cast<uint8_t>(*c)) * 0x100000001B3ull;
+        }
+        return FUID(static_cast<uint32_t>(first >> 32), static_cast<uint32_t>(first),
+                    static_cast<uint32_t>(second >> 32), static_cast<uint32_t>(second));
+    }
+
+    static FUID fromTUID(const char* id)
+    {
+        FUID result;
+        if (id)
+            std::memcpy(result.bytes, id, sizeof(result.bytes));
+        return result;
+    }
+
+    const char* toTUID() const { return bytes; }
+    bool matches(const char* id) const { return id && std::memcmp(bytes, id, sizeof(bytes)) == 0; }
+    constexpr bool operator==(const FUID& other) const
+    {
+        for (int i = 0; i < 16; ++i)
+            if (bytes[i] != other.bytes[i])
+                return false;
+        return true;
+    }
+
+    char bytes[16] = {};
+};
+
+// Every interface derives from it. Objects are released, never deleted through an interface.
+class FUnknown {
+public:
+    // Sets *object to the asked interface with one added reference, or to null with kNoInterface.
+    virtual tresult queryInterface(const TUID iid, void** object) = 0;
+    virtual uint32_t addRef() = 0;
+    virtual uint32_t release() = 0;
+
+    static constexpr FUID iid = FUID::fromName("vst3.FUnknown");
+
+protected:
+    ~FUnknown() = default;
+};
+
+// Answers one interface of an object: sets *object and adds the reference the caller owns.
+template <class Interface, class Object>
+tresult answerInterface(Object* self, const TUID iid, void** object)
+{
+    if (!Interface::iid.matches(iid))
+        return kNoInterface;
+    Interface* answer = static_cast<Interface*>(self);
+    answer->addRef();
+    *object = answer;
+    return kResultOk;
+}
+
+// Asks an object for an interface; null when it has none. The caller owns one reference.
+template <class Interface>
+Interface* queryInterfaceOf(FUnknown* unknown)
+{
+    void* object = nullptr;
+    if (!unknown || unknown->queryInterface(Interface::iid.toTUID(), &object) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(object);
+}
+
+// Holds one reference and releases it when it goes.
+template <class Interface>
+class IPtr {
+public:
+    IPtr() = default;
+    explicit IPtr(Interface* adopted) : pointer(adopted) {}
+    ~IPtr() { reset(); }
+    IPtr(const IPtr&) = delete;
+    IPtr& operator=(const IPtr&) = delete;
+
+    void reset(Interface* adopted = nullptr)
+    {
+        if (pointer)
+            pointer->release();
+        pointer = adopted;
+    }
+    Interface* get() const { return pointer; }
+    Interface* operator->() const { return pointer; }
+    explicit operator bool() const { return pointer != nullptr; }
+
+private:
+    Interface* pointer = nullptr;
+};
+
+// Reference-counted base of the layer's own helper objects; starts with one reference, which
+// belongs to whoever made it.
+class FObject : public FUnknown {
+public:
+    FObject() = default;
+    virtual ~FObject() = default;
+    FObject(const FObject&) = delete;
+    FObject& operator=(const FObject&) = delete;
+
+    tresult queryInterface(const TUID iid, void** object) override;
+    uint32_t addRef() override;
+    uint32_t release() override;
+
+private:
+    std::atomic<uint32_t> references{1};
+};
+
+// The first interface of a component: the host initialises it with its context and terminates it.
+class IPluginBase : public FUnknown {
+public:
+    virtual tresult initialize(FUnknown* context) = 0;
+    virtual tresult terminate() = 0;
+
+    static constexpr FUID iid = FUID::fromName("vst3.IPluginBase");
+
+protected:
+    ~IPluginBase() = default;
+};
+
+}  // namespace vst3
