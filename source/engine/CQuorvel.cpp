@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "source/engine/CModuleDispatcher.h"
+
 namespace {
 
 const char* const kOutputPairNames[CQuorvel::kNumOutputPairs] = {
@@ -16,14 +18,37 @@ const uint8_t kDefaultStateBlob[] = {'Q', 'r', 'v', 'l', 'S', 't', 'a', 't', 'e'
 
 }  // namespace
 
+CQuorvel::LockPair::LockPair()
+{
+    Core::Threads::create_lock(processing);
+    Core::Threads::create_lock(oscillatorParameter);
+}
+
+CQuorvel::LockPair::~LockPair()
+{
+    Core::Threads::destroy_lock(oscillatorParameter);
+    Core::Threads::destroy_lock(processing);
+}
+
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
-    : callback_(callback),
+    : presetHolder_(this),
+      undoManager_(this, kUndoSteps),
+      callback_(callback),
       editor_(std::make_unique<Merra::CMerrabelEditor>(kEditorWidth, kEditorHeight)),
       stateBlob_(std::begin(kDefaultStateBlob), std::end(kDefaultStateBlob))
 {
+    dispatcher_ = std::make_unique<CModuleDispatcher>(this);
+    presetHolder_.setVoiceLimit(64);
 }
 
-CQuorvel::~CQuorvel() = default;
+CQuorvel::~CQuorvel()
+{
+    // Undo steps belong to engine objects: they go first.
+    undoManager_.clear();
+    dispatcher_.reset();
+}
+
+CModuleKeeper* CQuorvel::getModuleKeeper() { return dispatcher_ ? dispatcher_->getModuleKeeper() : nullptr; }
 
 void CQuorvel::process(Ostra::IProcessContext* context)
 {

@@ -5,17 +5,25 @@
 #include <mutex>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
+#include "source/presets/CQuorvelPreset.h"
+#include "source/presets/CUndoManager.h"
+
+class CModuleDispatcher;
+class CModuleKeeper;
 
 // The plug-in core: one per instance, created by the framework's factory for every wrapper.
-// For now it renders silence and keeps its state blob; the engine joins it as it lands.
+// It builds the engine hub with its modules and voices, but renders silence and keeps its
+// state blob until the rendering and the preset tree join it.
 class CQuorvel : public Ostra::IPluginBase {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kEditorWidth = 1200;
     static constexpr int32_t kEditorHeight = 800;
+    static constexpr int32_t kUndoSteps = 20;
 
     explicit CQuorvel(Ostra::OstraCallback* callback);
     ~CQuorvel() override;
@@ -42,7 +50,31 @@ public:
     double getHostSampleRate() const { return hostSampleRate_; }
     int32_t getHostBlockSize() const { return hostBlockSize_; }
 
+    // Serialises the audio cycle against changes from other threads; re-entrant.
+    Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
+    // Held while an oscillator parameter is applied.
+    Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
+    CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
+    CUndoManager* getUndoManager() { return &undoManager_; }
+    CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
+    CModuleKeeper* getModuleKeeper();
+    // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
+    uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
+
 private:
+    // Created before and destroyed after everything that uses them.
+    struct LockPair {
+        LockPair();
+        ~LockPair();
+        Core::Threads::Lock processing;
+        Core::Threads::Lock oscillatorParameter;
+    };
+
+    LockPair locks_;
+    CQuorvelPreset presetHolder_;
+    uint64_t subBlockCounter_ = 0;
+    CUndoManager undoManager_;
+    std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::OstraCallback* callback_;
     std::unique_ptr<Merra::CMerrabelEditor> editor_;
     double hostSampleRate_ = 44100.0;

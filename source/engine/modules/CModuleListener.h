@@ -1,0 +1,33 @@
+#pragma once
+
+class CBasicModule;
+class CModuleKeeper;
+
+// Observer of the module set: registered with a keeper, it hears when a module becomes active
+// or inactive, is removed by the user, or hands its settings to another module of its type.
+// The label is a constant text for diagnostics ("Added" or "NULL"); nothing interprets it.
+class CModuleListener {
+public:
+    // Registers with the keeper unless it is null.
+    explicit CModuleListener(CModuleKeeper* keeper);
+    // Unregisters from the keeper it is still registered with.
+    virtual ~CModuleListener();
+
+    CModuleListener(const CModuleListener&) = delete;
+    CModuleListener& operator=(const CModuleListener&) = delete;
+
+    virtual void reserved() {}
+    virtual void moduleActivated(CBasicModule* /*module*/, const char* /*label*/) {}
+    // The user removed the module at its position, before its successors move down.
+    virtual void moduleRemoved(CBasicModule* /*module*/, const char* /*label*/) {}
+    virtual void moduleDeactivated(CBasicModule* /*module*/, const char* /*label*/) {}
+    // The settings of source were copied into destination while a removal closed the gap.
+    virtual void moduleReplaced(CBasicModule* /*source*/, CBasicModule* /*destination*/, const char* /*label*/) {}
+
+    CModuleKeeper* getKeeper() const { return keeper_; }
+
+private:
+    friend class CModuleKeeper;
+
+    CModuleKeeper* keeper_;  // cleared by the keeper when it goes first
+};

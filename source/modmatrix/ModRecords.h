@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+class CBasicModule;
+class CQuorvel;
+struct mod_source_t;
+struct mod_target_t;
+
+using ModBlockCallback = void (*)(int32_t frames, void* argument);
+using ModSourceHook = void (*)(mod_source_t* source);
+using ModVoiceStartHook = void (*)(mod_source_t* source, int32_t voice, int32_t triggerArgument);
+using ModVoiceEndHook = void (*)(mod_source_t* source, int32_t voice);
+using ModTargetCallback = void (*)(mod_target_t* target);
+
+// One modulation source as a module offers it to the matrix. Created zero-filled by
+// createModSource, owned by the handler once registered; the module keeps a plain reference.
+struct mod_source_t {
+    static constexpr int32_t kNameCapacity = 64;
+
+    char name[kNameCapacity];  // stored in presets, found by the lookups
+    char displayName[kNameCapacity];
+    float* values;  // one global value, or per voice slot 0..79 with the global slot 80
+    void* callbackArgument;
+    int32_t kindArgument;  // the module's own number; the matrix keeps it unread
+    uint8_t perVoice;
+    int32_t* voiceIndex;  // the voice slot a global target takes; none means slot 0
+    CBasicModule* owner;  // its active state decides whether the source is offered
+    ModBlockCallback blockCallback;  // run once per evaluated block while the source is routed
+    int32_t orderNumber;  // position among its group's members in menus
+    uint8_t enabled;      // 0: not compiled into routes
+    int32_t guiSortIndex;
+    int32_t moduleKind;  // 14 marks a macro
+    int32_t moduleIndex;
+    int32_t parameterId;
+    int32_t useCount;  // slots that hold the source
+    ModSourceHook firstUseHook;
+    ModSourceHook lastReleaseHook;
+    ModVoiceStartHook voiceStartHook;
+    ModVoiceEndHook voiceEndHook;
+    char aliasName[kNameCapacity];  // a second name the lookups accept when not empty
+};
+
+// One modulatable parameter. The matrix writes the sum of the mode-0 routes into the value
+// array and of the mode-1 routes into the offset array (one float, or 80 per-voice floats);
+// how they combine with the parameter is the module's business.
+struct mod_target_t {
+    static constexpr int32_t kNameCapacity = 128;
+    static constexpr int32_t kDisplayNameCapacity = 256;
+    static constexpr int32_t kAliasCapacity = 64;
+
+    char name[kNameCapacity];  // stored in presets
+    char displayName[kDisplayNameCapacity];
+    int32_t kindArgument;  // -1 for most; a slot-strength target's slot index
+    int32_t orderNumber;
+    float* values;
+    float* offsets;  // may be none
+    int32_t defaultSlotMode;  // the mode a slot routed here takes without a stored one
+    void* userData;
+    uint8_t perVoice;
+    int32_t moduleKind;  // -1 at creation
+    int32_t moduleIndex;
+    int32_t parameterId;
+    CBasicModule* owner;
+    ModTargetCallback changeCallback;  // after the matrix wrote or cleared the target's values
+    CQuorvel* core;  // set at registration
+    float shownPeakValue;
+    float shownPeakOffset;
+    char aliasName[kAliasCapacity];
+};
+
+// Multi-character module kinds of targets that are not module parameters.
+constexpr int32_t kModKindMacro = 14;
+constexpr int32_t kModKindSlotStrength = 0x6D6D78;  // 'mmx'
+constexpr int32_t kModKindEffect = 0x6678;          // 'fx'
+
+// Null when memory runs out. Names are cut to their fields.
+mod_source_t* createModSource(CBasicModule* owner, const char* name, const char* displayName, float* values,
+                              void* callbackArgument, int32_t kindArgument, int32_t orderNumber,
+                              ModBlockCallback blockCallback);
+// Null when no value array is given or memory runs out.
+mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char* displayName, float* values,
+                              void* userData, int32_t kindArgument, int32_t orderNumber,
+                              ModTargetCallback changeCallback);
+// Frees a block of the creation functions; nothing for none.
+void safeFree(void* block);

@@ -1,0 +1,422 @@
+#include "source/engine/modules/CModuleKeeper.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "CORE/LittleEndian.h"
+#include "ModuleTestSupport.h"
+#include "source/engine/modules/ModuleType.h"
+#include "support/engine/EngineTestHarness.h"
+#include "support/engine/TestModule.h"
+
+using enginetest::EngineTestHarness;
+using enginetest::RecordingListener;
+using enginetest::TestModule;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Four shapers with settings 10, 20, 30, 40 registered with the harness's keeper, and a
+// listener that records what it hears from then on.
+class CModuleKeeperTest : public ::testing::Test {
+protected:
+    CModuleKeeperTest()
+    {
+        for (int32_t i = 0; i < 4; ++i) {
+            shapers[i] = std::make_unique<TestModule>("SHAPER %i", kModuleShaper, i, 10 * (i + 1));
+            keeper().addModule(shapers[i].get());
+        }
+        listener = std::make_unique<RecordingListener>(&keeper());
+    }
+
+    CModuleKeeper& keeper() { return engine.keeper(); }
+
+    void setActiveFlags(std::array<bool, 4> flags)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            keeper().setModuleActive(shapers[i].get(), flags[i]);
+        listener->heard.clear();
+    }
+
+    std::array<bool, 4> activeFlags()
+    {
+        std::array<bool, 4> flags{};
+        for (int32_t i = 0; i < 4; ++i)
+            flags[i] = shapers[i]->isActive();
+        return flags;
+    }
+
+    std::array<int32_t, 4> settings()
+    {
+        std::array<int32_t, 4> values{};
+        for (int32_t i = 0; i < 4; ++i)
+            values[i] = shapers[i]->setting;
+        return values;
+    }
+
+    EngineTestHarness engine;
+    std::unique_ptr<TestModule> shapers[4];
+    std::unique_ptr<RecordingListener> listener;
+};
+
+int32_t storedFlag(Core::CDataStore& store, const char* folder, int32_t position)
+{
+    const std::string key = "ModuleState_" + std::to_string(position);
+    store.set_folder("%s", folder);
+    Core::CDataStore::Entry* entry = store.find_entry_in(folder, key.c_str(), 4);
+    return entry ? static_cast<int32_t>(Core::read_le32(entry->data())) : -1;
+}
+
+void storeFlag(Core::CDataStore& store, const char* folder, int32_t position, int32_t value, uint32_t size = 4)
+{
+    const std::string key = "ModuleState_" + std::to_string(position);
+    uint8_t bytes[8] = {};
+    Core::write_le32(bytes, static_cast<uint32_t>(value));
+    store.set_data_in(folder, key.c_str(), bytes, size);
+}
+
+}  // namespace
+
+TEST_F(CModuleKeeperTest, OnlyTheFirstModuleOfATypeStartsActive)
+{
+    EXPECT_EQ(keeper().getModuleCount(kModuleShaper), 4);
+    EXPECT_EQ(keeper().countActiveModules(kModuleShaper), 1);
+    EXPECT_EQ(keeper().countInactiveModules(kModuleShaper), 3);
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(keeper().getModule(kModuleShaper, 2), shapers[2].get());
+    EXPECT_EQ(keeper().getModule(kModuleShaper, 4), nullptr);
+    EXPECT_EQ(keeper().getModule(kModuleShaper, -1), nullptr);
+    EXPECT_EQ(keeper().getModuleCount(kModuleFX), 0);
+    EXPECT_EQ(keeper().countInactiveModules(kModuleFX), 0);
+    EXPECT_EQ(keeper().getModuleCount(19), 0) << "outside the rows";
+    EXPECT_TRUE(listener->heard.empty()) << "registration is not announced";
+
+    keeper().addModule(nullptr);
+    std::vector<CBasicModule*> all;
+    keeper().getModules(kModuleShaper, all);
+    EXPECT_EQ(all.size(), 4u);
+    std::vector<CBasicModule*> active;
+    keeper().getActiveModules(kModuleShaper, active);
+    EXPECT_EQ(active, (std::vector<CBasicModule*>{shapers[0].get()}));
+}
+
+TEST_F(CModuleKeeperTest, RemovalPacksTheActiveModulesAndAnnouncesInOrder)
+{
+    struct Row {
+        const char* name;
+        std::array<bool, 4> before;
+        int32_t position;
+        Strings heard;
+        std::array<bool, 4> after;
+        std::array<int32_t, 4> settings;
+    };
+    const Row rows[] = {
+        {"first of three",
+         {true, true, true, false},
+         0,
+         {"removed SHAPER 1 NULL", "replaced SHAPER 2 into SHAPER 1 NULL", "replaced SHAPER 3 into SHAPER 2 NULL",
+          "deactivated SHAPER 3 NULL"},
+         {true, true, false, false},
+         {20, 30, 30, 40}},
+        {"last active, no active successor",
+         {true, true, true, false},
+         2,
+         {"removed SHAPER 3 NULL", "deactivated SHAPER 3 NULL"},
+         {true, true, false, false},
+         {10, 20, 30, 40}},
+        {"middle of a full row",
+         {true, true, true, true},
+         1,
+         {"removed SHAPER 2 NULL", "replaced SHAPER 3 into SHAPER 2 NULL", "replaced SHAPER 4 into SHAPER 3 NULL",
+          "deactivated SHAPER 4 NULL"},
+         {true, true, true, false},
+         {10, 30, 40, 40}},
+        {"an inactive module",
+         {true, false, false, false},
+         3,
+         {"removed SHAPER 4 NULL", "deactivated SHAPER 4 NULL"},
+         {true, false, false, false},
+         {10, 20, 30, 40}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int32_t i = 0; i < 4; ++i)
+            shapers[i]->setting = 10 * (i + 1);
+        setActiveFlags(row.before);
+        keeper().deactivateModule(kModuleShaper, row.position);
+        EXPECT_EQ(listener->heard, row.heard);
+        EXPECT_EQ(activeFlags(), row.after);
+        EXPECT_EQ(settings(), row.settings);
+    }
+}
+
+TEST_F(CModuleKeeperTest, UnremovableModuleStaysAsItWasUnannounced)
+{
+    setActiveFlags({true, true, true, false});
+    shapers[0]->removable = false;
+    keeper().deactivateModule(kModuleShaper, 0);
+    EXPECT_TRUE(listener->heard.empty());
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_EQ(settings(), (std::array<int32_t, 4>{10, 20, 30, 40}));
+
+    // Replaying a recorded removal of it leaves it alone as well.
+    keeper().removeModuleWithUndo(kModuleShaper, 0);
+    engine.undo().undoToStep(engine.undo().getCurrentIndex());
+    listener->heard.clear();
+    engine.undo().applyStep(0);
+    EXPECT_TRUE(listener->heard.empty());
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, true, true, false}));
+}
+
+TEST_F(CModuleKeeperTest, PositionOutsideTheRowDoesNothing)
+{
+    setActiveFlags({true, true, false, false});
+    for (int32_t position : {-1, 4, 100}) {
+        SCOPED_TRACE(position);
+        keeper().deactivateModule(kModuleShaper, position);
+        EXPECT_TRUE(listener->heard.empty());
+        EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, true, false, false}));
+    }
+    keeper().deactivateModule(kModuleFX, 0);  // an empty row
+    keeper().deactivateModule(25, 0);         // no such row
+    EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(CModuleKeeperTest, ActivatingTheFirstInactiveResetsAndAnnouncesIt)
+{
+    CBasicModule* activated = keeper().activateFirstInactive(kModuleShaper);
+    EXPECT_EQ(activated, shapers[1].get());
+    EXPECT_EQ(shapers[1]->resets, 1);
+    EXPECT_EQ(listener->heard, (Strings{"activated SHAPER 2 Added"}));
+
+    setActiveFlags({true, true, true, true});
+    EXPECT_EQ(keeper().activateFirstInactive(kModuleShaper), nullptr);
+    EXPECT_TRUE(listener->heard.empty());
+    EXPECT_EQ(keeper().activateFirstInactive(kModuleFX), nullptr);
+}
+
+TEST_F(CModuleKeeperTest, LinkedModuleFollowsActivationAndRemoval)
+{
+    TestModule filters[2] = {{"FILTER %i", kModuleFilter, 0}, {"FILTER %i", kModuleFilter, 1}};
+    TestModule envelopes[2] = {{"ENVELOPE %i", kModuleAnalogEnvelope, 0}, {"ENVELOPE %i", kModuleAnalogEnvelope, 1}};
+    for (int32_t i = 0; i < 2; ++i) {
+        filters[i].setLinkedModule(&envelopes[i]);
+        keeper().addModule(&envelopes[i]);
+        keeper().addModule(&filters[i]);
+    }
+    keeper().activateFirstInactive(kModuleFilter);
+    EXPECT_EQ(listener->heard, (Strings{"activated FILTER 2 Added", "activated ENVELOPE 2 Added"}));
+    EXPECT_TRUE(envelopes[1].isActive());
+    EXPECT_EQ(envelopes[1].resets, 1);
+
+    listener->heard.clear();
+    keeper().deactivateModule(kModuleFilter, 1);
+    EXPECT_EQ(listener->heard,
+              (Strings{"removed FILTER 2 NULL", "deactivated FILTER 2 NULL", "deactivated ENVELOPE 2 NULL"}));
+    EXPECT_FALSE(envelopes[1].isActive());
+
+    listener->heard.clear();
+    keeper().setModuleActive(&filters[0], true);  // unchanged, still announced
+    EXPECT_EQ(listener->heard, (Strings{"activated FILTER 1 Added", "activated ENVELOPE 1 Added"}));
+}
+
+TEST_F(CModuleKeeperTest, UnregisteredModuleIsNotTouched)
+{
+    TestModule stranger("LFO %i", kModuleLFO, 2);
+    keeper().setModuleActive(&stranger, false);
+    EXPECT_TRUE(stranger.isActive());
+    EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(CModuleKeeperTest, UndoAndRedoOfAnAddition)
+{
+    keeper().addModuleWithUndo(kModuleShaper);
+    keeper().activateFirstInactive(kModuleShaper);
+    const char* name = nullptr;
+    engine.undo().getStepName(0, &name);
+    EXPECT_STREQ(name, "Add SHAPER 2");
+    listener->heard.clear();
+
+    engine.undo().undoToStep(0);
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(listener->heard, (Strings{"removed SHAPER 2 NULL", "deactivated SHAPER 2 NULL"}));
+
+    listener->heard.clear();
+    shapers[1]->resets = 0;
+    engine.undo().applyStep(0);
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, true, false, false}));
+    EXPECT_EQ(shapers[1]->resets, 1) << "redo resets the module to its defaults";
+    EXPECT_EQ(listener->heard, (Strings{"activated SHAPER 2 Added"}));
+}
+
+TEST_F(CModuleKeeperTest, StepLabelsNameTheModuleWhereThereIsOne)
+{
+    struct Row {
+        const char* name;
+        int32_t type;
+        bool removal;
+        int32_t position;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"addition", kModuleShaper, false, 0, "Add SHAPER 2"},
+        {"addition to an empty row", kModuleFX, false, 0, "Add Module"},
+        {"removal", kModuleShaper, true, 2, "Remove SHAPER 3"},
+        {"removal outside the row", kModuleShaper, true, 7, "Remove Module"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.removal)
+            keeper().removeModuleWithUndo(row.type, row.position);
+        else
+            keeper().addModuleWithUndo(row.type);
+        const char* label = nullptr;
+        engine.undo().getStepName(engine.undo().getCurrentIndex(), &label);
+        EXPECT_STREQ(label, row.label);
+    }
+    setActiveFlags({true, true, true, true});
+    keeper().addModuleWithUndo(kModuleShaper);  // no inactive entry: position 0
+    const char* label = nullptr;
+    engine.undo().getStepName(engine.undo().getCurrentIndex(), &label);
+    EXPECT_STREQ(label, "Add SHAPER 1");
+}
+
+TEST_F(CModuleKeeperTest, UndoingARemovalReloadsThePresetWrittenBeforeIt)
+{
+    setActiveFlags({true, true, false, false});
+    keeper().removeModuleWithUndo(kModuleShaper, 0);
+    void* written = nullptr;
+    uint32_t size = 0;
+    engine.presets().writePresetData(&written, &size);  // the next write: a later serial
+    const std::vector<uint8_t> later(static_cast<uint8_t*>(written), static_cast<uint8_t*>(written) + size);
+    keeper().deactivateModule(kModuleShaper, 0);
+    listener->heard.clear();
+
+    engine.undo().undoToStep(0);
+    ASSERT_EQ(engine.presets().setDataChunkCalls, 1);
+    EXPECT_TRUE(engine.presets().lastChunkAsynchronous);
+    ASSERT_EQ(engine.presets().lastChunk.size(), later.size());
+    EXPECT_NE(engine.presets().lastChunk, later) << "the blob of the step, not a fresh one";
+    EXPECT_TRUE(listener->heard.empty()) << "the reload itself restores the modules";
+
+    engine.undo().applyStep(0);
+    EXPECT_EQ(listener->heard, (Strings{"removed SHAPER 1 NULL", "deactivated SHAPER 1 NULL"}));
+}
+
+TEST_F(CModuleKeeperTest, DamagedStepDataIsIgnored)
+{
+    setActiveFlags({true, true, false, false});
+    undo_step_t step{};
+    step.owner = &keeper();
+    step.kind = CModuleKeeper::kActionRemoveModule;
+    uint8_t data[16] = {};
+    Core::write_le32(data, kModuleShaper);
+    Core::write_le32(data + 8, 5000);  // claims more blob than the step holds
+    step.data = data;
+    step.size = sizeof(data);
+    keeper().applyUndoAction(&step, false);
+    EXPECT_EQ(engine.presets().setDataChunkCalls, 0);
+    step.size = 4;  // too short for any step
+    step.kind = CModuleKeeper::kActionAddModule;
+    keeper().applyUndoAction(&step, true);
+    step.kind = 77;
+    step.size = sizeof(data);
+    keeper().applyUndoAction(&step, true);
+    EXPECT_TRUE(listener->heard.empty());
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, true, false, false}));
+}
+
+TEST_F(CModuleKeeperTest, RemovingAnOscillatorUnlinksItAndStopsItsVoices)
+{
+    COscillator& osc = engine.oscillator(1);
+    keeper().setModuleActive(&osc, true);
+    voice_t* own = engine.startNote(1, 60, 32);
+    voice_t* other = engine.startNote(0, 62, 32);
+    keeper().deactivateModule(kModuleOscillator, 1);
+    EXPECT_EQ(osc.getUnlinkModulatorCalls(), 1);
+    EXPECT_EQ(own->finished, 1);
+    EXPECT_EQ(other->finished, 0);
+    EXPECT_FALSE(osc.isActive());
+    EXPECT_EQ(engine.oscillator(0).getUnlinkModulatorCalls(), 0);
+    EXPECT_TRUE(Core::Threads::try_lock(*engine.core().getProcessingLock())) << "the lock is released again";
+    Core::Threads::unlock(*engine.core().getProcessingLock());
+}
+
+TEST_F(CModuleKeeperTest, StoredFlagsAreFourByteOnesAndZerosThatReadBack)
+{
+    setActiveFlags({true, false, true, false});
+    Core::CDataStore store;
+    keeper().saveModuleStates(&store);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(storedFlag(store, "keeper/Shaper", i), i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(storedFlag(store, "keeper/OscModule", 0), 1);
+    EXPECT_EQ(storedFlag(store, "keeper/OscModule", 7), 0);
+
+    setActiveFlags({true, true, true, true});
+    keeper().loadModuleStates(&store);
+    EXPECT_EQ(activeFlags(), (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_TRUE(listener->heard.empty()) << "a load tells no listener";
+}
+
+TEST_F(CModuleKeeperTest, LoadingMakesTheFirstModuleActiveWhateverIsStored)
+{
+    struct Row {
+        const char* name;
+        std::array<int32_t, 4> stored;  // -1: key missing; 99: a wrongly sized value of 1
+        std::array<bool, 4> after;
+    };
+    const Row rows[] = {
+        {"no folder", {-1, -1, -1, -1}, {true, false, false, false}},
+        {"0 at position 0", {0, 1, 0, 1}, {true, true, false, true}},
+        {"wrong size counts as missing", {1, 99, 1, -1}, {true, false, true, false}},
+        {"any non-zero is active", {0, 7, -3, 0}, {true, true, true, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Core::CDataStore store;
+        for (int32_t i = 0; i < 4; ++i) {
+            if (row.stored[i] == 99)
+                storeFlag(store, "keeper/Shaper", i, 1, 8);
+            else if (row.stored[i] != -1)
+                storeFlag(store, "keeper/Shaper", i, row.stored[i]);
+        }
+        setActiveFlags({false, true, true, true});
+        keeper().loadModuleStates(&store);
+        EXPECT_EQ(activeFlags(), row.after);
+
+        uint8_t flags[6] = {9, 9, 9, 9, 9, 9};
+        keeper().readStoredModuleState(&store, kModuleShaper, flags, 5);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(flags[i], row.after[i] ? 1 : 0) << i;
+        EXPECT_EQ(flags[4], 0) << "beyond the stored keys";
+        EXPECT_EQ(flags[5], 9) << "beyond the count asked for";
+    }
+}
+
+TEST_F(CModuleKeeperTest, RowsWithoutStoredNameRefuseToBeStored)
+{
+    TestModule masterFilter("Master Filter", kModuleMasterFilter, 0);
+    keeper().addModule(&masterFilter);
+    Core::CDataStore store;
+    try {
+        keeper().saveModuleStates(&store);
+        FAIL() << "no logic error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Invalid Module Type");
+    }
+    EXPECT_THROW(keeper().loadModuleStates(&store), std::logic_error);
+    uint8_t flags[2];
+    EXPECT_THROW(keeper().readStoredModuleState(&store, kModuleDrumSequencer, flags, 2), std::logic_error);
+    EXPECT_THROW(keeper().readStoredModuleState(&store, 19, flags, 2), std::logic_error);
+
+    // A failed load does not leave the keeper muted.
+    keeper().setModuleActive(shapers[2].get(), true);
+    EXPECT_EQ(listener->heard, (Strings{"activated SHAPER 3 Added"}));
+}

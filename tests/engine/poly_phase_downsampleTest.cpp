@@ -1,0 +1,155 @@
+#include "source/engine/dsp/poly_phase_downsample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRate = 44100.0;
+
+// Six sub-samples per frame at positions n + k/6, reduced frame by frame.
+std::vector<float> reduceSignal(VoiceDownsampler& downsampler, int frames, double (*signal)(double t, double f),
+                                double frequency)
+{
+    std::vector<float> out(static_cast<size_t>(frames));
+    float sub[6];
+    for (int n = 0; n < frames; ++n) {
+        for (int k = 0; k < 6; ++k)
+            sub[k] = static_cast<float>(signal((n + k / 6.0) / kRate, frequency));
+        out[static_cast<size_t>(n)] = downsampler.reduceFrame(sub);
+    }
+    return out;
+}
+
+double sineAt(double t, double f) { return std::sin(2.0 * kPi * f * t); }
+
+// Amplitude of the frequency component over the second half of the output (the first half lets
+// the all-pass states settle), by correlation with the complex tone.
+double levelDb(const std::vector<float>& out, double frequency)
+{
+    const size_t from = out.size() / 2;
+    std::complex<double> sum = 0.0;
+    for (size_t n = from; n < out.size(); ++n)
+        sum += static_cast<double>(out[n]) * std::polar(1.0, -2.0 * kPi * frequency * static_cast<double>(n) / kRate);
+    return 20.0 * std::log10(2.0 * std::abs(sum) / static_cast<double>(out.size() - from));
+}
+
+}  // namespace
+
+TEST(poly_phase_downsample, StagesAreBuiltWithTheSteepOrderFourSet)
+{
+    VoiceDownsampler downsampler;
+    for (int k = 0; k < VoiceDownsampler::kNumStages; ++k) {
+        SCOPED_TRACE(k);
+        const HalfBandStage& stage = downsampler.getStage(k);
+        ASSERT_EQ(stage.pathA.count, 2);
+        ASSERT_EQ(stage.pathB.count, 2);
+        EXPECT_EQ(stage.pathA.sections[0].a, 0.12073211751675449);
+        EXPECT_EQ(stage.pathA.sections[1].a, 0.6632020224193995);
+        EXPECT_EQ(stage.pathB.sections[0].a, 0.3903621872345006);
+        EXPECT_EQ(stage.pathB.sections[1].a, 0.890786832653497);
+        EXPECT_EQ(stage.previousOutput, 0.0);
+        for (const AllPassCascade* path : {&stage.pathA, &stage.pathB})
+            for (const AllPassSection& s : path->sections)
+                EXPECT_TRUE(s.x0 == 0 && s.x1 == 0 && s.x2 == 0 && s.y0 == 0 && s.y1 == 0 && s.y2 == 0);
+    }
+}
+
+TEST(poly_phase_downsample, OnlyTheSteepOrderFourSetIsBuilt)
+{
+    HalfBandStage stage;
+    EXPECT_TRUE(createPolyphaseDownsampler(stage, 4, true));
+    EXPECT_FALSE(createPolyphaseDownsampler(stage, 6, true));
+    EXPECT_EQ(stage.pathA.count, 0);
+    EXPECT_FALSE(createPolyphaseDownsampler(stage, 4, false));
+    EXPECT_EQ(stage.pathB.count, 0);
+}
+
+TEST(poly_phase_downsample, FirstFrameOfDcStartsBelowOne)
+{
+    VoiceDownsampler downsampler;
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    // Worked out by hand from the section recursion with zero states: 0.21389964...
+    EXPECT_NEAR(downsampler.reduceFrame(ones), 0.2139, 5e-5);
+}
+
+TEST(poly_phase_downsample, ConstantInputSettlesOnItself)
+{
+    for (float c : {1.0f, -0.37f, 1e-3f}) {
+        SCOPED_TRACE(c);
+        VoiceDownsampler downsampler;
+        const float sub[6] = {c, c, c, c, c, c};
+        float out = 0.0f;
+        for (int n = 0; n < 200; ++n)
+            out = downsampler.reduceFrame(sub);
+        // Each all-pass has unit gain at 0 Hz; the float output rounds within 1e-7 of c.
+        EXPECT_NEAR(out, c, 1e-6);
+    }
+}
+
+TEST(poly_phase_downsample, PassesOneKilohertzAndDampsTwentyKilohertz)
+{
+    struct Row {
+        double frequency;
+        double expectedDb;
+    };
+    // What the stages' arithmetic gives for a sine sampled at the six sub-positions: the
+    // 1 kHz figure is flat within -0.013 dB, and at 20 kHz the half-band slope and the mean of
+    // six sub-positions together take 5.464 dB off.
+    const Row rows[] = {{1000.0, 0.0}, {20000.0, -5.46}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frequency);
+        VoiceDownsampler downsampler;
+        const std::vector<float> out = reduceSignal(downsampler, 4410, sineAt, row.frequency);
+        EXPECT_NEAR(levelDb(out, row.frequency), row.expectedDb, 0.05);
+    }
+}
+
+TEST(poly_phase_downsample, PathStepIsTheTwoHalfBandStepsOfItsStage)
+{
+    VoiceDownsampler downsampler;
+    // A player stepping path 2's cascades by hand, A, B, A, B, takes (second A + first B) / 2.
+    AllPassCascade a = downsampler.getStage(2).pathA;
+    AllPassCascade b = downsampler.getStage(2).pathB;
+    for (int n = 0; n < 50; ++n) {
+        const double x = std::sin(0.3 * n);
+        a.step(x);
+        const double b1 = b.step(x);
+        const double a2 = a.step(x);
+        const double b2 = b.step(x);
+        EXPECT_DOUBLE_EQ(downsampler.stepPath(2, x), (a2 + b1) * 0.5) << n;
+        EXPECT_EQ(downsampler.getStage(2).previousOutput, b2);
+    }
+}
+
+TEST(poly_phase_downsample, ClearingTheHistoriesStartsOverWithTheSameCoefficients)
+{
+    VoiceDownsampler used;
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    const float first = used.reduceFrame(ones);
+    for (int n = 0; n < 20; ++n)
+        used.reduceFrame(ones);
+    used.clearHistories();
+    EXPECT_EQ(used.reduceFrame(ones), first);
+    EXPECT_EQ(used.getStage(3).pathB.sections[1].a, 0.890786832653497);
+}
+
+TEST(poly_phase_downsample, ReduceFrameIsTheMeanOfTheSixPathSteps)
+{
+    VoiceDownsampler framed;
+    VoiceDownsampler stepped;
+    float sub[6];
+    for (int n = 0; n < 40; ++n) {
+        double sum = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            sub[k] = static_cast<float>(std::cos(0.11 * n * (k + 1)));
+            sum += stepped.stepPath(k, sub[k]);
+        }
+        EXPECT_EQ(framed.reduceFrame(sub), static_cast<float>(sum / 6.0)) << n;
+    }
+}
