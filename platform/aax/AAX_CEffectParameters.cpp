@@ -173,12 +173,13 @@ AAX_Result AAX_CEffectParameters::ReleaseParameter(const char* id)
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(const char* id, double value)
 {
-    if (!mParameterManager.GetParameterByID(id))
-        return kAAX_ErrorUnknownParameter;
+    // The data model holds the value at once; the host's answer to the request may come later,
+    // or not reach the effect at all.
+    const AAX_Result result = applyValue(id, value);
+    if (result != kAAX_Success)
+        return result;
     AAX_IAutomationDelegate* automation = controller_ ? controller_->GetAutomationDelegate() : nullptr;
-    if (automation)
-        return automation->PostSetValueRequest(id, value);
-    return applyValue(id, value);
+    return automation ? automation->PostSetValueRequest(id, value) : kAAX_Success;
 }
 
 std::vector<uint8_t> AAX_CEffectParameters::writeControls() const

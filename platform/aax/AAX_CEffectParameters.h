@@ -51,8 +51,8 @@ public:
 protected:
     // Null without a controller or when the host has no transport.
     AAX_ITransport* Transport() const;
-    // Gestures and value requests to the host's automation; without one a value request only
-    // changes the parameter here.
+    // Gestures and value requests to the host's automation. A value request sets the
+    // parameter here first, then asks the host to record it.
     AAX_Result TouchParameter(const char* id);
     AAX_Result ReleaseParameter(const char* id);
     AAX_Result SetParameterNormalizedValue(const char* id, double value);

@@ -6,12 +6,17 @@ void AAX_CPacketDispatcher::RegisterPacket(const char* parameterId, int32_t fiel
         registrations_.push_back({parameterId, field});
 }
 
-void AAX_CPacketDispatcher::Dispatch(AAX_IController* controller, const char* parameterId, double normalized) const
+void AAX_CPacketDispatcher::Dispatch(AAX_IController* controller, const char* parameterId, double normalized)
 {
     if (!controller || !parameterId)
         return;
     const float packet = static_cast<float>(normalized);
-    for (const Registration& registration : registrations_)
-        if (registration.parameterId == parameterId)
-            controller->PostPacket(registration.field, &packet, sizeof(packet));
+    for (Registration& registration : registrations_) {
+        if (registration.parameterId != parameterId || (registration.posted && registration.lastValue == packet))
+            continue;
+        if (controller->PostPacket(registration.field, &packet, sizeof(packet)) == kAAX_Success) {
+            registration.posted = true;
+            registration.lastValue = packet;
+        }
+    }
 }
