@@ -67,10 +67,15 @@ TEST_F(VstHostTest, TheModuleIsAVst2InstrumentThatOnlyShowsItsEntryPoints)
     ASSERT_TRUE(second.load(module)) << second.getError();
     EXPECT_NE(second.findSymbol("VSTPluginMain"), nullptr);
     EXPECT_NE(second.findSymbol("MAIN"), nullptr);
+    for (const char* acf : {"ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory", "ACFCanUnloadNow",
+                            "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"})
+        EXPECT_NE(second.findSymbol(acf), nullptr) << acf;
     // Everything else stays inside: the factory, a wrapper method, the core.
     EXPECT_EQ(second.findSymbol("_ZN5Ostra20createPluginInstanceEPNS_13OstraCallbackEj"), nullptr);
     EXPECT_EQ(second.findSymbol("_ZN5Ostra8OstraVST16processReplacingEPPfS2_i"), nullptr);
     EXPECT_EQ(second.findSymbol("_ZN8CQuorvel7processEPN5Ostra15IProcessContextE"), nullptr);
+    EXPECT_EQ(second.findSymbol("_Z21GetEffectDescriptionsP15AAX_ICollection"), nullptr);
+    EXPECT_EQ(second.findSymbol("_ZN5Ostra17Ostra_AAX_Wrapper8describeEP15AAX_ICollection"), nullptr);
 }
 
 TEST_F(VstHostTest, SeventeenPairsRenderAtCommonRatesAndBlockSizes)
