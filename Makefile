@@ -29,8 +29,9 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_threads
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/tests/test_threads --gtest_brief=1
 
+# The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
-	@$(RELEASE_BUILD)/quorvel-describe
+	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
 
 clean:
 	rm -rf build

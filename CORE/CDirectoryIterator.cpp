@@ -32,9 +32,9 @@ CDirectoryIterator::CDirectoryIterator(const char* folder_, bool create, uint32_
     : folder(folder_), options(options_)
 {
     add_trailing_slash(folder);
-    pattern = folder.substr(0, folder.size() - 1);
+    pattern.assign(folder, 0, folder.size() - 1);
     if (pattern.empty())
-        pattern = "/";
+        pattern.assign(1, '/');  // a plain assignment trips a false gcc 12 -Wrestrict
     if (create)
         os::createFolder(pattern.c_str());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/ipp/IppMemory.h"
+#include "CORE/VectorOps.h"
 
 namespace Ostra {
 
@@ -19,7 +19,7 @@ void CNChannelBuffer::release()
 {
     if (channels) {
         for (size_t i = 0; i < channelCount; ++i)
-            ipp::ippsFree(channels[i]);
+            Core::vec_free(channels[i]);
         delete[] channels;
     }
     channels = nullptr;
@@ -36,12 +36,11 @@ void CNChannelBuffer::allocate(size_t frames, size_t channelsWanted)
     if (frames == 0)
         return;
     for (size_t i = 0; i < channelsWanted; ++i) {
-        channels[i] = frames <= 0x7FFFFFFF ? ipp::ippsMalloc_32f(static_cast<int>(frames)) : nullptr;
+        channels[i] = frames <= 0x7FFFFFFF ? Core::vec_alloc_zeroed(static_cast<int>(frames)) : nullptr;
         if (!channels[i]) {
             release();
             throw std::bad_alloc();
         }
-        ipp::ippsZero_32f(channels[i], static_cast<int>(frames));
     }
 }
 
@@ -53,7 +52,7 @@ void CNChannelBuffer::zeroRange(size_t start, size_t frames)
     if (frames == 0)
         return;
     for (size_t i = 0; i < channelCount; ++i)
-        ipp::ippsZero_32f(channels[i] + start, static_cast<int>(frames));
+        Core::vec_zero(channels[i] + start, static_cast<int>(frames));
 }
 
 void CNChannelBuffer::clear() { zeroRange(0, frameCount); }
@@ -69,7 +68,7 @@ void CNChannelBuffer::copyIn(const float* const* source, size_t count, size_t fr
     const int length = static_cast<int>(std::min(frames, frameCount));
     const size_t copied = std::min(count, channelCount);
     for (size_t i = 0; i < copied; ++i)
-        ipp::ippsCopy_32f(source[i], channels[i], length);  // a null source channel is skipped
+        Core::vec_copy(source[i], channels[i], length);  // a null source channel is skipped
 }
 
 void CNChannelBuffer::copyOut(float* const* destination, size_t count, size_t frames) const
@@ -79,7 +78,7 @@ void CNChannelBuffer::copyOut(float* const* destination, size_t count, size_t fr
     const int length = static_cast<int>(std::min(frames, frameCount));
     const size_t copied = std::min(count, channelCount);
     for (size_t i = 0; i < copied; ++i)
-        ipp::ippsCopy_32f(channels[i], destination[i], length);
+        Core::vec_copy(channels[i], destination[i], length);
 }
 
 bool CNChannelBuffer::tryLock() { return Core::Threads::try_lock(lock); }

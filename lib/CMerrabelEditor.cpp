@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "framework/IdleList.h"
+
 namespace Merra {
 
 CMerrabelEditor::CMerrabelEditor(int32_t frameWidth, int32_t frameHeight)
@@ -11,12 +13,17 @@ CMerrabelEditor::CMerrabelEditor(int32_t frameWidth, int32_t frameHeight)
 
 void CMerrabelEditor::open(void* parentWindow)
 {
-    std::lock_guard<std::recursive_mutex> guard(editorLock_);
-    parentWindow_ = parentWindow;
+    {
+        std::lock_guard<std::recursive_mutex> guard(editorLock_);
+        parentWindow_ = parentWindow;
+    }
+    Ostra::IdleList::instance().add(this);
 }
 
+// Leaves the idle list first: the entry goes at the list's next tick, before this object may.
 void CMerrabelEditor::close()
 {
+    Ostra::IdleList::instance().remove(this);
     std::lock_guard<std::recursive_mutex> guard(editorLock_);
     parentWindow_ = nullptr;
 }

@@ -26,8 +26,9 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry instance;
-    return instance;
+    // Never destroyed: objects torn down at exit may still call in.
+    static Registry* instance = new Registry;
+    return *instance;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -26,6 +27,16 @@ std::string modulePath(ModuleHandle module)
     if (realpath(info.dli_fname, resolved))
         return resolved;
     return info.dli_fname;
+}
+
+std::string executablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return {};
+    path[length] = 0;
+    return path;
 }
 
 }  // namespace os

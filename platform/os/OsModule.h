@@ -11,6 +11,9 @@ using ModuleHandle = void*;
 ModuleHandle moduleContaining(const void* address);
 std::string modulePath(ModuleHandle module);
 
+// Full path of the running program's own file; empty when the system does not tell.
+std::string executablePath();
+
 // Runs the given function when the module is loaded, in place of a process-attach notice.
 struct ModuleLoadHook {
     explicit ModuleLoadHook(void (*onLoad)()) { onLoad(); }

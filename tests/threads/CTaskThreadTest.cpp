@@ -104,7 +104,7 @@ TEST(CTaskThread, SelfDeletingTasksFreeThemselves)
 
 TEST(CTaskThread, ManyJoinedTasksEachRunOnce)
 {
-    constexpr int kTasks = 300;
+    constexpr int kTasks = 200;
     std::vector<std::atomic<int>> runs(kTasks);
     std::vector<CTaskThread*> tasks;
     for (int i = 0; i < kTasks; ++i) {

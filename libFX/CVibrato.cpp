@@ -1,0 +1,213 @@
+#include "libFX/CVibrato.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CORE/VectorOps.h"
+
+namespace DSP::FX {
+
+namespace {
+
+constexpr double kDenormalGuard = 1e-19;
+constexpr double kDepthGlide = 0.01;
+constexpr double kEnableGlide = 0.00011;
+constexpr double kDistanceGlide = 0.01;
+constexpr float kSilentRate = 0.0101f;  // at or below: the modulation fades out
+constexpr float kRightPhaseLead = 0.1f;
+
+float glide(float value, float target, double k)
+{
+    return static_cast<float>(value + kDenormalGuard + (double(target) - value) * k);
+}
+
+// The right LFO runs a tenth of a cycle ahead, wrapped into the cycle.
+float rightPhase(float leftPhase)
+{
+    float p = static_cast<float>(double(leftPhase) + kRightPhaseLead);
+    if (p > 1.0f)
+        p -= 1.0f;
+    return p;
+}
+
+}  // namespace
+
+CVibrato::CVibrato(int32_t maxDelaySamples)
+    : maxDelay(std::max(maxDelaySamples, 1))
+{
+    lfo1.init();
+    lfo2.init();
+    buffer1 = Core::vec_alloc(maxDelay + 2);
+    buffer2 = Core::vec_alloc(maxDelay + 2);
+    for (CLfo* lfo : {&lfo1, &lfo2}) {
+        lfo->setShape(Sine);
+        lfo->setSampleRate(44100.0);
+        lfo->setRate(6.0);
+    }
+    lfo2.setPhase(rightPhase(0.0f));
+    lfo1.setPhase(0.0);
+    reset();
+}
+
+CVibrato::~CVibrato()
+{
+    Core::vec_free(buffer2);
+    Core::vec_free(buffer1);
+    lfo2.release();
+    lfo1.release();
+}
+
+void CVibrato::setParameter(int32_t id, float value)
+{
+    switch (id) {
+    case kPhase:
+        phase = value;
+        lfo1.setPhase(value);
+        lfo2.setPhase(rightPhase(value));
+        break;
+    case kRate:
+        lfo1.setRate(value);
+        lfo2.setRate(value);
+        enableTarget = value > kSilentRate ? 1.0f : 0.0f;
+        rateDepthScale = depthScaleForRate(value);
+        break;
+    case kDepth: {
+        depth = value;
+        const float d = std::clamp(value, 0.0f, 1.0f);
+        const float samples = static_cast<float>(static_cast<int32_t>(0.05f * sampleRate * d * d)) * 0.5f;
+        depthTarget = std::min(static_cast<float>(maxDelay - 10), samples);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CVibrato::setSampleRate(float hz)
+{
+    sampleRate = hz;
+    lfo1.setSampleRate(hz);
+    lfo2.setSampleRate(hz);
+}
+
+void CVibrato::reset()
+{
+    Core::vec_zero(buffer1, maxDelay);
+    Core::vec_zero(buffer2, maxDelay);
+    writePos = 1;
+    currentDelay = 0.0f;
+    retriggerLfos();
+}
+
+void CVibrato::retriggerLfos()
+{
+    lfo1.reset();
+    lfo2.reset();
+}
+
+float CVibrato::depthScaleForRate(float hz)
+{
+    const float b = 1.0f - (1.0f - hz / 16000.0f);
+    const float s = (-601.0f * b / (600.0f * b + 1.0f) + 1.0f) * 0.9f + 0.1f;
+    if (s <= 0.1f)
+        return 0.1f;
+    return std::min(s, 1.0f);
+}
+
+void CVibrato::smoothDepth() { depthSmoothed = glide(depthSmoothed, depthTarget, kDepthGlide); }
+
+void CVibrato::smoothEnable() { enableSmoothed = glide(enableSmoothed, enableTarget, kEnableGlide); }
+
+float CVibrato::nextSmoothedDistance(double lfoValue)
+{
+    const double wanted = double(depthSmoothed) * (lfoValue + 1.0) * enableSmoothed;
+    const float d = static_cast<float>(currentDelay + kDenormalGuard + (wanted - currentDelay) * kDistanceGlide);
+    if (d > float(maxDelay)) {
+        // Asked for as a diagnostic of the owners' depth settings.
+        std::printf("max delay exceed: delta %i, max:%i\n", static_cast<int>(d), maxDelay);
+    }
+    currentDelay = d > 0.0f ? std::min(d, float(maxDelay)) : 0.0f;
+    return currentDelay;
+}
+
+double CVibrato::readPosition(float distance) const
+{
+    const int32_t ringSize = maxDelay - 1;
+    double pos = double(writePos) - distance;
+    if (pos < 1.0)
+        pos += ringSize;
+    // Right after a wrap (write position 1) a distance above the ring size still lands below
+    // element 1; one more turn reads the same neighbours as at every other write position.
+    if (pos < 1.0)
+        pos += ringSize;
+    return std::max(pos, 1.0);
+}
+
+float CVibrato::readAt(const float* buffer, double pos)
+{
+    const int32_t i = static_cast<int32_t>(pos);
+    const float a = buffer[i - 1];
+    const float b = buffer[i];
+    return a + (b - a) * static_cast<float>(pos - i);
+}
+
+void CVibrato::advanceWrite()
+{
+    if (writePos + 1 < maxDelay)
+        ++writePos;
+    else
+        writePos = 1;
+}
+
+void CVibrato::writeStereo(float inL, float inR)
+{
+    buffer1[writePos] = inL;
+    buffer2[writePos] = inR;
+    if (writePos + 1 >= maxDelay) {
+        buffer1[0] = inL;
+        buffer2[0] = inR;
+    }
+    advanceWrite();
+}
+
+float CVibrato::processSample(float x)
+{
+    smoothDepth();
+    smoothEnable();
+    const double l = lfo1.tick();
+    const double pos = readPosition(nextSmoothedDistance(l));
+    const float out = readAt(buffer1, pos);
+    buffer1[writePos] = x;
+    if (writePos + 1 >= maxDelay)
+        buffer1[0] = x;
+    advanceWrite();
+    return out;
+}
+
+void CVibrato::processStereoSample(float inL, float inR, float& outL, float& outR)
+{
+    smoothDepth();
+    smoothEnable();
+    smoothEnable();
+    const double l = lfo1.tick();
+    const double pos = readPosition(nextSmoothedDistance(l));
+    outL = readAt(buffer1, pos);
+    outR = readAt(buffer2, pos);
+    writeStereo(inL, inR);
+}
+
+void CVibrato::processStereoSampleWide(float inL, float inR, float& outL, float& outR)
+{
+    smoothDepth();
+    smoothEnable();
+    const double l1 = lfo1.tick();
+    const double l2 = lfo2.tick();
+    const double swing = double(rateDepthScale) * depthSmoothed;
+    const float dL = std::clamp(static_cast<float>(swing * (l1 + 1.0) * enableSmoothed), 0.0f, float(maxDelay));
+    const float dR = std::clamp(static_cast<float>(swing * (l2 + 1.0) * enableSmoothed), 0.0f, float(maxDelay));
+    outL = readAt(buffer1, readPosition(dL));
+    outR = readAt(buffer2, readPosition(dR));
+    writeStereo(inL, inR);
+}
+
+}  // namespace DSP::FX

@@ -1,0 +1,84 @@
+#include "libFX/SampleSlotEnvelope.h"
+
+#include <cstdio>
+
+#include "CORE/Lock.h"
+
+namespace libFX {
+
+namespace {
+
+// Not a number gives the minimum.
+template <typename T>
+T clampToRange(T value, T low, T high)
+{
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
+}  // namespace
+
+SampleSlotEnvelope::SampleSlotEnvelope()
+    : CNPointEnvelope(0.0f, 1.0f, 0.0f, 1.0f, -20.0f, 20.0f, 0, 0)
+{
+    minSegmentTime = 1e-11f;
+}
+
+void SampleSlotEnvelope::updatePoint(NPointNode* node)
+{
+    CNPointEnvelope::updatePoint(node);
+    NPoint& point = node->point;
+    point.timeMs = clampToRange(point.timeMs, double(minTime), double(maxTime));
+    point.level = clampToRange(point.level, minLevel, maxLevel);
+    point.curve = clampToRange(point.curve, minCurve, maxCurve);
+    const double steps = point.timeMs * kTableSteps;
+    node->rate = steps > 0.0 ? 1.0 / steps : 1.0 + 1.0 / double(sampleRate);
+    node->startLevel = node->prev ? node->prev->point.level : startLevel;
+    node->levelChange = point.level - node->startLevel;
+    node->curve = point.curve;
+}
+
+void SampleSlotEnvelope::updateAllPoints()
+{
+    // Nested entry: the table is rendered under the same lock as the points it reads.
+    Core::Threads::ScopedLock guard(lock);
+    CNPointEnvelope::updateAllPoints();
+    NPointVoiceState* state = getBuiltInState();
+    trigger(0.0);
+    for (int32_t i = 0; i < kTableSteps; ++i)
+        table[i] = tickVoice(state);
+    table[kTableSteps] = table[kTableSteps - 1];
+}
+
+void SampleSlotEnvelope::formatTime(const NPoint* point, float baseMs, char* text)
+{
+    const float fraction = static_cast<float>(double(baseMs) + (point ? point->timeMs : 0.0));
+    std::snprintf(text, kFormatTextCapacity, "%.2fms", double(fraction) * kTableSteps / sampleRate * 1000.0);
+}
+
+void SampleSlotEnvelope::resetToFlat()
+{
+    clearPoints();
+    startLevel = 0.0f;
+    updateAllPoints();
+    insertPoint(-1, NPoint{0, 0.0, 1.0f, 0.0f, 0});
+    insertPoint(-1, NPoint{1, 1.0, 1.0f, 0.0f, 0});
+    // Inserting updates the points but does not draw the table.
+    updateAllPoints();
+}
+
+void SampleSlotEnvelope::restartVoice(int32_t voice)
+{
+    if (NPointVoiceState* state = voice >= 0 && voice < getNumVoiceStates() ? getVoiceState(voice) : nullptr)
+        triggerVoice(state, 0.0);
+}
+
+void SampleSlotEnvelope::stopVoice(int32_t voice)
+{
+    restartVoice(voice);
+    if (voice >= 0 && voice < getNumVoiceStates())
+        getVoiceState(voice)->active = false;
+}
+
+}  // namespace libFX

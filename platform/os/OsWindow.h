@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os/OsModule.h"
+
+namespace os {
+
+// A window handle; a host's window arrives as an opaque value of the same type.
+using WindowHandle = void*;
+using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// What a window does with a message it does not handle itself.
+intptr_t defaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+constexpr uint32_t kClassStyleVerticalRedraw = 0x0001;
+constexpr uint32_t kClassStyleHorizontalRedraw = 0x0002;
+constexpr uint32_t kWindowStyleChild = 0x40000000;
+constexpr uint32_t kWindowStyleVisible = 0x10000000;
+constexpr int32_t kShowNormal = 1;
+constexpr intptr_t kIconApplication = 32512;
+constexpr intptr_t kCursorArrow = 32512;
+
+// Error codes of the window calls, read with lastError on the failing thread.
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+constexpr uint32_t kErrorCannotFindWindowClass = 1407;
+constexpr uint32_t kErrorClassAlreadyExists = 1410;
+constexpr uint32_t kErrorClassDoesNotExist = 1411;
+
+struct WindowClass {
+    uint32_t style = 0;
+    WindowProcedure procedure = nullptr;
+    ModuleHandle instance = nullptr;
+    intptr_t icon = 0;
+    intptr_t cursor = 0;
+    intptr_t background = 0;  // a brush handle or a system colour index + 1
+    const char16_t* className = nullptr;
+};
+
+// A class name is unique per module instance.
+bool registerWindowClass(const WindowClass& windowClass);
+bool unregisterWindowClass(const char16_t* className, ModuleHandle instance);
+bool isWindowClassRegistered(const char16_t* className, ModuleHandle instance);
+
+// Null on failure, with the reason in lastError.
+WindowHandle createWindow(uint32_t extendedStyle, const char16_t* className, const char16_t* title,
+                          uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                          WindowHandle parent, ModuleHandle instance);
+bool destroyWindow(WindowHandle window);
+bool showWindow(WindowHandle window, int32_t command);
+// The whole client area, without erasing.
+bool invalidateWindow(WindowHandle window);
+bool updateWindow(WindowHandle window);
+bool isWindow(WindowHandle window);
+uint32_t lastError();
+
+// Until the GUI layer brings real X11 windows, a window is this record.
+struct WindowInfo {
+    WindowHandle parent = nullptr;
+    std::u16string className;
+    std::u16string title;
+    uint32_t style = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool visible = false;
+    int32_t pendingPaints = 0;  // invalidations not yet painted by an update
+};
+
+bool getWindowInfo(WindowHandle window, WindowInfo& info);
+
+}  // namespace os

@@ -1,0 +1,34 @@
+#pragma once
+
+// Helpers of the host tests: where the module of this build is, and file reading.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+// The sanitizer build's module; the test runner names the build folder.
+inline std::string modulePath()
+{
+    const char* folder = std::getenv("QUORVEL_TEST_BUILD_DIR");
+    return folder ? (std::filesystem::path(folder) / "quorvel.so").string() : std::string();
+}
+
+inline std::vector<uint8_t> readFile(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream stream(path, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace hosttest

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostTestSupport.h"
+#include "platform/os/OsLoadedModule.h"
+#include "tools/quorvel-host/VstHost.h"
+
+namespace {
+
+using quorvelhost::BlockMidiEvent;
+using quorvelhost::VstHost;
+
+constexpr float kMarker = -123.0f;
+
+struct VstHostTest : testing::Test {
+    std::string module = hosttest::modulePath();
+    VstHost host;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(module.empty()) << "QUORVEL_TEST_BUILD_DIR is not set";
+        ASSERT_TRUE(std::filesystem::exists(module)) << module;
+        ASSERT_TRUE(host.load(module)) << host.getError();
+    }
+
+    // Marks every output sample, so that a frame the plug-in leaves alone shows.
+    void markOutputs(int32_t frames)
+    {
+        for (int32_t channel = 0; channel < host.outputCount(); ++channel)
+            for (int32_t frame = 0; frame < frames; ++frame)
+                host.outputs()[channel][frame] = kMarker;
+    }
+
+    // The first frames of every output were written, finite and silent.
+    ::testing::AssertionResult allOutputsSilent(int32_t frames)
+    {
+        for (int32_t channel = 0; channel < host.outputCount(); ++channel)
+            for (int32_t frame = 0; frame < frames; ++frame) {
+                const float sample = host.outputs()[channel][frame];
+                if (sample != 0.0f)
+                    return ::testing::AssertionFailure()
+                           << "channel " << channel << ", frame " << frame << " holds " << sample;
+            }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(VstHostTest, TheModuleIsAVst2InstrumentThatOnlyShowsItsEntryPoints)
+{
+    AEffect* effect = host.getEffect();
+    EXPECT_EQ(effect->magic, kEffectMagic);
+    EXPECT_EQ(effect->uniqueID, ('Q' << 24) | ('r' << 16) | ('v' << 8) | 'l');
+    EXPECT_EQ(effect->numOutputs, 34);
+    EXPECT_EQ(effect->numInputs, 0);
+    EXPECT_NE(effect->flags & effFlagsIsSynth, 0);
+    EXPECT_NE(effect->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ(host.dispatchText(effGetEffectName), "KDR Quorvel");
+    EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);
+    EXPECT_EQ(host.canDo("receiveVstMidiEvent"), 1);
+    EXPECT_EQ(host.canDo("Bypass"), 0);
+
+    os::LoadedModule second;
+    ASSERT_TRUE(second.load(module)) << second.getError();
+    EXPECT_NE(second.findSymbol("VSTPluginMain"), nullptr);
+    EXPECT_NE(second.findSymbol("MAIN"), nullptr);
+    // Everything else stays inside: the factory, a wrapper method, the core.
+    EXPECT_EQ(second.findSymbol("_ZN5Ostra20createPluginInstanceEPNS_13OstraCallbackEj"), nullptr);
+    EXPECT_EQ(second.findSymbol("_ZN5Ostra8OstraVST16processReplacingEPPfS2_i"), nullptr);
+    EXPECT_EQ(second.findSymbol("_ZN8CQuorvel7processEPN5Ostra15IProcessContextE"), nullptr);
+}
+
+TEST_F(VstHostTest, SeventeenPairsRenderAtCommonRatesAndBlockSizes)
+{
+    const std::vector<BlockMidiEvent> chord = {{0, {0x90, 60, 100}}, {5, {0x90, 64, 100}}, {9, {0xB0, 1, 64}}};
+    for (double rate : {44100.0, 48000.0}) {
+        for (int32_t block : {32, 64, 333, 512, 4096}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, block " + std::to_string(block));
+            host.start(rate, block);
+            ASSERT_EQ(host.outputCount(), 34);
+            for (int32_t i = 0; i < 3; ++i) {
+                markOutputs(block);
+                host.processBlock(i == 0 ? chord : std::vector<BlockMidiEvent>{}, block);
+                EXPECT_TRUE(allOutputsSilent(block)) << "the engine renders silence into every frame";
+            }
+            host.stop();
+        }
+    }
+    EXPECT_TRUE(host.wantsMidi()) << "the instrument asked for MIDI on resume";
+}
+
+TEST_F(VstHostTest, ABlockLongerThanAnnouncedIsRenderedWhole)
+{
+    host.start(44100.0, 256);
+    host.processBlock({}, 1024);
+    markOutputs(1024);
+    host.processBlock({{1000, {0x90, 72, 90}}}, 1024);
+    EXPECT_TRUE(allOutputsSilent(1024));
+    host.stop();
+}
+
+TEST_F(VstHostTest, AChunkSavedThroughTheOpcodesLoadsIntoANewInstanceByteForByte)
+{
+    std::vector<uint8_t> fresh;
+    ASSERT_TRUE(host.saveChunk(fresh)) << host.getError();
+    EXPECT_FALSE(fresh.empty());
+
+    // A state another session left, as arbitrary bytes as the chunk can be.
+    std::vector<uint8_t> session(3000);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : session) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    ASSERT_TRUE(host.loadChunk(session));
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(host.saveChunk(saved));
+    EXPECT_EQ(saved, session);
+
+    VstHost other;
+    ASSERT_TRUE(other.load(module)) << other.getError();
+    ASSERT_TRUE(other.loadChunk(saved));
+    std::vector<uint8_t> restored;
+    ASSERT_TRUE(other.saveChunk(restored));
+    EXPECT_EQ(restored, session);
+}
+
+TEST(VstHostLoadTest, MissingModulesAndEntryPointsAreClearFailures)
+{
+    VstHost host;
+    EXPECT_FALSE(host.load("/nonexistent/quorvel.so"));
+    EXPECT_NE(host.getError().find("cannot load the module '/nonexistent/quorvel.so'"), std::string::npos)
+        << host.getError();
+
+    // zlib is a shared object without a VST2 entry.
+    os::LoadedModule zlib;
+    ASSERT_TRUE(zlib.load("libz.so.1")) << zlib.getError();
+    EXPECT_FALSE(host.load("libz.so.1"));
+    EXPECT_NE(host.getError().find("exports neither VSTPluginMain nor MAIN"), std::string::npos) << host.getError();
+    EXPECT_EQ(host.getEffect(), nullptr);
+}
+
+}  // namespace

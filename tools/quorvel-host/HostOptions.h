@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvelhost {
+
+// What one run of the test host does, from its command line.
+struct HostOptions {
+    std::string modulePath;     // empty: quorvel.so beside the host program
+    std::string midiPath;       // empty: the built-in demo sequence
+    std::string outputPath = "quorvel-render.wav";
+    std::string loadStatePath;  // state chunk loaded before rendering
+    std::string saveStatePath;  // state chunk saved after rendering
+    double sampleRate = 44100.0;
+    int32_t blockSize = 512;
+    std::optional<double> tempo;  // overrides the sequence's own tempo
+    bool playing = true;
+    double tailSeconds = 2.0;
+    bool allPairs = false;
+    bool describeOnly = false;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. False with a message on bad input.
+bool parseHostOptions(const std::vector<std::string>& arguments, HostOptions& options, std::string& error);
+
+const char* hostUsage();
+
+}  // namespace quorvelhost
