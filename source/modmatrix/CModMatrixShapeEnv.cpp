@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "libFX/TableEnvelope.h"
+
 namespace {
 
 constexpr float kMinSegmentTime = 1e-11f;
@@ -47,11 +49,7 @@ void CModMatrixShapeEnv::updatePoint(libFX::NPointNode* node)
     libFX::NPoint& point = node->point;
     point.level = clampValue(point.level, minLevel, maxLevel);
     point.curve = clampValue(point.curve, minCurve, maxCurve);
-    const double ticks = point.timeMs * kTableSteps;
-    node->rate = ticks > 0.0 ? 1.0 / ticks : 1.0 + 1.0 / double(sampleRate);
-    node->startLevel = node->prev ? node->prev->point.level : startLevel;
-    node->levelChange = point.level - node->startLevel;
-    node->curve = point.curve;
+    libFX::prepareTableSegment(*this, node, kTableSteps);
 }
 
 void CModMatrixShapeEnv::updateAllPoints()
@@ -59,11 +57,7 @@ void CModMatrixShapeEnv::updateAllPoints()
     // A damaged start level must not turn the whole response into not-a-number.
     startLevel = clampValue(startLevel, minLevel, maxLevel);
     libFX::CNPointEnvelope::updateAllPoints();
-    libFX::NPointVoiceState* state = getBuiltInState();
-    trigger(0.0);
-    for (int32_t i = 0; i < kTableSteps; ++i)
-        table_[i] = tickVoice(state);
-    table_[kTableSteps] = table_[kTableSteps - 1];
+    libFX::renderEnvelopeTable(*this, table_, kTableSteps);
 }
 
 void CModMatrixShapeEnv::formatTime(const libFX::NPoint* point, float offset, char* text)
