@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CORE/Lock.h"
+#include "libFX/TableEnvelope.h"
 
 namespace libFX {
 
@@ -32,11 +33,7 @@ void SampleSlotEnvelope::updatePoint(NPointNode* node)
     point.timeMs = clampToRange(point.timeMs, double(minTime), double(maxTime));
     point.level = clampToRange(point.level, minLevel, maxLevel);
     point.curve = clampToRange(point.curve, minCurve, maxCurve);
-    const double steps = point.timeMs * kTableSteps;
-    node->rate = steps > 0.0 ? 1.0 / steps : 1.0 + 1.0 / double(sampleRate);
-    node->startLevel = node->prev ? node->prev->point.level : startLevel;
-    node->levelChange = point.level - node->startLevel;
-    node->curve = point.curve;
+    prepareTableSegment(*this, node, kTableSteps);
 }
 
 void SampleSlotEnvelope::updateAllPoints()
@@ -44,11 +41,7 @@ void SampleSlotEnvelope::updateAllPoints()
     // Nested entry: the table is rendered under the same lock as the points it reads.
     Core::Threads::ScopedLock guard(lock);
     CNPointEnvelope::updateAllPoints();
-    NPointVoiceState* state = getBuiltInState();
-    trigger(0.0);
-    for (int32_t i = 0; i < kTableSteps; ++i)
-        table[i] = tickVoice(state);
-    table[kTableSteps] = table[kTableSteps - 1];
+    renderEnvelopeTable(*this, table, kTableSteps);
 }
 
 void SampleSlotEnvelope::formatTime(const NPoint* point, float baseMs, char* text)

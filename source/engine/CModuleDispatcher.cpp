@@ -4,13 +4,15 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CModHandler.h"
 #include "source/presets/CQuorvelPreset.h"
 
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
       pool_(std::make_unique<CVoicePool>(this)),
-      keeper_(core ? core->getUndoManager() : nullptr)
+      keeper_(core ? core->getUndoManager() : nullptr),
+      modHandler_(std::make_unique<CModHandler>(core, &keeper_))
 {
     CQuorvelPreset* presets = core ? core->getPresetHolder() : nullptr;
     uint64_t* blockCounter = core ? core->getSubBlockCounter() : nullptr;
@@ -19,13 +21,19 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
         oscillators_[i] = std::make_unique<COscillator>(i, blockCounter, parameters, this);
         slots_[i].oscillator = oscillators_[i].get();
         keeper_.addModule(oscillators_[i].get());
+        oscillators_[i]->registerAtModMatrix(modHandler_.get());
     }
+    modHandler_->updateStrengthTargets();
     if (core)
         pool_->setLock(core->getProcessingLock());
     keeper_.addListener(this);
 }
 
-CModuleDispatcher::~CModuleDispatcher() = default;
+CModuleDispatcher::~CModuleDispatcher()
+{
+    // The matrix lets go of every record while the modules that offered them still exist.
+    modHandler_->releaseRecords();
+}
 
 COscillator* CModuleDispatcher::getOscillator(int32_t slot)
 {

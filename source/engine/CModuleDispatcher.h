@@ -7,6 +7,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
 
+class CModHandler;
 class COscillator;
 class CQuorvel;
 class CVoicePool;
@@ -27,9 +28,10 @@ struct ArpeggiatorRecord {
     uint8_t scratch = 0;
 };
 
-// The engine hub of one instance. This build holds the module keeper, the voice pool, the eight
-// oscillators with their generator slots, the arpeggiator records and the per-voice sustain
-// flags; the operations of parts not built yet record their calls in the call log.
+// The engine hub of one instance. This build holds the module keeper, the voice pool, the
+// modulation matrix, the eight oscillators with their generator slots, the arpeggiator records
+// and the per-voice sustain flags; the operations of parts not built yet record their calls in
+// the call log.
 class CModuleDispatcher : public CModuleListener {
 public:
     static constexpr int32_t kNumOscillators = 8;
@@ -46,6 +48,7 @@ public:
     CQuorvel* getCore() const { return core_; }
     CModuleKeeper* getModuleKeeper() { return &keeper_; }
     CVoicePool* getVoicePool() { return pool_.get(); }
+    CModHandler* getModHandler() { return modHandler_.get(); }
     COscillator* getOscillator(int32_t slot);
     GeneratorSlot* getGeneratorSlot(int32_t slot);
     int32_t getGeneratorPlayIndex(int32_t slot);
@@ -71,6 +74,7 @@ private:
     CQuorvel* core_;
     std::unique_ptr<CVoicePool> pool_;
     CModuleKeeper keeper_;
+    std::unique_ptr<CModHandler> modHandler_;
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
     GeneratorSlot slots_[kNumGeneratorSlots];
     ArpeggiatorRecord arpeggiators_[kNumArpeggiators];

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "source/engine/modules/CModuleListener.h"
+#include "source/modmatrix/CModMatrixShapeEnv.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/ModRouteTable.h"
 
 class CModuleKeeper;
 class CQuorvel;
 struct voice_t;
+
+namespace Core {
+class CDataStore;
+namespace Threads {
+struct Lock;
+}
+}  // namespace Core
 
 // A registered source or target of the matrix, in the handler's list.
 template <typename Record>
@@ -31,20 +41,37 @@ struct ModGroup {
     std::vector<int32_t> members;
 };
 
-// The modulation matrix of one instance: the registered sources and targets in lists and named
-// groups, owned from registration until the records are released.
+// The modulation matrix of one instance: the registered sources and targets with their groups,
+// 256 slots that each route a source to a target through a strength, a mode, an inertia and a
+// response shape, and the route table compiled from the slots.
+//
+// Threads: registration, slot edits, rebuilds and the stored form run on the editor, preset or
+// construction thread, one at a time. The audio thread evaluates the published route table
+// (processBlock, processVoice, onVoiceEnd) inside the core's processing lock. A rebuild frees
+// the old table under that lock, builds the new one while none is published, and publishes it
+// with a release store that the evaluation pairs with an acquire load, so an evaluation sees a
+// whole table or none.
 class CModHandler : public CModuleListener {
 public:
+    static constexpr int32_t kNumSlots = kModNumSlots;
+    static constexpr int32_t kSlotRoom = kModNumSlots + 2;
+    static constexpr int32_t kNumVoices = kModNumVoices;
+    static constexpr int32_t kMaxStoredShapePoints = 4096;
+
+    // Becomes a listener of the keeper; its lock is the core's processing lock.
     CModHandler(CQuorvel* core, CModuleKeeper* keeper);
     ~CModHandler() override;
 
     CModHandler(const CModHandler&) = delete;
     CModHandler& operator=(const CModHandler&) = delete;
 
+    // ---- Sources and targets --------------------------------------------------------------
     // Adds the record to its list under the group (none: "NO_GROUP"), creating the group when
-    // new; the entry stays valid while the record is registered.
+    // new; the handler owns the record from here on. The entry stays valid while the record is
+    // registered.
     ModSourceEntry* registerSource(mod_source_t* source, const char* groupName);
     ModTargetEntry* registerTarget(mod_target_t* target, const char* groupName);
+    // The entry that holds this very target.
     ModTargetEntry* findTargetEntry(const mod_target_t* target);
     // Takes the target out of the matrix; the caller keeps and frees the record.
     void removeTarget(mod_target_t* target);
@@ -54,10 +81,118 @@ public:
                            bool renumber);
     bool isSourceEnabled(const mod_source_t* source) const;
     void setSourceEnabled(mod_source_t* source, bool enabled);
+    // Inactive flags from the owners, target values to 0, visible lists and table rebuilt.
     void refreshActiveFlags();
     void clearTargetValues();
+    // Frees every record; the dispatcher runs it before it destroys the handler.
     void releaseRecords();
 
+    // ---- Route table ----------------------------------------------------------------------
+    void rebuildRouteTable();
+    // Which slot-strength targets are offered, and the visible groups.
+    void updateStrengthTargets();
+    // Places a stored slot description in a new slot; -1, with nothing changed, when no
+    // slot-strength target is free.
+    int32_t assignSlotFromRecord(const mod_slot_description_t& description);
+    void relabelStrengthTargets();
+    static void assignTargetNodes(mod_route_table_t* table);
+    // The table evaluation would take now; none while a rebuild runs.
+    const mod_route_table_t* getRouteTable() const { return routeTable_.load(std::memory_order_acquire); }
+
+    bool getBypass() const { return bypass_.load(std::memory_order_relaxed) != 0; }
+    void setBypass(bool on) { bypass_.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+    // ---- Evaluation (audio thread) --------------------------------------------------------
+    // Runs the routed sources' block callbacks (none for 0 frames) and writes every route's
+    // sum into its targets.
+    void processBlock(int32_t frames);
+    // A starting voice's routes at once, without inertia.
+    void processVoice(voice_t* voice, int32_t triggerArgument);
     // The voice pool calls it for every voice it takes back.
     void onVoiceEnd(voice_t* voice);
+
+    // ---- Slots -----------------------------------------------------------------------------
+    int32_t getNumSlots() const { return slotCount_; }
+    // Any record 0..255, in use or not; null outside.
+    mod_slot_t* getSlot(int32_t index);
+    void setSlotStrength(int32_t slot, float strength);
+    void setSlotInertia(int32_t slot, float inertia);
+    // The change callback of every slot-strength target.
+    static void slotStrengthTargetCallback(mod_target_t* target);
+    // Empties the matrix without rebuilding; the caller rebuilds.
+    void clearAllSlots();
+    mod_source_t* findSourceByName(const char* name) const;
+    // Never the "empty" target.
+    mod_target_t* findTargetByName(const char* name) const;
+
+    // ---- Groups and lists ------------------------------------------------------------------
+    int32_t getNumSourceGroups() const { return static_cast<int32_t>(visibleSourceGroups_.size()); }
+    const ModGroup* getSourceGroupByIndex(int32_t g) const;
+    int32_t getSourceGroupSize(int32_t g) const;
+    mod_source_t* getGroupSource(int32_t g, int32_t m) const;
+    const char* getGroupSourceDisplayName(int32_t g, int32_t m) const;
+    int32_t getGroupSourceIndex(int32_t g, int32_t m) const;
+    int32_t getNumTargetGroups() const { return static_cast<int32_t>(visibleTargetGroups_.size()); }
+    const ModGroup* getTargetGroup(int32_t g) const;
+    int32_t getTargetGroupSize(int32_t g) const;
+    mod_target_t* getGroupTarget(int32_t g, int32_t m) const;
+    const char* getGroupTargetDisplayName(int32_t g, int32_t m) const;
+    int32_t getGroupTargetIndex(int32_t g, int32_t m) const;
+    int32_t findSourceIndexByName(const char* name) const;
+    int32_t findTargetIndexByName(const char* name) const;
+    void sortSourceGroupMembers();
+    void sortTargetGroupMembers();
+    void renameOscillatorGroups(const char* prefix, const char* suffix);
+
+    int32_t getNumSources() const { return static_cast<int32_t>(sources_.size()); }
+    int32_t getNumTargets() const { return static_cast<int32_t>(targets_.size()); }
+    ModSourceEntry* getSourceEntry(int32_t index) const;
+    ModTargetEntry* getTargetEntry(int32_t index) const;
+    const std::vector<ModGroup>& getAllSourceGroups() const { return allSourceGroups_; }
+    const std::vector<ModGroup>& getAllTargetGroups() const { return allTargetGroups_; }
+    mod_source_t* getEmptySource() const { return emptySource_; }
+    mod_target_t* getEmptyTarget() const { return emptyTarget_; }
+    mod_target_t* getStrengthTarget(int32_t i) const;
+
+    // ---- Stored form in the preset tree ("mod matrix") -------------------------------------
+    void writeStoredForm(Core::CDataStore* store);
+    void readStoredForm(Core::CDataStore* store);
+
+private:
+    void freeRouteTable();
+    // A rebuild without the visible-list refresh.
+    void compileAndPublish();
+    void compileSlots(mod_route_table_t* table);
+    mod_target_t* firstFreeStrengthTarget() const;
+    void computeEffectiveStrengths(int32_t slot);
+    void createOwnRecords();
+    void freeRecords();
+    void rebuildVisibleGroups();
+    void readStoredSlot(Core::CDataStore* store, int32_t i);
+    void writeStoredSlot(Core::CDataStore* store, int32_t i);
+
+    std::atomic<mod_route_table_t*> routeTable_{nullptr};
+    Core::Threads::Lock* lock_;
+    std::vector<std::unique_ptr<ModSourceEntry>> sources_;
+    std::vector<std::unique_ptr<ModTargetEntry>> targets_;
+    std::vector<mod_target_t*> strengthTargets_;
+    std::vector<ModGroup> allSourceGroups_;
+    std::vector<ModGroup> visibleSourceGroups_;
+    std::vector<ModGroup> allTargetGroups_;
+    std::vector<ModGroup> visibleTargetGroups_;
+    mod_slot_t slots_[kSlotRoom] = {};
+    int32_t slotCount_ = 0;
+    CQuorvel* core_;
+    std::atomic<uint8_t> bypass_{0};
+    bool listsReleased_ = false;
+    mod_target_t* emptyTarget_ = nullptr;
+    mod_source_t* emptySource_ = nullptr;
+    float emptyValue_ = 0.0f;  // both arrays of the "empty" target; stays 0
+    std::unique_ptr<CModMatrixShapeEnv> shapes_[kNumSlots];
+    float shapeTables_[kNumSlots][CModMatrixShapeEnv::kTableSize] = {};
+    float strengthValueStorage_[kNumSlots][kNumVoices] = {};
+    float strengthOffsetStorage_[kNumSlots][kNumVoices] = {};
 };
+
+// Whether a route may be made: a slot cannot modulate its own strength, a macro not itself.
+bool isModRouteAllowed(const mod_slot_t* slot, const mod_source_t* source, const mod_target_t* target);

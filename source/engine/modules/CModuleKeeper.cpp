@@ -15,6 +15,7 @@
 #include "source/engine/modules/CModuleListener.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "source/presets/StoredValue.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ bool readStoredFlag(Core::CDataStore* store, int32_t position)
 {
     char key[32];
     formatStateKey(key, position);
-    Core::CDataStore::Entry* entry = store->find_entry_in(store->get_folder(), key, 4);
-    return entry && readInt32(entry->data()) != 0;
+    int32_t value = 0;
+    return getStoredInt(store, key, &value) && value != 0;
 }
 
 }  // namespace
@@ -374,9 +375,7 @@ void CModuleKeeper::saveModuleStates(Core::CDataStore* store)
         for (int32_t i = 0; i < static_cast<int32_t>(r.entries.size()); ++i) {
             char key[32];
             formatStateKey(key, i);
-            uint8_t value[4];
-            writeInt32(value, r.entries[i].module->isActive() ? 1 : 0);
-            store->set_data(key, value, 4);
+            putStoredInt(store, key, r.entries[i].module->isActive() ? 1 : 0);
         }
     }
 }

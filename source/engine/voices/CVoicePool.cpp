@@ -5,6 +5,7 @@
 #include "CORE/Lock.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/modmatrix/CModHandler.h"
 
 namespace {
 
@@ -258,6 +259,8 @@ void CVoicePool::endVoice(voice_t* voice)
             if (slot->lastVoice == voice->poolPosition)
                 slot->lastVoice = -1;
     }
+    if (CModHandler* matrix = dispatcher_ ? dispatcher_->getModHandler() : nullptr)
+        matrix->onVoiceEnd(voice);
     finishVoice(dispatcher_, voice->poolPosition);
     voice->age = -1;
     // A stolen voice that finishes its fade stays in the reserve only.

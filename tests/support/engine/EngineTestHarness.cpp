@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+
 namespace enginetest {
 
 namespace {
@@ -60,6 +61,7 @@ voice_t* EngineTestHarness::startNote(int32_t generator, int32_t key, int32_t sl
     if (!v->drumVoice)
         if (COscillator* osc = dispatcher().getOscillator(generator))
             osc->addActiveVoice(v->poolPosition);
+    dispatcher().getModHandler()->processVoice(v, frameOffset);
     pool().sortActiveVoices();
     pool().addToGeneratorList(v, generator);
     if (GeneratorSlot* slot = dispatcher().getGeneratorSlot(generator))
@@ -78,6 +80,7 @@ void EngineTestHarness::releaseNote(voice_t* voice, int32_t frameOffset)
 void EngineTestHarness::renderSubBlock(int32_t frames)
 {
     ++*core_->getSubBlockCounter();
+    dispatcher().getModHandler()->processBlock(frames);
     for (int32_t i = 0; i < pool().getActiveCount(); ++i) {
         voice_t* v = pool().getActiveVoice(i);
         if (v->fadeCountdown >= 0) {

@@ -12,6 +12,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CModHandler.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
@@ -32,14 +33,17 @@ public:
     CUndoManager& undo() { return *core_->getUndoManager(); }
     CQuorvelPreset& presets() { return *core_->getPresetHolder(); }
     COscillator& oscillator(int32_t i) { return *dispatcher().getOscillator(i); }
+    CModHandler& matrix() { return *dispatcher().getModHandler(); }
 
     // A note start as the dispatcher makes it: allocation, the fields the starter fills, the
-    // voice's start on its oscillator, the sort, the generator list and the play index.
+    // voice's start on its oscillator and in the matrix, the sort, the generator list and the
+    // play index.
     voice_t* startNote(int32_t generator, int32_t key, int32_t slotLimit, int32_t sourceTag = 0,
                        int32_t extra = 0, int32_t frameOffset = 0);
     void releaseNote(voice_t* voice, int32_t frameOffset = 0);
-    // One sub-block of the render step as far as the pool sees it: each active voice renders
-    // (fresh cleared, age grown, a running fade counted down and ended), then the collection.
+    // One sub-block of the render step as far as the pool sees it: the matrix block, each active
+    // voice rendered (fresh cleared, age grown, a running fade counted down and ended), then
+    // the collection.
     void renderSubBlock(int32_t frames = 64);
 
 private:

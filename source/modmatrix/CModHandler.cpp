@@ -1,0 +1,267 @@
+#include "source/modmatrix/CModHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "CORE/Lock.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/modmatrix/ModNames.h"
+
+namespace {
+
+const char kNoGroup[] = "NO_GROUP";
+const char kSlotGroup[] = "Mod Matrix Slot";
+
+template <typename Record>
+std::unique_ptr<ModListEntry<Record>> makeEntry(Record* record, const std::string& groupName)
+{
+    auto entry = std::make_unique<ModListEntry<Record>>();
+    entry->inactive = (record->owner && !record->owner->isActive()) ? 1 : 0;
+    entry->record = record;
+    entry->groupName = groupName;
+    return entry;
+}
+
+// The group of that name (first 64 characters), appended when new; returns its name.
+const std::string& joinGroup(std::vector<ModGroup>& groups, const char* groupName, int32_t listIndex)
+{
+    const char* name = groupName ? groupName : kNoGroup;
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [name](const ModGroup& g) { return modNamesEqual(g.name.c_str(), name); });
+    if (found == groups.end()) {
+        groups.push_back({std::string(name).substr(0, ModGroup::kNameLength), {}});
+        found = groups.end() - 1;
+    }
+    found->members.push_back(listIndex);
+    return found->name;
+}
+
+void clearValues(float* values, bool perVoice)
+{
+    if (values)
+        std::fill(values, values + (perVoice ? CModHandler::kNumVoices : 1), 0.0f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and teardown
+
+CModHandler::CModHandler(CQuorvel* core, CModuleKeeper* keeper)
+    : CModuleListener(keeper), lock_(core ? core->getProcessingLock() : nullptr), core_(core)
+{
+    for (int32_t i = 0; i < kNumSlots; ++i) {
+        shapes_[i] = std::make_unique<CModMatrixShapeEnv>();
+        shapes_[i]->setTable(shapeTables_[i]);
+    }
+    createOwnRecords();
+}
+
+CModHandler::~CModHandler()
+{
+    freeRouteTable();
+    freeRecords();
+    listsReleased_ = true;
+}
+
+void CModHandler::createOwnRecords()
+{
+    emptySource_ = createModSource(nullptr, "empty", "---", nullptr, nullptr, 0, 0, nullptr);
+    emptySource_->enabled = 0;
+    registerSource(emptySource_, kNoGroup);
+
+    emptyTarget_ = createModTarget(nullptr, "empty", "---", &emptyValue_, nullptr, 0, 0, nullptr);
+    emptyTarget_->offsets = &emptyValue_;
+    registerTarget(emptyTarget_, kNoGroup);
+
+    strengthTargets_.reserve(kNumSlots);
+    for (int32_t i = 0; i < kNumSlots; ++i) {
+        char name[64];
+        char displayName[64];
+        std::snprintf(name, sizeof(name), "MMX_SLOT_%i_STRENGTH", i);
+        std::snprintf(displayName, sizeof(displayName), "Slot %i Strength", i + 1);
+        mod_target_t* target = createModTarget(nullptr, name, displayName, strengthValueStorage_[i], this, i, i,
+                                               &CModHandler::slotStrengthTargetCallback);
+        target->offsets = strengthOffsetStorage_[i];
+        target->perVoice = 1;
+        target->defaultSlotMode = 1;
+        target->moduleKind = kModKindSlotStrength;
+        registerTarget(target, kSlotGroup)->inactive = 1;
+        strengthTargets_.push_back(target);
+    }
+}
+
+void CModHandler::freeRouteTable()
+{
+    Core::Threads::ScopedLock guard(lock_);
+    delete routeTable_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void CModHandler::freeRecords()
+{
+    for (const auto& entry : sources_)
+        safeFree(entry->record);
+    for (const auto& entry : targets_)
+        safeFree(entry->record);
+    sources_.clear();
+    targets_.clear();
+    strengthTargets_.clear();
+    allSourceGroups_.clear();
+    visibleSourceGroups_.clear();
+    allTargetGroups_.clear();
+    visibleTargetGroups_.clear();
+    emptySource_ = nullptr;
+    emptyTarget_ = nullptr;
+}
+
+void CModHandler::releaseRecords()
+{
+    freeRouteTable();
+    freeRecords();
+    // The slots would point at freed records.
+    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
+    slotCount_ = 0;
+    listsReleased_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration and removal
+
+ModSourceEntry* CModHandler::registerSource(mod_source_t* source, const char* groupName)
+{
+    if (!source)
+        return nullptr;
+    const auto index = static_cast<int32_t>(sources_.size());
+    const std::string& group = joinGroup(allSourceGroups_, groupName, index);
+    sources_.push_back(makeEntry(source, group));
+    return sources_.back().get();
+}
+
+ModTargetEntry* CModHandler::registerTarget(mod_target_t* target, const char* groupName)
+{
+    if (!target)
+        return nullptr;
+    const auto index = static_cast<int32_t>(targets_.size());
+    const std::string& group = joinGroup(allTargetGroups_, groupName, index);
+    targets_.push_back(makeEntry(target, group));
+    target->core = core_;
+    return targets_.back().get();
+}
+
+ModTargetEntry* CModHandler::findTargetEntry(const mod_target_t* target)
+{
+    for (const auto& entry : targets_)
+        if (entry->record == target)
+            return entry.get();
+    return nullptr;
+}
+
+ModSourceEntry* CModHandler::getSourceEntry(int32_t index) const
+{
+    return (index >= 0 && index < getNumSources()) ? sources_[index].get() : nullptr;
+}
+
+ModTargetEntry* CModHandler::getTargetEntry(int32_t index) const
+{
+    return (index >= 0 && index < getNumTargets()) ? targets_[index].get() : nullptr;
+}
+
+mod_target_t* CModHandler::getStrengthTarget(int32_t i) const
+{
+    return (i >= 0 && i < static_cast<int32_t>(strengthTargets_.size())) ? strengthTargets_[i] : nullptr;
+}
+
+void CModHandler::removeGroupMember(std::vector<ModGroup>& groups, const std::string& groupName, int32_t listIndex,
+                                    bool renumber)
+{
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& g) {
+        return modNamesEqual(g.name.c_str(), groupName.c_str());
+    });
+    if (group != groups.end()) {
+        auto member = std::find(group->members.begin(), group->members.end(), listIndex);
+        if (member != group->members.end())
+            group->members.erase(member);
+        if (group->members.empty()) {
+            const std::string emptied = group->name;
+            auto whole = std::find_if(groups.begin(), groups.end(), [&](const ModGroup& g) { return g.name == emptied; });
+            groups.erase(whole);
+        }
+    }
+    if (!renumber)
+        return;
+    for (ModGroup& g : groups)
+        for (int32_t& m : g.members)
+            if (m > listIndex)
+                --m;
+}
+
+void CModHandler::removeTarget(mod_target_t* target)
+{
+    if (listsReleased_)
+        return;
+    freeRouteTable();
+    for (int32_t i = 0; i < slotCount_; ++i)
+        if (slots_[i].target == target)
+            slots_[i].target = nullptr;
+    // By identity: another target may carry the same name.
+    for (int32_t j = 0; j < getNumTargets(); ++j) {
+        if (targets_[j]->record != target)
+            continue;
+        removeGroupMember(allTargetGroups_, targets_[j]->groupName, j, true);
+        targets_.erase(targets_.begin() + j);
+        break;
+    }
+    compileAndPublish();
+}
+
+void CModHandler::removeRoutesToTarget(mod_target_t* target)
+{
+    if (!target)
+        return;
+    bool changed = false;
+    for (int32_t i = 0; i < slotCount_; ++i) {
+        if (slots_[i].target != target)
+            continue;
+        slots_[i].source = nullptr;
+        slots_[i].target = nullptr;
+        changed = true;
+    }
+    if (changed)
+        compileAndPublish();
+}
+
+bool CModHandler::isSourceEnabled(const mod_source_t* source) const { return source && source->enabled != 0; }
+
+void CModHandler::setSourceEnabled(mod_source_t* source, bool enabled)
+{
+    if (!source)
+        return;
+    source->enabled = enabled ? 1 : 0;
+    compileAndPublish();
+}
+
+void CModHandler::refreshActiveFlags()
+{
+    for (const auto& entry : sources_)
+        if (CBasicModule* owner = entry->record->owner)
+            entry->inactive = owner->isActive() ? 0 : 1;
+    for (const auto& entry : targets_) {
+        mod_target_t* target = entry->record;
+        clearValues(target->values, target->perVoice);
+        clearValues(target->offsets, target->perVoice);
+        if (target->owner)
+            entry->inactive = target->owner->isActive() ? 0 : 1;
+    }
+    updateStrengthTargets();
+    compileAndPublish();
+    sortTargetGroupMembers();
+    sortSourceGroupMembers();
+}
+
+void CModHandler::clearTargetValues()
+{
+    for (const auto& entry : targets_)
+        clearValues(entry->record->values, entry->record->perVoice);
+}

@@ -1,0 +1,233 @@
+#include "source/modmatrix/CModHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "CORE/Lock.h"
+#include "source/modmatrix/ModGroupOrder.h"
+#include "source/modmatrix/ModNames.h"
+
+namespace {
+
+bool isEmptyRecord(const char* name) { return std::strcmp(name, "empty") == 0; }
+
+void clearTarget(mod_target_t* target)
+{
+    const int32_t n = target->perVoice ? CModHandler::kNumVoices : 1;
+    if (target->values)
+        std::fill(target->values, target->values + n, 0.0f);
+    if (target->offsets)
+        std::fill(target->offsets, target->offsets + n, 0.0f);
+    if (target->changeCallback)
+        target->changeCallback(target);
+}
+
+}  // namespace
+
+bool isModRouteAllowed(const mod_slot_t* slot, const mod_source_t* source, const mod_target_t* target)
+{
+    if (slot && target == slot->strengthTarget)
+        return false;
+    if (source && target && source->moduleKind == kModKindMacro && target->moduleKind == kModKindMacro &&
+        source->parameterId == target->parameterId)
+        return false;
+    return true;
+}
+
+void CModHandler::rebuildRouteTable()
+{
+    updateStrengthTargets();
+    compileAndPublish();
+}
+
+void CModHandler::compileAndPublish()
+{
+    freeRouteTable();
+    relabelStrengthTargets();
+    auto* table = new (std::nothrow) mod_route_table_t{};
+    if (!table)
+        return;
+    compileSlots(table);
+    for (int32_t r = 0, n = 0; r < table->routeCount; ++r) {
+        mod_source_t* source = table->routes[r].source;
+        if (!source->blockCallback || std::find(table->routedSources, table->routedSources + n, source) !=
+                                          table->routedSources + n)
+            continue;
+        table->routedSources[n++] = source;
+    }
+    assignTargetNodes(table);
+    // Everything above is written before the reference; the evaluation's acquire load sees it.
+    routeTable_.store(table, std::memory_order_release);
+}
+
+void CModHandler::compileSlots(mod_route_table_t* table)
+{
+    for (int32_t i = 0; i < slotCount_; ++i) {
+        mod_slot_t& slot = slots_[i];
+        // A slot on an "empty" record is shown but never compiled, and leaves its target alone
+        // (the "empty" source is disabled as well, so this comes first); so does a record
+        // without values, which has nothing to route.
+        if ((slot.source && (isEmptyRecord(slot.source->name) || !slot.source->values)) ||
+            (slot.target && (isEmptyRecord(slot.target->name) || !slot.target->values)))
+            continue;
+        const bool acting = slot.source && slot.target && slot.state != 0 && slot.source->enabled != 0;
+        if (!acting) {
+            if (slot.target)
+                clearTarget(slot.target);
+            continue;
+        }
+        mod_route_t& route = table->routes[table->routeCount++];
+        route.sourcePerVoice = slot.source->perVoice;
+        route.targetPerVoice = slot.target->perVoice;
+        route.kind = (route.sourcePerVoice ? 1 : 0) + (route.targetPerVoice ? 2 : 0);
+        route.mode = slot.mode;
+        route.source = slot.source;
+        route.target = slot.target;
+        route.lagFactor = &slot.lagFactor;
+        route.effectiveStrength = slot.effectiveStrength;
+        route.shape = slot.shape;
+    }
+}
+
+void CModHandler::assignTargetNodes(mod_route_table_t* table)
+{
+    int32_t numNodes = 0;
+    auto findNode = [&](const mod_target_t* target, int32_t mode) -> mod_target_node_t* {
+        for (int32_t n = 0; n < numNodes; ++n)
+            if (table->nodes[n].target == target && table->nodes[n].mode == mode)
+                return &table->nodes[n];
+        return nullptr;
+    };
+    for (int32_t r = 0; r < table->routeCount; ++r) {
+        mod_route_t& route = table->routes[r];
+        if (findNode(route.target, route.mode))
+            continue;
+        mod_target_node_t& node = table->nodes[numNodes];
+        node.laterNode = 0;
+        node.target = route.target;
+        node.mode = route.mode;
+        table->nodeList[numNodes++] = &node;
+    }
+    table->nodeList[numNodes] = nullptr;
+    for (int32_t n = 0; n < numNodes; ++n)
+        for (int32_t later = n + 1; later < numNodes; ++later)
+            if (table->nodes[later].target == table->nodes[n].target)
+                table->nodes[later].laterNode = 1;
+    for (int32_t r = 0; r < table->routeCount; ++r)
+        table->routes[r].nodeAccumulator = findNode(table->routes[r].target, table->routes[r].mode)->accumulator;
+}
+
+void CModHandler::relabelStrengthTargets()
+{
+    for (int32_t i = 0; i < slotCount_; ++i) {
+        mod_slot_t& slot = slots_[i];
+        mod_target_t* strength = slot.strengthTarget;
+        if (!strength)
+            continue;
+        strength->values = slot.strengthModulation;
+        strength->offsets = slot.strengthOffset;
+        if (!slot.source || !slot.target)
+            continue;
+        char label[512];
+        std::snprintf(label, sizeof(label), "GROUP %s -> %s", slot.source->displayName, slot.target->displayName);
+        std::memset(strength->displayName, 0, 255);
+        std::strncpy(strength->displayName, label, 254);
+        strength->perVoice = slot.target->perVoice;
+    }
+}
+
+void CModHandler::updateStrengthTargets()
+{
+    if (listsReleased_)
+        return;
+    for (int32_t m = 0; m < kNumSlots; ++m) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "MMX_SLOT_%i_STRENGTH", m);
+        for (int32_t j = 0; j < getNumTargets(); ++j) {
+            if (!modRecordHasName(targets_[j]->record, name))
+                continue;
+            if (j > 0) {
+                const bool routed = m < slotCount_ && slots_[m].source && slots_[m].target;
+                targets_[j]->inactive = routed ? 0 : 1;
+            }
+            break;
+        }
+    }
+    rebuildVisibleGroups();
+}
+
+void CModHandler::rebuildVisibleGroups()
+{
+    auto visible = [](const std::vector<ModGroup>& all, const auto& entries) {
+        std::vector<ModGroup> copies;
+        for (const ModGroup& group : all) {
+            ModGroup copy{group.name, {}};
+            for (int32_t member : group.members)
+                if (member >= 0 && member < static_cast<int32_t>(entries.size()) && !entries[member]->inactive)
+                    copy.members.push_back(member);
+            if (!copy.members.empty())
+                copies.push_back(std::move(copy));
+        }
+        return copies;
+    };
+    visibleSourceGroups_ = visible(allSourceGroups_, sources_);
+    stableInsertionSort(visibleSourceGroups_,
+                        [](const ModGroup& a, const ModGroup& b) { return sourceGroupGoesBefore(a.name, b.name); });
+    visibleTargetGroups_ = visible(allTargetGroups_, targets_);
+    stableInsertionSort(visibleTargetGroups_,
+                        [](const ModGroup& a, const ModGroup& b) { return targetGroupGoesBefore(a.name, b.name); });
+}
+
+mod_target_t* CModHandler::firstFreeStrengthTarget() const
+{
+    for (mod_target_t* target : strengthTargets_) {
+        bool held = false;
+        for (int32_t i = 0; i < slotCount_ && !held; ++i)
+            held = slots_[i].strengthTarget == target;
+        if (!held)
+            return target;
+    }
+    return nullptr;
+}
+
+int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& description)
+{
+    mod_target_t* strengthTarget = firstFreeStrengthTarget();
+    if (!strengthTarget || slotCount_ >= kNumSlots)
+        return -1;
+    const int32_t n = slotCount_;
+    mod_slot_t& slot = slots_[n];
+    std::memset(static_cast<void*>(&slot), 0, sizeof(slot));
+    slot.state = 1;
+    slot.lagFactor = 1.0f;
+    slot.strengthTarget = strengthTarget;
+    slot.shape = shapes_[n].get();
+    slot.shape->resetToLinear();
+    slot.shape->updateAllPoints();
+    slotCount_ = n + 1;
+
+    slot.source = description.source;
+    slot.curve = description.curve;
+    slot.target = description.target ? description.target : emptyTarget_;
+    slot.strength = description.strength <= -1.0f ? -1.0f : std::min(description.strength, 1.0f);
+    slot.state = description.state;
+    slot.mode = description.mode;
+    setSlotInertia(n, description.inertia);
+    computeEffectiveStrengths(n);
+    compileAndPublish();
+
+    if (slot.target == slot.strengthTarget) {
+        slot.source = nullptr;
+        slot.target = nullptr;
+        compileAndPublish();
+    }
+    if (mod_source_t* source = slot.source) {
+        source->useCount = source->useCount + 1 > 0 ? source->useCount + 1 : 1;
+        if (source->useCount == 1 && source->firstUseHook)
+            source->firstUseHook(source);
+    }
+    return n;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "CORE/CDataStore.h"
+#include "CORE/LittleEndian.h"
+
+// The 4-byte numbers of module states and preset sections, in the store's current folder. An
+// entry of any other size reads as absent.
+
+inline void putStoredWord(Core::CDataStore* store, const char* key, uint32_t word)
+{
+    uint8_t bytes[4];
+    Core::write_le32(bytes, word);
+    store->set_data(key, bytes, 4);
+}
+
+inline void putStoredInt(Core::CDataStore* store, const char* key, int32_t value)
+{
+    putStoredWord(store, key, static_cast<uint32_t>(value));
+}
+
+inline void putStoredFloat(Core::CDataStore* store, const char* key, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    putStoredWord(store, key, bits);
+}
+
+inline bool getStoredWord(Core::CDataStore* store, const char* key, uint32_t* word)
+{
+    const Core::CDataStore::Entry* entry = store->find_entry_in(store->get_folder(), key, 4);
+    if (!entry)
+        return false;
+    *word = Core::read_le32(entry->data());
+    return true;
+}
+
+inline bool getStoredInt(Core::CDataStore* store, const char* key, int32_t* value)
+{
+    uint32_t word;
+    if (!getStoredWord(store, key, &word))
+        return false;
+    *value = static_cast<int32_t>(word);
+    return true;
+}
+
+inline bool getStoredFloat(Core::CDataStore* store, const char* key, float* value)
+{
+    uint32_t word;
+    if (!getStoredWord(store, key, &word))
+        return false;
+    std::memcpy(value, &word, 4);
+    return true;
+}

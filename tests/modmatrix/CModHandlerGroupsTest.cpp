@@ -1,0 +1,163 @@
+#include "source/modmatrix/CModHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ModMatrixTestSupport.h"
+#include "support/engine/TestModule.h"
+
+using modtest::MatrixFixture;
+
+namespace {
+
+class CModHandlerGroups : public MatrixFixture {
+protected:
+    int32_t visibleSourceGroup(const std::string& name)
+    {
+        for (int32_t g = 0; g < matrix().getNumSourceGroups(); ++g)
+            if (matrix().getSourceGroupByIndex(g)->name == name)
+                return g;
+        return -1;
+    }
+    int32_t visibleTargetGroup(const std::string& name)
+    {
+        for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
+            if (matrix().getTargetGroup(g)->name == name)
+                return g;
+        return -1;
+    }
+    std::vector<std::string> targetNamesOf(int32_t g)
+    {
+        std::vector<std::string> names;
+        for (int32_t m = 0; m < matrix().getTargetGroupSize(g); ++m)
+            names.push_back(matrix().getGroupTargetDisplayName(g, m));
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(CModHandlerGroups, GroupsWithoutAnActiveMemberAreNotShown)
+{
+    enginetest::TestModule idle("LFO %i", kModuleLFO, 3);
+    idle.setActive(false);
+    addSource("A", "Alpha");
+    addSource("Z", "Zulu", false, &idle);
+    addSource("M", "Mike");
+    matrix().updateStrengthTargets();
+    const int32_t groups = matrix().getNumSourceGroups();
+    EXPECT_EQ(visibleSourceGroup("Zulu"), -1);
+    const int32_t mike = visibleSourceGroup("Mike");
+    ASSERT_GE(mike, 0);
+
+    idle.setActive(true);
+    matrix().refreshActiveFlags();
+    EXPECT_EQ(matrix().getNumSourceGroups(), groups + 1);
+    EXPECT_EQ(visibleSourceGroup("Mike"), mike + 1) << "later groups move along by one";
+}
+
+TEST_F(CModHandlerGroups, BadIndicesGiveNeutralAnswers)
+{
+    addSource("A", "Alpha");
+    matrix().updateStrengthTargets();
+    const int32_t n = matrix().getNumSourceGroups();
+    EXPECT_EQ(matrix().getSourceGroupByIndex(-1), nullptr);
+    EXPECT_EQ(matrix().getSourceGroupByIndex(n), nullptr);
+    EXPECT_EQ(matrix().getSourceGroupSize(n), 0);
+    const int32_t alpha = visibleSourceGroup("Alpha");
+    const int32_t size = matrix().getSourceGroupSize(alpha);
+    EXPECT_EQ(matrix().getGroupSourceIndex(alpha, size), -1);
+    EXPECT_EQ(matrix().getGroupSource(alpha, -1), nullptr);
+    EXPECT_EQ(matrix().getGroupSourceDisplayName(n, 0), nullptr);
+    EXPECT_STREQ(matrix().getGroupSourceDisplayName(alpha, 0), "A");
+    EXPECT_EQ(matrix().getTargetGroup(-1), nullptr);
+    EXPECT_EQ(matrix().getTargetGroupSize(matrix().getNumTargetGroups()), 0);
+    EXPECT_EQ(matrix().getGroupTargetIndex(0, 9999), -1);
+    EXPECT_EQ(matrix().getGroupTarget(-3, 0), nullptr);
+    EXPECT_EQ(matrix().getGroupTargetDisplayName(0, -1), nullptr);
+}
+
+TEST_F(CModHandlerGroups, IndexLookupsByNameAndAlias)
+{
+    mod_source_t* renamed = addSource("LFO_1_NEW");
+    std::strcpy(renamed->aliasName, "LFO_1");
+    addSource("LFO_1");
+    const int32_t index = matrix().getNumSources() - 2;
+    EXPECT_EQ(matrix().findSourceIndexByName("LFO_1"), index);
+    EXPECT_EQ(matrix().findSourceIndexByName("LFO_1_NEW"), index);
+    EXPECT_EQ(matrix().findSourceIndexByName(""), -1) << "an empty alias never matches";
+    EXPECT_EQ(matrix().findSourceIndexByName(nullptr), -1);
+    EXPECT_EQ(matrix().findTargetIndexByName("empty"), 0);
+    EXPECT_EQ(matrix().findTargetIndexByName("MMX_SLOT_0_STRENGTH"), 1);
+    EXPECT_EQ(matrix().findTargetIndexByName("NOPE"), -1);
+}
+
+TEST_F(CModHandlerGroups, MembersStayInRegistrationOrderUntilSorted)
+{
+    addTarget("late", "FILTER 1", false, nullptr, 0, 3);
+    addTarget("early", "FILTER 1", false, nullptr, 0, 1);
+    matrix().updateStrengthTargets();
+    const int32_t filter = visibleTargetGroup("FILTER 1");
+    EXPECT_EQ(targetNamesOf(filter), (std::vector<std::string>{"late", "early"}));
+    matrix().sortTargetGroupMembers();
+    EXPECT_EQ(targetNamesOf(filter), (std::vector<std::string>{"early", "late"}));
+}
+
+TEST_F(CModHandlerGroups, EffectTargetsOfOneOrderAndSlotStrengthsSortNaturally)
+{
+    for (const char* name : {"Slot 10 gain", "Slot 2 gain", "Slot 1 gain"}) {
+        mod_target_t* t = addTarget(name, "FX 1", false, nullptr, 0, 5);
+        t->moduleKind = kModKindEffect;
+    }
+    mod_target_t* plain = addTarget("plain", "FX 1", false, nullptr, 0, 4);
+    (void)plain;
+    mod_source_t* source = addSource("S");
+    mod_target_t* cut2 = addTarget("CUT 2");
+    mod_target_t* cut10 = addTarget("CUT 10");
+    route(source, cut10);
+    route(source, cut2);
+    matrix().updateStrengthTargets();
+    matrix().sortTargetGroupMembers();
+    EXPECT_EQ(targetNamesOf(visibleTargetGroup("FX 1")),
+              (std::vector<std::string>{"plain", "Slot 1 gain", "Slot 2 gain", "Slot 10 gain"}));
+    EXPECT_EQ(targetNamesOf(visibleTargetGroup("Mod Matrix Slot")),
+              (std::vector<std::string>{"GROUP S -> CUT 2", "GROUP S -> CUT 10"}));
+
+    addSource("second", "LFO", false, nullptr, 2);
+    addSource("first", "LFO", false, nullptr, 1);
+    matrix().updateStrengthTargets();
+    matrix().sortSourceGroupMembers();
+    const int32_t lfo = visibleSourceGroup("LFO");
+    std::vector<std::string> names;
+    for (int32_t m = 0; m < matrix().getSourceGroupSize(lfo); ++m)
+        names.push_back(matrix().getGroupSourceDisplayName(lfo, m));
+    EXPECT_EQ(names, (std::vector<std::string>{"S", "first", "second"}));
+}
+
+TEST_F(CModHandlerGroups, OscillatorGroupsCarryTheOscillatorsName)
+{
+    addTarget("A", "OSC 2|Sample");
+    addTarget("B", "OSC 2");
+    addTarget("C", "OSC 1|General");
+    matrix().updateStrengthTargets();
+    matrix().renameOscillatorGroups("OSC 2", "-Lead");
+    EXPECT_GE(visibleTargetGroup("OSC 2-Lead|Sample"), 0);
+    EXPECT_GE(visibleTargetGroup("OSC 2-Lead"), 0);
+    EXPECT_GE(visibleTargetGroup("OSC 1|General"), 0);
+    bool renamedInAll = false;
+    for (const ModGroup& g : matrix().getAllTargetGroups())
+        renamedInAll |= g.name == "OSC 2-Lead|Sample";
+    EXPECT_TRUE(renamedInAll);
+    EXPECT_EQ(matrix().getTargetEntry(matrix().getNumTargets() - 3)->groupName, "OSC 2|Sample")
+        << "the entries keep their copies";
+
+    matrix().renameOscillatorGroups("OSC 2", "");
+    EXPECT_GE(visibleTargetGroup("OSC 2|Sample"), 0);
+
+    // A name that would grow past the field is cut at 255 characters.
+    matrix().renameOscillatorGroups("OSC 2", ("-" + std::string(300, 'n')).c_str());
+    for (const ModGroup& g : matrix().getAllTargetGroups())
+        EXPECT_LE(g.name.size(), 255u);
+}
