@@ -4,14 +4,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CORE/CFastFile.h"
+#include "CORE/CMemoryDataStream.h"
 #include "core/CoreTestSupport.h"
 #include "framework/ResourceStore.h"
+#include "source/files/CWavFile.h"
 
 namespace {
 
@@ -101,19 +104,43 @@ void expectValidPng(const std::string& png, const std::string& name)
     EXPECT_EQ(produced, rows.size());
 }
 
-// A PCM WAV whose chunk sizes agree with its length; returns its frame count.
-uint32_t expectValidWav(const std::string& wav, const std::string& name)
+// A vinyl noise recording: a stereo 44,100 Hz WAV whose RIFF size agrees with its length, that
+// loops over all of its frames and is audible but well below full scale.
+void expectNoiseRecording(const std::string& wav, const std::string& name)
 {
     SCOPED_TRACE(name);
+    ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(little(wav, 4, 4), wav.size() - 8);
-    EXPECT_EQ(little(wav, 20, 2), 1u) << "PCM";
-    EXPECT_EQ(little(wav, 24, 4), 44100u);
-    const uint32_t blockAlign = little(wav, 32, 2);
-    EXPECT_EQ(wav.substr(36, 4), "data");
-    EXPECT_EQ(little(wav, 40, 4), wav.size() - 44);
-    return blockAlign ? little(wav, 40, 4) / blockAlign : 0;
+    std::string copy = wav;
+    Core::CMemoryDataStream stream(copy.data(), static_cast<int32_t>(copy.size()),
+                                   Core::CMemoryDataStream::kBorrowed);
+    Core::CWavFile file(1);
+    ASSERT_TRUE(file.loadFromStream(&stream)) << file.getErrorText();
+    EXPECT_EQ(file.getChannelCount(), 2);
+    EXPECT_EQ(file.getSampleRate(), 44100.0f);
+    ASSERT_GE(file.getNumFrames(), 44100u);
+    EXPECT_TRUE(file.hasLoop());
+    EXPECT_EQ(file.getLoopStart(), 0u);
+    EXPECT_EQ(file.getLoopEnd(), file.getNumFrames());
+    for (int ch = 0; ch < 2; ++ch) {
+        const float* samples = file.getSampleBuffers()[ch];
+        double energy = 0.0;
+        float peak = 0.0f;
+        for (uint32_t n = 0; n < file.getNumFrames(); ++n) {
+            energy += double(samples[n]) * samples[n];
+            peak = std::max(peak, std::fabs(samples[n]));
+        }
+        const double rms = std::sqrt(energy / file.getNumFrames());
+        EXPECT_GT(rms, 1e-3) << "channel " << ch;
+        EXPECT_LT(peak, 0.99f) << "channel " << ch;
+    }
+    // Periodic over the loop: the seam jumps no more than neighbouring samples do elsewhere.
+    const float* left = file.getSampleBuffers()[0];
+    float largest = 0.0f;
+    for (uint32_t n = 1; n < file.getNumFrames(); ++n)
+        largest = std::max(largest, std::fabs(left[n] - left[n - 1]));
+    EXPECT_LE(std::fabs(left[0] - left[file.getNumFrames() - 1]), largest);
 }
 
 std::string fontFile(const char* name)
@@ -171,7 +198,7 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
 
     for (BuiltinArchive archive : {BuiltinArchive::kNoiseA, BuiltinArchive::kNoiseB})
         for (const std::string& name : namesOf(archive))
-            EXPECT_GT(expectValidWav(entry(archive, name.c_str()), name), 0u);
+            expectNoiseRecording(entry(archive, name.c_str()), name);
 
     for (int k = 0; k < 10; ++k) {
         const std::string name = "shaper/SHAPER_" + std::to_string(k) + ".tbl";

@@ -7,6 +7,7 @@
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "NoiseRecordings.h"
 #include "Placeholders.h"
 
 namespace pack {
@@ -85,7 +86,10 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
         made = writeStaged(staged, makeWav(std::atof(source.c_str() + 9), 0));
     else if (startsWith(source, "wav:noise:"))
         made = writeStaged(staged, makeWav(0, static_cast<uint32_t>(std::strtoul(source.c_str() + 10, nullptr, 10))));
-    else if (source == "shaper")
+    else if (startsWith(source, "vinyl:")) {
+        const std::vector<uint8_t> wav = makeVinylNoise(source.substr(6));
+        made = !wav.empty() && writeStaged(staged, wav);
+    } else if (source == "shaper")
         made = writeStaged(staged, makeShaperTable());
     else if (startsWith(source, "zip:"))
         made = writeZip(staged, splitNames(source.substr(4)));
