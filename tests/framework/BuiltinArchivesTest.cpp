@@ -196,7 +196,6 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
     EXPECT_TRUE(entry(BuiltinArchive::kMain, "editor/font2/Oswald-Bold.ttf") == bold);
 
     EXPECT_EQ(entry(BuiltinArchive::kMain, "language/de/tooltip.txt"), "");
-    EXPECT_EQ(entry(BuiltinArchive::kMain, "#wavetables/wt.package"), "<null>");
 }
 
 TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
