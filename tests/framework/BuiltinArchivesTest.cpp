@@ -162,7 +162,7 @@ TEST(BuiltinArchives, EveryArchiveHoldsTheNamesItsClientsAskFor)
                                   "fx/common/soft_dial.png", "init/resampler/init.qvr", "init/init preset.qrvl",
                                   "language/de/tooltip.txt", "language/en/tooltip.txt", "skins/factory.zip",
                                   "skins/kelmOrdine_Cobalt-Blue.zip", "skins/kelmOrdine_Chrono_Jade.zip",
-                                  "skins/kelmOrdine_Vintage.zip", "updates/settings_update.zip",
+                                  "skins/kelmOrdine_Vintage.zip", "updates/settings_update.zip", "#wavetables/wt.package",
                                   "xp_stuff/custom_xp_icon.png"};
     for (const char* background :
          {"YVReverb_send", "BitCrusher", "Chorus", "Compressor", "Delay", "Delay_send", "Distortion", "EQ",
@@ -223,7 +223,6 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
     EXPECT_TRUE(entry(BuiltinArchive::kMain, "editor/font2/Oswald-Bold.ttf") == bold);
 
     EXPECT_EQ(entry(BuiltinArchive::kMain, "language/de/tooltip.txt"), "");
-    EXPECT_EQ(entry(BuiltinArchive::kMain, "#wavetables/wt.package"), "<null>");
 }
 
 TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
@@ -236,7 +235,7 @@ TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
         EXPECT_TRUE(file.open_zip_memory(zip.data(), zip.size()));
         EXPECT_TRUE(file.has_entry("editor/skin.txt"));
     }
-    for (const char* empty : {"factory/buschain.zip", "updates/settings_update.zip"}) {
+    for (const char* empty : {"factory/buschain.zip", "updates/settings_update.zip", "#wavetables/wt.package"}) {
         SCOPED_TRACE(empty);
         const std::string zip = entry(BuiltinArchive::kMain, empty);
         Core::CFastFile file;

@@ -1,0 +1,50 @@
+#include "source/content/CExpansionManager.h"
+
+#include <cstring>
+#include <memory>
+
+#include "CORE/CFileDataStream.h"
+#include "source/content/CExpansion.h"
+#include "source/content/ExpansionFile.h"
+
+namespace {
+constexpr const char* kReferencePrefix = "#ID#";
+}
+
+CExpansionManager& CExpansionManager::getInstance() {
+    static CExpansionManager manager;
+    return manager;
+}
+
+void CExpansionManager::getExpansionList(std::vector<CExpansion*>& list) const { list = expansions; }
+
+bool CExpansionManager::isContentReference(const char* path) {
+    return path != nullptr && std::strncmp(path, kReferencePrefix, std::strlen(kReferencePrefix)) == 0;
+}
+
+std::string CExpansionManager::resolvePath(const char* path) const {
+    if (path == nullptr || isContentReference(path)) {
+        return {};
+    }
+    return path;
+}
+
+Core::IStreamInterface* CExpansionManager::openContentStream(const char* path) const {
+    const std::string resolved = resolvePath(path);
+    if (resolved.empty()) {
+        return nullptr;
+    }
+    auto stream = std::make_unique<Core::CFileDataStream>();
+    if (!stream->open(resolved.c_str())) {
+        return nullptr;
+    }
+    return stream.release();
+}
+
+ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool) const {
+    const std::string resolved = resolvePath(path);
+    if (resolved.empty()) {
+        return nullptr;
+    }
+    return new ExpansionFile(nullptr, resolved, path);
+}

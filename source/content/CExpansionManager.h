@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CORE/IStreamInterface.h"
+
+class CExpansion;
+class ExpansionFile;
+
+// Resolves content references ("#ID#<expansion id>/<relative path>") and plain paths to the
+// files they stand for, and opens them. No expansion is installed yet: references resolve to
+// nothing and plain paths to themselves.
+class CExpansionManager {
+public:
+    static CExpansionManager& getInstance();
+
+    void getExpansionList(std::vector<CExpansion*>& list) const;
+
+    static bool isContentReference(const char* path);
+    // The absolute path; a plain path unchanged; empty when a reference does not resolve.
+    std::string resolvePath(const char* path) const;
+    // A new stream for reading (the caller deletes it), or null when nothing is found.
+    Core::IStreamInterface* openContentStream(const char* path) const;
+    // A new file object (the caller deletes it), or null when it cannot be resolved.
+    ExpansionFile* resolveContentReference(const char* path, bool flag) const;
+
+private:
+    CExpansionManager() = default;
+
+    std::vector<CExpansion*> expansions;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CORE/IStreamInterface.h"
+
+class CMultiSample;
+class CMultisample_ChordPack;
+
+// One stereo recording of a multisample with its root key, key and velocity ranges and loop.
+// Channel buffers are padded: 32 zero samples before the first frame and at least 32 after the
+// last.
+struct sample_zone_t {
+    CMultiSample* owner;
+    int32_t rootKey;
+    float* left;
+    float* right;
+    int16_t* left16;
+    int16_t* right16;
+    uint32_t numFrames;
+    float sampleRate;
+    int32_t loopEnabled;
+    uint32_t loopStart;
+    uint32_t loopEnd;  // the loop's last frame
+    int32_t loopMode;
+    float loopCrossfade;
+    float loopCrossfadeCurve;
+    uint8_t fromMultisampleFile;
+    int32_t index;
+    float peak;
+    float peakGain;
+    float velocityLow;
+    float velocityHigh;
+    int32_t keyLow;
+    int32_t keyHigh;
+    char chordName[36];
+    uint8_t notOwned;
+    float chordGain;
+    char fileName[260];
+};
+
+// A set of sample zones and the map from each MIDI key to the zones that may sound on it; read
+// from and written to the ".qvms" multisample file, with a ".tune" side file for gain and
+// transpose.
+class CMultiSample {
+public:
+    static constexpr int kNumKeys = 128;
+
+    CMultiSample();
+    virtual ~CMultiSample();
+    CMultiSample(const CMultiSample&) = delete;
+    CMultiSample& operator=(const CMultiSample&) = delete;
+
+    virtual bool isChordPack() { return false; }
+    virtual void setGain(float linearGain) { gain = linearGain; }
+    // The zone to play, or null; reads only, allocates nothing.
+    virtual sample_zone_t* getZone(int key, float velocity, float position);
+    virtual CMultisample_ChordPack* asChordPack() { return nullptr; }
+
+    // The file's version, or 0 when it cannot be opened or its header or info chunk is wrong.
+    int load(const char* path, bool async);
+    void load_qrvl_multi_v1(int count, int& remaining, Core::IStreamInterface* stream, bool async);
+    void load_qrvl_multi_v2(int count, int& remaining, Core::IStreamInterface* stream, bool async);
+    // Writes a version-2 file; nothing is reported.
+    void save(const char* path);
+
+    // The key lists from the root keys (roots outside 0..127 are mapped at the nearest key).
+    void buildKeyMap();
+    // The key lists from the key ranges, the outermost keys extended.
+    void mapKeyRanges();
+    void extendOutermostKeys();
+
+    int positionToIndex(float position) const;
+
+    void readTuneFile(const char* path);
+    void writeTuneFile(float gainDb, float transposeSemitones);
+    void reloadTuneFile() { readTuneFile(path.c_str()); }
+    bool hasUntrimmedZones() const;
+
+    std::vector<sample_zone_t*> keyZones[kNumKeys];
+    std::vector<sample_zone_t*> zones;
+    bool isMultisample = true;
+    std::string path;
+    float gain = 1.0f;
+    float transpose = 0.0f;
+    float tempo = -1.0f;
+    float sense = -1.0f;
+    float lockTime = -1.0f;
+
+private:
+    // Reads one sample chunk and its block; null when the tag, size or data do not fit.
+    sample_zone_t* readZone(Core::IStreamInterface& stream, int version, int& remaining, std::vector<uint8_t>& block);
+    void normalise();
+};
+
+// A zeroed channel buffer for n frames with the 32-sample pads; freed with freePaddedBuffer.
+float* allocPaddedFloatBuffer(unsigned n);
+void freePaddedBuffer(void* buffer, size_t elementBytes);

@@ -1,0 +1,130 @@
+#include "source/files/sample_tune_t.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "CORE/CFastFile.h"
+#include "CORE/PathUtils.h"
+#include "source/content/CExpansionManager.h"
+#include "source/content/ExpansionFile.h"
+#include "source/files/FactoryWavetablePackage.h"
+#include "source/files/TuneText.h"
+
+namespace {
+
+// The ".wt" tune lines end in LF CR, the order existing files have.
+constexpr const char* kLineEnd = "\n\r";
+
+// The text of a tune file; found is false only when a content reference does not resolve.
+struct TuneSource {
+    std::string text;
+    bool found = true;
+};
+
+TuneSource readTuneSource(const std::string& tunePath, bool fromPackage) {
+    TuneSource source;
+    if (fromPackage) {
+        const std::string fileName = Core::get_file_title_str(tunePath.c_str()) + Core::get_file_extension_str(tunePath.c_str());
+        if (const factory_wavetable_entry_t* entry = findFactoryWavetable(fileName.c_str())) {
+            source.text.assign(reinterpret_cast<const char*>(entry->bytes()), static_cast<size_t>(entry->size));
+        }
+        return source;
+    }
+    if (CExpansionManager::isContentReference(tunePath.c_str())) {
+        ExpansionFile* file = CExpansionManager::getInstance().resolveContentReference(tunePath.c_str(), false);
+        if (file == nullptr) {
+            source.found = false;
+            return source;
+        }
+        uint32_t size = 0;
+        void* data = file->readData(&size);
+        if (data != nullptr) {
+            source.text.assign(static_cast<const char*>(data), size);
+        }
+        ExpansionFile::freeData(data);
+        delete file;
+        return source;
+    }
+    Core::CFastFile file;
+    uint64_t size = 0;
+    void* data = file.read_all_path(tunePath.c_str(), &size);
+    if (data != nullptr) {
+        source.text.assign(static_cast<const char*>(data), size);
+    }
+    std::free(data);
+    return source;
+}
+
+// The text after the first occurrence of the key, exactly as written; null when missing.
+const char* afterKey(const std::string& text, std::string_view key) {
+    const size_t at = text.find(key);
+    return at == std::string::npos ? nullptr : text.c_str() + at + key.size();
+}
+
+}  // namespace
+
+void sample_tune_t::init() {
+    std::memset(magic, 0, sizeof(magic));
+    version = 1;
+    transpose = 0.0;
+    reserved = 0;
+    start = 0;
+    numSamples = 0;
+    length = 0;
+    subShift = 0;
+    gainDb = 0.0f;
+    gainApplied = false;
+    data = nullptr;
+    path.clear();
+    name.clear();
+}
+
+void sample_tune_t::release() {
+    delete[] data;
+    data = nullptr;
+}
+
+void sample_tune_t::writeTuneFile() {
+    std::string target = CExpansionManager::getInstance().resolvePath(path.c_str());
+    if (target.empty()) {
+        return;
+    }
+    target += ".tune";
+    std::string text = "Transpose=" + TuneText::formatFixed(transpose, 6) + kLineEnd;
+    text += "Gain=" + TuneText::formatFixed(gainDb, 2) + kLineEnd;
+    text += "SubShift=" + std::to_string(subShift) + kLineEnd;
+    Core::CFastFile file;
+    file.write_all_path(target.c_str(), text.data(), text.size(), 0);
+}
+
+void sample_tune_t::loadTuneFile(bool fromPackage) {
+    const TuneSource source = readTuneSource(path + ".tune", fromPackage);
+    if (!source.found) {
+        return;
+    }
+    gainDb = 0.0f;
+    subShift = 0;
+    // The text may hold 0 bytes; searching within its bytes ends the numbers at them.
+    if (const char* value = afterKey(source.text, "Transpose=")) {
+        transpose = TuneText::parseDecimal(value);
+    }
+    if (const char* value = afterKey(source.text, "Gain=")) {
+        gainDb = static_cast<float>(TuneText::parseDecimal(value));
+    }
+    if (const char* value = afterKey(source.text, "SubShift=")) {
+        subShift = TuneText::parseInteger(value);
+    }
+    if (gainApplied) {
+        return;
+    }
+    gainApplied = true;
+    if (data == nullptr) {
+        return;
+    }
+    const float factor = std::pow(10.0f, 0.05f * gainDb);
+    for (uint32_t i = 0; i < length; ++i) {
+        data[i] *= factor;
+    }
+}
