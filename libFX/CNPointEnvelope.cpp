@@ -155,6 +155,10 @@ void CNPointEnvelope::setMode(int32_t newMode)
     Core::Threads::ScopedLock guard(lock);
     mode = newMode;
     modeSlot = newMode & 7;
+    // Seven modes use slots 0..6; a mode word whose slot bits read 7 names none and keeps its
+    // option in the one-shot slot instead of past the table.
+    if (modeSlot >= kNumModeSlots)
+        modeSlot = 0;
     looping = isLoopingMode(newMode);
     timedRelease = isTimedReleaseMode(newMode);
     if (looping) {

@@ -218,6 +218,15 @@ TEST(CNPointEnvelope, ModeWordsGiveTheirLoopingReleaseAndSlot)
     }
 }
 
+TEST(CNPointEnvelope, AModeWordWithoutASlotKeepsItsOptionInTheOneShotSlot)
+{
+    CNPointEnvelope envelope;
+    envelope.setMode(7);  // slot bits 7 name no mode; the option must stay inside the table
+    EXPECT_EQ(envelope.modeSlot, 0);
+    envelope.setModeOption(42);
+    EXPECT_EQ(envelope.modeOptions[0], 42);
+}
+
 TEST(CNPointEnvelope, LoopEndBeyondThePointsIsUnsetAndTheLastPointSustains)
 {
     CNPointEnvelope envelope;
