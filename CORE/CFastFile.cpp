@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CORE/CFastFileFormattedPath.h"
 #include "CORE/FileSystem.h"
 #include "CORE/XorTable.h"
 #include "platform/os/OsResources.h"
@@ -31,27 +32,13 @@ uint32_t os_flags(uint32_t flags)
 }  // namespace
 
 CFastFile::CFastFile()
-    : handle(os::kInvalidFileHandle), view(nullptr), position(0), opened_size(0), xor_enabled(0), xor_table{},
+    : handle(os::kInvalidFileHandle), view(nullptr), view_writable(false), position(0), opened_size(0), xor_enabled(0),
+      xor_table{},
       entries(nullptr), pending_entries(nullptr), state(kStateNormal)
 {
 }
 
 CFastFile::~CFastFile() { close(); }
-
-// A path formatted from its printf-style format; null when it does not fit.
-class CFastFile::FormattedPath {
-public:
-    FormattedPath(const char* format, va_list arguments)
-    {
-        const int length = std::vsnprintf(text, sizeof text, format, arguments);
-        fits = length >= 0 && static_cast<size_t>(length) <= kMaxPathBytes;
-    }
-    const char* get() const { return fits ? text : nullptr; }
-
-private:
-    char text[kMaxPathBytes + 1];
-    bool fits;
-};
 
 bool CFastFile::open(const char* format, uint32_t flags, ...)
 {
@@ -88,6 +75,7 @@ int CFastFile::open_memory(void* data, uint64_t size_)
 {
     close();
     view = static_cast<uint8_t*>(data);
+    view_writable = true;
     opened_size = size_;
     return 1;
 }
@@ -124,6 +112,7 @@ int CFastFile::close()
     free_entry_list(entries);
     free_entry_list(pending_entries);
     view = nullptr;
+    view_writable = false;
     int closed = 0;
     if (handle != os::kInvalidFileHandle) {
         os::closeFile(handle);
@@ -157,7 +146,7 @@ uint64_t CFastFile::write(void* buffer, uint64_t count)
 {
     uint64_t done = 0;
     if (view) {
-        done = position < opened_size ? std::min(opened_size - position, count) : 0;
+        done = view_writable && position < opened_size ? std::min(opened_size - position, count) : 0;
         if (done) {
             std::memcpy(view + position, buffer, done);
             apply_xor(view + position, done, position);

@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/os/OsFile.h"
 #include "platform/os/OsModule.h"
@@ -21,12 +24,16 @@ public:
     struct ZipEntry {
         ZipEntry* previous;
         ZipEntry* next;
-        uint32_t data_offset;
+        uint32_t data_offset;  // absolute position of the stored or deflated data
         uint32_t compressed_size;
         uint8_t stored;
-        char name[2051];
+        char name[2051];  // as the archive holds it; a folder entry ends in '/'
         uint32_t uncompressed_size;
+        uint32_t crc32;     // of the uncompressed data
+        uint8_t crc_known;  // 0 when the archive gave no checksum for the entry
     };
+
+    static constexpr size_t kMaxEntryNameBytes = sizeof(ZipEntry::name) - 1;
 
     // Open flags, combined by OR.
     enum OpenFlags : uint32_t {
@@ -85,6 +92,41 @@ public:
         __attribute__((format(printf, 2, 6)));
     uint64_t write_all_path(const char* path, void* buffer, uint64_t count, int free_after);
 
+    // Zip archives. An archive on disk whose own records cannot be walked is read through its
+    // central directory instead. Memory and resource archives are views that are never written.
+    ZipEntry* open_zip(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    ZipEntry* open_zip_path(const char* path);
+    ZipEntry* open_zip_memory(const void* data, uint64_t size);
+    ZipEntry* open_zip_resource(os::ModuleHandle module, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    ZipEntry* open_zip_resource_path(os::ModuleHandle module, const char* name);
+    // Walks the local records from offset 0; on failure the object is closed with state 2.
+    bool read_zip_directory();
+    // Lists the central directory through minizip; an unreadable archive gives no entries.
+    int read_zip_directory_fallback();
+
+    // The entry's data in a new malloc'd buffer (the caller frees it), or null. A name that
+    // begins with '#' is a pattern for the whole entry name (TRexParseException when it does
+    // not compile); any other name is compared without regard to the case of A-Z.
+    void* read_entry(const char* format, uint64_t* size, ...) __attribute__((format(printf, 2, 4)));
+    void* read_entry_name(const char* name, uint64_t* size);
+    // Null also when the data is cut off, does not inflate or fails its checksum.
+    void* read_entry_data(const ZipEntry* entry, uint64_t* size);
+    // Exact, case-sensitive name; one leading '/' is ignored.
+    bool has_entry(const char* name) const;
+    // Appends the full names of the non-empty entries under the prefix (one leading '/' ignored).
+    void list_entries_matching(std::vector<std::string>& list, const char* prefix) const;
+    // Writes the entry to the destination (a literal path), replacing it only once the data is
+    // complete and checked. 0 success; -1 no entry or a short write; -2 nothing open; -3 the
+    // destination cannot be written, damaged data or a failed checksum; -4 out of memory; else
+    // zlib's initialisation code. progress (may be empty) gets the fraction done after each chunk.
+    int extract_entry_to_file(const ZipEntry* entry, const char* destination, const std::function<void(float)>& progress);
+    // Writes every entry whose whole name matches the pattern under the folder (with flat, by
+    // its name alone); entries whose names would leave the folder are skipped. Folder entries
+    // create their folders. Returns the number of files written; TRexParseException for a
+    // pattern that does not compile, before anything is written.
+    int extract_matching(const char* folder, const char* pattern, bool flat);
+    uint64_t total_uncompressed_size() const;
+
     uint64_t get_position() const { return position; }
     int32_t get_state() const { return state; }
     bool is_xor_enabled() const { return xor_enabled != 0; }
@@ -93,9 +135,15 @@ public:
 private:
     class FormattedPath;
     static void free_entry_list(ZipEntry*& list);
+    static ZipEntry* append_entry(ZipEntry*& list, ZipEntry*& last);
+    const ZipEntry* find_entry(const char* name) const;
+    // Moves the position forward within the data; false when that would pass its end.
+    bool skip(uint64_t count);
+    bool inflate_entry(const ZipEntry* entry, uint8_t* output);
 
     os::FileHandle handle;
     uint8_t* view;
+    bool view_writable;
     uint64_t position;
     uint64_t opened_size;  // all bits set after a failed open
     uint8_t xor_enabled;

@@ -144,6 +144,17 @@ int compare_nocase_prefix(const std::string& a, const std::string& b, int n)
     return compare_bytes_then_length(lowered(a, count), lowered(b, count));
 }
 
+bool equals_nocase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b;
+    while (*a && fold_ascii(*a) == fold_ascii(*b)) {
+        ++a;
+        ++b;
+    }
+    return fold_ascii(*a) == fold_ascii(*b);
+}
+
 int compare_prefix_cstr(const char* prefix, const char* text)
 {
     if (!text || !*prefix)

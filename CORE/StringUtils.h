@@ -26,6 +26,8 @@ int compare_natural_range(const char* begin1, const char* end1, const char* begi
 int compare_nocase_str(const std::string& a, const std::string& b);
 // The same over the first n characters of each; a negative n compares the whole texts.
 int compare_nocase_prefix(const std::string& a, const std::string& b, int n);
+// Equal once A-Z are folded; a null text equals only another null text.
+bool equals_nocase(const char* a, const char* b);
 // 0 exactly when the first text is a prefix of the second (also when it is empty or b is null).
 int compare_prefix_cstr(const char* prefix, const char* text);
 

@@ -19,4 +19,12 @@ public:
     virtual void freeBuffer(void* data);
 };
 
+// The C-header form of a resource archive: written by the archive itself, never read back.
+class CFileFormatCppHeader : public CFileFormat {
+public:
+    void readFile(const char*, uint8_t**, int32_t*) override {}
+    bool writeFile(const char*, const void*, int32_t) override { return false; }
+    const char* getExtension() override { return ".h"; }
+};
+
 }  // namespace Ostra

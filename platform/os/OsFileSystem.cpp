@@ -159,6 +159,26 @@ bool moveFile(const char* fromPath, const char* toPath, bool replace)
 
 void setCopyOnMoveForTesting(bool always) { g_copyOnMove = always; }
 
+std::string createFileBeside(const char* pathText)
+{
+    static std::atomic<uint32_t> counter{0};
+    const std::string path = nativePath(pathText);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string stem = folderOf(path) + "/." + name.substr(0, 64) + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = stem + std::to_string(counter.fetch_add(1)) + ".part";
+        const int file = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0) {
+            ::close(file);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 uint32_t accessRights(const char* pathText)
 {
     const std::string path = nativePath(pathText);

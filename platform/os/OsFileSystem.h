@@ -27,6 +27,11 @@ bool moveFile(const char* from, const char* to, bool replace);
 // Makes moveFile take its copying path also on one file system, so tests can reach it.
 void setCopyOnMoveForTesting(bool always);
 
+// Creates a new, empty file under a fresh hidden name in the folder of the path, for content
+// that replaces the path only once it is complete. Its path, or an empty text when the folder
+// takes no new file.
+std::string createFileBeside(const char* path);
+
 enum AccessBits : uint32_t { kAccessExecute = 1, kAccessWrite = 2, kAccessRead = 4, kAccessExists = 8 };
 // What the user may do with the path; 0 when it does not exist. A file without any write
 // permission bit counts as read-only, also for a user who could write it anyway.

@@ -47,4 +47,16 @@ TEST(CFileFormatTest, AFileThatCannotBeOpenedLeavesTheOutputsUntouched)
     EXPECT_FALSE(format.writeFile(nullptr, "x", 1));
 }
 
+TEST(CFileFormatTest, TheHeaderFormIsWrittenOnlyByTheArchive)
+{
+    Ostra::CFileFormatCppHeader header;
+    EXPECT_STREQ(header.getExtension(), ".h");
+    uint8_t* data = nullptr;
+    int32_t size = 5;
+    header.readFile("/anything", &data, &size);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 5);
+    EXPECT_FALSE(header.writeFile("/anything", "x", 1));
+}
+
 }  // namespace

@@ -361,9 +361,6 @@ TEST(ParameterPropertyTest, AddAndRemoveAgainstANotifyingThread)
     });
 
     for (int round = 0; round < 300; ++round) {
-        // Keep the two threads interleaved: each change lands between notifications.
-        while (notifications.load() < round)
-            std::this_thread::yield();
         GuardedListener& listener = listeners[round % kListeners];
         if (!listener.registered.load()) {
             listener.registered.store(true);
@@ -372,6 +369,11 @@ TEST(ParameterPropertyTest, AddAndRemoveAgainstANotifyingThread)
             property.removeListener(&listener);
             listener.registered.store(false);
         }
+        // Let at least one whole notification run after each change, so the threads interleave
+        // however the machine schedules them.
+        const long seen = notifications.load();
+        while (notifications.load() < seen + 2)
+            std::this_thread::yield();
     }
     stop.store(true);
     audio.join();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -92,9 +93,16 @@ TEST(ThreadFunctions, NewThreadsMayRunOnTheFirst32Processors)
 
 TEST(ThreadFunctions, SleepOfZeroOrLessOnlyYields)
 {
-    // A yield takes microseconds; 20 ms leaves room for a loaded machine.
-    EXPECT_LT(millisecondsOf(&sleep_ms, 0), 20.0);
-    EXPECT_LT(millisecondsOf(&sleep_ms, -5), 20.0);
+    // A yield takes microseconds, but on a loaded machine any single one may be descheduled:
+    // the fastest of several tries stays well under a real sleep of 10 ms.
+    auto fastestOf = [](int32_t argument) {
+        double fastest = 1e9;
+        for (int attempt = 0; attempt < 10; ++attempt)
+            fastest = std::min(fastest, millisecondsOf(&sleep_ms, argument));
+        return fastest;
+    };
+    EXPECT_LT(fastestOf(0), 10.0);
+    EXPECT_LT(fastestOf(-5), 10.0);
 }
 
 TEST(ThreadFunctions, SleepLastsAtLeastTheTimeAsked)

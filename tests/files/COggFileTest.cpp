@@ -1,0 +1,143 @@
+#include "source/files/COggFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CORE/CMemoryDataStream.h"
+#include "FilesTestSupport.h"
+
+namespace {
+
+using filestest::Bytes;
+
+constexpr size_t kFrames = 8192;
+
+// The decoded signal is lossy: frequencies are measured, levels compared with a tolerance.
+void expectTone(Core::IAudioSample& sample, int channel, double frequency, float amplitude)
+{
+    const std::vector<float> decoded = filestest::channelValues(sample, channel);
+    // Skip the first and last 512 frames, where the codec's windows fade in and out.
+    const std::vector<float> middle(decoded.begin() + 512, decoded.end() - 512);
+    EXPECT_NEAR(testsupport::zeroCrossingFrequency(middle, sample.getSampleRate()), frequency, frequency * 0.01);
+    // A sine's RMS is amplitude / sqrt(2); quality 0.5 keeps it within a few percent.
+    EXPECT_NEAR(testsupport::rms(middle), amplitude / std::sqrt(2.0), amplitude * 0.05);
+}
+
+// Reports a size but delivers fewer bytes.
+class ShortStream : public Core::IStreamInterface {
+public:
+    bool supports_write() const override { return false; }
+    int32_t read(void* buffer, int32_t count) override
+    {
+        const int32_t n = count < 3 ? count : 3;
+        std::memset(buffer, 'O', size_t(n));
+        delivered += n;
+        return delivered > 3 ? 0 : n;
+    }
+    int32_t write(const void*, int32_t) override { return 0; }
+    int32_t seek(int32_t, int32_t) override { return 0; }
+    bool at_end() const override { return delivered >= 3; }
+    int32_t size() const override { return 100; }
+
+private:
+    int32_t delivered = 0;
+};
+
+}  // namespace
+
+TEST(COggFile, MonoStreamAtItsOwnRate)
+{
+    for (long rate : {44100L, 22050L, 48000L}) {
+        SCOPED_TRACE(rate);
+        const Bytes ogg = filestest::encodeOggVorbis({testsupport::sine(441.0, double(rate), kFrames, 0.5f)}, rate);
+        Core::COggFile file(true);
+        ASSERT_TRUE(filestest::loadFromBytes(file, ogg));
+        EXPECT_EQ(file.getErrorText(), nullptr);
+        EXPECT_EQ(file.getSampleRate(), float(rate)) << "the rate the decoder reports";
+        EXPECT_EQ(file.getChannelCount(), 1);
+        EXPECT_EQ(file.getBitsPerSample(), 16);
+        EXPECT_FALSE(file.hasLoop());
+        EXPECT_EQ(file.getNumFrames(), kFrames);
+        EXPECT_EQ(file.getSampleBuffers()[0], file.getSampleBuffers()[1]) << "mono shares one buffer";
+        expectTone(file, 0, 441.0, 0.5f);
+        filestest::expectConsistentSample(file, true);
+    }
+}
+
+TEST(COggFile, StereoAndMultichannelTakeTheFirstTwoChannels)
+{
+    // Six channels are coded by libvorbis as 5.1 with the low-frequency channel in a submap of its
+    // own, which the stb_vorbis release at hand decodes wrongly; five exercise the same stride.
+    const double frequencies[5] = {300.0, 500.0, 700.0, 900.0, 1100.0};
+    for (int channels : {2, 3, 5}) {
+        SCOPED_TRACE(channels);
+        std::vector<std::vector<float>> input;
+        for (int c = 0; c < channels; ++c)
+            input.push_back(testsupport::sine(frequencies[c], 44100.0, kFrames, 0.4f));
+        Core::COggFile file(true);
+        ASSERT_TRUE(filestest::loadFromBytes(file, filestest::encodeOggVorbis(input, 44100)));
+        EXPECT_EQ(file.getChannelCount(), 2);
+        EXPECT_NE(file.getSampleBuffers()[0], file.getSampleBuffers()[1]);
+        expectTone(file, 0, frequencies[0], 0.4f);
+        expectTone(file, 1, frequencies[1], 0.4f);
+        filestest::expectConsistentSample(file, true);
+    }
+}
+
+TEST(COggFile, FullScaleStaysInRange)
+{
+    // Decoded 16-bit values are divided by 32768: nothing reaches beyond -1..32767/32768.
+    std::vector<float> square(kFrames);
+    for (size_t i = 0; i < kFrames; ++i)
+        square[i] = (i / 50) % 2 ? -1.0f : 1.0f;
+    Core::COggFile file(true);
+    ASSERT_TRUE(filestest::loadFromBytes(file, filestest::encodeOggVorbis({square}, 44100)));
+    const std::vector<float> decoded = filestest::channelValues(file, 0);
+    EXPECT_LE(testsupport::peak(decoded), 1.0f);
+    EXPECT_GT(testsupport::peak(decoded), 0.9f);
+    for (float v : decoded)
+        ASSERT_LE(v, 32767.0f / 32768.0f);
+}
+
+TEST(COggFile, FailuresAndTheirTexts)
+{
+    Core::COggFile missing(true);
+    EXPECT_FALSE(missing.loadFile("/nonexistent/quorvel/none.ogg"));
+    EXPECT_STREQ(missing.getErrorText(), "wrong stream interface. size is not supported");
+
+    Core::COggFile shortRead(true);
+    ShortStream stream;
+    EXPECT_FALSE(shortRead.loadFromStream(&stream));
+    EXPECT_STREQ(shortRead.getErrorText(), "cannot read file");
+
+    // Data the decoder cannot read fails and leaves the error text as it was.
+    Core::COggFile garbage(true);
+    EXPECT_FALSE(filestest::loadFromBytes(garbage, Bytes(300, 0x4F)));
+    EXPECT_EQ(garbage.getErrorText(), nullptr);
+    EXPECT_FALSE(filestest::loadFromBytes(garbage, Bytes()));
+    EXPECT_EQ(garbage.getNumFrames(), 0u);
+}
+
+TEST(COggFile, LoadsFromAPath)
+{
+    filestest::TemporaryFolder folder;
+    const std::string path =
+        folder.write("tone %d.ogg", filestest::encodeOggVorbis({testsupport::sine(441.0, 44100.0, kFrames, 0.5f)}, 44100));
+    Core::COggFile file(true);
+    ASSERT_TRUE(file.loadFile(path.c_str()));
+    EXPECT_EQ(file.getNumFrames(), kFrames);
+}
+
+TEST(COggFile, DamagedFilesLoadSafely)
+{
+    const Bytes ogg = filestest::encodeOggVorbis(
+        {testsupport::sine(441.0, 44100.0, 4096, 0.5f), testsupport::noise(4096, 3, 0.2f)}, 44100);
+    // Every 61st truncation: the decoder is slow enough under the sanitizers to make all of them costly.
+    filestest::forEachDamagedCopy(ogg, 61, 150, 8, [](const Bytes& damaged) {
+        Core::COggFile file(true);
+        filestest::expectConsistentSample(file, filestest::loadFromBytes(file, damaged));
+    });
+}

@@ -1,0 +1,105 @@
+#include "Manifest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "CORE/CFastFile.h"
+#include "CORE/FileSystem.h"
+#include "CORE/PathUtils.h"
+#include "Placeholders.h"
+
+namespace pack {
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool parsePng(const std::string& spec, uint32_t& width, uint32_t& height, uint32_t& rgb)
+{
+    char tail = 0;
+    return std::sscanf(spec.c_str(), "%ux%u:%6x%c", &width, &height, &rgb, &tail) == 3 && width && height &&
+           width <= 4096 && height <= 4096;
+}
+
+std::vector<std::string> splitNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    std::stringstream stream(list);
+    std::string name;
+    while (std::getline(stream, name, ','))
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+bool writeStaged(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    Core::CFastFile file;
+    std::vector<uint8_t> copy(bytes);
+    return file.write_all_path(path.c_str(), copy.data(), copy.size(), 0) == copy.size();
+}
+
+}  // namespace
+
+bool readManifest(const std::string& path, std::vector<ManifestEntry>& entries, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the manifest " + path;
+        return false;
+    }
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        const size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '#')
+            continue;
+        const size_t gap = text.find_first_of(" \t", start);
+        const size_t name = gap == std::string::npos ? gap : text.find_first_not_of(" \t", gap);
+        if (name == std::string::npos) {
+            error = path + ":" + std::to_string(line) + ": an entry needs a source and a name";
+            return false;
+        }
+        entries.push_back({line, text.substr(start, gap - start), text.substr(name)});
+    }
+    return true;
+}
+
+std::string materialize(const ManifestEntry& entry, const PackSettings& settings, std::string& error)
+{
+    const std::string& source = entry.source;
+    if (startsWith(source, "file:"))
+        return settings.manifestFolder + "/" + source.substr(5);
+    if (startsWith(source, "font:"))
+        return settings.fontFolder + "/" + source.substr(5);
+
+    const std::string staged = settings.stagingFolder + "/" + entry.name;
+    Core::create_directories(Core::get_file_directory_str(staged.c_str()).c_str());
+    bool made = false;
+    uint32_t width = 0, height = 0, rgb = 0;
+    if (startsWith(source, "png:") && parsePng(source.substr(4), width, height, rgb))
+        made = writeStaged(staged, makePng(width, height, rgb));
+    else if (startsWith(source, "wav:tone:"))
+        made = writeStaged(staged, makeWav(std::atof(source.c_str() + 9), 0));
+    else if (startsWith(source, "wav:noise:"))
+        made = writeStaged(staged, makeWav(0, static_cast<uint32_t>(std::strtoul(source.c_str() + 10, nullptr, 10))));
+    else if (source == "shaper")
+        made = writeStaged(staged, makeShaperTable());
+    else if (startsWith(source, "zip:"))
+        made = writeZip(staged, splitNames(source.substr(4)));
+    else if (source == "empty")
+        made = writeStaged(staged, {});
+    else {
+        error = "line " + std::to_string(entry.line) + ": unknown source \"" + source + "\"";
+        return {};
+    }
+    if (!made) {
+        error = "line " + std::to_string(entry.line) + ": cannot make " + staged;
+        return {};
+    }
+    return staged;
+}
+
+}  // namespace pack

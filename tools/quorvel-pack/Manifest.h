@@ -1,0 +1,39 @@
+#pragma once
+
+// The list of what goes into one archive: one entry per line, "<source> <entry name>", where the
+// name is the rest of the line and may hold spaces. Blank lines and lines starting with '#' are
+// skipped. Sources:
+//   file:<path>            an authored file, relative to the manifest's folder
+//   font:<file>            a file of the font folder given to the packer
+//   png:<w>x<h>:<rrggbb>   a one-colour placeholder image
+//   wav:tone:<hz>          a one-second sine placeholder
+//   wav:noise:<seed>       a half-second quiet noise placeholder
+//   shaper                 a straight waveshaper table
+//   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none)
+//   empty                  an empty file
+
+#include <string>
+#include <vector>
+
+namespace pack {
+
+struct ManifestEntry {
+    int line;
+    std::string source;
+    std::string name;
+};
+
+struct PackSettings {
+    std::string manifestFolder;
+    std::string fontFolder;
+    std::string stagingFolder;  // generated placeholders are written here
+};
+
+// False with a message naming the line when the manifest cannot be read or a line has no name.
+bool readManifest(const std::string& path, std::vector<ManifestEntry>& entries, std::string& error);
+
+// The file that holds the entry's content, generated first when the source asks for it; an
+// empty text with a message when the source is unknown or cannot be made.
+std::string materialize(const ManifestEntry& entry, const PackSettings& settings, std::string& error);
+
+}  // namespace pack
