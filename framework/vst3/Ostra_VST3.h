@@ -50,8 +50,6 @@ public:
     // The tempo the core hears while the host gives none.
     static constexpr float kDefaultTempo = 120.0f;
     static constexpr uint32_t kTailSamples = 576000000;
-    // The framing of the state blob in the host's stream: its length, then a reserved word.
-    static constexpr int32_t kStateHeaderBytes = 8;
 
     // The wrapper of the info list's plug-in at that index, with its core. Throws std::bad_alloc
     // when its buffers cannot be had; a core that cannot be made is made again by initialize.
@@ -180,6 +178,8 @@ private:
     void sizeChannelBuffers(int32_t frames);
     // What initialize built beyond the SDK base, and the core.
     void releaseInstance();
+    // Begin (editing true) or end of the user's edit of a parameter, told to the host.
+    int32_t reportEdit(int32_t hostIndex, bool editing);
 
     // Steps of process.
     void takeParameterChanges(vst3::IParameterChanges* changes);

@@ -55,22 +55,20 @@ int32_t Ostra_VST3::resizeWindow(int32_t width, int32_t height)
 // ---------------------------------------------------------------------------------------------
 // Edits: the host index is the parameter's id and its position in the container.
 
-int32_t Ostra_VST3::beginEdit(int32_t hostIndex)
-{
-    if (hostIndex < 0 || hostIndex >= parameters.getParameterCount())
-        return 0;
-    if (OstraVST3Parameter* adapter = getAdapter(hostIndex))
-        adapter->setEditing(true);
-    return SingleComponentEffect::beginEdit(static_cast<vst3::ParamID>(hostIndex)) == vst3::kResultOk ? 1 : 0;
-}
+int32_t Ostra_VST3::beginEdit(int32_t hostIndex) { return reportEdit(hostIndex, true); }
 
-int32_t Ostra_VST3::endEdit(int32_t hostIndex)
+int32_t Ostra_VST3::endEdit(int32_t hostIndex) { return reportEdit(hostIndex, false); }
+
+// While the flag is set, host values for the parameter that arrive through process are ignored.
+int32_t Ostra_VST3::reportEdit(int32_t hostIndex, bool editing)
 {
     if (hostIndex < 0 || hostIndex >= parameters.getParameterCount())
         return 0;
     if (OstraVST3Parameter* adapter = getAdapter(hostIndex))
-        adapter->setEditing(false);
-    return SingleComponentEffect::endEdit(static_cast<vst3::ParamID>(hostIndex)) == vst3::kResultOk ? 1 : 0;
+        adapter->setEditing(editing);
+    const auto id = static_cast<vst3::ParamID>(hostIndex);
+    const vst3::tresult answer = editing ? SingleComponentEffect::beginEdit(id) : SingleComponentEffect::endEdit(id);
+    return answer == vst3::kResultOk ? 1 : 0;
 }
 
 // The value is already the core's; the host is told, and reads it back from the adapter.

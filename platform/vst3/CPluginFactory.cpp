@@ -32,13 +32,7 @@ tresult CPluginFactory::queryInterface(const TUID iid, void** object)
 
 uint32_t CPluginFactory::addRef() { return references.add(); }
 
-uint32_t CPluginFactory::release()
-{
-    const uint32_t left = references.drop();
-    if (left == 0)
-        delete this;
-    return left;
-}
+uint32_t CPluginFactory::release() { return references.release(this); }
 
 tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {

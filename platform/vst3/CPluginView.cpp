@@ -20,13 +20,7 @@ tresult CPluginView::queryInterface(const TUID iid, void** object)
 
 uint32_t CPluginView::addRef() { return references.add(); }
 
-uint32_t CPluginView::release()
-{
-    const uint32_t left = references.drop();
-    if (left == 0)
-        delete this;
-    return left;
-}
+uint32_t CPluginView::release() { return references.release(this); }
 
 tresult CPluginView::isPlatformTypeSupported(FIDString /*type*/) { return kResultFalse; }
 

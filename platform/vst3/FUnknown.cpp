@@ -12,12 +12,6 @@ tresult FObject::queryInterface(const TUID iid, void** object)
 
 uint32_t FObject::addRef() { return references.add(); }
 
-uint32_t FObject::release()
-{
-    const uint32_t left = references.drop();
-    if (left == 0)
-        delete this;
-    return left;
-}
+uint32_t FObject::release() { return references.release(this); }
 
 }  // namespace vst3

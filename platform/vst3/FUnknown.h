@@ -130,11 +130,19 @@ private:
 };
 
 // The reference count behind an object's addRef and release; starts at one, the reference of
-// whoever made the object. release deletes the object when drop answers 0.
+// whoever made the object.
 class ReferenceCount {
 public:
     uint32_t add() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
-    uint32_t drop() { return count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+    // Deletes the owner with its last reference; answers the references left.
+    template <class Owner>
+    uint32_t release(Owner* owner)
+    {
+        const uint32_t left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
+            delete owner;
+        return left;
+    }
 
 private:
     std::atomic<uint32_t> count{1};

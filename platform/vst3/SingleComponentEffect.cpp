@@ -27,13 +27,7 @@ tresult SingleComponentEffect::queryInterface(const TUID iid, void** object)
 
 uint32_t SingleComponentEffect::addRef() { return references.add(); }
 
-uint32_t SingleComponentEffect::release()
-{
-    const uint32_t left = references.drop();
-    if (left == 0)
-        delete this;
-    return left;
-}
+uint32_t SingleComponentEffect::release() { return references.release(this); }
 
 tresult SingleComponentEffect::initialize(FUnknown* context)
 {
