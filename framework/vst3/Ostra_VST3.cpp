@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "CORE/CString.h"
 #include "framework/AutomatableParameterList.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Buffers of a wrapper that has not been set up yet.
 constexpr int32_t kInitialFrames = 4096;
+// Hosts rarely send more per block; more only grows the list once.
+constexpr size_t kReservedMidiRecords = 1024;
 constexpr vst3::UnitID kRootUnitParent = vst3::kNoParentUnitId;
 
 bool isCategoryWithMidiIn(int32_t kind)
@@ -27,6 +30,7 @@ const char* textOf(Core::IString* text) { return text ? text->get() : nullptr; }
 
 Ostra_VST3::Ostra_VST3(int32_t index) : pluginIndex(index)
 {
+    incomingMidi.reserve(kReservedMidiRecords);
     {
         Ostra::PluginInfoList list;
         Ostra::getPluginInfoList(list);
@@ -44,11 +48,23 @@ Ostra_VST3::Ostra_VST3(int32_t index) : pluginIndex(index)
     }
 }
 
+vst3::FUnknown* Ostra_VST3::create(int32_t index)
+{
+    // Nothing may leave the module as an exception.
+    try {
+        Ostra_VST3* instance = new (std::nothrow) Ostra_VST3(index);
+        return instance ? static_cast<vst3::IAudioProcessor*>(instance) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A host may release an instance it never initialised, or never terminated: the core goes too.
 Ostra_VST3::~Ostra_VST3() { releaseInstance(); }
 
 void Ostra_VST3::releaseInstance()
 {
+    openViews.clear();
     for (vst3::Unit* unit : units)
         unit->release();
     units.clear();
@@ -237,6 +253,8 @@ vst3::tresult Ostra_VST3::setParamNormalized(vst3::ParamID /*id*/, vst3::ParamVa
 {
     return vst3::kResultOk;
 }
+
+Ostra::IPluginEditor* Ostra_VST3::getEditor() const { return core ? core->getEditor() : nullptr; }
 
 OstraVST3Parameter* Ostra_VST3::getAdapter(int32_t hostIndex) const
 {

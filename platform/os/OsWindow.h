@@ -9,6 +9,9 @@ namespace os {
 
 // A window handle; a host's window arrives as an opaque value of the same type.
 using WindowHandle = void*;
+
+// The platform type under which a host hands plug-in views a parent window of this layer.
+inline constexpr char kWindowPlatformType[] = "OsWindowHandle";
 using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // What a window does with a message it does not handle itself.

@@ -129,8 +129,26 @@ private:
     Interface* pointer = nullptr;
 };
 
-// Reference-counted base of the layer's own helper objects; starts with one reference, which
-// belongs to whoever made it.
+// The reference count behind an object's addRef and release; starts at one, the reference of
+// whoever made the object.
+class ReferenceCount {
+public:
+    uint32_t add() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Deletes the owner with its last reference; answers the references left.
+    template <class Owner>
+    uint32_t release(Owner* owner)
+    {
+        const uint32_t left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
+            delete owner;
+        return left;
+    }
+
+private:
+    std::atomic<uint32_t> count{1};
+};
+
+// Reference-counted base of the layer's own helper objects.
 class FObject : public FUnknown {
 public:
     FObject() = default;
@@ -143,7 +161,7 @@ public:
     uint32_t release() override;
 
 private:
-    std::atomic<uint32_t> references{1};
+    ReferenceCount references;
 };
 
 // The first interface of a component: the host initialises it with its context and terminates it.

@@ -25,15 +25,9 @@ tresult SingleComponentEffect::queryInterface(const TUID iid, void** object)
     return kNoInterface;
 }
 
-uint32_t SingleComponentEffect::addRef() { return references.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t SingleComponentEffect::addRef() { return references.add(); }
 
-uint32_t SingleComponentEffect::release()
-{
-    const uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
-}
+uint32_t SingleComponentEffect::release() { return references.release(this); }
 
 tresult SingleComponentEffect::initialize(FUnknown* context)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "platform/vst3/Bus.h"
@@ -104,7 +103,7 @@ protected:
 private:
     FUnknown* hostContext = nullptr;
     IComponentHandler* componentHandler = nullptr;
-    std::atomic<uint32_t> references{1};
+    ReferenceCount references;
 };
 
 }  // namespace vst3

@@ -35,26 +35,7 @@ struct ParameterSummary {
     bool operator==(const ParameterSummary&) const = default;
 };
 
-// A wrapper made as the create function makes it, through both seams.
-struct Ostra_VST3Test : testing::Test {
-    vst3test::ScopedSeams installed;
-    vst3test::FakeHostApplication host;
-    Ostra_VST3* wrapper = nullptr;
-
-    void TearDown() override
-    {
-        if (wrapper)
-            wrapper->release();
-    }
-
-    void create() { wrapper = new Ostra_VST3(0); }
-    void createAndInitialize()
-    {
-        create();
-        ASSERT_EQ(wrapper->initialize(static_cast<vst3::FUnknown*>(&host)), vst3::kResultOk);
-    }
-    vst3test::FakeCore* core() const { return static_cast<vst3test::FakeCore*>(wrapper->getCore()); }
-
+struct Ostra_VST3Test : vst3test::WrapperTest {
     std::vector<BusSummary> buses(vst3::MediaType type, vst3::BusDirection direction) const
     {
         std::vector<BusSummary> result;
@@ -141,7 +122,7 @@ TEST_F(Ostra_VST3Test, EveryInterfaceOfTheObjectIsAnsweredWithAReference)
     }
 
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(wrapper->queryInterface(vst3::FUID::fromName("vst3.IPlugView").toTUID(), &object), vst3::kNoInterface);
+    EXPECT_EQ(wrapper->queryInterface(vst3::FUID::fromName("vst3.ISomethingElse").toTUID(), &object), vst3::kNoInterface);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(wrapper->queryInterface(vst3::IHostApplication::iid.toTUID(), &object), vst3::kNoInterface);
     EXPECT_EQ(wrapper->addRef(), 2u) << "a refused query adds no reference";

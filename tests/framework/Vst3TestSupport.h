@@ -4,6 +4,8 @@
 // references the plug-in holds on them, and a fake core with parameters and output names that
 // the wrapper gets through the factory seam.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,9 +16,15 @@
 #include "framework/ParameterProperty.h"
 #include "framework/PluginFactory.h"
 #include "framework/PluginInfo.h"
+#include "framework/vst3/Ostra_VST3.h"
+#include "lib/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
 #include "platform/vst3/IEditController.h"
+#include "platform/vst3/IEventList.h"
 #include "platform/vst3/IHostApplication.h"
+#include "platform/vst3/IParameterChanges.h"
+#include "platform/vst3/IPlugView.h"
+#include "platform/vst3/IUnitInfo.h"
 #include "platform/vst3/Vst3String.h"
 
 namespace vst3test {
@@ -71,12 +79,18 @@ struct HandlerCall {
     double value;
 };
 
-class FakeComponentHandler : public HostObject<vst3::IComponentHandler> {
+// The host's component handler, which is its unit handler too.
+class FakeComponentHandler : public HostObject<vst3::IComponentHandler, vst3::IUnitHandler> {
 public:
     vst3::tresult beginEdit(vst3::ParamID id) override { return record("begin", id, 0.0); }
     vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override { return record("perform", id, value); }
     vst3::tresult endEdit(vst3::ParamID id) override { return record("end", id, 0.0); }
     vst3::tresult restartComponent(int32_t flags) override { return record("restart", 0, flags); }
+    vst3::tresult notifyUnitSelection(vst3::UnitID unit) override { return record("unit", 0, unit); }
+    vst3::tresult notifyProgramListChange(vst3::ProgramListID list, int32_t program) override
+    {
+        return record("programs", static_cast<vst3::ParamID>(list), program);
+    }
 
     std::vector<HandlerCall> calls;
 
@@ -86,6 +100,91 @@ private:
         calls.push_back({what, id, value});
         return vst3::kResultOk;
     }
+};
+
+// A stream over bytes in memory; it can be told to take or give no more than some bytes.
+class MemoryStream : public HostObject<vst3::IBStream> {
+public:
+    vst3::tresult read(void* buffer, int32_t bytes, int32_t* bytesRead) override;
+    vst3::tresult write(const void* buffer, int32_t bytes, int32_t* bytesWritten) override;
+
+    std::vector<uint8_t> data;
+    size_t readPosition = 0;
+    size_t writeLimit = SIZE_MAX;
+};
+
+class ParamValueQueue : public HostObject<vst3::IParamValueQueue> {
+public:
+    struct Point {
+        int32_t offset;
+        double value;
+    };
+    ParamValueQueue(vst3::ParamID id, std::vector<Point> points) : id(id), points(std::move(points)) {}
+
+    vst3::ParamID getParameterId() override { return id; }
+    int32_t getPointCount() override { return static_cast<int32_t>(points.size()); }
+    vst3::tresult getPoint(int32_t index, int32_t& offset, double& value) override;
+
+    vst3::ParamID id;
+    std::vector<Point> points;
+};
+
+class ParameterChanges : public HostObject<vst3::IParameterChanges> {
+public:
+    void add(vst3::ParamID id, std::vector<ParamValueQueue::Point> points) { queues.emplace_back(id, std::move(points)); }
+    int32_t getParameterCount() override { return static_cast<int32_t>(queues.size()); }
+    vst3::IParamValueQueue* getParameterData(int32_t index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[size_t(index)] : nullptr;
+    }
+
+    std::vector<ParamValueQueue> queues;
+};
+
+class EventList : public HostObject<vst3::IEventList> {
+public:
+    int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
+    vst3::tresult getEvent(int32_t index, vst3::Event& event) override;
+    vst3::tresult addEvent(vst3::Event& event) override
+    {
+        events.push_back(event);
+        return vst3::kResultOk;
+    }
+
+    std::vector<vst3::Event> events;
+    int32_t unreadableIndex = -1;  // getEvent fails for it
+};
+
+vst3::Event noteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity);
+vst3::Event noteOff(int32_t offset, int16_t channel, int16_t pitch);
+
+class FakePlugFrame : public HostObject<vst3::IPlugFrame> {
+public:
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* size) override
+    {
+        resizes.push_back({view, *size});
+        return vst3::kResultOk;
+    }
+    struct Resize {
+        vst3::IPlugView* view;
+        vst3::ViewRect size;
+    };
+    std::vector<Resize> resizes;
+};
+
+// The audio of one host block: buses of channels, each prefilled with a marker.
+class HostBuffers {
+public:
+    HostBuffers(const std::vector<int32_t>& channelsPerBus, int32_t frames, float marker);
+
+    vst3::AudioBusBuffers* buses() { return records.data(); }
+    int32_t busCount() const { return static_cast<int32_t>(records.size()); }
+    std::vector<float>& channel(size_t bus, size_t index) { return samples[bus][index]; }
+
+private:
+    std::vector<std::vector<std::vector<float>>> samples;
+    std::vector<std::vector<float*>> pointers;
+    std::vector<vst3::AudioBusBuffers> records;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -103,9 +202,47 @@ struct CoreRecipe {
     bool failCreation = false;
 };
 
+// An editor of 800 x 600 that records the wheel and the keys and answers as told.
 class FakeEditor : public Merra::CMerrabelEditor {
 public:
     FakeEditor() : CMerrabelEditor(800, 600) {}
+    int32_t onWheel(float distance) override
+    {
+        wheel.push_back(distance);
+        return uses;
+    }
+    int32_t onKeyDown(Merra::CKeyCode* key) override
+    {
+        keysDown.push_back(*key);
+        return uses;
+    }
+    int32_t onKeyUp(Merra::CKeyCode* key) override
+    {
+        keysUp.push_back(*key);
+        return uses;
+    }
+    int32_t setOpenMode(int32_t mode) override
+    {
+        openModes.push_back(mode);
+        return 1;
+    }
+
+    int32_t uses = 1;
+    std::vector<float> wheel;
+    std::vector<Merra::CKeyCode> keysDown, keysUp;
+    std::vector<int32_t> openModes;
+};
+
+// What the core saw of one block.
+struct BlockSeen {
+    int32_t frames, inputPairs, outputPairs;
+    float tempo;
+    bool playing;
+    double samplePosition, ppqPosition;
+    bool sidechain;
+    std::vector<float> firstInputFrames;  // frame 0 of every input channel
+    std::vector<float> sidechainFrames;   // frame 0 of both side-chain channels
+    float hostTempoDuringProcess;
 };
 
 class FakeCore : public Ostra::IPluginBase {
@@ -113,7 +250,9 @@ public:
     FakeCore(Ostra::OstraCallback* callback, const CoreRecipe& recipe);
     ~FakeCore() override;
 
-    void process(Ostra::IProcessContext* /*context*/) override { ++processed; }
+    // Every output sample says where it belongs: channel and frame. Sends the notes queued for
+    // the block through the callback, as the arpeggiators do.
+    void process(Ostra::IProcessContext* context) override;
     void parameterChanged(Ostra::IPluginParameter*) override {}
     int32_t getNumParameters() override { return static_cast<int32_t>(parameters.size()); }
     Ostra::IPluginParameter* getParameter(int32_t index) override { return parameters[size_t(index)].get(); }
@@ -151,7 +290,8 @@ public:
     std::vector<double> sampleRates;
     std::vector<int32_t> blockSizes;
     std::vector<Ostra::MidiList> midiBatches;
-    int processed = 0;
+    std::vector<BlockSeen> blocks;
+    std::vector<Ostra::MidiRecord> notesToSend;
     int resets = 0;
     int chunksSet = 0;
 };
@@ -174,6 +314,30 @@ public:
     ScopedSeams(const ScopedSeams&) = delete;
     ScopedSeams& operator=(const ScopedSeams&) = delete;
 };
+
+// A wrapper made as the factory's create function makes it, through both seams; released at the end.
+struct WrapperTest : testing::Test {
+    ScopedSeams installed;
+    FakeHostApplication host;
+    Ostra_VST3* wrapper = nullptr;
+
+    void TearDown() override
+    {
+        if (wrapper)
+            wrapper->release();
+        wrapper = nullptr;
+    }
+    void create() { wrapper = new Ostra_VST3(0); }
+    void createAndInitialize()
+    {
+        create();
+        ASSERT_EQ(wrapper->initialize(static_cast<vst3::FUnknown*>(&host)), vst3::kResultOk);
+    }
+    FakeCore* core() const { return static_cast<FakeCore*>(wrapper->getCore()); }
+};
+
+// The fake core's output sample of a channel and frame.
+inline float patternSample(int32_t channel, int32_t frame) { return float(channel * 10000 + frame) + 0.5f; }
 
 // UTF-16 field as UTF-8, for comparisons.
 std::string utf8(const vst3::TChar* text);
