@@ -92,7 +92,11 @@ int vec_norm(const float* src, int n, float* out)
     return ippsMax_32f(src, n, out);
 }
 
-int vec_max_abs(const float* src, int n, float* out)
+namespace {
+
+// Both peak readings start from the extremes; `pick` turns them into the reported value.
+template <typename Pick>
+int peak_of_extremes(const float* src, int n, float* out, Pick pick)
 {
     if (!out)
         return ippStsNullPtrErr;
@@ -101,21 +105,20 @@ int vec_max_abs(const float* src, int n, float* out)
     float hi = 0.0f;
     const int status = ippsMinMax_32f(src, n, &lo, &hi);
     if (status == ippStsNoErr)
-        *out = std::max(std::fabs(lo), std::fabs(hi));
+        *out = pick(lo, hi);
     return status;
+}
+
+}  // namespace
+
+int vec_max_abs(const float* src, int n, float* out)
+{
+    return peak_of_extremes(src, n, out, [](float lo, float hi) { return std::max(std::fabs(lo), std::fabs(hi)); });
 }
 
 int vec_max_abs_float(const float* src, int n, float* out)
 {
-    if (!out)
-        return ippStsNullPtrErr;
-    zeroOutputsOfEmpty(n, out);
-    float lo = 0.0f;
-    float hi = 0.0f;
-    const int status = ippsMinMax_32f(src, n, &lo, &hi);
-    if (status == ippStsNoErr)
-        *out = std::fabs(lo) > std::fabs(hi) ? lo : hi;
-    return status;
+    return peak_of_extremes(src, n, out, [](float lo, float hi) { return std::fabs(lo) > std::fabs(hi) ? lo : hi; });
 }
 
 int vec_max_abs_int16(const int16_t* src, int n, int16_t* out)
