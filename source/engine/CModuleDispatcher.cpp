@@ -166,8 +166,11 @@ void CModuleDispatcher::buildModules()
     buildDrumKit();
     for (int32_t k = 0; k < 4; ++k)
         ampEnvelopes_[k] = std::make_unique<CInertModule>("AMP %i", kModuleAnalogEnvelope, k);
-    for (int32_t k = 0; k < 4; ++k)
+    for (int32_t k = 0; k < 4; ++k) {
+        // Instances 4..7 of the envelope type, named after the filter they drive.
         filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
+        filterEnvelopes_[k]->setName("FILTER %i", k + 1);
+    }
     for (int32_t k = 0; k < 4; ++k) {
         filters_[k] = std::make_unique<CInertModule>("FLT %i", kModuleFilter, k);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
