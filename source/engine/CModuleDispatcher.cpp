@@ -150,10 +150,11 @@ CModuleDispatcher::~CModuleDispatcher()
 void CModuleDispatcher::configureDCFilters()
 {
     for (int32_t c = 0; c < 2; ++c) {
-        CDCFilter& filter = dcFilters_[c];
-        filter.setBaseCutoff(10.0f);
+        CVAOnePoleFilter& filter = dcFilters_[c];
+        filter.cutoff = 10.0f;
         filter.setCutoffShift(0.0f);
-        filter.setMode(CDCFilter::kModeHighPass);
+        filter.resonance = 0.0f;
+        filter.setMode(CVAOnePoleFilter::kModeHighPass);
         filter.reset();
         filter.setSampleRate(kEngineRate);
         filter.updateCoefficients();
@@ -419,7 +420,7 @@ void CModuleDispatcher::runDCStage(int32_t frames)
 {
     for (int32_t c = 0; c < 2; ++c) {
         float* channel = channels_[c];
-        CDCFilter& filter = dcFilters_[c];
+        CVAOnePoleFilter& filter = dcFilters_[c];
         for (int32_t i = 0; i < frames; ++i)
             channel[i] = filter.process(channel[i]);
     }

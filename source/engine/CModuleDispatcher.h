@@ -10,7 +10,7 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
-#include "source/engine/filters/CDCFilter.h"
+#include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
 
@@ -126,7 +126,7 @@ public:
     mod_target_t* getSendTarget(int32_t owner, int32_t send);
     RouteGainEntry* getRouteGainEntry(int32_t owner, int32_t route);
     float* getChannel(int32_t channel) { return channels_[channel]; }
-    CDCFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
+    CVAOnePoleFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
@@ -206,7 +206,7 @@ private:
     alignas(64) float channelStorage_[kNumChannels][kChannelFrames] = {};
     alignas(64) float scratch_[2][kChannelFrames] = {};
     float* channels_[kNumChannels] = {};
-    CDCFilter dcFilters_[kNumChannels];
+    CVAOnePoleFilter dcFilters_[kNumChannels];
     float tempo_ = 120.0f;
     double beatsPerSample_ = 0.0;
     double heldKeyBeatPosition_ = 0.0;

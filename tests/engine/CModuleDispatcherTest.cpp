@@ -301,21 +301,33 @@ TEST_F(CModuleDispatcherTest, OneFrameAdvancesTheClocksByOneFrameAndWritesOneSam
 
 TEST_F(CModuleDispatcherTest, APairEnabledAgainStartsWithClearedDCFilters)
 {
-    Destinations out;
-    dispatcher().getDCFilter(2).setMode(4);  // give the filter a state that shows
+    // Pair 1's filters get the main pair's corner, so that their state shows in the output.
+    for (int32_t c = 2; c < 4; ++c) {
+        CVAOnePoleFilter& filter = dispatcher().getDCFilter(c);
+        filter.cutoff = 10.0f;
+        filter.setMode(CVAOnePoleFilter::kModeHighPass);
+        filter.updateCoefficients();
+    }
     enginetest::TestSignalSource source;
     source.engineChannel[2] = 1.0f;
     source.attach(engine);
+    Destinations out;
     engine.core().setAuxOutputEnabled(0, true);
     dispatcher().renderBlock(out.pointers, 1);
-    ASSERT_NE(dispatcher().getDCFilter(2).getState(), 0.0f);
+    const float first = out.storage[2][0];
+    for (int32_t b = 0; b < 20; ++b)
+        dispatcher().renderBlock(out.pointers, 64);
+    ASSERT_LT(out.storage[2][63], 0.9f * first) << "the state has moved";
     engine.core().setAuxOutputEnabled(0, false);
     dispatcher().renderBlock(out.pointers, 1);
-    EXPECT_EQ(dispatcher().getDCFilter(2).getState(), 0.0f);
-    EXPECT_EQ(dispatcher().getDCFilter(0).getMode(), CDCFilter::kModeHighPass);
-    EXPECT_NEAR(dispatcher().getDCFilter(0).getCoefficient(),
-                float(std::tan(M_PI * 10.0 / 44100.0) / (1.0 + std::tan(M_PI * 10.0 / 44100.0))), 1e-9f);
-    EXPECT_EQ(dispatcher().getDCFilter(5).getCoefficient(), 1.0f) << "the other pairs pass unchanged";
+    engine.core().setAuxOutputEnabled(0, true);
+    dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_FLOAT_EQ(out.storage[2][0], first);
+
+    EXPECT_EQ(dispatcher().getDCFilter(0).mode, CVAOnePoleFilter::kModeHighPass);
+    EXPECT_FLOAT_EQ(dispatcher().getDCFilter(0).effectiveCutoff, 10.0f);
+    EXPECT_EQ(dispatcher().getDCFilter(5).mode, 0) << "the other pairs keep their pass-through values";
+    EXPECT_FLOAT_EQ(dispatcher().getDCFilter(5).cutoff, 10000.0f);
 }
 
 TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
