@@ -487,6 +487,8 @@ void CModuleDispatcher::reset()
 {
     Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
     masterFilter_->updateFilter();
+    displayedVoices_ = 0;
+    displayedPoolCount_ = 0;
     dcFilters_[0].reset();
     dcFilters_[1].reset();
     pool_->reset();
@@ -575,6 +577,24 @@ RouteGainEntry* CModuleDispatcher::getRouteGainEntry(int32_t owner, int32_t rout
 }
 
 void CModuleDispatcher::stopVoicesOfGenerator(int32_t slot) { pool_->stopVoicesOfOwner(slot); }
+
+void CModuleDispatcher::getKeyStates(int32_t index, int32_t* keys) const
+{
+    if (index < 0 || index >= kNumGeneratorSlots) {
+        std::memset(keys, 0, sizeof(int32_t) * 128);
+        return;
+    }
+    std::memcpy(keys, keyDisplay_[index], sizeof(keyDisplay_[index]));
+}
+
+void CModuleDispatcher::updateDisplayedVoiceCount()
+{
+    const int32_t active = pool_->getActiveCount();
+    if (active == displayedPoolCount_)
+        return;
+    displayedPoolCount_ = active;
+    displayedVoices_ = active;
+}
 
 // ---- Module listener ------------------------------------------------------------------------
 

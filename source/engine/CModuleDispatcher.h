@@ -130,6 +130,12 @@ public:
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
+    // The 128 key states of generator 0..8 (0 for an index outside).
+    void getKeyStates(int32_t index, int32_t* keys) const;
+    int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
+    // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
+    // what its oscillator renders for it (1 until unison is built).
+    void updateDisplayedVoiceCount();
 
     // ---- Module listener ---------------------------------------------------------------------
     void moduleActivated(CBasicModule* module, const char* label) override;
@@ -214,6 +220,9 @@ private:
     double arpBeatPositions_[kNumArpeggiators] = {};
     int64_t arpFrameCounters_[kNumArpeggiators] = {};
     int32_t heldKeyCount_ = 0;
+    int32_t keyDisplay_[kNumGeneratorSlots][128] = {};
+    int32_t displayedVoices_ = 0;
+    int32_t displayedPoolCount_ = 0;
     int32_t firstKeyCountdown_ = -1;
     int32_t voiceLimit_ = 64;
     bool sustainHoldsNotes_ = true;

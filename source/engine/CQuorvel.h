@@ -14,6 +14,9 @@
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/CZapfieldWrapper.h"
+#include "lib/IMidiNotificationSender.h"
+#include "source/engine/CAudioPreviews.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
@@ -31,7 +34,7 @@ class CSampleRateConverter;
 // Until the preset tree and the host parameters join it, it keeps its state as an opaque blob
 // (beginSetChunk and endSetChunk set and clear the loading flag) and offers the host no
 // parameters.
-class CQuorvel : public Ostra::IPluginBase {
+class CQuorvel : public Ostra::IPluginBase, public Merra::IMidiNotificationSender, public CAudioPreviews {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -65,12 +68,22 @@ public:
     int32_t reserved17() override { return 0; }
     bool getOutputName(int32_t channel, Core::IString* name) override;
 
+    // ---- Key states of the on-screen keyboard ------------------------------------------------
+    void getHeldKeys(int32_t* keys) override;
+    void getActiveKeys(int32_t index, int32_t* keys) override;
+
+    // ---- Mini game ---------------------------------------------------------------------------
+    // Attached under the processing lock; null detaches.
+    void setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper);
+    float getGameMeter(int32_t channel) const { return gameMeters_[channel]; }
+
     double getHostSampleRate() const { return hostSampleRate_; }
     int32_t getHostBlockSize() const { return hostBlockSize_; }
 
     // ---- Notifications and settings ----------------------------------------------------------
     // Any thread; "Notify:ConfigChanged" re-reads the global transpose and tuning first.
     void notify(const char* message);
+    using Merra::CBaseObject::notify;
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();
     static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
@@ -133,6 +146,7 @@ private:
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
                      double samplesPerBeat, bool playing);
+    void mixPreviewsAndGame(int32_t engineFrames);
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     void allocateOutputBuffer();
@@ -145,6 +159,8 @@ private:
     int32_t pendingFrames_ = 0;
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
+    Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    float gameMeters_[2] = {};
     std::unique_ptr<Merra::CMerrabelEditor> editor_;
     CQuorvelPreset presetHolder_;
     uint64_t subBlockCounter_ = 0;
