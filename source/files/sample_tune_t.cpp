@@ -70,7 +70,7 @@ const char* afterKey(const std::string& text, std::string_view key) {
 
 void sample_tune_t::init() {
     std::memset(magic, 0, sizeof(magic));
-    version = 1;
+    version = 0;
     transpose = 0.0;
     reserved = 0;
     start = 0;

@@ -167,6 +167,7 @@ TEST(WavetableFile, DamagedHeadersKeepOrClearWhatTheyMust) {
         EXPECT_EQ(read.data != nullptr, c.hasData);
         EXPECT_EQ(read.subShift, 2);  // the tune text is read in every case
         if (!c.headerRead) {
+            EXPECT_EQ(read.version, 0u);
             EXPECT_DOUBLE_EQ(read.transpose, 99.0);
             EXPECT_EQ(read.numSamples, 77u);
         }
