@@ -75,6 +75,9 @@ void sample_zone_t::resampleTo44100()
     left = newLeft;
     right = newRight;
     numFrames = uint32_t(double(numFrames) / ratio);
+    // The frame produced past the new end belongs to the zero pad the players may read.
+    for (uint64_t i = numFrames; i < capacity; ++i)
+        left[i] = right[i] = 0.0f;
     loopStart = uint32_t(double(loopStart) / ratio);
     loopEnd = uint32_t(double(loopEnd) / ratio);
     sampleRate = float(kEngineRate);
