@@ -45,7 +45,8 @@ struct sample_zone_t {
     char fileName[260];
 
     // Converts data, frame count and loop points from sampleRate to 44,100 Hz (windowed sinc,
-    // up or down). The buffers must be padded ones; a rate of 0 or less changes nothing.
+    // up or down). The buffers must be padded ones; a rate below 1,000 Hz (no audio rate)
+    // changes nothing.
     void resampleTo44100();
 };
 

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kHalfTaps = 32;
 constexpr double kEngineRate = 44100.0;
+// Below this no file holds audio; a damaged or hostile rate field would otherwise blow a few
+// frames up 44,100-fold and more.
+constexpr float kLowestRate = 1000.0f;
 // The padded buffer allocator counts in int.
 constexpr uint64_t kMaxFrames = 0x7FFFFF00;
 
@@ -39,8 +42,7 @@ float interpolate(const float* input, int64_t frames, int64_t centre, const doub
 
 void sample_zone_t::resampleTo44100()
 {
-    // Without a rate there is nothing to convert from.
-    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate) || !left)
+    if (!(sampleRate >= kLowestRate) || !std::isfinite(sampleRate) || !left)
         return;
     const double ratio = double(sampleRate) / kEngineRate;
     const double cutoff = std::min(1.0, 1.0 / ratio);

@@ -6,6 +6,7 @@
 
 #include "CORE/CResult.h"
 #include "SampleFolderSupport.h"
+#include "source/files/CGranularFile.h"
 #include "source/files/CMultiSample.h"
 #include "source/files/SampleToMultisample.h"
 #include "source/files/SampleZoneBuilding.h"
@@ -144,6 +145,25 @@ TEST(CMultiSampleLoadSampleFile, ReadsAiffFiles)
     EXPECT_EQ(filestest::zoneFrames(*multisample.zones[0]), (std::vector<float>{16384.0f / 32767.0f, 8192.0f / 32767.0f}));
     EXPECT_EQ(filestest::zoneFrames(*multisample.zones[0], true), (std::vector<float>{-16384.0f / 32767.0f, 0.0f}));
     EXPECT_EQ(multisample.zones[0]->sampleRate, 22050.0f);
+}
+
+TEST(CMultiSampleLoadSampleFile, ReadsGranularFiles)
+{
+    const filestest::TemporaryFolder folder;
+    const std::vector<float> tone = ramp(600, 0.25f);
+    const std::string wav = folder.write("Grain.wav", filestest::pcm16Wav({tone, tone}, 32000));
+    CGranularFile granular(1);
+    granular.importAudioFile(wav.c_str());
+    const std::string path = folder.path("Grain.grnlr");
+    granular.saveToFile(path.c_str());
+    std::unique_ptr<CMultiSample> made(CMultiSample::createFromFile(path.c_str(), nullptr));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->zones.size(), 1u);
+    const sample_zone_t& zone = *made->zones[0];
+    EXPECT_EQ(zone.numFrames, 600u);
+    EXPECT_EQ(zone.sampleRate, 32000.0f);
+    EXPECT_NEAR(zone.left[0], tone[0], 1e-4f);
+    EXPECT_NEAR(zone.peak, 0.25f, 1e-4f);
 }
 
 // A single sample of 8000 frames counting 0, 1, 2, ...

@@ -159,6 +159,8 @@ TEST(ConvertSampleToMultisample, FilesWithoutNotesOrDataAreSkipped)
     folder.writeText("in/D1.wav", "not a wave file");
     folder.write("in/C1.txt", filestest::pcm16Wav({tone}, 44100));
     std::filesystem::create_directories(folder.path("in/C2.wav"));
+    // A rate no audio has cannot be brought to 44,100 Hz.
+    folder.write("in/E2.wav", filestest::pcm16Wav({tone}, 500));
     const std::string output = folder.path("None.qvms");
     EXPECT_EQ(convertSampleToMultisample(folder.path("in").c_str(), output.c_str()), 1);
     EXPECT_FALSE(std::filesystem::exists(output));

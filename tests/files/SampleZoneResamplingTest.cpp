@@ -83,7 +83,9 @@ TEST(SampleZoneResampling, ToneAboveTheNewNyquistIsFilteredOut)
 
 TEST(SampleZoneResampling, RatesThatCannotBeConvertedChangeNothing)
 {
-    for (float rate : {0.0f, -44100.0f, NAN}) {
+    // Rates below 1 kHz are no audio rates: a damaged field must not blow a file up 44,100-fold.
+    for (float rate : {0.0f, -44100.0f, 999.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(rate);
         ZoneFixture fixture(std::vector<float>(100, 0.5f), rate);
         const float* before = fixture.zone.left;
         fixture.zone.resampleTo44100();
