@@ -1,4 +1,5 @@
-#include <cstring>
+#include "source/files/CMultiSample.h"
+
 #include <memory>
 
 #include "CORE/CResult.h"
@@ -7,7 +8,6 @@
 #include "source/content/CExpansionManager.h"
 #include "source/files/CAifFile.h"
 #include "source/files/CGranularFile.h"
-#include "source/files/CMultiSample.h"
 #include "source/files/CResamplerFile.h"
 #include "source/files/CWavFile.h"
 #include "source/files/SampleZoneBuilding.h"

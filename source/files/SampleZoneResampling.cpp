@@ -1,9 +1,10 @@
+#include "source/files/CMultiSample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-#include "source/files/CMultiSample.h"
 #include "source/files/SampleZoneBuilding.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "source/files/SfzImport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
