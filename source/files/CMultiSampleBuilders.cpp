@@ -8,6 +8,7 @@
 #include "source/content/CExpansionManager.h"
 #include "source/files/CAifFile.h"
 #include "source/files/CGranularFile.h"
+#include "source/files/CMultisample_ChordPack.h"
 #include "source/files/CResamplerFile.h"
 #include "source/files/CWavFile.h"
 #include "source/files/SampleZoneBuilding.h"
@@ -29,12 +30,19 @@ std::unique_ptr<Core::IAudioSample> makeSampleReader(const char* path)
     return nullptr;
 }
 
-// Chord packs ("gtr") come with their own class; until it is there they cannot be built.
-CMultiSample* createChordPack(const char*, Core::CResult* result)
+// A chord pack ("gtr") that does not load hands out no object, only its result.
+CMultiSample* createChordPack(const char* filePath, Core::CResult* result)
 {
+    auto pack = std::make_unique<CMultisample_ChordPack>();
+    Core::CResult loaded;
+    pack->loadChordPack(loaded, filePath);
     if (result)
-        *result = Core::CResult(1, 0, "%s", "Chord pack files are not supported yet");
-    return nullptr;
+        *result = loaded;
+    if (loaded.code != 0)
+        return nullptr;
+    pack->path = filePath;
+    pack->readTuneFile(filePath);
+    return pack.release();
 }
 
 }  // namespace

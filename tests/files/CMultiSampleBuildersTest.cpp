@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "CORE/CResult.h"
+#include "GuitarSampleSetFixtures.h"
 #include "SampleFolderSupport.h"
 #include "source/files/CGranularFile.h"
 #include "source/files/CMultiSample.h"
+#include "source/files/CMultisample_ChordPack.h"
 #include "source/files/SampleToMultisample.h"
 #include "source/files/SampleZoneBuilding.h"
 
@@ -79,11 +81,29 @@ TEST(CMultiSampleCreateFromFile, MissingSamplesGiveAnEmptyZone)
     EXPECT_EQ(zone.keyHigh, 0);
 }
 
-TEST(CMultiSampleCreateFromFile, ChordPacksWaitForTheirClass)
+TEST(CMultiSampleCreateFromFile, ChordPacksLoadThroughTheirOwnClass)
 {
-    Core::CResult result;
-    EXPECT_EQ(CMultiSample::createFromFile("/no/such/set.gtr", &result), nullptr);
-    EXPECT_EQ(result.code, 1);
+    Core::CResult missing;
+    EXPECT_EQ(CMultiSample::createFromFile("/no/such/set.gtr", &missing), nullptr);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.message.find("File not found?"), std::string::npos);
+
+    const filestest::TemporaryFolder folder;
+    const std::string path = folder.write(
+        "Pack.gtr", filestest::guitarSetBytes({filestest::countingSample("Strum Cmaj.wav", 4410, 100),
+                                               filestest::countingSample("Strum Amin.wav", 4410, 200)}));
+    folder.writeText("Pack.gtr.map",
+                     filestest::chordMapText({{"cmaj", "Strum Cmaj.wav", ""}, {"amin", "Strum Amin.wav", ""}},
+                                             "<info bpm=\"120\" chords=\"C Am\" type=\"strum\" />"));
+    Core::CResult result(9, 9, "unset");
+    std::unique_ptr<CMultiSample> made(CMultiSample::createFromFile(path.c_str(), &result));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(made->isChordPack());
+    EXPECT_EQ(made->path, path);
+    ASSERT_EQ(made->zones.size(), 2u);
+    ASSERT_NE(made->asChordPack()->findChord("Amin"), nullptr);
+    EXPECT_STREQ(made->asChordPack()->findChord("Amin")->chordName, "amin");
 }
 
 TEST(CMultiSampleLoadSampleFile, OneZoneAtTheFilesOwnRate)
