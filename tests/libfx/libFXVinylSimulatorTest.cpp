@@ -392,3 +392,28 @@ TEST(libFXVinylSimulator, BypassedBlockPassesItsInput)
     for (size_t i = 0; i < 1024; ++i)
         ASSERT_EQ(out.left[i], input(i, 0)) << i;
 }
+
+TEST(libFXVinylSimulator, EngineBendsThePitchAtTheTurntableRate)
+{
+    // Zero crossings of a 1 kHz sine per tenth of a second: 200 without wow; the wow's changing
+    // delay moves them by several per cent while it sweeps.
+    const double rate = 44100.0;
+    auto crossingSpread = [&](float engine) {
+        Rig rig{float(rate)};
+        rig.block->setParameter(P::kEngine, engine);
+        rig.block->reset();
+        const StereoSignal out = rig.run(44100, sine(1000.0, 0.5f, rate));
+        int fewest = 1 << 30;
+        int most = 0;
+        for (size_t w = 1; w < 10; ++w) {
+            int crossings = 0;
+            for (size_t i = w * 4410 + 1; i < (w + 1) * 4410; ++i)
+                crossings += (out.left[i - 1] < 0.0f) != (out.left[i] < 0.0f);
+            fewest = std::min(fewest, crossings);
+            most = std::max(most, crossings);
+        }
+        return most - fewest;
+    };
+    EXPECT_LE(crossingSpread(0.0f), 1);
+    EXPECT_GE(crossingSpread(1.0f), 10);
+}
