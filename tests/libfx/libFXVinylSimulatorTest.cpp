@@ -128,12 +128,14 @@ TEST(libFXVinylSimulator, RearmingParametersSoundOverSilenceForOneSecondPlusTheH
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Rig rig(rate);
+        // A short hold keeps the render short; the second of re-arming does not depend on it.
+        rig.block->setAutoOffTime(0.1f);
         if (row.id == P::kAutoOff)
             rig.block->setParameter(P::kHumAmount, 0.8f);
         rig.block->reset();
         // Silent from the start: the noises fade out within the first fade length (setting the
         // hum for the switch's row re-armed them already).
-        const size_t quiet = row.id == P::kAutoOff ? 44100 + 22050 + 8192 : 8192;
+        const size_t quiet = row.id == P::kAutoOff ? 44100 + 4410 + 8192 : 8192;
         StereoSignal before = rig.silence(quiet);
         EXPECT_EQ(rig.block->getFadeCounter(), 0);
         EXPECT_LT(vinyltest::peak(before.left, quiet - 4096, 4096), 1e-6f);
