@@ -177,6 +177,7 @@ TEST(DurovirevWavSample, LoopsAndPadBytes)
                                                                chunk("smpl", smplBody(1, 10, 19))}),
          10, 20, 1},
         {"loop count without its record", riff({fmt, data, chunk("smpl", Bytes(40, 1))}), 0, 0, 0},
+        {"end at the largest frame", riff({fmt, data, chunk("smpl", smplBody(1, 0, 2147483647))}), 0, 2147483647, 1},
         {"smpl after an odd data chunk", riff({chunk("fmt ", fmtBody(1, 1, 44100, 8)), oddData,
                                               chunk("smpl", smplBody(1, 5, 9))}),
          5, 10, 1},

@@ -172,3 +172,18 @@ TEST(CNoiseSamplePlayer, UnusableRecordingsPlaySilence)
         EXPECT_EQ(play(player, 4), (std::vector<float>{0, 0, 0, 0}));
     }
 }
+
+TEST(CNoiseSamplePlayer, LoopPointsBeyondTheRecordingStayWithinTheCopy)
+{
+    // An end far past the frames, scaled up by the rate, is held to the converted length.
+    auto recording = ramp(1000, 44100.0f, 10, 2000000000);
+    CNoiseSamplePlayer player;
+    player.changeRate(96000.0f);
+    player.setSample(recording.get(), true, true);
+    EXPECT_EQ(player.loopStart, 21);
+    EXPECT_EQ(player.loopEnd, player.length);
+    EXPECT_EQ(player.position, 21);
+    std::vector<float> sink(5000);
+    player.readFrames(sink.data(), sink.data(), 5000);
+    EXPECT_LT(player.position, player.length);
+}
