@@ -107,6 +107,8 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
     EXPECT_EQ(osc.shapeSpectrum.shapeRow, 3) << "the sine row";
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(osc.manipulator.customShapeData[i], shared[i]);
+    for (int32_t row : {0, 79})
+        EXPECT_NE(osc.manipulator.getDirtyFlags(row) & CTableManipulator::kRenderRequest, 0u) << "row " << row;
     for (int32_t v : {0, 41, 79}) {
         SCOPED_TRACE(v);
         OscVoice& voice = osc.voices[v];
