@@ -224,6 +224,10 @@ void CModuleDispatcher::buildOscillators()
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
         slot.oscillator = oscillators_[i].get();
+        // The first oscillator sounds from the start; the others get their voice memory when
+        // they are activated.
+        if (i == 0)
+            oscillators_[i]->prepareVoices();
         for (int32_t layer = 0; layer < 4; ++layer)
             slot.layers[layer].layerIndex = layer;
         keeper_.addModule(oscillators_[i].get());
@@ -364,10 +368,9 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         core_->getOutputEnableFlags(enables);
     zeroOutputs(n, enables);
 
-    const int32_t activeVoices = pool_->getActiveCount();
     for (auto& oscillator : oscillators_)
         if (oscillator->isActive())
-            oscillator->advanceVariationTime(pool_->getActiveList().items, activeVoices);
+            oscillator->advanceVariationTime();
     for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
         voice_t* voice = pool_->getActiveVoice(i);
         renderVoice(voice, n);
@@ -477,7 +480,7 @@ void CModuleDispatcher::setSampleRate(float rate)
 void CModuleDispatcher::setTempo(float bpm)
 {
     for (auto& oscillator : oscillators_)
-        oscillator->setModulatorsSampleRate(bpm);
+        oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
     beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
@@ -616,6 +619,8 @@ void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*labe
     calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         Core::Threads::ScopedLock guard(&workerLock_);
+        if (COscillator* oscillator = getOscillator(module->getIndex()))
+            oscillator->prepareVoices();
         module->setActive(true);
     }
     if (!coreIsLoading())
@@ -632,8 +637,9 @@ void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
     if (core_)
         core_->setEngineBusy(false);
     pool_->stopVoicesOfOwner(oscillator->getIndex());
+    oscillator->releaseVoicePlayers();
     oscillator->setActive(false);
-    // The keeper's removal has cut the modulator link under the processing lock already.
+    oscillator->unlinkModulator();
 }
 
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
@@ -655,6 +661,34 @@ void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*la
     }
     if (!coreIsLoading())
         rebuildRoutingTable();
+}
+
+void CModuleDispatcher::getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                                       const float* valuesB, float* appliedB)
+{
+    COscillator* applied = getOscillator(oscillator);
+    if (!applied || !valuesA || !appliedA || !valuesB || !appliedB)
+        return;
+    // A modulating oscillator renders with the voices of the oscillator it modulates.
+    const int32_t owner = applied->modTarget >= 0 ? applied->modTarget : oscillator;
+    voice_t* changed[kNumVoices];
+    int32_t count = 0;
+    for (int32_t i = 0; i < pool_->getActiveCount() && count < kNumVoices; ++i) {
+        voice_t* voice = pool_->getActiveVoice(i);
+        if (!voice || voice->drumVoice || voice->generator != owner)
+            continue;
+        const int32_t v = voice->poolPosition;
+        if (valuesA[v] == appliedA[v] && valuesB[v] == appliedB[v] && !voice->startedThisBlock)
+            continue;
+        appliedA[v] = valuesA[v];
+        appliedB[v] = valuesB[v];
+        changed[count++] = voice;
+    }
+    if (count == 0)
+        return;
+    applied->applyingModulation = 1;
+    applied->applyParameter(parameter, changed, count);
+    applied->applyingModulation = 0;
 }
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)

@@ -52,6 +52,7 @@ public:
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
+    static constexpr int32_t kCustomShapeLength = 1024;
 
     // Called for every active voice in render order, after the stand-in's own bookkeeping.
     using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
@@ -136,6 +137,14 @@ public:
     // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
     // what its oscillator renders for it (1 until unison is built).
     void updateDisplayedVoiceCount();
+
+    // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
+    const float* const* getCustomShapeTables() const { return customShapeTablePointers_; }
+    float* getCustomShapeTable(int32_t index) { return customShapeTables_[index]; }
+    // Re-applies an oscillator parameter to the voices whose modulation values changed (or that
+    // started in this block), taking the new values into the applied copies.
+    void getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                        const float* valuesB, float* appliedB);
 
     // ---- Module listener ---------------------------------------------------------------------
     void moduleActivated(CBasicModule* module, const char* label) override;
@@ -231,5 +240,7 @@ private:
     int64_t totalFrames_ = 0;
     VoiceRenderHook renderHook_ = nullptr;
     void* renderHookContext_ = nullptr;
+    float customShapeTables_[3][kCustomShapeLength] = {};
+    const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
     StandInCallLog calls_;
 };

@@ -112,6 +112,8 @@ public:
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
+    // Held while tables or samples the engine reads are replaced and while voice memory is freed.
+    Core::Threads::Lock* getCoreLock() { return &locks_.core; }
     // Either flag makes the audio cycle render silence without taking the processing lock.
     void setEngineBusy(bool busy) { engineBusy_.store(busy ? 1 : 0); }
     bool isEngineBusy() const { return engineBusy_.load() != 0; }
@@ -136,6 +138,7 @@ private:
         ~LockPair();
         Core::Threads::Lock processing;
         Core::Threads::Lock oscillatorParameter;
+        Core::Threads::Lock core;
     };
 
     void registerGlobalSettings();

@@ -9,6 +9,10 @@
 class CMultiSample;
 class CMultisample_ChordPack;
 
+namespace Core {
+class CResult;
+}
+
 // One stereo recording of a multisample with its root key, key and velocity ranges and loop.
 // Channel buffers are padded: 32 zero samples before the first frame and at least 32 after the
 // last.
@@ -39,6 +43,11 @@ struct sample_zone_t {
     uint8_t notOwned;
     float chordGain;
     char fileName[260];
+
+    // Converts data, frame count and loop points from sampleRate to 44,100 Hz (windowed sinc,
+    // up or down). The buffers must be padded ones; a rate below 1,000 Hz (no audio rate)
+    // changes nothing.
+    void resampleTo44100();
 };
 
 // A set of sample zones and the map from each MIDI key to the zones that may sound on it; read
@@ -58,6 +67,19 @@ public:
     // The zone to play, or null; reads only, allocates nothing.
     virtual sample_zone_t* getZone(int key, float velocity, float position);
     virtual CMultisample_ChordPack* asChordPack() { return nullptr; }
+
+    // A new multisample for the file, chosen by extension, or null for an unknown one; the
+    // caller owns it. Files that cannot be read give objects without data and a success result.
+    static CMultiSample* createFromFile(const char* path, Core::CResult* result);
+    // Appends one zone from a WAV, AIFF, granular or resampler file, at the file's own rate; a
+    // file that cannot be read gives an empty zone.
+    void loadSampleFile(const char* path);
+    // Makes the object a single sample from a decoded zone-shaped record (padded buffers), whose
+    // buffers are freed when ownership is handed over.
+    void initFromSample(const sample_zone_t& record, const char* path, bool takeOwnership);
+    // Cuts the single zone of a non-multisample object to frames start..end-1; ranges outside
+    // the zone change nothing.
+    void trimSample(int start, int end);
 
     // The file's version, or 0 when it cannot be opened or its header or info chunk is wrong.
     int load(const char* path, bool async);

@@ -1,15 +1,18 @@
 #include "source/files/sample_tune_t.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "CORE/CFastFile.h"
+#include "CORE/CFileDataStream.h"
 #include "CORE/PathUtils.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/ExpansionFile.h"
 #include "source/files/FactoryWavetablePackage.h"
+#include "source/files/CWavSample.h"
 #include "source/files/TuneText.h"
 
 namespace {
@@ -67,7 +70,7 @@ const char* afterKey(const std::string& text, std::string_view key) {
 
 void sample_tune_t::init() {
     std::memset(magic, 0, sizeof(magic));
-    version = 1;
+    version = 0;
     transpose = 0.0;
     reserved = 0;
     start = 0;
@@ -84,6 +87,37 @@ void sample_tune_t::init() {
 void sample_tune_t::release() {
     delete[] data;
     data = nullptr;
+    path.clear();
+    name.clear();
+}
+
+void sample_tune_t::loadWavFile(const char* filePath) {
+    Core::CFileDataStream stream;
+    if (filePath == nullptr || !stream.open(filePath)) {
+        return;
+    }
+    CWavSample wav;
+    wav.loadFromStream(&stream);
+    if (wav.getLeft() == nullptr) {
+        return;
+    }
+    const uint32_t frames = wav.getFrameCount();
+    data = new float[frames];
+    std::copy_n(wav.getLeft(), frames, data);
+    numSamples = length = frames;
+    start = reserved = 0;
+    const std::string title = Core::get_file_title_str(filePath);
+    const size_t underscore = title.find('_');
+    transpose = underscore == std::string::npos ? 0.0 : TuneText::parseInteger(title.c_str() + underscore + 1);
+}
+
+void sample_tune_t::assign(const float* samples, int n) {
+    const uint32_t count = samples != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
+    data = new float[count];
+    std::copy_n(samples, count, data);
+    numSamples = length = count;
+    start = reserved = 0;
+    transpose = -12.0;
 }
 
 void sample_tune_t::writeTuneFile() {

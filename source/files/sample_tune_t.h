@@ -26,8 +26,14 @@ struct sample_tune_t {
 
     // The empty state (owns nothing afterwards; call release first when it holds data).
     void init();
-    // Frees the samples.
+    // Frees the samples and forgets the path and name.
     void release();
+
+    // The left channel of a WAV file; the transpose is the number after the first '_' of the
+    // file title. Nothing changes when the file holds no audio. The record must hold no data.
+    void loadWavFile(const char* filePath);
+    // A copy of n samples, all of them used, an octave down. The record must hold no data.
+    void assign(const float* samples, int n);
 
     // Writes path + ".tune" (a content reference resolved first); nothing for an unresolved one.
     void writeTuneFile();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "CORE/CFastFile.h"
+#include "source/files/QrvlWavetableFile.h"
 #include "source/files/TuneText.h"
+#include "source/files/WavetableAudioImport.h"
 
 void wavetable_data_t::init(bool owns) {
     ownsBuffer = owns;
@@ -20,10 +22,23 @@ void wavetable_data_t::init(bool owns) {
 }
 
 void wavetable_data_t::release() {
+    message.clear();
+    hasWavetableInfo = false;
     if (ownsBuffer) {
         delete[] data;
     }
     data = nullptr;
+    numSamples = 0;
+    numWaves = 256;
+    waveSize = 2048;
+    transpose = -12;
+}
+
+bool wavetable_data_t::convertAudioFile(const char* source, const char* destination) {
+    if (!loadRawAudioFile(*this, source)) {
+        return false;
+    }
+    return writeQrvlWavetable(*this, destination);
 }
 
 void readWavetableTuneText(wavetable_data_t& record, Core::IStreamInterface* stream) {

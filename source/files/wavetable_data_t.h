@@ -14,8 +14,8 @@ struct wavetable_data_t {
     uint32_t waveSize;
     uint32_t numWaves;
     int32_t transpose;
+    std::string message;  // the error of the last failed operation
     float gain;
-    std::string message;
 
     explicit wavetable_data_t(bool ownsBuffer = true) { init(ownsBuffer); }
     ~wavetable_data_t() { release(); }
@@ -23,8 +23,13 @@ struct wavetable_data_t {
     wavetable_data_t& operator=(const wavetable_data_t&) = delete;
 
     void init(bool owns);
-    // Frees the samples when the record owns them.
+    // Frees the samples when the record owns them and resets the table to 256 waves of 2048
+    // samples an octave down; gain and ownership stay.
     void release();
+
+    // Reads a WAV or AIFF file and writes it as a ".table" file with its tune text. A source that
+    // does not load writes nothing, so an existing table is never replaced by an empty one.
+    bool convertAudioFile(const char* source, const char* destination);
 };
 
 // Reads a ".table" tune text ("transpose", "wavesize", "num_waves", "gain" in dB) from the stream
