@@ -244,3 +244,36 @@ TEST(CFilterBank, ParametersAreClampedAndBlocksOfNoFramesChangeNothing)
     EXPECT_EQ(left, 0.25f);
     EXPECT_EQ(right, -0.25f);
 }
+
+TEST(CFilterBank, TypeChangeIsProgrammedEvenWhenNoTargetMoves)
+{
+    // Cutoff, resonance and drive all at 1: every target comparison of setParameter is equal,
+    // and the pending reprogramming of the new pair must survive the owner's per-block calls.
+    auto bank = makeBank(11, 1.0f, 1.0f, 1.0f);
+    Stereo signal = noisePair(64 * 4, 12);
+    renderBlocks(*bank, signal, 0, 64 * 2);
+    bank->setFilterType(3);
+    for (size_t at = 64 * 2; at < 64 * 4; at += 64) {
+        bank->setParameter(CFilterBank::kCutoff, 1.0f);
+        bank->setParameter(CFilterBank::kResonance, 1.0f);
+        bank->setParameter(CFilterBank::kDrive, 1.0f);
+        bank->process(signal.left.data() + at, signal.right.data() + at, 64);
+    }
+    EXPECT_EQ(bank->getLeftModel()->cutoff, 22050.0f);
+    EXPECT_EQ(bank->getRightModel()->cutoff, 22050.0f);
+}
+
+TEST(CFilterBank, RetriggerBeyondTheBlockStartsInTheNextOne)
+{
+    auto bank = makeBank(11, 0.4f, 0.3f);
+    Stereo signal = noisePair(64 * 3, 13);
+    renderBlocks(*bank, signal, 0, 64);
+    bank->setParameter(CFilterBank::kCutoff, 0.6f);
+    bank->retrigger(100);
+    renderBlocks(*bank, signal, 64, 128);
+    EXPECT_FALSE(bank->isRunning());
+    EXPECT_NE(bank->getCurrentCutoff(), 0.6f);
+    renderBlocks(*bank, signal, 128, 192);
+    EXPECT_TRUE(bank->isRunning());
+    EXPECT_EQ(bank->getCurrentCutoff(), 0.6f);
+}

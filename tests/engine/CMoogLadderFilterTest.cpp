@@ -38,6 +38,10 @@ TEST(CMoogLadderFilter, ModesFollowTheLadderPrototypeThroughTheBilinearTransform
         {"BP12", 8, 1.0f, [](auto s, double k) { return 2.0 * s * std::pow(1.0 + s, 2) / denominator(s, k); }},
         {"BS12", 18, 1.0f,
          [](auto s, double k) { return std::pow(1.0 + s, 2) * (s * s + 1.0) / denominator(s, k); }},
+        {"HP18", 6, 2.0f, [](auto s, double k) { return (1.0 + s) * std::pow(s, 3) / denominator(s, k); }},
+        {"BP24", 9, 3.0f, [](auto s, double k) { return 4.0 * s * s / denominator(s, k); }},
+        {"BS24", 19, 1.0f, [](auto s, double k) { return std::pow(s * s + 1.0, 2) / denominator(s, k); }},
+        {"phase", 23, 1.0f, [](auto s, double k) { return std::pow(s - 1.0, 4) / denominator(s, k); }},
         {"peak", 24, 1.0f, [](auto s, double k) { return std::pow(1.0 + s, 4) / denominator(s, k); }},
     };
     const double cutoff = 1000.0;
@@ -50,7 +54,7 @@ TEST(CMoogLadderFilter, ModesFollowTheLadderPrototypeThroughTheBilinearTransform
             SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(hz) + " Hz");
             CMoogLadderFilter filter;
             program(filter, float(cutoff), row.resonance, row.mode);
-            if (row.mode == 18 && hz == cutoff) {
+            if ((row.mode == 18 || row.mode == 19) && hz == cutoff) {
                 // The band-stop's zero sits on the corner.
                 EXPECT_LT(toDecibels(sineGain(filter, hz)), -50.0);
                 continue;

@@ -137,18 +137,20 @@ float CFilterBank::setParameter(int32_t kind, float value)
     const float v = std::clamp(value, 0.0f, 1.0f);
     const int32_t scaled = static_cast<int32_t>(20000.0f * v);
     // Every kind compares with the cutoff target; the change test of process catches the rest.
+    // A comparison that finds nothing moved leaves a pending reprogramming (a new type, a new
+    // shift) in place, or the new pair would run on unset coefficients.
     const bool moved = scaled != static_cast<int32_t>(20000.0f * cutoffTarget_);
     switch (kind) {
     case kCutoff:
-        update_ = moved;
+        update_ = update_ || moved;
         cutoffTarget_ = v;
         break;
     case kResonance:
-        update_ = moved;
+        update_ = update_ || moved;
         resonanceTarget_ = v;
         break;
     case kDrive:
-        update_ = moved;
+        update_ = update_ || moved;
         driveTarget_ = v;
         break;
     default:
