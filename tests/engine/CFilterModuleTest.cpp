@@ -509,3 +509,17 @@ TEST_F(FilterModuleTest, EveryTypeRendersFiniteOutputFromNoise)
         EXPECT_TRUE(testsupport::allFinite(right));
     }
 }
+
+TEST_F(FilterModuleTest, EveryTypeIsStoredAndReadBackByItsIdentifier)
+{
+    for (int32_t type = 0; type < kNumFilterTypes; ++type) {
+        SCOPED_TRACE(getFilterTypeTable()[type].id);
+        set(M::kType, normalizedFromFilterType(type));
+        const std::vector<uint8_t> saved = savedBytes(*module);
+        float otherParameters[M::kNumParameters] = {};
+        CFilterModule other(0, otherParameters, &harness.core());
+        loadBytes(other, saved);
+        EXPECT_EQ(other.getFilterType(), type);
+        EXPECT_STREQ(other.getFilterTypeId(), getFilterTypeTable()[type].id);
+    }
+}
