@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/ModuleType.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ CQuorvel::~CQuorvel()
 }
 
 CModuleKeeper* CQuorvel::getModuleKeeper() { return dispatcher_ ? dispatcher_->getModuleKeeper() : nullptr; }
+
+void CQuorvel::setFilterEnvelopeAssignment(int32_t filter, int32_t envelope)
+{
+    if (filter >= 0 && filter < kNumFilters)
+        filterEnvelopes_[filter] = envelope;
+}
+
+int32_t CQuorvel::getFilterEnvelopeAssignment(int32_t filter) const
+{
+    return (filter >= 0 && filter < kNumFilters) ? filterEnvelopes_[filter] : -1;
+}
+
+CFilterModule* CQuorvel::getFilterModule(int32_t index)
+{
+    CModuleKeeper* keeper = getModuleKeeper();
+    return keeper ? dynamic_cast<CFilterModule*>(keeper->getModule(kModuleFilter, index)) : nullptr;
+}
+
+void CQuorvel::notify(const char* message)
+{
+    if (dispatcher_)
+        dispatcher_->getCallLog().record(message);
+    editor_->notify(message);
+}
 
 void CQuorvel::process(Ostra::IProcessContext* context)
 {

@@ -12,6 +12,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
+class CFilterModule;
 class CModuleDispatcher;
 class CModuleKeeper;
 
@@ -66,6 +67,16 @@ public:
     // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
     uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
 
+    static constexpr int32_t kNumFilters = 4;
+    // The envelope that drives filter 0..3: 0..3 the amplifier envelopes, 4..7 the filter
+    // envelopes (filter i starts on i + 4). Other filter numbers are ignored (or read as -1).
+    void setFilterEnvelopeAssignment(int32_t filter, int32_t envelope);
+    int32_t getFilterEnvelopeAssignment(int32_t filter) const;
+    // Filter module i as the keeper holds it; none when there is no such module.
+    CFilterModule* getFilterModule(int32_t index);
+    // A "Notify:" message for the open editor; the dispatcher's call log keeps it as well.
+    void notify(const char* message);
+
 private:
     // Created before and destroyed after everything that uses them.
     struct LockPair {
@@ -79,6 +90,7 @@ private:
     LockPair locks_;
     CQuorvelPreset presetHolder_;
     uint64_t subBlockCounter_ = 0;
+    int32_t filterEnvelopes_[kNumFilters] = {4, 5, 6, 7};
     CUndoManager undoManager_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::OstraCallback* callback_;
