@@ -8,6 +8,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -172,8 +173,9 @@ void CModuleDispatcher::buildModules()
         filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
         filterEnvelopes_[k]->setName("FILTER %i", k + 1);
     }
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     for (int32_t k = 0; k < 4; ++k) {
-        filters_[k] = std::make_unique<CInertModule>("FLT %i", kModuleFilter, k);
+        filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
     for (int32_t k = 0; k < 4; ++k) {
@@ -193,7 +195,7 @@ void CModuleDispatcher::buildModules()
     for (int32_t k = 0; k < 8; ++k)
         tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
 
-    auto enrol = [this](std::unique_ptr<CBasicModule>* modules, int32_t count) {
+    auto enrol = [this](auto* modules, int32_t count) {
         for (int32_t k = 0; k < count; ++k) {
             keeper_.addModule(modules[k].get());
             modules[k]->registerAtModMatrix(modHandler_.get());
@@ -472,6 +474,8 @@ void CModuleDispatcher::setSampleRate(float rate)
         std::memset(slot.work, 0, sizeof(slot.work));
     std::memset(channelStorage_, 0, sizeof(channelStorage_));
     std::memset(scratch_, 0, sizeof(scratch_));
+    for (auto& filter : filters_)
+        filter->setSampleRate(rate);
     for (auto& oscillator : oscillators_)
         oscillator->setSampleRate(rate);
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
@@ -536,7 +540,7 @@ COscillator* CModuleDispatcher::getOscillator(int32_t slot)
 CBasicModule* CModuleDispatcher::getAmpModule(int32_t i) { return moduleAt(amps_, 4, i); }
 CBasicModule* CModuleDispatcher::getAmpEnvelope(int32_t i) { return moduleAt(ampEnvelopes_, 4, i); }
 CBasicModule* CModuleDispatcher::getFilterEnvelope(int32_t i) { return moduleAt(filterEnvelopes_, 4, i); }
-CBasicModule* CModuleDispatcher::getFilterModule(int32_t i) { return moduleAt(filters_, 4, i); }
+CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getPitchModule(int32_t i) { return moduleAt(pitchModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }

@@ -17,6 +17,7 @@
 class CBasicModule;
 class CDrumKitModule;
 class CFXManager;
+class CFilterModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModHandler;
@@ -112,7 +113,7 @@ public:
     CBasicModule* getAmpModule(int32_t i);
     CBasicModule* getAmpEnvelope(int32_t i);
     CBasicModule* getFilterEnvelope(int32_t i);
-    CBasicModule* getFilterModule(int32_t i);
+    CFilterModule* getFilterModule(int32_t i);
     CBasicModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
@@ -202,7 +203,7 @@ private:
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
     std::unique_ptr<CBasicModule> ampEnvelopes_[4];
     std::unique_ptr<CBasicModule> filterEnvelopes_[4];
-    std::unique_ptr<CBasicModule> filters_[4];
+    std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CBasicModule> amps_[4];
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CBasicModule> pitchModules_[8];

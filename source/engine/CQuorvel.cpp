@@ -14,7 +14,9 @@
 #include "source/content/CExpansionManager.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
+#include "source/engine/modules/ModuleType.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 
@@ -266,8 +268,28 @@ void CQuorvel::loadDefaultPreset()
     CConfigStore::save();
 }
 
+void CQuorvel::setFilterEnvelopeAssignment(int32_t filter, int32_t envelope)
+{
+    if (filter >= 0 && filter < kNumFilters)
+        presetHolder_.filterEnvelopeSource[filter] = envelope;
+}
+
+int32_t CQuorvel::getFilterEnvelopeAssignment(int32_t filter) const
+{
+    return (filter >= 0 && filter < kNumFilters) ? presetHolder_.filterEnvelopeSource[filter] : -1;
+}
+
+CFilterModule* CQuorvel::getFilterModule(int32_t index)
+{
+    CModuleKeeper* keeper = getModuleKeeper();
+    return keeper ? dynamic_cast<CFilterModule*>(keeper->getModule(kModuleFilter, index)) : nullptr;
+}
+
 void CQuorvel::notify(const char* message)
 {
+    // The call log keeps every message for the engine tests, whether or not an editor is open.
+    if (dispatcher_)
+        dispatcher_->getCallLog().record(message);
     if (message == Notify::ConfigChanged)
         readGlobalTuningSettings();
     if (!editor_ || !editor_->isOpen())

@@ -20,6 +20,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
+class CFilterModule;
 class CModuleDispatcher;
 class CModuleKeeper;
 
@@ -130,6 +131,14 @@ public:
     float getMacroSourceValue(int32_t knob) const { return macroSource_[knob]; }
     void setMacroEffectiveValue(int32_t knob, float value) { macroEffective_[knob] = value; }
     int32_t getVoiceLimit() const { return presetHolder_.voiceLimit; }
+
+    static constexpr int32_t kNumFilters = 4;
+    // The envelope that drives filter 0..3: 0..3 the amplifier envelopes, 4..7 the filter
+    // envelopes (filter i starts on i + 4). Other filter numbers are ignored (or read as -1).
+    void setFilterEnvelopeAssignment(int32_t filter, int32_t envelope);
+    int32_t getFilterEnvelopeAssignment(int32_t filter) const;
+    // Filter module i as the keeper holds it; none when there is no such module.
+    CFilterModule* getFilterModule(int32_t index);
 
 private:
     // Created before and destroyed after everything that uses them.

@@ -14,6 +14,7 @@
 #include "CoreProcessTestSupport.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"
