@@ -49,6 +49,7 @@ VoiceModuleRig::VoiceModuleRig()
     for (int32_t i = 0; i < kNumPitch; ++i) {
         fillInitial(pitchParams_[i], CPitchModule::descriptorTable(), CPitchModule::kNumParams);
         pitch_[i] = std::make_unique<CPitchModule>(this, i, counter, pitchParams_[i]);
+        pitch_[i]->resetToDefaults();
         pitch_[i]->setEnvelopeTempo(120.0f);
         pitchPresets[i] = "Default";
         engine_.keeper().addModule(pitch_[i].get());
