@@ -53,6 +53,12 @@ TEST(CAmpModule, StartDelayKeepsWholeBlocksSilentThenUsesAConstantGain)
     for (int i = 22; i < 64; ++i)
         ASSERT_FLOAT_EQ(l[i], l[22]) << i;  // no ramp from the note-on level of 0
     EXPECT_NEAR(l[22], 1.0f, 1e-6);
+    // Only the sounding block reaches the meters: the amplifier's slot and, at -16 dB, the
+    // generator's.
+    EXPECT_NEAR(rig.meterSlot(8)[0], 1.0f, 1e-6);
+    EXPECT_NEAR(rig.meterSlot(8)[1], 1.0f, 1e-6);
+    EXPECT_NEAR(rig.meterSlot(0)[0], 0.15848932f, 1e-6);
+    EXPECT_EQ(rig.meterSlot(9)[0], 0.0f);
 }
 
 TEST(CAmpModule, PanSpreadAndKeyTrack)
@@ -208,7 +214,12 @@ TEST(CAmpModule, EndedVoiceFallsTwentyDecibelsPerBlockUntilSilent)
         ++blocks;
     }
     EXPECT_TRUE(rig.amp(0).isVoiceSilent(position));
-    EXPECT_EQ(rig.engine().pool().getActiveCount(), 0);  // the render ended the voice
+    // The silent voice then fades over 263 frames: 64, 64, 64, 64 and 7, finished in the fifth.
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(rig.engine().pool().getActiveCount(), 1) << b;
+        rig.renderBlock();
+    }
+    EXPECT_EQ(rig.engine().pool().getActiveCount(), 0);
 }
 
 TEST(CAmpModule, MatrixRouteIntoTheVolumeFollowsTheModulatedValueRule)

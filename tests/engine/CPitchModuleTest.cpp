@@ -404,6 +404,18 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     EXPECT_NEAR(other.pitch(2).getEnvelope().getPoint(0)->timeMs, stored * 100.0 / 150.0, 1e-3);
     EXPECT_FLOAT_EQ(other.pitch(2).getEnvelope().startLevel, 0.5f);
 
+    // A stored tempo that is not a positive number counts as missing: 120.
+    for (float bad : {0.0f, -50.0f, std::nanf("")}) {
+        SCOPED_TRACE(bad);
+        Core::CDataStore damaged;
+        source.saveState(&damaged);
+        damaged.set_folder("pitch/pitch%i", 2);
+        damaged.update_data("tempo", &bad, 4);
+        VoiceModuleRig fresh;
+        fresh.pitch(2).loadState(&damaged, -1, 0);
+        EXPECT_NEAR(fresh.pitch(2).getEnvelope().getPoint(0)->timeMs, stored, 1e-3);
+    }
+
     // The speed kept over a load when asked.
     other.pitchParams(2)[CPitchModule::kEnvSpeed] = 0.9f;
     other.pitch(2).loadState(&store, -1, CPitchModule::kKeepSpeedFlag);
