@@ -3,10 +3,11 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
-  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP ${CMAKE_DL_LIBS})
+  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::FFTW3F ${CMAKE_DL_LIBS})
 
 # stb_vorbis (libstb-dev) is a single-file library: source/files/StbVorbis.c compiles it once,
 # without our warnings, and nothing links Debian's libstb. Its bit reader shifts negative end
