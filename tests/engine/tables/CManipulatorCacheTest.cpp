@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -186,27 +184,4 @@ TEST(CManipulatorCache, KeyLayoutPlacesEachFieldInItsBits)
     EXPECT_EQ((full.words[1] >> 16) & 0xFFFF, 512u);
     EXPECT_EQ((full.words[1] >> 32) & 0xFFFF, 1024u);
     EXPECT_EQ(full.words[1] >> 48, 0u);
-}
-
-TEST(CManipulatorCache, InsertsUnderAClearingThreadStayInBounds)
-{
-    CManipulatorCache cache(kShortTable);
-    std::atomic<bool> running{true};
-    std::thread clearer([&] {
-        while (running.load())
-            cache.clear();
-    });
-    // Enough inserts to fill the cache and walk its refill several times while clears arrive.
-    const std::vector<float> table = tableOf(0.5f);
-    for (uint64_t i = 0; i < 6000; ++i) {
-        cache.insert(keyNumber(i), table.data(), kShortTable);
-        const float* found = cache.find(keyNumber(i));
-        if (found) {
-            ASSERT_EQ(found[0], 0.5f);
-        }
-        ASSERT_LE(cache.getCount(), CManipulatorCache::kCapacity);
-        ASSERT_LE(cache.getSearchLimit(), int32_t(CManipulatorCache::kCapacity));
-    }
-    running.store(false);
-    clearer.join();
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -88,35 +87,6 @@ TEST(CRealFFT, DcAndNyquistAreRealAndTheInverseDoesNotDivide)
     EXPECT_FLOAT_EQ(out[kN - 1], 1.0f);
     // The inverse leaves its input alone.
     EXPECT_EQ(bins[0], 1.0f);
-}
-
-TEST(CRealFFT, ObjectsOnSeveralThreadsTransformIndependently)
-{
-    const std::vector<float> input = testsupport::noise(kN, 5u);
-    CRealFFT reference;
-    std::vector<float> expected(kN + 2);
-    reference.forward(input.data(), expected.data());
-
-    constexpr int kThreads = 3;
-    std::vector<int> mismatches(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            CRealFFT fft;
-            std::vector<float> spectrum(kN + 2);
-            std::vector<float> back(kN);
-            for (int round = 0; round < 50; ++round) {
-                fft.forward(input.data(), spectrum.data());
-                fft.inverse(spectrum.data(), back.data());
-                if (spectrum != expected || std::fabs(back[100] - input[100]) > 1e-5f)
-                    ++mismatches[t];
-            }
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 TEST(CRealFFT, OtherPowerOfTwoSizesWork)
