@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "source/engine/tables/CManipulatorCache.h"
-#include "source/engine/tables/CRealFFT.h"
+#include "source/engine/wavetable/CManipulatorCache.h"
+#include "source/engine/wavetable/CRealFFT.h"
 #include "support/TestSupport.h"
 
 namespace {

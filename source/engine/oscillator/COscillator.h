@@ -82,6 +82,9 @@ public:
     void initSubOscWaveCache();
     void destroySubOscWaveCache();
     void setSubOscShape(int32_t index);
+    // 2049 samples of the sub-oscillator shape band-limited for a table step; only the holder of
+    // shapeWaveBusy may call it.
+    const float* getSubOscWave(double ratio);
 
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();

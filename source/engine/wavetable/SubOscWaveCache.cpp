@@ -1,21 +1,34 @@
-#include "source/engine/tables/SubOscWaveCache.h"
+#include "source/engine/wavetable/SubOscWaveCache.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "source/engine/tables/SpectralShaping.h"
+#include "source/engine/wavetable/SpectralShaping.h"
 
-SubOscWaveCache::SubOscWaveCache() : fft_(std::make_unique<CRealFFT>(kWaveLength))
+SubOscWaveCache::SubOscWaveCache()
 {
     std::memset(entries_, 0, sizeof(entries_));
     std::memset(spectrum_, 0, sizeof(spectrum_));
 }
 
+void SubOscWaveCache::prepare()
+{
+    std::memset(entries_, 0, sizeof(entries_));
+    std::memset(spectrum_, 0, sizeof(spectrum_));
+    count_ = 0;
+    capacity_ = kCapacity;
+    if (!fft_)
+        fft_ = std::make_unique<CRealFFT>(kWaveLength);
+}
+
+void SubOscWaveCache::release() { fft_.reset(); }
+
 void SubOscWaveCache::setShapeWave(const float* wave)
 {
     std::memset(entries_, 0, sizeof(entries_));
     count_ = 0;
-    fft_->forward(wave, spectrum_);
+    if (fft_)
+        fft_->forward(wave, spectrum_);
     SubOscWaveEntry& full = entries_[0];
     full.useCount = 0;
     full.ratio = 1.0f;
@@ -52,7 +65,7 @@ uint64_t SubOscWaveCache::takeEntry()
 const float* SubOscWaveCache::getWave(double ratio)
 {
     const uint64_t key = keyOf(ratio);
-    if (key <= kFullBandKey || count_ == 0)
+    if (key <= kFullBandKey || count_ == 0 || !fft_)
         return entries_[0].wave;
     for (uint64_t i = 1; i < count_; ++i) {
         if (entries_[i].key == key) {

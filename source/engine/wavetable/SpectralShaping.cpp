@@ -1,9 +1,9 @@
-#include "source/engine/tables/SpectralShaping.h"
+#include "source/engine/wavetable/SpectralShaping.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "source/engine/tables/CRealFFT.h"
+#include "source/engine/wavetable/CRealFFT.h"
 
 namespace Spectral {
 

@@ -1,4 +1,4 @@
-#include "source/engine/tables/SubOscWaveCache.h"
+#include "source/engine/wavetable/SubOscWaveCache.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ double harmonicMagnitude(const float* wave, int k)
 TEST(SubOscWaveCache, SmallRatiosReturnTheStoredWave)
 {
     auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
     const std::vector<float> wave = richWave();
     cache->setShapeWave(wave.data());
     EXPECT_EQ(cache->getCount(), 1u);
@@ -46,6 +47,7 @@ TEST(SubOscWaveCache, SmallRatiosReturnTheStoredWave)
 TEST(SubOscWaveCache, RepeatedPitchesCostASearchAndKeepTheirDC)
 {
     auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
     const std::vector<float> wave = richWave();
     cache->setShapeWave(wave.data());
     const float* first = cache->getWave(2.0);
@@ -66,6 +68,7 @@ TEST(SubOscWaveCache, RepeatedPitchesCostASearchAndKeepTheirDC)
 TEST(SubOscWaveCache, ANewPitchBeyondCapacityReplacesTheLeastUsed)
 {
     auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
     const std::vector<float> wave = richWave();
     cache->setShapeWave(wave.data());
     // 126 distinct pitches fill every band-limited entry; all but entry 40 are asked for twice.

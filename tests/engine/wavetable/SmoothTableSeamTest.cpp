@@ -1,4 +1,4 @@
-#include "source/engine/tables/SmoothTableSeam.h"
+#include "source/engine/wavetable/SmoothTableSeam.h"
 
 #include <gtest/gtest.h>
 

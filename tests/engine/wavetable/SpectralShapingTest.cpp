@@ -1,4 +1,4 @@
-#include "source/engine/tables/SpectralShaping.h"
+#include "source/engine/wavetable/SpectralShaping.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source/engine/tables/CRealFFT.h"
+#include "source/engine/wavetable/CRealFFT.h"
 
 using namespace Spectral;
 

@@ -1,4 +1,4 @@
-#include "source/engine/tables/CRealFFT.h"
+#include "source/engine/wavetable/CRealFFT.h"
 
 #include <bit>
 #include <new>

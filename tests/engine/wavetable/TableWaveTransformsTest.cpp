@@ -1,4 +1,4 @@
-#include "source/engine/tables/TableWaveTransforms.h"
+#include "source/engine/wavetable/TableWaveTransforms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/engine/tables/CManipulatorCache.h"
+#include "source/engine/wavetable/CManipulatorCache.h"
 
 #include <algorithm>
 #include <cstdio>
