@@ -447,13 +447,7 @@ void CTableManipulator::renderTableFMAM(ManipulatorRow& row, const float* s, flo
             const float u = static_cast<float>(crtRand() % 16000 - 8000) / 8000.0f;
             m.slope = u - m.level;
         }
-        const float x = 2048.0f * static_cast<float>(p);
-        int i = static_cast<int>(x);
-        // p just below 1 can round x up to 2048: that is the cycle's first sample.
-        if (i >= kWave)
-            i -= kWave;
-        const int j = i + 1 < kWave ? i + 1 : 0;
-        const float c = s[i] + (x - static_cast<float>(i)) * (s[j] - s[i]);
+        const float c = TableWave::readCycleAtPhase(s, p);
         p += (w * g + 1.0f) / 2048.0f;
         out[n] = c + (1.5f * a * c - c) * am;
     }

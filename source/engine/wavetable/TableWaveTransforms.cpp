@@ -50,6 +50,17 @@ double readLinearWrap(const float* s, int length, double p)
     return s[i] + fraction * (double(s[j]) - s[i]);
 }
 
+float readCycleAtPhase(const float* s, double p)
+{
+    const float x = static_cast<float>(kWaveLength) * static_cast<float>(p);
+    int i = static_cast<int>(x);
+    const float fraction = x - static_cast<float>(i);
+    if (i >= kWaveLength)
+        i -= kWaveLength;
+    const int j = i + 1 < kWaveLength ? i + 1 : 0;
+    return s[i] + fraction * (s[j] - s[i]);
+}
+
 void resampleToWave(const float* s, int length, float* out)
 {
     if (length == kWaveLength) {

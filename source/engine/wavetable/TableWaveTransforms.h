@@ -21,6 +21,10 @@ enum SyncBase : int32_t { kSyncWindowedPure = 0, kSyncWindowedAdd = 1, kSyncPure
 // s[i] + (p - i)(s[j] - s[i]) with j = i + 1 wrapping to the start; 0 <= p < length.
 double readLinearWrap(const float* s, int length, double p);
 
+// The table FM read of a kWaveLength cycle at phase p (0 <= p < 1): x = 2048 p in single
+// precision, so p just below 1 can round to 2048, which reads the cycle's first sample.
+float readCycleAtPhase(const float* s, double p);
+
 // length samples onto kWaveLength by the wrapping read; a plain copy when length already is.
 void resampleToWave(const float* s, int length, float* out);
 

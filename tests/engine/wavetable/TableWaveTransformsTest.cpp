@@ -205,3 +205,13 @@ TEST(TableWaveTransforms, WrappingReadNeverPassesTheEnd)
     // A position rounded up to the length reads the first sample.
     EXPECT_EQ(readLinearWrap(wave.data(), 16, 16.0), wave[0]);
 }
+
+TEST(TableWaveTransforms, CycleReadAtAPhaseJustBelowOneReadsTheFirstSample)
+{
+    std::vector<float> wave = sineCycle(kWaveLength);
+    wave[0] = 0.75f;
+    // 2048 x float(0.99999999) is 2048: the read wraps instead of reading past the cycle.
+    EXPECT_EQ(readCycleAtPhase(wave.data(), 0.99999999), 0.75f);
+    EXPECT_NEAR(readCycleAtPhase(wave.data(), 0.25 + 0.5 / 2048.0), 0.5f * (wave[512] + wave[513]), 1e-6f);
+    EXPECT_EQ(readCycleAtPhase(wave.data(), 2047.0 / 2048.0), wave[2047]);
+}
