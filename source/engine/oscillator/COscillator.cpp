@@ -180,6 +180,13 @@ void COscillator::buildVoiceRecords()
             voice.groups[g].chordIndex = g - 1;
         }
         voice.unisonPairCount = 1;
+        // Unit pitch ratios until parameter application sets them.
+        voice.pitchFactor = 1.0f;
+        voice.transposeRatio = 1.0f;
+        voice.fineTuneRatio = 1.0f;
+        for (float& ratio : voice.unisonRatios)
+            ratio = 1.0f;
+        voice.randomPitchAlternation = 1.0f;
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
