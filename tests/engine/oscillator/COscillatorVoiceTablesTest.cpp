@@ -40,9 +40,10 @@ TEST(COscillatorVoiceTables, SlotPitchCases)
         {"a slot at or below 1 Hz plays 1 Hz", 3.0f, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0},
         {"the top is 0.499 of the rate", 3000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, top},
     };
+    // One oscillator for all rows: each row sets every input it reads.
+    auto f = std::make_unique<Fixture>();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto f = std::make_unique<Fixture>();
         OscVoice& voice = f->voice(5);
         f->osc.pitchModifierValues[5] = row.modifier;
         voice.randomPitchAmount = row.randomAmount;
@@ -95,9 +96,9 @@ TEST(COscillatorVoiceTables, BandsFollowTheStepWithTheirTolerance)
         double step;
         int32_t band;
     };
+    auto f = std::make_unique<Fixture>();
     for (const Row row : {Row{2.985, 3}, Row{2.975, 2}, Row{1.0, 1}, Row{40.3, 40}}) {
         SCOPED_TRACE(row.step);
-        auto f = std::make_unique<Fixture>();
         f->start(1, static_cast<float>(row.step * 44100.0 / 2048.0));
         EXPECT_EQ(f->player(1).state->loadedTableKey, row.band);
         EXPECT_EQ(f->player(1).state->loadedRenderCount, f->osc.manipulator.getRow(1).renderCount);

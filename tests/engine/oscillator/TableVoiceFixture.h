@@ -34,13 +34,13 @@ struct Fixture {
     OscVoice& voice(int32_t v) { return osc.voices[v]; }
     CWavePlayer& player(int32_t v, int32_t g = 0, int32_t s = 0) { return osc.slotWavePlayer(v, g, s); }
 
-    // Levels in their ranges (volume 0..2, pan 0..1 as the unit value), reached at once.
+    // Normalised levels and pans, reached at once: volumes map to 0..2, pans to 0..1.
     void setLevels(int32_t v, float subLevel)
     {
         OscVoice& record = voice(v);
         subLevels[v] = subLevel;
         record.subOscVolume.bind(&subLevels[v], &zero, &zero, 0.0f, 2.0f, 1.0f);
-        record.subOscLevel = subLevel;
+        record.subOscLevel = record.subOscVolume.value();
         for (int32_t g = 0; g < OscVoice::kGroups; ++g) {
             record.groups[g].volume.bind(&volumes[v][g], &zero, &zero, 0.0f, 2.0f, 1.0f);
             record.groups[g].pan.bind(&pans[v][g], &zero, &zero, 0.0f, 1.0f, 1.0f);
@@ -52,9 +52,12 @@ struct Fixture {
         OscVoice& record = voice(v);
         record.frequency = frequency;
         for (int32_t g = 0; g < OscVoice::kGroups; ++g)
-            for (int32_t s = 0; s < OscChordGroup::kSlots; ++s)
+            for (int32_t s = 0; s < OscChordGroup::kSlots; ++s) {
                 player(v, g, s).reset();
+                player(v, g, s).setPhase(0.0);
+            }
         record.voicePlayer->reset();
+        record.voicePlayer->setPhase(0.0);
         osc.manipulator.renderRow(v);
         voice_t dispatcherVoice;
         dispatcherVoice.poolPosition = v;
