@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TableVoiceFixture.h"
+#include "source/engine/wavetable/CRealFFT.h"
 
 using tablevoice::Fixture;
 
@@ -234,4 +235,34 @@ TEST(COscillatorVoiceTables, ATakenShapeCacheSkipsTheSubOscillatorUntilLater)
     fx.osc.rebuildVoiceTables(8, false, true);
     EXPECT_EQ(fx.voice(8).loadedSubOscShape, 1);
     EXPECT_EQ(fx.osc.shapeWaveBusy.load(), 0);
+}
+
+TEST(COscillatorVoiceTables, SubOscillatorShapesComeFromTheBasicShapeRows)
+{
+    auto f = std::make_unique<Fixture>();
+    COscillator& osc = f->osc;
+    struct Row {
+        int32_t index;
+        int32_t sample;
+        float expected;
+    };
+    // 0 sine (starts falling), 1 triangle, 2 square, 3 saw; outside 0..3 clamps.
+    const Row rows[] = {{0, 512, -1.0f}, {1, 512, -1.0f}, {2, 1024, -1.0f}, {2, 1025, 1.0f},
+                        {3, 2047, 1.0f}, {9, 0, -1.0f + 1.0f / 1024.0f}, {-4, 0, 0.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.index);
+        osc.setSubOscShape(row.index);
+        const float* wave = osc.getSubOscWave(1.0);
+        EXPECT_NEAR(wave[row.sample], row.expected, 1e-6f);
+        EXPECT_EQ(wave[2048], wave[0]);
+        EXPECT_EQ(osc.shapeWaveBusy.load(), 0);
+    }
+    // A band-limited read of the square at step 100 keeps harmonics below 10 only.
+    osc.setSubOscShape(2);
+    const float* limited = osc.getSubOscWave(100.0);
+    CRealFFT fft;
+    std::vector<float> spectrum(2050);
+    fft.forward(limited, spectrum.data());
+    EXPECT_GT(std::hypot(spectrum[2 * 9], spectrum[2 * 9 + 1]), 0.01f);
+    EXPECT_LT(std::hypot(spectrum[2 * 11], spectrum[2 * 11 + 1]), 1e-5f);
 }
