@@ -216,3 +216,18 @@ TEST(COscillatorTableKernel, GainScalesTheMixBeforeTheSubOscillator)
     for (size_t i = 0; i < mix.left.size(); i += 37)
         EXPECT_NEAR(inverted.left[i] - mixAgain.left[i], -(full.left[i] - mix.left[i]), 1e-5) << i;
 }
+
+TEST(COscillatorTableKernel, GroupZeroPublishesTwiceItsLeadPlayersVibrato)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    fx.setLevels(9, 0.0f);
+    fx.start(9, 440.0f);
+    fx.player(9).setVibratoShape(0);
+    fx.player(9).setVibrato(5.0f, 0.5f);
+    fx.player(9).setVibratoFade(0.0f);
+    render(fx, 9, 0, 3);
+    const float value = fx.player(9).state->vibratoValue;
+    EXPECT_NE(value, 0.0f);
+    EXPECT_EQ(fx.osc.vibratoModValues[9], 2.0f * value);
+}
