@@ -82,6 +82,24 @@ public:
     void initSubOscWaveCache();
     void destroySubOscWaveCache();
     void setSubOscShape(int32_t index);
+    // 2049 samples of the sub-oscillator shape band-limited for a table step; only the holder of
+    // shapeWaveBusy may call it.
+    const float* getSubOscWave(double ratio);
+
+    // Voice start: every slot's pitch and every wave at once, without a crossfade.
+    void setupVoiceTables(const voice_t* dispatcherVoice);
+    // Recomputes the pitches and, with reload, loads the waves that are out of date (all with
+    // force).
+    void rebuildVoiceTables(int32_t voice, bool force, bool reload);
+    // After a pitch-factor change: reloads the waves whose band went out of date.
+    void reloadVoiceWaves(int32_t voice);
+
+    // One block (1..64 frames) of one chord group of the table generator: group 0 overwrites
+    // left and right and then adds the sub oscillator, a chorder note adds to them.
+    void renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
+                              int32_t frames, bool chordNote, float gain);
+    // Adds the voice's sub oscillator; false when its level is at or below the threshold.
+    bool renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right);
 
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();
@@ -117,7 +135,7 @@ public:
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
     uint8_t pairedVoices = 0;
-    float octaveFactor = 1.0f;
+    float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;
     SubOscWaveCache shapeSpectrum;
     uint8_t* voiceMemory = nullptr;
@@ -141,6 +159,9 @@ public:
     float* outLeftCopy = nullptr;
     float* outRightCopy = nullptr;
     int32_t unisonCount = 1;
+    int32_t unisonOctaveMode = 0;  // 0 one wave per chord group, 1..3 octave waves
+    float sampleKeytrack = 1.0f;   // -1..1
+    float subOscPitchScale = 0.5f;  // 0.5 in the table generator, 1 in the sample and granular modes
     float* paramValues;
     ParamModRecord paramMods[kNumParameters];
     float pitchModifierValues[kNumVoices];
@@ -196,6 +217,16 @@ private:
     void unbindSlotWavePlayers();
     void freeVoiceMemory();
     void markAllVoicesDirty();
+
+    struct WaveLoadState;
+    enum class WaveLoadKind { kSetup, kRebuild, kReload };
+    float tuningFactor() const;
+    void computeVoicePitches(int32_t voice);
+    WaveLoadState waveLoadState(int32_t voice) const;
+    void loadSubOscWave(int32_t voice, float step);
+    // Steps 5 to 9 of a rebuild or reload: the sub-oscillator wave, then the unison waves.
+    void finishWaveReload(int32_t voice, const WaveLoadState& load, bool changed, bool force, WaveLoadKind kind);
+    void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
 
     int32_t unlinkModulatorCalls_ = 0;
 };

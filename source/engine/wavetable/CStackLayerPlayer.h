@@ -29,7 +29,11 @@ public:
     void setSharedBuffer(float* source) { vibratoSource_ = source; }
     float* getSharedBuffer() const { return vibratoSource_; }
 
+    // The playback frequency the voice's table loading computed for this slot.
+    void setFrequency(float hz) { frequency = hz; }
+
     const float* customShapes[3] = {};
+    float frequency = 0.0f;
     int32_t waveBandIndex = -120398;
     VoiceDownsampler* decimatorLeft = nullptr;
     VoiceDownsampler* decimatorRight = nullptr;
