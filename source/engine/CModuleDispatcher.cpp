@@ -8,7 +8,10 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -166,26 +169,32 @@ void CModuleDispatcher::buildModules()
 {
     buildOscillators();
     buildDrumKit();
-    for (int32_t k = 0; k < 4; ++k)
-        ampEnvelopes_[k] = std::make_unique<CInertModule>("AMP %i", kModuleAnalogEnvelope, k);
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    for (int32_t k = 0; k < 4; ++k) {
+        ampEnvelopes_[k] =
+            std::make_unique<CAnalogEnvelope>(k, subBlockCounter_, presets ? presets->analogEnvParams[k] : nullptr);
+        ampEnvelopes_[k]->setName("AMP %i", k + 1);
+    }
     for (int32_t k = 0; k < 4; ++k) {
         // Instances 4..7 of the envelope type, named after the filter they drive.
-        filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
+        filterEnvelopes_[k] = std::make_unique<CFilterEnvelope>(4 + k, subBlockCounter_,
+                                                                presets ? presets->analogEnvParams[4 + k] : nullptr);
         filterEnvelopes_[k]->setName("FILTER %i", k + 1);
     }
-    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     for (int32_t k = 0; k < 4; ++k) {
         filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
     for (int32_t k = 0; k < 4; ++k) {
-        amps_[k] = std::make_unique<CInertModule>("AMPLIFIER %i", kModuleAmp, k);
+        amps_[k] = std::make_unique<CAmpModule>(presets ? presets->ampParams[k] : nullptr, k, core_);
+        amps_[k]->setLevelAccumulator(mixer_->getMeterSlot(8 + k));
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
     }
     for (int32_t k = 0; k < kNumArpeggiators; ++k)
         arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
     for (int32_t k = 0; k < 8; ++k)
-        pitchModules_[k] = std::make_unique<CInertModule>("PITCH %i", kModulePitch, k);
+        pitchModules_[k] =
+            std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
     for (int32_t k = 0; k < 4; ++k)
@@ -476,6 +485,8 @@ void CModuleDispatcher::setSampleRate(float rate)
     std::memset(scratch_, 0, sizeof(scratch_));
     for (auto& filter : filters_)
         filter->setSampleRate(rate);
+    for (auto& amp : amps_)
+        amp->setSampleRate(rate);
     for (auto& oscillator : oscillators_)
         oscillator->setSampleRate(rate);
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
@@ -487,6 +498,8 @@ void CModuleDispatcher::setTempo(float bpm)
         oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
+    for (auto& pitch : pitchModules_)
+        pitch->setEnvelopeTempo(bpm);
     beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
 }
 
@@ -537,11 +550,19 @@ COscillator* CModuleDispatcher::getOscillator(int32_t slot)
     return (slot >= 0 && slot < kNumOscillators) ? oscillators_[slot].get() : nullptr;
 }
 
-CBasicModule* CModuleDispatcher::getAmpModule(int32_t i) { return moduleAt(amps_, 4, i); }
-CBasicModule* CModuleDispatcher::getAmpEnvelope(int32_t i) { return moduleAt(ampEnvelopes_, 4, i); }
-CBasicModule* CModuleDispatcher::getFilterEnvelope(int32_t i) { return moduleAt(filterEnvelopes_, 4, i); }
+CAmpModule* CModuleDispatcher::getAmpModule(int32_t i) { return (i >= 0 && i < 4) ? amps_[i].get() : nullptr; }
+
+CAnalogEnvelopeBase* CModuleDispatcher::getAmpEnvelope(int32_t i)
+{
+    return (i >= 0 && i < 4) ? ampEnvelopes_[i].get() : nullptr;
+}
+
+CAnalogEnvelopeBase* CModuleDispatcher::getFilterEnvelope(int32_t i)
+{
+    return (i >= 0 && i < 4) ? filterEnvelopes_[i].get() : nullptr;
+}
 CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
-CBasicModule* CModuleDispatcher::getPitchModule(int32_t i) { return moduleAt(pitchModules_, 8, i); }
+CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
@@ -723,8 +744,9 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
         }
 }
 
-// The modules' side of a voice's end: of them this build has the oscillators; the MIDI sources,
-// LFOs, envelopes, amplifiers, filters and pitch modules are recorded in the call log.
+// The modules' side of a voice's end: the oscillator, and every active amplifier, filter,
+// analogue envelope and pitch module; the MIDI sources, LFOs and modulation envelopes are not
+// built yet (the call log keeps the call).
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
@@ -735,4 +757,16 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     if (!voice->drumVoice)
         if (COscillator* oscillator = dispatcher->getOscillator(voice->generator))
             oscillator->removeActiveVoice(position);
+    auto leave = [position](CBasicModule* module) {
+        if (module->isActive())
+            module->removeActiveVoice(position);
+    };
+    for (int32_t k = 0; k < 4; ++k) {
+        leave(dispatcher->amps_[k].get());
+        leave(dispatcher->filters_[k].get());
+        leave(dispatcher->ampEnvelopes_[k].get());
+        leave(dispatcher->filterEnvelopes_[k].get());
+    }
+    for (auto& pitch : dispatcher->pitchModules_)
+        leave(pitch.get());
 }

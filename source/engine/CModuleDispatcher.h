@@ -15,7 +15,10 @@
 #include "source/engine/modules/CModuleListener.h"
 
 class CBasicModule;
+class CAmpModule;
+class CAnalogEnvelopeBase;
 class CDrumKitModule;
+class CPitchModule;
 class CFXManager;
 class CFilterModule;
 class CMasterFilter;
@@ -32,8 +35,9 @@ struct voice_t;
 // the keeper, the pool of 80 voices, the 34 engine channels and a worker thread, and renders one
 // sub-block at 44,100 Hz at a time.
 //
-// Modules whose classes are not built yet stand in as inert modules of their type (see
-// CInertModule); the routing compiler and the per-voice programs are not built yet either:
+// The oscillators, filters, amplifiers, analogue envelopes and pitch modules are the real ones;
+// the other modules whose classes are not built yet stand in as inert modules of their type
+// (CInertModule). The routing compiler and the per-voice programs are not built either:
 // rebuildRoutingTable records its calls, and renderVoice only counts down a running fade and
 // hands the voice to the render hook that a test or harness installs.
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback, public CModuleListener {
@@ -110,11 +114,11 @@ public:
     CMasterFilter* getMasterFilter() { return masterFilter_.get(); }
     CDrumKitModule* getDrumKitModule() { return drumKit_.get(); }
     COscillator* getOscillator(int32_t slot);
-    CBasicModule* getAmpModule(int32_t i);
-    CBasicModule* getAmpEnvelope(int32_t i);
-    CBasicModule* getFilterEnvelope(int32_t i);
+    CAmpModule* getAmpModule(int32_t i);
+    CAnalogEnvelopeBase* getAmpEnvelope(int32_t i);
+    CAnalogEnvelopeBase* getFilterEnvelope(int32_t i);
     CFilterModule* getFilterModule(int32_t i);
-    CBasicModule* getPitchModule(int32_t i);
+    CPitchModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
@@ -201,12 +205,12 @@ private:
     std::unique_ptr<CBasicModule> drumSequencer_;
     std::unique_ptr<CMasterMixer> mixer_;
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
-    std::unique_ptr<CBasicModule> ampEnvelopes_[4];
-    std::unique_ptr<CBasicModule> filterEnvelopes_[4];
+    std::unique_ptr<CAnalogEnvelopeBase> ampEnvelopes_[4];
+    std::unique_ptr<CAnalogEnvelopeBase> filterEnvelopes_[4];
     std::unique_ptr<CFilterModule> filters_[4];
-    std::unique_ptr<CBasicModule> amps_[4];
+    std::unique_ptr<CAmpModule> amps_[4];
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
-    std::unique_ptr<CBasicModule> pitchModules_[8];
+    std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CBasicModule> shapers_[4];
     std::unique_ptr<CBasicModule> modEnvelopes_[8];

@@ -14,6 +14,7 @@
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/CMidiKeys.h"
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
@@ -76,6 +77,10 @@ public:
     // ---- Key states of the on-screen keyboard ------------------------------------------------
     void getHeldKeys(int32_t* keys) override;
     void getActiveKeys(int32_t index, int32_t* keys) override;
+
+    // The on-screen keyboard that mirrors played notes; attached by the editor, null detaches.
+    void setKeyboardDisplay(Merra::CMidiKeys* view) { keyboardView_ = view; }
+    Merra::CMidiKeys* getKeyboardDisplay() const { return keyboardView_; }
 
     // ---- Mini game ---------------------------------------------------------------------------
     // Attached under the processing lock; null detaches.
@@ -187,6 +192,7 @@ private:
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    Merra::CMidiKeys* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
