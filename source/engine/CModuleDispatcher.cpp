@@ -24,6 +24,9 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
         oscillators_[i]->registerAtModMatrix(modHandler_.get());
     }
     modHandler_->updateStrengthTargets();
+    // The first oscillator sounds from the start; the others get their voice memory when they
+    // are activated.
+    oscillators_[0]->prepareVoices();
     if (core)
         pool_->setLock(core->getProcessingLock());
     keeper_.addListener(this);
@@ -66,6 +69,9 @@ void CModuleDispatcher::stopVoicesOfGenerator(int32_t slot) { pool_->stopVoicesO
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)
 {
     calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
+    if (module->getModuleType() == kModuleOscillator)
+        if (COscillator* oscillator = getOscillator(module->getIndex()))
+            oscillator->prepareVoices();
 }
 
 void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* /*label*/)
@@ -76,6 +82,39 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* /*label*
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
 {
     calls_.record("moduleDeactivated", module->getModuleType(), module->getIndex());
+    if (module->getModuleType() == kModuleOscillator)
+        if (COscillator* oscillator = getOscillator(module->getIndex())) {
+            oscillator->releaseVoicePlayers();
+            oscillator->unlinkModulator();
+        }
+}
+
+void CModuleDispatcher::getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                                       const float* valuesB, float* appliedB)
+{
+    COscillator* applied = getOscillator(oscillator);
+    if (!applied || !valuesA || !appliedA || !valuesB || !appliedB)
+        return;
+    // A modulating oscillator renders with the voices of the oscillator it modulates.
+    const int32_t owner = applied->modTarget >= 0 ? applied->modTarget : oscillator;
+    voice_t* changed[kNumVoices];
+    int32_t count = 0;
+    for (int32_t i = 0; i < pool_->getActiveCount() && count < kNumVoices; ++i) {
+        voice_t* voice = pool_->getActiveVoice(i);
+        if (!voice || voice->drumVoice || voice->generator != owner)
+            continue;
+        const int32_t v = voice->poolPosition;
+        if (valuesA[v] == appliedA[v] && valuesB[v] == appliedB[v] && !voice->startedThisBlock)
+            continue;
+        appliedA[v] = valuesA[v];
+        appliedB[v] = valuesB[v];
+        changed[count++] = voice;
+    }
+    if (count == 0)
+        return;
+    applied->applyingModulation = 1;
+    applied->applyParameter(parameter, changed, count);
+    applied->applyingModulation = 0;
 }
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)

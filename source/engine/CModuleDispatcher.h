@@ -38,6 +38,7 @@ public:
     static constexpr int32_t kNumGeneratorSlots = 9;
     static constexpr int32_t kNumArpeggiators = 8;
     static constexpr int32_t kNumVoices = 80;
+    static constexpr int32_t kCustomShapeLength = 1024;
 
     explicit CModuleDispatcher(CQuorvel* core);
     ~CModuleDispatcher() override;
@@ -57,6 +58,14 @@ public:
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
+
+    // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
+    const float* const* getCustomShapeTables() const { return customShapeTablePointers_; }
+    float* getCustomShapeTable(int32_t index) { return customShapeTables_[index]; }
+    // Re-applies an oscillator parameter to the voices whose modulation values changed (or that
+    // started in this block), taking the new values into the applied copies.
+    void getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                        const float* valuesB, float* appliedB);
 
     void moduleActivated(CBasicModule* module, const char* label) override;
     void moduleRemoved(CBasicModule* module, const char* label) override;
@@ -78,5 +87,7 @@ private:
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
     GeneratorSlot slots_[kNumGeneratorSlots];
     ArpeggiatorRecord arpeggiators_[kNumArpeggiators];
+    float customShapeTables_[3][kCustomShapeLength] = {};
+    const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
     StandInCallLog calls_;
 };

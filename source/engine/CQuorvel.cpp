@@ -22,10 +22,12 @@ CQuorvel::LockPair::LockPair()
 {
     Core::Threads::create_lock(processing);
     Core::Threads::create_lock(oscillatorParameter);
+    Core::Threads::create_lock(core);
 }
 
 CQuorvel::LockPair::~LockPair()
 {
+    Core::Threads::destroy_lock(core);
     Core::Threads::destroy_lock(oscillatorParameter);
     Core::Threads::destroy_lock(processing);
 }

@@ -54,6 +54,11 @@ public:
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
+    // Held while tables or samples the engine reads are replaced and while voice memory is freed.
+    Core::Threads::Lock* getCoreLock() { return &locks_.core; }
+    float getTempo() const { return tempo_; }
+    // The A tuning over 440 Hz.
+    float getTuningFactor() const { return 1.0f; }
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
@@ -68,6 +73,7 @@ private:
         ~LockPair();
         Core::Threads::Lock processing;
         Core::Threads::Lock oscillatorParameter;
+        Core::Threads::Lock core;
     };
 
     LockPair locks_;
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::OstraCallback* callback_;
     std::unique_ptr<Merra::CMerrabelEditor> editor_;
+    float tempo_ = 120.0f;  // beats per minute
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = 1024;
     std::mutex stateLock_;
