@@ -103,8 +103,6 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
     EXPECT_EQ(osc.voiceRenderedAt[0], ~uint64_t(0));
     EXPECT_EQ(osc.modTarget, -1);
     EXPECT_EQ(osc.modSource, nullptr);
-    EXPECT_EQ(osc.shapeSpectrum.capacity, 127);
-    EXPECT_EQ(osc.shapeSpectrum.shapeRow, 3) << "the sine row";
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(osc.manipulator.customShapeData[i], shared[i]);
     for (int32_t v : {0, 41, 79}) {

@@ -23,6 +23,8 @@ class CQuorvel;
 struct mod_target_t;
 struct voice_t;
 struct sample_zone_t;
+class CMultiSample;
+class IOscillatorServices;
 
 namespace libFX {
 class CValueRecorder;
@@ -174,7 +176,7 @@ public:
     CTableManipulator manipulator;
     float tablePitchFactor = 1.0f;
     int32_t generatorMode = 0;  // 0 table generator, 1 sample player, 2 granular
-    const sample_zone_t* stackSlots[kStackSlots] = {};
+    CMultiSample* stackSlots[kStackSlots] = {};  // the multisample of each stack slot
     float syncEnvValues[kNumVoices];
     float pitchTrackLogValues[kNumVoices];
     float pitchTrackLinValues[kNumVoices];
