@@ -148,6 +148,11 @@ public:
     void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
     bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
 
+    // Until the sample-player kernel lands, tests may stand one in: it writes a chord group's
+    // block into left and right.
+    using SampleKernelStandIn = void (*)(float* left, float* right, int32_t voice, int32_t group, int32_t frames);
+    SampleKernelStandIn sampleKernelStandIn = nullptr;
+
     void setServices(IOscillatorServices* services) { services_ = services; }
     IOscillatorServices* getServices() const { return services_; }
     COscillator* findOscillator(int32_t index) const;

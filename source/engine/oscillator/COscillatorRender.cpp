@@ -83,8 +83,12 @@ float drawNoise(uint32_t* state)
 
 }  // namespace
 
-void COscillator::renderSamplePlayer(float* left, float* right, int32_t, OscChordGroup&, int32_t frames)
+void COscillator::renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames)
 {
+    if (sampleKernelStandIn) {
+        sampleKernelStandIn(left, right, voice, group.chordIndex + 1, frames);
+        return;
+    }
     Core::vec_zero(left, frames);
     Core::vec_zero(right, frames);
 }
@@ -271,11 +275,14 @@ void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** out
         return;
     }
     modSource->renderVoice(dispatcherVoice, outputs, frames, false);
+    // A voice that started inside the last block takes the part after its start; any other
+    // voice takes the whole block (one that started blocks ago too, else its input would stay
+    // on an old block for the rest of the note).
     const int32_t offset = -dispatcherVoice->age;
     if (offset < 0 && frames + offset >= 1 && frames + offset <= 63) {
         std::memset(modBuffer, 0, sizeof(modBuffer));
         std::memcpy(modBuffer, outputs[0] - offset, sizeof(float) * size_t(frames + offset));
-    } else if (offset >= 0) {
+    } else {
         std::memcpy(modBuffer, outputs[0], sizeof(float) * size_t(frames));
     }
     for (int32_t g = 0; g < kGroups - 1; ++g)
