@@ -105,6 +105,8 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
     EXPECT_EQ(osc.modSource, nullptr);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(osc.manipulator.customShapeData[i], shared[i]);
+    for (int32_t row : {0, 79})
+        EXPECT_NE(osc.manipulator.getDirtyFlags(row) & CTableManipulator::kRenderRequest, 0u) << "row " << row;
     for (int32_t v : {0, 41, 79}) {
         SCOPED_TRACE(v);
         OscVoice& voice = osc.voices[v];
@@ -387,4 +389,26 @@ TEST_F(COscillatorTest, VariationTimeAdvancesBySpeed)
     EXPECT_EQ(osc.variationTime, 120.5);
     osc.setVoiceVariationTime(3, 7.0);
     EXPECT_EQ(osc.getVoiceVariationTime(3), 7.0);
+}
+
+TEST_F(COscillatorTest, SlotPlayersDecimateThroughTheVoiceRecord)
+{
+    COscillator& osc = engine.oscillator(0);
+    voice_t* record = engine.startNote(0, 60, 32);
+    ASSERT_NE(record, nullptr);
+    const int32_t v = record->poolPosition;
+    osc.setVoiceBuffers(v, record);
+    CWavePlayer& player = osc.slotWavePlayer(v, 4, 6);
+    player.setOversampling(1);
+    player.reset();
+    player.setFrequency(440.0f);
+    std::vector<float> dc(2049, 1.0f);
+    player.loadWave(dc.data(), false);
+    EXPECT_NEAR(player.stepPlainOversampled(), 0.2139, 1e-4) << "the record's decimator starts cleared";
+    float last = 0.0f;
+    for (int32_t i = 0; i < 300; ++i)
+        last = player.stepPlainOversampled();
+    EXPECT_NEAR(last, 1.0f, 1e-6);
+    EXPECT_EQ(record->downsamplerBank1[34].getStage(0).pathA.sections[0].x0, 1.0) << "element 7 x 4 + 6";
+    EXPECT_EQ(record->downsamplerBank1[27].getStage(0).pathA.sections[0].x0, 0.0);
 }
