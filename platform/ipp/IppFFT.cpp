@@ -154,7 +154,8 @@ WorkArrays workArraysOf(uint8_t* buffer, int length)
     return {reinterpret_cast<float*>(work), reinterpret_cast<float*>(work + alignUp(realBytes(length)))};
 }
 
-IppStatus checkTransform(const float* pSrc, const float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, const uint8_t* pBuffer)
+IppStatus checkTransform(const float* pSrc, const float* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+                         const uint8_t* pBuffer)
 {
     if (!pSrc || !pDst || !pBuffer)
         return ippStsNullPtrErr;

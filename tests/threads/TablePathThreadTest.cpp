@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "source/engine/wavetable/CManipulatorCache.h"
 #include "source/engine/wavetable/CRealFFT.h"
 #include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
 
 namespace {
 
@@ -78,4 +80,28 @@ TEST(CRealFFTThreads, ObjectsOnSeveralThreadsTransformIndependently)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// A new sub-oscillator shape waits while a voice holds the shape cache, so no voice loads a
+// half-built cache.
+TEST(COscillatorThreads, SubOscillatorShapeWaitsForTheVoiceHoldingTheCache)
+{
+    enginetest::EngineTestHarness engine;
+    COscillator& osc = engine.oscillator(0);
+    osc.setSubOscShape(0);
+    const float sineSample = osc.getSubOscWave(1.0)[512];
+    osc.shapeWaveBusy.store(1);
+    std::atomic<bool> done{false};
+    std::thread parameterThread([&] {
+        osc.setSubOscShape(3);
+        done.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(osc.getSubOscWave(1.0)[512], sineSample);
+    osc.shapeWaveBusy.store(0);
+    parameterThread.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_NE(osc.getSubOscWave(1.0)[512], sineSample);
+    EXPECT_EQ(osc.shapeWaveBusy.load(), 0);
 }

@@ -345,7 +345,8 @@ void CTableManipulator::renderRow(int v, int)
 {
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
-    alignas(16) float spectrum[kSpectrumFloats + 2] = {};
+    // Bins 1025..2047 are never produced and stay 0.
+    alignas(16) float spectrum[kSpectrumFloats] = {};
     const bool cacheable = source && source->cacheable;
     ManipulatorCacheKey key;
     const float* cached = nullptr;
@@ -375,8 +376,6 @@ void CTableManipulator::renderRow(int v, int)
             std::swap(wave, spare);
         }
         row.fftForward->forward(wave, spectrum);
-        // The forward transform writes bins 0..1024; the rest stays 0.
-        spectrum[kSpectrumFloats] = spectrum[kSpectrumFloats + 1] = 0.0f;
         if (cache && cacheEnabled && cacheable)
             cache->insert(key, spectrum, kSpectrumFloats);
     }
@@ -503,8 +502,8 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             Spectral::buildVariationCurve(row.variationCurve, row.variationSeed, row.variationStrength,
                                           row.variationTime, spectralMode, basicWaveTables().unipolarSineTable);
         }
-        Spectral::composeGains({spectrumGains, row.filterCurve, row.variationCurve, filterSweep != 0, row.sweep, row.flip},
-                               row.gainPairs);
+        Spectral::composeGains(
+            {spectrumGains, row.filterCurve, row.variationCurve, filterSweep != 0, row.sweep, row.flip}, row.gainPairs);
     }
     if (!filterSweep) {
         for (int k = 0; k < kBins; ++k) {

@@ -38,6 +38,7 @@ public:
     const float* getWave(double ratio);
 
     uint64_t getCount() const { return count_; }
+    uint64_t getCapacity() const { return capacity_; }
     const SubOscWaveEntry& getEntry(uint64_t index) const { return entries_[index]; }
 
 private:

@@ -50,7 +50,10 @@ std::vector<float> sawWave()
     return wave;
 }
 
-double magnitude(const float* spectrum, int k) { return std::hypot(double(spectrum[2 * k]), double(spectrum[2 * k + 1])); }
+double magnitude(const float* spectrum, int k)
+{
+    return std::hypot(double(spectrum[2 * k]), double(spectrum[2 * k + 1]));
+}
 
 struct Fixture {
     std::unique_ptr<CTableManipulator> manipulator = std::make_unique<CTableManipulator>();
@@ -218,8 +221,8 @@ TEST(CTableManipulator, SpectralStageCases)
              m.setRowParam(0, CTableManipulator::kSweep, 2.0f);
          },
          150, 0.5},
-        {"flip 1 silences an all-one filter", [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kFlip, 1.0f); },
-         20, 0.0},
+        {"flip 1 silences an all-one filter",
+         [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kFlip, 1.0f); }, 20, 0.0},
         {"low-pass clears the bins above its cut",
          [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kLPF, 0.2f); }, 4, 0.0},
         {"low-pass keeps the bins below its cut",

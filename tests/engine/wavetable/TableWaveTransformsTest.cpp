@@ -154,15 +154,15 @@ TEST(TableWaveTransforms, BitCrushCases)
     EXPECT_FALSE(bitCrushActive(0.0f, kCrushRate));
     EXPECT_TRUE(bitCrushActive(0.999f, kCrushBits));
 
-    const std::vector<float> crushed = run([](const float* in, float e, int32_t, float* out) { applyBitCrush(in, e, out); },
-                                           wave, 0.0f, 0);
+    const std::vector<float> crushed =
+        run([](const float* in, float e, int32_t, float* out) { applyBitCrush(in, e, out); }, wave, 0.0f, 0);
     std::set<float> levels(crushed.begin(), crushed.end());
     EXPECT_EQ(levels, (std::set<float>{-0.56234133f, 0.0f, 0.56234133f}));
 
     // e = 0.75: 8.3125 steps, a quarter of the dry signal left.
     const float e = 0.75f;
-    const std::vector<float> partial = run([](const float* in, float a, int32_t, float* out) { applyBitCrush(in, a, out); },
-                                           wave, e, 0);
+    const std::vector<float> partial =
+        run([](const float* in, float a, int32_t, float* out) { applyBitCrush(in, a, out); }, wave, e, 0);
     const float steps = 13.0f * e * e + 1.0f;
     const float scale = (1.0f + 0.25f * (0.56234133f - 1.0f)) / steps;
     for (int n : {1, 300, 1500}) {
