@@ -10,6 +10,7 @@
 #include "CORE/VectorOps.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
+#include "source/engine/parameters/ParamModTarget.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -456,22 +457,11 @@ void CAmpModule::registerAtModMatrix(CModHandler* handler)
         const param_descriptor_t& d = table[k];
         if (!d.isAutomatable)
             continue;
-        char identifier[64];
-        formatParamIdentifier(identifier, &d, i + 1);
-        char display[128];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        std::snprintf(display, sizeof display, d.nameFormat, i + 1);
-#pragma GCC diagnostic pop
-        mod_target_t* target =
-            createModTarget(this, identifier, display, modValues_[k], &refs_[k], -1, d.auxCode, onTargetChanged);
+        const ParamModTargetSpec spec{this, i + 1, nullptr, modValues_[k], modOffsets_[k], &refs_[k], d.auxCode,
+                                      onTargetChanged, true, 6, i, k};
+        mod_target_t* target = createParamModTarget(d, spec);
         if (!target)
             continue;
-        target->offsets = modOffsets_[k];
-        target->perVoice = 1;
-        target->moduleKind = 6;
-        target->moduleIndex = i;
-        target->parameterId = k;
         handler->registerTarget(target, group);
     }
 }

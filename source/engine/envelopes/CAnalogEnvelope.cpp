@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
+#include "source/engine/parameters/ParamModTarget.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
@@ -532,20 +533,14 @@ void CAnalogEnvelopeBase::registerAtModMatrix(CModHandler* handler)
     std::snprintf(group, sizeof group, amplifier_ ? "AMP %i" : "Filter %i", shown);
     for (int32_t k = 0; k < kNumParams; ++k) {
         const param_descriptor_t& d = table_[k];
-        char identifier[64];
-        formatParamIdentifier(identifier, &d, i + 1);
         char display[128];
         std::snprintf(display, sizeof display, amplifier_ ? "AMP%i %s" : "FLT%i %s", shown,
                       withoutNumber(d.nameFormat).c_str());
-        mod_target_t* target =
-            createModTarget(this, identifier, display, m_modRelative[k], this, -1, d.numericId, onTargetChanged);
+        const ParamModTargetSpec spec{this, i + 1, display, m_modRelative[k], m_modAdditive[k], this, d.numericId,
+                                      onTargetChanged, true, 7, i, k};
+        mod_target_t* target = createParamModTarget(d, spec);
         if (!target)
             continue;
-        target->offsets = m_modAdditive[k];
-        target->perVoice = 1;
-        target->moduleKind = 7;
-        target->moduleIndex = i;
-        target->parameterId = k;
         handler->registerTarget(target, group);
     }
     char identifier[mod_source_t::kNameCapacity];

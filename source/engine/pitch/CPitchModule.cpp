@@ -9,6 +9,7 @@
 #include "CORE/CDataStore.h"
 #include "framework/ParameterDisplayText.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
+#include "source/engine/parameters/ParamModTarget.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/CModHandler.h"
@@ -557,22 +558,11 @@ void CPitchModule::registerAtModMatrix(CModHandler* handler)
         const param_descriptor_t& d = table[k];
         if (!d.isAutomatable)
             continue;
-        char identifier[64];
-        formatParamIdentifier(identifier, &d, i + 1);
-        char display[128];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        std::snprintf(display, sizeof display, d.nameFormat, i + 1);
-#pragma GCC diagnostic pop
-        mod_target_t* target =
-            createModTarget(this, identifier, display, &modValues_[k], &refs_[k], -1, k, onTargetChanged);
+        const ParamModTargetSpec spec{this, i + 1, nullptr, &modValues_[k], &modOffsets_[k], &refs_[k], k,
+                                      onTargetChanged, false, 2, i, k};
+        mod_target_t* target = createParamModTarget(d, spec);
         if (!target)
             continue;
-        target->offsets = &modOffsets_[k];
-        target->perVoice = 0;
-        target->moduleKind = 2;
-        target->moduleIndex = i;
-        target->parameterId = k;
         handler->registerTarget(target, group);
     }
 

@@ -49,6 +49,7 @@ VoiceModuleRig::VoiceModuleRig()
     for (int32_t i = 0; i < kNumPitch; ++i) {
         fillInitial(pitchParams_[i], CPitchModule::descriptorTable(), CPitchModule::kNumParams);
         pitch_[i] = std::make_unique<CPitchModule>(this, i, counter, pitchParams_[i]);
+        pitch_[i]->resetToDefaults();
         pitch_[i]->setEnvelopeTempo(120.0f);
         pitchPresets[i] = "Default";
         engine_.keeper().addModule(pitch_[i].get());
@@ -179,6 +180,7 @@ void VoiceModuleRig::renderVoice(voice_t* v, int32_t frames, float input)
     r.assign(static_cast<size_t>(frames), input);
     if (v->pitchModule >= 0)
         pitch_[v->pitchModule]->renderVoice(v, frames);
+    writeFilterEnvelopeValue(v, frames);
     const int32_t routed = routedAmp[v->generator];
     const int32_t a = routed < 0 ? 0 : routed;
     IEnvelope* envelope = envelopeOfAmp(a);
@@ -193,8 +195,34 @@ void VoiceModuleRig::renderVoice(voice_t* v, int32_t frames, float input)
         Core::vec_max_abs(r.data(), frames, &peak);
         meters_[v->generator][1] += peak * kGeneratorMeterFactor;
     }
-    if (envelope->isIdle(v->poolPosition) || amps_[a]->isVoiceSilent(v->poolPosition))
+    if ((envelope->isIdle(v->poolPosition) || amps_[a]->isVoiceSilent(v->poolPosition)) && v->fadeCountdown < 0)
+        v->fadeCountdown = static_cast<int32_t>(1.0 / static_cast<double>(v->fadeStep));
+    fadeOut(v, l.data(), r.data(), frames);
+}
+
+void VoiceModuleRig::writeFilterEnvelopeValue(voice_t* v, int32_t frames)
+{
+    const int32_t index = filterEnvelope[v->generator];
+    v->filterEnvelopeValue = (index >= 0 && index < kNumEnvelopes)
+                                 ? envelopes_[index]->tickVoice(v->poolPosition, frames, false)
+                                 : 0.0f;
+}
+
+void VoiceModuleRig::fadeOut(voice_t* v, float* l, float* r, int32_t frames)
+{
+    const uint64_t block = *engine_.core().getSubBlockCounter();
+    if (v->fadeCountdown < 0 || v->lastFadedBlock == block)
+        return;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float gain = std::clamp(static_cast<float>(v->fadeCountdown) * v->fadeStep, 0.0f, 1.0f);
+        l[i] *= gain;
+        r[i] *= gain;
+        --v->fadeCountdown;
+    }
+    if (v->fadeCountdown <= 0)
         engine_.pool().markVoiceFinished(v->poolPosition);
+    else
+        v->lastFadedBlock = block;
 }
 
 void VoiceModuleRig::renderBlock(int32_t frames, float input)

@@ -42,6 +42,8 @@ public:
     // pitch module).
     int32_t routedAmp[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     int32_t routedPitch[9] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
+    // The envelope each generator's filter follows (-1: no filter route, the value is 0).
+    int32_t filterEnvelope[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The system tick count in ms that the phrase rule of POLY LEGATO reads.
     uint32_t tickMs = 0;
     int32_t oscillatorLeadTime = 0;
@@ -51,8 +53,8 @@ public:
     voice_t* startVoice(int32_t generator, int32_t key, float velocity = 1.0f, int32_t frameOffset = 0);
     // The release of a voice: its envelopes and pitch module after the offset.
     void releaseVoice(voice_t* voice, int32_t frameOffset = 0);
-    // One sub-block: the matrix, then every active voice's pitch and amplifier steps on a pair
-    // filled with `input`, then the collection of finished voices.
+    // One sub-block: the matrix, then every active voice's pitch, filter-envelope, amplifier and
+    // output-fade steps on a pair filled with `input`, then the collection of finished voices.
     void renderBlock(int32_t frames = kBlock, float input = 1.0f);
     // The voice's pair after the last block it was rendered in.
     const std::vector<float>& left(int32_t position) { return outLeft_[position]; }
@@ -78,6 +80,10 @@ private:
     IEnvelope* envelopeOfAmp(int32_t amp);
     void startPitch(voice_t* voice, int32_t generator, int32_t delay);
     void renderVoice(voice_t* voice, int32_t frames, float input);
+    // The filter step's part: the envelope value the filter module reads from the voice.
+    void writeFilterEnvelopeValue(voice_t* voice, int32_t frames);
+    // The output step's fade once the voice has ended: 263 frames, once per block.
+    void fadeOut(voice_t* voice, float* left, float* right, int32_t frames);
 
     EngineTestHarness engine_;
     float envParams_[kNumEnvelopes][CAnalogEnvelopeBase::kNumParams] = {};
