@@ -514,8 +514,11 @@ void CModuleDispatcher::reset()
     pool_->reset();
     heldKeyCount_ = 0;
     firstKeyCountdown_ = -1;
-    for (auto& oscillator : oscillators_)
+    for (auto& oscillator : oscillators_) {
         oscillator->clearActiveVoices();
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            oscillator->noteOff(v);
+    }
 }
 
 void CModuleDispatcher::resetVoicesAndNotes() { reset(); }
@@ -621,7 +624,13 @@ void CModuleDispatcher::updateDisplayedVoiceCount()
     if (active == displayedPoolCount_)
         return;
     displayedPoolCount_ = active;
-    displayedVoices_ = active;
+    int32_t count = 0;
+    for (int32_t i = 0; i < active; ++i) {
+        const voice_t* voice = pool_->getActiveVoice(i);
+        COscillator* oscillator = voice->drumVoice ? nullptr : getOscillator(voice->generator);
+        count += oscillator ? oscillator->countVoiceChannels(voice) : 1;
+    }
+    displayedVoices_ = count;
 }
 
 // ---- Module listener ------------------------------------------------------------------------

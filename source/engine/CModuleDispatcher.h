@@ -140,7 +140,7 @@ public:
     void getKeyStates(int32_t index, int32_t* keys) const;
     int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
     // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
-    // what its oscillator renders for it (1 until unison is built).
+    // what its oscillator renders for it (its unison voices).
     void updateDisplayedVoiceCount();
 
     // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
