@@ -234,6 +234,7 @@ void CModuleDispatcher::buildOscillators()
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
+        oscillators_[i]->setServices(core_);
         slot.oscillator = oscillators_[i].get();
         // The first oscillator sounds from the start; the others get their voice memory when
         // they are activated.
