@@ -397,14 +397,9 @@ TEST(CAnalogEnvelope, ResetGivesTheInitialValues)
 
 TEST(CAnalogEnvelope, RegistersItsTargetsAndSource)
 {
+    // The module set's first amplifier and filter envelopes, registered at its matrix.
     enginetest::EngineTestHarness engine;
-    uint64_t* counter = engine.core().getSubBlockCounter();
-    float ampValues[8] = {};
-    float filterValues[8] = {};
-    CAnalogEnvelope amp(0, counter, ampValues);
-    CFilterEnvelope filter(4, counter, filterValues);
-    amp.registerAtModMatrix(&engine.matrix());
-    filter.registerAtModMatrix(&engine.matrix());
+    CAnalogEnvelopeBase& amp = *engine.dispatcher().getAmpEnvelope(0);
     CModHandler& matrix = engine.matrix();
 
     mod_target_t* attack = matrix.findTargetByName("ENV_ 1_Attack");
@@ -428,5 +423,4 @@ TEST(CAnalogEnvelope, RegistersItsTargetsAndSource)
     amp.getVoice(0).dirty = 0;
     attack->changeCallback(attack);
     EXPECT_EQ(amp.getVoice(0).dirty, 1);
-    matrix.releaseRecords();
 }

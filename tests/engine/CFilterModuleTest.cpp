@@ -22,10 +22,9 @@ using M = CFilterModule;
 
 class FilterModuleTest : public ::testing::Test {
 protected:
-    FilterModuleTest()
+    // The module set's first filter, on its value cells in the core's preset holder.
+    FilterModuleTest() : parameters(harness.presets().filterParams[0]), module(harness.dispatcher().getFilterModule(0))
     {
-        module = std::make_unique<CFilterModule>(0, parameters, &harness.core());
-        harness.keeper().addModule(module.get());
         module->resetToDefaults();
     }
 
@@ -54,8 +53,8 @@ protected:
     }
 
     enginetest::EngineTestHarness harness;
-    float parameters[M::kNumParameters] = {};
-    std::unique_ptr<CFilterModule> module;
+    float* parameters;
+    CFilterModule* module;
 };
 
 float normalizedEnvAmount(float E) { return (E + 1.0f) / 2.0f; }
@@ -148,8 +147,8 @@ TEST_F(FilterModuleTest, FormatsCutoffResonanceModeAndEnvelopeMode)
         table[M::kResoMode].displayCallback(text, &resoMode, row.value, 0);
         EXPECT_STREQ(text, row.text);
     }
-    // A parameter of a filter the core does not have gets no text.
-    CQuorvelParam missing(&table[M::kResoMode], kParamKindFilter, 3, M::kResoMode, &harness.core(), nullptr, false);
+    // A parameter of a filter the core does not have (its module set has four) gets no text.
+    CQuorvelParam missing(&table[M::kResoMode], kParamKindFilter, 4, M::kResoMode, &harness.core(), nullptr, false);
     table[M::kResoMode].displayCallback(text, &missing, 1.0f, 0);
     EXPECT_STREQ(text, "");
 
@@ -167,7 +166,7 @@ TEST_F(FilterModuleTest, HostIdentifiersUseTheIndexAndTargetsTheIndexPlusOne)
     CQuorvelParam cutoff(&table[M::kCutoff], kParamKindFilter, 0, M::kCutoff, &harness.core(), nullptr, false);
     EXPECT_STREQ(cutoff.getInternalName()->get(), "FLT_ 0_Cutoff");
 
-    module->registerAtModMatrix(&harness.matrix());
+    // The module set registered its filters at the matrix.
     mod_target_t* target = harness.matrix().findTargetByName("FLT_ 1_Cutoff");
     ASSERT_NE(target, nullptr);
     EXPECT_STREQ(target->displayName, "FLT1 Cutoff");
@@ -299,7 +298,6 @@ TEST_F(FilterModuleTest, KeyTrackingRaisesTheRenderedLevelAboveTheCutoff)
 
 TEST_F(FilterModuleTest, MatrixModulationFollowsTheModulatedValueRule)
 {
-    module->registerAtModMatrix(&harness.matrix());
     set(M::kCutoff, 0.4f);
     voice_t* voice = startVoice();
     mod_target_t* target = module->getModTarget(M::kCutoff);
@@ -461,7 +459,7 @@ TEST_F(FilterModuleTest, CopyTakesTheParametersOnly)
     set(M::kCutoff, 0.2f);
     module->setVelocityCurve(M::kCutoffCurve, 0.9f);
     module->setPostMode(1);
-    other.copyFrom(module.get());
+    other.copyFrom(module);
     EXPECT_EQ(other.getFilterType(), 47);
     EXPECT_EQ(otherParameters[M::kCutoff], 0.2f);
     EXPECT_EQ(other.getVelocityCurve(M::kCutoffCurve), 0.0f);
@@ -481,7 +479,6 @@ TEST_F(FilterModuleTest, RemovableOnlyWhileAnotherFilterIsActive)
 
 TEST_F(FilterModuleTest, IdleDisplayShowsTheModulatedOffsets)
 {
-    module->registerAtModMatrix(&harness.matrix());
     set(M::kCutoff, 0.5f);
     module->getModTarget(M::kCutoff)->values[0] = 0.5f;
     module->refreshIdleDisplay();

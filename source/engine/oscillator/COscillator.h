@@ -174,6 +174,8 @@ public:
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
+    // The worker's wave and table rebuilds; nothing is rebuilt in the background yet.
+    void rebuildVoiceWave() {}
 
     // Update callback of a parameter target: spreads a global target's first values over every
     // voice, then re-applies the parameter to the voices whose values changed.

@@ -185,9 +185,11 @@ TEST_F(OscillatorVoiceStart, NoteOffEndsTheVoiceAndTheRecording)
     rig.renderBlock();
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 1);
     osc.recording = 1;
+    // The dispatcher's reset at construction has released every voice once already.
+    const int32_t clearsBefore = osc.envSequencer->clearCount[first->poolPosition];
     rig.releaseVoice(first);
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 0);
-    EXPECT_EQ(osc.envSequencer->clearCount[first->poolPosition], 1);
+    EXPECT_EQ(osc.envSequencer->clearCount[first->poolPosition], clearsBefore + 1);
     EXPECT_EQ(osc.recording, 1) << "a voice still sounds";
     rig.releaseVoice(second);
     EXPECT_EQ(osc.recording, 0);
