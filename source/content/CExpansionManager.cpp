@@ -18,6 +18,46 @@ CExpansionManager& CExpansionManager::getInstance() {
 
 void CExpansionManager::getExpansionList(std::vector<CExpansion*>& list) const { list = expansions; }
 
+void CExpansionManager::initialize() {
+    std::lock_guard<std::mutex> guard(lock);
+    ++scans;
+}
+
+int32_t CExpansionManager::getScanCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return scans;
+}
+
+void CExpansionManager::addListener(CQuorvel* core) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (CQuorvel* listed : listeners) {
+        if (listed == core) {
+            return;
+        }
+    }
+    listeners.push_back(core);
+}
+
+void CExpansionManager::removeListener(CQuorvel* core) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (*it == core) {
+            listeners.erase(it);
+            return;
+        }
+    }
+}
+
+bool CExpansionManager::hasListener(const CQuorvel* core) const {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const CQuorvel* listed : listeners) {
+        if (listed == core) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CExpansionManager::isContentReference(const char* path) {
     return path != nullptr && std::strncmp(path, kReferencePrefix, std::strlen(kReferencePrefix)) == 0;
 }

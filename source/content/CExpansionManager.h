@@ -1,11 +1,13 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CORE/IStreamInterface.h"
 
 class CExpansion;
+class CQuorvel;
 class ExpansionFile;
 
 // Resolves content references ("#ID#<expansion id>/<relative path>") and plain paths to the
@@ -16,6 +18,14 @@ public:
     static CExpansionManager& getInstance();
 
     void getExpansionList(std::vector<CExpansion*>& list) const;
+
+    // Rescans the content location under the manager's lock; no expansion is found yet.
+    void initialize();
+    int32_t getScanCount() const;
+    // Cores told about content updates; a core is listed once.
+    void addListener(CQuorvel* core);
+    void removeListener(CQuorvel* core);
+    bool hasListener(const CQuorvel* core) const;
 
     static bool isContentReference(const char* path);
     // The absolute path; a plain path unchanged; empty when a reference does not resolve.
@@ -29,4 +39,7 @@ private:
     CExpansionManager() = default;
 
     std::vector<CExpansion*> expansions;
+    std::vector<CQuorvel*> listeners;
+    int32_t scans = 0;
+    mutable std::mutex lock;
 };

@@ -1,29 +1,130 @@
 #include "source/engine/CModuleDispatcher.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CORE/CFPUStateGuard.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/modules/CInertModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
+
+namespace {
+
+constexpr int32_t kOscillatorRows = 161;
+
+// Module kinds as route kinds: a route of that kind names modules of the type.
+int32_t routeKindOfModuleType(int32_t type)
+{
+    switch (type) {
+    case kModuleAmp:
+        return kRouteAmp;
+    case kModuleFilter:
+    case kModuleMasterFilter:
+        return kRouteFilter;
+    case kModuleArpeggiator:
+        return kRouteArpeggiator;
+    case kModuleTranceGate:
+        return kRouteTranceGate;
+    case kModulePitch:
+        return kRoutePitch;
+    case kModuleShaper:
+        return kRouteShaper;
+    case kModuleFX:
+        return kRouteOutput;
+    case kModuleSendFX:
+        return kRouteSend;
+    default:
+        return kRouteEnd;
+    }
+}
+
+// Retargets every route of the kind to c onto d; a table that already routes to d loses its
+// route to c instead. True when a route got a new index.
+bool retargetRoutes(route_t* table, int32_t kind, int32_t c, int32_t d)
+{
+    bool retargeted = false;
+    int32_t position = 0;
+    while (findRouteEntryWithIndex(kind, c, table, &position)) {
+        if (findRouteEntryWithIndex(kind, d, table)) {
+            removeRouteAt(table, position);
+        } else {
+            table[position].index = d;
+            retargeted = true;
+        }
+    }
+    return retargeted;
+}
+
+std::string format(const char* pattern, int32_t a, int32_t b)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), pattern, a, b);
+    return text;
+}
+
+template <typename Module>
+CBasicModule* moduleAt(std::unique_ptr<Module>* modules, int32_t count, int32_t i)
+{
+    return (i >= 0 && i < count) ? modules[i].get() : nullptr;
+}
+
+}  // namespace
 
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
       pool_(std::make_unique<CVoicePool>(this)),
-      keeper_(core ? core->getUndoManager() : nullptr),
-      modHandler_(std::make_unique<CModHandler>(core, &keeper_))
+      worker_(this),
+      subBlockCounter_(core ? core->getSubBlockCounter() : nullptr),
+      keeper_(core ? core->getUndoManager() : nullptr)
 {
     CQuorvelPreset* presets = core ? core->getPresetHolder() : nullptr;
-    uint64_t* blockCounter = core ? core->getSubBlockCounter() : nullptr;
-    for (int32_t i = 0; i < kNumOscillators; ++i) {
-        float* parameters = presets ? presets->oscParams[i] : nullptr;
-        oscillators_[i] = std::make_unique<COscillator>(i, blockCounter, parameters, this);
-        slots_[i].oscillator = oscillators_[i].get();
-        keeper_.addModule(oscillators_[i].get());
-        oscillators_[i]->registerAtModMatrix(modHandler_.get());
-    }
+    masterFilter_ = std::make_unique<CMasterFilter>(presets ? presets->masterFilterParams : nullptr);
+
+    fxManager_ = std::make_unique<CFXManager>(core);
+    drumKit_ = std::make_unique<CDrumKitModule>();
+    drumSequencer_ = std::make_unique<CInertModule>("DRUM SEQUENCER", kModuleDrumSequencer, 0);
+    mixer_ = std::make_unique<CMasterMixer>(presets ? presets->mixerParams : nullptr,
+                                            core ? core->getOutputEnables() : nullptr);
+
+    Core::Threads::create_lock(workerLock_);
+    Core::Threads::create_lock(routingLock_);
+    workerEvent_.set();  // the first wake-up does not wait
+
+    if (core)
+        fxManager_->setLock(core->getProcessingLock());
+    modHandler_ = std::make_unique<CModHandler>(core, &keeper_);
+    fxManager_->registerSlotGainTargets(modHandler_.get());
+    fxManager_->registerBusModules(&keeper_);
+
+    for (int32_t c = 0; c < kNumChannels; ++c)
+        channels_[c] = channelStorage_[c];
+    configureDCFilters();
+
+    buildModules();
+    registerStaticModSources();
+
+    setSampleRate(kEngineRate);
+    setTempo(120.0f);
+
+    ready_ = true;
+    rebuildRoutingTable();
+    for (double& position : arpBeatPositions_)
+        position = 0.0;
     modHandler_->updateStrengthTargets();
+
+    // Best effort: the platform may refuse a raised priority.
+    worker_.set_priority(Core::Threads::kThreadPriorityHighest);
     if (core)
         pool_->setLock(core->getProcessingLock());
     keeper_.addListener(this);
@@ -31,14 +132,408 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
 CModuleDispatcher::~CModuleDispatcher()
 {
-    // The matrix lets go of every record while the modules that offered them still exist.
+    // A job still running ends before anything it could touch goes.
+    worker_.stop();
+    keeper_.removeListener(this);
+    // The matrix frees its records (the created targets and static sources among them) while
+    // the modules that offered them still exist.
     modHandler_->releaseRecords();
+    staticSources_.clear();
+    createdTargets_.clear();
+    fxManager_->removeAllEffects();
+    Core::Threads::destroy_lock(routingLock_);
+    Core::Threads::destroy_lock(workerLock_);
 }
+
+// ---- Construction ---------------------------------------------------------------------------
+
+void CModuleDispatcher::configureDCFilters()
+{
+    for (int32_t c = 0; c < 2; ++c) {
+        CDCFilter& filter = dcFilters_[c];
+        filter.setBaseCutoff(10.0f);
+        filter.setCutoffShift(0.0f);
+        filter.setMode(CDCFilter::kModeHighPass);
+        filter.reset();
+        filter.setSampleRate(kEngineRate);
+        filter.updateCoefficients();
+    }
+}
+
+void CModuleDispatcher::buildModules()
+{
+    buildOscillators();
+    buildDrumKit();
+    for (int32_t k = 0; k < 4; ++k)
+        ampEnvelopes_[k] = std::make_unique<CInertModule>("AMP %i", kModuleAnalogEnvelope, k);
+    for (int32_t k = 0; k < 4; ++k)
+        filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
+    for (int32_t k = 0; k < 4; ++k) {
+        filters_[k] = std::make_unique<CInertModule>("FLT %i", kModuleFilter, k);
+        filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
+    }
+    for (int32_t k = 0; k < 4; ++k) {
+        amps_[k] = std::make_unique<CInertModule>("AMPLIFIER %i", kModuleAmp, k);
+        amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
+    }
+    for (int32_t k = 0; k < kNumArpeggiators; ++k)
+        arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
+    for (int32_t k = 0; k < 8; ++k)
+        pitchModules_[k] = std::make_unique<CInertModule>("PITCH %i", kModulePitch, k);
+    for (int32_t k = 0; k < 4; ++k)
+        lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
+    for (int32_t k = 0; k < 4; ++k)
+        shapers_[k] = std::make_unique<CInertModule>("SHAPER %i", kModuleShaper, k);
+    for (int32_t k = 0; k < 8; ++k)
+        modEnvelopes_[k] = std::make_unique<CInertModule>("MOD ENV %i", kModuleModEnvelope, k);
+    for (int32_t k = 0; k < 8; ++k)
+        tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
+
+    auto enrol = [this](std::unique_ptr<CBasicModule>* modules, int32_t count) {
+        for (int32_t k = 0; k < count; ++k) {
+            keeper_.addModule(modules[k].get());
+            modules[k]->registerAtModMatrix(modHandler_.get());
+        }
+    };
+    // Envelopes first: a filter or amplifier activates its linked envelope.
+    enrol(ampEnvelopes_, 4);
+    enrol(filterEnvelopes_, 4);
+    enrol(filters_, 4);
+    masterFilter_->registerAtModMatrix(modHandler_.get());
+    enrol(amps_, 4);
+    enrol(arpeggiatorModules_, kNumArpeggiators);
+    enrol(pitchModules_, 8);
+    enrol(lfos_, 4);
+    enrol(shapers_, 4);
+    enrol(modEnvelopes_, 8);
+    enrol(tranceGates_, 8);
+    mixer_->registerNames(modHandler_.get());
+    drumSequencer_->registerAtModMatrix(modHandler_.get());
+}
+
+void CModuleDispatcher::buildOscillators()
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    for (int32_t i = 0; i < kNumOscillators; ++i) {
+        GeneratorSlot& slot = slots_[i];
+        slot.parameters = presets ? presets->oscParams[i] : nullptr;
+        slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
+        oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
+        slot.oscillator = oscillators_[i].get();
+        for (int32_t layer = 0; layer < 4; ++layer)
+            slot.layers[layer].layerIndex = layer;
+        keeper_.addModule(oscillators_[i].get());
+        oscillators_[i]->registerAtModMatrix(modHandler_.get());
+        createOscillatorTargets(i);
+    }
+}
+
+void CModuleDispatcher::buildDrumKit()
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    GeneratorSlot& slot = slots_[kDrumGenerator];
+    for (int32_t d = 0; d < kNumDrumSlots; ++d)
+        slot.drumRouteTables[d] = presets ? presets->drumRouteTable[d] : nullptr;
+    slot.routeTable = slot.drumRouteTables[0];
+    slot.drumKit = drumKit_.get();
+    keeper_.addModule(drumKit_.get());
+    drumKit_->registerAtModMatrix(modHandler_.get());
+    for (int32_t d = 0; d < kNumDrumSlots; ++d)
+        createDrumSlotTargets(d);
+}
+
+mod_target_t* CModuleDispatcher::createSharedTarget(CBasicModule* owner, const char* name, const char* displayName,
+                                                    const char* group)
+{
+    mod_target_t* target = createModTarget(owner, name, displayName, sharedTargetValue_, nullptr, 0, 100, nullptr);
+    if (!target)
+        return nullptr;
+    target->offsets = sharedTargetValue_;
+    target->perVoice = 1;
+    modHandler_->registerTarget(target, group);
+    createdTargets_.push_back(target);
+    return target;
+}
+
+void CModuleDispatcher::createOscillatorTargets(int32_t o)
+{
+    CBasicModule* owner = oscillators_[o].get();
+    const std::string sendGroup = std::string(owner->getName()) + "|Send FX";
+    const std::string gainGroup = std::string(owner->getName()) + "|Route Gain";
+    for (int32_t m = 0; m < kNumSendTargets; ++m)
+        sendTargets_[o][m] = createSharedTarget(owner, format("OSC%i_RT_SFX%i", o, m).c_str(),
+                                                format("OSC%i Send%i Strength", o + 1, m + 1).c_str(), sendGroup.c_str());
+    for (int32_t m = 0; m < kNumRouteGains; ++m) {
+        char display[64];
+        std::snprintf(display, sizeof(display), "OSC%i GAIN-%c", o + 1, char('A' + m));
+        RouteGainEntry& entry = routeGains_[o][m];
+        entry.id = 100 + m;
+        entry.used = false;
+        entry.target = createSharedTarget(owner, format("OSC%i_RT_GAIN%i", o, m).c_str(), display, gainGroup.c_str());
+    }
+}
+
+void CModuleDispatcher::createDrumSlotTargets(int32_t d)
+{
+    const int32_t owner = kNumOscillators + d;
+    for (int32_t m = 0; m < kNumSendTargets; ++m) {
+        std::string name = "MMX_DRUM_%s_SFX_str" + std::to_string(m + 1);
+        std::string display = "DRM %s Send " + std::to_string(m + 1) + " Strength";
+        std::string group;
+        CDrumKitModule::makeModName(name, display, group, d);
+        sendTargets_[owner][m] = createSharedTarget(drumKit_.get(), name.c_str(), display.c_str(), group.c_str());
+    }
+    for (int32_t m = 0; m < kNumRouteGains; ++m) {
+        std::string name = "MMX_DRUM_%s_GAIN_" + std::to_string(m + 1);
+        std::string display = std::string("DRM %s Route GAIN-") + char('A' + m);
+        std::string group;
+        CDrumKitModule::makeModName(name, display, group, d);
+        RouteGainEntry& entry = routeGains_[owner][m];
+        entry.id = 100 + m;
+        entry.used = false;
+        entry.target = createSharedTarget(drumKit_.get(), name.c_str(), display.c_str(), group.c_str());
+    }
+}
+
+void CModuleDispatcher::registerStaticModSources()
+{
+    // Both read 1.0: "Static 0.5" has always given the same value as "Static 1".
+    static float staticValue = 1.0f;
+    struct StaticSource {
+        const char* name;
+        const char* displayName;
+    } const sources[] = {{"MMX_STATIC_100", "Static 1"}, {"MMX_STATIC_50", "Static 0.5"}};
+    for (const StaticSource& s : sources) {
+        mod_source_t* source = createModSource(nullptr, s.name, s.displayName, &staticValue, nullptr, 0, 0, nullptr);
+        if (!source)
+            continue;
+        modHandler_->registerSource(source, "Math");
+        staticSources_.push_back(source);
+    }
+}
+
+// ---- Worker ---------------------------------------------------------------------------------
+
+void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
+{
+    Core::CFPUStateGuard fpu;
+    Core::Threads::ScopedLock guard(&workerLock_);
+    if (job != kWorkJob)
+        return;
+    for (auto& oscillator : oscillators_)
+        if (oscillator->isActive())
+            oscillator->rebuildVoiceWave();
+    workJobsDone_.fetch_add(1);
+    workerEvent_.set();
+}
+
+void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
+{
+    framesSinceWake_ += frames;
+    if (framesSinceWake_ < kFramesPerWake)
+        return;
+    workerEvent_.wait();  // the previous job has ended
+    framesSinceWake_ = 0;
+    workerEvent_.reset();
+    ++workTriggers_;
+    worker_.trigger(kWorkJob);
+}
+
+// ---- Render step ----------------------------------------------------------------------------
+
+void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
+{
+    if (n <= 0 || n > kMaxBlockFrames)
+        return;
+    totalFrames_ += n;
+    // Trance gates, arpeggiators and the drum sequencer are inert: none is active or running.
+    if (firstKeyCountdown_ >= 0) {
+        modHandler_->processBlock(0);
+        firstKeyCountdown_ -= n;
+    }
+    modHandler_->processBlock(n);
+    if (subBlockCounter_)
+        subBlockCopy_ = *subBlockCounter_;
+
+    int32_t enables[kNumPairs] = {1};
+    if (core_)
+        core_->getOutputEnableFlags(enables);
+    zeroOutputs(n, enables);
+
+    const int32_t activeVoices = pool_->getActiveCount();
+    for (auto& oscillator : oscillators_)
+        if (oscillator->isActive())
+            oscillator->advanceVariationTime(pool_->getActiveList().items, activeVoices);
+    for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
+        voice_t* voice = pool_->getActiveVoice(i);
+        renderVoice(voice, n);
+        voice->age += n;
+        voice->startedThisBlock = 0;
+        voice->fresh = 0;
+    }
+
+    runDCStage(n);
+    for (int32_t p = 1; p < kNumPairs; ++p)
+        for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
+            if (!enables[p]) {
+                dcFilters_[c].reset();
+                continue;
+            }
+            float* channel = channels_[c];
+            for (int32_t i = 0; i < n; ++i)
+                channel[i] = dcFilters_[c].process(channel[i]);
+        }
+
+    fxManager_->setRunState(0, globalBeatPosition_);
+    fxManager_->processBuses(channels_, n);
+    const double beats = double(n) * beatsPerSample_;
+    if (heldKeyCount_ > 0)
+        heldKeyBeatPosition_ += beats;
+    globalBeatPosition_ += beats;
+
+    mixer_->process(channels_, n);
+    masterFilter_->process(channels_, n);
+    mixer_->processMeters(channels_, n);
+
+    writeDestinations(destinations, n, enables);
+    pool_->collectFinishedVoices(0, -1, nullptr);
+    wakeWorkerWhenDue(n);
+}
+
+void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
+{
+    const size_t bytes = sizeof(float) * size_t(frames);
+    std::memset(channels_[0], 0, bytes);
+    std::memset(channels_[1], 0, bytes);
+    for (int32_t p = 1; p < kNumPairs; ++p)
+        if (enables[p]) {
+            std::memset(channels_[2 * p], 0, bytes);
+            std::memset(channels_[2 * p + 1], 0, bytes);
+        }
+}
+
+void CModuleDispatcher::runDCStage(int32_t frames)
+{
+    for (int32_t c = 0; c < 2; ++c) {
+        float* channel = channels_[c];
+        CDCFilter& filter = dcFilters_[c];
+        for (int32_t i = 0; i < frames; ++i)
+            channel[i] = filter.process(channel[i]);
+    }
+}
+
+void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)
+{
+    const float gain = core_ ? core_->getMasterGain() : 1.0f;
+    for (int32_t p = 0; p < kNumPairs; ++p) {
+        if (p > 0 && !enables[p])
+            continue;
+        for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
+            if (!destinations[c])
+                continue;
+            const float* channel = channels_[c];
+            for (int32_t i = 0; i < frames; ++i)
+                destinations[c][i] = channel[i] * gain;
+        }
+    }
+}
+
+void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
+{
+    // The voice programs are not built yet: a running fade still ends the voice.
+    if (voice->fadeCountdown >= 0) {
+        voice->fadeCountdown -= frames;
+        if (voice->fadeCountdown < 1)
+            pool_->markVoiceFinished(voice->poolPosition);
+    }
+    if (renderHook_)
+        renderHook_(renderHookContext_, *this, voice, frames);
+}
+
+void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
+{
+    renderHookContext_ = context;
+    renderHook_ = hook;
+}
+
+// ---- Rate, tempo, resets --------------------------------------------------------------------
+
+void CModuleDispatcher::setSampleRate(float rate)
+{
+    engineRate_ = rate;
+    for (GeneratorSlot& slot : slots_)
+        std::memset(slot.work, 0, sizeof(slot.work));
+    std::memset(channelStorage_, 0, sizeof(channelStorage_));
+    std::memset(scratch_, 0, sizeof(scratch_));
+    for (auto& oscillator : oscillators_)
+        oscillator->setSampleRate(rate);
+    beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
+}
+
+void CModuleDispatcher::setTempo(float bpm)
+{
+    for (auto& oscillator : oscillators_)
+        oscillator->setModulatorsSampleRate(bpm);
+    fxManager_->setTempo(bpm);
+    tempo_ = bpm;
+    beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
+}
+
+void CModuleDispatcher::reset()
+{
+    Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
+    masterFilter_->updateFilter();
+    dcFilters_[0].reset();
+    dcFilters_[1].reset();
+    pool_->reset();
+    heldKeyCount_ = 0;
+    firstKeyCountdown_ = -1;
+    for (auto& oscillator : oscillators_)
+        oscillator->clearActiveVoices();
+}
+
+void CModuleDispatcher::resetVoicesAndNotes() { reset(); }
+
+void CModuleDispatcher::setVoiceLimit(int32_t n)
+{
+    pool_->setVoiceLimit(n);
+    voiceLimit_ = n;
+    reset();
+}
+
+void CModuleDispatcher::setSustain(bool down)
+{
+    sustainDown_ = down;
+    calls_.record("setSustain", down ? 1 : 0);
+}
+
+void CModuleDispatcher::rebuildRoutingTable()
+{
+    if (!ready_)
+        return;
+    Core::Threads::ScopedLock guard(&routingLock_);
+    calls_.record("rebuildRoutingTable");
+}
+
+bool CModuleDispatcher::coreIsLoading() const { return core_ && core_->isLoading(); }
+
+// ---- Accessors ------------------------------------------------------------------------------
 
 COscillator* CModuleDispatcher::getOscillator(int32_t slot)
 {
     return (slot >= 0 && slot < kNumOscillators) ? oscillators_[slot].get() : nullptr;
 }
+
+CBasicModule* CModuleDispatcher::getAmpModule(int32_t i) { return moduleAt(amps_, 4, i); }
+CBasicModule* CModuleDispatcher::getAmpEnvelope(int32_t i) { return moduleAt(ampEnvelopes_, 4, i); }
+CBasicModule* CModuleDispatcher::getFilterEnvelope(int32_t i) { return moduleAt(filterEnvelopes_, 4, i); }
+CBasicModule* CModuleDispatcher::getFilterModule(int32_t i) { return moduleAt(filters_, 4, i); }
+CBasicModule* CModuleDispatcher::getPitchModule(int32_t i) { return moduleAt(pitchModules_, 8, i); }
+CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
+CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
+CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
+CBasicModule* CModuleDispatcher::getShaperModule(int32_t i) { return moduleAt(shapers_, 4, i); }
+CBasicModule* CModuleDispatcher::getModEnvelope(int32_t i) { return moduleAt(modEnvelopes_, 8, i); }
 
 GeneratorSlot* CModuleDispatcher::getGeneratorSlot(int32_t slot)
 {
@@ -61,26 +556,109 @@ bool CModuleDispatcher::isArpeggiatorActive(int32_t index) const
     return index >= 0 && index < kNumArpeggiators && arpeggiators_[index].active != 0;
 }
 
+mod_target_t* CModuleDispatcher::getSendTarget(int32_t owner, int32_t send)
+{
+    if (owner < 0 || owner >= kNumOscillators + kNumDrumSlots || send < 0 || send >= kNumSendTargets)
+        return nullptr;
+    return sendTargets_[owner][send];
+}
+
+RouteGainEntry* CModuleDispatcher::getRouteGainEntry(int32_t owner, int32_t route)
+{
+    if (owner < 0 || owner >= kNumOscillators + kNumDrumSlots || route < 0 || route >= kNumRouteGains)
+        return nullptr;
+    return &routeGains_[owner][route];
+}
+
 void CModuleDispatcher::stopVoicesOfGenerator(int32_t slot) { pool_->stopVoicesOfOwner(slot); }
+
+// ---- Module listener ------------------------------------------------------------------------
+
+template <typename Visit>
+void CModuleDispatcher::forEachRouteTable(bool withDrumSlots, Visit visit)
+{
+    for (int32_t i = 0; i < kNumOscillators; ++i)
+        if (oscillators_[i]->isActive() && slots_[i].routeTable)
+            visit(slots_[i].routeTable);
+    if (!withDrumSlots)
+        return;
+    for (route_t* table : slots_[kDrumGenerator].drumRouteTables)
+        if (table)
+            visit(table);
+}
 
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)
 {
     calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
+    if (module->getModuleType() == kModuleOscillator) {
+        Core::Threads::ScopedLock guard(&workerLock_);
+        module->setActive(true);
+    }
+    if (!coreIsLoading())
+        rebuildRoutingTable();
 }
 
-void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* /*label*/)
+void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
 {
-    calls_.record("moduleRemoved", module->getModuleType(), module->getIndex());
+    // Render steps that come meanwhile render silence instead of waiting on the lock.
+    if (core_)
+        core_->setEngineBusy(true);
+    Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
+    Core::Threads::ScopedLock worker(&workerLock_);
+    if (core_)
+        core_->setEngineBusy(false);
+    pool_->stopVoicesOfOwner(oscillator->getIndex());
+    oscillator->setActive(false);
+    // The keeper's removal has cut the modulator link under the processing lock already.
 }
 
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
 {
     calls_.record("moduleDeactivated", module->getModuleType(), module->getIndex());
+    if (module->getModuleType() == kModuleOscillator) {
+        deactivateOscillator(static_cast<COscillator*>(module));
+    } else if (module->getModuleType() == kModuleFX) {
+        const int32_t bus = module->getIndex();
+        bool retired = false;
+        for (int32_t i = 0; i < kNumOscillators; ++i)
+            if (slots_[i].routeTable)
+                retired |= retireOutputRoutes(slots_[i].routeTable, bus);
+        for (route_t* table : slots_[kDrumGenerator].drumRouteTables)
+            if (table)
+                retired |= retireOutputRoutes(table, bus);
+        if (retired)
+            rebuildRoutingTable();
+    }
+    if (!coreIsLoading())
+        rebuildRoutingTable();
 }
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)
 {
     calls_.record("moduleReplaced", source->getIndex(), destination->getIndex());
+    const int32_t type = source->getModuleType();
+    const int32_t kind = routeKindOfModuleType(type);
+    if (kind == kRouteEnd)
+        return;
+    const int32_t c = source->getIndex();
+    const int32_t d = destination->getIndex();
+    bool retargeted = false;
+    forEachRouteTable(type != kModuleArpeggiator,
+                      [&](route_t* table) { retargeted |= retargetRoutes(table, kind, c, d); });
+    if (retargeted)
+        rebuildRoutingTable();
+}
+
+void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
+{
+    calls_.record("moduleRemoved", module->getModuleType(), module->getIndex());
+    std::vector<CBasicModule*> active;
+    keeper_.getActiveModules(module->getModuleType(), active);
+    for (CBasicModule* remaining : active)
+        if (remaining != module) {
+            moduleReplaced(module, remaining, label);
+            return;
+        }
 }
 
 // The modules' side of a voice's end: of them this build has the oscillators; the MIDI sources,

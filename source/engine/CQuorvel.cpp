@@ -1,8 +1,21 @@
 #include "source/engine/CQuorvel.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
+#include "CORE/CFPUStateGuard.h"
+#include "CORE/FileSystem.h"
+#include "CORE/PathUtils.h"
+#include "CORE/ThreadFunctions.h"
+#include "CORE/VectorOps.h"
+#include "libFX/libFXToolSampleRateConverter.h"
+#include "source/content/CExpansionManager.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/fx/CFXManager.h"
+#include "source/presets/CConfigStore.h"
 
 namespace {
 
@@ -15,6 +28,92 @@ const char* const kOutputPairNames[CQuorvel::kNumOutputPairs] = {
 // Until the preset writer lands the core's state is an opaque blob; hosts refuse an empty
 // chunk, so a fresh instance starts from this fixed one.
 const uint8_t kDefaultStateBlob[] = {'Q', 'r', 'v', 'l', 'S', 't', 'a', 't', 'e', 1, 0, 0, 0};
+
+const char* const kContentFolders[] = {
+    "expansions",       "settings/Arpeggiator", "settings/Pitch",     "settings/ModEnv",
+    "settings/Chorder", "settings/Trancegate",  "settings/FX",        "settings/Sequences",
+    "settings/Spectral", "settings/Freeform",   "settings/Resampler", "skins",
+    "settings/GranularEnvelope",
+};
+constexpr int32_t kNumContentKinds = int32_t(sizeof(kContentFolders) / sizeof(kContentFolders[0]));
+
+const char kContentSubfolder[] = "Brennix/KDR Quorvel/";
+const char kFactoryDefaultPreset[] = "Factory.qvxp/presets/DEFAULT.qrvl";
+
+struct SettingRow {
+    const char* key;
+    const char* defaultValue;  // null: the content-location default
+    const char* displayName;
+    int32_t code;
+    const char* options;
+};
+
+const SettingRow kSettings[] = {
+    {"A_Tune", "440.0", "Global Tune", 5, nullptr},
+    {"GlobalTranspose", "0", "Global Transpose", 4, "-12|0|+12"},
+    {"MasterGain", "-3dB", "Master Gain", 2, "-18dB|-12dB|-6dB|-3dB|0dB|+3dB"},
+    {"PreviewDrumkitSlot", "true", "Preview Drum Sample in Sequencer", 1, nullptr},
+    {"PreviewDrumkitSlot_SelectSlot", "false", "Preview Drum Sample in Drum Kit", 1, nullptr},
+    {"ShowToolTip", "false", "Show Tooltip", 1, nullptr},
+    {"AskOnSendFXDelete", "true", "Ask before deleting a send FX", 1, nullptr},
+    {"AutoEnableSequencer", "false", "Enable Sequencer on Seq. load", 1, nullptr},
+    {"ChordArpScrollView", "true", "Chord-Arpeggiator uses ScrollView", 1, nullptr},
+    {"DKModeMidiOff", "true", "DK midi-note-off stops sample", 3, nullptr},
+    {"ContentLocation", nullptr, "Factory Library location", 8, nullptr},
+    {"DefaultPreset", "", "Init Preset", 7, nullptr},
+    {"FPSMode", "ECO", "FPS Mode", 9, "ECO|MID|HIGH"},
+    {"LastPreset", "", "", 0, nullptr},
+    {"LastDrumKit", "", "", 0, nullptr},
+    {"LastSequence", "", "", 0, nullptr},
+    {"ActiveExpansion", "", "", 0, nullptr},
+    {"BrowserNumExpansions", "4", "", 0, nullptr},
+    {"BrowserFileSort", "0", "", 0, nullptr},
+    {"DefaultMCA", "", "", 0, nullptr},
+    {"LastMCAFile", "", "", 0, nullptr},
+    {"SkinFile", "", "", 0, nullptr},
+    {"SoundBorwser.FontSize", "20", "", 0, nullptr},
+    {"SoundBorwser.Expanded", "0", "", 0, nullptr},
+    {"SoundBorwser.Autoplay", "true", "", 0, nullptr},
+    {"browser.show_rating", "true", "", 0, nullptr},
+};
+
+float g_referenceTuning = 440.0f;
+int32_t g_globalTranspose = 0;
+
+std::string contentLocationDefault()
+{
+    char folder[2048] = {};
+    Core::get_special_folder(folder, 3, kContentSubfolder, sizeof(folder));
+    return folder;
+}
+
+// The leading decimal number of a text ("442.5", "+3", "-3dB"); 0 when there is none. Only
+// plain decimal digits count: no "inf", "nan" or hex.
+double leadingNumber(const std::string& text, bool integerOnly)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    if (!integerOnly && end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+    }
+    double value = 0.0;
+    if (end > at && std::from_chars(text.data() + at, text.data() + end, value).ec != std::errc())
+        value = 0.0;
+    if (!std::isfinite(value))
+        value = 0.0;
+    return negative ? -value : value;
+}
+
+bool wasRegistered(const char* key) { return CConfigStore::findEntry(key) != CConfigStore::getSettings().end(); }
 
 }  // namespace
 
@@ -31,38 +130,376 @@ CQuorvel::LockPair::~LockPair()
 }
 
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
-    : presetHolder_(this),
-      undoManager_(this, kUndoSteps),
-      callback_(callback),
+    : callback_(callback),
       editor_(std::make_unique<Merra::CMerrabelEditor>(kEditorWidth, kEditorHeight)),
+      presetHolder_(this),
+      undoManager_(this, kUndoSteps),
       stateBlob_(std::begin(kDefaultStateBlob), std::end(kDefaultStateBlob))
 {
+    for (auto& converter : converters_)
+        converter = std::make_unique<libFX::CSampleRateConverter>(2);
+    outputEnables_[0] = 1;
+    for (auto& converter : converters_) {
+        converter->setMaxBlockSize(kDefaultBlockSize);
+        converter->setInputRate(kEngineRate);
+        converter->setOutputRate(kEngineRate);
+    }
+
+    CConfigStore::addCore(this);
+    registerGlobalSettings();
+    loadDefaultPreset();
+
+    CQuorvel* self = this;
+    Core::Threads::run_async(&expansionScan_, [self] {
+        CExpansionManager& manager = CExpansionManager::getInstance();
+        manager.initialize();
+        manager.addListener(self);
+    });
+
+    presetHolder_.reset(2);
     dispatcher_ = std::make_unique<CModuleDispatcher>(this);
+    presetHolder_.reset(4);
+
     presetHolder_.setVoiceLimit(64);
+    dispatcher_->setVoiceLimit(64);
+    applyGlobalSettings();
+    presetHolder_.loadInitPreset();
+    setMasterGain(CConfigStore::getValue("MasterGain").c_str());
+    setDrumKitMidiOffStops(CConfigStore::getValue("DKModeMidiOff") == "true");
+
+    if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))
+        Core::Threads::join_async(&expansionScan_);
+    Core::Threads::release_async(&expansionScan_);
+    allocateOutputBuffer();
 }
 
 CQuorvel::~CQuorvel()
 {
+    presetHolder_.waitForPendingLoad();
+    CExpansionManager::getInstance().removeListener(this);
     // Undo steps belong to engine objects: they go first.
     undoManager_.clear();
+    if (editor_->isOpen())
+        editor_->close();
     dispatcher_.reset();
+    CConfigStore::removeCore(this);
+    CConfigStore::save();
 }
 
 CModuleKeeper* CQuorvel::getModuleKeeper() { return dispatcher_ ? dispatcher_->getModuleKeeper() : nullptr; }
+
+// ---- Settings -------------------------------------------------------------------------------
+
+void CQuorvel::registerGlobalSettings()
+{
+    const std::string contentDefault = contentLocationDefault();
+    for (const SettingRow& row : kSettings)
+        CConfigStore::registerSetting(row.key, row.defaultValue ? row.defaultValue : contentDefault.c_str(),
+                                      row.displayName, row.code, row.options);
+}
+
+void CQuorvel::readGlobalTuningSettings()
+{
+    const double tune = leadingNumber(CConfigStore::getValue("A_Tune"), false);
+    g_referenceTuning = float(std::clamp(tune, 300.0, 600.0));
+    const double transpose = leadingNumber(CConfigStore::getValue("GlobalTranspose"), true);
+    g_globalTranspose = int32_t(std::clamp(transpose, -12.0, 12.0));
+}
+
+void CQuorvel::applyGlobalSettings()
+{
+    readGlobalTuningSettings();
+    dispatcher_->setSustain(false);
+}
+
+float CQuorvel::getReferenceTuning() { return g_referenceTuning; }
+
+int32_t CQuorvel::getGlobalTranspose() { return g_globalTranspose; }
+
+void CQuorvel::setTuning(float hz) { g_referenceTuning = hz; }
+
+float CQuorvel::clampTuning(float hz) { return std::clamp(hz, 415.0f, 466.0f); }
+
+void CQuorvel::setMasterGain(const char* text)
+{
+    const std::string value = text ? text : "";
+    presetHolder_.setMasterGainText(value.c_str());
+    const double db = std::clamp(leadingNumber(value, true), -6.0, 3.0);
+    masterGain_ = float(std::pow(10.0, db * 0.05));
+}
+
+void CQuorvel::setDrumKitMidiOffStops(bool on)
+{
+    presetHolder_.drumKitMidiOffStops = on ? 1 : 0;
+    dispatcher_->setDrumKitMidiOffStops(on);
+}
+
+std::string CQuorvel::getContentPath(int32_t kind)
+{
+    if (!wasRegistered("ContentLocation")) {
+        CConfigStore::registerSetting("ContentLocation", contentLocationDefault().c_str(), "Content Location", 0,
+                                      nullptr);
+        CConfigStore::save();
+    }
+    if (kind < 0 || kind >= kNumContentKinds)
+        return {};
+    std::string path = CConfigStore::getValue("ContentLocation");
+    Core::add_trailing_slash(path);
+    path += kContentFolders[kind];
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void CQuorvel::loadDefaultPreset()
+{
+    const std::string current = CConfigStore::getValue("DefaultPreset");
+    if (!current.empty() && Core::file_exists(current.c_str()))
+        return;
+    std::string path = getContentPath(0);
+    Core::add_trailing_slash(path);
+    path += kFactoryDefaultPreset;
+    CConfigStore::getValue("DefaultPreset") = path;
+    CConfigStore::save();
+}
+
+void CQuorvel::notify(const char* message)
+{
+    if (message == Notify::ConfigChanged)
+        readGlobalTuningSettings();
+    if (!editor_ || !editor_->isOpen())
+        return;
+    editor_->notify(message);
+}
+
+// ---- Output pairs ---------------------------------------------------------------------------
+
+void CQuorvel::getOutputEnableFlags(int32_t* out) const
+{
+    out[0] = 1;
+    for (int32_t p = 1; p < kNumOutputPairs; ++p)
+        out[p] = outputEnables_[p];
+}
+
+void CQuorvel::setAuxOutputEnabled(int32_t n, bool on)
+{
+    const uint32_t index = uint32_t(n) & 0xFFu;
+    if (index >= 4)
+        return;
+    uint8_t& flag = outputEnables_[1 + index];
+    const uint8_t value = on ? 1 : 0;
+    if (flag == value)
+        return;
+    flag = value;
+    resetAllConverters();
+}
+
+void CQuorvel::setDrumOutputEnabled(int32_t n, bool on)
+{
+    const uint32_t index = uint32_t(n) & 0xFFu;
+    if (index >= 12)
+        return;
+    uint8_t& flag = outputEnables_[5 + index];
+    const uint8_t value = on ? 1 : 0;
+    if (flag == value)
+        return;
+    flag = value;
+    resetAllConverters();
+}
+
+void CQuorvel::resetAllConverters()
+{
+    for (auto& converter : converters_)
+        converter->reset();
+}
+
+bool CQuorvel::getOutputName(int32_t channel, Core::IString* name)
+{
+    const int32_t pair = channel / 2;
+    if (pair < 0 || pair >= kNumOutputPairs || !name)
+        return false;
+    name->set(kOutputPairNames[pair]);
+    return true;
+}
+
+// ---- Rates ----------------------------------------------------------------------------------
+
+void CQuorvel::setSampleRate(double sampleRate)
+{
+    if (!(sampleRate > 1.0))
+        return;
+    hostSampleRate_ = sampleRate;
+    // The converters' input is the host side and their output the engine side; each rate
+    // setter rebuilds the buffers from the stored largest block.
+    for (auto& converter : converters_) {
+        converter->setInputRate(float(sampleRate));
+        converter->setOutputRate(kEngineRate);
+    }
+    frameOffsetRatio_ = double(kEngineRate) / sampleRate;
+    dispatcher_->setSampleRate(kEngineRate);
+    allocateOutputBuffer();
+}
+
+void CQuorvel::setBlockSize(int32_t frames)
+{
+    if (frames < 1)
+        return;
+    hostBlockSize_ = frames;
+    for (auto& converter : converters_)
+        converter->setMaxBlockSize(frames);
+}
+
+void CQuorvel::allocateOutputBuffer()
+{
+    outputBuffer_.allocate(size_t(kOutputBufferFrames), size_t(kNumChannels));
+    outputBuffer_.clear();
+    for (int32_t c = 0; c < kNumChannels; ++c)
+        channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
+    pendingFrames_ = 0;
+}
+
+// ---- Processing cycle -----------------------------------------------------------------------
 
 void CQuorvel::process(Ostra::IProcessContext* context)
 {
     if (!context)
         return;
-    float** outputs = context->getOutputs();
-    const int32_t channels = context->getNumOutputPairs() * 2;
+    Core::CFPUStateGuard fpu;
+    framesThisCall_ = 0;
     const int32_t frames = context->getNumFrames();
+    float** outputs = context->getOutputs();
     if (!outputs || frames <= 0)
         return;
-    for (int32_t channel = 0; channel < channels; ++channel)
-        if (outputs[channel])
-            std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+    if (isEngineBusy() || isLoading()) {
+        renderSilence(context, frames);
+        return;
+    }
+
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    cpuTimer_.start();
+    handleTempo(context->getTempo());
+
+    bool enabled[kNumOutputPairs] = {true};
+    for (int32_t p = 1; p < kNumOutputPairs; ++p)
+        enabled[p] = outputEnables_[p] != 0;
+    const int32_t pairs = std::min(context->getNumOutputPairs(), kNumOutputPairs);
+    double songPosition = context->getPpqPosition();
+    const double samplesPerBeat = 60.0 / double(context->getTempo()) * double(kEngineRate);
+    const bool playing = context->isPlaying();
+
+    // A host that passes more frames than it announced gets its block in pieces of at most the
+    // announced size, which the converters' buffers hold.
+    float* pieceOutputs[kNumChannels] = {};
+    int32_t engineFrames = 0;
+    for (int32_t done = 0; done < frames;) {
+        const int32_t piece = std::min(frames - done, hostBlockSize_);
+        for (int32_t c = 0; c < 2 * pairs; ++c)
+            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+        const int32_t before = framesThisCall_;
+        renderPiece(pieceOutputs, pairs, piece, enabled, songPosition, samplesPerBeat, playing);
+        engineFrames += framesThisCall_ - before;
+        done += piece;
+    }
+    updateCpuMeter(engineFrames);
 }
+
+void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
+{
+    float** outputs = context->getOutputs();
+    const int32_t pairs = context->getNumOutputPairs();
+    for (int32_t p = 0; p < pairs; ++p) {
+        for (int32_t c = 2 * p; c < 2 * p + 2; ++c)
+            if (outputs[c])
+                std::memset(outputs[c], 0, sizeof(float) * size_t(frames));
+        if (p < kNumOutputPairs)
+            converters_[p]->reset();
+    }
+    pendingFrames_ = 0;
+}
+
+void CQuorvel::handleTempo(float tempo)
+{
+    if (tempo == tempo_)  // a NaN never compares equal
+        return;
+    tempo_ = tempo;
+    dispatcher_->setTempo(tempo);
+    if (editor_->isOpen())
+        editor_->notify(Notify::HostTempoChanged);
+}
+
+void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled,
+                           double& songPosition, double samplesPerBeat, bool playing)
+{
+    CFXManager* fx = dispatcher_->getFXManager();
+    const int32_t engineFrames = converters_[0]->getInputFramesFor(frames);
+    float* write[kNumChannels];
+    for (int32_t p = 0; p < kNumOutputPairs; ++p) {
+        float** table = converters_[p]->getChannelTable();
+        write[2 * p] = table[libFX::CSampleRateConverter::kOutputChannelOffset];
+        write[2 * p + 1] = table[libFX::CSampleRateConverter::kOutputChannelOffset + 1];
+    }
+    for (int32_t remaining = engineFrames; remaining > 0;) {
+        const int32_t k = std::min(remaining, kSubBlockFrames);
+        if (pendingFrames_ == 0) {
+            ++subBlockCounter_;
+            for (int32_t c = 0; c < kNumChannels; ++c)
+                channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
+            fx->setPlaying(playing ? 1 : 0);
+            fx->setSongPosition(songPosition);
+            dispatcher_->renderBlock(channelPointers_, k);
+            pendingFrames_ = k;
+        }
+        const int32_t n = std::min(pendingFrames_, k);
+        for (int32_t p = 0; p < kNumOutputPairs; ++p)
+            if (enabled[p])
+                for (int32_t c = 2 * p; c < 2 * p + 2; ++c)
+                    Core::vec_copy(channelPointers_[c], write[c], n);
+        pendingFrames_ -= n;
+        for (int32_t c = 0; c < kNumChannels; ++c) {
+            channelPointers_[c] += n;
+            write[c] += n;
+        }
+        songPosition += double(n) / samplesPerBeat;
+        for (int32_t knob = 0; knob < 3; ++knob)
+            macroSource_[knob] =
+                float(double(macroSource_[knob]) + 1e-19 + (double(macroEffective_[knob]) - macroSource_[knob]) * 0.05);
+        framesThisCall_ += n;
+        remaining -= n;
+    }
+
+    for (int32_t p = 0; p < pairs; ++p) {
+        float* destination[2] = {outputs[2 * p], outputs[2 * p + 1]};
+        if (enabled[p]) {
+            if (p > 0)
+                converters_[p]->getInputFramesFor(frames);
+            if (destination[0] && destination[1])
+                converters_[p]->readOutput(destination);
+            continue;
+        }
+        for (float* channel : destination)
+            if (channel)
+                std::memset(channel, 0, sizeof(float) * size_t(frames));
+    }
+}
+
+void CQuorvel::updateCpuMeter(int32_t engineFrames)
+{
+    cpuTimer_.stop();
+    cpuFrames_ += engineFrames;
+    const double total = cpuTimer_.elapsedMs() + cpuMilliseconds_;
+    if (cpuFrames_ > 4410) {
+        const double audioMs = double(cpuFrames_) / double(kEngineRate) * 1000.0;
+        if (audioMs > 0.0)
+            cpuMeasured_ = float(total / audioMs);
+        cpuMilliseconds_ = 0.0;
+        cpuFrames_ = 0;
+    } else {
+        cpuMilliseconds_ = total;
+    }
+    const double rate = cpuMeasured_ > cpuDisplayed_ ? 0.8 : 0.05;
+    cpuDisplayed_ = float(double(cpuDisplayed_) + 1e-19 + (double(cpuMeasured_) - cpuDisplayed_) * rate);
+}
+
+// ---- Parameters, state, MIDI ----------------------------------------------------------------
 
 void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
 {
@@ -93,16 +530,21 @@ void CQuorvel::setChunk(const void* data, int32_t size)
     endSetChunk();
 }
 
-void CQuorvel::beginSetChunk() { editor_->notify("Notify:BeginSetPreset"); }
+void CQuorvel::beginSetChunk()
+{
+    loading_.store(1);
+    editor_->notify(Notify::BeginSetPreset);
+}
 
 void CQuorvel::endSetChunk()
 {
-    editor_->notify("Notify:EndSetPreset");
+    editor_->notify(Notify::EndSetPreset);
     for (int32_t i = 0; i < getNumParameters(); ++i) {
         Ostra::IPluginParameter* parameter = getParameter(i);
         if (parameter && parameter->hostIndex >= 0 && callback_)
             callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     }
+    loading_.store(0);
 }
 
 void CQuorvel::processMidi(Ostra::MidiList& events)
@@ -111,13 +553,4 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
         Ostra::MidiRecord* position = &record;
         Ostra::decodeMidiEvent(&position);
     }
-}
-
-bool CQuorvel::getOutputName(int32_t channel, Core::IString* name)
-{
-    const int32_t pair = channel / 2;
-    if (pair < 0 || pair >= kNumOutputPairs || !name)
-        return false;
-    name->set(kOutputPairNames[pair]);
-    return true;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "CORE/CTaskThread.h"
 #include "CORE/Lock.h"
+#include "framework/CNChannelBuffer.h"
+#include "framework/CPerformanceTimer.h"
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
@@ -15,15 +20,28 @@
 class CModuleDispatcher;
 class CModuleKeeper;
 
-// The plug-in core: one per instance, created by the framework's factory for every wrapper.
-// It builds the engine hub with its modules and voices, but renders silence and keeps its
-// state blob until the rendering and the preset tree join it.
+namespace libFX {
+class CSampleRateConverter;
+}
+
+// The plug-in core: one per instance, created by the framework's factory for every wrapper. It
+// builds the engine hub, registers the global settings, renders the engine at 44,100 Hz in
+// sub-blocks of at most 64 frames and converts the 17 output pairs to the host rate.
+//
+// Until the preset tree and the host parameters join it, it keeps its state as an opaque blob
+// (beginSetChunk and endSetChunk set and clear the loading flag) and offers the host no
+// parameters.
 class CQuorvel : public Ostra::IPluginBase {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
+    static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
     static constexpr int32_t kEditorWidth = 1200;
     static constexpr int32_t kEditorHeight = 800;
     static constexpr int32_t kUndoSteps = 20;
+    static constexpr int32_t kSubBlockFrames = 64;
+    static constexpr int32_t kOutputBufferFrames = 84;
+    static constexpr int32_t kDefaultBlockSize = 1024;
+    static constexpr float kEngineRate = 44100.0f;
 
     explicit CQuorvel(Ostra::OstraCallback* callback);
     ~CQuorvel() override;
@@ -32,8 +50,8 @@ public:
     void parameterChanged(Ostra::IPluginParameter* parameter) override;
     int32_t getNumParameters() override { return 0; }
     Ostra::IPluginParameter* getParameter(int32_t /*index*/) override { return nullptr; }
-    void setSampleRate(double sampleRate) override { hostSampleRate_ = sampleRate; }
-    void setBlockSize(int32_t frames) override { hostBlockSize_ = frames; }
+    void setSampleRate(double sampleRate) override;
+    void setBlockSize(int32_t frames) override;
     int32_t getChunk(void** data) override;
     void setChunk(const void* data, int32_t size) override;
     void beginSetChunk() override;
@@ -50,16 +68,53 @@ public:
     double getHostSampleRate() const { return hostSampleRate_; }
     int32_t getHostBlockSize() const { return hostBlockSize_; }
 
+    // ---- Notifications and settings ----------------------------------------------------------
+    // Any thread; "Notify:ConfigChanged" re-reads the global transpose and tuning first.
+    void notify(const char* message);
+    static float getReferenceTuning();
+    static int32_t getGlobalTranspose();
+    static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
+    static void setTuning(float hz);
+    static float clampTuning(float hz);
+    // The content folder of a kind (0 expansions, 1.. the settings folders); "" for an unknown kind.
+    static std::string getContentPath(int32_t kind);
+    // Makes "DefaultPreset" name a file, else the factory default preset path.
+    static void loadDefaultPreset();
+
+    // The "MasterGain" text: whole dB, limited to -6..+3.
+    void setMasterGain(const char* text);
+    float getMasterGain() const { return masterGain_; }
+    void setDrumKitMidiOffStops(bool on);
+
+    // ---- Output pairs ------------------------------------------------------------------------
+    // 1 for the main pair, then the 16 enables.
+    void getOutputEnableFlags(int32_t* out) const;
+    const uint8_t* getOutputEnables() const { return outputEnables_; }
+    void setAuxOutputEnabled(int32_t n, bool on);
+    void setDrumOutputEnabled(int32_t n, bool on);
+    libFX::CSampleRateConverter* getOutputConverter(int32_t pair) { return converters_[pair].get(); }
+
+    // ---- Engine state ------------------------------------------------------------------------
     // Serialises the audio cycle against changes from other threads; re-entrant.
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
+    // Either flag makes the audio cycle render silence without taking the processing lock.
+    void setEngineBusy(bool busy) { engineBusy_.store(busy ? 1 : 0); }
+    bool isEngineBusy() const { return engineBusy_.load() != 0; }
+    bool isLoading() const { return loading_.load() != 0; }
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
     CModuleKeeper* getModuleKeeper();
     // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
     uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
+    float getTempo() const { return tempo_; }
+    int32_t getFramesThisCall() const { return framesThisCall_; }
+    float getDisplayedCpuLoad() const { return cpuDisplayed_; }
+    float getMacroSourceValue(int32_t knob) const { return macroSource_[knob]; }
+    void setMacroEffectiveValue(int32_t knob, float value) { macroEffective_[knob] = value; }
+    int32_t getVoiceLimit() const { return presetHolder_.voiceLimit; }
 
 private:
     // Created before and destroyed after everything that uses them.
@@ -70,15 +125,47 @@ private:
         Core::Threads::Lock oscillatorParameter;
     };
 
+    void registerGlobalSettings();
+    void applyGlobalSettings();
+    static void readGlobalTuningSettings();
+    void renderSilence(Ostra::IProcessContext* context, int32_t frames);
+    void handleTempo(float tempo);
+    // One piece of a host block no longer than the largest announced block.
+    void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
+                     double samplesPerBeat, bool playing);
+    void updateCpuMeter(int32_t engineFrames);
+    void resetAllConverters();
+    void allocateOutputBuffer();
+
     LockPair locks_;
+    Ostra::OstraCallback* callback_;
+    int32_t heldKeys_[128] = {};
+    Ostra::CNChannelBuffer outputBuffer_;
+    float* channelPointers_[kNumChannels] = {};
+    int32_t pendingFrames_ = 0;
+    float tempo_ = 120.0f;
+    std::atomic<uint8_t> engineBusy_{0};
+    std::unique_ptr<Merra::CMerrabelEditor> editor_;
     CQuorvelPreset presetHolder_;
     uint64_t subBlockCounter_ = 0;
     CUndoManager undoManager_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;
-    Ostra::OstraCallback* callback_;
-    std::unique_ptr<Merra::CMerrabelEditor> editor_;
+    Ostra::CPerformanceTimer cpuTimer_;
+    float cpuDisplayed_ = 0.0f;
+    float cpuMeasured_ = 0.0f;
+    double cpuMilliseconds_ = 0.0;
+    int32_t cpuFrames_ = 0;
+    float masterGain_ = 1.0f;
+    std::atomic<uint8_t> loading_{0};
+    float macroEffective_[3] = {};
+    float macroSource_[3] = {};
+    std::unique_ptr<libFX::CSampleRateConverter> converters_[kNumOutputPairs];
+    double frameOffsetRatio_ = 1.0;
+    uint8_t outputEnables_[kNumOutputPairs] = {};
+    int32_t framesThisCall_ = 0;
     double hostSampleRate_ = 44100.0;
-    int32_t hostBlockSize_ = 1024;
+    int32_t hostBlockSize_ = kDefaultBlockSize;
+    Core::Threads::CTaskThread expansionScan_;
     std::mutex stateLock_;
     std::vector<uint8_t> stateBlob_;
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned

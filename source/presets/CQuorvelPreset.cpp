@@ -6,6 +6,28 @@ namespace {
 
 const char kBlobTag[] = "QuorvelPresetData";
 
+struct DefaultRoute {
+    int32_t kind;
+    int32_t index;
+    uint8_t on;
+    float level;
+};
+
+// Entries 0..16 of an oscillator's table; 16 ends it.
+const DefaultRoute kOscillatorRoutes[17] = {
+    {1, 0, 0, 0.0f},   {2, 0, 1, 0.0f},   {9, -1, 1, 0.0f},  {4, 0, 1, 0.0f},   {9, -1, 1, 0.0f},
+    {5, 0, 0, 0.0f},   {9, -1, 1, 0.0f},  {11, 0, 0, 0.0f},  {7, 1, 1, 0.2f},   {10, -1, 1, 0.2f},
+    {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f},
+    {10, -1, 1, 0.2f}, {0, -1, 0, 0.0f},
+};
+
+// Entries 0..12 of a drum slot's table; the rest stays zero.
+const DefaultRoute kDrumSlotRoutes[13] = {
+    {1, 0, 0, 0.0f},   {9, -1, 1, 0.0f},  {9, -1, 1, 0.0f},  {9, -1, 1, 0.0f},  {9, -1, 1, 0.0f},
+    {7, 0, 1, 0.2f},   {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f},
+    {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f}, {10, -1, 1, 0.2f},
+};
+
 }  // namespace
 
 CQuorvelPreset::CQuorvelPreset(CQuorvel* owner) : owner_(owner) {}
@@ -32,4 +54,48 @@ int32_t CQuorvelPreset::setDataChunk(const void* data, int32_t length, bool asyn
         lastChunk.clear();
     lastChunkAsynchronous = asynchronous;
     return 1;
+}
+
+void CQuorvelPreset::reset(int32_t flags)
+{
+    if (!(flags & 2))
+        return;
+    std::memset(oscRouteTable, 0, sizeof(oscRouteTable));
+    for (int32_t i = 0; i < 8; ++i)
+        initRouteTable(i);
+    for (int32_t slot = 0; slot < 12; ++slot)
+        resetDrumSlotRouteTable(slot);
+    for (int32_t i = 0; i < 4; ++i) {
+        ampEnvelopeSource[i] = i;
+        filterEnvelopeSource[i] = 4 + i;
+    }
+    for (ArpKeySetting& setting : arpKeySettings)
+        setting = ArpKeySetting{};
+    for (float& value : mixerParams)
+        value = 0.5f;  // the mixer's initial gain 1 over its range 0..2
+}
+
+void CQuorvelPreset::initRouteTable(int32_t oscillator)
+{
+    route_t* table = oscRouteTable[oscillator];
+    for (int32_t i = 0; i < 17; ++i) {
+        table[i].kind = kOscillatorRoutes[i].kind;
+        table[i].index = kOscillatorRoutes[i].index;
+        if (i < 16 && i != 5)
+            table[i].flag.on = kOscillatorRoutes[i].on;
+        if (i >= 8 && i < 16)
+            table[i].level = kOscillatorRoutes[i].level;
+    }
+}
+
+void CQuorvelPreset::resetDrumSlotRouteTable(int32_t slot)
+{
+    route_t* table = drumRouteTable[slot];
+    std::memset(table, 0, sizeof(route_t) * kRouteTableCapacity);
+    for (int32_t i = 0; i < 13; ++i) {
+        table[i].kind = kDrumSlotRoutes[i].kind;
+        table[i].index = kDrumSlotRoutes[i].index;
+        table[i].flag.on = kDrumSlotRoutes[i].on;
+        table[i].level = kDrumSlotRoutes[i].level;
+    }
 }

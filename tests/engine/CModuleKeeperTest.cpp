@@ -23,8 +23,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Four shapers with settings 10, 20, 30, 40 registered with the harness's keeper, and a
-// listener that records what it hears from then on.
+// Four shapers with settings 10, 20, 30, 40 registered with a keeper of the harness's core
+// (beside the module set's own keeper, whose rows are full), and a listener that records what
+// it hears from then on.
 class CModuleKeeperTest : public ::testing::Test {
 protected:
     CModuleKeeperTest()
@@ -35,8 +36,10 @@ protected:
         }
         listener = std::make_unique<RecordingListener>(&keeper());
     }
+    // The history holds steps of the own keeper; they go while it exists.
+    ~CModuleKeeperTest() override { engine.undo().clear(); }
 
-    CModuleKeeper& keeper() { return engine.keeper(); }
+    CModuleKeeper& keeper() { return ownKeeper; }
 
     void setActiveFlags(std::array<bool, 4> flags)
     {
@@ -62,6 +65,7 @@ protected:
     }
 
     EngineTestHarness engine;
+    CModuleKeeper ownKeeper{&engine.undo()};
     std::unique_ptr<TestModule> shapers[4];
     std::unique_ptr<RecordingListener> listener;
 };
@@ -336,10 +340,10 @@ TEST_F(CModuleKeeperTest, DamagedStepDataIsIgnored)
 TEST_F(CModuleKeeperTest, RemovingAnOscillatorUnlinksItAndStopsItsVoices)
 {
     COscillator& osc = engine.oscillator(1);
-    keeper().setModuleActive(&osc, true);
+    engine.keeper().setModuleActive(&osc, true);
     voice_t* own = engine.startNote(1, 60, 32);
     voice_t* other = engine.startNote(0, 62, 32);
-    keeper().deactivateModule(kModuleOscillator, 1);
+    engine.keeper().deactivateModule(kModuleOscillator, 1);
     EXPECT_EQ(osc.getUnlinkModulatorCalls(), 1);
     EXPECT_EQ(own->finished, 1);
     EXPECT_EQ(other->finished, 0);
@@ -356,8 +360,10 @@ TEST_F(CModuleKeeperTest, StoredFlagsAreFourByteOnesAndZerosThatReadBack)
     keeper().saveModuleStates(&store);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(storedFlag(store, "keeper/Shaper", i), i % 2 == 0 ? 1 : 0) << i;
-    EXPECT_EQ(storedFlag(store, "keeper/OscModule", 0), 1);
-    EXPECT_EQ(storedFlag(store, "keeper/OscModule", 7), 0);
+    Core::CDataStore moduleSetStore;
+    engine.keeper().saveModuleStates(&moduleSetStore);
+    EXPECT_EQ(storedFlag(moduleSetStore, "keeper/OscModule", 0), 1);
+    EXPECT_EQ(storedFlag(moduleSetStore, "keeper/OscModule", 7), 0);
 
     setActiveFlags({true, true, true, true});
     keeper().loadModuleStates(&store);

@@ -51,7 +51,8 @@ TEST_F(PluginCoreTest, RendersSilenceOnEveryOutputPair)
     EXPECT_EQ(midi[0].kind, Ostra::MidiRecord::kNoteOn) << "the core decodes what it is handed";
     core->process(&context);
     for (int channel = 0; channel < kChannels; ++channel)
-        EXPECT_TRUE(testsupport::isSilent(buffers[channel], 0.0f)) << "channel " << channel;
+        // Below -200 dBFS: the DC stage's anti-denormal offset leaves values near 1e-16.
+        EXPECT_TRUE(testsupport::isSilent(buffers[channel], 1e-10f)) << "channel " << channel;
 }
 
 TEST_F(PluginCoreTest, NamesTheSeventeenOutputPairs)

@@ -60,7 +60,7 @@ TEST_F(HostRunnerTest, RendersTheDemoToAWavFileAndSaysWhenItIsSilent)
     const HostRun result = run({"--out", path("demo.wav"), "--tempo", "480", "--tail", "0", "--block", "1000"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "Rendering the built-in demo sequence")) << result.out;
-    EXPECT_TRUE(contains(result.out, "The render is silent: every sample of every output pair is 0.")) << result.out;
+    EXPECT_TRUE(contains(result.out, "The render is silent: no sample of any output pair reaches -200 dBFS.")) << result.out;
     const size_t lastPair = result.out.find("17  Qrvl CRSH");
     ASSERT_NE(lastPair, std::string::npos) << result.out;
     const std::string line = result.out.substr(lastPair, result.out.find('\n', lastPair) - lastPair);

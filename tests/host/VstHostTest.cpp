@@ -35,13 +35,14 @@ struct VstHostTest : testing::Test {
                 host.outputs()[channel][frame] = kMarker;
     }
 
-    // The first frames of every output were written, finite and silent.
+    // The first frames of every output were written, finite and silent: below -200 dBFS, since
+    // the DC stage's anti-denormal offset leaves values near 1e-16 on the main pair.
     ::testing::AssertionResult allOutputsSilent(int32_t frames)
     {
         for (int32_t channel = 0; channel < host.outputCount(); ++channel)
             for (int32_t frame = 0; frame < frames; ++frame) {
                 const float sample = host.outputs()[channel][frame];
-                if (sample != 0.0f)
+                if (!(std::fabs(sample) < 1e-10f))
                     return ::testing::AssertionFailure()
                            << "channel " << channel << ", frame " << frame << " holds " << sample;
             }

@@ -133,7 +133,10 @@ double PairLevels::rms(int32_t pair) const
 
 bool PairLevels::isSilent() const
 {
-    return nonFinite_ == 0 && std::all_of(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.peak == 0.0f; });
+    // The engine's DC stage keeps its state out of the denormal range with a tiny offset, so a
+    // silent engine leaves values near 1e-16 on the main pair.
+    return nonFinite_ == 0 &&
+           std::all_of(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.peak < kSilenceFloor; });
 }
 
 void printDescription(VstHost& host, const std::string& modulePath, bool listOutputs, std::ostream& out)
@@ -195,7 +198,7 @@ void printLevels(VstHost& host, const PairLevels& levels, std::ostream& out)
         out << format("WARNING: %lld output samples are not finite (NaN or infinite).\n",
                       static_cast<long long>(levels.nonFiniteSamples()));
     if (levels.isSilent())
-        out << "The render is silent: every sample of every output pair is 0.\n";
+        out << "The render is silent: no sample of any output pair reaches -200 dBFS.\n";
 }
 
 }  // namespace quorvelhost

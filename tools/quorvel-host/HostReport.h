@@ -18,6 +18,8 @@ public:
     int32_t pairCount() const { return static_cast<int32_t>(pairs_.size()); }
     float peak(int32_t pair) const { return pairs_[size_t(pair)].peak; }
     double rms(int32_t pair) const;
+    // Every peak below kSilenceFloor (-200 dBFS).
+    static constexpr float kSilenceFloor = 1e-10f;
     bool isSilent() const;
     int64_t nonFiniteSamples() const { return nonFinite_; }
 

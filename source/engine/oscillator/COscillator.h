@@ -5,6 +5,7 @@
 #include "source/engine/modules/CBasicModule.h"
 
 class CModuleDispatcher;
+struct voice_t;
 
 // The oscillator module, a generator slot's sound source. This build has only what the module
 // set, the keeper and the voice pool reach: its module identity ("OSC %i", type 4) and a record
@@ -22,6 +23,13 @@ public:
     static void unlinkModulator(COscillator* oscillator);
 
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
+
+    // What the dispatcher calls and this build does not do yet: the worker's wave and table
+    // rebuilds, the per-block variation clock, the rate and the modulators' tempo.
+    void rebuildVoiceWave() {}
+    void advanceVariationTime(voice_t* const* /*voices*/, int32_t /*count*/) {}
+    void setSampleRate(float /*rate*/) {}
+    void setModulatorsSampleRate(float /*bpm*/) {}
 
 private:
     uint64_t* blockCounter_;

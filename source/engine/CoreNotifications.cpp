@@ -1,0 +1,9 @@
+#include "source/engine/CoreNotifications.h"
+
+namespace Notify {
+const char ConfigChanged[] = "Notify:ConfigChanged";
+const char HostTempoChanged[] = "Notify:HostTempoChanged";
+const char MidiStateChanged[] = "Notify:MidiStateChanged";
+const char BeginSetPreset[] = "Notify:BeginSetPreset";
+const char EndSetPreset[] = "Notify:EndSetPreset";
+}  // namespace Notify

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "source/engine/modules/CBasicModule.h"
+
+// The 12-slot drum kit, as far as the module set needs it: its module identity and the names of
+// its slots. It plays nothing yet: no slot holds a sample.
+class CDrumKitModule : public CBasicModule {
+public:
+    static constexpr int32_t kNumSlots = 12;
+
+    CDrumKitModule();
+
+    void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
+
+    // Slot 0..11 (note mod 12); the short names also cover 12, "ALL".
+    static const char* getDrumSlotName(int32_t slot);
+    static const char* getDrumSlotShortName(int32_t slot);
+    static const char* getDrumSlotDisplayName(int32_t slot);
+    // Fills the id format's %s with the slot's display name and the name format's with its short
+    // name; the group is "Drums|" and the display name.
+    static void makeModName(std::string& idFormat, std::string& nameFormat, std::string& group, int32_t slot);
+
+    bool slotHasSample(int32_t /*note*/) const { return false; }
+};

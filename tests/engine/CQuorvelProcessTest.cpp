@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "CORE/Lock.h"
+#include "CoreProcessTestSupport.h"
+#include "libFX/libFXToolSampleRateConverter.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "support/engine/EngineTestHarness.h"
+
+using enginetest::EngineTestHarness;
+using enginetest::HostBlocks;
+using enginetest::TestSignalSource;
+
+namespace {
+
+constexpr float kConverterGain = 0.95f;  // the output converters' level at unequal rates
+
+double rms(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// The configuration's default master gain is -3 dB; these tests measure at 0 dB.
+class CQuorvelProcessTest : public ::testing::Test {
+protected:
+    CQuorvelProcessTest() { core().setMasterGain("0dB"); }
+    CQuorvel& core() { return engine.core(); }
+
+    EngineTestHarness engine;
+    TestSignalSource source;
+};
+
+TEST_F(CQuorvelProcessTest, EngineFramesFollowTheHostRateExactlyOverALongRun)
+{
+    struct Case {
+        double hostRate;
+        int32_t blockFrames;
+    } const cases[] = {{44100.0, 100}, {48000.0, 480}, {96000.0, 333}, {22050.0, 512}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.hostRate);
+        EngineTestHarness fresh;
+        fresh.core().setSampleRate(row.hostRate);
+        fresh.core().setBlockSize(row.blockFrames);
+        HostBlocks blocks(row.blockFrames);
+        const double ratio = 44100.0 / row.hostRate;
+        const int32_t low = int32_t(std::floor(row.blockFrames * ratio));
+        int64_t total = 0;
+        const int32_t blocksRun = 2000;
+        for (int32_t b = 0; b < blocksRun; ++b) {
+            blocks.process(fresh.core(), row.blockFrames);
+            const int32_t frames = fresh.core().getFramesThisCall();
+            // The first block also covers the converter's lead.
+            if (b > 0) {
+                ASSERT_TRUE(frames == low || frames == low + 1) << "block " << b << " took " << frames;
+            }
+            total += frames;
+        }
+        EXPECT_NEAR(double(total), double(blocksRun) * row.blockFrames * ratio, 2.0);
+    }
+}
+
+TEST_F(CQuorvelProcessTest, HundredFramesAtTheEngineRateRenderTwoSubBlocks)
+{
+    HostBlocks blocks(100);
+    const uint64_t before = *core().getSubBlockCounter();
+    blocks.process(core(), 100);
+    EXPECT_EQ(*core().getSubBlockCounter() - before, 2u);
+    EXPECT_EQ(engine.dispatcher().getTotalFrames(), 100);
+}
+
+TEST_F(CQuorvelProcessTest, ABlockLongerThanAnnouncedComesOutWithoutAGap)
+{
+    source.busInput[1] = 0.5f;
+    source.attach(engine);
+    core().setSampleRate(48000.0);
+    core().setBlockSize(256);
+    HostBlocks blocks(4096);
+    blocks.process(core(), 4096);  // settles the converters
+    blocks.process(core(), 4096);
+    const std::vector<float>& left = blocks.channel(0);
+    const float expected = 0.5f * kConverterGain;
+    for (size_t i = 0; i < 4096; ++i)
+        ASSERT_NEAR(left[i], expected, 0.01f) << "frame " << i;
+    EXPECT_NEAR(double(core().getFramesThisCall()), 4096.0 * 44100.0 / 48000.0, 1.0);
+}
+
+TEST_F(CQuorvelProcessTest, ARateChangeAfterTheBlockSizeKeepsBuffersLargeEnough)
+{
+    source.busInput[1] = 0.25f;
+    source.attach(engine);
+    core().setSampleRate(48000.0);
+    core().setBlockSize(512);
+    core().setSampleRate(22050.0);  // needs twice the engine frames per host frame
+    HostBlocks blocks(512);
+    for (int32_t b = 0; b < 4; ++b)
+        blocks.process(core(), 512);
+    EXPECT_EQ(core().getOutputConverter(0)->getMaxBlockSize(), 512);
+    EXPECT_GE(core().getOutputConverter(0)->getMaxInnerBlockSize(), 1024 + 32);
+    EXPECT_NEAR(blocks.channel(0)[511], 0.25f * kConverterGain, 0.01f);
+}
+
+TEST_F(CQuorvelProcessTest, MasterGainIsAppliedOnce)
+{
+    source.busInput[1] = 0.5f;
+    source.attach(engine);
+    core().setMasterGain("-6dB");
+    HostBlocks blocks(256);
+    blocks.process(core(), 256);
+    const float gain = float(std::pow(10.0, -6.0 / 20.0));
+    for (int32_t c = 0; c < 2; ++c)
+        EXPECT_NEAR(blocks.channel(c)[200], 0.5f * gain, 1e-5f) << c;
+}
+
+TEST_F(CQuorvelProcessTest, DisabledPairsAreZeroAndTheMainPairAlwaysSounds)
+{
+    source.busInput[1] = 0.5f;
+    for (int32_t c = 2; c < 8; ++c)
+        source.engineChannel[c] = 0.25f;
+    source.attach(engine);
+    core().setAuxOutputEnabled(0, true);
+    core().setAuxOutputEnabled(1, true);
+    HostBlocks blocks(128);
+    blocks.process(core(), 128);
+    for (int32_t c = 0; c < 2; ++c)
+        EXPECT_NEAR(blocks.channel(c)[100], 0.5f, 1e-6f) << c;
+    for (int32_t c = 2; c < 6; ++c)
+        EXPECT_NEAR(blocks.channel(c)[100], 0.25f, 1e-6f) << c;
+    for (int32_t c = 6; c < CQuorvel::kNumChannels; ++c)
+        EXPECT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).begin() + 128,
+                                [](float v) { return v == 0.0f; }))
+            << "channel " << c;
+
+    core().setAuxOutputEnabled(0, false);
+    core().setAuxOutputEnabled(1, false);
+    blocks.process(core(), 128);
+    EXPECT_NEAR(blocks.channel(0)[100], 0.5f, 1e-6f) << "with every other pair off";
+    EXPECT_EQ(blocks.channel(2)[100], 0.0f);
+}
+
+TEST_F(CQuorvelProcessTest, AHostWithFewerPairsGetsOnlyItsOwn)
+{
+    source.busInput[1] = 0.5f;
+    source.attach(engine);
+    HostBlocks blocks(64);
+    blocks.process(core(), 64, 120.0f, 1);
+    EXPECT_NEAR(blocks.channel(0)[10], 0.5f, 1e-6f);
+    EXPECT_EQ(blocks.channel(2)[10], 7.0f) << "pairs beyond the host's are not touched";
+}
+
+TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSkipTheLock)
+{
+    source.busInput[1] = 0.5f;
+    source.attach(engine);
+    core().setSampleRate(48000.0);
+    HostBlocks blocks(480);
+    blocks.process(core(), 480);
+    blocks.process(core(), 480);
+
+    // Another thread holds the processing lock: the silence path must not wait for it.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        Core::Threads::lock(*core().getProcessingLock());
+        held.set_value();
+        release.get_future().wait();
+        Core::Threads::unlock(*core().getProcessingLock());
+    });
+    held.get_future().wait();
+    for (int32_t flag = 0; flag < 2; ++flag) {
+        if (flag == 0)
+            core().setEngineBusy(true);
+        else
+            core().beginSetChunk();
+        auto silent = std::async(std::launch::async, [&] { blocks.process(core(), 480); });
+        ASSERT_EQ(silent.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "flag " << flag;
+        for (int32_t c = 0; c < CQuorvel::kNumChannels; ++c)
+            ASSERT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).begin() + 480,
+                                    [](float v) { return v == 0.0f; }))
+                << "flag " << flag << " channel " << c;
+        if (flag == 0)
+            core().setEngineBusy(false);
+        else
+            core().endSetChunk();
+    }
+    release.set_value();
+    holder.join();
+
+    // Reset converters start like new ones: the next block equals a fresh core's first block.
+    EngineTestHarness fresh;
+    TestSignalSource freshSource;
+    freshSource.busInput[1] = 0.5f;
+    freshSource.attach(fresh);
+    fresh.core().setMasterGain("0dB");
+    fresh.core().setSampleRate(48000.0);
+    HostBlocks freshBlocks(480);
+    freshBlocks.process(fresh.core(), 480);
+    blocks.process(core(), 480);
+    for (size_t i = 0; i < 480; ++i)
+        ASSERT_FLOAT_EQ(blocks.channel(0)[i], freshBlocks.channel(0)[i]) << "frame " << i;
+}
+
+TEST_F(CQuorvelProcessTest, MainPairConstantDecaysWithTheTenHertzTimeConstant)
+{
+    source.engineChannel[0] = 1.0f;
+    source.engineChannel[1] = 1.0f;
+    source.engineChannel[2] = 1.0f;  // aux pair 1: no DC stage of its own
+    source.attach(engine);
+    core().setAuxOutputEnabled(0, true);
+    const int32_t frames = 2048;
+    HostBlocks blocks(frames);
+    blocks.process(core(), frames);
+    const std::vector<float>& left = blocks.channel(0);
+    int32_t crossing = -1;
+    for (int32_t i = 0; i < frames && crossing < 0; ++i)
+        if (left[size_t(i)] < float(std::exp(-1.0)))
+            crossing = i;
+    const double timeConstant = 44100.0 / (2.0 * M_PI * 10.0);  // 701.9 frames
+    EXPECT_NEAR(double(crossing), timeConstant, 0.02 * timeConstant);
+    EXPECT_NEAR(blocks.channel(1)[size_t(crossing)], left[size_t(crossing)], 1e-6f);
+    EXPECT_NEAR(blocks.channel(2)[size_t(frames - 1)], 1.0f, 1e-6f) << "other pairs unfiltered";
+}
+
+TEST_F(CQuorvelProcessTest, OneKilohertzPassesTheDCStage)
+{
+    source.sineHz = 1000.0;
+    source.attach(engine);
+    const int32_t frames = 4410 * 2;
+    HostBlocks blocks(frames);
+    blocks.process(core(), frames);
+    const double in = 1.0 / std::sqrt(2.0);
+    const double out = rms(blocks.channel(0), 4410, size_t(frames));
+    EXPECT_NEAR(20.0 * std::log10(out / in), 0.0, 0.01);
+}
+
+TEST_F(CQuorvelProcessTest, TempoChangesReachTheDispatcher)
+{
+    HostBlocks blocks(64);
+    blocks.process(core(), 64, 140.0f);
+    EXPECT_FLOAT_EQ(core().getTempo(), 140.0f);
+    EXPECT_FLOAT_EQ(engine.dispatcher().getTempo(), 140.0f);
+    EXPECT_DOUBLE_EQ(engine.dispatcher().getBeatsPerSample(), 1.0 / (60.0 / 140.0 * 44100.0));
+}
+
+TEST_F(CQuorvelProcessTest, MacroSourcesGlideOncePerStep)
+{
+    core().setMacroEffectiveValue(0, 1.0f);
+    HostBlocks blocks(64);
+    blocks.process(core(), 64);  // one step of 64 frames
+    EXPECT_NEAR(core().getMacroSourceValue(0), 0.05f, 1e-7f);
+    blocks.process(core(), 64);
+    EXPECT_NEAR(core().getMacroSourceValue(0), 0.05f + 0.95f * 0.05f, 1e-7f);
+}
+
+TEST_F(CQuorvelProcessTest, SwitchingAnOutputResetsTheConvertersOnlyOnAChange)
+{
+    source.busInput[1] = 0.5f;
+    source.attach(engine);
+    core().setSampleRate(48000.0);
+    HostBlocks blocks(480);
+    blocks.process(core(), 480);
+    core().setAuxOutputEnabled(1, true);
+    core().setAuxOutputEnabled(1, true);  // no change: no second reset
+    blocks.process(core(), 480);
+    const float afterSwitch = blocks.channel(0)[0];
+    EngineTestHarness fresh;
+    TestSignalSource freshSource;
+    freshSource.busInput[1] = 0.5f;
+    freshSource.attach(fresh);
+    fresh.core().setMasterGain("0dB");
+    fresh.core().setSampleRate(48000.0);
+    HostBlocks freshBlocks(480);
+    freshBlocks.process(fresh.core(), 480);
+    EXPECT_FLOAT_EQ(afterSwitch, freshBlocks.channel(0)[0]) << "the switch reset the converters";
+    core().setAuxOutputEnabled(7, true);  // outside 0..3: nothing
+    EXPECT_EQ(core().getOutputEnables()[8], 0);
+}
+
+}  // namespace
