@@ -109,6 +109,12 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     for (int32_t c = 0; c < kNumChannels; ++c)
         channels_[c] = channelStorage_[c];
+    for (int32_t g = 0; g < kNumGeneratorSlots; ++g) {
+        slotBuffers_[g][0] = slots_[g].work[0];
+        slotBuffers_[g][1] = slots_[g].work[1];
+    }
+    buildArea_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBuildEntries);
+    liveBlocks_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBlockEntries);
     configureDCFilters();
 
     buildModules();
@@ -438,18 +444,6 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
     }
 }
 
-void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
-{
-    // The voice programs are not built yet: a running fade still ends the voice.
-    if (voice->fadeCountdown >= 0) {
-        voice->fadeCountdown -= frames;
-        if (voice->fadeCountdown < 1)
-            pool_->markVoiceFinished(voice->poolPosition);
-    }
-    if (renderHook_)
-        renderHook_(renderHookContext_, *this, voice, frames);
-}
-
 void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
 {
     renderHookContext_ = context;
@@ -501,19 +495,6 @@ void CModuleDispatcher::setVoiceLimit(int32_t n)
     reset();
 }
 
-void CModuleDispatcher::setSustain(bool down)
-{
-    sustainDown_ = down;
-    calls_.record("setSustain", down ? 1 : 0);
-}
-
-void CModuleDispatcher::rebuildRoutingTable()
-{
-    if (!ready_)
-        return;
-    Core::Threads::ScopedLock guard(&routingLock_);
-    calls_.record("rebuildRoutingTable");
-}
 
 bool CModuleDispatcher::coreIsLoading() const { return core_ && core_->isLoading(); }
 
