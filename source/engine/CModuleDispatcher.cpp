@@ -1,6 +1,7 @@
 #include "source/engine/CModuleDispatcher.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -481,12 +482,23 @@ void CModuleDispatcher::reset()
     dcFilters_[1].reset();
     pool_->reset();
     heldKeyCount_ = 0;
+    sortedStale_ = true;
+    tracker_.clear();
+    std::memset(deferredArpRelease_, 0, sizeof(deferredArpRelease_));
+    std::memset(heldBySustain, 0, sizeof(heldBySustain));
+    for (GeneratorSlot& slot : slots_)
+        std::fill(std::begin(slot.monoVoices), std::end(slot.monoVoices), nullptr);
     firstKeyCountdown_ = -1;
     for (auto& oscillator : oscillators_)
         oscillator->clearActiveVoices();
 }
 
-void CModuleDispatcher::resetVoicesAndNotes() { reset(); }
+void CModuleDispatcher::resetVoicesAndNotes()
+{
+    std::memset(keyDisplay_, 0, sizeof(keyDisplay_));
+    std::memset(globalKeyDisplay_, 0, sizeof(globalKeyDisplay_));
+    reset();
+}
 
 void CModuleDispatcher::setVoiceLimit(int32_t n)
 {

@@ -61,7 +61,11 @@ public:
     Ostra::IPluginEditor* getEditor() override { return editor_.get(); }
     int32_t getLatency() override { return 0; }
     int32_t reserved15() override { return 36000; }
+    // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
+    // frame, and hands them to the engine at its rate, transposed.
     void processMidi(Ostra::MidiList& events) override;
+    // The 128 held-key entries (1 held), by transposed key.
+    void getHeldKeys(int32_t* out) const;
     int32_t reserved17() override { return 0; }
     bool getOutputName(int32_t channel, Core::IString* name) override;
 
@@ -125,6 +129,7 @@ private:
         Core::Threads::Lock oscillatorParameter;
     };
 
+    void handleMidiEvent(Ostra::MidiRecord record);
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
