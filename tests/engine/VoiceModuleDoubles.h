@@ -42,7 +42,7 @@ public:
     bool constantOutput = false;     // 1.0 instead of a sine
     bool levelStaysAfterIdle = false;  // shows the fade on an envelope that reports idle
     int32_t releaseFrames = 256;
-    bool drumHasSample = true;
+    bool drumHasSample = false;
     bool arpOn[8] = {};
     std::vector<ArpCall> arpCalls;
     VoiceRecord voices[80];
