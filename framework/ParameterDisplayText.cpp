@@ -57,8 +57,8 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The text's leading decimal number, as the C library reads it in the "C" convention, but
-// decimal only: "inf", "nan" and hexadecimal forms are not numbers here. 0 when there is none.
+}  // namespace
+
 double leadingNumber(const char* text)
 {
     const char* p = text;
@@ -101,6 +101,8 @@ double leadingNumber(const char* text)
         magnitude = negativeExponent ? 0.0 : HUGE_VAL;
     return negative ? -magnitude : magnitude;
 }
+
+namespace {
 
 // A whole decimal number at the start of the text, saturated to the int range; 0 for none.
 double leadingWholeNumber(const char* text)

@@ -23,6 +23,11 @@ constexpr int kParameterTextCapacity = 256;
 // The property's current value; nothing is written for a null property.
 void formatParameterValue(ParameterProperty* property, char* out, bool omitName, bool withUnit, bool withDecimals);
 
+// The text's leading decimal number, as the C library reads it in the "C" convention, but
+// decimal only: "inf", "nan" and hexadecimal forms are not numbers here. 0 when there is none;
+// an overflowing exponent gives an infinity.
+double leadingNumber(const char* text);
+
 // "first / second", each with name and unit; either property may be null.
 void formatParameterReadout(ParameterProperty* first, ParameterProperty* second, char* out);
 

@@ -9,6 +9,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -157,10 +158,11 @@ CModuleDispatcher::~CModuleDispatcher()
 void CModuleDispatcher::configureDCFilters()
 {
     for (int32_t c = 0; c < 2; ++c) {
-        CDCFilter& filter = dcFilters_[c];
-        filter.setBaseCutoff(10.0f);
+        CVAOnePoleFilter& filter = dcFilters_[c];
+        filter.cutoff = 10.0f;
         filter.setCutoffShift(0.0f);
-        filter.setMode(CDCFilter::kModeHighPass);
+        filter.resonance = 0.0f;
+        filter.setMode(CVAOnePoleFilter::kModeHighPass);
         filter.reset();
         filter.setSampleRate(kEngineRate);
         filter.updateCoefficients();
@@ -173,10 +175,14 @@ void CModuleDispatcher::buildModules()
     buildDrumKit();
     for (int32_t k = 0; k < 4; ++k)
         ampEnvelopes_[k] = std::make_unique<CInertModule>("AMP %i", kModuleAnalogEnvelope, k);
-    for (int32_t k = 0; k < 4; ++k)
-        filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
     for (int32_t k = 0; k < 4; ++k) {
-        filters_[k] = std::make_unique<CInertModule>("FLT %i", kModuleFilter, k);
+        // Instances 4..7 of the envelope type, named after the filter they drive.
+        filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
+        filterEnvelopes_[k]->setName("FILTER %i", k + 1);
+    }
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    for (int32_t k = 0; k < 4; ++k) {
+        filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
     for (int32_t k = 0; k < 4; ++k) {
@@ -196,7 +202,7 @@ void CModuleDispatcher::buildModules()
     for (int32_t k = 0; k < 8; ++k)
         tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
 
-    auto enrol = [this](std::unique_ptr<CBasicModule>* modules, int32_t count) {
+    auto enrol = [this](auto* modules, int32_t count) {
         for (int32_t k = 0; k < count; ++k) {
             keeper_.addModule(modules[k].get());
             modules[k]->registerAtModMatrix(modHandler_.get());
@@ -227,6 +233,10 @@ void CModuleDispatcher::buildOscillators()
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
         slot.oscillator = oscillators_[i].get();
+        // The first oscillator sounds from the start; the others get their voice memory when
+        // they are activated.
+        if (i == 0)
+            oscillators_[i]->prepareVoices();
         for (int32_t layer = 0; layer < 4; ++layer)
             slot.layers[layer].layerIndex = layer;
         keeper_.addModule(oscillators_[i].get());
@@ -367,10 +377,9 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         core_->getOutputEnableFlags(enables);
     zeroOutputs(n, enables);
 
-    const int32_t activeVoices = pool_->getActiveCount();
     for (auto& oscillator : oscillators_)
         if (oscillator->isActive())
-            oscillator->advanceVariationTime(pool_->getActiveList().items, activeVoices);
+            oscillator->advanceVariationTime();
     for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
         voice_t* voice = pool_->getActiveVoice(i);
         renderVoice(voice, n);
@@ -423,7 +432,7 @@ void CModuleDispatcher::runDCStage(int32_t frames)
 {
     for (int32_t c = 0; c < 2; ++c) {
         float* channel = channels_[c];
-        CDCFilter& filter = dcFilters_[c];
+        CVAOnePoleFilter& filter = dcFilters_[c];
         for (int32_t i = 0; i < frames; ++i)
             channel[i] = filter.process(channel[i]);
     }
@@ -460,6 +469,8 @@ void CModuleDispatcher::setSampleRate(float rate)
         std::memset(slot.work, 0, sizeof(slot.work));
     std::memset(channelStorage_, 0, sizeof(channelStorage_));
     std::memset(scratch_, 0, sizeof(scratch_));
+    for (auto& filter : filters_)
+        filter->setSampleRate(rate);
     for (auto& oscillator : oscillators_)
         oscillator->setSampleRate(rate);
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
@@ -468,7 +479,7 @@ void CModuleDispatcher::setSampleRate(float rate)
 void CModuleDispatcher::setTempo(float bpm)
 {
     for (auto& oscillator : oscillators_)
-        oscillator->setModulatorsSampleRate(bpm);
+        oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
     beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
@@ -478,6 +489,8 @@ void CModuleDispatcher::reset()
 {
     Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
     masterFilter_->updateFilter();
+    displayedVoices_ = 0;
+    displayedPoolCount_ = 0;
     dcFilters_[0].reset();
     dcFilters_[1].reset();
     pool_->reset();
@@ -520,7 +533,7 @@ COscillator* CModuleDispatcher::getOscillator(int32_t slot)
 CBasicModule* CModuleDispatcher::getAmpModule(int32_t i) { return moduleAt(amps_, 4, i); }
 CBasicModule* CModuleDispatcher::getAmpEnvelope(int32_t i) { return moduleAt(ampEnvelopes_, 4, i); }
 CBasicModule* CModuleDispatcher::getFilterEnvelope(int32_t i) { return moduleAt(filterEnvelopes_, 4, i); }
-CBasicModule* CModuleDispatcher::getFilterModule(int32_t i) { return moduleAt(filters_, 4, i); }
+CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getPitchModule(int32_t i) { return moduleAt(pitchModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
@@ -565,6 +578,24 @@ RouteGainEntry* CModuleDispatcher::getRouteGainEntry(int32_t owner, int32_t rout
 
 void CModuleDispatcher::stopVoicesOfGenerator(int32_t slot) { pool_->stopVoicesOfOwner(slot); }
 
+void CModuleDispatcher::getKeyStates(int32_t index, int32_t* keys) const
+{
+    if (index < 0 || index >= kNumGeneratorSlots) {
+        std::memset(keys, 0, sizeof(int32_t) * 128);
+        return;
+    }
+    std::memcpy(keys, keyDisplay_[index], sizeof(keyDisplay_[index]));
+}
+
+void CModuleDispatcher::updateDisplayedVoiceCount()
+{
+    const int32_t active = pool_->getActiveCount();
+    if (active == displayedPoolCount_)
+        return;
+    displayedPoolCount_ = active;
+    displayedVoices_ = active;
+}
+
 // ---- Module listener ------------------------------------------------------------------------
 
 template <typename Visit>
@@ -585,6 +616,8 @@ void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*labe
     calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         Core::Threads::ScopedLock guard(&workerLock_);
+        if (COscillator* oscillator = getOscillator(module->getIndex()))
+            oscillator->prepareVoices();
         module->setActive(true);
     }
     if (!coreIsLoading())
@@ -601,8 +634,9 @@ void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
     if (core_)
         core_->setEngineBusy(false);
     pool_->stopVoicesOfOwner(oscillator->getIndex());
+    oscillator->releaseVoicePlayers();
     oscillator->setActive(false);
-    // The keeper's removal has cut the modulator link under the processing lock already.
+    oscillator->unlinkModulator();
 }
 
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
@@ -624,6 +658,34 @@ void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*la
     }
     if (!coreIsLoading())
         rebuildRoutingTable();
+}
+
+void CModuleDispatcher::getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                                       const float* valuesB, float* appliedB)
+{
+    COscillator* applied = getOscillator(oscillator);
+    if (!applied || !valuesA || !appliedA || !valuesB || !appliedB)
+        return;
+    // A modulating oscillator renders with the voices of the oscillator it modulates.
+    const int32_t owner = applied->modTarget >= 0 ? applied->modTarget : oscillator;
+    voice_t* changed[kNumVoices];
+    int32_t count = 0;
+    for (int32_t i = 0; i < pool_->getActiveCount() && count < kNumVoices; ++i) {
+        voice_t* voice = pool_->getActiveVoice(i);
+        if (!voice || voice->drumVoice || voice->generator != owner)
+            continue;
+        const int32_t v = voice->poolPosition;
+        if (valuesA[v] == appliedA[v] && valuesB[v] == appliedB[v] && !voice->startedThisBlock)
+            continue;
+        appliedA[v] = valuesA[v];
+        appliedB[v] = valuesB[v];
+        changed[count++] = voice;
+    }
+    if (count == 0)
+        return;
+    applied->applyingModulation = 1;
+    applied->applyParameter(parameter, changed, count);
+    applied->applyingModulation = 0;
 }
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)

@@ -10,7 +10,7 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
-#include "source/engine/filters/CDCFilter.h"
+#include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/engine/routing/ProcessingEntry.h"
@@ -20,6 +20,7 @@
 class CBasicModule;
 class CDrumKitModule;
 class CFXManager;
+class CFilterModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModHandler;
@@ -56,6 +57,7 @@ public:
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
+    static constexpr int32_t kCustomShapeLength = 1024;
 
     // Called for every active voice in render order, after the stand-in's own bookkeeping.
     using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
@@ -159,7 +161,6 @@ public:
     bool isGeneratorArpRunning(int32_t slot);
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
     void setKeyDisplayState(int32_t key, float velocity, int32_t arp);
-    void getKeyStates(int32_t index, int32_t states[128]);
     int32_t getHeldKeyCount() const { return heldKeyCount_; }
     // Key of held entry i in arrival order, and its arrival number; -1 outside the list.
     int32_t getHeldKey(int32_t i) const { return i >= 0 && i < heldKeyCount_ ? heldKeys_[i].key : -1; }
@@ -184,7 +185,7 @@ public:
     CBasicModule* getAmpModule(int32_t i);
     CBasicModule* getAmpEnvelope(int32_t i);
     CBasicModule* getFilterEnvelope(int32_t i);
-    CBasicModule* getFilterModule(int32_t i);
+    CFilterModule* getFilterModule(int32_t i);
     CBasicModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
@@ -200,10 +201,24 @@ public:
     RouteGainEntry* getRouteGainEntry(int32_t owner, int32_t route);
     float* getChannel(int32_t channel) { return channels_[channel]; }
     const float* getChannelMeter(int32_t owner) const { return channelMeters_[owner]; }
-    CDCFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
+    CVAOnePoleFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
+    // The 128 key states of generator 0..8 (0 for an index outside).
+    void getKeyStates(int32_t index, int32_t* keys) const;
+    int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
+    // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
+    // what its oscillator renders for it (1 until unison is built).
+    void updateDisplayedVoiceCount();
+
+    // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
+    const float* const* getCustomShapeTables() const { return customShapeTablePointers_; }
+    float* getCustomShapeTable(int32_t index) { return customShapeTables_[index]; }
+    // Re-applies an oscillator parameter to the voices whose modulation values changed (or that
+    // started in this block), taking the new values into the applied copies.
+    void getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
+                        const float* valuesB, float* appliedB);
 
     // ---- Module listener ---------------------------------------------------------------------
     void moduleActivated(CBasicModule* module, const char* label) override;
@@ -302,7 +317,7 @@ private:
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
     std::unique_ptr<CBasicModule> ampEnvelopes_[4];
     std::unique_ptr<CBasicModule> filterEnvelopes_[4];
-    std::unique_ptr<CBasicModule> filters_[4];
+    std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CBasicModule> amps_[4];
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CBasicModule> pitchModules_[8];
@@ -321,7 +336,7 @@ private:
     alignas(64) float channelStorage_[kNumChannels][kChannelFrames] = {};
     alignas(64) float scratch_[2][kChannelFrames] = {};
     float* channels_[kNumChannels] = {};
-    CDCFilter dcFilters_[kNumChannels];
+    CVAOnePoleFilter dcFilters_[kNumChannels];
     float tempo_ = 120.0f;
     double beatsPerSample_ = 0.0;
     double heldKeyBeatPosition_ = 0.0;
@@ -329,6 +344,9 @@ private:
     double arpBeatPositions_[kNumArpeggiators] = {};
     int64_t arpFrameCounters_[kNumArpeggiators] = {};
     int32_t heldKeyCount_ = 0;
+    int32_t keyDisplay_[kNumGeneratorSlots][128] = {};
+    int32_t displayedVoices_ = 0;
+    int32_t displayedPoolCount_ = 0;
     int32_t firstKeyCountdown_ = -1;
     int32_t voiceLimit_ = 64;
     bool sustainHoldsNotes_ = true;
@@ -337,6 +355,8 @@ private:
     int64_t totalFrames_ = 0;
     VoiceRenderHook renderHook_ = nullptr;
     void* renderHookContext_ = nullptr;
+    float customShapeTables_[3][kCustomShapeLength] = {};
+    const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
     StandInCallLog calls_;
 
     struct HeldKey {
@@ -355,7 +375,6 @@ private:
     int32_t sortedKeys_[128] = {};
     CKeyRangeTracker tracker_{this};
     uint8_t deferredArpRelease_[128] = {};
-    int32_t keyDisplay_[kNumOscillators][128] = {};
     int32_t globalKeyDisplay_[128] = {};
     int32_t drumKeyLow_ = 0;
     int32_t drumKeyHigh_ = 127;

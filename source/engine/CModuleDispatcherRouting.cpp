@@ -106,6 +106,8 @@ void CModuleDispatcher::compileDrumSlots()
         }
         routeGenerator(kOwnerKindDrumSlot, j, active ? &entries[1] : &entries[0], active);
     }
+    // Outside the compilation the drum kit's table is its first slot's.
+    drums.routeTable = drums.drumRouteTables[0];
 }
 
 void CModuleDispatcher::routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active)

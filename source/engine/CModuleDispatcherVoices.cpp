@@ -7,6 +7,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
@@ -145,12 +146,11 @@ void CModuleDispatcher::startAmplifiers(voice_t* voice, GeneratorSlot& slot, int
         if (one && a != route->index)
             continue;
         const int32_t e = voiceModules_->ampEnvelopeIndex(a);
-        float level = 0.0f;
-        if (e >= 0 && e < kNumPerVoiceEnvelopes)
-            level = voiceModules_->envelopeStartLevel(e, voice->poolPosition);
-        else if (e < kNumPerVoiceEnvelopes || e >= kFirstOscillatorEnvelope + kNumOscillators ||
-                 (e >= 16 && e < kFirstOscillatorEnvelope))
-            level = voiceModules_->envelopeStartLevel(a, voice->poolPosition);
+        // An oscillator's published value starts at 0; any index naming no per-voice envelope
+        // (the modulation envelopes do not run here yet) takes the amplifier's own one.
+        const bool oscillatorValue = e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators;
+        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) ? e : a;
+        const float level = oscillatorValue ? 0.0f : voiceModules_->envelopeStartLevel(envelope, voice->poolPosition);
         voiceModules_->ampNoteOn(a, voice, level, delayed);
     }
 }

@@ -163,15 +163,3 @@ void CModuleDispatcher::setKeyDisplayState(int32_t key, float velocity, int32_t 
     if (core_)
         core_->notify(Notify::MidiStateChanged);
 }
-
-void CModuleDispatcher::getKeyStates(int32_t index, int32_t states[128])
-{
-    if (index >= 0) {
-        if (index < kNumOscillators)
-            std::memcpy(states, keyDisplay_[index], sizeof(keyDisplay_[index]));
-        return;
-    }
-    std::fill(states, states + 128, 0);
-    for (int32_t i = 0; i < heldKeyCount_; ++i)
-        states[heldKeys_[i].key] = 1;
-}

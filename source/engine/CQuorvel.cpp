@@ -14,6 +14,9 @@
 #include "source/content/CExpansionManager.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/CMasterMixer.h"
+#include "source/engine/modules/ModuleType.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 
@@ -121,16 +124,19 @@ CQuorvel::LockPair::LockPair()
 {
     Core::Threads::create_lock(processing);
     Core::Threads::create_lock(oscillatorParameter);
+    Core::Threads::create_lock(core);
 }
 
 CQuorvel::LockPair::~LockPair()
 {
+    Core::Threads::destroy_lock(core);
     Core::Threads::destroy_lock(oscillatorParameter);
     Core::Threads::destroy_lock(processing);
 }
 
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
-    : callback_(callback),
+    : CAudioPreviews(this),
+      callback_(callback),
       editor_(std::make_unique<Merra::CMerrabelEditor>(kEditorWidth, kEditorHeight)),
       presetHolder_(this),
       undoManager_(this, kUndoSteps),
@@ -262,8 +268,28 @@ void CQuorvel::loadDefaultPreset()
     CConfigStore::save();
 }
 
+void CQuorvel::setFilterEnvelopeAssignment(int32_t filter, int32_t envelope)
+{
+    if (filter >= 0 && filter < kNumFilters)
+        presetHolder_.filterEnvelopeSource[filter] = envelope;
+}
+
+int32_t CQuorvel::getFilterEnvelopeAssignment(int32_t filter) const
+{
+    return (filter >= 0 && filter < kNumFilters) ? presetHolder_.filterEnvelopeSource[filter] : -1;
+}
+
+CFilterModule* CQuorvel::getFilterModule(int32_t index)
+{
+    CModuleKeeper* keeper = getModuleKeeper();
+    return keeper ? dynamic_cast<CFilterModule*>(keeper->getModule(kModuleFilter, index)) : nullptr;
+}
+
 void CQuorvel::notify(const char* message)
 {
+    // The call log keeps every message for the engine tests, whether or not an editor is open.
+    if (dispatcher_)
+        dispatcher_->getCallLog().record(message);
     if (message == Notify::ConfigChanged)
         readGlobalTuningSettings();
     if (!editor_ || !editor_->isOpen())
@@ -399,6 +425,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
+    if (editor_->isOpen())
+        dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
 }
 
@@ -465,6 +493,7 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
         framesThisCall_ += n;
         remaining -= n;
     }
+    mixPreviewsAndGame(engineFrames);
 
     for (int32_t p = 0; p < pairs; ++p) {
         float* destination[2] = {outputs[2 * p], outputs[2 * p + 1]};
@@ -479,6 +508,45 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
             if (channel)
                 std::memset(channel, 0, sizeof(float) * size_t(frames));
     }
+}
+
+void CQuorvel::mixPreviewsAndGame(int32_t engineFrames)
+{
+    float** table = converters_[0]->getChannelTable();
+    float* mainPair[2] = {table[libFX::CSampleRateConverter::kOutputChannelOffset],
+                          table[libFX::CSampleRateConverter::kOutputChannelOffset + 1]};
+    if (isPreviewSounding())
+        render(mainPair, engineFrames);
+    if (!miniGame_) {
+        gameMeters_[0] = gameMeters_[1] = 0.0f;
+        return;
+    }
+    miniGame_->setGameVolume(0.7943282f * dispatcher_->getMasterMixer()->getModulatedVolume());
+    miniGame_->mixInto(mainPair, engineFrames);
+    for (int32_t c = 0; c < 2; ++c) {
+        float peak = 0.0f;
+        for (int32_t i = 0; i < engineFrames; ++i)
+            peak = std::max(peak, std::fabs(mainPair[c][i]));
+        gameMeters_[c] = peak > gameMeters_[c] ? peak : float(gameMeters_[c] * std::pow(0.9999, engineFrames));
+    }
+}
+
+void CQuorvel::setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper)
+{
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    miniGame_ = wrapper;
+}
+
+void CQuorvel::getHeldKeys(int32_t* keys) { std::memcpy(keys, heldKeys_, sizeof(heldKeys_)); }
+
+void CQuorvel::getActiveKeys(int32_t index, int32_t* keys)
+{
+    if (index < 0) {
+        for (int32_t k = 0; k < 128; ++k)
+            keys[k] = heldKeys_[k] != 0 ? 1 : 0;
+        return;
+    }
+    dispatcher_->getKeyStates(index, keys);
 }
 
 void CQuorvel::updateCpuMeter(int32_t engineFrames)
@@ -606,5 +674,3 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
         break;
     }
 }
-
-void CQuorvel::getHeldKeys(int32_t* out) const { std::copy(std::begin(heldKeys_), std::end(heldKeys_), out); }

@@ -14,9 +14,13 @@
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/CZapfieldWrapper.h"
+#include "lib/IMidiNotificationSender.h"
+#include "source/engine/CAudioPreviews.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
+class CFilterModule;
 class CModuleDispatcher;
 class CModuleKeeper;
 
@@ -31,7 +35,7 @@ class CSampleRateConverter;
 // Until the preset tree and the host parameters join it, it keeps its state as an opaque blob
 // (beginSetChunk and endSetChunk set and clear the loading flag) and offers the host no
 // parameters.
-class CQuorvel : public Ostra::IPluginBase {
+class CQuorvel : public Ostra::IPluginBase, public Merra::IMidiNotificationSender, public CAudioPreviews {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -64,10 +68,17 @@ public:
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
     // frame, and hands them to the engine at its rate, transposed.
     void processMidi(Ostra::MidiList& events) override;
-    // The 128 held-key entries (1 held), by transposed key.
-    void getHeldKeys(int32_t* out) const;
     int32_t reserved17() override { return 0; }
     bool getOutputName(int32_t channel, Core::IString* name) override;
+
+    // ---- Key states of the on-screen keyboard ------------------------------------------------
+    void getHeldKeys(int32_t* keys) override;
+    void getActiveKeys(int32_t index, int32_t* keys) override;
+
+    // ---- Mini game ---------------------------------------------------------------------------
+    // Attached under the processing lock; null detaches.
+    void setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper);
+    float getGameMeter(int32_t channel) const { return gameMeters_[channel]; }
 
     double getHostSampleRate() const { return hostSampleRate_; }
     int32_t getHostBlockSize() const { return hostBlockSize_; }
@@ -75,6 +86,7 @@ public:
     // ---- Notifications and settings ----------------------------------------------------------
     // Any thread; "Notify:ConfigChanged" re-reads the global transpose and tuning first.
     void notify(const char* message);
+    using Merra::CBaseObject::notify;
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();
     static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
@@ -103,6 +115,8 @@ public:
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
+    // Held while tables or samples the engine reads are replaced and while voice memory is freed.
+    Core::Threads::Lock* getCoreLock() { return &locks_.core; }
     // Either flag makes the audio cycle render silence without taking the processing lock.
     void setEngineBusy(bool busy) { engineBusy_.store(busy ? 1 : 0); }
     bool isEngineBusy() const { return engineBusy_.load() != 0; }
@@ -120,6 +134,14 @@ public:
     void setMacroEffectiveValue(int32_t knob, float value) { macroEffective_[knob] = value; }
     int32_t getVoiceLimit() const { return presetHolder_.voiceLimit; }
 
+    static constexpr int32_t kNumFilters = 4;
+    // The envelope that drives filter 0..3: 0..3 the amplifier envelopes, 4..7 the filter
+    // envelopes (filter i starts on i + 4). Other filter numbers are ignored (or read as -1).
+    void setFilterEnvelopeAssignment(int32_t filter, int32_t envelope);
+    int32_t getFilterEnvelopeAssignment(int32_t filter) const;
+    // Filter module i as the keeper holds it; none when there is no such module.
+    CFilterModule* getFilterModule(int32_t index);
+
 private:
     // Created before and destroyed after everything that uses them.
     struct LockPair {
@@ -127,6 +149,7 @@ private:
         ~LockPair();
         Core::Threads::Lock processing;
         Core::Threads::Lock oscillatorParameter;
+        Core::Threads::Lock core;
     };
 
     void handleMidiEvent(Ostra::MidiRecord record);
@@ -138,6 +161,7 @@ private:
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
                      double samplesPerBeat, bool playing);
+    void mixPreviewsAndGame(int32_t engineFrames);
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     void allocateOutputBuffer();
@@ -150,6 +174,8 @@ private:
     int32_t pendingFrames_ = 0;
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
+    Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    float gameMeters_[2] = {};
     std::unique_ptr<Merra::CMerrabelEditor> editor_;
     CQuorvelPreset presetHolder_;
     uint64_t subBlockCounter_ = 0;

@@ -286,3 +286,62 @@ TEST_F(CQuorvelProcessTest, SwitchingAnOutputResetsTheConvertersOnlyOnAChange)
 }
 
 }  // namespace
+
+namespace {
+
+// A game that adds a constant on the left channel only.
+class FakeGame : public Merra::CZapfieldWrapper {
+public:
+    void mixInto(float** pair, int32_t frames) override
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            pair[0][i] += left;
+        ++mixes;
+    }
+    void setGameVolume(float value) override { volume = value; }
+    void sendMidi(const uint8_t* /*bytes*/) override {}
+
+    float left = 0.5f;
+    float volume = 0.0f;
+    int32_t mixes = 0;
+};
+
+TEST_F(CQuorvelProcessTest, TheMiniGameIsMixedIntoTheMainPairAndMeteredPerChannel)
+{
+    FakeGame game;
+    core().setMiniGameWrapper(&game);
+    HostBlocks blocks(256);
+    blocks.process(core(), 256);
+    EXPECT_EQ(game.mixes, 1);
+    EXPECT_FLOAT_EQ(game.volume, 0.7943282f);
+    EXPECT_NEAR(blocks.channel(0)[100], 0.5f, 1e-6f);
+    EXPECT_NEAR(blocks.channel(1)[100], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(core().getGameMeter(0), 0.5f);
+    EXPECT_NEAR(core().getGameMeter(1), 0.0f, 1e-9f);
+
+    game.left = 0.25f;
+    blocks.process(core(), 256);
+    EXPECT_NEAR(core().getGameMeter(0), 0.5f * std::pow(0.9999, 256.0), 1e-6) << "a quieter block decays the meter";
+
+    core().setMiniGameWrapper(nullptr);
+    blocks.process(core(), 256);
+    EXPECT_EQ(core().getGameMeter(0), 0.0f);
+    EXPECT_EQ(game.mixes, 2);
+}
+
+TEST_F(CQuorvelProcessTest, TheKeyStateSourceStartsEmpty)
+{
+    Merra::IMidiNotificationSender& sender = core();
+    EXPECT_EQ(sender.getReferenceCount(), 1);
+    EXPECT_EQ(sender.getHandlerCount(), 0u);
+    int32_t keys[128];
+    std::fill(std::begin(keys), std::end(keys), 5);
+    sender.getHeldKeys(keys);
+    EXPECT_TRUE(std::all_of(std::begin(keys), std::end(keys), [](int32_t k) { return k == 0; }));
+    std::fill(std::begin(keys), std::end(keys), 5);
+    sender.getActiveKeys(-1, keys);
+    EXPECT_TRUE(std::all_of(std::begin(keys), std::end(keys), [](int32_t k) { return k == 0; }));
+    EXPECT_EQ(sender.notify(&sender, "Notify:Unknown"), Merra::kMessageUnknown);
+}
+
+}  // namespace

@@ -95,10 +95,8 @@ TEST_F(KeyZones, HeldKeysKeepArrivalOrderAndAFullListDropsTheNewEntry)
     EXPECT_EQ(dispatcher().getKeyRangeTracker().getHeldCount(), 128);
     dispatcher().noteOff(5, 0, 0);
     EXPECT_EQ(dispatcher().getHeldKeyCount(), 127);
-    int32_t states[128];
-    dispatcher().getKeyStates(-1, states);
-    EXPECT_EQ(states[5], 0);
-    EXPECT_EQ(states[6], 1);
+    EXPECT_EQ(dispatcher().getHeldKey(4), 4);
+    EXPECT_EQ(dispatcher().getHeldKey(5), 6);
 }
 
 TEST_F(KeyZones, KeysOutsideTheMidiRangeAreIgnored)

@@ -175,6 +175,27 @@ TEST(CBVerbEngine, LeftOutputIgnoresRightInput)
     EXPECT_EQ(rc, rb);
 }
 
+TEST(CBVerbEngine, ImpulseResponseOfOneSideNeverReachesTheOther)
+{
+    // Full tail and early reflections: an impulse into one side rings on that side only; the other
+    // side's output is exactly what silence gives (the denormal guards alone).
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        auto withImpulse = makeEngine();
+        auto silent = makeEngine();
+        settle(*withImpulse);
+        settle(*silent);
+        std::vector<float> l(40000, 0.0f), r(l.size(), 0.0f);
+        std::vector<float> ls(l.size(), 0.0f), rs(l.size(), 0.0f);
+        (side == 0 ? l : r)[0] = 1.0f;
+        render(*withImpulse, l, r);
+        render(*silent, ls, rs);
+        EXPECT_EQ(side == 0 ? r : l, side == 0 ? rs : ls);
+        const std::vector<float>& ringing = side == 0 ? l : r;
+        EXPECT_GT(testsupport::rms(ringing.data() + 10000, 10000), 1e-3f);
+    }
+}
+
 TEST(CBVerbEngine, TailRingsAndDecayZeroStopsCirculation)
 {
     auto engine = makeEngine();

@@ -57,7 +57,8 @@ std::vector<uint8_t> entryBytes(Core::CDataStore& store, const char* folder, con
     return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>{};
 }
 
-// The same records, by name, in every world that reads these presets.
+// The same records, by name, in every world that reads these presets; the names are outside
+// the module set, whose own targets every world holds too.
 struct Records {
     mod_source_t* lfo;
     mod_source_t* velocity;
@@ -70,8 +71,8 @@ Records registerRecords(MatrixWorld& world)
     Records r{};
     r.lfo = world.addSource("LFO_1");
     r.velocity = world.addSource("MMX_MIDI_VELO", "MIDI", true);
-    r.cutoff = world.addTarget("FLT_ 1_Cutoff", "FILTER 1", true, nullptr, 0);
-    r.pan = world.addTarget("AMP_ 1_Pan", "AMP 1", false, nullptr, 1);
+    r.cutoff = world.addTarget("FLT_ 9_Cutoff", "FILTER 1", true, nullptr, 0);
+    r.pan = world.addTarget("AMP_ 9_Pan", "AMP 1", false, nullptr, 1);
     return r;
 }
 
@@ -150,7 +151,7 @@ TEST_F(CModHandlerStoredForm, MissingKeysTakeTheirDefaults)
     store.set_folder("mod matrix");
     putInt(store, "num_slots", 3);
     putText(store, slotKey(0, "source"), "LFO_1");
-    putText(store, slotKey(0, "target"), "AMP_ 1_Pan");  // its default mode is 1
+    putText(store, slotKey(0, "target"), "AMP_ 9_Pan");  // its default mode is 1
     putInt(store, slotKey(1, "state"), 1);
     putText(store, slotKey(1, "source"), "LFO_1");
     putText(store, slotKey(1, "target"), "MMX_SLOT_0_STRENGTH");
@@ -205,7 +206,7 @@ TEST_F(CModHandlerStoredForm, DamagedValuesCountAsAbsent)
         putFloat(store, slotKey(0, "interia"), row.inertia);
         putInt(store, slotKey(0, "mode"), row.mode);
         putText(store, slotKey(0, "source"), "LFO_1");
-        putText(store, slotKey(0, "target"), "AMP_ 1_Pan");
+        putText(store, slotKey(0, "target"), "AMP_ 9_Pan");
         matrix().readStoredForm(&store);
         const mod_slot_t* slot = matrix().getSlot(0);
         EXPECT_EQ(slot->strength, row.expectedStrength);
@@ -224,9 +225,9 @@ TEST_F(CModHandlerStoredForm, NamesAreReadWithinTheirEntryAndField)
     store.set_folder("mod matrix");
     putInt(store, "num_slots", 3);
     putText(store, slotKey(0, "source"), std::string("LFO_1\0trailing", 14));
-    putText(store, slotKey(0, "target"), "FLT_ 1_Cutoff");
+    putText(store, slotKey(0, "target"), "FLT_ 9_Cutoff");
     putText(store, slotKey(1, "source"), "LFO_1" + std::string(200, 'x'));  // longer than any name
-    putText(store, slotKey(1, "target"), std::string("FLT_ 1_Cut"));        // a prefix is no match
+    putText(store, slotKey(1, "target"), std::string("FLT_ 9_Cut"));        // a prefix is no match
     putText(store, slotKey(2, "source"), std::string(1, '\0'));
     matrix().readStoredForm(&store);
     EXPECT_EQ(matrix().getSlot(0)->source, r.lfo);
@@ -248,7 +249,7 @@ TEST_F(CModHandlerStoredForm, TenThousandStoredSlotsAndDamagedEntriesLoadSafely)
     for (int32_t i = 0; i < 10000; i += 37) {
         putInt(store, slotKey(i, "state"), 1, 3);
         putText(store, slotKey(i, "source"), i % 2 ? "LFO_1" : std::string(300, 'z'));
-        putText(store, slotKey(i, "target"), "FLT_ 1_Cutoff");
+        putText(store, slotKey(i, "target"), "FLT_ 9_Cutoff");
         putInt(store, slotKey(i, "gui_sort_index"), -5);
     }
     for (int32_t i : {0, 37, 255}) {

@@ -93,7 +93,8 @@ void CBasicModule::removeActiveVoice(int32_t voice)
 
 int32_t CBasicModule::getOldestVoice() { return getActiveVoice(0); }
 
-int32_t CBasicModule::getNewestVoice() { return getActiveVoice(getNumActiveVoices() - 1); }
+// The list's own count: a module may report voices in other units (paired voices).
+int32_t CBasicModule::getNewestVoice() { return getActiveVoice(voiceCount_.load(std::memory_order_acquire) - 1); }
 
 int32_t CBasicModule::getNumActiveVoices() { return voiceCount_.load(std::memory_order_acquire); }
 
@@ -101,7 +102,7 @@ void CBasicModule::clearActiveVoices() { voiceCount_.store(0, std::memory_order_
 
 int32_t CBasicModule::getActiveVoice(int32_t position)
 {
-    if (position < 0 || position >= getNumActiveVoices())
+    if (position < 0 || position >= voiceCount_.load(std::memory_order_acquire))
         return -1;
     return voices_[position].load(std::memory_order_relaxed);
 }

@@ -1,20 +1,467 @@
 #include "source/engine/oscillator/COscillator.h"
 
-#include "source/engine/modules/ModuleType.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
-COscillator::COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher)
+#include "CORE/VectorOps.h"
+#include "libFX/CValueRecorder.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/oscillator/OscillatorParamRanges.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/CrtRand.h"
+#include "source/modmatrix/ModRecords.h"
+
+namespace {
+
+constexpr uint32_t kNoiseSeedA = 0x78912D37u;
+constexpr uint32_t kNoiseSeedB = 0x3549366Bu;
+constexpr uint32_t kSharedNoiseA = 0x71EB8E9Cu;
+constexpr uint32_t kSharedNoiseB = 0x085A3D61u;
+constexpr float kEngineRate = 44100.0f;
+constexpr float kLevelGlide = 0.01f;
+constexpr float kPanGlide = 0.007f;
+
+constexpr int32_t kParamVolume = 0;
+constexpr int32_t kParamGain = 1;
+constexpr int32_t kParamPan = 2;
+constexpr int32_t kParamChordPan1 = 61;
+constexpr int32_t kParamChordVolume1 = 65;
+constexpr int32_t kParamSubOscVolume = 71;
+
+}  // namespace
+
+COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CModuleDispatcher* owner)
     : CBasicModule("OSC %i", kModuleOscillator, index),
-      blockCounter_(blockCounter),
-      parameters_(parameters),
-      dispatcher_(dispatcher)
+      dispatcher(owner),
+      blockCounter(counter),
+      paramValues(parameters)
 {
+    for (OscVoice& voice : voices) {
+        voice.subOscVolume.unbind();
+        voice.gain.unbind();
+        for (OscChordGroup& group : voice.groups) {
+            group.volume.unbind();
+            group.pan.unbind();
+        }
+    }
+    for (uint32_t* pair : voiceNoiseStates) {
+        pair[0] = kNoiseSeedA;
+        pair[1] = kNoiseSeedB;
+    }
+    sharedNoiseState[0] = kNoiseSeedA;
+    sharedNoiseState[1] = kNoiseSeedB;
+    initSubOscWaveCache();
+    Core::Threads::create_lock(lock);
+    for (uint64_t& stamp : voiceRenderedAt)
+        stamp = ~uint64_t(0);
+    std::memset(static_cast<void*>(voices), 0, sizeof(voices));
+    std::memset(static_cast<void*>(paramMods), 0, sizeof(paramMods));
+    for (int32_t parameter = 0; parameter < kNumParameters; ++parameter) {
+        paramMods[parameter].dispatcher = dispatcher;
+        paramMods[parameter].moduleKind = 3;
+        paramMods[parameter].moduleIndex = index;
+        paramMods[parameter].paramIndex = parameter;
+    }
+    std::memset(pitchModifierValues, 0, sizeof(pitchModifierValues));
+    std::memset(transposeValuesA, 0, sizeof(transposeValuesA));
+    std::memset(transposeValuesB, 0, sizeof(transposeValuesB));
+    std::memset(displayResetFlags, 0, sizeof(displayResetFlags));
+
+    envSequencer = std::make_unique<CEnvelopeSequencer>(blockCounter, getPluginCore(), index);
+    tableProcessor = std::make_unique<CWaveTableProcessor>(getPluginCore(), index);
+    granularEnvelope = std::make_unique<CGranularEnvelope>(blockCounter, dispatcher, index,
+                                                           paramValues ? paramValues + 149 : nullptr);
+    granularEnvelopeOn = 1;
+    valueRecorder = std::make_unique<libFX::CValueRecorder>();
+
+    sharedNoiseState[0] = kSharedNoiseA;
+    sharedNoiseState[1] = kSharedNoiseB;
+    stackRootKey = 60;
+    presetWave.setPreset(0);
+    manipulator.setSource(&presetWave);
+
+    for (int32_t i = 0; i < kSemitoneRatios; ++i)
+        semitoneRatios[i] = static_cast<float>(std::pow(2.0, (i - 36) / 12.0));
+    sampleRate = kEngineRate;
+    variationTime = 120.0;
+    variationSeedBase = 354798;
+    unisonCount = 1;
+    tablesDirty = 1;
+
+    buildVoiceRecords();
+    buildSlotPlayers();
+
+    std::memset(syncEnvValues, 0, sizeof(syncEnvValues));
+    std::memset(pitchTrackLogValues, 0, sizeof(pitchTrackLogValues));
+    std::memset(pitchTrackLinValues, 0, sizeof(pitchTrackLinValues));
+    std::memset(vibratoModValues, 0, sizeof(vibratoModValues));
+    std::memset(envSequencerValues, 0, sizeof(envSequencerValues));
+    unlinkModulator();
+
+    for (int32_t parameter = 0; parameter < kNumParameters; ++parameter)
+        applyParameter(parameter, nullptr, 0);
+
+    presetWave.setPreset(0);
+    manipulator.clearCache();
+    refreshTablePitchFactor();
+    manipulator.invalidateAllRows();
+    for (OscVoice& voice : voices)
+        if (voice.voiceActive)
+            voice.tableRefresh = 1;
+    tablesDirty = 1;
 }
 
-// The oscillator's stored state is not read yet.
+COscillator::~COscillator()
+{
+    granularPlayersReady = 0;
+    dropLayerRecords();
+    dropLayerRecords();
+    {
+        Core::Threads::ScopedLock core(coreLock());
+        Core::Threads::ScopedLock own(&lock);
+        detachStackSlots();
+        unbindSlotWavePlayers();
+        freeVoiceMemory();
+    }
+    Core::vec_free(outLeft);
+    Core::vec_free(outRight);
+    outLeft = outRight = outLeftCopy = outRightCopy = nullptr;
+    tableProcessor.reset();
+    envSequencer.reset();
+    granularEnvelope.reset();
+    valueRecorder.reset();
+    slotWavePlayers.reset();
+    voiceWavePlayers.reset();
+    layerPlayers.reset();
+    Core::Threads::destroy_lock(lock);
+    destroySubOscWaveCache();
+}
+
+void COscillator::buildVoiceRecords()
+{
+    voiceWavePlayers.reset(new CWavePlayer[kNumVoices]);
+    for (int32_t i = 0; i < 3; ++i)
+        manipulator.setCustomShapeTable(i, sharedWaveTables() ? sharedWaveTables()[i] : nullptr);
+    auto bindLevel = [this](SmoothedModParam& record, int32_t parameter, int32_t v, float glideStep) {
+        if (!paramValues)
+            return;
+        const OscParamRange range = getOscillatorParamRange(parameter);
+        record.bind(&paramValues[parameter], &paramMods[parameter].valuesA[v], &paramMods[parameter].valuesB[v],
+                    range.minimum, range.maximum, glideStep);
+    };
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        OscVoice& voice = voices[v];
+        voice.subOscVolume.unbind();
+        voice.gain.unbind();
+        for (OscChordGroup& group : voice.groups) {
+            group.volume.unbind();
+            group.pan.unbind();
+        }
+        bindLevel(voice.subOscVolume, kParamSubOscVolume, v, kLevelGlide);
+        bindLevel(voice.groups[0].volume, kParamVolume, v, kLevelGlide);
+        bindLevel(voice.groups[0].pan, kParamPan, v, kPanGlide);
+        for (int32_t g = 1; g < kGroups; ++g) {
+            bindLevel(voice.groups[g].volume, kParamChordVolume1 + g - 1, v, kLevelGlide);
+            bindLevel(voice.groups[g].pan, kParamChordPan1 + g - 1, v, kPanGlide);
+        }
+        bindLevel(voice.gain, kParamGain, v, kLevelGlide);
+        voice.flags = 0;
+        voice.variationSeed = crtRand();
+        voice.variationTime = variationTime;
+        for (int32_t g = 0; g < kGroups; ++g) {
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                voice.groups[g].slots[s].unisonPair = voice.unisonPairs[s];
+            voice.groups[g].chordIndex = g - 1;
+        }
+        voice.unisonPairCount = 1;
+        displayResetFlags[v] = 0.0f;
+        voice.noiseState = sharedNoiseState;
+        CWavePlayer& player = voiceWavePlayers[v];
+        player.bindState(&voice.playerState);
+        player.setSampleRate(kEngineRate);
+        player.setCustomShapes(sharedWaveTables());
+        voice.voicePlayer = &player;
+    }
+}
+
+void COscillator::buildSlotPlayers()
+{
+    const int32_t count = kNumVoices * kSlotsPerVoice;
+    slotWavePlayers.reset(new CWavePlayer[count]);
+    layerPlayers.reset(new CStackLayerPlayer[count]);
+    for (int32_t i = 0; i < count; ++i) {
+        slotWavePlayers[i].setSampleRate(kEngineRate);
+        slotWavePlayers[i].setCustomShapes(sharedWaveTables());
+        layerPlayers[i].setCustomShapes(sharedWaveTables());
+    }
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+                OscUnisonSlot& slot = voices[v].groups[g].slots[s];
+                slot.wavePlayer = &slotWavePlayer(v, g, s);
+                slot.layerPlayer = &slotLayerPlayer(v, g, s);
+            }
+}
+
 void COscillator::loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) {}
+
+int32_t COscillator::getNumActiveVoices()
+{
+    const int32_t count = CBasicModule::getNumActiveVoices();
+    return pairedVoices ? count / 2 : count;
+}
+
+WavePlayerState* COscillator::slotStateBlock(int32_t voice, int32_t group, int32_t slot) const
+{
+    if (!voiceMemory)
+        return nullptr;
+    const size_t stripe = static_cast<size_t>(group * kSlotsPerGroup + slot);
+    const size_t offset = stripe * kStripeBytes + static_cast<size_t>(voice) * kStateBlockBytes;
+    return reinterpret_cast<WavePlayerState*>(voiceMemory + offset);
+}
+
+void COscillator::prepareVoices()
+{
+    if (voiceMemory)
+        return;
+    // Zero pages straight from the system: only the pages binding writes become resident.
+    voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
+    if (!voiceMemory)
+        throw std::bad_alloc();
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+                CWavePlayer& player = slotWavePlayer(v, g, s);
+                player.bindState(slotStateBlock(v, g, s));
+                player.setSampleRate(kEngineRate);
+            }
+    if (generatorMode == 2) {
+        granularPlayersReady = 1;
+        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
+            layerPlayers[i].setGrainEngineEnabled(true);
+    }
+    sampleRate = kEngineRate;
+    setSampleRate(kEngineRate);
+}
+
+void COscillator::setSampleRate(float rate)
+{
+    sampleRate = rate;
+    if (!voiceMemory)
+        return;
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        float* leader = slotWavePlayer(v, 0, 0).getVibratoValueSlot();
+        float* sharedLayerState = slotLayerPlayer(v, 0, 0).getSharedState();
+        voices[v].voicePlayer->setVibratoSource(leader);
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+                CWavePlayer& player = slotWavePlayer(v, g, s);
+                player.setVibratoSource(leader);
+                player.setSampleRate(rate);
+                slotLayerPlayer(v, g, s).setSharedBuffer(sharedLayerState);
+            }
+    }
+    Core::vec_free(outLeft);
+    Core::vec_free(outRight);
+    outLeft = Core::vec_alloc(kRenderBufferFloats);
+    outRight = Core::vec_alloc(kRenderBufferFloats);
+    if (!outLeft || !outRight)
+        throw std::bad_alloc();
+    Core::vec_zero(outLeft, kRenderBufferFloats);
+    Core::vec_zero(outRight, kRenderBufferFloats);
+    outLeftCopy = outLeft;
+    outRightCopy = outRight;
+}
+
+void COscillator::releaseVoicePlayers()
+{
+    granularPlayersReady = 0;
+    dropLayerRecords();
+    Core::Threads::ScopedLock core(coreLock());
+    detachStackSlots();
+    Core::Threads::ScopedLock own(&lock);
+    unbindSlotWavePlayers();
+    freeVoiceMemory();
+}
+
+void COscillator::dropLayerRecords()
+{
+    if (!layerPlayers)
+        return;
+    for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
+        layerPlayers[i].setGrainEngineEnabled(false);
+}
+
+void COscillator::detachStackSlots()
+{
+    if (!layerPlayers)
+        return;
+    for (int32_t k = 0; k < kStackSlots; ++k) {
+        Core::Threads::ScopedLock core(coreLock());
+        Core::Threads::ScopedLock own(&lock);
+        stackSlots[k] = nullptr;
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            for (int32_t g = 0; g < kGroups; ++g) {
+                Core::Threads::ScopedLock group(&lock);
+                for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                    slotLayerPlayer(v, g, s).setSlotSample(k, nullptr);
+            }
+    }
+}
+
+// No player may keep a pointer into the memory about to be freed: the slot players lose their
+// state and every voice player follows its own vibrato again.
+void COscillator::unbindSlotWavePlayers()
+{
+    if (slotWavePlayers)
+        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
+            slotWavePlayers[i].bindState(nullptr);
+    if (voiceWavePlayers)
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            voiceWavePlayers[v].setVibratoSource(voiceWavePlayers[v].getVibratoValueSlot());
+}
+
+void COscillator::freeVoiceMemory()
+{
+    std::free(voiceMemory);
+    voiceMemory = nullptr;
+}
+
+void COscillator::setModulatorsTempo(float bpm)
+{
+    envSequencer->setTempo(bpm);
+    CGranularEnvelope& granular = *granularEnvelope;
+    if (granular.stretchWithTempo && !granular.holdTimes)
+        granular.envelope.scaleTimes(bpm, granular.tempo);
+    granular.tempo = bpm;
+}
+
+float COscillator::getTempo()
+{
+    CQuorvel* core = getPluginCore();
+    return core ? core->getTempo() : 120.0f;
+}
+
+int32_t COscillator::getNewestVoiceOrNone()
+{
+    if (CBasicModule::getNumActiveVoices() <= 0)
+        return -1;
+    return getNewestVoice();
+}
+
+int32_t COscillator::countVoiceChannels(const voice_t* voice)
+{
+    if (!voice)
+        return 0;
+    int32_t chordNotes = 0;
+    while (chordNotes < 4 && voice->chorderLayers[chordNotes])
+        ++chordNotes;
+    return (1 + chordNotes) * voices[voice->poolPosition].unisonPairCount;
+}
+
+void COscillator::setVoiceBuffers(int32_t voice, voice_t* record)
+{
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+            const int32_t element = g * kSlotsPerGroup + s;
+            VoiceDownsampler* left = record ? &record->downsamplerBank1[element] : nullptr;
+            VoiceDownsampler* right = record ? &record->downsamplerBank2[element] : nullptr;
+            slotWavePlayer(voice, g, s).setDownsampler(left);
+            CStackLayerPlayer& layer = slotLayerPlayer(voice, g, s);
+            layer.decimatorLeft = left;
+            layer.decimatorRight = right;
+        }
+}
+
+// The parameter application joins with the parameter table; until then a change has no effect.
+void COscillator::applyParameter(int32_t /*parameter*/, voice_t* const* /*voiceList*/, int32_t /*count*/) {}
+
+void COscillator::refreshTablePitchFactor()
+{
+    float factor = 1.0f;
+    if (generatorMode != 1) {
+        const CBasicWaveForm& source = sourceKind != 0 ? static_cast<const CBasicWaveForm&>(*tableProcessor)
+                                                       : static_cast<const CBasicWaveForm&>(presetWave);
+        const float t = static_cast<float>(source.transpose);
+        factor = 13.75f * std::pow(2.0f, (64.0f + t - 9.0f) / 12.0f) / 329.6276f;
+    }
+    if (factor != tablePitchFactor) {
+        tablePitchFactor = factor;
+        markAllVoicesDirty();
+    }
+}
+
+void COscillator::markAllVoicesDirty()
+{
+    for (OscVoice& voice : voices)
+        voice.flags |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+}
+
+void COscillator::initSubOscWaveCache()
+{
+    std::memset(static_cast<void*>(&shapeSpectrum), 0, sizeof(shapeSpectrum));
+    shapeSpectrum.capacity = 127;
+    shapeSpectrum.count = 0;
+    shapeSpectrum.fft = nullptr;
+    setSubOscShape(0);
+}
+
+void COscillator::destroySubOscWaveCache() { shapeSpectrum.fft = nullptr; }
+
+// Shapes 0..3 take the sine, triangle, square and saw rows.
+void COscillator::setSubOscShape(int32_t index)
+{
+    const int32_t shape = index < 0 ? 0 : (index > 3 ? 3 : index);
+    shapeSpectrum.shapeRow = 3 - shape;
+}
+
+void COscillator::unlinkModulator()
+{
+    if (modSource)
+        modSource->modTarget = -1;
+    modSource = nullptr;
+    modTarget = -1;
+    modSourceLink = -1;
+    std::memset(modBuffer, 0, sizeof(modBuffer));
+    modLinkCounters[0] = 0;
+}
 
 void COscillator::unlinkModulator(COscillator* oscillator)
 {
-    if (oscillator)
-        ++oscillator->unlinkModulatorCalls_;
+    if (!oscillator)
+        return;
+    ++oscillator->unlinkModulatorCalls_;
+    oscillator->unlinkModulator();
+}
+
+void COscillator::applyTargetToVoices(mod_target_t* target)
+{
+    if (!target || !target->userData)
+        return;
+    auto* record = static_cast<ParamModRecord*>(target->userData);
+    if (!target->perVoice)
+        for (int32_t v = 1; v < kNumVoices; ++v) {
+            record->valuesA[v] = record->valuesA[0];
+            record->valuesB[v] = record->valuesB[0];
+        }
+    if (record->dispatcher)
+        record->dispatcher->getVoiceStates(record->moduleIndex, record->paramIndex, record->valuesA,
+                                           record->appliedA, record->valuesB, record->appliedB);
+}
+
+CQuorvel* COscillator::getPluginCore() const { return dispatcher ? dispatcher->getCore() : nullptr; }
+
+const float* const* COscillator::sharedWaveTables() const
+{
+    return dispatcher ? dispatcher->getCustomShapeTables() : nullptr;
+}
+
+Core::Threads::Lock* COscillator::coreLock() const
+{
+    CQuorvel* core = getPluginCore();
+    return core ? core->getCoreLock() : nullptr;
 }

@@ -1,0 +1,322 @@
+#include "source/engine/filters/CFilterBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Model pairs of the type map. Pairs this build does not have select no model.
+enum class Model : int32_t {
+    kSEM,
+    kK35,
+    kMoog,
+    kDiode,
+    kTalkBand,
+    kPXL,
+    kMultimode,
+    kComb,
+    kRate,
+    kFM,
+    kAM,
+    kTalkBox,
+    kKeyComb,
+};
+
+struct TypeMapRow {
+    int32_t key;
+    Model model;
+    int32_t mode;
+    float resonanceScale;
+    bool post;
+    bool resonanceModeChoice;
+};
+
+constexpr TypeMapRow kTypeMap[] = {
+    {0, Model::kMoog, 0, 0.7f, true, true},
+    {1, Model::kMoog, 4, 0.7f, true, true},
+    {2, Model::kSEM, 1, 1.0f, true, true},
+    {3, Model::kSEM, 5, 1.0f, true, true},
+    {4, Model::kSEM, 8, 1.0f, true, true},
+    {5, Model::kSEM, 18, 1.0f, true, true},
+    {6, Model::kK35, 1, 0.97f, true, true},
+    {7, Model::kK35, 5, 0.97f, true, true},
+    {8, Model::kMoog, 24, 0.87f, true, true},
+    {9, Model::kMoog, 1, 0.8465f, true, true},
+    {10, Model::kMoog, 2, 0.891f, true, true},
+    {11, Model::kMoog, 3, 0.94f, true, true},
+    {12, Model::kMoog, 5, 0.8f, true, true},
+    {13, Model::kMoog, 6, 0.88f, true, true},
+    {14, Model::kMoog, 7, 0.92f, true, true},
+    {15, Model::kMoog, 8, 0.99f, true, true},
+    {16, Model::kMoog, 9, 0.99f, true, true},
+    {21, Model::kMoog, 18, 0.99f, true, false},
+    {26, Model::kMoog, 19, 0.99f, true, false},
+    {30, Model::kMoog, 23, 0.95f, true, true},
+    {31, Model::kDiode, 3, 1.0f, false, false},
+    {32, Model::kTalkBand, 8, 0.87f, false, true},
+    {33, Model::kTalkBand, 9, 0.98f, false, true},
+    {34, Model::kTalkBand, 18, 0.87f, false, true},
+    {35, Model::kTalkBand, 19, 0.95f, false, true},
+    {36, Model::kPXL, 25, 1.0f, true, true},
+    {37, Model::kPXL, 26, 1.0f, true, true},
+    {38, Model::kPXL, 1, 1.0f, true, true},
+    {39, Model::kPXL, 3, 1.0f, true, true},
+    {40, Model::kPXL, 5, 1.0f, true, true},
+    {41, Model::kPXL, 7, 1.0f, true, true},
+    {42, Model::kPXL, 8, 1.0f, false, true},
+    {43, Model::kPXL, 9, 1.0f, false, true},
+    {44, Model::kPXL, 18, 1.0f, false, true},
+    {45, Model::kPXL, 19, 1.0f, false, true},
+    {46, Model::kComb, 20, 1.0f, false, true},
+    {47, Model::kRate, 20, 1.0f, true, false},
+    {48, Model::kFM, 20, 1.0f, true, false},
+    {49, Model::kAM, 20, 1.0f, true, false},
+    {50, Model::kTalkBox, 20, 1.0f, false, true},
+    {51, Model::kMultimode, 1, 0.99f, true, true},
+    {52, Model::kMultimode, 3, 0.99f, true, true},
+    {53, Model::kMultimode, 5, 0.99f, true, true},
+    {54, Model::kMultimode, 7, 0.99f, true, true},
+    {55, Model::kMultimode, 8, 0.99f, true, true},
+    {56, Model::kMultimode, 9, 0.99f, true, true},
+    {57, Model::kMultimode, 18, 0.99f, true, false},
+    {58, Model::kMultimode, 19, 0.99f, true, false},
+    {59, Model::kKeyComb, 19, 1.0f, false, true},
+};
+
+const TypeMapRow& findTypeMapRow(int32_t key)
+{
+    for (const TypeMapRow& row : kTypeMap)
+        if (row.key == key)
+            return row;
+    return kTypeMap[0];
+}
+
+constexpr double kChangeThreshold = 1e-5;
+
+}  // namespace
+
+float normalizedToCutoffHz(float x)
+{
+    const double v = x;
+    const double p = ((((((((71.35048696950236 * v - 208.11299235191169) * v + 251.48921655952927) * v -
+                           158.16414935336806) * v + 55.28957834072878) * v - 10.076568055281442) * v +
+                        0.8385073686664359) * v + 0.005155384652210437) * v) - 1.9882144520388451e-7;
+    return static_cast<float>(std::clamp(22050.0 * p, 0.0, 22050.0));
+}
+
+CFilterBank::CFilterBank() = default;
+
+void CFilterBank::setFilterType(int32_t key)
+{
+    filterKey_ = key;
+    const TypeMapRow& row = findTypeMapRow(key);
+    resoModeAvailable_ = row.resonanceModeChoice;
+    resonanceScale_ = row.resonanceScale;
+    switch (row.model) {
+    case Model::kSEM: left_ = &sem_[0]; right_ = &sem_[1]; break;
+    case Model::kK35: left_ = &k35_[0]; right_ = &k35_[1]; break;
+    case Model::kMoog: left_ = &moog_[0]; right_ = &moog_[1]; break;
+    case Model::kDiode: left_ = &diode_[0]; right_ = &diode_[1]; break;
+    case Model::kMultimode: left_ = &multimode_[0]; right_ = &multimode_[1]; break;
+    case Model::kComb: left_ = &comb_[0]; right_ = &comb_[1]; break;
+    case Model::kKeyComb: left_ = &keyCombLeft_; right_ = &keyCombRight_; break;
+    default: left_ = right_ = nullptr; break;
+    }
+    if (left_) {
+        left_->setMode(row.mode);
+        right_->setMode(row.mode);
+    }
+    resetModels();
+    // The drive and comb post-processors are reset here once they run; the flag is kept.
+    postFlag_ = row.post;
+    update_ = true;
+}
+
+float CFilterBank::setParameter(int32_t kind, float value)
+{
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    const int32_t scaled = static_cast<int32_t>(20000.0f * v);
+    // Every kind compares with the cutoff target; the change test of process catches the rest.
+    // A comparison that finds nothing moved leaves a pending reprogramming (a new type, a new
+    // shift) in place, or the new pair would run on unset coefficients.
+    const bool moved = scaled != static_cast<int32_t>(20000.0f * cutoffTarget_);
+    switch (kind) {
+    case kCutoff:
+        update_ = update_ || moved;
+        cutoffTarget_ = v;
+        break;
+    case kResonance:
+        update_ = update_ || moved;
+        resonanceTarget_ = v;
+        break;
+    case kDrive:
+        update_ = update_ || moved;
+        driveTarget_ = v;
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+float CFilterBank::getTarget(int32_t kind) const
+{
+    switch (kind) {
+    case kCutoff: return cutoffTarget_;
+    case kResonance: return resonanceTarget_;
+    case kDrive: return driveTarget_;
+    default: return 0.0f;
+    }
+}
+
+void CFilterBank::setKeyTracking(float note, float amount)
+{
+    const float offset = left_ ? left_->getKeyTrackOffset() : 0.0f;
+    float s = (note + offset - 60.0f) * amount;
+    s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
+    if (s == cutoffShift_ && running_)
+        return;
+    if (left_) {
+        left_->setCutoffShift(s);
+        right_->setCutoffShift(s);
+    }
+    update_ = true;
+    cutoffShift_ = s;
+}
+
+void CFilterBank::setCombOffset(float a, float b)
+{
+    // b in the high half, the low 16 bits of a sign-extended over the whole word.
+    const int32_t high = static_cast<int32_t>(16000.0f * b);
+    const int32_t low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(16000.0f * a)));
+    const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(high) << 16) | low;
+    if (key == combOffsetKey_)
+        return;
+    combA_ = a;
+    combOffsetKey_ = key;
+    combB_ = b;
+    combProduct_ = a * b;
+    update_ = true;
+}
+
+void CFilterBank::retrigger(int32_t frameOffset)
+{
+    // The models keep their state here: the previous note's tail runs on up to the start
+    // frame, where process clears them.
+    countdown_ = frameOffset;
+    outputGain_ = 1.0f;
+    resonance_ = resonanceTarget_;
+    combOffsetKey_ = -1;
+    running_ = false;
+    outputGain_ = targetGain();
+    update_ = true;
+}
+
+void CFilterBank::reset()
+{
+    outputGain_ = 1.0f;
+    resetModels();
+    combOffsetKey_ = -1;
+    running_ = false;
+}
+
+void CFilterBank::setSampleRate(float rate)
+{
+    for (CBasicFilter* model : {static_cast<CBasicFilter*>(&onePole_[0]), static_cast<CBasicFilter*>(&onePole_[1]),
+                                static_cast<CBasicFilter*>(&sem_[0]), static_cast<CBasicFilter*>(&sem_[1]),
+                                static_cast<CBasicFilter*>(&k35_[0]), static_cast<CBasicFilter*>(&k35_[1])})
+        model->setSampleRate(rate);
+}
+
+void CFilterBank::resetModels()
+{
+    if (!left_)
+        return;
+    left_->reset();
+    right_->reset();
+}
+
+float CFilterBank::targetGain()
+{
+    if (!left_)
+        return 1.0f;
+    if (userWord_ != 0 || !resoModeAvailable_)
+        return left_->getBalancedGain(resonance_);
+    return left_->getAdditiveGain(resonance_);
+}
+
+void CFilterBank::updateCoefficients()
+{
+    if (left_) {
+        const float hz = normalizedToCutoffHz(cutoff_);
+        const float r = left_->getResonanceCurve(hz, resonance_);
+        for (CBasicFilter* model : {left_, right_}) {
+            model->normalizedCutoff = cutoff_;
+            model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
+            model->cutoff = hz;
+            model->drive = drive_;
+            model->setUserWord(userWord_);
+            model->updateCoefficients();
+        }
+    }
+    update_ = false;
+    if (!running_)
+        resetModels();
+}
+
+void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to, float step)
+{
+    for (int32_t i = from; i < to; ++i) {
+        if (left_) {
+            left[i] = left_->process(left[i]) * outputGain_;
+            right[i] = right_->process(right[i]) * outputGain_;
+        }
+        outputGain_ += step;
+    }
+}
+
+void CFilterBank::process(float* left, float* right, int32_t frames)
+{
+    bool changed = false;
+    if (countdown_ <= 0)
+        changed = update_ || std::fabs(double(cutoff_) - double(cutoffTarget_)) > kChangeThreshold ||
+                  std::fabs(double(resonance_) - double(resonanceTarget_)) > kChangeThreshold ||
+                  std::fabs(double(drive_) - double(driveTarget_)) > kChangeThreshold;
+    float target = targetGain();
+    const float k = left_ ? left_->getCutoffSmoothing() : 0.6f;
+    const float step =
+        frames > 0 ? static_cast<float>((double(target) - double(outputGain_)) / double(frames) + 1e-19) : 0.0f;
+
+    if (countdown_ < 0) {
+        cutoff_ += k * (cutoffTarget_ - cutoff_);
+        resonance_ = resonanceTarget_;
+        drive_ = driveTarget_;
+        if (changed)
+            updateCoefficients();
+        runFrames(left, right, 0, frames, step);
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            if (countdown_ == 0) {
+                running_ = false;
+                cutoff_ = cutoffTarget_;
+                resonance_ = resonanceTarget_;
+                drive_ = driveTarget_;
+                resetModels();
+                updateCoefficients();
+                target = targetGain();
+                outputGain_ = target;
+                changed = false;
+            } else if (changed) {
+                updateCoefficients();
+                changed = false;
+            }
+            runFrames(left, right, i, i + 1, step);
+            --countdown_;
+        }
+    }
+    outputGain_ = target;
+    // Post-processing (drive, oversampled drive, comb) runs here once it is built; the post
+    // flag and mode are kept for it.
+    if (countdown_ <= 0)
+        running_ = true;
+}

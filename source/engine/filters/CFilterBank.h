@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "source/engine/filters/CCombFilter.h"
+#include "source/engine/filters/CDiodeLadderFilter.h"
+#include "source/engine/filters/CFilter_Multimode.h"
+#include "source/engine/filters/CKThreeFiveFilter.h"
+#include "source/engine/filters/CMoogLadderFilter.h"
+#include "source/engine/filters/CSEMFilter.h"
+#include "source/engine/filters/CVAOnePoleFilter.h"
+#include "source/engine/filters/mr_Filter_Comb.h"
+
+// 22050 * P(x) Hz, clamped to 0..22,050, for a normalised cutoff x: the instrument's cutoff
+// law (0.5 is about 1,057 Hz, 0.8 about 10 kHz, the top from about 0.888).
+float normalizedToCutoffHz(float x);
+
+// The stereo filter of one filter slot: a left and a right instance of every filter model,
+// of which a filter-type key selects one pair with its mode, resonance scale and output-gain
+// rule. The owner feeds normalised cutoff, resonance and drive (0..1), key tracking and the
+// resonance-mode number (user word), and filters each block in place.
+//
+// Targets glide: the cutoff closes the model's smoothing factor of its distance per block,
+// resonance and drive jump; coefficients are recomputed only when something moved. A note
+// start can be deferred to a frame inside the next block, so that the previous note's tail
+// keeps its filter up to that frame. The output gain ramps per block to the models' balanced
+// or additive gain.
+//
+// Audio thread: the owner serialises every call; nothing allocates after construction.
+// Blocks are at most 128 frames.
+class CFilterBank {
+public:
+    enum ParameterKind : int32_t { kCutoff = 0, kResonance = 1, kDrive = 2 };
+
+    CFilterBank();
+    ~CFilterBank() = default;
+
+    CFilterBank(const CFilterBank&) = delete;
+    CFilterBank& operator=(const CFilterBank&) = delete;
+
+    // A key of the type map; a key it does not hold acts as key 0.
+    void setFilterType(int32_t key);
+    // Stores the target clamped to 0..1 and returns it; other kinds only clamp.
+    float setParameter(int32_t kind, float value);
+    // Cutoff shift (note + the model's offset - 60) * amount semitones, within -60..255.
+    void setKeyTracking(float note, float amount);
+    // Two values whose product offsets the comb post-processor's delay.
+    void setCombOffset(float a, float b);
+    void setPostMode(int32_t mode) { postMode_ = mode; }
+    // 0 "Reso additive", otherwise "Reso balanced" (or the key comb's damping mode).
+    void setUserWord(int32_t word) { userWord_ = word; }
+    void setCombScale(float scale) { combScale_ = scale; }
+    // A new note starts at this frame of the next block.
+    void retrigger(int32_t frameOffset);
+    void reset();
+    // Only the one-pole, state-variable and K35 models follow the rate; the others keep their
+    // 44,100 Hz constants.
+    void setSampleRate(float rate);
+    void process(float* left, float* right, int32_t frames);
+
+    bool isResoModeAvailable() const { return resoModeAvailable_; }
+    int32_t getFilterType() const { return filterKey_; }
+    int32_t getPostMode() const { return postMode_; }
+    int32_t getUserWord() const { return userWord_; }
+    float getCutoffShift() const { return cutoffShift_; }
+    float getOutputGain() const { return outputGain_; }
+    float getCurrentCutoff() const { return cutoff_; }
+    float getTarget(int32_t kind) const;
+    bool isRunning() const { return running_; }
+    bool hasPostProcessing() const { return postFlag_; }
+    // The selected pair; none for types whose models this build does not have (they pass
+    // their block unchanged).
+    CBasicFilter* getLeftModel() const { return left_; }
+    CBasicFilter* getRightModel() const { return right_; }
+
+private:
+    void updateCoefficients();
+    float targetGain();
+    void resetModels();
+    void runFrames(float* left, float* right, int32_t from, int32_t to, float step);
+
+    int32_t combOffsetKey_ = -1;
+    int32_t countdown_ = -1;  // frames to a deferred start; negative when none is pending
+    bool update_ = true;
+    float cutoff_ = 1.0f;
+    float cutoffTarget_ = 1.0f;
+    float resonance_ = 0.0f;
+    float resonanceTarget_ = 0.0f;
+    float drive_ = 0.5f;
+    float driveTarget_ = 0.0f;
+    bool running_ = false;
+    float resonanceScale_ = 1.0f;
+    float outputGain_ = 1.0f;
+    float combA_ = 0.0f;
+    float combB_ = 0.0f;
+    float combProduct_ = 0.0f;
+    int32_t filterKey_ = 0;
+    int32_t postMode_ = 0;
+    float cutoffShift_ = 0.0f;
+    int32_t userWord_ = 1;
+
+    CVAOnePoleFilter onePole_[2];
+    CSEMFilter sem_[2];
+    CKThreeFiveFilter k35_[2];
+    CMoogLadderFilter moog_[2];
+    CDiodeLadderFilter diode_[2];
+    CFilter_Multimode multimode_[2];
+    CCombFilter comb_[2];
+    mr_Filter_Comb<1> keyCombLeft_;
+    mr_Filter_Comb<0> keyCombRight_;
+
+    CBasicFilter* left_ = &onePole_[0];
+    CBasicFilter* right_ = &onePole_[1];
+    bool postFlag_ = false;
+    bool resoModeAvailable_ = true;
+    float combScale_ = 1.0f;
+};

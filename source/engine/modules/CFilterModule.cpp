@@ -1,0 +1,552 @@
+#include "source/engine/modules/CFilterModule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CORE/CDataStore.h"
+#include "CORE/LittleEndian.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/filters/FilterTypeTable.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/presets/ModuleParameterBlock.h"
+#include "source/presets/StoredValue.h"
+
+namespace {
+
+constexpr int32_t kSmoothedParameters[CFilterModule::kNumSmoothers] = {
+    CFilterModule::kCutoff, CFilterModule::kResonance, CFilterModule::kAdditional, CFilterModule::kCutoffEnvAmount};
+
+const char* const kVelocityCurveKeys[CFilterModule::kNumVelocityCurves] = {"kCutOffVeloCurve", "kResoVeloCurve",
+                                                                          "kDriveVeloCurve", "kEnvVeloCurve"};
+
+constexpr const char* kEnvelopeModeOptions = "ENV ADD|ENV PERCENTAGED";
+constexpr const char* kNotifyChanged = "Notify:FilterExternalChanged";
+
+float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+// k = 5c; both branches give v for c = 0 and 1 for v = 1.
+float velocityCurve(float v, float c)
+{
+    const float k = 5.0f * c;
+    if (k < 0.0f)
+        return (1.0f - k) * v / (1.0f - k * v);
+    return 1.0f - (1.0f + k) * (1.0f - v) / (1.0f + k * (1.0f - v));
+}
+
+// The upper part of the knob is squeezed so that its top shows about 0.9 of the cutoff law.
+void formatCutoff(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
+{
+    float x = value;
+    if (x > 0.855f)
+        x = 0.855f + (x - 0.855f) / 0.14499998f * 0.04499998f;
+    std::snprintf(buffer, kParamTextCapacity, "%.2fHz", normalizedToCutoffHz(x));
+}
+
+void formatResonanceMode(char* buffer, CQuorvelParam* parameter, float value, int32_t /*flags*/)
+{
+    buffer[0] = 0;
+    CQuorvel* core = parameter ? parameter->getCore() : nullptr;
+    CFilterModule* module = core ? core->getFilterModule(parameter->getInstance()) : nullptr;
+    if (!module)
+        return;
+    const int32_t list = ::getFilterType(module->getFilterType()).resoModeList;
+    const int32_t n = countFilterModeOptions(list);
+    if (n <= 0)
+        return;
+    const int32_t entry = std::clamp(static_cast<int32_t>(value + 0.02f), 0, n - 1);
+    const char* text = getFilterModeOptions(list)[entry];
+    const size_t length = std::min(std::strcspn(text, "\n"), size_t(kParamTextCapacity - 1));
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
+}
+
+void formatEnvelopeMode(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
+{
+    buffer[0] = 0;
+    const int32_t entry = static_cast<int32_t>(value + 0.02f);
+    const char* text = kEnvelopeModeOptions;
+    for (int32_t i = 0; i < entry && text; ++i) {
+        text = std::strchr(text, '|');
+        if (text)
+            ++text;
+    }
+    if (!text || entry < 0)
+        return;
+    const size_t length = std::strcspn(text, "|");
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
+}
+
+struct DescriptorRow {
+    const char* id;
+    const char* name;
+    const char* shortName;
+    const char* longLabel;
+    float minValue;
+    float maxValue;
+    float initial;
+    float defaultValue;
+    int32_t display;
+    bool automatable;
+    ParamDisplayCallback formatter;
+    int32_t targetOrder;
+};
+
+const DescriptorRow kRows[CFilterModule::kNumParameters] = {
+    {"FLT_%2i_Type", "FLT%i Type", "F%i.Type", "Filter %i Type", 0, 47, 0, 0, 1, false, nullptr, -1},
+    {"FLT_%2i_Cutoff", "FLT%i Cutoff", "F%i.CtOff.", "Filter %i Cutoff", 0, 1, 1, 1, 6, true, formatCutoff, 0},
+    {"FLT_%2i_CutoffEnvAmount", "FLT%i CutEnvAmnt", "F%i.Ct.EvAmt", "Filter %i Cutoff Envelope Amount", -1, 1, 0, 0,
+     6, true, nullptr, 7},
+    {"FLT_%2i_CutoffVelAmount", "FLT%i CutVelAmnt", "F%i.Ct.VlAmt", "Filter %i Cutoff Velocity Amount", 0, 1, 0, 0,
+     6, true, nullptr, 3},
+    {"FLT_%2i_Resonance", "FLT%i Resonance", "F%i.Res.", "Filter %i Resonance", 0, 1, 0, 0, 6, true, nullptr, 3},
+    {"FLT_%2i_ResonanceVel", "FLT%i ResoVelAmnt", "F%i.Rs.VelAmt", "Filter %i Resonance Velocity Amount", 0, 1, 0, 0,
+     6, true, nullptr, 4},
+    {"FLT_%2i_Additional", "FLT%i Drive/Comb/Band", "F%i.cmb/bnd.", "Filter %i Drive/Comb/Band", 0, 3, 0, 0, 6, true,
+     nullptr, 5},
+    {"FLT_%2i_VelToAdditional", "FLT%i Drive/CombVelAmnt", "F%i.Drive/BandVel", "Filter %i Velocity to Drive/Comb/Band",
+     0, 1, 0, 0, 6, true, nullptr, 6},
+    {"FLT_%2i_VelToEnvAmount", "FLT%i CutEnvVelAmnt", "F%i.Vel->Env", "Filter %i Velocity to Envelope Amount", 0, 1, 0,
+     0, 6, true, nullptr, 8},
+    {"FLT_%2i_Keytrack", "FLT%i Keytrack", "F%i.Ktrk", "FLT%i Key Track Level", 0, 1, 0, 0, 6, true, nullptr, 9},
+    {"FLT_%2i_ResoMode", "FLT%i ResoMode/Damp", "F%i.ResComp.", "Filter %i Reso Volume Compensation", 0, 11, 1, 1, 1,
+     true, formatResonanceMode, 100},
+    {"FLT_%2i_EnvMode", "FLT%i Envelope Mode", "F%i.EnvMode.", "Filter %i Envelope Mode", 0, 1, 0, 0, 1, false,
+     formatEnvelopeMode, 101},
+};
+
+struct DescriptorTable {
+    param_descriptor_t rows[CFilterModule::kNumParameters];
+
+    DescriptorTable()
+    {
+        for (int32_t j = 0; j < CFilterModule::kNumParameters; ++j) {
+            const DescriptorRow& r = kRows[j];
+            initParamDescriptor(&rows[j], r.id, r.name, r.shortName, r.longLabel, r.minValue, r.maxValue, r.initial,
+                                r.defaultValue, r.display, j, r.automatable, r.formatter, nullptr, 0);
+            rows[j].auxCode = r.targetOrder;
+        }
+    }
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void printWithNumber(char* buffer, size_t capacity, const char* format, int32_t number)
+{
+    std::snprintf(buffer, capacity, format, number);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const param_descriptor_t* CFilterModule::getDescriptors()
+{
+    static const DescriptorTable table;
+    return table.rows;
+}
+
+// ---- Smoothers ------------------------------------------------------------------------------
+
+void CFilterModule::ParameterSmoother::step()
+{
+    value = static_cast<float>(double(value) + 1e-19 + (double(*parameter) - double(value)) * double(coefficient));
+    if (++steps > 400) {
+        if (std::fabs(*parameter - value) < 1e-5f)
+            value = *parameter;
+        steps = 0;
+    }
+}
+
+void CFilterModule::ParameterSmoother::jump()
+{
+    value = *parameter;
+    steps = 0;
+}
+
+// ---- Construction ---------------------------------------------------------------------------
+
+CFilterModule::CFilterModule(int32_t index, float* parameters, CQuorvel* core)
+    : CBasicModule("FILTER %i", kModuleFilter, index),
+      core_(core),
+      parameters_(parameters ? parameters : ownParameters_),
+      banks_(std::make_unique<CFilterBank[]>(kNumVoices)),
+      targets_(std::make_unique<TargetRecord[]>(kNumParameters))
+{
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        banks_[v].setSampleRate(44100.0f);
+        envelopeTargets_[v] = 1;
+    }
+    for (int32_t s = 0; s < kNumSmoothers; ++s) {
+        smoothers_[s].parameter = &parameters_[kSmoothedParameters[s]];
+        smoothers_[s].value = *smoothers_[s].parameter;
+    }
+    for (int32_t j = 0; j < kNumParameters; ++j) {
+        targets_[j].owner.module = this;
+        targets_[j].owner.parameter = j;
+    }
+}
+
+// The matrix owns the registered target records; the handler frees them before the modules go.
+CFilterModule::~CFilterModule() = default;
+
+// ---- Rendering ------------------------------------------------------------------------------
+
+float CFilterModule::modulated(int32_t parameter, int32_t v) const
+{
+    float base = parameters_[parameter];
+    for (int32_t s = 0; s < kNumSmoothers; ++s)
+        if (kSmoothedParameters[s] == parameter)
+            base = smoothers_[s].value;
+    const float m = targets_[parameter].values[v];
+    const float o = targets_[parameter].offsets[v];
+    return base + (m > 0.0f ? (1.0f - base) * m : base * m) + o;
+}
+
+void CFilterModule::stepSmoothers()
+{
+    for (ParameterSmoother& smoother : smoothers_)
+        smoother.step();
+}
+
+void CFilterModule::jumpSmoothers()
+{
+    for (ParameterSmoother& smoother : smoothers_)
+        smoother.jump();
+}
+
+void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32_t frames)
+{
+    if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
+        return;
+    const int32_t v = voice->poolPosition;
+    stepSmoothers();
+    updateVoiceFilter(v, voice);
+    const float K = clamp01(modulated(kKeytrack, v));
+    const float key = voice->gliding ? voice->glideFromKey + (voice->glideToKey - voice->glideFromKey) * voice->glideProgress
+                                     : float(voice->key) + voice->keyOffset;
+    CFilterBank& bank = banks_[v];
+    bank.setKeyTracking(key, K);
+    bank.process(left, right, frames);
+}
+
+void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
+{
+    const float oc = std::clamp(c - parameters_[kCutoff], -1.0f, 1.0f);
+    const float od = std::clamp(d - parameters_[kAdditional], -1.0f, 1.0f);
+    // Peak-hold: the slot keeps the largest deviation until the panel takes it.
+    for (auto [slot, offset] : {std::pair<float*, float>{&cutoffOffset_[v], oc}, {&additionalOffset_[v], od}}) {
+        const float held = *slot <= -100.0f ? 0.0f : *slot;
+        if (offset * offset >= held * held)
+            *slot = offset;
+    }
+}
+
+void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
+{
+    const float vel = voice->velocity;
+    const float env = voice->filterEnvelopeValue;
+    const int32_t target = envelopeTargets_[v];
+
+    const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
+    const float vC = velocityCurve(vel, velocityCurves_[kCutoffCurve]);
+    const float vE = velocityCurve(vel, velocityCurves_[kEnvelopeCurve]);
+    const float vR = velocityCurve(vel, velocityCurves_[kResonanceCurve]);
+    const float vD = velocityCurve(vel, velocityCurves_[kDriveCurve]);
+    const float envVel = 1.0f - envVelAmount + vE * envVelAmount;
+    const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
+
+    const float cutVelAmount = clamp01(modulated(kCutoffVelAmount, v));
+    float c = (1.0f - cutVelAmount + vC * cutVelAmount) * clamp01(modulated(kCutoff, v));
+    if (target & 1) {
+        if (envelopeMode_ == kEnvPercentaged)
+            c += (E >= 0.0f ? (1.0f - c) : c) * env * E * envVel;
+        else
+            c += env * E * envVel;
+    }
+
+    const float resVelAmount = clamp01(modulated(kResonanceVel, v));
+    const float r = clamp01((1.0f - resVelAmount + vR * resVelAmount) * clamp01(modulated(kResonance, v)));
+
+    const float addVelAmount = clamp01(modulated(kVelToAdditional, v));
+    float d = clamp01(modulated(kAdditional, v)) * (1.0f - addVelAmount + vD * addVelAmount);
+    if (target & 2)
+        d = clamp01(d + env * E * envVel);
+
+    storeDisplayOffsets(v, c, d);
+
+    CFilterBank& bank = banks_[v];
+    bank.setUserWord(static_cast<int32_t>(clamp01(modulated(kResoMode, v)) * 11.0f));
+    bank.setParameter(CFilterBank::kCutoff, clamp01(c));
+    bank.setParameter(CFilterBank::kResonance, r);
+    bank.setParameter(CFilterBank::kDrive, d);
+    bank.setCombOffset(env * envVel, E);
+}
+
+void CFilterModule::noteOn(voice_t* voice, int32_t frameOffset)
+{
+    if (voice && voice->poolPosition >= 0 && voice->poolPosition < kNumVoices)
+        startVoiceSlot(voice->poolPosition, frameOffset);
+}
+
+void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
+{
+    jumpSmoothers();
+    CFilterBank& bank = banks_[v];
+    bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
+    bank.retrigger(frameOffset);
+    cutoffOffset_[v] = 0.0f;
+    additionalOffset_[v] = 0.0f;
+    for (int32_t j = 0; j < kNumParameters; ++j) {
+        TargetRecord& record = targets_[j];
+        record.values[v] = 0.0f;
+        record.offsets[v] = 0.0f;
+        record.extraA[v] = -9999.0f;
+        record.extraB[v] = -9999.0f;
+    }
+}
+
+void CFilterModule::setSampleRate(float rate)
+{
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        banks_[v].setSampleRate(rate);
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+void CFilterModule::applyParameter(int32_t number)
+{
+    if (number == kType) {
+        const int32_t n = filterTypeFromNormalized(parameters_[kType]);
+        const filter_type_t& row = ::getFilterType(n);
+        filterType_ = n;
+        std::snprintf(typeId_, sizeof typeId_, "%s", row.id);
+        for (int32_t v = 0; v < kNumVoices; ++v) {
+            envelopeTargets_[v] = row.envelopeTarget;
+            banks_[v].setFilterType(row.bankKey);
+        }
+        for (int32_t j = 1; j < kNumParameters; ++j)
+            applyParameter(j);
+    } else if (number == kEnvMode) {
+        envelopeMode_ = parameters_[kEnvMode] * 1.0f + 0.02f >= 1.0f ? kEnvPercentaged : kEnvAdd;
+    }
+    // The others are read live by every render.
+}
+
+void CFilterModule::applyAllParameters()
+{
+    for (int32_t j = 0; j < kNumParameters; ++j)
+        applyParameter(j);
+}
+
+void CFilterModule::setPostMode(int32_t mode)
+{
+    postMode_ = mode;
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        banks_[v].setPostMode(mode);
+}
+
+bool CFilterModule::isResoModeAvailable() { return banks_[0].isResoModeAvailable(); }
+
+int32_t CFilterModule::getModeListIndex()
+{
+    return ::getFilterType(filterTypeFromNormalized(parameters_[kType])).resoModeList;
+}
+
+void CFilterModule::setVelocityCurve(int32_t curve, float value)
+{
+    if (curve >= 0 && curve < kNumVelocityCurves)
+        velocityCurves_[curve] = value;
+}
+
+float CFilterModule::getVelocityCurve(int32_t curve) const
+{
+    return (curve >= 0 && curve < kNumVelocityCurves) ? velocityCurves_[curve] : 0.0f;
+}
+
+// ---- Module operations ----------------------------------------------------------------------
+
+bool CFilterModule::canRemove() { return countActiveOfSameType(core_) > 1; }
+
+void CFilterModule::resetToDefaults()
+{
+    const param_descriptor_t* table = getDescriptors();
+    for (int32_t j = 0; j < kNumParameters; ++j) {
+        const param_descriptor_t& d = table[j];
+        parameters_[j] = clamp01((d.initialValue - d.minValue) / (d.maxValue - d.minValue));
+    }
+    CBasicModule::resetToDefaults();
+    applyAllParameters();
+    if (core_)
+        core_->notify(kNotifyChanged);
+}
+
+void CFilterModule::loadModulePreset(Core::CDataStore* store)
+{
+    loadState(store, 0, 0);
+    if (core_)
+        core_->setFilterEnvelopeAssignment(getIndex(), getIndex() + 4);
+}
+
+void CFilterModule::saveState(Core::CDataStore* store)
+{
+    if (!store)
+        return;
+    const int32_t index = getIndex();
+    store->set_folder("filter/flt%i/parameters", index);
+    uint8_t quick[4 * kNumParameters];
+    for (int32_t j = 0; j < kNumParameters; ++j) {
+        uint32_t bits;
+        std::memcpy(&bits, &parameters_[j], 4);
+        Core::write_le32(quick + 4 * j, bits);
+    }
+    store->set_data("quick_load", quick, sizeof quick);
+    saveModuleParameters(store, parameters_, getDescriptors(), kNumParameters, index, CQuorvel::kNumFilters, 0);
+    store->set_data("type_id", typeId_, static_cast<uint32_t>(std::strlen(typeId_) + 1));
+    const char* post = PostProcessNames[std::clamp(postMode_, 0, kNumPostProcessNames - 1)];
+    store->set_data("post_process", post, static_cast<uint32_t>(std::strlen(post) + 1));
+    for (int32_t i = 0; i < kNumVelocityCurves; ++i)
+        putStoredFloat(store, kVelocityCurveKeys[i], velocityCurves_[i]);
+
+    store->set_folder("filter/flt%i/used envelope", index);
+    putStoredInt(store, "ext envelope", core_ ? core_->getFilterEnvelopeAssignment(index) : index + 4);
+}
+
+namespace {
+
+// A stored text as a terminated string within its entry; false when the key is missing.
+bool readStoredText(Core::CDataStore* store, const char* key, char* out, size_t capacity)
+{
+    if (!store->has_key(key))
+        return false;
+    void* data = nullptr;
+    uint32_t size = 0;
+    store->get_data(key, &data, &size);
+    const size_t length = data ? strnlen(static_cast<const char*>(data), std::min<size_t>(size, capacity - 1)) : 0;
+    if (length)
+        std::memcpy(out, data, length);
+    out[length] = 0;
+    return true;
+}
+
+}  // namespace
+
+void CFilterModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*flags*/)
+{
+    if (!store)
+        return;
+    const int32_t own = getIndex();
+    const int32_t from = index < 0 ? own : index;
+
+    store->set_folder("filter");
+    int32_t storedCount = 0;
+    getStoredInt(store, "num_params_per_filter", &storedCount);
+
+    store->set_folder("filter/flt%i/parameters", from);
+    loadModuleParameters(parameters_, store, storedCount, getDescriptors(), kNumParameters, from, 0, -1, nullptr,
+                         nullptr);
+
+    char text[64];
+    if (readStoredText(store, "type_id", text, sizeof text)) {
+        const int32_t row = findFilterTypeById(text);
+        if (row >= 0)
+            parameters_[kType] = normalizedFromFilterType(row);
+    }
+    int32_t post = 0;
+    if (readStoredText(store, "post_process", text, sizeof text)) {
+        for (int32_t i = 0; i < kNumPostProcessNames; ++i)
+            if (std::strcmp(text, PostProcessNames[i]) == 0)
+                post = i;
+    }
+    setPostMode(post);
+    applyAllParameters();
+
+    for (int32_t i = 0; i < kNumVelocityCurves; ++i) {
+        float curve = 0.0f;
+        // A curve from a state is outside input: one that is not a number counts as missing.
+        if (getStoredFloat(store, kVelocityCurveKeys[i], &curve) && std::isfinite(curve))
+            velocityCurves_[i] = std::clamp(curve, -1.0f, 1.0f);
+        else
+            velocityCurves_[i] = 0.0f;
+    }
+
+    store->set_folder("filter/flt%i/used envelope", own);
+    int32_t envelope = 0;
+    if (getStoredInt(store, "ext envelope", &envelope) && core_)
+        core_->setFilterEnvelopeAssignment(own, envelope);
+
+    if (core_)
+        core_->notify(kNotifyChanged);
+    resetVoiceStates();
+}
+
+void CFilterModule::resetVoiceStates()
+{
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        startVoiceSlot(v, 0);
+}
+
+void CFilterModule::copyFrom(CBasicModule* other)
+{
+    auto* source = dynamic_cast<CFilterModule*>(other);
+    if (!source || source == this)
+        return;
+    std::memcpy(parameters_, source->parameters_, sizeof(float) * kNumParameters);
+    applyAllParameters();
+    CBasicModule* linked = getLinkedModule();
+    CBasicModule* otherLinked = source->getLinkedModule();
+    if (linked && otherLinked)
+        linked->copyFrom(otherLinked);
+}
+
+void CFilterModule::registerAtModMatrix(CModHandler* handler)
+{
+    if (!handler)
+        return;
+    const int32_t index = getIndex();
+    char group[32];
+    std::snprintf(group, sizeof group, "Filter %i", index + 1);
+    const param_descriptor_t* table = getDescriptors();
+    for (int32_t j = 0; j < kNumParameters; ++j) {
+        const param_descriptor_t& d = table[j];
+        if (!d.isAutomatable)
+            continue;
+        TargetRecord& record = targets_[j];
+        std::fill(std::begin(record.extraA), std::end(record.extraA), 0.0f);
+        std::fill(std::begin(record.extraB), std::end(record.extraB), 0.0f);
+        char name[mod_target_t::kNameCapacity];
+        char displayName[mod_target_t::kDisplayNameCapacity];
+        printWithNumber(name, sizeof name, d.idFormat, index + 1);
+        printWithNumber(displayName, sizeof displayName, d.nameFormat, index + 1);
+        mod_target_t* target =
+            createModTarget(this, name, displayName, record.values, &record.owner, -1, d.auxCode, onTargetChanged);
+        if (!target)
+            continue;
+        target->offsets = record.offsets;
+        target->defaultSlotMode = (j == kCutoff || j == kResonance) ? 1 : 0;
+        target->perVoice = 1;
+        target->moduleKind = kParamKindFilter;
+        target->moduleIndex = index;
+        target->parameterId = j;
+        record.target = target;
+        handler->registerTarget(target, group);
+    }
+}
+
+void CFilterModule::onTargetChanged(mod_target_t* target)
+{
+    auto* owner = target ? static_cast<TargetOwner*>(target->userData) : nullptr;
+    if (owner && owner->module)
+        owner->module->applyParameter(owner->parameter);
+}
+
+void CFilterModule::refreshIdleDisplay()
+{
+    jumpSmoothers();
+    storeDisplayOffsets(0, clamp01(modulated(kCutoff, 0)), clamp01(modulated(kAdditional, 0)));
+}

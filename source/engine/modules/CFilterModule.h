@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "source/engine/filters/CFilterBank.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/engine/parameters/param_descriptor_t.h"
+
+class CModHandler;
+class CQuorvel;
+struct mod_target_t;
+struct voice_t;
+
+// The voice filter: each of the 80 voice slots has its own stereo filter bank, which the
+// module programs once per block from its twelve parameters, the voice's velocity, key, glide
+// and bend, the value of the filter's assigned envelope and the matrix's per-voice modulation.
+// It owns the filter type of its slot, four velocity curves, the post-processing choice and
+// its part of the preset tree.
+//
+// Threads: renderVoice and noteOn run on the audio thread inside the dispatcher's block;
+// applyParameter, the state operations and the matrix callbacks come from the dispatcher, the
+// core and the preset code, which hold the locks. Nothing allocates after construction.
+class CFilterModule : public CBasicModule {
+public:
+    static constexpr int32_t kNumParameters = 12;
+    static constexpr int32_t kNumVoices = 80;
+    static constexpr int32_t kNumSmoothers = 4;
+    static constexpr int32_t kNumVelocityCurves = 4;
+
+    enum Parameter : int32_t {
+        kType = 0,
+        kCutoff,
+        kCutoffEnvAmount,
+        kCutoffVelAmount,
+        kResonance,
+        kResonanceVel,
+        kAdditional,
+        kVelToAdditional,
+        kVelToEnvAmount,
+        kKeytrack,
+        kResoMode,
+        kEnvMode,
+    };
+    enum VelocityCurve : int32_t { kCutoffCurve = 0, kResonanceCurve, kDriveCurve, kEnvelopeCurve };
+    enum EnvelopeMode : int32_t { kEnvAdd = 0, kEnvPercentaged = 1 };
+
+    // The parameter block holds the twelve normalised values the host parameters write; none
+    // gives the module a block of its own.
+    CFilterModule(int32_t index, float* parameters, CQuorvel* core);
+    ~CFilterModule() override;
+
+    // The twelve descriptors, built once.
+    static const param_descriptor_t* getDescriptors();
+
+    // Filters the voice's block in place; the dispatcher has stored the assigned envelope's
+    // value in the voice.
+    void renderVoice(voice_t* voice, float* left, float* right, int32_t frames);
+    // Prepares the voice slot for a note that starts at the frame of the next block.
+    void noteOn(voice_t* voice, int32_t frameOffset);
+    void setSampleRate(float rate);
+    void applyParameter(int32_t number);
+    void setPostMode(int32_t mode);
+    int32_t getPostMode() const { return postMode_; }
+    bool isResoModeAvailable();
+    // The resonance-mode list of the type the Type value names.
+    int32_t getModeListIndex();
+
+    int32_t getFilterType() const { return filterType_; }
+    const char* getFilterTypeId() const { return typeId_; }
+    int32_t getEnvelopeMode() const { return envelopeMode_; }
+    // -1..1, 0 linear; the filter panel writes them.
+    void setVelocityCurve(int32_t curve, float value);
+    float getVelocityCurve(int32_t curve) const;
+    float* getParameters() { return parameters_; }
+    CFilterBank& getBank(int32_t voiceSlot) { return banks_[voiceSlot]; }
+    // What the panel shows of a voice: cutoff and additional value relative to their parameters.
+    float getCutoffDisplayOffset(int32_t voiceSlot) const { return cutoffOffset_[voiceSlot]; }
+    float getAdditionalDisplayOffset(int32_t voiceSlot) const { return additionalOffset_[voiceSlot]; }
+    float getSmoothedValue(int32_t smoother) const { return smoothers_[smoother].value; }
+    // The registered matrix target of a parameter; none for Type and EnvMode.
+    mod_target_t* getModTarget(int32_t parameter) const { return targets_[parameter].target; }
+
+    bool canRemove() override;
+    void resetToDefaults() override;
+    void loadModulePreset(Core::CDataStore* store) override;
+    void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    void saveState(Core::CDataStore* store) override;
+    void resetVoiceStates() override;
+    void copyFrom(CBasicModule* other) override;
+    void registerAtModMatrix(CModHandler* handler) override;
+    void refreshIdleDisplay() override;
+
+    // The change callback of every target of the module.
+    static void onTargetChanged(mod_target_t* target);
+
+private:
+    // Follows one parameter once per rendered voice.
+    struct ParameterSmoother {
+        const float* parameter = nullptr;
+        float coefficient = 0.05f;
+        uint16_t steps = 0;
+        float value = 0.0f;
+
+        void step();
+        void jump();
+    };
+
+    struct TargetOwner {
+        CFilterModule* module = nullptr;
+        int32_t parameter = 0;
+    };
+
+    // One parameter's modulation: the matrix writes per-voice values and offsets.
+    struct TargetRecord {
+        TargetOwner owner;
+        float values[kNumVoices] = {};
+        float offsets[kNumVoices] = {};
+        float extraA[kNumVoices] = {};
+        float extraB[kNumVoices] = {};
+        mod_target_t* target = nullptr;
+    };
+
+    void updateVoiceFilter(int32_t v, const voice_t* voice);
+    void startVoiceSlot(int32_t v, int32_t frameOffset);
+    // The modulated normalised value of a parameter for a voice slot.
+    float modulated(int32_t parameter, int32_t v) const;
+    void storeDisplayOffsets(int32_t v, float c, float d);
+    void jumpSmoothers();
+    void stepSmoothers();
+    void applyAllParameters();
+
+    CQuorvel* core_;
+    float ownParameters_[kNumParameters] = {};
+    float* parameters_;
+    int32_t filterType_ = 0;
+    char typeId_[32] = "OnePole-LP";
+    int32_t envelopeMode_ = kEnvAdd;
+    int32_t postMode_ = 0;
+    float velocityCurves_[kNumVelocityCurves] = {};
+    ParameterSmoother smoothers_[kNumSmoothers];
+    std::unique_ptr<CFilterBank[]> banks_;
+    int32_t envelopeTargets_[kNumVoices];
+    std::unique_ptr<TargetRecord[]> targets_;
+    float cutoffOffset_[kNumVoices] = {};
+    float additionalOffset_[kNumVoices] = {};
+};

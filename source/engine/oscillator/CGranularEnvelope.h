@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "libFX/CNPointEnvelope.h"
+
+class CModuleDispatcher;
+
+// The granular envelope of one oscillator, moving the grain position per voice. This build
+// holds the n-point envelope and the tempo rules the oscillator applies; triggering and
+// rendering are not built yet.
+class CGranularEnvelope {
+public:
+    static constexpr int32_t kVoiceStates = 81;
+
+    // parameters points at the oscillator's parameter 149 and the ones after it.
+    CGranularEnvelope(uint64_t* blockCounter, CModuleDispatcher* dispatcher, int32_t index, float* parameters)
+        : envelope(kVoiceStates), blockCounter_(blockCounter), dispatcher_(dispatcher), index_(index),
+          parameters_(parameters)
+    {
+    }
+
+    float* getParameters() const { return parameters_; }
+
+    libFX::CNPointEnvelope envelope;
+    float tempo = 120.0f;
+    uint8_t stretchWithTempo = 0;  // point times follow the tempo
+    uint8_t holdTimes = 0;         // keeps the times while set
+
+private:
+    uint64_t* blockCounter_;
+    CModuleDispatcher* dispatcher_;
+    int32_t index_;
+    float* parameters_;
+};

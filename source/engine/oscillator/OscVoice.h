@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+#include "source/engine/oscillator/SmoothedModParam.h"
+#include "source/engine/wavetable/CWavePlayer.h"
+
+class CStackLayerPlayer;
+
+// One unison slot of a chord group: its unison pair and its two players.
+struct OscUnisonSlot {
+    float* unisonPair;  // two floats shared by every group's slot of this unison index
+    CWavePlayer* wavePlayer;
+    CStackLayerPlayer* layerPlayer;
+};
+
+// The played note (group 0) or one chorder note (groups 1-4) of a voice.
+struct OscChordGroup {
+    static constexpr int32_t kSlots = 7;
+
+    OscUnisonSlot slots[kSlots];
+    int32_t chordIndex;  // -1 for group 0, 0..3 for groups 1-4
+    float ratio;
+    uint8_t active;
+    SmoothedModParam volume;
+    SmoothedModParam pan;
+    int32_t semitones;
+};
+
+// The oscillator's record of one voice.
+struct OscVoice {
+    static constexpr int32_t kGroups = 5;
+    static constexpr uint32_t kRebuildRow = 1;
+    static constexpr uint32_t kReloadWave = 2;
+
+    uint32_t flags;  // bit 0 rebuild the table row, bit 1 also reload the band-limited wave
+    OscChordGroup groups[kGroups];
+    WavePlayerState playerState;  // the state of voicePlayer
+    CWavePlayer* voicePlayer;      // the sub oscillator
+    float subOscLevel;
+    SmoothedModParam subOscVolume;
+    int32_t unisonPairCount;
+    float unisonPairs[OscChordGroup::kSlots][2];
+    float unisonPairTargets[OscChordGroup::kSlots][2];
+    int32_t triggerOffset;
+    float frequency;  // Hz, as the dispatcher last gave it
+    SmoothedModParam gain;
+    float dcBlockerState[4];
+    float dcBlockerCoefficients[2];
+    int32_t noiseType;
+    float noiseLevel;
+    float noiseColour;
+    float noiseFilterStates[4];
+    float noiseHeld[2];
+    float noiseHoldStep;
+    float noiseHoldPhase;
+    uint8_t chordsDirty;
+    float pitchFactor;
+    uint8_t syncEnvActive;
+    uint8_t syncEnvInitialised;
+    uint8_t syncEnvFirstBlock;
+    int32_t syncEnvTotalFrames;
+    int32_t syncEnvRemainingFrames;
+    float syncEnvValue;
+    float syncEnvPreviousValue;
+    float syncEnvAmount;
+    float syncEnvCurve;
+    uint64_t syncEnvLastBlock;
+    uint8_t voiceActive;
+    uint8_t started;
+    uint8_t tableRefresh;
+    float tablePosition;
+    double variationTime;
+    int64_t variationSeed;
+    uint32_t* noiseState;  // a pair of words: the voice's own or the oscillator's shared one
+    float lastPreGain;
+    float lastLevel;
+    uint8_t fadeInActive;
+    int32_t fadeInLength;
+    int32_t fadeInPosition;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CORE/CString.h"
+#include "framework/IPluginParameter.h"
+#include "source/engine/parameters/param_descriptor_t.h"
+
+class CQuorvel;
+
+// Module kinds of host parameters.
+enum ParamKind : int32_t {
+    kParamKindArpeggiator = 0,
+    kParamKindDrumSequencer = 1,
+    kParamKindPitch = 2,
+    kParamKindOscillator = 3,
+    kParamKindDrumKit = 4,
+    kParamKindFilter = 5,
+    kParamKindAmplifier = 6,
+    kParamKindAnalogEnvelope = 7,
+    kParamKindLFO = 8,
+    kParamKindShaper = 9,
+    kParamKindModEnvelope = 10,
+    kParamKindMixer = 11,
+    kParamKindTranceGate = 12,
+    kParamKindMasterFilter = 13,
+    kParamKindGlobal = 14,
+    kParamKindSlotGain = 15,
+};
+
+// A host parameter built from a descriptor of its module's table: its normalised value lives in
+// one float cell, its texts come from the descriptor's callbacks, and every change is reported
+// to the core. Until the core keeps the value table, the creator hands the cell in (or the
+// parameter keeps one of its own).
+class CQuorvelParam : public Ostra::IPluginParameter {
+public:
+    // Identifier = idFormat with (instance, text), name = nameFormat with (instance + 1, text);
+    // with initialise the cell takes the normalised initial value.
+    CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index, CQuorvel* core,
+                  const char* text, bool initialise, float* valueCell = nullptr);
+    ~CQuorvelParam() override = default;
+
+    CQuorvelParam(const CQuorvelParam&) = delete;
+    CQuorvelParam& operator=(const CQuorvelParam&) = delete;
+
+    Core::IString* getInternalName() override { return &identifier_; }
+    Core::IString* getName() override { return &name_; }
+    Core::IString* getUnit() override;
+    double getNormalized() override { return *cell_; }
+    // Stores the value as it is (no limit) and tells the core.
+    void setNormalized(double normalized, int32_t origin) override;
+    void getDisplayText(double normalized, Core::IString* out) override;
+    void setFromText(Core::IString* text) override;
+    double toNormalized(double plain) override;
+    double fromNormalized(double normalized) override;
+    int32_t getFlags() override { return flags_; }
+    int32_t getStepCount() override { return 0; }
+    double getDefaultNormalized() override;
+    void getDisplayTextEx(double normalized, Core::IString* out, int32_t flags) override;
+
+    void setFlags(int32_t flags) { flags_ = flags; }
+    const param_descriptor_t* getDescriptor() const { return descriptor_; }
+    int32_t getKind() const { return kind_; }
+    int32_t getInstance() const { return instance_; }
+    int32_t getIndex() const { return index_; }
+    CQuorvel* getCore() const { return core_; }
+    float* getValueCell() const { return cell_; }
+    int32_t getLastOrigin() const { return lastOrigin_; }
+
+private:
+    const param_descriptor_t* descriptor_;
+    int32_t kind_;
+    int32_t instance_;
+    int32_t index_;
+    CQuorvel* core_;
+    float ownCell_ = 0.0f;
+    float* cell_;
+    int32_t flags_;
+    int32_t lastOrigin_ = 0;
+    Core::CStringBufferd<64> identifier_;
+    Core::CStringBufferd<64> name_;
+};

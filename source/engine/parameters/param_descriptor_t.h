@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+class CQuorvelParam;
+struct param_descriptor_t;
+
+// Every display-text buffer a display callback writes into holds this many bytes.
+constexpr int32_t kParamTextCapacity = 128;
+
+// Display flags of a display callback; combinable.
+enum ParamDisplayFlags : int32_t {
+    kParamDisplayName = 1,       // the name format and a blank first
+    kParamDisplayShortName = 2,  // the short-name format and a blank first
+    kParamDisplayDecimals = 8,
+    kParamDisplayUnit = 16,  // the unit after the number; the host's texts ask for it
+};
+
+// Law flags of a descriptor (and of the parameter's flag word).
+enum ParamLawFlags : int32_t {
+    kParamLawSquare = 4,
+    kParamLawCubic = 8,
+};
+
+// Writes the display text of a plain value (in the parameter's own units, min..max) into a
+// buffer of kParamTextCapacity bytes. The parameter may be null when a module formats a value
+// of its own table.
+using ParamDisplayCallback = void (*)(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+// The plain value a typed text stands for.
+using ParamParseCallback = float (*)(const char* text, CQuorvelParam* parameter, const param_descriptor_t* descriptor);
+
+// One parameter of a module's table: formats of its four names, range, the value a new
+// parameter or a module reset takes (initial) and the value the host is told and a state without
+// the parameter gives it (default), display kind and callbacks. Filled once at start, never
+// changed afterwards.
+struct param_descriptor_t {
+    const char* idFormat;         // printed with the instance (0-based), "FLT_%2i_Type"
+    const char* nameFormat;       // printed with the instance + 1
+    const char* shortNameFormat;
+    const char* longNameFormat;
+    const char* unitText;  // left null unless a table sets it
+    float minValue;
+    float maxValue;
+    float initialValue;
+    float defaultValue;
+    int32_t displayKind;  // 1 integer, 2 signed integer, 4 pan, 6 percent, 7 ms, 8 Hz, 9 dB, 10 on/off
+    int32_t moduleParamId;  // the ordinal: position in the module's table
+    uint8_t isAutomatable;
+    int32_t auxCode;  // the target order word some tables set; 0 unless set
+    int32_t lawFlags;
+    ParamDisplayCallback displayCallback;
+    ParamParseCallback parseCallback;
+    int32_t numericId;  // a number some tables set after filling; 0 unless set
+
+    void clear();
+
+    // The plain value of a normalised one under the descriptor's range and law.
+    float toPlain(float normalized) const;
+    // The normalised value of a plain one, limited to 0..1; 0 for an empty range.
+    float toNormalized(float plain) const;
+};
+
+// Clears the record, then stores the arguments; null callbacks become the default display and
+// parse texts.
+void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, const char* nameFormat,
+                         const char* shortNameFormat, const char* longNameFormat, float minValue, float maxValue,
+                         float initialValue, float defaultValue, int32_t displayKind, int32_t moduleParamId,
+                         bool isAutomatable, ParamDisplayCallback displayCallback, ParamParseCallback parseCallback,
+                         int32_t lawFlags);
+
+// The display text every descriptor without its own callback uses (the parameter may be null:
+// then no name is written).
+void defaultParamDisplayText(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+// As above for a descriptor without a parameter object.
+void formatDefaultParamText(char* buffer, const param_descriptor_t* descriptor, float value, int32_t flags);
+// Commas read as points; the leading decimal number, 0 when there is none; percent kinds take
+// it as percent.
+float defaultParamParseText(const char* text, CQuorvelParam* parameter, const param_descriptor_t* descriptor);
+
+// The descriptor's identifier printed with one argument (the module index), at most 63
+// characters; the buffer holds 64 bytes.
+void formatParamIdentifier(char* buffer, const param_descriptor_t* descriptor, int32_t index);

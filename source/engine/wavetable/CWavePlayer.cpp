@@ -1,0 +1,557 @@
+#include "source/engine/wavetable/CWavePlayer.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "source/engine/wavetable/CrtRand.h"
+
+namespace {
+
+constexpr int32_t kTableSize = WaveTableSlot::kSamples;
+constexpr int32_t kCustomShapeLength = 1024;
+
+bool isCustomShape(int32_t index) { return index >= kModShapeCustom1 && index <= kModShapeCustom3; }
+
+float applyFadeCurve(float w, float k)
+{
+    if (k < 0.0f)
+        return (1.0f - k) * w / (1.0f - k * w);
+    return 1.0f - (1.0f + k) * (1.0f - w) / ((1.0f - w) * k + 1.0f);
+}
+
+float interpolate(const float* s, float fraction, int32_t index)
+{
+    return s[index] + (s[index + 1] - s[index]) * fraction;
+}
+
+// The steps of semitone modes 4..7, by int(7v + 0.02).
+constexpr int32_t kRatioSteps[4][8] = {
+    {0, 3, 12, 15, 24, 27, 36, 39},
+    {0, 4, 12, 16, 24, 28, 36, 40},
+    {0, 5, 12, 17, 24, 29, 36, 41},
+    {0, 7, 12, 19, 24, 31, 36, 43},
+};
+
+// 2^((n - 9)/12) x 13.75 / (13.75 x 2^4.25) with n = semitones + 60, that is 2^(semitones/12).
+float ratioOfSemitones(int32_t semitones)
+{
+    const double n = semitones + 60;
+    return static_cast<float>(1.0 + std::pow(2.0, (n - 9.0) / 12.0) * 13.75 / (13.75 * std::pow(2.0, 4.25)));
+}
+
+int32_t indexOf(float product, double offset) { return static_cast<int32_t>(static_cast<double>(product) + offset); }
+
+}  // namespace
+
+double wrapPhase(double phase)
+{
+    if (phase >= 1.0)
+        phase -= std::trunc(phase);
+    else if (phase < 0.0)
+        phase += std::trunc(-phase) + 1.0;
+    // A whole negative phase (or one rounded up to 1) would read past the guard sample.
+    if (phase >= 1.0)
+        phase = 0.0;
+    return phase;
+}
+
+float computeModRatio(float value, int32_t rateMode)
+{
+    switch (rateMode) {
+    case 0: {
+        const float v4 = value * value * value * value;
+        return static_cast<float>(16.0f * v4 + 0.1);
+    }
+    case 1:
+        return static_cast<float>(indexOf(16.0f * value, 0.02) + 1);
+    case 2:
+        return ratioOfSemitones(static_cast<int32_t>(48.0f * value));
+    case 3:
+        return ratioOfSemitones(12 * indexOf(4.0f * value, 0.02));
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+        int32_t step = indexOf(7.0f * value, 0.02);
+        step = step < 0 ? 0 : (step > 7 ? 7 : step);
+        return ratioOfSemitones(kRatioSteps[rateMode - 4][step]);
+    }
+    default:
+        return 1.0f;
+    }
+}
+
+float fmAmountCurve(float x) { return 40.0f * x * x; }
+
+float nextTableCrossfadeValue(WavePlayerState* state, float currentValue, float fraction, int32_t index)
+{
+    WaveTableSlot* current = state->current;
+    const int32_t length = current->fadeLength * (state->longFade ? CWavePlayer::kOversampling : 1);
+    const float target = interpolate(state->other->samples, fraction, index);
+    float g = 1.0f - static_cast<float>(current->fadeCounter) / static_cast<float>(length);
+    g = g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
+    ++current->fadeCounter;
+    if (current->fadeCounter >= length) {
+        current->fadeCounter = -1;
+        std::swap(state->current, state->other);
+    }
+    return (target - currentValue) * (1.0f - g) + currentValue;
+}
+
+void fmStartPhase(double startPhase, double step, float rate, float amount, double* outModulatorPhase,
+                  double* outPhase, ModWaveFunc fmFunction, const ModWaveState* modulatorState)
+{
+    if (static_cast<float>(startPhase) == 0.0f || step == 0.0) {
+        *outModulatorPhase = 0.0;
+        *outPhase = 0.0;
+        return;
+    }
+    const int32_t n = static_cast<int32_t>(startPhase / step);
+    ModWaveState copy = *modulatorState;
+    copy.phase = 0.0;
+    double sum = 0.0;
+    for (int32_t k = 0; k < n; ++k) {
+        copy.phase += rate * step;
+        copy.phase -= std::trunc(copy.phase);
+        sum += fmFunction ? fmFunction(&copy) : 0.0f;
+    }
+    *outPhase = wrapPhase((n + amount * 0.5 * sum) * step);
+    *outModulatorPhase = n >= 1 ? copy.phase : 0.0;
+}
+
+CWavePlayer::CWavePlayer(WavePlayerState* boundState) : fullStep(&CWavePlayer::stepFull)
+{
+    if (!boundState)
+        return;
+    const float rate = boundState->sampleRate;
+    const float reciprocal = boundState->sampleRateReciprocal;
+    bindState(boundState);
+    state->sampleRate = rate;
+    state->sampleRateReciprocal = reciprocal;
+    state->longFade = 0;
+}
+
+void CWavePlayer::bindState(WavePlayerState* boundState)
+{
+    state = boundState;
+    if (!state)
+        return;
+    state->current = &state->slots[0];
+    state->other = &state->slots[1];
+    state->frequencyFactor = 1.0f;
+    state->vibratoSource = &state->vibratoValue;
+    state->slots[0].fadeLength = 40;
+    state->slots[1].fadeLength = 40;
+    state->sampleRate = 44100.0f;
+    state->sampleRateReciprocal = 1.0f / 44100.0f;
+}
+
+void CWavePlayer::setCustomShapes(const float* const* tables)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        customShapes[i] = tables ? tables[i] : nullptr;
+}
+
+void CWavePlayer::reset()
+{
+    if (!state)
+        return;
+    std::memset(state->workBuffer, 0, sizeof(state->workBuffer));
+    for (WaveTableSlot& slot : state->slots) {
+        slot.used = 0;
+        slot.fadeCounter = 0;
+    }
+    state->other->fadeLength = state->current->fadeLength;
+    state->loadedTableKey = -1;
+    state->pendingFirstLoad = true;
+    state->vibratoFadeLevel = 0.0f;
+    state->vibratoValue = 0.0f;
+    clearDecimator();
+}
+
+void CWavePlayer::setSampleRate(float rate)
+{
+    if (!state)
+        return;
+    state->sampleRate = rate;
+    state->sampleRateReciprocal = 1.0f / rate;
+}
+
+void CWavePlayer::setFrequency(float frequency)
+{
+    if (!state)
+        return;
+    state->frequency = frequency;
+    state->phaseStep = frequency * state->sampleRateReciprocal;
+}
+
+void CWavePlayer::setFrequencyFactor(float factor)
+{
+    if (!state)
+        return;
+    state->frequencyFactor = (factor >= 0.0f && factor <= 2000.0f) ? factor : 1.0f;
+}
+
+void CWavePlayer::setPhase(double phase)
+{
+    if (state)
+        state->phase = wrapPhase(phase);
+}
+
+void CWavePlayer::randomizePhase()
+{
+    if (state)
+        state->phase = static_cast<float>(std::fmod(crtRand() / 32767.0, 1.0));
+}
+
+void CWavePlayer::setModPhase(double phase)
+{
+    if (state)
+        state->modulator.phase = phase;
+}
+
+void CWavePlayer::setVibratoPhase(double phase)
+{
+    if (state)
+        state->vibrato.phase = phase;
+}
+
+void CWavePlayer::setVibrato(float rate, float depth)
+{
+    if (!state)
+        return;
+    state->vibratoDepth = depth;
+    state->vibrato.step = rate * state->sampleRateReciprocal;
+    state->vibratoOn = depth > 0.0f;
+}
+
+void CWavePlayer::setVibratoFade(float ms)
+{
+    if (!state)
+        return;
+    int32_t count = 0;
+    if (ms > 0.0f)
+        count = static_cast<int32_t>(static_cast<double>(ms * state->sampleRate) * 0.001);
+    // A fade shorter than one sample is no fade: full depth at once.
+    state->vibratoFadeStep = count > 0 ? 1.0f / static_cast<float>(count) : 1.0f;
+}
+
+void CWavePlayer::setVibratoCurve(float curve)
+{
+    if (state)
+        state->vibratoFadeCurve = curve;
+}
+
+void CWavePlayer::setVibratoMode(int32_t word)
+{
+    if (state)
+        state->vibratoMode = word;
+}
+
+void CWavePlayer::setVibratoShape(int32_t index)
+{
+    if (!state)
+        return;
+    state->vibratoShape = index;
+    state->vibratoFunction = getAMShapeFunction(index);
+    if (isCustomShape(index)) {
+        state->vibrato.unipolarTable = customShapes[index - kModShapeCustom1];
+        state->vibrato.tableLength = kCustomShapeLength;
+    }
+}
+
+void CWavePlayer::setFMShape(int32_t index)
+{
+    if (!state)
+        return;
+    state->fmShape = index;
+    state->fmFunction = getFMShapeFunction(index);
+    if (isCustomShape(index)) {
+        state->modulator.bipolarTable = customShapes[index - kModShapeCustom1];
+        state->modulator.tableLength = kCustomShapeLength;
+    }
+}
+
+void CWavePlayer::setAMShape(int32_t index)
+{
+    if (!state)
+        return;
+    state->amShape = index;
+    state->amFunction = getAMShapeFunction(index);
+    if (isCustomShape(index)) {
+        state->modulator.unipolarTable = customShapes[index - kModShapeCustom1];
+        state->modulator.tableLength = kCustomShapeLength;
+    }
+}
+
+void CWavePlayer::setModRatio(float value, int32_t rateMode)
+{
+    if (state)
+        state->modRate = computeModRatio(value, rateMode);
+}
+
+void CWavePlayer::setFMAmount(float x)
+{
+    if (!state)
+        return;
+    state->fmAmount = fmAmountCurve(x);
+    state->fmAmOn = state->amAmount > 0.0f || state->fmAmount > 0.0f;
+}
+
+void CWavePlayer::setAMAmount(float x)
+{
+    if (!state)
+        return;
+    state->amAmount = x;
+    state->fmAmOn = state->amAmount > 0.0f || state->fmAmount > 0.0f;
+}
+
+void CWavePlayer::setOversampling(int32_t value)
+{
+    oversampling = value;
+    if (state)
+        state->longFade = value;
+}
+
+float* CWavePlayer::getVibratoValueSlot() { return state ? &state->vibratoValue : nullptr; }
+
+void CWavePlayer::setVibratoSource(float* source)
+{
+    if (state)
+        state->vibratoSource = source;
+}
+
+void CWavePlayer::loadWave(const float* samples, bool immediate)
+{
+    if (!state || !samples)
+        return;
+    WaveTableSlot* current = state->current;
+    if (immediate) {
+        std::memcpy(current->samples, samples, sizeof(current->samples));
+        current->fadeCounter = -1;
+        return;
+    }
+    const bool fading = current->fadeCounter > 0 || current->pendingFade != 0;
+    if (fading && !state->pendingFirstLoad)
+        return;
+    state->other->fadeCounter = 0;
+    std::memcpy(state->other->samples, samples, sizeof(state->other->samples));
+    current->fadeLength = kFadeSamples;
+    current->fadeCounter = 1;
+    if (!state->pendingFirstLoad)
+        return;
+    if (mode && state->frequencyFactor * state->phaseStep > 0.0 && state->fmAmOn)
+        applyFmStartPhase();
+    state->pendingFirstLoad = false;
+    current->fadeCounter = 0;
+    std::swap(state->current, state->other);
+}
+
+void CWavePlayer::applyPendingFade()
+{
+    if (!state)
+        return;
+    WaveTableSlot* current = state->current;
+    if (current->pendingFade != 0) {
+        current->fadeCounter = current->pendingFade;
+        current->pendingFade = 0;
+    }
+}
+
+int32_t CWavePlayer::getRenderVariant() const
+{
+    if (!state || state->pendingFirstLoad || state->current->fadeCounter > 0)
+        return 0;
+    if (state->vibratoOn)
+        return state->fmAmOn ? 0 : 2;
+    return state->fmAmOn ? 3 : 1;
+}
+
+void CWavePlayer::updateVoicePhaseOffset()
+{
+    if (!state)
+        return;
+    const double step = state->frequencyFactor * state->phaseStep;
+    if (step > 0.0 && state->fmAmOn && mode)
+        applyFmStartPhase();
+}
+
+void CWavePlayer::applyFmStartPhase()
+{
+    const double step = state->frequencyFactor * state->phaseStep;
+    double modulatorPhase = 0.0;
+    double phase = 0.0;
+    fmStartPhase(state->phase, step, state->modRate, state->fmAmount, &modulatorPhase, &phase, state->fmFunction,
+                 &state->modulator);
+    state->modulator.phase = modulatorPhase;
+    state->phase = phase;
+    clearDecimator();
+    state->longFade = oversampling;
+}
+
+void CWavePlayer::clearDecimator()
+{
+    if (downsampler)
+        downsampler->clearHistories();
+}
+
+float CWavePlayer::readTable(double phase) const
+{
+    const double p = phase * kTableSize;
+    const int32_t i = static_cast<int32_t>(p);
+    const float* s = state->current->samples;
+    return static_cast<float>(s[i] + (p - i) * (s[i + 1] - s[i]));
+}
+
+float CWavePlayer::readThroughFade(double phase)
+{
+    const double p = phase * kTableSize;
+    const int32_t i = static_cast<int32_t>(p);
+    const float fraction = static_cast<float>(p - i);
+    const float* s = state->current->samples;
+    const float value = s[i] + fraction * (s[i + 1] - s[i]);
+    if (state->current->fadeCounter >= 1)
+        return nextTableCrossfadeValue(state, value, fraction, i);
+    return value;
+}
+
+void CWavePlayer::advanceVibrato(double& step)
+{
+    ModWaveState& vibrato = state->vibrato;
+    vibrato.phase += vibrato.step;
+    if (vibrato.phase >= 1.0) {
+        vibrato.phase -= std::trunc(vibrato.phase);
+        if (state->vibratoShape >= kModShapeNoiseSteppy) {
+            vibrato.level += vibrato.slope;
+            vibrato.slope = static_cast<float>(crtRand() % 16000) / 16000.0f - vibrato.level;
+        }
+    }
+    float c = 1.0f;
+    const float f = state->vibratoFadeLevel + state->vibratoFadeStep;
+    if (f > 1.0f) {
+        state->vibratoFadeLevel = 1.0f;
+    } else {
+        state->vibratoFadeLevel = f;
+        c = applyFadeCurve(f * f, state->vibratoFadeCurve);
+    }
+    const float* source = state->vibratoSource;
+    if (state->vibratoMode == 0 && source && source != &state->vibratoValue) {
+        step *= static_cast<double>(1.0f + state->vibratoDepth * *source);
+        return;
+    }
+    const float u = state->vibratoFunction ? state->vibratoFunction(&vibrato) : 0.5f;
+    const float value = (u - 0.5f) * c;
+    step *= static_cast<double>(1.0f + state->vibratoDepth * value);
+    state->vibratoValue = value;
+}
+
+float CWavePlayer::advanceModulator(double& step)
+{
+    ModWaveState& modulator = state->modulator;
+    modulator.phase += state->modRate * step;
+    if (modulator.phase >= 1.0) {
+        modulator.phase -= std::trunc(modulator.phase);
+        if (state->amShape > kModShapeSquare || state->fmShape > kModShapeSquare) {
+            modulator.level += modulator.slope;
+            modulator.slope = static_cast<float>(crtRand() % 16000 - 8000) / 8000.0f - modulator.level;
+        }
+    }
+    float am = 0.0f;
+    if (state->fmSource) {
+        const float fm = state->fmSource[state->fmSourceIndex++];
+        step *= static_cast<double>(fm * state->fmAmount + 1.0f);
+        am = state->amFunction ? state->amFunction(&modulator) : 0.0f;
+    } else {
+        const float fm = state->fmFunction ? state->fmFunction(&modulator) : 0.0f;
+        am = state->amFunction ? state->amFunction(&modulator) : 0.0f;
+        step *= static_cast<double>(1.0f + 0.5f * fm * state->fmAmount);
+    }
+    state->smoothedAmAmount += 1e-19f + (state->amAmount - state->smoothedAmAmount) * 0.01f;
+    return am;
+}
+
+float CWavePlayer::amGain(float am) const { return 1.0f + (1.5f * am - 1.0f) * state->smoothedAmAmount; }
+
+float CWavePlayer::stepPlain()
+{
+    const float out = readTable(state->phase);
+    state->phase = wrapPhase(state->phase + state->frequencyFactor * state->phaseStep);
+    return out;
+}
+
+float CWavePlayer::stepVibrato()
+{
+    const float out = readTable(state->phase);
+    double step = state->frequencyFactor * state->phaseStep;
+    advanceVibrato(step);
+    state->phase = wrapPhase(state->phase + step);
+    return out;
+}
+
+float CWavePlayer::stepFmAm()
+{
+    double step = state->frequencyFactor * state->phaseStep;
+    if (oversamplingActive()) {
+        const float am = advanceModulator(step);
+        const double subStep = step / kOversampling;
+        double sum = 0.0;
+        for (int32_t k = 0; k < kOversampling; ++k) {
+            const float x = readTable(state->phase);
+            state->phase = wrapPhase(state->phase + subStep);
+            sum += downsampler->stepPath(k, x);
+        }
+        return static_cast<float>(sum / kOversampling) * amGain(am);
+    }
+    float out = readTable(state->phase);
+    const float am = advanceModulator(step);
+    out += (1.5f * out * am - out) * state->smoothedAmAmount;
+    state->phase = wrapPhase(state->phase + step);
+    return out;
+}
+
+float CWavePlayer::stepFull()
+{
+    if (state->pendingFirstLoad) {
+        updateVoicePhaseOffset();
+        state->pendingFirstLoad = false;
+    }
+    double step = state->frequencyFactor * state->phaseStep;
+    if (oversamplingActive()) {
+        if (state->vibratoOn)
+            advanceVibrato(step);
+        const float am = state->fmAmOn ? advanceModulator(step) : 0.0f;
+        const double subStep = step / kOversampling;
+        double sum = 0.0;
+        for (int32_t k = 0; k < kOversampling; ++k) {
+            const float x = readThroughFade(state->phase);
+            state->phase = wrapPhase(state->phase + subStep);
+            sum += downsampler->stepPath(k, x);
+        }
+        const float out = static_cast<float>(sum / kOversampling);
+        return state->fmAmOn ? out * amGain(am) : out;
+    }
+    float out = readThroughFade(state->phase);
+    if (state->vibratoOn)
+        advanceVibrato(step);
+    if (state->fmAmOn) {
+        const float am = advanceModulator(step);
+        out += (1.5f * out * am - out) * state->smoothedAmAmount;
+    }
+    state->phase = wrapPhase(state->phase + step);
+    return out;
+}
+
+float CWavePlayer::stepPlainOversampled()
+{
+    if (!oversamplingActive())
+        return stepPlain();
+    const double subStep = state->frequencyFactor * state->phaseStep / kOversampling;
+    double sum = 0.0;
+    for (int32_t k = 0; k < kOversampling; ++k) {
+        const float x = readTable(state->phase);
+        state->phase = wrapPhase(state->phase + subStep);
+        sum += downsampler->stepPath(k, x);
+    }
+    return static_cast<float>(sum / kOversampling);
+}

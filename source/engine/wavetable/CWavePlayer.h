@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+
+#include "source/engine/dsp/poly_phase_downsample.h"
+#include "source/engine/wavetable/ModWaveFunctions.h"
+
+// One single-cycle table: 2048 samples and the guard sample the interpolation reads after the
+// last one (the loader copies 2049 values, so the caller supplies the guard).
+struct WaveTableSlot {
+    static constexpr int32_t kSamples = 2048;
+
+    uint8_t used;
+    int32_t pendingFade;
+    int32_t fadeCounter;  // >= 1 while fading into the other slot, -1 after a fade or a direct load
+    int32_t fadeLength;
+    int32_t reserved;
+    float samples[kSamples + 1];
+};
+
+// A wave player's state, kept in the oscillator's voice memory. Zero-filled memory is a valid
+// unbound state: binding writes only the few fields that must be non-zero.
+struct WavePlayerState {
+    bool pendingFirstLoad;
+    float workBuffer[WaveTableSlot::kSamples + 1];
+    WaveTableSlot slots[2];
+    WaveTableSlot* current;  // the table being played
+    WaveTableSlot* other;    // the table faded to
+    float sampleRate;
+    float sampleRateReciprocal;
+    double phaseStep;  // cycles per sample
+    double phase;      // cycles, 0 <= phase < 1
+    float frequencyFactor;
+    float frequency;  // Hz
+    int32_t loadedTableKey;
+    ModWaveFunc fmFunction;
+    ModWaveFunc amFunction;
+    int32_t amShape;
+    int32_t fmShape;
+    ModWaveState modulator;  // shared by the FM and AM shapes
+    bool fmAmOn;
+    float smoothedAmAmount;
+    float amAmount;
+    float fmAmount;
+    float modRate;  // modulator cycles per carrier cycle
+    const float* fmSource;  // a modulating oscillator's output block, or none
+    int32_t fmSourceIndex;
+    bool vibratoOn;
+    ModWaveFunc vibratoFunction;
+    ModWaveState vibrato;
+    float vibratoDepth;
+    int32_t vibratoMode;
+    float vibratoValue;
+    float* vibratoSource;
+    float vibratoFadeLevel;
+    float vibratoFadeStep;
+    float vibratoFadeCurve;
+    int32_t vibratoShape;
+    int32_t longFade;  // fades last six times longer (oversampled)
+};
+
+// Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,
+// FM/AM, a crossfade to a newly loaded table, an FM-consistent start phase and optional
+// six-fold oversampling through the voice's decimator. It owns no memory: its state is bound.
+//
+// Setters are plain stores without a lock and do nothing while no state is bound. The render
+// steps and loadWave run on the voice's render thread; the table code holds the voice's row
+// mutex when it loads.
+class CWavePlayer {
+public:
+    using Step = float (CWavePlayer::*)();
+
+    static constexpr int32_t kFadeSamples = 176;
+    static constexpr int32_t kOversampling = 6;
+
+    explicit CWavePlayer(WavePlayerState* boundState = nullptr);
+
+    void bindState(WavePlayerState* boundState);
+    void setCustomShapes(const float* const* tables);
+    // At note on: fresh slots, no vibrato fade, decimator histories cleared.
+    void reset();
+
+    void setSampleRate(float rate);
+    void setFrequency(float frequency);
+    // Outside 0..2000 (or NaN) counts as 1.
+    void setFrequencyFactor(float factor);
+    void setPhase(double phase);
+    void randomizePhase();
+    void setModPhase(double phase);
+    void setVibratoPhase(double phase);
+    void setVibrato(float rate, float depth);
+    // The fade-in reaches full depth after ms; 0 or less starts at full depth.
+    void setVibratoFade(float ms);
+    void setVibratoCurve(float curve);
+    void setVibratoMode(int32_t word);
+    void setVibratoShape(int32_t index);
+    void setFMShape(int32_t index);
+    void setAMShape(int32_t index);
+    void setModRatio(float value, int32_t rateMode);
+    void setFMAmount(float x);
+    void setAMAmount(float x);
+    void setMode(uint8_t value) { mode = value; }
+    void setOversampling(int32_t value);
+    void setDownsampler(VoiceDownsampler* decimator) { downsampler = decimator; }
+
+    float* getVibratoValueSlot();
+    void setVibratoSource(float* source);
+
+    // Takes 2049 samples: at once when immediate, as the first table after reset, or as a
+    // 176-sample fade; dropped while a fade runs.
+    void loadWave(const float* samples, bool immediate);
+    void applyPendingFade();
+    // 0 full step, 1 plain, 2 vibrato only, 3 FM/AM only.
+    int32_t getRenderVariant() const;
+    // Moves a note's start phase to where an FM-modulated carrier started at 0 would be.
+    void updateVoicePhaseOffset();
+
+    float stepPlain();
+    float stepVibrato();
+    float stepFmAm();
+    float stepFull();
+    float stepPlainOversampled();
+
+    bool isBound() const { return state != nullptr; }
+
+    Step fullStep;
+    WavePlayerState* state = nullptr;
+    uint8_t mode = 1;  // enables the FM start phase
+    const float* customShapes[3] = {};
+    int32_t oversampling = 0;
+    VoiceDownsampler* downsampler = nullptr;
+
+private:
+    bool oversamplingActive() const { return oversampling != 0 && downsampler != nullptr; }
+    float readTable(double phase) const;
+    float readThroughFade(double phase);
+    // Scales the step by the vibrato factor and records the player's vibrato value.
+    void advanceVibrato(double& step);
+    // Advances the modulator, scales the step by the FM factor and gives the AM value.
+    float advanceModulator(double& step);
+    float amGain(float am) const;
+    void clearDecimator();
+    void applyFmStartPhase();
+};
+
+// Modulator rate as a ratio to the carrier, for value 0..1 and rate modes 0..7 (others 1).
+float computeModRatio(float value, int32_t rateMode);
+float fmAmountCurve(float x);
+// One crossfade value while the current slot fades into the other one.
+float nextTableCrossfadeValue(WavePlayerState* state, float currentValue, float fraction, int32_t index);
+// The FM start phase on its arguments; the given modulator state is left untouched.
+void fmStartPhase(double startPhase, double step, float rate, float amount, double* outModulatorPhase,
+                  double* outPhase, ModWaveFunc fmFunction, const ModWaveState* modulatorState);
+// Reduces a phase to 0 <= phase < 1.
+double wrapPhase(double phase);

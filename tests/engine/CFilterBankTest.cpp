@@ -1,0 +1,279 @@
+#include "source/engine/filters/CFilterBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Stereo {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+Stereo noisePair(size_t frames, uint32_t seed)
+{
+    return {testsupport::noise(frames, seed, 0.5f), testsupport::noise(frames, seed + 1, 0.5f)};
+}
+
+// Renders in place in blocks of the given size.
+void renderBlocks(CFilterBank& bank, Stereo& signal, size_t from, size_t to, int32_t block = 64)
+{
+    for (size_t at = from; at < to; at += size_t(block)) {
+        const int32_t n = int32_t(std::min<size_t>(size_t(block), to - at));
+        bank.process(signal.left.data() + at, signal.right.data() + at, n);
+    }
+}
+
+std::unique_ptr<CFilterBank> makeBank(int32_t key, float cutoff, float resonance, float drive = 0.0f)
+{
+    auto bank = std::make_unique<CFilterBank>();
+    bank->setFilterType(key);
+    bank->setParameter(CFilterBank::kCutoff, cutoff);
+    bank->setParameter(CFilterBank::kResonance, resonance);
+    bank->setParameter(CFilterBank::kDrive, drive);
+    return bank;
+}
+
+}  // namespace
+
+TEST(CFilterBank, CutoffLawReferencePoints)
+{
+    EXPECT_NEAR(normalizedToCutoffHz(0.5f), 1057.33f, 0.005f);
+    EXPECT_NEAR(normalizedToCutoffHz(0.8f), 10000.0f, 100.0f);
+    EXPECT_EQ(normalizedToCutoffHz(0.9f), 22050.0f);
+    EXPECT_EQ(normalizedToCutoffHz(1.0f), 22050.0f);
+    EXPECT_EQ(normalizedToCutoffHz(0.0f), 0.0f);
+    // Rising over the whole usable range.
+    for (float x = 0.01f; x < 0.88f; x += 0.01f)
+        EXPECT_LT(normalizedToCutoffHz(x), normalizedToCutoffHz(x + 0.01f)) << x;
+}
+
+TEST(CFilterBank, UnmappedKeyActsAsKeyZero)
+{
+    auto mapped = makeBank(0, 0.5f, 0.4f);
+    auto unmapped = makeBank(17, 0.5f, 0.4f);
+    EXPECT_EQ(unmapped->getFilterType(), 17);
+    Stereo a = noisePair(640, 1);
+    Stereo b = a;
+    renderBlocks(*mapped, a, 0, 640);
+    renderBlocks(*unmapped, b, 0, 640);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(unmapped->isResoModeAvailable(), mapped->isResoModeAvailable());
+}
+
+TEST(CFilterBank, RetriggerKeepsTheOldStateUpToItsOffset)
+{
+    // Two banks with the same history; one is retriggered at frame 5 with a new cutoff.
+    auto retriggered = makeBank(11, 0.3f, 0.5f);
+    auto untouched = makeBank(11, 0.3f, 0.5f);
+    Stereo history = noisePair(64 * 20, 3);
+    Stereo copy = history;
+    renderBlocks(*retriggered, history, 0, history.left.size());
+    renderBlocks(*untouched, copy, 0, copy.left.size());
+
+    retriggered->setParameter(CFilterBank::kCutoff, 0.7f);
+    retriggered->retrigger(5);
+    EXPECT_FALSE(retriggered->isRunning());
+    Stereo block = noisePair(64, 4);
+    Stereo reference = block;
+    retriggered->process(block.left.data(), block.right.data(), 64);
+    untouched->process(reference.left.data(), reference.right.data(), 64);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(block.left[i], reference.left[i]) << i;
+        EXPECT_EQ(block.right[i], reference.right[i]) << i;
+    }
+    EXPECT_TRUE(retriggered->isRunning());
+    EXPECT_EQ(retriggered->getCurrentCutoff(), 0.7f);
+
+    // From frame 5 on the models start from cleared state with the new targets, as a fresh
+    // bank started at frame 0 does.
+    auto fresh = makeBank(11, 0.7f, 0.5f);
+    fresh->retrigger(0);
+    Stereo tail = noisePair(64, 4);
+    fresh->process(tail.left.data() + 5, tail.right.data() + 5, 59);
+    for (int32_t i = 5; i < 64; ++i) {
+        EXPECT_FLOAT_EQ(block.left[i], tail.left[i]) << i;
+        EXPECT_FLOAT_EQ(block.right[i], tail.right[i]) << i;
+    }
+}
+
+TEST(CFilterBank, OutputGainRampsLinearlyAndEndsOnTheModelGain)
+{
+    // "OnePole-LP" at about 2.4 kHz; a constant input settles at 1 / (1 + k) per unit gain.
+    // Switching from balanced (gain 1) to additive gain leaves the models untouched, so the
+    // output shows the ramp alone.
+    const float resonance = 0.5f;
+    auto bank = makeBank(0, 0.6f, resonance);
+    Stereo dc{std::vector<float>(64 * 40, 1.0f), std::vector<float>(64 * 40, 1.0f)};
+    renderBlocks(*bank, dc, 0, 64 * 38);
+    const float settled = dc.left[64 * 38 - 1];
+    EXPECT_EQ(bank->getOutputGain(), 1.0f);
+
+    bank->setUserWord(0);
+    renderBlocks(*bank, dc, 64 * 38, 64 * 39);
+    const float additive = 1.0f + 2.818383f * resonance;
+    EXPECT_EQ(bank->getOutputGain(), bank->getLeftModel()->getAdditiveGain(resonance));
+    for (int32_t i = 0; i < 64; ++i) {
+        const float expected = settled * (1.0f + (additive - 1.0f) * float(i) / 64.0f);
+        EXPECT_NEAR(dc.left[64 * 38 + i], expected, 2e-5f) << i;
+    }
+    renderBlocks(*bank, dc, 64 * 39, 64 * 40);
+    for (int32_t i = 0; i < 64; ++i)
+        EXPECT_NEAR(dc.left[64 * 39 + i], settled * additive, 2e-5f) << i;
+}
+
+TEST(CFilterBank, CutoffGlidesBySixTenthsOfTheDistancePerBlock)
+{
+    auto bank = makeBank(11, 0.2f, 0.0f);
+    Stereo silence{std::vector<float>(64 * 10, 0.0f), std::vector<float>(64 * 10, 0.0f)};
+    renderBlocks(*bank, silence, 0, 64 * 10);
+    bank->setParameter(CFilterBank::kCutoff, 0.8f);
+    for (int32_t block = 0; block < 5; ++block) {
+        const float distance = 0.8f - bank->getCurrentCutoff();
+        bank->process(silence.left.data(), silence.right.data(), 64);
+        EXPECT_NEAR(0.8f - bank->getCurrentCutoff(), 0.4f * distance, 1e-6f) << block;
+        EXPECT_NEAR(bank->getLeftModel()->cutoff, normalizedToCutoffHz(bank->getCurrentCutoff()), 1e-3f);
+    }
+}
+
+TEST(CFilterBank, ProgramsTheSelectedPairFromTheNormalisedValues)
+{
+    auto bank = makeBank(11, 0.5f, 0.5f, 0.25f);
+    bank->retrigger(0);
+    Stereo block = noisePair(64, 6);
+    renderBlocks(*bank, block, 0, 64);
+    for (CBasicFilter* model : {bank->getLeftModel(), bank->getRightModel()}) {
+        EXPECT_EQ(model->mode, 3);
+        EXPECT_NEAR(model->cutoff, 1057.33f, 0.01f);
+        EXPECT_FLOAT_EQ(model->normalizedCutoff, 0.5f);
+        // Scale 0.94 and the ladder's curve r^(2/3).
+        EXPECT_NEAR(model->resonance, 1.0f + 9.0f * 0.94f * std::pow(0.5f, 2.0f / 3.0f), 1e-5f);
+        EXPECT_FLOAT_EQ(model->drive, 0.25f);
+        EXPECT_EQ(model->getUserWord(), 1);
+    }
+    EXPECT_NE(bank->getLeftModel(), bank->getRightModel());
+}
+
+TEST(CFilterBank, KeyTrackingShiftsTheCutoffWithinItsLimits)
+{
+    struct Row {
+        int32_t key;
+        float note;
+        float amount;
+        float shift;
+    };
+    const Row rows[] = {{11, 72.0f, 1.0f, 12.0f},  {11, 72.0f, 0.5f, 6.0f},   {11, 0.0f, 1.0f, -60.0f},
+                        {11, -100.0f, 1.0f, -60.0f}, {11, 400.0f, 1.0f, 255.0f}, {31, 60.0f, 1.0f, 6.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.key) + " note " + std::to_string(row.note));
+        auto bank = makeBank(row.key, 0.4f, 0.0f);
+        bank->setKeyTracking(row.note, row.amount);
+        EXPECT_FLOAT_EQ(bank->getCutoffShift(), row.shift);
+        EXPECT_FLOAT_EQ(bank->getLeftModel()->cutoffShift, row.shift);
+        EXPECT_FLOAT_EQ(bank->getRightModel()->cutoffShift, row.shift);
+    }
+    // An octave of tracking doubles the effective cutoff.
+    auto bank = makeBank(11, 0.4f, 0.0f);
+    bank->retrigger(0);
+    Stereo block = noisePair(64, 2);
+    renderBlocks(*bank, block, 0, 64);
+    const float untracked = bank->getLeftModel()->effectiveCutoff;
+    bank->setKeyTracking(72.0f, 1.0f);
+    renderBlocks(*bank, block, 0, 64);
+    EXPECT_NEAR(bank->getLeftModel()->effectiveCutoff, 2.0f * untracked, 1e-3f * untracked);
+}
+
+TEST(CFilterBank, TypesWhoseModelsComeLaterPassTheirBlockUnchanged)
+{
+    for (int32_t key : {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50}) {
+        SCOPED_TRACE(key);
+        auto bank = makeBank(key, 0.3f, 0.9f, 0.7f);
+        bank->setUserWord(0);
+        bank->retrigger(3);
+        Stereo signal = noisePair(64 * 3, 5);
+        const Stereo input = signal;
+        renderBlocks(*bank, signal, 0, signal.left.size());
+        EXPECT_EQ(signal.left, input.left);
+        EXPECT_EQ(signal.right, input.right);
+        EXPECT_EQ(bank->getOutputGain(), 1.0f);
+    }
+}
+
+TEST(CFilterBank, EveryMappedTypeRendersFiniteOutput)
+{
+    for (int32_t key = 0; key <= 60; ++key) {
+        SCOPED_TRACE(key);
+        auto bank = makeBank(key, 0.6f, 1.0f, 1.0f);
+        bank->setUserWord(key % 12);
+        bank->setKeyTracking(100.0f, 1.0f);
+        Stereo signal = noisePair(64 * 8, 9);
+        renderBlocks(*bank, signal, 0, signal.left.size(), 37);
+        EXPECT_TRUE(testsupport::allFinite(signal.left));
+        EXPECT_TRUE(testsupport::allFinite(signal.right));
+    }
+}
+
+TEST(CFilterBank, OnlyTheRateFollowingModelsTakeTheSampleRate)
+{
+    CFilterBank bank;
+    bank.setSampleRate(48000.0f);
+    bank.setFilterType(3);
+    EXPECT_EQ(bank.getLeftModel()->sampleRate, 48000.0f);
+    bank.setFilterType(6);
+    EXPECT_EQ(bank.getRightModel()->sampleRate, 48000.0f);
+    bank.setFilterType(11);
+    EXPECT_EQ(bank.getLeftModel()->sampleRate, 44100.0f);
+}
+
+TEST(CFilterBank, ParametersAreClampedAndBlocksOfNoFramesChangeNothing)
+{
+    CFilterBank bank;
+    EXPECT_EQ(bank.setParameter(CFilterBank::kCutoff, 1.5f), 1.0f);
+    EXPECT_EQ(bank.setParameter(CFilterBank::kResonance, -0.5f), 0.0f);
+    EXPECT_EQ(bank.setParameter(7, 3.0f), 1.0f);
+    EXPECT_EQ(bank.getTarget(CFilterBank::kResonance), 0.0f);
+    float left = 0.25f;
+    float right = -0.25f;
+    bank.process(&left, &right, 0);
+    EXPECT_EQ(left, 0.25f);
+    EXPECT_EQ(right, -0.25f);
+}
+
+TEST(CFilterBank, TypeChangeIsProgrammedEvenWhenNoTargetMoves)
+{
+    // Cutoff, resonance and drive all at 1: every target comparison of setParameter is equal,
+    // and the pending reprogramming of the new pair must survive the owner's per-block calls.
+    auto bank = makeBank(11, 1.0f, 1.0f, 1.0f);
+    Stereo signal = noisePair(64 * 4, 12);
+    renderBlocks(*bank, signal, 0, 64 * 2);
+    bank->setFilterType(3);
+    for (size_t at = 64 * 2; at < 64 * 4; at += 64) {
+        bank->setParameter(CFilterBank::kCutoff, 1.0f);
+        bank->setParameter(CFilterBank::kResonance, 1.0f);
+        bank->setParameter(CFilterBank::kDrive, 1.0f);
+        bank->process(signal.left.data() + at, signal.right.data() + at, 64);
+    }
+    EXPECT_EQ(bank->getLeftModel()->cutoff, 22050.0f);
+    EXPECT_EQ(bank->getRightModel()->cutoff, 22050.0f);
+}
+
+TEST(CFilterBank, RetriggerBeyondTheBlockStartsInTheNextOne)
+{
+    auto bank = makeBank(11, 0.4f, 0.3f);
+    Stereo signal = noisePair(64 * 3, 13);
+    renderBlocks(*bank, signal, 0, 64);
+    bank->setParameter(CFilterBank::kCutoff, 0.6f);
+    bank->retrigger(100);
+    renderBlocks(*bank, signal, 64, 128);
+    EXPECT_FALSE(bank->isRunning());
+    EXPECT_NE(bank->getCurrentCutoff(), 0.6f);
+    renderBlocks(*bank, signal, 128, 192);
+    EXPECT_TRUE(bank->isRunning());
+    EXPECT_EQ(bank->getCurrentCutoff(), 0.6f);
+}

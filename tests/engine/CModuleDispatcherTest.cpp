@@ -1,0 +1,384 @@
+#include "source/engine/CModuleDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CORE/Lock.h"
+#include "CORE/ThreadFunctions.h"
+#include "CoreProcessTestSupport.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/routing/RouteTable.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "support/engine/EngineTestHarness.h"
+
+using enginetest::EngineTestHarness;
+
+namespace {
+
+// 34 destinations for direct render steps.
+struct Destinations {
+    Destinations()
+    {
+        for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
+            pointers[c] = storage[c];
+    }
+    float storage[CModuleDispatcher::kNumChannels][64] = {};
+    float* pointers[CModuleDispatcher::kNumChannels] = {};
+};
+
+// Writes the kinds and indexes into a table, ending it.
+void fillTable(route_t* table, std::vector<std::pair<int32_t, int32_t>> routes)
+{
+    std::memset(table, 0, sizeof(route_t) * kRouteTableCapacity);
+    for (size_t i = 0; i < routes.size(); ++i) {
+        table[i].kind = routes[i].first;
+        table[i].index = routes[i].second;
+        table[i].flag.on = 1;
+    }
+}
+
+std::vector<std::pair<int32_t, int32_t>> routesOf(const route_t* table)
+{
+    std::vector<std::pair<int32_t, int32_t>> routes;
+    for (int32_t i = 0; i < kRouteTableUsed && table[i].kind != kRouteEnd; ++i)
+        routes.emplace_back(table[i].kind, table[i].index);
+    return routes;
+}
+
+using Routes = std::vector<std::pair<int32_t, int32_t>>;
+
+// The routes a rebuild compiles, without the editor's marker and placeholder rows that its
+// normalisation places.
+Routes moduleRoutesOf(const route_t* table)
+{
+    Routes routes;
+    for (const auto& route : routesOf(table))
+        if (route.first != kRouteMarker && route.first != kRoutePlaceholder && route.first != kRouteModuleMarker &&
+            route.first != kRouteDefaultOutput && route.first != kRouteFilterMarker)
+            routes.push_back(route);
+    return routes;
+}
+
+class CModuleDispatcherTest : public ::testing::Test {
+protected:
+    CModuleDispatcher& dispatcher() { return engine.dispatcher(); }
+    route_t* oscTable(int32_t i) { return engine.presets().oscRouteTable[i]; }
+    route_t* drumTable(int32_t d) { return engine.presets().drumRouteTable[d]; }
+
+    EngineTestHarness engine;
+};
+
+TEST_F(CModuleDispatcherTest, KeeperRowsHoldTheModuleSetWithTheFirstOfEachTypeActive)
+{
+    struct Row {
+        int32_t type;
+        int32_t count;
+    } const rows[] = {
+        {kModuleOscillator, 8}, {kModuleAmp, 4},         {kModuleAnalogEnvelope, 8}, {kModuleFilter, 4},
+        {kModuleArpeggiator, 8}, {kModuleTranceGate, 8}, {kModulePitch, 8},          {kModuleModEnvelope, 8},
+        {kModuleLFO, 4},         {kModuleShaper, 4},     {kModuleDrumKit, 1},        {kModuleFX, 5},
+        {kModuleSendFX, 8},      {kModuleMasterFilter, 0}, {kModuleDrumSequencer, 0}, {kModuleSample, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(engine.keeper().getModuleCount(row.type), row.count);
+        EXPECT_EQ(engine.keeper().countActiveModules(row.type), row.count == 0 ? 0 : 1);
+    }
+    EXPECT_STREQ(dispatcher().getAmpEnvelope(3)->getName(), "AMP 4");
+    EXPECT_STREQ(dispatcher().getFilterEnvelope(0)->getName(), "FILTER 1");
+    EXPECT_EQ(dispatcher().getFilterModule(2)->getLinkedModule(), dispatcher().getFilterEnvelope(2));
+    EXPECT_EQ(dispatcher().getAmpModule(1)->getLinkedModule(), dispatcher().getAmpEnvelope(1));
+}
+
+TEST_F(CModuleDispatcherTest, ANewDispatcherHasItsClockAndGeneratorDefaults)
+{
+    EXPECT_FLOAT_EQ(dispatcher().getTempo(), 120.0f);
+    EXPECT_FLOAT_EQ(dispatcher().getEngineRate(), 44100.0f);
+    EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / 22050.0);
+    EXPECT_EQ(dispatcher().getVoiceLimit(), 64);
+    for (int32_t g = 0; g < CModuleDispatcher::kNumGeneratorSlots; ++g) {
+        SCOPED_TRACE(g);
+        const GeneratorSlot* slot = dispatcher().getGeneratorSlot(g);
+        EXPECT_EQ(slot->keyLow, 0);
+        EXPECT_EQ(slot->keyFadeLow, 0);
+        EXPECT_EQ(slot->keyHigh, 127);
+        EXPECT_EQ(slot->keyFadeHigh, 127);
+        EXPECT_EQ(slot->velocityLow, 0.0f);
+        EXPECT_EQ(slot->velocityHigh, 1.0f);
+        EXPECT_EQ(slot->velocityFadeHigh, 1.0f);
+        EXPECT_EQ(slot->maxVoices, 32);
+        EXPECT_EQ(slot->monoPriority, 0);
+        EXPECT_EQ(slot->lastPitchKey, -1);
+        EXPECT_EQ(slot->lastVoice, -1);
+        EXPECT_EQ(slot->oscillator, g < 8 ? dispatcher().getOscillator(g) : nullptr);
+    }
+    const GeneratorSlot* drums = dispatcher().getGeneratorSlot(8);
+    EXPECT_EQ(drums->drumKit, dispatcher().getDrumKitModule());
+    EXPECT_EQ(drums->routeTable, drumTable(0)) << "the drum kit's own table is slot 1's";
+    EXPECT_EQ(drums->drumRouteTables[11], drumTable(11));
+    EXPECT_EQ(dispatcher().getGeneratorSlot(3)->layers[2].layerIndex, 2);
+}
+
+TEST_F(CModuleDispatcherTest, SendAndRouteGainTargetsCarryTheirNames)
+{
+    struct Row {
+        const char* name;
+        const char* displayName;
+    } const rows[] = {
+        {"OSC0_RT_SFX0", "OSC1 Send1 Strength"},
+        {"OSC7_RT_SFX7", "OSC8 Send8 Strength"},
+        {"OSC0_RT_GAIN0", "OSC1 GAIN-A"},
+        {"OSC3_RT_GAIN19", "OSC4 GAIN-T"},
+        {"MMX_DRUM_Bassdrum_SFX_str1", "DRM BD Send 1 Strength"},
+        {"MMX_DRUM_Crash_SFX_str8", "DRM CRSH Send 8 Strength"},
+        {"MMX_DRUM_Claps_GAIN_1", "DRM CLP Route GAIN-A"},
+        {"MMX_DRUM_Closed HH 1_GAIN_20", "DRM CLHH1 Route GAIN-T"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mod_target_t* target = engine.matrix().findTargetByName(row.name);
+        ASSERT_NE(target, nullptr);
+        EXPECT_STREQ(target->displayName, row.displayName);
+        EXPECT_EQ(target->perVoice, 1);
+    }
+    EXPECT_EQ(dispatcher().getSendTarget(0, 0), engine.matrix().findTargetByName("OSC0_RT_SFX0"));
+    EXPECT_EQ(dispatcher().getSendTarget(8 + 11, 7), engine.matrix().findTargetByName("MMX_DRUM_Crash_SFX_str8"));
+    const RouteGainEntry* entry = dispatcher().getRouteGainEntry(8, 19);
+    EXPECT_EQ(entry->id, 119);
+    EXPECT_FALSE(entry->used);
+    EXPECT_EQ(entry->target, engine.matrix().findTargetByName("MMX_DRUM_Bassdrum_GAIN_20"));
+    EXPECT_EQ(engine.matrix().findTargetByName("OSC8_RT_SFX0"), nullptr) << "oscillators count from 0";
+
+    for (const char* name : {"MMX_STATIC_100", "MMX_STATIC_50"}) {
+        mod_source_t* source = engine.matrix().findSourceByName(name);
+        ASSERT_NE(source, nullptr) << name;
+        EXPECT_EQ(source->values[0], 1.0f) << name;
+    }
+}
+
+TEST_F(CModuleDispatcherTest, SharedTargetValueTakesPerVoiceWrites)
+{
+    // A per-voice target writes 80 voice values: the shared dummy must hold them all.
+    mod_target_t* target = dispatcher().getSendTarget(2, 3);
+    for (int32_t v = 0; v < CModuleDispatcher::kNumVoices; ++v)
+        target->values[v] = float(v);
+    EXPECT_EQ(dispatcher().getSendTarget(5, 0)->values[79], 79.0f) << "every created target shares the value";
+}
+
+TEST_F(CModuleDispatcherTest, DefaultRouteTables)
+{
+    engine.presets().reset(2);  // the raw defaults, before a rebuild normalises them
+    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{1, 0}, {2, 0}, {9, -1}, {4, 0}, {9, -1}, {5, 0}, {9, -1}, {11, 0},
+                                            {7, 1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1},
+                                            {10, -1}}));
+    EXPECT_EQ(oscTable(3)[8].flag.on, 1);
+    EXPECT_FLOAT_EQ(oscTable(3)[8].level, 0.2f);
+    EXPECT_EQ(oscTable(3)[5].flag.on, 0) << "the amplifier route starts off";
+    EXPECT_EQ(oscTable(3)[0].flag.on, 0);
+    EXPECT_EQ(oscTable(3)[16].index, -1) << "the end record keeps index -1";
+    EXPECT_EQ(routesOf(drumTable(11)), (Routes{{1, 0}, {9, -1}, {9, -1}, {9, -1}, {9, -1}, {7, 0}, {10, -1},
+                                              {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}}));
+    EXPECT_FLOAT_EQ(drumTable(11)[5].level, 0.2f);
+    EXPECT_EQ(engine.presets().ampEnvelopeSource[3], 3);
+    EXPECT_EQ(engine.presets().filterEnvelopeSource[0], 4);
+    EXPECT_EQ(engine.presets().arpKeySettings[7].highestKey, 128);
+}
+
+TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
+{
+    engine.keeper().setModuleActive(engine.dispatcher().getOscillator(1), true);
+    fillTable(oscTable(0), {{4, 1}, {5, 0}, {7, 1}});
+    fillTable(oscTable(1), {{4, 2}, {4, 1}, {5, 0}, {4, 1}});
+    fillTable(oscTable(2), {{4, 1}});  // its oscillator is inactive: left alone
+    fillTable(drumTable(4), {{4, 1}, {7, 0}});
+    const int32_t rebuildsBefore = dispatcher().getCallLog().count("rebuildRoutingTable");
+
+    dispatcher().moduleReplaced(dispatcher().getFilterModule(1), dispatcher().getFilterModule(2), "NULL");
+
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{4, 2}, {5, 0}, {7, 1}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(1)), (Routes{{4, 2}, {5, 0}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(2)), (Routes{{4, 1}}));
+    EXPECT_EQ(moduleRoutesOf(drumTable(4)), (Routes{{4, 2}, {7, 0}}));
+    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), rebuildsBefore + 1);
+}
+
+TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
+{
+    fillTable(oscTable(0), {{1, 3}, {5, 0}});
+    fillTable(drumTable(0), {{1, 3}, {7, 0}});
+    dispatcher().moduleReplaced(dispatcher().getArpeggiatorModule(3), dispatcher().getArpeggiatorModule(5), "NULL");
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{1, 5}, {5, 0}}));
+    EXPECT_EQ(moduleRoutesOf(drumTable(0)), (Routes{{1, 3}, {7, 0}}));
+}
+
+TEST_F(CModuleDispatcherTest, ReplacingAModuleWithoutRoutesOrOnlyRemovalsRebuildsNothing)
+{
+    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    dispatcher().moduleReplaced(dispatcher().getLFO(0), dispatcher().getLFO(1), "NULL");
+    fillTable(oscTable(0), {{8, 0}, {8, 1}});
+    dispatcher().moduleReplaced(dispatcher().getShaperModule(0), dispatcher().getShaperModule(1), "NULL");
+    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{8, 1}}));
+    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), before) << "no route got a new index";
+}
+
+TEST_F(CModuleDispatcherTest, RemovingTheLastActiveModuleOfATypeChangesNoRoute)
+{
+    fillTable(oscTable(0), {{2, 0}, {5, 0}});
+    CBasicModule* pitch = dispatcher().getPitchModule(0);
+    dispatcher().moduleRemoved(pitch, "NULL");
+    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{2, 0}, {5, 0}}));
+
+    engine.keeper().setModuleActive(dispatcher().getPitchModule(4), true);
+    dispatcher().moduleRemoved(pitch, "NULL");
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{2, 4}, {5, 0}})) << "the first remaining active module takes over";
+}
+
+TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
+{
+    fillTable(oscTable(0), {{5, 0}, {7, 2}, {7, 3}});
+    oscTable(0)[1].level = 0.7f;
+    fillTable(oscTable(6), {{7, 2}});  // inactive oscillators are retired too
+    fillTable(drumTable(9), {{7, 2}});
+    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    CBasicModule* bus = engine.keeper().getModule(kModuleFX, 2);
+    ASSERT_NE(bus, nullptr);
+    dispatcher().moduleDeactivated(bus, "NULL");
+    // The retired route is a placeholder, which the rebuild's normalisation drops; a table
+    // left without an output gets the default one.
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{5, 0}, {7, 3}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(6)), Routes{});
+    EXPECT_NE(findRouteEntry(kRouteDefaultOutput, oscTable(6)), nullptr);
+    EXPECT_EQ(moduleRoutesOf(drumTable(9)), Routes{});
+    EXPECT_GT(dispatcher().getCallLog().count("rebuildRoutingTable"), before);
+}
+
+TEST_F(CModuleDispatcherTest, DeactivatingAnOscillatorStopsItsVoicesAndLeavesTheLocksFree)
+{
+    engine.keeper().setModuleActive(dispatcher().getOscillator(2), true);
+    voice_t* own = engine.startNote(2, 60, 32);
+    voice_t* other = engine.startNote(0, 64, 32);
+    dispatcher().moduleDeactivated(dispatcher().getOscillator(2), "NULL");
+    EXPECT_EQ(own->finished, 1);
+    EXPECT_EQ(other->finished, 0);
+    EXPECT_FALSE(dispatcher().getOscillator(2)->isActive());
+    EXPECT_FALSE(engine.core().isEngineBusy()) << "the busy flag is clear once both locks are held";
+    std::thread other_thread([&] {
+        EXPECT_TRUE(Core::Threads::try_lock(*engine.core().getProcessingLock()));
+        Core::Threads::unlock(*engine.core().getProcessingLock());
+        EXPECT_TRUE(Core::Threads::try_lock(*dispatcher().getWorkerLock()));
+        Core::Threads::unlock(*dispatcher().getWorkerLock());
+    });
+    other_thread.join();
+}
+
+TEST_F(CModuleDispatcherTest, OneWorkJobPer132Frames)
+{
+    Destinations out;
+    dispatcher().renderBlock(out.pointers, 64);
+    dispatcher().renderBlock(out.pointers, 64);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 0);
+    EXPECT_EQ(dispatcher().getFramesSinceWake(), 128);
+    dispatcher().renderBlock(out.pointers, 4);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 1);
+    EXPECT_EQ(dispatcher().getFramesSinceWake(), 0);
+    for (int32_t tries = 0; tries < 1000 && dispatcher().getWorkJobsDone() < 1; ++tries)
+        Core::Threads::sleep_ms(1);
+    EXPECT_EQ(dispatcher().getWorkJobsDone(), 1);
+    for (int32_t i = 0; i < 132; ++i)
+        dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time wakes it after 132 as well";
+}
+
+TEST_F(CModuleDispatcherTest, OneFrameAdvancesTheClocksByOneFrameAndWritesOneSample)
+{
+    Destinations out;
+    for (auto& channel : out.storage)
+        std::fill(std::begin(channel), std::end(channel), 9.0f);
+    const double before = dispatcher().getGlobalBeatPosition();
+    dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_DOUBLE_EQ(dispatcher().getGlobalBeatPosition() - before, dispatcher().getBeatsPerSample());
+    EXPECT_EQ(dispatcher().getHeldKeyBeatPosition(), 0.0) << "no key is held";
+    EXPECT_EQ(dispatcher().getTotalFrames(), 1);
+    EXPECT_NE(out.storage[0][0], 9.0f);
+    EXPECT_EQ(out.storage[0][1], 9.0f);
+    EXPECT_EQ(out.storage[2][0], 9.0f) << "disabled pairs are not written";
+}
+
+TEST_F(CModuleDispatcherTest, APairEnabledAgainStartsWithClearedDCFilters)
+{
+    // Pair 1's filters get the main pair's corner, so that their state shows in the output.
+    for (int32_t c = 2; c < 4; ++c) {
+        CVAOnePoleFilter& filter = dispatcher().getDCFilter(c);
+        filter.cutoff = 10.0f;
+        filter.setMode(CVAOnePoleFilter::kModeHighPass);
+        filter.updateCoefficients();
+    }
+    enginetest::TestSignalSource source;
+    source.engineChannel[2] = 1.0f;
+    source.attach(engine);
+    Destinations out;
+    engine.core().setAuxOutputEnabled(0, true);
+    dispatcher().renderBlock(out.pointers, 1);
+    const float first = out.storage[2][0];
+    for (int32_t b = 0; b < 20; ++b)
+        dispatcher().renderBlock(out.pointers, 64);
+    ASSERT_LT(out.storage[2][63], 0.9f * first) << "the state has moved";
+    engine.core().setAuxOutputEnabled(0, false);
+    dispatcher().renderBlock(out.pointers, 1);
+    engine.core().setAuxOutputEnabled(0, true);
+    dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_FLOAT_EQ(out.storage[2][0], first);
+
+    EXPECT_EQ(dispatcher().getDCFilter(0).mode, CVAOnePoleFilter::kModeHighPass);
+    EXPECT_FLOAT_EQ(dispatcher().getDCFilter(0).effectiveCutoff, 10.0f);
+    EXPECT_EQ(dispatcher().getDCFilter(5).mode, 0) << "the other pairs keep their pass-through values";
+    EXPECT_FLOAT_EQ(dispatcher().getDCFilter(5).cutoff, 10000.0f);
+}
+
+TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
+{
+    engine.startNote(0, 60, 32);
+    engine.startNote(0, 62, 32);
+    dispatcher().reset();
+    EXPECT_EQ(engine.pool().getActiveCount(), 0);
+    EXPECT_EQ(dispatcher().getOscillator(0)->getNumActiveVoices(), 0);
+    EXPECT_EQ(enginetest::checkPoolInvariants(engine.pool()), "");
+}
+
+// A core whose dispatcher is deleted while a "WORK" job runs: the deletion waits for the job.
+TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
+{
+    auto engine = std::make_unique<EngineTestHarness>();
+    CModuleDispatcher& dispatcher = engine->dispatcher();
+    Destinations out;
+    // Holding the worker lock keeps the job from finishing.
+    Core::Threads::lock(*dispatcher.getWorkerLock());
+    dispatcher.renderBlock(out.pointers, 64);
+    dispatcher.renderBlock(out.pointers, 64);
+    dispatcher.renderBlock(out.pointers, 4);
+    ASSERT_EQ(dispatcher.getWorkTriggers(), 1);
+
+    std::atomic<bool> deleted{false};
+    std::thread deleter([&] {
+        engine.reset();
+        deleted = true;
+    });
+    Core::Threads::sleep_ms(30);
+    EXPECT_FALSE(deleted.load()) << "the deletion waits while the job cannot end";
+    EXPECT_EQ(dispatcher.getWorkJobsDone(), 0);
+    Core::Threads::unlock(*dispatcher.getWorkerLock());
+    deleter.join();
+    EXPECT_TRUE(deleted.load());
+}
+
+}  // namespace

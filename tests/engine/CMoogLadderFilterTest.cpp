@@ -1,0 +1,108 @@
+#include "source/engine/filters/CMoogLadderFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "FilterModelTestSupport.h"
+
+using namespace filtermodeltest;
+
+namespace {
+
+using Response = std::function<std::complex<double>(std::complex<double> s, double k)>;
+
+// The ladder's analogue outputs with P = 1 + s and D = P^4 + k: stage i gives P^(4-i) / D and
+// the compensated input P^4 / D; each mode mixes them.
+std::complex<double> denominator(std::complex<double> s, double k) { return std::pow(1.0 + s, 4) + k; }
+
+struct Row {
+    const char* name;
+    int32_t mode;
+    float resonance;
+    Response response;
+};
+
+}  // namespace
+
+TEST(CMoogLadderFilter, ModesFollowTheLadderPrototypeThroughTheBilinearTransform)
+{
+    const Row rows[] = {
+        {"LP24", 3, 1.0f, [](auto s, double k) { return 1.0 / denominator(s, k); }},
+        {"LP24 resonant", 3, 5.5f, [](auto s, double k) { return 1.0 / denominator(s, k); }},
+        {"LP12", 1, 1.0f, [](auto s, double k) { return std::pow(1.0 + s, 2) / denominator(s, k); }},
+        {"LP18", 2, 3.0f, [](auto s, double k) { return (1.0 + s) / denominator(s, k); }},
+        {"one pole", 0, 1.0f, [](auto s, double k) { return std::pow(1.0 + s, 3) / denominator(s, k); }},
+        {"HP24", 7, 1.0f, [](auto s, double k) { return std::pow(s, 4) / denominator(s, k); }},
+        {"HP12", 5, 4.0f, [](auto s, double k) { return s * s * std::pow(1.0 + s, 2) / denominator(s, k); }},
+        {"BP12", 8, 1.0f, [](auto s, double k) { return 2.0 * s * std::pow(1.0 + s, 2) / denominator(s, k); }},
+        {"BS12", 18, 1.0f,
+         [](auto s, double k) { return std::pow(1.0 + s, 2) * (s * s + 1.0) / denominator(s, k); }},
+        {"HP18", 6, 2.0f, [](auto s, double k) { return (1.0 + s) * std::pow(s, 3) / denominator(s, k); }},
+        {"BP24", 9, 3.0f, [](auto s, double k) { return 4.0 * s * s / denominator(s, k); }},
+        {"BS24", 19, 1.0f, [](auto s, double k) { return std::pow(s * s + 1.0, 2) / denominator(s, k); }},
+        {"phase", 23, 1.0f, [](auto s, double k) { return std::pow(s - 1.0, 4) / denominator(s, k); }},
+        {"peak", 24, 1.0f, [](auto s, double k) { return std::pow(1.0 + s, 4) / denominator(s, k); }},
+    };
+    const double cutoff = 1000.0;
+    // Pass band, the corner, and one and two octaves past it on the stop-band side.
+    const double lowSide[] = {100.0, 1000.0, 2000.0, 4000.0};
+    const double highSide[] = {10000.0, 1000.0, 500.0, 250.0};
+    for (const Row& row : rows) {
+        const bool highPass = row.mode >= 4 && row.mode <= 7;
+        for (double hz : highPass ? highSide : lowSide) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(hz) + " Hz");
+            CMoogLadderFilter filter;
+            program(filter, float(cutoff), row.resonance, row.mode);
+            if ((row.mode == 18 || row.mode == 19) && hz == cutoff) {
+                // The band-stop's zero sits on the corner.
+                EXPECT_LT(toDecibels(sineGain(filter, hz)), -50.0);
+                continue;
+            }
+            const double k = (row.resonance - 1.0) * 4.0 / 9.0;
+            const double expected = toDecibels(std::abs(row.response(prewarpedS(hz, cutoff), k)));
+            // Float states: within 0.05 dB down to -60 dB.
+            EXPECT_NEAR(toDecibels(sineGain(filter, hz)), expected, 0.05);
+        }
+    }
+}
+
+TEST(CMoogLadderFilter, PeakModeAtResonanceOneReturnsItsInput)
+{
+    CMoogLadderFilter filter;
+    program(filter, 3000.0f, 1.0f, CMoogLadderFilter::kModePeak);
+    const std::vector<float> input = testsupport::noise(512, 3);
+    EXPECT_EQ(render(filter, input), input);
+}
+
+TEST(CMoogLadderFilter, ModesOutsideTheTableGiveTheCompensatedInput)
+{
+    for (int32_t mode : {-1, 25, 100}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(CMoogLadderFilter::mixRowOfMode(mode), 0);
+        CMoogLadderFilter filter;
+        program(filter, 1000.0f, 1.0f, mode);
+        const std::vector<float> input = testsupport::noise(256, 11);
+        EXPECT_EQ(render(filter, input), input);
+    }
+}
+
+TEST(CMoogLadderFilter, StaysStableWithFullResonanceAtTheCutoffLimit)
+{
+    CMoogLadderFilter filter;
+    program(filter, 30000.0f, 10.0f, 3);
+    const std::vector<float> out = render(filter, testsupport::noise(8192, 5));
+    EXPECT_TRUE(testsupport::allFinite(out));
+    EXPECT_LT(testsupport::peak(out), 4.0f);
+}
+
+TEST(CMoogLadderFilter, ResonanceCurveOfTheOnePoleModesPassesPointTwo)
+{
+    CMoogLadderFilter filter;
+    filter.setMode(0);
+    EXPECT_FLOAT_EQ(filter.getResonanceCurve(1000.0f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(filter.getResonanceCurve(1000.0f, 0.2f), 0.2f);
+    EXPECT_FLOAT_EQ(filter.getResonanceCurve(1000.0f, 1.0f), 1.0f);
+    filter.setMode(3);
+    EXPECT_NEAR(filter.getResonanceCurve(1000.0f, 0.125f), 0.25f, 1e-6f);
+}

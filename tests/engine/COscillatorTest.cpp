@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <unistd.h>
+
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/ModRecords.h"
+#include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace {
+
+using enginetest::EngineTestHarness;
+
+constexpr int32_t kVoices = COscillator::kNumVoices;
+constexpr int32_t kGroups = COscillator::kGroups;
+constexpr int32_t kSlots = COscillator::kSlotsPerGroup;
+
+long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = -1;
+    std::fclose(statm);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool allZero(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+// Every slot player of every voice bound to its own block of the voice memory.
+void expectBoundToVoiceMemory(COscillator& osc)
+{
+    ASSERT_NE(osc.voiceMemory, nullptr);
+    for (int32_t v = 0; v < kVoices; v += 13)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlots; ++s) {
+                WavePlayerState* block = reinterpret_cast<WavePlayerState*>(
+                    osc.voiceMemory + (g * kSlots + s) * size_t(2000000) + v * size_t(25000));
+                CWavePlayer& player = osc.slotWavePlayer(v, g, s);
+                ASSERT_EQ(player.state, block) << v << " " << g << " " << s;
+                ASSERT_EQ(block->sampleRate, 44100.0f);
+                ASSERT_EQ(block->current, &block->slots[0]);
+                ASSERT_EQ(block->vibratoSource, osc.slotWavePlayer(v, 0, 0).getVibratoValueSlot());
+            }
+}
+
+class COscillatorTest : public ::testing::Test {
+protected:
+    EngineTestHarness engine;
+};
+
+}  // namespace
+
+TEST_F(COscillatorTest, EightOscillatorsBuildWithHalfPitchTables)
+{
+    for (int32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        COscillator& osc = engine.oscillator(i);
+        EXPECT_STREQ(osc.getName(), ("OSC " + std::to_string(i + 1)).c_str());
+        EXPECT_EQ(osc.getModuleType(), 4);
+        EXPECT_EQ(osc.getIndex(), i);
+        EXPECT_NEAR(osc.tablePitchFactor, 0.5f, 1e-6);
+        EXPECT_EQ(osc.manipulator.source, &osc.presetWave);
+        EXPECT_EQ(osc.presetWave.shapeIndex, 0);
+        EXPECT_EQ(osc.tablesDirty, 1);
+        EXPECT_EQ(osc.voiceMemory != nullptr, i == 0) << "only the first oscillator sounds at once";
+    }
+    COscillator& osc = engine.oscillator(3);
+    for (int32_t shape = 0; shape < getNumBasicShapes(); ++shape) {
+        osc.presetWave.setPreset(shape);
+        osc.refreshTablePitchFactor();
+        EXPECT_NEAR(osc.tablePitchFactor, 0.5f, 1e-6) << "shape " << shape;
+    }
+    osc.generatorMode = 1;
+    osc.refreshTablePitchFactor();
+    EXPECT_EQ(osc.tablePitchFactor, 1.0f);
+    EXPECT_EQ(osc.voices[17].flags & 3u, 3u) << "a new factor marks every voice dirty";
+}
+
+TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
+{
+    COscillator& osc = engine.oscillator(2);
+    const float* const* shared = engine.dispatcher().getCustomShapeTables();
+    EXPECT_EQ(osc.semitoneRatios[36], 1.0f);
+    EXPECT_EQ(osc.semitoneRatios[72], 8.0f);
+    EXPECT_EQ(osc.semitoneRatios[0], 0.125f);
+    EXPECT_EQ(osc.sharedNoiseState[0], 0x71EB8E9Cu);
+    EXPECT_EQ(osc.voiceNoiseStates[79][1], 0x3549366Bu);
+    EXPECT_EQ(osc.voiceRenderedAt[0], ~uint64_t(0));
+    EXPECT_EQ(osc.modTarget, -1);
+    EXPECT_EQ(osc.modSource, nullptr);
+    EXPECT_EQ(osc.shapeSpectrum.capacity, 127);
+    EXPECT_EQ(osc.shapeSpectrum.shapeRow, 3) << "the sine row";
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(osc.manipulator.customShapeData[i], shared[i]);
+    for (int32_t row : {0, 79})
+        EXPECT_NE(osc.manipulator.getDirtyFlags(row) & CTableManipulator::kRenderRequest, 0u) << "row " << row;
+    for (int32_t v : {0, 41, 79}) {
+        SCOPED_TRACE(v);
+        OscVoice& voice = osc.voices[v];
+        const int32_t expectedChord[kGroups] = {-1, 0, 1, 2, 3};
+        for (int32_t g = 0; g < kGroups; ++g) {
+            EXPECT_EQ(voice.groups[g].chordIndex, expectedChord[g]);
+            for (int32_t s = 0; s < kSlots; ++s) {
+                EXPECT_EQ(voice.groups[g].slots[s].unisonPair, voice.unisonPairs[s]);
+                EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, &osc.slotWavePlayer(v, g, s));
+                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, &osc.slotLayerPlayer(v, g, s));
+            }
+        }
+        EXPECT_EQ(voice.unisonPairCount, 1);
+        EXPECT_EQ(voice.voicePlayer->state, &voice.playerState);
+        EXPECT_EQ(voice.playerState.sampleRate, 44100.0f);
+        EXPECT_EQ(voice.voicePlayer->customShapes[2], shared[2]);
+        EXPECT_EQ(osc.slotWavePlayer(v, 4, 6).customShapes[0], shared[0]);
+        EXPECT_EQ(osc.slotLayerPlayer(v, 1, 3).customShapes[1], shared[1]);
+        EXPECT_FALSE(osc.slotWavePlayer(v, 2, 2).isBound()) << "slot players wait for voice memory";
+        EXPECT_EQ(voice.gain.base, &engine.presets().oscParams[2][1]);
+        EXPECT_EQ(voice.gain.modA, &osc.paramMods[1].valuesA[v]);
+        EXPECT_EQ(voice.groups[3].pan.modB, &osc.paramMods[63].valuesB[v]);
+        EXPECT_EQ(voice.groups[3].pan.minimum, -1.0f);
+        EXPECT_EQ(voice.gain.minimum, -96.0f);
+        EXPECT_EQ(voice.subOscVolume.maximum, 2.0f);
+        EXPECT_EQ(voice.groups[2].volume.step, 0.01f);
+        EXPECT_EQ(voice.groups[0].pan.step, 0.007f);
+    }
+}
+
+TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
+{
+    COscillator& osc = engine.oscillator(1);
+    ASSERT_EQ(osc.voiceMemory, nullptr);
+    osc.prepareVoices();
+    expectBoundToVoiceMemory(osc);
+    ASSERT_NE(osc.outLeft, nullptr);
+    EXPECT_TRUE(testsupport::isSilent(osc.outLeft, COscillator::kRenderBufferFloats, 0.0f));
+    EXPECT_EQ(osc.outRightCopy, osc.outRight);
+    EXPECT_EQ(osc.voices[5].playerState.vibratoSource, osc.slotWavePlayer(5, 0, 0).getVibratoValueSlot());
+    EXPECT_EQ(osc.slotLayerPlayer(5, 3, 2).getSharedBuffer(), osc.slotLayerPlayer(5, 0, 0).getSharedState());
+
+    uint8_t* memory = osc.voiceMemory;
+    osc.slotWavePlayer(9, 1, 1).state->phase = 0.5;
+    osc.prepareVoices();
+    EXPECT_EQ(osc.voiceMemory, memory) << "a second prepare keeps the memory";
+    EXPECT_EQ(osc.slotWavePlayer(9, 1, 1).state->phase, 0.5);
+}
+
+TEST_F(COscillatorTest, ReleaseThenPrepareGivesZeroedBoundMemory)
+{
+    COscillator& osc = engine.oscillator(1);
+    osc.prepareVoices();
+    // Play into a few blocks so the next memory would show leftovers.
+    for (int32_t v : {0, 40, 79}) {
+        CWavePlayer& player = osc.slotWavePlayer(v, 4, 6);
+        player.reset();
+        player.setFrequency(440.0f);
+        std::vector<float> table(2049, 0.25f);
+        player.loadWave(table.data(), false);
+        for (int32_t i = 0; i < 64; ++i)
+            player.stepFull();
+    }
+    osc.releaseVoicePlayers();
+    EXPECT_EQ(osc.voiceMemory, nullptr);
+    EXPECT_FALSE(osc.slotWavePlayer(40, 4, 6).isBound());
+
+    osc.prepareVoices();
+    expectBoundToVoiceMemory(osc);
+    for (int32_t v : {0, 40, 79}) {
+        const WavePlayerState* state = osc.slotWavePlayer(v, 4, 6).state;
+        EXPECT_TRUE(allZero(state->workBuffer, sizeof(state->workBuffer)));
+        EXPECT_TRUE(allZero(state->slots[0].samples, sizeof(state->slots[0].samples)));
+        EXPECT_TRUE(allZero(state->slots[1].samples, sizeof(state->slots[1].samples)));
+        EXPECT_EQ(state->phase, 0.0);
+        EXPECT_EQ(state->frequency, 0.0f);
+        EXPECT_FALSE(state->pendingFirstLoad);
+    }
+}
+
+// After a release the slot players hold no state and the voice players follow their own
+// vibrato; ASan stops the run on any read of the freed memory.
+TEST_F(COscillatorTest, PlayerCallsAfterReleaseAreClean)
+{
+    COscillator& osc = engine.oscillator(1);
+    osc.prepareVoices();
+    osc.releaseVoicePlayers();
+    std::vector<float> table(2049, 0.5f);
+    for (int32_t v = 0; v < kVoices; v += 7)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlots; ++s) {
+                CWavePlayer& player = osc.slotWavePlayer(v, g, s);
+                player.reset();
+                player.setFrequency(100.0f);
+                player.setVibrato(5.0f, 0.5f);
+                player.setVibratoSource(osc.slotWavePlayer(v, 0, 0).getVibratoValueSlot());
+                player.loadWave(table.data(), false);
+                player.applyPendingFade();
+                EXPECT_EQ(player.getRenderVariant(), 0);
+            }
+    CWavePlayer& sub = *osc.voices[3].voicePlayer;
+    EXPECT_EQ(sub.state->vibratoSource, &sub.state->vibratoValue);
+    sub.reset();
+    sub.setFrequency(100.0f);
+    sub.setVibrato(5.0f, 0.5f);
+    sub.loadWave(table.data(), false);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_TRUE(std::isfinite(sub.stepFull()));
+    osc.releaseVoicePlayers();
+    EXPECT_EQ(osc.voiceMemory, nullptr);
+}
+
+TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
+{
+    COscillator& osc = engine.oscillator(2);
+    const long before = residentBytes();
+    osc.prepareVoices();
+    const long after = residentBytes();
+    ASSERT_GT(before, 0);
+    const double grownMb = (after - before) / 1e6;
+    std::printf("resident memory grew by %.1f MB for 70 MB of voice memory\n", grownMb);
+    EXPECT_LT(grownMb, 50.0);
+    expectBoundToVoiceMemory(osc);
+}
+
+TEST_F(COscillatorTest, ActivationPreparesAndDeactivationReleases)
+{
+    COscillator& osc = engine.oscillator(4);
+    osc.setActive(false);
+    engine.keeper().setModuleActive(&osc, true);
+    EXPECT_NE(osc.voiceMemory, nullptr);
+    COscillator& source = engine.oscillator(5);
+    osc.modSource = &source;
+    source.modTarget = 4;
+    engine.keeper().setModuleActive(&osc, false);
+    EXPECT_EQ(osc.voiceMemory, nullptr);
+    EXPECT_EQ(osc.modSource, nullptr);
+    EXPECT_EQ(source.modTarget, -1) << "the link is cut on both sides";
+}
+
+TEST_F(COscillatorTest, ActiveVoiceCountsAndTheNewestVoice)
+{
+    COscillator& osc = engine.oscillator(0);
+    EXPECT_EQ(osc.getNewestVoiceOrNone(), -1);
+    for (int32_t v : {4, 9, 2, 30, 11})
+        osc.addActiveVoice(v);
+    EXPECT_EQ(osc.getNumActiveVoices(), 5);
+    EXPECT_EQ(osc.getNewestVoiceOrNone(), 11);
+    osc.pairedVoices = 1;
+    EXPECT_EQ(osc.getNumActiveVoices(), 2) << "each note takes two voices";
+    EXPECT_EQ(osc.getNewestVoiceOrNone(), 11);
+}
+
+TEST_F(COscillatorTest, VoiceChannelsCountChordNotesTimesUnisonPairs)
+{
+    COscillator& osc = engine.oscillator(0);
+    EXPECT_EQ(osc.countVoiceChannels(nullptr), 0);
+    voice_t voice;
+    voice.poolPosition = 12;
+    EXPECT_EQ(osc.countVoiceChannels(&voice), 1);
+    const ChorderLayer* layer = reinterpret_cast<const ChorderLayer*>(&voice);
+    voice.chorderLayers[0] = voice.chorderLayers[1] = voice.chorderLayers[2] = layer;
+    osc.voices[12].unisonPairCount = 2;
+    EXPECT_EQ(osc.countVoiceChannels(&voice), 8);
+}
+
+TEST_F(COscillatorTest, VoiceBuffersTakeOneDecimatorPairPerSlot)
+{
+    COscillator& osc = engine.oscillator(0);
+    voice_t record;
+    osc.setVoiceBuffers(7, &record);
+    std::set<const void*> seen;
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t s = 0; s < kSlots; ++s) {
+            const int32_t element = 7 * g + s;
+            EXPECT_EQ(osc.slotWavePlayer(7, g, s).downsampler, &record.downsamplerBank1[element]);
+            EXPECT_EQ(osc.slotLayerPlayer(7, g, s).decimatorLeft, &record.downsamplerBank1[element]);
+            EXPECT_EQ(osc.slotLayerPlayer(7, g, s).decimatorRight, &record.downsamplerBank2[element]);
+            EXPECT_TRUE(seen.insert(osc.slotLayerPlayer(7, g, s).decimatorLeft).second);
+            EXPECT_TRUE(seen.insert(osc.slotLayerPlayer(7, g, s).decimatorRight).second);
+        }
+    EXPECT_EQ(seen.size(), 70u) << "no two slots share a decimator";
+    EXPECT_EQ(osc.slotWavePlayer(8, 0, 0).downsampler, nullptr) << "other voices are untouched";
+    osc.setVoiceBuffers(7, nullptr);
+    EXPECT_EQ(osc.slotWavePlayer(7, 4, 6).downsampler, nullptr);
+    EXPECT_EQ(osc.slotLayerPlayer(7, 4, 6).decimatorRight, nullptr);
+}
+
+TEST_F(COscillatorTest, SmoothedParametersGlideSnapAndModulate)
+{
+    float base = 0.5f;
+    float a = 0.0f;
+    float b = 0.0f;
+    SmoothedModParam p;
+    p.unbind();
+    EXPECT_EQ(p.value(), 0.0f);
+    p.bind(&base, &a, &b, 0.0f, 2.0f, 0.01f);
+    EXPECT_EQ(p.value(), 1.0f);
+    base = 1.0f;
+    p.advance();
+    EXPECT_NEAR(p.current, 0.505f, 1e-6);
+    for (int32_t i = 0; i < 2000; ++i)
+        p.advance();
+    EXPECT_EQ(p.current, 1.0f) << "snapped once within 1e-5";
+
+    struct Case {
+        float current;
+        float a;
+        float b;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0.0f, 1.5f},   // toward the top: 0.5 + 0.5 x 0.5 = 0.75
+        {0.5f, -0.5f, 0.0f, 0.5f},  // toward the bottom: 0.5 - 0.25
+        {0.5f, 0.0f, 0.25f, 1.5f},  // offset
+        {0.9f, 0.0f, 0.5f, 2.0f},   // clamped at the top
+        {0.1f, 0.0f, -0.5f, 0.0f},  // clamped at the bottom
+    };
+    for (const Case& c : cases) {
+        p.current = c.current;
+        a = c.a;
+        b = c.b;
+        EXPECT_NEAR(p.value(), c.expected, 1e-6) << c.current << " " << c.a << " " << c.b;
+    }
+    p.current = 0.2f;
+    p.resetWithoutGlide();
+    EXPECT_EQ(p.current, 1.0f);
+}
+
+TEST_F(COscillatorTest, GlobalTargetsSpreadOverEveryVoiceAndReachTheChangedVoices)
+{
+    COscillator& osc = engine.oscillator(1);
+    osc.prepareVoices();
+    voice_t* played = engine.startNote(1, 60, 32);
+    voice_t* elsewhere = engine.startNote(0, 64, 32);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
+    ParamModRecord& record = osc.paramMods[5];
+    mod_target_t target{};
+    target.userData = &record;
+    target.perVoice = 0;
+    record.valuesA[0] = 0.3f;
+    record.valuesB[0] = -0.1f;
+    COscillator::applyTargetToVoices(&target);
+    for (int32_t v = 0; v < kVoices; ++v) {
+        ASSERT_EQ(record.valuesA[v], 0.3f);
+        ASSERT_EQ(record.valuesB[v], -0.1f);
+    }
+    EXPECT_EQ(record.appliedA[played->poolPosition], 0.3f);
+    EXPECT_EQ(record.appliedB[played->poolPosition], -0.1f);
+    EXPECT_EQ(record.appliedA[elsewhere->poolPosition], 0.0f) << "another oscillator's voice";
+    EXPECT_EQ(osc.applyingModulation, 0);
+}
+
+TEST_F(COscillatorTest, TempoReachesTheSequencerAndStretchesTheGranularEnvelope)
+{
+    COscillator& osc = engine.oscillator(0);
+    EXPECT_EQ(osc.getTempo(), 120.0f);
+    libFX::NPoint point;
+    point.timeMs = 500.0;
+    osc.granularEnvelope->envelope.insertPoint(0, point);
+    osc.granularEnvelope->envelope.insertPoint(1, point);
+    osc.granularEnvelope->stretchWithTempo = 1;
+    osc.setModulatorsTempo(60.0f);
+    EXPECT_EQ(osc.envSequencer->getTempo(), 60.0f);
+    EXPECT_NEAR(osc.granularEnvelope->envelope.getPoint(1)->timeMs, 1000.0, 1e-6) << "half the tempo, twice the time";
+    osc.granularEnvelope->holdTimes = 1;
+    osc.setModulatorsTempo(120.0f);
+    EXPECT_NEAR(osc.granularEnvelope->envelope.getPoint(1)->timeMs, 1000.0, 1e-6);
+    EXPECT_EQ(osc.granularEnvelope->tempo, 120.0f);
+}
+
+TEST_F(COscillatorTest, VariationTimeAdvancesBySpeed)
+{
+    COscillator& osc = engine.oscillator(0);
+    EXPECT_EQ(osc.getVoiceVariationTime(3), 120.0);
+    osc.variationSpeed = 0.25;
+    osc.advanceVariationTime();
+    osc.advanceVariationTime();
+    EXPECT_EQ(osc.variationTime, 120.5);
+    osc.setVoiceVariationTime(3, 7.0);
+    EXPECT_EQ(osc.getVoiceVariationTime(3), 7.0);
+}
+
+TEST_F(COscillatorTest, SlotPlayersDecimateThroughTheVoiceRecord)
+{
+    COscillator& osc = engine.oscillator(0);
+    voice_t* record = engine.startNote(0, 60, 32);
+    ASSERT_NE(record, nullptr);
+    const int32_t v = record->poolPosition;
+    osc.setVoiceBuffers(v, record);
+    CWavePlayer& player = osc.slotWavePlayer(v, 4, 6);
+    player.setOversampling(1);
+    player.reset();
+    player.setFrequency(440.0f);
+    std::vector<float> dc(2049, 1.0f);
+    player.loadWave(dc.data(), false);
+    EXPECT_NEAR(player.stepPlainOversampled(), 0.2139, 1e-4) << "the record's decimator starts cleared";
+    float last = 0.0f;
+    for (int32_t i = 0; i < 300; ++i)
+        last = player.stepPlainOversampled();
+    EXPECT_NEAR(last, 1.0f, 1e-6);
+    EXPECT_EQ(record->downsamplerBank1[34].getStage(0).pathA.sections[0].x0, 1.0) << "element 7 x 4 + 6";
+    EXPECT_EQ(record->downsamplerBank1[27].getStage(0).pathA.sections[0].x0, 0.0);
+}

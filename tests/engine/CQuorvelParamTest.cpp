@@ -1,0 +1,161 @@
+#include "source/engine/parameters/CQuorvelParam.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/engine/parameters/param_descriptor_t.h"
+
+namespace {
+
+param_descriptor_t makeDescriptor(float minValue, float maxValue, float initial, int32_t kind, int32_t law = 0,
+                                  const char* id = "FLT_%2i_Type", const char* name = "FLT%i Type")
+{
+    param_descriptor_t d;
+    initParamDescriptor(&d, id, name, "F%i.Type", "Filter %i Type", minValue, maxValue, initial, initial, kind, 0,
+                        true, nullptr, nullptr, law);
+    return d;
+}
+
+std::string display(const param_descriptor_t& d, float value, int32_t flags)
+{
+    char buffer[kParamTextCapacity];
+    formatDefaultParamText(buffer, &d, value, flags);
+    return buffer;
+}
+
+std::string hostText(CQuorvelParam& p, double normalized)
+{
+    char storage[kParamTextCapacity];
+    Core::CString out(storage, sizeof storage);
+    p.getDisplayText(normalized, &out);
+    return out.c_str();
+}
+
+}  // namespace
+
+TEST(ParamDescriptor, InitClearsAndFillsDefaultsForMissingCallbacks)
+{
+    param_descriptor_t d;
+    d.auxCode = 5;
+    d.unitText = "x";
+    d.numericId = 7;
+    initParamDescriptor(&d, "A", "B", "C", "D", -1, 1, 0, 0.5f, 4, 3, false, nullptr, nullptr, 4);
+    EXPECT_EQ(d.displayCallback, &defaultParamDisplayText);
+    EXPECT_EQ(d.parseCallback, &defaultParamParseText);
+    EXPECT_EQ(d.auxCode, 0);
+    EXPECT_EQ(d.numericId, 0);
+    EXPECT_EQ(d.unitText, nullptr);
+    EXPECT_EQ(d.isAutomatable, 0);
+    EXPECT_EQ(d.moduleParamId, 3);
+    EXPECT_EQ(d.lawFlags, 4);
+    EXPECT_FLOAT_EQ(d.defaultValue, 0.5f);
+}
+
+TEST(ParamDescriptor, DefaultDisplayByKind)
+{
+    struct Row {
+        const char* name;
+        int32_t kind;
+        float value;
+        int32_t flags;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"integer rounds up 0.99", 1, 0.99f, 16, "1"},
+        {"integer negative", 1, -2.99f, 16, "-3"},
+        {"signed positive", 2, 3.0f, 16, "+3"},
+        {"signed zero", 2, 0.0f, 16, "0"},
+        {"signed negative", 2, -4.0f, 16, "-4"},
+        {"pan right", 4, 0.5f, 16, "Right 50"},
+        {"pan left keeps its sign", 4, -0.5f, 16, "Left -50"},
+        {"pan near centre", 4, 0.0001f, 16, "Center"},
+        {"percent with unit", 6, 0.125f, 16, "12.50%"},
+        {"percent without unit", 6, 0.125f, 0, "12.50"},
+        {"milliseconds with unit", 7, 200.0f, 16, "200.00 ms"},
+        {"milliseconds bare", 7, 200.4f, 0, "200"},
+        {"hertz", 8, 440.0f, 16, "440.00 Hz"},
+        {"decibel", 9, -6.0f, 16, "-6.00 db"},
+        {"switch on", 10, 0.6f, 16, "on"},
+        {"switch off", 10, 0.5f, 16, "off"},
+        {"plain", 0, 3.4f, 0, "3"},
+        {"plain with decimals", 0, 3.4f, 8, "3.40"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(display(makeDescriptor(-100, 100, 0, row.kind), row.value, row.flags), row.expected);
+    }
+    const param_descriptor_t d = makeDescriptor(0, 1, 0, 6);
+    EXPECT_EQ(display(d, 0.5f, 1 | 16), "FLT%i Type 50.00%");
+    EXPECT_EQ(display(d, 0.5f, 2), "F%i.Type 50.00");
+}
+
+TEST(ParamDescriptor, DefaultParseReadsDecimalNumbersAndPercent)
+{
+    const param_descriptor_t percent = makeDescriptor(0, 1, 0, 6);
+    const param_descriptor_t plain = makeDescriptor(0, 100, 0, 7);
+    EXPECT_FLOAT_EQ(defaultParamParseText("12,5", nullptr, &percent), 0.125f);
+    EXPECT_FLOAT_EQ(defaultParamParseText("12.5 ms", nullptr, &plain), 12.5f);
+    EXPECT_FLOAT_EQ(defaultParamParseText("abc", nullptr, &plain), 0.0f);
+    EXPECT_FLOAT_EQ(defaultParamParseText("nan", nullptr, &plain), 0.0f);
+    EXPECT_FLOAT_EQ(defaultParamParseText(nullptr, nullptr, &plain), 0.0f);
+}
+
+TEST(CQuorvelParam, NamesAndInitialValues)
+{
+    const param_descriptor_t type = makeDescriptor(0, 47, 0, 1);
+    CQuorvelParam first(&type, kParamKindFilter, 0, 0, nullptr, "", true);
+    CQuorvelParam second(&type, kParamKindFilter, 1, 0, nullptr, "", true);
+    EXPECT_STREQ(first.getInternalName()->get(), "FLT_ 0_Type");
+    EXPECT_STREQ(second.getInternalName()->get(), "FLT_ 1_Type");
+    EXPECT_STREQ(second.getName()->get(), "FLT2 Type");
+    EXPECT_EQ(first.getFlags(), 2);
+
+    const param_descriptor_t unit = makeDescriptor(0, 1, 1, 6);
+    const param_descriptor_t bipolar = makeDescriptor(-1, 1, 0, 6);
+    float cellA = -7.0f;
+    float cellB = -7.0f;
+    CQuorvelParam a(&unit, kParamKindFilter, 0, 1, nullptr, "", true, &cellA);
+    CQuorvelParam b(&bipolar, kParamKindFilter, 0, 2, nullptr, "", true, &cellB);
+    EXPECT_FLOAT_EQ(cellA, 1.0f);
+    EXPECT_FLOAT_EQ(cellB, 0.5f);
+    float untouched = 0.25f;
+    CQuorvelParam c(&unit, kParamKindFilter, 0, 1, nullptr, "", false, &untouched);
+    EXPECT_FLOAT_EQ(untouched, 0.25f);
+}
+
+TEST(CQuorvelParam, LawsAndTheirInverses)
+{
+    const param_descriptor_t square = makeDescriptor(0, 100, 0, 0, kParamLawSquare);
+    const param_descriptor_t cubic = makeDescriptor(0, 100, 0, 0, kParamLawCubic);
+    const param_descriptor_t linear = makeDescriptor(-10, 10, 0, 0);
+    CQuorvelParam s(&square, kParamKindAnalogEnvelope, 0, 0, nullptr, "", true);
+    CQuorvelParam c(&cubic, kParamKindAnalogEnvelope, 0, 0, nullptr, "", true);
+    CQuorvelParam l(&linear, kParamKindAnalogEnvelope, 0, 0, nullptr, "", true);
+    EXPECT_DOUBLE_EQ(s.fromNormalized(0.5), 25.0);
+    EXPECT_DOUBLE_EQ(s.toNormalized(25.0), 0.5);
+    EXPECT_DOUBLE_EQ(c.fromNormalized(0.5), 12.5);
+    EXPECT_NEAR(c.toNormalized(12.5), 0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(l.toNormalized(-20.0), 0.0);
+    EXPECT_DOUBLE_EQ(l.toNormalized(20.0), 1.0);
+    EXPECT_FLOAT_EQ(square.toPlain(0.5f), 25.0f);
+    EXPECT_FLOAT_EQ(square.toNormalized(25.0f), 0.5f);
+    EXPECT_FLOAT_EQ(cubic.toNormalized(12.5f), 0.5f);
+}
+
+TEST(CQuorvelParam, TextsGoThroughTheLawAndTheCallbacks)
+{
+    const param_descriptor_t ms = makeDescriptor(0, 5000, 0, 7, kParamLawSquare, "ENV_%2i_Attack", "Env%iAttack");
+    float cell = 0.0f;
+    CQuorvelParam p(&ms, kParamKindAnalogEnvelope, 2, 0, nullptr, "", true, &cell);
+    EXPECT_EQ(hostText(p, 0.5), "1250.00 ms");
+    char typed[] = "1250";
+    Core::CString text(typed, sizeof typed);
+    p.setFromText(&text);
+    EXPECT_FLOAT_EQ(cell, 0.5f);
+    EXPECT_EQ(p.getLastOrigin(), 0);
+    p.setNormalized(1.5, 3);  // not limited on the way in
+    EXPECT_FLOAT_EQ(cell, 1.5f);
+    EXPECT_EQ(p.getLastOrigin(), 3);
+    EXPECT_DOUBLE_EQ(p.getDefaultNormalized(), 0.0);
+}
