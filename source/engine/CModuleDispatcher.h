@@ -15,6 +15,7 @@
 #include "source/engine/modules/CModuleListener.h"
 #include "source/engine/routing/ProcessingEntry.h"
 #include "source/engine/voices/CKeyRangeTracker.h"
+#include "source/engine/voices/CModuleSetVoices.h"
 #include "source/engine/voices/IVoiceModules.h"
 
 class CBasicModule;
@@ -364,7 +365,7 @@ private:
         uint8_t key;
         float velocity;
     };
-    IVoiceModules ownVoiceModules_;
+    CModuleSetVoices ownVoiceModules_{this};
     IVoiceModules* voiceModules_ = &ownVoiceModules_;
     std::unique_ptr<ProcessingEntry[]> buildArea_;   // 20 x 100 entries, under the routing lock
     std::unique_ptr<ProcessingEntry[]> liveBlocks_;  // 20 x 40 entries, what voices run

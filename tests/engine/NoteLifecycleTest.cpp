@@ -9,6 +9,7 @@
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/routing/ProcessingEntry.h"
 #include "source/presets/CConfigStore.h"
 
@@ -331,6 +332,36 @@ TEST_F(NoteLifecycle, HostileRouteTablesRenderFiniteOutput)
     for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
         for (float x : voices.channel(c))
             ASSERT_TRUE(std::isfinite(x));
+}
+
+}  // namespace
+
+namespace {
+
+// The module set's own answers: the default table's filter takes the voice, the base
+// frequency follows the key, and a voice whose envelopes are not built ends after its fade.
+TEST(VoiceSetUp, DefaultModulesStartTheRoutedFilterAndSetTheKeyFrequency)
+{
+    EngineTestHarness engine;
+    CModuleDispatcher& dispatcher = engine.dispatcher();
+    dispatcher.noteOn(69, 1.0f, 0, 0);
+    dispatcher.noteOn(0, 1.0f, 0, 0);
+    ASSERT_EQ(engine.pool().getActiveCount(), 2);
+    float frequencies[2] = {engine.pool().getActiveVoice(0)->baseFrequency, engine.pool().getActiveVoice(1)->baseFrequency};
+    EXPECT_NEAR(frequencies[0], 440.0f, 0.01f);
+    EXPECT_NEAR(frequencies[1], 8.18f, 0.01f);
+    EXPECT_EQ(dispatcher.getFilterModule(0)->getNumActiveVoices(), 2);
+    EXPECT_EQ(dispatcher.getLastStartedVoice(), engine.pool().getActiveVoice(1)->poolPosition);
+
+    float storage[CModuleDispatcher::kNumChannels][64] = {};
+    float* destinations[CModuleDispatcher::kNumChannels];
+    for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
+        destinations[c] = storage[c];
+    for (int32_t b = 0; b < 6; ++b) {
+        ++*engine.core().getSubBlockCounter();
+        dispatcher.renderBlock(destinations, 64);
+    }
+    EXPECT_EQ(engine.pool().getActiveCount(), 0);
 }
 
 }  // namespace
