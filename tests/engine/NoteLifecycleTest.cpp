@@ -269,6 +269,49 @@ TEST_F(NoteLifecycle, SustainControllerAndTranspose)
     EXPECT_NEAR(heardFrequency(), VoiceModuleDoubles::keyFrequency(72), 523.25 * kHzTolerance);
 }
 
+TEST_F(NoteLifecycle, AnAmplifierEnvelopeIndexNamingNoEnvelopeTakesTheAmplifiersOwn)
+{
+    for (int32_t index : {-3, 17, 999, 1008}) {
+        SCOPED_TRACE(index);
+        voices.modules.ampEnvelope = index;
+        dispatcher().noteOn(60, 1.0f, 0, 0);
+        EXPECT_GT(rms(voices.render(6)), 0.3) << "held on envelope 0, the amplifier's own";
+        dispatcher().noteOff(60, 0, 0);
+        voices.render(12);
+        EXPECT_EQ(voices.activeVoices(), 0);
+    }
+}
+
+TEST_F(NoteLifecycle, ResetsMoveOnlyForAllNotesOffAndLoadingDropsTheBlock)
+{
+    Ostra::MidiList events{midi(0, 0xB0, 123, 0), midi(4, 0x90, 60, 100), midi(4, 0xB0, 120, 0)};
+    voices.engine.core().processMidi(events);
+    EXPECT_EQ(events[0].kind, Ostra::MidiRecord::kAllNotesOff);
+    EXPECT_EQ(events[2].kind, Ostra::MidiRecord::kAllSoundsOff);
+    EXPECT_EQ(voices.activeVoices(), 0) << "all sound off came after the note";
+
+    voices.engine.core().beginSetChunk();
+    Ostra::MidiList dropped{midi(0, 0x90, 62, 100)};
+    voices.engine.core().processMidi(dropped);
+    voices.engine.core().endSetChunk();
+    EXPECT_EQ(voices.activeVoices(), 0);
+    EXPECT_EQ(dropped[0].kind, 0) << "not even decoded";
+}
+
+TEST_F(NoteLifecycle, WhileTheEngineIsBusyNoteOnsStartNothingButNoteOffsRelease)
+{
+    CQuorvel& core = voices.engine.core();
+    Ostra::MidiList on{midi(0, 0x90, 60, 100)};
+    core.processMidi(on);
+    core.setEngineBusy(true);
+    Ostra::MidiList more{midi(0, 0x90, 64, 100), midi(0, 0x80, 60, 0)};
+    core.processMidi(more);
+    core.setEngineBusy(false);
+    ASSERT_EQ(voices.activeVoices(), 1);
+    EXPECT_EQ(voices.activeVoice(0)->key, 60);
+    EXPECT_EQ(voices.activeVoice(0)->released, 1);
+}
+
 // Drum-sequencer steps carry a tag of their own: arpeggiator 0's note-offs and the end of idle
 // arpeggiators' voices leave them, while arpeggiator 0's own voices go.
 TEST_F(NoteLifecycle, DrumSequencerVoicesOutliveArpeggiatorZero)

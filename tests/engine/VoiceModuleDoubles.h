@@ -43,6 +43,7 @@ public:
     bool levelStaysAfterIdle = false;  // shows the fade on an envelope that reports idle
     int32_t releaseFrames = 256;
     bool drumHasSample = false;
+    int32_t ampEnvelope = -100;  // the amplifiers' envelope index; -100 keeps their own
     bool arpOn[8] = {};
     std::vector<ArpCall> arpCalls;
     VoiceRecord voices[80];
@@ -50,6 +51,7 @@ public:
     static float keyFrequency(int32_t key) { return 13.75f * std::exp2(float(key - 9) / 12.0f); }
 
     bool isModulationSource(int32_t o) override { return modulationSource[o]; }
+    int32_t ampEnvelopeIndex(int32_t amp) override { return ampEnvelope == -100 ? amp : ampEnvelope; }
     bool isEndlessSub(int32_t o) override { return endlessSub[o]; }
     int32_t pitchPortaMode(int32_t p) override { return portaMode[p]; }
     void pitchRetriggerVoice(int32_t, voice_t* voice, int32_t) override { ++voices[voice->poolPosition].retriggers; }
