@@ -4,12 +4,14 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 # The oscillators guard their table rows with boost mutexes.
 find_package(Boost REQUIRED COMPONENTS thread system)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
-  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML Boost::thread Boost::system ${CMAKE_DL_LIBS})
+  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F
+  Boost::thread Boost::system ${CMAKE_DL_LIBS})
 
 # stb_vorbis (libstb-dev) is a single-file library: source/files/StbVorbis.c compiles it once,
 # without our warnings, and nothing links Debian's libstb. Its bit reader shifts negative end

@@ -54,3 +54,17 @@ inline bool getStoredFloat(Core::CDataStore* store, const char* key, float* valu
     std::memcpy(value, &word, 4);
     return true;
 }
+
+// A block of float32 values ("quick_load"), little-endian.
+inline void putStoredFloats(Core::CDataStore* store, const char* key, const float* values, int32_t count)
+{
+    uint8_t bytes[4 * 64];
+    if (count < 0 || count > 64)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        Core::write_le32(bytes + 4 * i, bits);
+    }
+    store->set_data(key, bytes, static_cast<uint32_t>(4 * count));
+}

@@ -7,6 +7,7 @@
 
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
@@ -103,12 +104,12 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
     EXPECT_EQ(osc.voiceRenderedAt[0], ~uint64_t(0));
     EXPECT_EQ(osc.modTarget, -1);
     EXPECT_EQ(osc.modSource, nullptr);
-    EXPECT_EQ(osc.shapeSpectrum.capacity, 127);
-    EXPECT_EQ(osc.shapeSpectrum.shapeRow, 3) << "the sine row";
+    EXPECT_EQ(osc.shapeSpectrum.getCapacity(), 127u);
+    EXPECT_EQ(osc.shapeSpectrum.getEntry(0).wave[512], basicWaveTables().basicSineTable[512]) << "the sine row";
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(osc.manipulator.customShapeData[i], shared[i]);
     for (int32_t row : {0, 79})
-        EXPECT_NE(osc.manipulator.getDirtyFlags(row) & CTableManipulator::kRenderRequest, 0u) << "row " << row;
+        EXPECT_NE(osc.manipulator.getRow(row).dirtyFlags & CTableManipulator::kRenderFlag, 0u) << "row " << row;
     for (int32_t v : {0, 41, 79}) {
         SCOPED_TRACE(v);
         OscVoice& voice = osc.voices[v];

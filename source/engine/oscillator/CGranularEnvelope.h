@@ -7,8 +7,9 @@
 class CModuleDispatcher;
 
 // The granular envelope of one oscillator, moving the grain position per voice. This build
-// holds the n-point envelope and the tempo rules the oscillator applies; triggering and
-// rendering are not built yet.
+// holds the n-point envelope, the tempo rules the oscillator applies and the speed-mode switch,
+// and takes the voice calls of note off and render: its trigger handler never releases at a
+// note end and its level stays 0. Triggering and rendering are not built yet.
 class CGranularEnvelope {
 public:
     static constexpr int32_t kVoiceStates = 81;
@@ -22,10 +23,18 @@ public:
 
     float* getParameters() const { return parameters_; }
 
+    // The trigger handler's release query: whether a note end releases the envelope.
+    bool releasesOnNoteEnd() const { return false; }
+    void noteOff(int32_t /*voice*/, int32_t /*offset*/) { ++noteOffCount; }
+    void removeActiveVoice(int32_t /*voice*/) {}
+    float tickVoice(int32_t /*voice*/, int32_t /*frames*/) { return 0.0f; }
+
     libFX::CNPointEnvelope envelope;
     float tempo = 120.0f;
     uint8_t stretchWithTempo = 0;  // point times follow the tempo
     uint8_t holdTimes = 0;         // keeps the times while set
+    uint8_t speedMode = 0;         // speeds are whole factors
+    int32_t noteOffCount = 0;
 
 private:
     uint64_t* blockCounter_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
@@ -12,6 +13,7 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/OscillatorParamRanges.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/modmatrix/ModRecords.h"
 
@@ -178,6 +180,13 @@ void COscillator::buildVoiceRecords()
             voice.groups[g].chordIndex = g - 1;
         }
         voice.unisonPairCount = 1;
+        // Unit pitch ratios until parameter application sets them.
+        voice.pitchFactor = 1.0f;
+        voice.transposeRatio = 1.0f;
+        voice.fineTuneRatio = 1.0f;
+        for (float& ratio : voice.unisonRatios)
+            ratio = 1.0f;
+        voice.randomPitchAlternation = 1.0f;
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
@@ -403,21 +412,30 @@ void COscillator::markAllVoicesDirty()
 
 void COscillator::initSubOscWaveCache()
 {
-    std::memset(static_cast<void*>(&shapeSpectrum), 0, sizeof(shapeSpectrum));
-    shapeSpectrum.capacity = 127;
-    shapeSpectrum.count = 0;
-    shapeSpectrum.fft = nullptr;
+    shapeSpectrum.prepare();
     setSubOscShape(0);
 }
 
-void COscillator::destroySubOscWaveCache() { shapeSpectrum.fft = nullptr; }
+void COscillator::destroySubOscWaveCache() { shapeSpectrum.release(); }
 
-// Shapes 0..3 take the sine, triangle, square and saw rows.
+// Shapes 0..3 take the sine, triangle, square and saw rows. The cache is claimed as the voices
+// claim it, so no voice reads it while it is rebuilt.
 void COscillator::setSubOscShape(int32_t index)
 {
     const int32_t shape = index < 0 ? 0 : (index > 3 ? 3 : index);
-    shapeSpectrum.shapeRow = 3 - shape;
+    const BasicShapeInfo* row = getBasicShapeInfo(3 - shape);
+    float wave[SubOscWaveCache::kWaveLength] = {};
+    if (row->table)
+        Core::vec_resample_linear(row->table, row->tableLength, wave, SubOscWaveCache::kWaveLength);
+    else if (row->points)
+        renderBreakpointShape(*row->points, wave);
+    while (shapeWaveBusy.exchange(1, std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+    shapeSpectrum.setShapeWave(wave);
+    shapeWaveBusy.store(0, std::memory_order_release);
 }
+
+const float* COscillator::getSubOscWave(double ratio) { return shapeSpectrum.getWave(ratio); }
 
 void COscillator::unlinkModulator()
 {

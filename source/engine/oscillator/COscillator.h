@@ -23,6 +23,8 @@ class CQuorvel;
 struct mod_target_t;
 struct voice_t;
 struct sample_zone_t;
+class CMultiSample;
+class IOscillatorServices;
 
 namespace libFX {
 class CValueRecorder;
@@ -82,6 +84,91 @@ public:
     void initSubOscWaveCache();
     void destroySubOscWaveCache();
     void setSubOscShape(int32_t index);
+    // 2049 samples of the sub-oscillator shape band-limited for a table step; only the holder of
+    // shapeWaveBusy may call it.
+    const float* getSubOscWave(double ratio);
+
+    // Voice start: every slot's pitch and every wave at once, without a crossfade.
+    void setupVoiceTables(const voice_t* dispatcherVoice);
+    // Recomputes the pitches and, with reload, loads the waves that are out of date (all with
+    // force).
+    void rebuildVoiceTables(int32_t voice, bool force, bool reload);
+    // After a pitch-factor change: reloads the waves whose band went out of date.
+    void reloadVoiceWaves(int32_t voice);
+
+    // One block (1..64 frames) of one chord group of the table generator: group 0 overwrites
+    // left and right and then adds the sub oscillator, a chorder note adds to them.
+    void renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
+                              int32_t frames, bool chordNote, float gain);
+    // Adds the voice's sub oscillator; false when its level is at or below the threshold.
+    bool renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right);
+
+    // Voice start and end (audio thread, inside the dispatcher's processing; no lock taken).
+    void setVoiceTriggerValue(voice_t* dispatcherVoice, int32_t offset);
+    void noteOn(voice_t* dispatcherVoice);
+    // The same start for a voice index: the linked source oscillator's start and the restart.
+    void noteOnVoice(int32_t voice);
+    void restartVoice(voice_t* dispatcherVoice);
+    void triggerEnvelopeSequencer(int32_t voice, int32_t trigger, bool retrigger);
+    void flagVoiceStart(voice_t* dispatcherVoice);
+    void noteOff(int32_t voice);
+    void onGranularEnvelopeRelease(int32_t voice, int32_t offset);
+    // The per-block value callback of the sync-envelope source; argument: the oscillator.
+    static void syncEnvelopeSource(int32_t frames, void* oscillator);
+    // One block of a voice's sync envelope; runs once per block whoever calls first.
+    void stepSyncEnvelope(int32_t voice, int32_t frames);
+
+    // The parameter's value for a voice: min + clamp01(B + n + (A > 0 ? 1 - n : n) A) (max - min).
+    float modulatedParamValue(int32_t parameter, int32_t voice) const;
+    // As above with voice 0's relative value only and no offset.
+    float globalParamValue(int32_t parameter) const;
+
+    // The FM/AM link. Refuses (false, nothing changed) a source that is this oscillator or that
+    // has this oscillator on its own chain of sources, so no link ever closes a loop.
+    bool setModulatorSource(COscillator* source);
+    // Whether the panel may offer the candidate as this oscillator's source (GUI thread).
+    bool linkModulatorFromGui(COscillator* candidate);
+    bool hasModulatorLoop(COscillator* start, COscillator* candidate, int32_t* visitCounters);
+    void notifyExternalFMChanged();
+
+    // One block of a voice: its FM/AM source first, then the kernel and the voice's gain, noise,
+    // level, pan and micro-fade, into the dispatcher voice's pair.
+    void renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t frames, bool forced);
+    void setupVoiceTableRow(int32_t voice, bool onlyWhenDirty);
+    void updateVoiceTablePosition(int32_t voice);
+    void updateGranularEnvelopeLevel(int32_t voice, int32_t frames);
+    void addStereoNoise(int32_t voice, float* left, float* right, int32_t frames);
+    float getDisplayPosition(int32_t voice, bool modulated, uint8_t* outReset);
+    // The first-block preparation of a started voice (pitch, levels, chord groups, micro-fade,
+    // table row and waves); a stand-in for the wave-source issue's per-voice update.
+    void prepareStartedVoice(voice_t* dispatcherVoice);
+
+    // The sample-player and granular kernels: silent until their issues land; the granular one
+    // reports whether its note still sounds.
+    void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+
+    // Until the sample-player kernel lands, tests may stand one in: it writes a chord group's
+    // block into left and right.
+    using SampleKernelStandIn = void (*)(float* left, float* right, int32_t voice, int32_t group, int32_t frames);
+    SampleKernelStandIn sampleKernelStandIn = nullptr;
+
+    void setServices(IOscillatorServices* services) { services_ = services; }
+    IOscillatorServices* getServices() const { return services_; }
+    COscillator* findOscillator(int32_t index) const;
+
+    float envSequencerOutValues[kNumVoices] = {};
+    float granularEnvValues[kNumVoices] = {};
+    float granularEnvOutValues[kNumVoices] = {};
+    float tableStrengthValues[kNumVoices] = {};
+    float tablePositionValues[kNumVoices] = {};
+    float tableLevelValues[kNumVoices] = {};
+    float variationStrengthValues[kNumVoices] = {};
+    float granularEnvelopeStrength = 0.0f;       // parameter 154
+    float granularEnvelopeVelocityDepth = 0.0f;  // parameter 155
+    uint8_t voiceSettingsDirty[kNumVoices] = {};  // chord-settings flag per voice
+    uint8_t voiceRebuildRequests[kNumVoices] = {};
+    float voiceLastGains[kNumVoices] = {};  // the linear output gain of each voice's last block
 
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();
@@ -117,7 +204,7 @@ public:
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
     uint8_t pairedVoices = 0;
-    float octaveFactor = 1.0f;
+    float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;
     SubOscWaveCache shapeSpectrum;
     uint8_t* voiceMemory = nullptr;
@@ -141,6 +228,9 @@ public:
     float* outLeftCopy = nullptr;
     float* outRightCopy = nullptr;
     int32_t unisonCount = 1;
+    int32_t unisonOctaveMode = 0;  // 0 one wave per chord group, 1..3 octave waves
+    float sampleKeytrack = 1.0f;   // -1..1
+    float subOscPitchScale = 0.5f;  // 0.5 in the table generator, 1 in the sample and granular modes
     float* paramValues;
     ParamModRecord paramMods[kNumParameters];
     float pitchModifierValues[kNumVoices];
@@ -155,7 +245,7 @@ public:
     CTableManipulator manipulator;
     float tablePitchFactor = 1.0f;
     int32_t generatorMode = 0;  // 0 table generator, 1 sample player, 2 granular
-    const sample_zone_t* stackSlots[kStackSlots] = {};
+    CMultiSample* stackSlots[kStackSlots] = {};  // the multisample of each stack slot
     float syncEnvValues[kNumVoices];
     float pitchTrackLogValues[kNumVoices];
     float pitchTrackLinValues[kNumVoices];
@@ -197,5 +287,31 @@ private:
     void freeVoiceMemory();
     void markAllVoicesDirty();
 
+    struct WaveLoadState;
+    enum class WaveLoadKind { kSetup, kRebuild, kReload };
+    float tuningFactor() const;
+    void computeVoicePitches(int32_t voice);
+    WaveLoadState waveLoadState(int32_t voice) const;
+    void loadSubOscWave(int32_t voice, float step);
+    // Steps 5 to 9 of a rebuild or reload: the sub-oscillator wave, then the unison waves.
+    void finishWaveReload(int32_t voice, const WaveLoadState& load, bool changed, bool force, WaveLoadKind kind);
+    void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
+
     int32_t unlinkModulatorCalls_ = 0;
+    IOscillatorServices* services_ = nullptr;
+
+    void resetSlotPlayersAtNoteOn(int32_t voice);
+    void updateKeytrackPositions(int32_t voice, float frequency);
+    void initSyncEnvelope(int32_t voice);
+    void postNotification(const char* message);
+    void clearStaleLink(COscillator* candidate, COscillator* source);
+    void takeFmAmInput(int32_t voice, voice_t* dispatcherVoice, float** outputs, int32_t frames);
+    void takeChordNotes(int32_t voice, const voice_t* dispatcherVoice, bool restarted);
+    void setGroupFrequencyFactors(int32_t voice, float factor);
+    void renderKernel(int32_t voice, voice_t* dispatcherVoice, float* left, float* right, int32_t frames, float pre);
+    void applyVoiceGainLevelAndPan(int32_t voice, const voice_t* dispatcherVoice, float* left, float* right,
+                                   int32_t frames, float linearGain);
+    void applyMicroFade(int32_t voice, float* left, float* right, int32_t frames);
+    void addNoise(int32_t voice, float* left, float* right, int32_t frames);
+    void runDcBlocker(int32_t voice, float* left, float* right, int32_t frames);
 };

@@ -12,6 +12,7 @@ struct OscUnisonSlot {
     float* unisonPair;  // two floats shared by every group's slot of this unison index
     CWavePlayer* wavePlayer;
     CStackLayerPlayer* layerPlayer;
+    float slotFrequency;  // Hz, the slot's playback frequency as last computed
 };
 
 // The played note (group 0) or one chorder note (groups 1-4) of a voice.
@@ -78,4 +79,15 @@ struct OscVoice {
     uint8_t fadeInActive;
     int32_t fadeInLength;
     int32_t fadeInPosition;
+    uint8_t subOscInvert;  // the sub oscillator is added negated
+    float randomPitchAmount;       // -1..1
+    float randomPitchOffset;       // drawn at voice start: sign(r) |r|^(2/3)
+    float randomPitchAlternation;  // +1 or -1, taken at voice start
+    float unisonRatios[OscChordGroup::kSlots];  // pitch ratio of each unison index
+    float transposeRatio;
+    float fineTuneRatio;
+    int32_t subOscShapeCopy;
+    float baseFrequency;      // Hz of chord group 0's first unison slot
+    int32_t loadedPairCount;  // the unisonPairCount the loaded waves belong to
+    int32_t loadedSubOscShape;  // the sub-oscillator shape whose wave voicePlayer holds
 };

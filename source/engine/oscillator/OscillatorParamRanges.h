@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-// The plain range of an oscillator parameter, as far as the per-voice glides need it: rows 0
-// (Volume), 1 (Gain), 2 (Pan), 61-64 (chord pans), 65-68 (chord volumes) and 71 (sub
-// oscillator volume). Other rows read 0..1 until the full parameter table joins.
+// The plain range of an oscillator parameter, from the parameter table (0..1 outside it).
 struct OscParamRange {
     float minimum;
     float maximum;

@@ -4,10 +4,13 @@
 
 class CQuorvel;
 
-// The wavetable envelope sequencer of one oscillator. This build keeps its owner and tempo;
-// the sequencing is not built yet.
+// The wavetable envelope sequencer of one oscillator. This build keeps its owner, tempo and
+// speed mode and takes the per-voice calls of the voice start and render, answering with a
+// silent level; the sequencing is not built yet.
 class CEnvelopeSequencer {
 public:
+    static constexpr int32_t kVoices = 81;
+
     CEnvelopeSequencer(uint64_t* blockCounter, CQuorvel* core, int32_t index)
         : blockCounter_(blockCounter), core_(core), index_(index)
     {
@@ -15,8 +18,51 @@ public:
 
     void setTempo(float bpm) { tempo_ = bpm; }
     float getTempo() const { return tempo_; }
+    // 0 free (Hz), 1 normal, 2 triplet, 3 dotted.
+    int32_t getSpeedMode() const { return speedMode; }
+    int32_t getMode() const { return mode; }
+
+    void setVoiceTriggerValue(int32_t voice, int32_t trigger, bool makeLast = true)
+    {
+        if (!valid(voice))
+            return;
+        triggerValues[voice] = trigger;
+        if (makeLast)
+            lastVoice = voice;
+    }
+    void setVoiceResumePosition(int32_t voice, int32_t position)
+    {
+        if (valid(voice))
+            resumePositions[voice] = position;
+    }
+    void resetVoice(int32_t voice)
+    {
+        if (valid(voice))
+            ++resetCount[voice];
+    }
+    void startVoice(int32_t trigger) { lastStartTrigger = trigger; }
+    void clearVoiceState(int32_t voice)
+    {
+        if (valid(voice))
+            ++clearCount[voice];
+    }
+    float tickVoice(int32_t /*voice*/, int32_t /*frames*/) { return 0.0f; }
+    bool takeVoiceRestartFlag(int32_t /*voice*/) { return false; }
+    float getVoiceLevel(int32_t /*voice*/, float level) const { return level; }
+
+    int32_t speedMode = 0;
+    int32_t mode = 0;
+    uint8_t stepLevels = 0;  // the step-level flag
+    int32_t lastVoice = -1;
+    int32_t lastStartTrigger = -1;
+    int32_t triggerValues[kVoices] = {};
+    int32_t resumePositions[kVoices] = {};
+    int32_t resetCount[kVoices] = {};
+    int32_t clearCount[kVoices] = {};
 
 private:
+    static bool valid(int32_t voice) { return voice >= 0 && voice < kVoices; }
+
     uint64_t* blockCounter_;
     CQuorvel* core_;
     int32_t index_;

@@ -1,34 +1,539 @@
 #include "source/engine/wavetable/CTableManipulator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
+#include "source/engine/wavetable/CWavePlayer.h"
+#include "source/engine/wavetable/CrtRand.h"
+#include "source/engine/wavetable/SmoothTableSeam.h"
+#include "source/engine/wavetable/SpectralShaping.h"
+#include "source/engine/wavetable/TableWaveTransforms.h"
 
-CTableManipulator::CTableManipulator() { Core::Threads::create_lock(lock_); }
+namespace {
 
-CTableManipulator::~CTableManipulator() { Core::Threads::destroy_lock(lock_); }
+constexpr int kWave = TableWave::kWaveLength;
+constexpr int kSpectrumFloats = 2 * CTableManipulator::kBins;
+constexpr float kMaxGain = 2.0f;
+constexpr int32_t kNoSweepStep = -1;
+constexpr double kDefaultVariationTime = 100.0;
+constexpr float kDefaultVariationStrength = 0.9f;
+constexpr uint64_t kDefaultVariationSeed = 243;
+constexpr int kFirstCustomShape = 9;
+constexpr int kCustomTableLength = 1023;
+
+void fillPairs(float* pairs, float value, int count)
+{
+    for (int i = 0; i < 2 * count; ++i)
+        pairs[i] = value;
+}
+
+void initRow(ManipulatorRow& row, int index)
+{
+    row.index = index;
+    row.fftForward = new CRealFFT(kWave);
+    row.fftInverse = new CRealFFT(kWave);
+    row.crusher = 1.0f;
+    row.lastSweepStep = kNoSweepStep;
+    row.filterKey = Spectral::kNoFilterKey;
+    row.liveSpectrum = row.spectrumA;
+    row.pendingSpectrum = row.spectrumB;
+    row.gainPairs = row.gainStorage;
+    row.variationCurve = row.variationStorage;
+    row.filterCurve = row.filterStorage;
+    fillPairs(row.gainPairs, 1.0f, CTableManipulator::kBins);
+    std::fill(row.variationCurve, row.variationCurve + CTableManipulator::kBins, 1.0f);
+    std::fill(row.filterCurve, row.filterCurve + CTableManipulator::kBins, 1.0f);
+    row.variationTime = kDefaultVariationTime;
+    row.variationStrength = kDefaultVariationStrength;
+    row.variationSeed = kDefaultVariationSeed;
+}
+
+int32_t optionOf(float x) { return static_cast<int32_t>(x + 0.02f); }
+
+// A gain that is not a number counts as 0, like a gain at or below 0.
+float clampGain(float g) { return g > 0.0f ? std::min(g, kMaxGain) : 0.0f; }
+
+const float* customTableOf(const float* const* tables, int32_t shape)
+{
+    const int32_t i = shape - kFirstCustomShape;
+    return i >= 0 && i < 3 ? tables[i] : nullptr;
+}
+
+}  // namespace
+
+double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 44100.0; }
+
+CTableManipulator::CTableManipulator()
+{
+    std::memset(static_cast<void*>(rows), 0, sizeof(rows));
+    for (int v = 0; v < kRows; ++v)
+        initRow(rows[v], v);
+    fillPairs(spectrumGains, 1.0f, kBins);
+    Core::Threads::create_lock(lock);
+    cache = new CManipulatorCache();
+}
+
+CTableManipulator::~CTableManipulator()
+{
+    delete cache;
+    for (ManipulatorRow& row : rows) {
+        delete row.fftForward;
+        delete row.fftInverse;
+    }
+    Core::Threads::destroy_lock(lock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cache and source
+
+void CTableManipulator::setCacheEnabled(bool on)
+{
+    cacheEnabled = on ? 1 : 0;
+    if (!on) {
+        delete cache;
+        cache = nullptr;
+    }
+}
+
+void CTableManipulator::clearCache()
+{
+    if (cache)
+        cache->clear();
+}
+
+void CTableManipulator::setCacheDisabled(bool value)
+{
+    if (cache)
+        cache->setDisabled(value);
+}
+
+void CTableManipulator::markAllRows(uint32_t flags, bool requestRender)
+{
+    for (ManipulatorRow& row : rows) {
+        row.dirtyFlags |= flags;
+        if (requestRender)
+            row.renderRequested = 1;
+    }
+}
 
 void CTableManipulator::setSource(CBasicWaveForm* newSource)
 {
-    Core::Threads::ScopedLock guard(&lock_);
+    Core::Threads::ScopedLock guard(&lock);
     source = newSource;
-    invalidateAllRows();
+    markAllRows(kRenderFlag, false);
+    clearCache();
 }
 
 void CTableManipulator::invalidateAllRows()
 {
-    for (uint32_t& flags : dirtyFlags_)
-        flags |= kRenderRequest;
+    markAllRows(kRenderFlag, false);
     clearCache();
 }
 
-void CTableManipulator::clearCache() { ++cacheClears_; }
+// ---------------------------------------------------------------------------------------------
+// Row settings
 
-void CTableManipulator::setCustomShapeTable(int32_t index, const float* table)
+void CTableManipulator::setRowParam(int v, int k, float x)
 {
-    if (index >= 0 && index < 3)
-        customShapeData[index] = table;
+    ManipulatorRow& row = rows[v];
+    const uint32_t bit = 1u << k;
+    auto storeFloat = [&](float& field) {
+        if (field != x)
+            row.dirtyFlags |= bit;
+        field = x;
+    };
+    auto storeOption = [&](int32_t& field) {
+        const int32_t value = optionOf(x);
+        if (field != value)
+            row.dirtyFlags |= bit;
+        field = value;
+    };
+    switch (k) {
+    case kXCite: storeFloat(row.xcite); break;
+    case kXCiteMode: storeOption(row.xciteMode); break;
+    case kFormant: storeFloat(row.formant); break;
+    case kFormantMode: storeOption(row.formantMode); break;
+    case kCrusherMode: storeOption(row.crusherMode); break;
+    case kCrusher: storeFloat(row.crusher); break;
+    case kSync: storeFloat(row.sync); break;
+    case kSyncBase:
+        // Compared as the float against the stored option.
+        if (x != static_cast<float>(row.syncBase))
+            row.dirtyFlags |= bit;
+        row.syncBase = optionOf(x);
+        break;
+    case kSweep: row.sweep = x; row.dirtyFlags |= bit; break;
+    case kFlip: row.flip = x; row.dirtyFlags |= bit; break;
+    case kLPF: storeFloat(row.lpf); break;
+    case kHPF: storeFloat(row.hpf); break;
+    case kSlope: storeFloat(row.slope); break;
+    default: break;
+    }
 }
 
-bool CTableManipulator::isRowDirty(int32_t row) const
+void CTableManipulator::setVariationTime(int v, double t)
 {
-    return dirtyFlags_[row] != 0 || (source && source->needsRender(row));
+    ManipulatorRow& row = rows[v];
+    if (t != row.variationTime && row.variationStrength > 0.0f)
+        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+    row.variationTime = t;
+}
+
+void CTableManipulator::setVariationStrength(int v, float s)
+{
+    ManipulatorRow& row = rows[v];
+    if (s != row.variationStrength)
+        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+    row.variationStrength = s;
+}
+
+void CTableManipulator::setVariationSeed(int v, uint64_t seed)
+{
+    ManipulatorRow& row = rows[v];
+    if (seed != row.variationSeed)
+        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+    row.variationSeed = seed;
+}
+
+void CTableManipulator::setFilterSweep(int v, bool on)
+{
+    filterSweep = on ? 1 : 0;
+    rows[v].dirtyFlags |= kRenderFlag;
+}
+
+void CTableManipulator::setFMSmoothing(int, bool on) { fmSmoothing = on ? 1 : 0; }
+
+void CTableManipulator::setTableFMAMEnabled(int v, bool on)
+{
+    const uint8_t value = on ? 1 : 0;
+    if (value != fmamEnabled)
+        rows[v].dirtyFlags |= kRenderFlag;
+    fmamEnabled = value;
+}
+
+void CTableManipulator::setTableFMShape(int v, int32_t shape)
+{
+    fmShapeFunction = getFMShapeFunction(shape);
+    if (shape != fmShape) {
+        rows[v].dirtyFlags |= kRenderFlag;
+        clearCache();
+    }
+    fmShape = shape;
+}
+
+void CTableManipulator::setTableAMShape(int v, int32_t shape)
+{
+    amShapeFunction = getAMShapeFunction(shape);
+    if (shape != amShape) {
+        rows[v].dirtyFlags |= kRenderFlag;
+        clearCache();
+    }
+    amShape = shape;
+}
+
+void CTableManipulator::setTableAMAmount(int v, float amount)
+{
+    if (amount != amAmount[v])
+        rows[v].dirtyFlags |= kRenderFlag;
+    amAmount[v] = amount;
+}
+
+void CTableManipulator::setTableFMAmount(int v, float amount)
+{
+    if (amount != fmAmount[v])
+        rows[v].dirtyFlags |= kRenderFlag;
+    fmAmount[v] = amount;
+}
+
+void CTableManipulator::setTableFMAMRate(int v, float value, int32_t mode)
+{
+    if (value != fmamRateValue[v] || mode != rateMode)
+        rows[v].dirtyFlags |= kRenderFlag;
+    rateMode = mode;
+    fmamRateValue[v] = value;
+    fmamRate[v] = computeModRatio(value, mode);
+}
+
+void CTableManipulator::setCustomShapeTable(int i, const float* table)
+{
+    if (i >= 0 && i < 3)
+        customShapeData[i] = table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The editable spectral filter
+
+void CTableManipulator::writeSpectrum(const float* gains)
+{
+    for (int i = 0; i < kBins; ++i)
+        spectrumGains[2 * i] = spectrumGains[2 * i + 1] = clampGain(gains[i]);
+    markAllRows(kRenderFlag | kGainsFlag, true);
+}
+
+void CTableManipulator::setSpectrumData(const float* values, int n)
+{
+    if (!values || n < kBins)
+        return;
+    if (n == kBins) {
+        writeSpectrum(values);
+        return;
+    }
+    float gains[kBins];
+    const float scale = static_cast<float>(n) * (1.0f / kBins);
+    for (int i = 0; i < kBins; ++i)
+        gains[i] = values[static_cast<int>(static_cast<float>(i) * scale)];
+    writeSpectrum(gains);
+}
+
+void CTableManipulator::readSpectrum(float* out) const
+{
+    for (int i = 0; i < kBins; ++i)
+        out[i] = spectrumGains[2 * i];
+}
+
+void CTableManipulator::copySpectrumGainsFrom(const CTableManipulator& other)
+{
+    std::copy(other.spectrumGains, other.spectrumGains + kSpectrumFloats, spectrumGains);
+    markAllRows(kRenderFlag | kGainsFlag, true);
+}
+
+void CTableManipulator::resetSpectra()
+{
+    fillPairs(spectrumGains, 1.0f, kBins);
+    for (ManipulatorRow& row : rows) {
+        fillPairs(row.gainPairs, 1.0f, kBins);
+        std::fill(row.variationCurve, row.variationCurve + kBins, 1.0f);
+        std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);
+        row.filterKey = Spectral::kNoFilterKey;
+    }
+}
+
+void CTableManipulator::readRowSpectrum(int v, float* out) const
+{
+    const ManipulatorRow& row = rows[v];
+    for (int i = 0; i < kBins; ++i)
+        out[i] = filterSweep ? row.gainPairs[2 * i] : row.gainPairs[2 * i] * row.filterCurve[i];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+bool CTableManipulator::isRowDirty(int v)
+{
+    if (source && source->needsRender(v))
+        return true;
+    return rows[v].dirtyFlags != 0;
+}
+
+void CTableManipulator::buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key)
+{
+    const uint64_t sourceWord = source->getCacheKey(row.index);
+    const int v = row.index;
+    if (!fmamEnabled)
+        makeManipulatorKey(key, row.xcite, row.xciteMode, row.formant, row.formantMode, row.crusher, row.crusherMode,
+                           row.sync, row.syncBase, sourceWord);
+    else
+        makeManipulatorKeyFull(key, row.xcite, row.xciteMode, row.formant, row.formantMode, row.crusher,
+                               row.crusherMode, row.sync, row.syncBase, rateMode, fmamRateValue[v], fmAmount[v],
+                               amAmount[v], sourceWord);
+}
+
+void CTableManipulator::renderRow(int v, int)
+{
+    boost::mutex::scoped_lock guard(rowLocks[v]);
+    ManipulatorRow& row = rows[v];
+    // Bins 1025..2047 are never produced and stay 0.
+    alignas(16) float spectrum[kSpectrumFloats] = {};
+    const bool cacheable = source && source->cacheable;
+    ManipulatorCacheKey key;
+    const float* cached = nullptr;
+    if (cacheable) {
+        buildCacheKey(row, &key);
+        if (cache)
+            cached = cache->find(key);
+    }
+    if (cached) {
+        std::copy(cached, cached + kSpectrumFloats, spectrum);
+    } else {
+        alignas(16) float a[kWave] = {};
+        alignas(16) float b[kWave] = {};
+        float* wave = a;
+        float* spare = b;
+        renderSourceWave(row, wave);
+        if (TableWave::formantActive(row.formant)) {
+            TableWave::applyFormant(wave, row.formant, row.formantMode, spare);
+            std::swap(wave, spare);
+        }
+        if (TableWave::syncActive(row.sync)) {
+            TableWave::applySync(wave, row.sync, row.syncBase, spare);
+            std::swap(wave, spare);
+        }
+        if (TableWave::bitCrushActive(row.crusher, row.crusherMode)) {
+            TableWave::applyBitCrush(wave, row.crusher, spare);
+            std::swap(wave, spare);
+        }
+        row.fftForward->forward(wave, spectrum);
+        if (cache && cacheEnabled && cacheable)
+            cache->insert(key, spectrum, kSpectrumFloats);
+    }
+    runSpectralStage(row, spectrum);
+    row.renderCount += 1;
+    row.pendingReady = 1;
+    row.renderRequested = 0;
+    row.dirtyFlags = 0;
+}
+
+void CTableManipulator::renderSourceWave(ManipulatorRow& row, float* out)
+{
+    const int v = row.index;
+    const float* s = nullptr;
+    int length = 0;
+    if (source) {
+        if (source->needsRender(v))
+            source->render(v);
+        length = source->length;
+        s = source->getWave(v);
+    }
+    // A source without samples gives a silent wave, with or without rate crushing.
+    if (length <= 0 || !s) {
+        std::fill(out, out + kWave, 0.0f);
+        return;
+    }
+    alignas(16) float crushed[kWave];
+    if (TableWave::rateCrushActive(row.crusher, row.crusherMode)) {
+        TableWave::applyRateCrush(s, length, source->rateCurve(row.crusher), crushed);
+        s = crushed;
+        length = kWave;
+    }
+    alignas(16) float modulated[kWave];
+    if (fmamEnabled && (amAmount[v] > 0.0f || fmAmount[v] > 0.0f)) {
+        alignas(16) float resampled[kWave];
+        if (length != kWave) {
+            TableWave::resampleToWave(s, length, resampled);
+            s = resampled;
+        }
+        renderTableFMAM(row, s, modulated);
+        s = modulated;
+        length = kWave;
+    }
+    TableWave::applyXCiteBend(s, length, row.xcite, row.xciteMode, out);
+}
+
+void CTableManipulator::renderTableFMAM(ManipulatorRow& row, const float* s, float* out)
+{
+    const int v = row.index;
+    ModWaveState m{};
+    m.bipolarTable = customTableOf(customShapeData, fmShape);
+    m.unipolarTable = customTableOf(customShapeData, amShape);
+    m.tableLength = kCustomTableLength;
+    const float g = 0.5f * fmAmountCurve(fmAmount[v]);
+    const double d = fmamRate[v] / 2048.0;
+    const float am = amAmount[v];
+    double p = 0.0;
+    for (int n = 0; n < kWave; ++n) {
+        const float w = fmShapeFunction ? fmShapeFunction(&m) : 0.0f;
+        const float a = amShapeFunction ? amShapeFunction(&m) : 0.0f;
+        m.phase += d;
+        m.phase -= static_cast<int64_t>(m.phase);
+        if (p < 0.0)
+            p += static_cast<double>(static_cast<int64_t>(-p) + 1);
+        if (p >= 1.0) {
+            p -= static_cast<int64_t>(p);
+            m.level += m.slope;
+            const float u = static_cast<float>(crtRand() % 16000 - 8000) / 8000.0f;
+            m.slope = u - m.level;
+        }
+        const float c = TableWave::readCycleAtPhase(s, p);
+        p += (w * g + 1.0f) / 2048.0f;
+        out[n] = c + (1.5f * a * c - c) * am;
+    }
+    if (fmSmoothing)
+        smoothTableSeam(out, kWave, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spectral stage
+
+void CTableManipulator::buildFilterCurve(ManipulatorRow& row, float* curve, int pass)
+{
+    Spectral::applyFilterSlope(curve, row.lpf, row.hpf, row.slope, pass);
+}
+
+bool CTableManipulator::rebuildFilterIfChanged(ManipulatorRow& row)
+{
+    const uint64_t key = Spectral::filterKey(row.lpf, row.hpf, row.slope);
+    if (key == row.filterKey)
+        return false;
+    std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);
+    buildFilterCurve(row, row.filterCurve, 0);
+    buildFilterCurve(row, row.filterCurve, 1);
+    row.filterKey = key;
+    return filterSweep != 0;
+}
+
+void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
+{
+    const bool filterChanged = rebuildFilterIfChanged(row);
+
+    const int32_t strengthStep = static_cast<int32_t>(row.variationStrength * 512.0f);
+    bool variationChanged =
+        row.variationDirty || row.variationSeed != row.lastSeed || strengthStep != row.lastStrengthStep;
+    uint64_t timeStep = 0;
+    if (row.variationStrength > 0.0f || strengthStep != row.lastStrengthStep) {
+        timeStep = static_cast<uint64_t>(row.variationTime * 5000.0);
+        variationChanged = variationChanged || timeStep != row.lastTimeStep;
+    }
+    row.variationDirty = variationChanged ? 1 : 0;
+
+    const int32_t sweepStep = static_cast<int32_t>(row.sweep * 512.0f);
+    const int32_t flipStep = static_cast<int32_t>(row.flip * 512.0f);
+    if (filterChanged || sweepStep != row.lastSweepStep || flipStep != row.lastFlipStep || row.variationDirty ||
+        (row.dirtyFlags & kGainsFlag)) {
+        row.lastSeed = row.variationSeed;
+        row.lastTimeStep = timeStep;
+        row.lastStrengthStep = strengthStep;
+        row.lastSweepStep = sweepStep;
+        row.lastFlipStep = flipStep;
+        if (row.variationDirty) {
+            row.variationDirty = 0;
+            Spectral::buildVariationCurve(row.variationCurve, row.variationSeed, row.variationStrength,
+                                          row.variationTime, spectralMode, basicWaveTables().unipolarSineTable);
+        }
+        Spectral::composeGains(
+            {spectrumGains, row.filterCurve, row.variationCurve, filterSweep != 0, row.sweep, row.flip}, row.gainPairs);
+    }
+    if (!filterSweep) {
+        for (int k = 0; k < kBins; ++k) {
+            spectrum[2 * k] *= row.filterCurve[k];
+            spectrum[2 * k + 1] *= row.filterCurve[k];
+        }
+    }
+    for (int i = 0; i < kSpectrumFloats; ++i)
+        row.pendingSpectrum[i] = row.gainPairs[i] * spectrum[i];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void CTableManipulator::swapRowBuffers(int v)
+{
+    ManipulatorRow& row = rows[v];
+    if (!row.pendingReady)
+        return;
+    std::swap(row.liveSpectrum, row.pendingSpectrum);
+    row.pendingReady = 0;
+}
+
+void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
+{
+    boost::mutex::scoped_lock guard(rowLocks[v]);
+    ManipulatorRow& row = rows[v];
+    if (row.pendingReady && swap) {
+        std::swap(row.liveSpectrum, row.pendingSpectrum);
+        row.pendingReady = 0;
+    }
+    Spectral::bandLimitedWave(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
 }

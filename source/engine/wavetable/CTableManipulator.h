@@ -1,40 +1,163 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <boost/thread/mutex.hpp>
 
 #include "CORE/Lock.h"
+#include "source/engine/wavetable/CManipulatorCache.h"
+#include "source/engine/wavetable/CRealFFT.h"
+#include "source/engine/wavetable/ModWaveFunctions.h"
 
 class CBasicWaveForm;
 
-// Turns the wave a source delivers for a voice into the voice's table row (80 rows). This build
-// holds the source, the custom shape tables and the rows' render requests; rendering, the
-// spectral stage and the cache are not built yet.
+// One voice's row of the table manipulator: its manipulation settings, the variation inputs, what
+// asks for a render, and the spectra and gain curves it renders into.
+struct ManipulatorRow {
+    static constexpr int kBufferRoom = 2080;
+
+    int32_t index;
+    int32_t renderCount;
+    uint8_t renderRequested;
+    CRealFFT* fftForward;
+    CRealFFT* fftInverse;
+    uint8_t pendingReady;
+    uint32_t dirtyFlags;
+    float xcite;
+    int32_t xciteMode;
+    int32_t formantMode;
+    float formant;
+    float crusher;
+    int32_t crusherMode;
+    float sync;
+    int32_t syncBase;
+    float sweep;
+    int32_t lastSweepStep;
+    int32_t lastFlipStep;
+    float flip;
+    float lpf;
+    float hpf;
+    float slope;
+    uint64_t filterKey;
+    float* liveSpectrum;
+    float* pendingSpectrum;
+    float* gainPairs;
+    float* variationCurve;
+    float* filterCurve;
+    double variationTime;
+    float variationStrength;
+    uint64_t variationSeed;
+    uint64_t lastSeed;
+    uint64_t lastTimeStep;
+    int32_t lastStrengthStep;
+    uint8_t variationDirty;
+
+    // Spectra and gain pairs hold kBufferRoom complex values, the curves kBufferRoom floats.
+    alignas(16) float spectrumA[2 * kBufferRoom];
+    alignas(16) float spectrumB[2 * kBufferRoom];
+    alignas(16) float gainStorage[2 * kBufferRoom];
+    alignas(16) float variationStorage[kBufferRoom];
+    alignas(16) float filterStorage[kBufferRoom];
+};
+
+// Turns the single-cycle wave a voice's source delivers into the spectrum its table generator
+// plays: time-domain transforms, then the editable spectral filter, the LP/HP curve, flip, sweep
+// and spectral variation; band-limited reads then cut the spectrum for a pitch. One row per voice.
+//
+// Rows render on the audio thread (voice start and per-voice updates), on the dispatcher's worker
+// (table refresh) and on the editor's thread (display manipulators, cache off). A row's render and
+// its band-limited reads hold the row's lock; the setters are plain stores whose callers hold the
+// dispatcher's lock. About 8 MB: construct off the audio thread, never on the stack.
 class CTableManipulator {
 public:
-    static constexpr int32_t kNumRows = 80;
-    static constexpr uint32_t kRenderRequest = 0x20000;
+    static constexpr int kRows = 80;
+    static constexpr int kBins = 2048;
+    static constexpr uint32_t kRenderFlag = 0x20000;
+    static constexpr uint32_t kGainsFlag = 0x40000;
+
+    enum Setting : int32_t {
+        kXCite = 0, kXCiteMode, kFormant, kFormantMode, kCrusherMode, kCrusher, kSync, kSyncBase, kSweep, kFlip,
+        kLPF, kHPF, kSlope, kNumSettings
+    };
 
     CTableManipulator();
     ~CTableManipulator();
-
     CTableManipulator(const CTableManipulator&) = delete;
     CTableManipulator& operator=(const CTableManipulator&) = delete;
 
-    // Under the lock: a new source asks every row for a render and clears the cache.
-    void setSource(CBasicWaveForm* newSource);
-    void invalidateAllRows();
+    void setCacheEnabled(bool on);
     void clearCache();
-    void setCustomShapeTable(int32_t index, const float* table);
-    bool isRowDirty(int32_t row) const;
+    void setCacheDisabled(bool value);
 
-    uint32_t getDirtyFlags(int32_t row) const { return dirtyFlags_[row]; }
-    int32_t getCacheClears() const { return cacheClears_; }
+    void setSource(CBasicWaveForm* source);
+    void invalidateAllRows();
 
-    CBasicWaveForm* source = nullptr;
-    const float* customShapeData[3] = {};
+    void setRowParam(int v, int k, float x);
+    void setVariationTime(int v, double t);
+    void setVariationStrength(int v, float s);
+    void setVariationSeed(int v, uint64_t seed);
+    void setFilterSweep(int v, bool on);
+    void setSpectralMode(int32_t mode) { spectralMode = mode; }
+    void setFMSmoothing(int v, bool on);
+    void setTableFMAMEnabled(int v, bool on);
+    void setTableFMShape(int v, int32_t shape);
+    void setTableAMShape(int v, int32_t shape);
+    void setTableAMAmount(int v, float amount);
+    void setTableFMAmount(int v, float amount);
+    void setTableFMAMRate(int v, float value, int32_t mode);
+    void setCustomShapeTable(int i, const float* table);
+
+    void writeSpectrum(const float* gains);
+    void setSpectrumData(const float* values, int n);
+    void readSpectrum(float* out) const;
+    void copySpectrumGainsFrom(const CTableManipulator& other);
+    void resetSpectra();
+    void readRowSpectrum(int v, float* out) const;
+
+    bool isRowDirty(int v);
+    void renderRow(int v, int unused = 0);
+    bool hasPendingBuffer(int v) const { return rows[v].pendingReady != 0; }
+    void swapRowBuffers(int v);
+    // out: 2049 samples. ratio is the table step of the played frequency.
+    void getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC);
+
+    void renderSourceWave(ManipulatorRow& row, float* out);
+    void buildFilterCurve(ManipulatorRow& row, float* curve, int pass);
+
+    const ManipulatorRow& getRow(int v) const { return rows[v]; }
+    CManipulatorCache* getCache() const { return cache; }
 
 private:
-    Core::Threads::Lock lock_;
-    uint32_t dirtyFlags_[kNumRows] = {};
-    int32_t cacheClears_ = 0;
+    void markAllRows(uint32_t flags, bool requestRender);
+    void runSpectralStage(ManipulatorRow& row, float* spectrum);
+    bool rebuildFilterIfChanged(ManipulatorRow& row);
+    void renderTableFMAM(ManipulatorRow& row, const float* s, float* out);
+    void buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key);
+
+public:
+    ManipulatorRow rows[kRows];
+    boost::mutex rowLocks[kRows];
+    Core::Threads::Lock lock;
+    CBasicWaveForm* source = nullptr;
+    // The editable filter: gain g of bin i stored as the pair (g, g), g in 0..2.
+    float spectrumGains[2 * kBins];
+    uint8_t filterSweep = 0;
+    int32_t spectralMode = 0;
+    CManipulatorCache* cache = nullptr;
+    uint8_t cacheEnabled = 1;
+    uint8_t fmSmoothing = 0;
+    uint8_t fmamEnabled = 0;
+    int32_t fmShape = 0;
+    int32_t rateMode = 0;
+    float fmamRate[kRows] = {};
+    float fmamRateValue[kRows] = {};
+    float fmAmount[kRows] = {};
+    ModWaveFunc fmShapeFunction = nullptr;
+    ModWaveFunc amShapeFunction = nullptr;
+    int32_t amShape = 0;
+    float amAmount[kRows] = {};
+    const float* customShapeData[3] = {nullptr, nullptr, nullptr};
 };
+
+// Table samples advanced per output sample at the engine rate: f x 2048 / 44100.
+double tableStepForFrequency(double frequency);

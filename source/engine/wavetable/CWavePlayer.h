@@ -21,6 +21,7 @@ struct WaveTableSlot {
 // A wave player's state, kept in the oscillator's voice memory. Zero-filled memory is a valid
 // unbound state: binding writes only the few fields that must be non-zero.
 struct WavePlayerState {
+    int32_t loadedRenderCount;  // render count of the manipulator row whose wave is loaded
     bool pendingFirstLoad;
     float workBuffer[WaveTableSlot::kSamples + 1];
     WaveTableSlot slots[2];

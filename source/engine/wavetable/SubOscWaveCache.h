@@ -1,27 +1,53 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-class CRealFFT;
+#include "source/engine/wavetable/CRealFFT.h"
 
-// One band-limited version of the sub-oscillator wave.
 struct SubOscWaveEntry {
     int32_t useCount;
     float ratio;
     uint64_t key;
-    float wave[2050];  // samples 0..2047, then sample 0 again
+    // Samples 0..2047 and the guard sample 2048 = sample 0.
+    float wave[2050];
 };
 
-// The oscillator's sub-oscillator wave with band-limited versions kept for reuse. This build
-// holds the record and the selected shape; the spectrum, the band-limited versions and the
-// FFT object are not built yet.
-struct SubOscWaveCache {
-    static constexpr int32_t kEntries = 128;
+// The sub oscillator's shape with band-limited versions of it kept for reuse: entry 0 holds the
+// full-band wave, up to 126 more hold it cut for the table steps that were asked for, keyed by the
+// square root of the step so that low pitches get finer keys. Once all are used, a new pitch
+// replaces the least used. Not locked: the oscillator lets one thread at a time in (its
+// shapeWaveBusy word). Sub-oscillator waves keep their DC.
+class SubOscWaveCache {
+public:
+    static constexpr uint64_t kCapacity = 127;
+    static constexpr int kWaveLength = 2048;
+    // Key of the full-band wave: ratios whose key does not exceed it read entry 0.
+    static constexpr uint64_t kFullBandKey = 1000;
 
-    SubOscWaveEntry entries[kEntries];
-    int64_t capacity;
-    int64_t count;
-    float spectrum[2049 * 2];
-    CRealFFT* fft;
-    int32_t shapeRow;  // the basic-shape row the wave comes from
+    // Empty, without its FFT object until prepare.
+    SubOscWaveCache();
+
+    // Makes the FFT object (off the audio thread) and empties the entries.
+    void prepare();
+    // Frees the FFT object; the waves stay readable.
+    void release();
+    // wave: kWaveLength samples of one cycle. Drops every band-limited version.
+    void setShapeWave(const float* wave);
+    // 2049 valid samples of the shape band-limited for the table step ratio.
+    const float* getWave(double ratio);
+
+    uint64_t getCount() const { return count_; }
+    uint64_t getCapacity() const { return capacity_; }
+    const SubOscWaveEntry& getEntry(uint64_t index) const { return entries_[index]; }
+
+private:
+    static uint64_t keyOf(double ratio);
+    uint64_t takeEntry();
+
+    SubOscWaveEntry entries_[kCapacity + 1];
+    uint64_t capacity_ = kCapacity;
+    uint64_t count_ = 0;
+    float spectrum_[2 * (kWaveLength + 1)];
+    std::unique_ptr<CRealFFT> fft_;
 };

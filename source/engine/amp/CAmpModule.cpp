@@ -1,0 +1,467 @@
+#include "source/engine/amp/CAmpModule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CORE/CDataStore.h"
+#include "CORE/VectorOps.h"
+#include "source/engine/dsp/GainRamp.h"
+#include "source/engine/modules/IVoiceModuleServices.h"
+#include "source/engine/parameters/ParamModTarget.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/presets/ModuleParameterBlock.h"
+#include "source/presets/StoredValue.h"
+
+namespace {
+
+constexpr int32_t kScratchFrames = 88;
+constexpr uint32_t kPanSeed = 0xAEB8603Du;
+constexpr uint32_t kPanMultiplier = 0x6BDEF3C9u;
+
+// One generator for every amplifier of the process; note-ons of several instances may draw at
+// once, so each draw is one atomic step.
+std::atomic<uint32_t> panGeneratorState{kPanSeed};
+
+struct AmpDescriptors {
+    param_descriptor_t table[CAmpModule::kNumParams];
+    AmpDescriptors()
+    {
+        struct Row {
+            const char* id;
+            const char* name;
+            const char* shortName;
+            const char* longName;
+            float minValue, maxValue, initial, defaultValue;
+            int32_t display, ordinal, targetOrder;
+            ParamDisplayCallback callback;
+        };
+        const Row rows[CAmpModule::kNumParams] = {
+            {"AMP_%2i_Volume", "AMP%i Volume", "A%i.Vol.", "Amp %i Volume", 0, 2, 1, 1, 6, 0, 0, nullptr},
+            {"AMP_%2i_Velocity", "AMP%i VolumeVelAmnt", "A%i.Velo.", "Amp %i Velocity Amount", 0, 1, 1, 0, 6, 1, 1,
+             nullptr},
+            {"AMP_%2i_Pan", "AMP%i Pan", "A%i Pan", "Amp %i Type", -1, 1, 0, 0, 4, 0, 2, nullptr},
+            {"AMP_%2i_Spread", "AMP%i Spread", "A%i.Spread", "Amp %i Spread", -1, 1, 0, 0, 5, 3, 7,
+             CAmpModule::formatAmpSpread},
+            {"AMP_%2i_Spike", "AMP%i Spike", "AMP%i Spike", "Amp %i Spike Level", 0, 1, 0, 0, 6, 4, 4, nullptr},
+            {"AMP_%2i_SpikeCurve", "AMP%i SpikeCurve", "A%i.SpikeCurve", "Amp %i Spike Curve", -1, 1, 0, 0, 6, 5, 5,
+             nullptr},
+            {"AMP_%2i_KeytrackPan", "AMP%i PanKeytrack", "A%i.Ktrk", "Amp %i Key Track Pan", -1, 1, 0, 0, 6, 6, 3,
+             nullptr},
+            {"AMP_%2i_Velo2Spike", "AMP%i SpikeVelAmnt", "A%i.Velo>Spike", "Amp %i Velocity to Spike Level", 0, 1, 0,
+             0, 6, 7, 6, nullptr},
+        };
+        for (int32_t i = 0; i < CAmpModule::kNumParams; ++i) {
+            const Row& r = rows[i];
+            initParamDescriptor(&table[i], r.id, r.name, r.shortName, r.longName, r.minValue, r.maxValue, r.initial,
+                                r.defaultValue, r.display, r.ordinal, true, r.callback, nullptr, 0);
+            table[i].unitText = "";
+            table[i].auxCode = r.targetOrder;
+        }
+    }
+};
+
+// c(v) of the velocity curve with k = 5 x the curve value; k = 0 is linear.
+float velocityCurve(float velocity, float k)
+{
+    if (k >= 0.0f)
+        return 1.0f - (1.0f - velocity) * (k + 1.0f) / ((1.0f - velocity) * k + 1.0f);
+    return (1.0f - k) * velocity / (1.0f - k * velocity);
+}
+
+float limitedCurve(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
+
+float peakOf(const float* samples, int32_t n)
+{
+    float peak = 0.0f;
+    if (n > 0)
+        Core::vec_max_abs(samples, n, &peak);
+    return peak;
+}
+
+}  // namespace
+
+const param_descriptor_t* CAmpModule::descriptorTable()
+{
+    static const AmpDescriptors descriptors;
+    return descriptors.table;
+}
+
+void CAmpModule::formatAmpSpread(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
+{
+    if (value > 0.0f)
+        std::snprintf(buffer, kParamTextCapacity, "Alternate %i", static_cast<int32_t>(value * 100.0f));
+    else if (value < 0.0f)
+        std::snprintf(buffer, kParamTextCapacity, "Random %i", static_cast<int32_t>(-value * 100.0f));
+    else
+        std::snprintf(buffer, kParamTextCapacity, "None");
+}
+
+float CAmpModule::drawRandomPan()
+{
+    uint32_t state = panGeneratorState.load(std::memory_order_relaxed);
+    while (!panGeneratorState.compare_exchange_weak(state, state * kPanMultiplier + 1u, std::memory_order_relaxed)) {
+    }
+    return 2.0f * static_cast<float>(state >> 16) / 65535.0f - 1.0f;
+}
+
+void CAmpModule::resetRandomPanGenerator() { panGeneratorState.store(kPanSeed, std::memory_order_relaxed); }
+
+void CAmpModule::Smoother::step(float stored)
+{
+    current = current + 1e-19f + (stored - current) * factor;
+    if (++steps > 400) {
+        steps = 0;
+        if (std::fabs(stored - current) < 1e-5f)
+            current = stored;
+    }
+}
+
+CAmpModule::CAmpModule(float* parameters, int32_t index, IVoiceModuleServices* services)
+    : CBasicModule("AMP %i", 0, index), params_(parameters ? parameters : ownParams_), services_(services)
+{
+    const param_descriptor_t* table = descriptorTable();
+    if (!parameters)
+        for (int32_t k = 0; k < kNumParams; ++k)
+            ownParams_[k] = table[k].toNormalized(table[k].initialValue);
+    for (int32_t k = 0; k < kNumParams; ++k)
+        refs_[k] = {this, k};
+    volume_.current = params_[kVolume];
+    volume_.factor = 0.05f;
+    pan_.current = params_[kPan];
+    pan_.factor = 0.007f;
+    markAllPans();
+    resetAlternateCounters();
+    gains_.allocate(kScratchFrames, 2);
+}
+
+void CAmpModule::setSampleRate(float rate)
+{
+    spikeLength_ = static_cast<int32_t>(0.035f * rate);
+    gains_.allocate(std::max<size_t>(static_cast<size_t>(0.002f * rate), 1), 2);
+}
+
+void CAmpModule::countVoiceTrigger(int32_t generator)
+{
+    if (generator >= 0 && generator < kNumGenerators)
+        ++alternate_[generator];
+}
+
+void CAmpModule::resetAlternateCounters()
+{
+    for (int32_t g = 0; g < kNumGenerators; ++g)
+        alternate_[g] = g % 2;
+}
+
+void CAmpModule::markAllPans()
+{
+    for (auto& flag : panDirty_)
+        flag.store(1, std::memory_order_relaxed);
+}
+
+void CAmpModule::invalidateSettings(int32_t /*index*/) { markAllPans(); }
+
+void CAmpModule::onTargetChanged(mod_target_t* target)
+{
+    if (target && target->userData)
+        static_cast<ParamRef*>(target->userData)->owner->markAllPans();
+}
+
+float CAmpModule::modulatedNormal(int32_t k, int32_t voice, float x) const
+{
+    const float m = modValues_[k][voice];
+    const float n = x + (m > 0.0f ? (1.0f - x) * m : x * m) + modOffsets_[k][voice];
+    return std::clamp(n, 0.0f, 1.0f);
+}
+
+float CAmpModule::modulatedPlain(int32_t k, int32_t voice) const
+{
+    return descriptorTable()[k].toPlain(modulatedNormal(k, voice, params_[k]));
+}
+
+float CAmpModule::computePanTarget(const voice_t* voice) const
+{
+    const int32_t v = voice->poolPosition;
+    const AmpVoiceState& s = voices_[v];
+    const float spread = modulatedPlain(kSpread, v);
+    float sign = 0.0f;
+    if (spread > 0.0f)
+        sign = (s.alternateCount % 2 != 0) ? 1.0f : -1.0f;
+    else if (spread < 0.0f)
+        sign = s.randomValue;
+    const float t = std::clamp((voice->key - 65) / 32.0f, -1.0f, 1.0f);
+    const float k = params_[kKeytrackPan];  // read unmodulated
+    return std::clamp(spread * spread * sign + (2.0f * k - 1.0f) * t, -1.0f, 1.0f);
+}
+
+void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
+{
+    if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
+        return;
+    const int32_t v = voice->poolPosition;
+    AmpVoiceState& s = voices_[v];
+    addActiveVoice(v);
+    s.startDelay = startDelay;
+    s.fade = 1.0f;
+    s.lastGain = startLevel;
+
+    const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
+    const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * params_[kVelocityToSpike]) * 10.0f;
+    s.spikeLevel = level;
+    s.spikeCountdown = level > 0.001f ? spikeLength_ : -1;
+
+    const int32_t g = voice->generator;
+    s.alternateCount = (g >= 0 && g < kNumGenerators) ? alternate_[g] : 0;
+    s.randomValue = drawRandomPan();
+    s.firstBlock = 1;
+    s.started = 0;
+    s.panTarget = computePanTarget(voice);
+    s.panOffset = s.panTarget;
+
+    pan_.step(params_[kPan]);
+    const float p = modulatedNormal(kPan, v, pan_.current) + 0.5f * s.panOffset;
+    s.lastLeftPanGain = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f);
+    s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
+}
+
+void CAmpModule::setVoiceValue(int32_t voice, float level)
+{
+    if (voice >= 0 && voice < kNumVoices)
+        envelopeLevels_[voice] = level;
+}
+
+bool CAmpModule::isVoiceSilent(int32_t voice) const
+{
+    return voice >= 0 && voice < kNumVoices && voices_[voice].fade == 0.0f;
+}
+
+void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
+                            float gr)
+{
+    const int32_t v = voice->poolPosition;
+    const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
+    s.spikeLevel = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
+    s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
+    const float L = s.spikeLevel;
+    const float C = s.spikeCurve;
+    const float length = static_cast<float>(std::max(spikeLength_, 1));
+    for (int32_t i = 0; i < n; ++i) {
+        left[i] *= gl;
+        right[i] *= gr;
+        const int32_t c = std::max(s.spikeCountdown, 0);
+        const float pos = std::clamp(c / length, 0.0f, 1.0f);
+        const float shape = C > 0.0f ? (C + 1.0f) * pos / (C * pos + 1.0f)
+                                     : 1.0f - (1.0f - C) * (1.0f - pos) / (1.0f - C * (1.0f - pos));
+        const float boost = 1.0f + L * shape;
+        left[i] *= boost;
+        right[i] *= boost;
+        s.spikeCountdown = c - 1;
+    }
+}
+
+void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
+{
+    if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
+        return;
+    const int32_t v = voice->poolPosition;
+    if (v < 0 || v >= kNumVoices)
+        return;
+    frames = std::min<int32_t>(frames, static_cast<int32_t>(gains_.getFrameCount()));
+    AmpVoiceState& s = voices_[v];
+    float* outLeft = buffer[0];
+    float* outRight = buffer[1];
+
+    if (panDirty_[v].exchange(0, std::memory_order_relaxed))
+        s.panTarget = computePanTarget(voice);
+
+    int32_t start = 0;
+    if (s.startDelay < 0 && !s.started) {
+        Core::vec_zero(outLeft, frames);
+        Core::vec_zero(outRight, frames);
+        return;
+    }
+    if (s.startDelay >= frames) {
+        Core::vec_zero(outLeft, frames);
+        Core::vec_zero(outRight, frames);
+        s.startDelay -= frames;
+        return;
+    }
+    if (s.startDelay >= 0) {
+        start = s.startDelay;
+        Core::vec_zero(outLeft, start);
+        Core::vec_zero(outRight, start);
+        s.startDelay = -1;
+        s.firstBlock = 1;
+        s.started = 1;
+    }
+    const int32_t n = frames - start;
+    if (n <= 0)
+        return;
+
+    s.panTarget = computePanTarget(voice);
+    volume_.step(params_[kVolume]);
+    const float vol = 2.0f * modulatedNormal(kVolume, v, volume_.current);
+    pan_.step(params_[kPan]);
+    const float pn = modulatedNormal(kPan, v, pan_.current);
+    const float vamt = modulatedPlain(kVelocity, v);
+    const float gvel = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
+
+    const float total = envelopeLevels_[v] * s.fade * vol * gvel;
+    if (voice->generatorEnded)
+        s.fade *= 0.1f;
+
+    float* gainLeft = gains_.getChannel(0);
+    float* gainRight = gains_.getChannel(1);
+    if (total == s.lastGain || s.firstBlock) {
+        Core::vec_set(total, gainLeft, n);
+    } else {
+        const float last = s.lastGain;
+        for (int32_t i = 0; i < n; ++i)
+            gainLeft[i] = last + (total - last) * static_cast<float>(i) / static_cast<float>(n);
+    }
+    Core::vec_copy(gainLeft, gainRight, n);
+    s.lastGain = total;
+
+    s.panOffset += (s.panTarget - s.panOffset) * 0.01f;
+    s.firstBlock = 0;
+    const float p = pn + 0.5f * s.panOffset;
+    const float gl = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f);
+    const float gr = std::clamp(2.0f * p, 0.0f, 1.0f);
+
+    bool spiked = false;
+    if (s.spikeCountdown >= 1) {
+        const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
+        const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
+        if (level > 0.001f) {
+            applySpike(s, voice, gainLeft, gainRight, n, gl, gr);
+            spiked = true;
+        } else {
+            s.spikeLevel = level;
+            s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
+        }
+    }
+    if (!spiked) {
+        ApplyGainRamp(gainLeft, s.lastLeftPanGain, gl, n);
+        ApplyGainRamp(gainRight, s.lastRightPanGain, gr, n);
+    }
+    s.lastLeftPanGain = gl;
+    s.lastRightPanGain = gr;
+
+    Core::vec_mul(outLeft + start, gainLeft, outLeft + start, n);
+    Core::vec_mul(outRight + start, gainRight, outRight + start, n);
+    if (accumulator_) {
+        accumulator_[0] += peakOf(outLeft, frames);
+        accumulator_[1] += peakOf(outRight, frames);
+    }
+}
+
+// ---- Module operations --------------------------------------------------------------------
+
+void CAmpModule::resetToDefaults()
+{
+    const param_descriptor_t* table = descriptorTable();
+    for (int32_t k = 0; k < kNumParams; ++k)
+        params_[k] = table[k].toNormalized(table[k].initialValue);
+    CBasicModule::resetToDefaults();
+    if (services_)
+        services_->notify("Notify:AmpExternalChanged");
+}
+
+void CAmpModule::loadStateDefault(Core::CDataStore* store)
+{
+    loadState(store, 0, 0);
+    if (auto* linked = dynamic_cast<CAmpModule*>(getLinkedModule()))
+        linked->loadStateDefault(store);
+    if (services_)
+        services_->setAmpEnvelopeIndex(getIndex(), getIndex());
+}
+
+void CAmpModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*flags*/)
+{
+    if (!store)
+        return;
+    if (index < 0)
+        index = getIndex();
+    store->set_folder("amp");
+    int32_t storedCount = 0;
+    getStoredInt(store, "num_params_per_amp", &storedCount);
+    store->set_folder("amp/AMP%i/Parameters", index);
+    loadModuleParameters(params_, store, storedCount, descriptorTable(), kNumParams, index, 0, -1, nullptr, nullptr);
+
+    store->set_folder("amp/AMP%i/settings", index);
+    if (services_) {
+        if (store->has_key("custom_label")) {
+            std::string label;
+            store->get_string("custom_label", &label);
+            services_->setAmpLabel(getIndex(), label.c_str());
+        } else {
+            services_->setAmpLabel(getIndex(), getName());
+        }
+        int32_t envelope = getIndex();
+        getStoredInt(store, "env_index", &envelope);
+        services_->setAmpEnvelopeIndex(getIndex(), envelope);
+    }
+    float curve = 0.0f;
+    getStoredFloat(store, "volume_curve", &curve);
+    volumeCurve = limitedCurve(curve);
+    curve = 0.0f;
+    getStoredFloat(store, "spike_curve", &curve);
+    spikeCurve = limitedCurve(curve);
+    markAllPans();
+    if (services_)
+        services_->notify("Notify:AmpExternalChanged");
+}
+
+void CAmpModule::saveState(Core::CDataStore* store)
+{
+    if (!store)
+        return;
+    store->set_folder("amp/AMP%i/Parameters", getIndex());
+    putStoredFloats(store, "quick_load", params_, kNumParams);
+    saveModuleParameters(store, params_, descriptorTable(), kNumParams, getIndex(), 0, -1);
+    store->set_folder("amp/AMP%i/settings", getIndex());
+    const char* label = services_ ? services_->getAmpLabel(getIndex()) : getName();
+    if (!label)
+        label = "";
+    store->set_data("custom_label", label, static_cast<uint32_t>(std::strlen(label) + 1));
+    putStoredInt(store, "env_index", services_ ? services_->getAmpEnvelopeIndex(getIndex()) : getIndex());
+    putStoredFloat(store, "volume_curve", volumeCurve);
+    putStoredFloat(store, "spike_curve", spikeCurve);
+}
+
+void CAmpModule::copyFrom(CBasicModule* other)
+{
+    auto* source = dynamic_cast<CAmpModule*>(other);
+    if (!source || source == this)
+        return;
+    std::memcpy(params_, source->params_, sizeof(float) * kNumParams);
+    spikeLength_ = source->spikeLength_;
+    auto* mine = dynamic_cast<CAmpModule*>(getLinkedModule());
+    if (mine && source->getLinkedModule())
+        mine->copyFrom(source->getLinkedModule());
+}
+
+void CAmpModule::registerAtModMatrix(CModHandler* handler)
+{
+    if (!handler)
+        return;
+    const int32_t i = getIndex();
+    char group[32];
+    std::snprintf(group, sizeof group, "AMP %i", i + 1);
+    const param_descriptor_t* table = descriptorTable();
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        const param_descriptor_t& d = table[k];
+        if (!d.isAutomatable)
+            continue;
+        const ParamModTargetSpec spec{this, i + 1, nullptr, modValues_[k], modOffsets_[k], &refs_[k], d.auxCode,
+                                      onTargetChanged, true, 6, i, k};
+        mod_target_t* target = createParamModTarget(d, spec);
+        if (!target)
+            continue;
+        handler->registerTarget(target, group);
+    }
+}

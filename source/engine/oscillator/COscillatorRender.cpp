@@ -1,0 +1,686 @@
+// The per-voice render: brings the voice up to date (FM/AM source, retrigger, sync envelope,
+// sequencer, chord notes, pitch, pending table rebuilds), runs the generator kernel, then the
+// DC blocker, gain, noise, level and pan and the micro-fade, and hands the pair to the
+// dispatcher voice. Audio thread; allocates nothing and takes no lock but the row mutexes the
+// table code takes.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "CORE/VectorOps.h"
+#include "libFX/CValueRecorder.h"
+#include "source/engine/dsp/GainRamp.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/RaisedCosineTable.h"
+
+namespace {
+
+constexpr int32_t kTableGenerator = 0;
+constexpr int32_t kSamplePlayer = 1;
+constexpr int32_t kGranular = 2;
+constexpr int32_t kMaxFrames = 64;
+constexpr int32_t kChordNotes = 4;
+constexpr float kSilentGain = 1.5848926e-05f;  // -96 dB
+constexpr float kDenormalGuard = 1e-19f;
+constexpr int32_t kFadeSteps = kRaisedCosineEntries - 1;
+
+constexpr int32_t kParamFmShape = 33;
+constexpr int32_t kParamAmShape = 35;
+constexpr int32_t kParamFmAmRateMode = 37;
+constexpr int32_t kParamChordOffset1 = 53;
+constexpr int32_t kParamChordTune1 = 57;
+constexpr int32_t kParamMicrofade = 117;
+constexpr int32_t kParamEnvStrength = 121;
+constexpr int32_t kParamEnvVelocityDepth = 122;
+constexpr int32_t kParamEnvFlip = 126;
+constexpr int32_t kParamTableOffset = 131;
+constexpr int32_t kParamGrainPosition = 139;
+constexpr int32_t kParamGranularFlip = 157;
+
+float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+float clampUnit(float x) { return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x); }
+
+// The chord list's entries carry the chorder note index 0..3 in their second 32-bit word.
+int32_t chorderNoteIndex(const ChorderLayer* entry)
+{
+    return reinterpret_cast<const int32_t*>(entry)[1];
+}
+
+int32_t countChordNotes(const voice_t* voice)
+{
+    int32_t count = 0;
+    while (count < kChordNotes && voice->chorderLayers[count])
+        ++count;
+    return count;
+}
+
+// The dispatcher voice's level: its zone gain and, for a pair voice, its pair gain (gliding
+// from start to target while the pitch glides).
+float dispatcherLevel(const voice_t* voice)
+{
+    float level = voice->zoneGain;
+    if (voice->pairVoice)
+        level *= voice->gliding ? voice->pairGain[1] + (voice->pairGain[2] - voice->pairGain[1]) * voice->glideProgress
+                                : voice->pairGain[0];
+    return level;
+}
+
+float smoothedPosition(const SmoothedModParam& record)
+{
+    const float range = record.maximum - record.minimum;
+    return range != 0.0f ? (record.value() - record.minimum) / range : 0.0f;
+}
+
+// One noise draw from a voice's state pair (r, m): r becomes m r + 1.
+float drawNoise(uint32_t* state)
+{
+    state[0] = state[1] * state[0] + 1u;
+    return static_cast<float>((state[0] >> 16) % 16000u) * 0.000125f - 1.0f;
+}
+
+}  // namespace
+
+void COscillator::renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames)
+{
+    if (sampleKernelStandIn) {
+        sampleKernelStandIn(left, right, voice, group.chordIndex + 1, frames);
+        return;
+    }
+    Core::vec_zero(left, frames);
+    Core::vec_zero(right, frames);
+}
+
+bool COscillator::renderGranular(float* left, float* right, int32_t, OscChordGroup&, int32_t frames)
+{
+    Core::vec_zero(left, frames);
+    Core::vec_zero(right, frames);
+    return false;
+}
+
+void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t frames, bool forced)
+{
+    if (!voiceMemory || !dispatcherVoice || !outputs || frames < 1)
+        return;
+    frames = std::min(frames, kMaxFrames);
+    const int32_t v = dispatcherVoice->poolPosition;
+    OscVoice& voice = voices[v];
+    const uint64_t block = blockCounter ? *blockCounter : 0;
+
+    if (voiceRenderedAt[v] != block || forced) {
+        takeFmAmInput(v, dispatcherVoice, outputs, frames);
+
+        bool restarted = false;
+        bool tableMark = false;
+        if (voice.triggerOffset >= 0 && voice.triggerOffset < frames) {
+            prepareStartedVoice(dispatcherVoice);
+            voice.flags = OscVoice::kRebuildRow | OscVoice::kReloadWave;
+            restarted = true;
+        }
+        if (voice.syncEnvPreviousValue != 0.0f) {
+            stepSyncEnvelope(v, frames);
+            tableMark = true;
+        }
+        if (envSequencerPerVoice) {
+            const float level = envSequencer->tickVoice(v, frames);
+            const float flip = modulatedParamValue(kParamEnvFlip, v);
+            envSequencerValues[v] = level;
+            envSequencerOutValues[v] = clamp01(level) + (1.0f - 2.0f * level) * flip;
+            if (envSequencer->takeVoiceRestartFlag(v))
+                displayResetFlags[v] = 1.0f;
+            if (envSequencer->stepLevels) {
+                const float stepLevel = envSequencer->getVoiceLevel(v, level);
+                if (stepLevel != envSequencerValues[v])
+                    envSequencerValues[v] = stepLevel;
+            }
+            tableMark = true;
+        }
+        if (granularEnvelopeOn)
+            updateGranularEnvelopeLevel(v, frames);
+
+        voice.variationTime += variationSpeed;
+        const float strength = static_cast<float>(variationStrength);
+        if (variationSpeed > 0.0 || strength != variationStrengthValues[v] || tableMark) {
+            variationStrengthValues[v] = strength;
+            if (!restarted) {
+                voice.tableRefresh = 1;
+                tablesDirty = 1;
+            }
+        }
+        voiceRenderedAt[v] = block;
+
+        takeChordNotes(v, dispatcherVoice, restarted);
+        for (int32_t k = 0; k < voice.unisonPairCount && k < kSlotsPerGroup; ++k)
+            for (int32_t side = 0; side < 2; ++side)
+                voice.unisonPairs[k][side] += (voice.unisonPairTargets[k][side] - voice.unisonPairs[k][side]) * 0.05f;
+
+        float pre = 1.0f;
+        if (generatorMode == kTableGenerator && tableProcessor->getTableKind() != 0 && sourceKind == 2)
+            pre = tableProcessor->evalVolumeEnvelope(voice.tablePosition);
+        if (std::fabs(pre - voice.lastPreGain) <= 0.3f)
+            pre = voice.lastPreGain + 0.1f * (pre - voice.lastPreGain);
+        voice.lastPreGain = pre;
+
+        voice.gain.advance();
+        float linearGain = std::pow(10.0f, 0.05f * voice.gain.value());
+        if (linearGain <= kSilentGain)
+            linearGain = 0.0f;
+        voice.groups[0].pan.advance();
+        voice.groups[0].volume.advance();
+
+        if (voice.frequency != dispatcherVoice->baseFrequency) {
+            voice.frequency = dispatcherVoice->baseFrequency;
+            voice.pitchFactor = 1.0f;
+            setGroupFrequencyFactors(v, 1.0f);
+            voice.flags |= OscVoice::kRebuildRow;
+        }
+        if (voiceRebuildRequests[v]) {
+            voiceRebuildRequests[v] = 0;
+            voice.flags |= OscVoice::kRebuildRow;
+        }
+        if (generatorMode == kTableGenerator && manipulator.hasPendingBuffer(v)) {
+            voice.flags |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+            if (WavePlayerState* state = voice.groups[0].slots[0].wavePlayer->state)
+                state->loadedRenderCount = 0;
+        }
+        if (voice.flags & OscVoice::kRebuildRow) {
+            const uint32_t old = voice.flags;
+            voice.flags = 0;
+            rebuildVoiceTables(v, false, (old & OscVoice::kReloadWave) != 0);
+        }
+        const float f1 = dispatcherVoice->pitchRatios[1];
+        const float f2 = dispatcherVoice->pitchRatios[2];
+        const float factor = (f1 < 1.0f && f2 <= 1.0f) ? f1 : f2;
+        if (factor != voice.pitchFactor && dispatcherVoice->pitchProcessed) {
+            voice.pitchFactor = factor;
+            setGroupFrequencyFactors(v, factor);
+            reloadVoiceWaves(v);
+        }
+        updateKeytrackPositions(v, voice.frequency * voice.pitchFactor);
+
+        float* left = outLeft;
+        float* right = outRight;
+        int32_t start = 0;
+        int32_t count = frames;
+        bool renders = true;
+        if (voice.triggerOffset < 1) {
+            voice.triggerOffset = -1;
+        } else {
+            count = frames - voice.triggerOffset;
+            if (count < 1) {
+                Core::vec_zero(left, frames);
+                Core::vec_zero(right, frames);
+                voice.triggerOffset -= frames;
+                renders = false;
+            } else {
+                start = voice.triggerOffset;
+                Core::vec_zero(left, start);
+                Core::vec_zero(right, start);
+                voice.triggerOffset = -1;
+            }
+        }
+        if (renders) {
+            renderKernel(v, dispatcherVoice, left + start, right + start, count, pre);
+            if (generatorMode != kTableGenerator)
+                runDcBlocker(v, left, right, frames);
+            if (linearGain != voiceLastGains[v]) {
+                ApplyGainRampStereo(left, right, voiceLastGains[v], linearGain, frames);
+                voiceLastGains[v] = linearGain;
+            } else {
+                Core::vec_mul_const(left, linearGain, left, frames);
+                Core::vec_mul_const(right, linearGain, right, frames);
+            }
+            addNoise(v, left + start, right + start, count);
+            applyVoiceGainLevelAndPan(v, dispatcherVoice, left, right, frames, linearGain);
+            applyMicroFade(v, left + start, right + start, count);
+        }
+        if (restarted)
+            voice.voiceActive = 1;
+    }
+
+    const float sign = invert ? -1.0f : 1.0f;
+    Core::vec_mul_const(outLeft, sign, outputs[0], frames);
+    Core::vec_add_const(kDenormalGuard, outputs[0], outputs[0], frames);
+    Core::vec_mul_const(outRight, sign, outputs[1], frames);
+    Core::vec_add_const(kDenormalGuard, outputs[1], outputs[1], frames);
+
+    if (recording && CBasicModule::getNumActiveVoices() > 0) {
+        const param_descriptor_t& row = OscillatorParameterTable[kParamGrainPosition];
+        const float n = paramValues ? paramValues[kParamGrainPosition] : 0.0f;
+        const float a = paramMods[kParamGrainPosition].valuesA[0];
+        const float x = clamp01(n + (a > 0.0f ? 1.0f - n : n) * a);
+        valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope,
+                              row.minValue + x * (row.maxValue - row.minValue));
+    }
+}
+
+void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** outputs, int32_t frames)
+{
+    const bool layers = generatorMode != kTableGenerator;
+    if (!modSource) {
+        if (layers ? voices[v].groups[0].slots[0].layerPlayer->fmInput != nullptr
+                   : (voices[v].groups[0].slots[0].wavePlayer->state &&
+                      voices[v].groups[0].slots[0].wavePlayer->state->fmSource))
+            for (int32_t g = 0; g < kGroups - 1; ++g)
+                for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+                    OscUnisonSlot& slot = voices[v].groups[g].slots[s];
+                    slot.layerPlayer->setFmInput(nullptr);
+                    if (WavePlayerState* state = slot.wavePlayer->state) {
+                        state->fmSource = nullptr;
+                        state->fmSourceIndex = 0;
+                    }
+                }
+        return;
+    }
+    modSource->renderVoice(dispatcherVoice, outputs, frames, false);
+    // A voice that started inside the last block takes the part after its start; any other
+    // voice takes the whole block (one that started blocks ago too, else its input would stay
+    // on an old block for the rest of the note).
+    const int32_t offset = -dispatcherVoice->age;
+    if (offset < 0 && frames + offset >= 1 && frames + offset <= 63) {
+        std::memset(modBuffer, 0, sizeof(modBuffer));
+        std::memcpy(modBuffer, outputs[0] - offset, sizeof(float) * size_t(frames + offset));
+    } else {
+        std::memcpy(modBuffer, outputs[0], sizeof(float) * size_t(frames));
+    }
+    for (int32_t g = 0; g < kGroups - 1; ++g)
+        for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+            OscUnisonSlot& slot = voices[v].groups[g].slots[s];
+            if (layers) {
+                slot.layerPlayer->setFmInput(modBuffer);
+            } else if (WavePlayerState* state = slot.wavePlayer->state) {
+                state->fmSource = modBuffer;
+                state->fmSourceIndex = 0;
+            }
+        }
+}
+
+void COscillator::takeChordNotes(int32_t v, const voice_t* dispatcherVoice, bool restarted)
+{
+    OscVoice& voice = voices[v];
+    const int32_t notes = countChordNotes(dispatcherVoice);
+    if (notes == 0)
+        return;
+    if (voice.chordsDirty) {
+        for (int32_t n = 0; n < notes; ++n) {
+            const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
+            OscChordGroup& group = voice.groups[i + 1];
+            const float offset = modulatedParamValue(kParamChordOffset1 + i, v);
+            float tune = modulatedParamValue(kParamChordTune1 + i, v);
+            const int32_t k = std::clamp(static_cast<int32_t>(offset) + 36, 0, kSemitoneRatios - 1);
+            // Near a just fifth and fourth the linear tune is moved onto 3:2 and 4:3.
+            const int32_t tenThousandths = static_cast<int32_t>(tune * 10000.0f);
+            if (tenThousandths >= 180 && tenThousandths <= 189)
+                tune = 0.01900528f;
+            else if (tenThousandths >= -209 && tenThousandths <= -191)
+                tune = -0.0201066f;
+            const float fine = tune >= 0.0f ? 1.0f + tune * (semitoneRatios[37] - 1.0f)
+                                            : 1.0f + (-tune) * (semitoneRatios[35] - 1.0f);
+            group.ratio = semitoneRatios[k] * fine;
+            group.active = 1;
+            group.semitones = static_cast<int32_t>(offset + 0.02f);
+        }
+        voice.chordsDirty = 0;
+        voice.flags |= OscVoice::kRebuildRow;
+    }
+    if (restarted)
+        for (int32_t g = 1; g <= notes; ++g) {
+            voice.groups[g].volume.resetWithoutGlide();
+            voice.groups[g].pan.resetWithoutGlide();
+        }
+}
+
+void COscillator::setGroupFrequencyFactors(int32_t v, float factor)
+{
+    OscVoice& voice = voices[v];
+    for (int32_t g = 0; g < kGroups; ++g) {
+        OscChordGroup& group = voice.groups[g];
+        if (g > 0 && !group.active)
+            continue;
+        for (int32_t s = 0; s < unisonCount && s < kSlotsPerGroup; ++s) {
+            if (generatorMode == kTableGenerator)
+                group.slots[s].wavePlayer->setFrequencyFactor(factor);
+            else
+                group.slots[s].layerPlayer->setLayerValue(factor);
+        }
+    }
+    voice.voicePlayer->setFrequencyFactor(factor);
+}
+
+void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left, float* right, int32_t frames,
+                               float pre)
+{
+    OscVoice& voice = voices[v];
+    const int32_t notes = countChordNotes(dispatcherVoice);
+    float chordLeft[kMaxFrames];
+    float chordRight[kMaxFrames];
+    if (generatorMode == kTableGenerator) {
+        renderTableGenerator(left, right, v, voice, voice.groups[0], frames, false, pre);
+        for (int32_t n = 0; n < notes; ++n) {
+            const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
+            renderTableGenerator(left, right, v, voice, voice.groups[i + 1], frames, true, 1.0f);
+        }
+        return;
+    }
+    bool sounds = false;
+    if (generatorMode == kSamplePlayer)
+        renderSamplePlayer(left, right, v, voice.groups[0], frames);
+    else
+        sounds = renderGranular(left, right, v, voice.groups[0], frames);
+    for (int32_t n = 0; n < notes; ++n) {
+        const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
+        if (generatorMode == kSamplePlayer) {
+            renderSamplePlayer(chordLeft, chordRight, v, voice.groups[i + 1], frames);
+        } else if (renderGranular(chordLeft, chordRight, v, voice.groups[i + 1], frames)) {
+            sounds = true;
+        }
+        for (int32_t j = 0; j < frames; ++j) {
+            left[j] += chordLeft[j];
+            right[j] += chordRight[j];
+        }
+    }
+    if (generatorMode == kGranular && notes > 0 && !sounds)
+        dispatcherVoice->generatorEnded = 1;
+}
+
+// A one-pole low-pass a followed by a slower one b; their difference keeps the band and loses
+// the constant.
+void COscillator::runDcBlocker(int32_t v, float* left, float* right, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    const float c1 = voice.dcBlockerCoefficients[0];
+    const float c2 = voice.dcBlockerCoefficients[1];
+    float* channels[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+        float a = voice.dcBlockerState[2 * c];
+        float b = voice.dcBlockerState[2 * c + 1];
+        float* x = channels[c];
+        for (int32_t j = 0; j < frames; ++j) {
+            a = a + (x[j] + kDenormalGuard - a) * c1;
+            b = b + (a - b) * c2;
+            x[j] = a - b;
+        }
+        voice.dcBlockerState[2 * c] = a;
+        voice.dcBlockerState[2 * c + 1] = b;
+    }
+}
+
+void COscillator::applyVoiceGainLevelAndPan(int32_t v, const voice_t* dispatcherVoice, float* left, float* right,
+                                            int32_t frames, float)
+{
+    OscVoice& voice = voices[v];
+    const float p = smoothedPosition(voice.groups[0].pan);
+    const float panLeft = clamp01(2.0f * (1.0f - p));
+    const float panRight = clamp01(2.0f * p);
+    // The velocity scaling and range flags are never set by the dispatcher yet.
+    const float level = voice.groups[0].volume.value() * dispatcherLevel(dispatcherVoice);
+    if (level != voice.lastLevel) {
+        ApplyGainRampStereo(left, right, voice.lastLevel, level, frames);
+        Core::vec_mul_const(left, panLeft, left, frames);
+        Core::vec_mul_const(right, panRight, right, frames);
+        voice.lastLevel = level;
+    } else {
+        Core::vec_mul_const(left, panLeft * level, left, frames);
+        Core::vec_mul_const(right, panRight * level, right, frames);
+    }
+}
+
+void COscillator::applyMicroFade(int32_t v, float* left, float* right, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    if (!voice.fadeInActive || voice.fadeInLength <= 0)
+        return;
+    const float* table = getRaisedCosineTable();
+    const float length = static_cast<float>(voice.fadeInLength);
+    for (int32_t j = 0; j < frames; ++j) {
+        const float x = clamp01(static_cast<float>(voice.fadeInPosition + j) / length);
+        const float g = table[static_cast<int32_t>(x * kFadeSteps)];
+        left[j] *= g;
+        right[j] *= g;
+    }
+    voice.fadeInPosition += frames;
+    if (voice.fadeInPosition >= voice.fadeInLength)
+        voice.fadeInActive = 0;
+}
+
+void COscillator::addNoise(int32_t v, float* left, float* right, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    if (voice.noiseType == 2) {
+        addStereoNoise(v, left, right, frames);
+        return;
+    }
+    if (voice.noiseType != 1 && voice.noiseType != 3)
+        return;
+    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
+    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
+    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
+    float* s = voice.noiseFilterStates;
+    uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
+    for (int32_t j = 0; j < frames; ++j) {
+        const float w0 = drawNoise(state);
+        s[0] += (w0 - s[0]) * k1;
+        s[1] += (s[0] - s[1]) * k2;
+        if (voice.noiseType == 3) {
+            const float w1 = drawNoise(state);
+            s[2] += (w1 - s[2]) * k1;
+            s[3] += (s[2] - s[3]) * k2;
+        }
+        if (voice.noiseHoldPhase >= 1.0f) {
+            voice.noiseHoldPhase -= std::floor(voice.noiseHoldPhase);
+            voice.noiseHeld[0] = s[0] - s[1];
+            voice.noiseHeld[1] = voice.noiseType == 3 ? s[2] - s[3] : voice.noiseHeld[0];
+        }
+        voice.noiseHoldPhase += voice.noiseHoldStep;
+        left[j] += voice.noiseHeld[0] * voice.noiseLevel;
+        right[j] += voice.noiseHeld[1] * voice.noiseLevel;
+    }
+}
+
+void COscillator::addStereoNoise(int32_t v, float* left, float* right, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
+    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
+    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
+    float* s = voice.noiseFilterStates;
+    uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
+    for (int32_t j = 0; j < frames; ++j) {
+        const float w0 = drawNoise(state);
+        const float w1 = drawNoise(state);
+        s[0] += (w0 - s[0]) * k1;
+        s[1] += (s[0] - s[1]) * k2;
+        s[2] += (w1 - s[2]) * k1;
+        s[3] += (s[2] - s[3]) * k2;
+        if (voice.noiseHoldPhase >= 1.0f) {
+            voice.noiseHoldPhase -= std::floor(voice.noiseHoldPhase);
+            const float dl = s[0] - s[1];
+            const float dr = s[2] - s[3];
+            const float mid = (dl + dr) * 0.5f;
+            const float side = (mid - dr) * 0.5f;
+            voice.noiseHeld[0] = mid + side;
+            voice.noiseHeld[1] = mid - side;
+        }
+        voice.noiseHoldPhase += voice.noiseHoldStep;
+        left[j] += voice.noiseHeld[0] * voice.noiseLevel;
+        right[j] += voice.noiseHeld[1] * voice.noiseLevel;
+    }
+}
+
+void COscillator::setupVoiceTableRow(int32_t v, bool onlyWhenDirty)
+{
+    if (v < 0 || v >= kNumVoices || voices[v].started)
+        return;
+    const float xcite = modulatedParamValue(12, v);
+    const float xciteMode = modulatedParamValue(13, v);
+    const float crusher = modulatedParamValue(14, v);
+    const float crusherMode = modulatedParamValue(15, v);
+    const float formant = modulatedParamValue(16, v);
+    const float formantMode = modulatedParamValue(17, v);
+    const float sync = modulatedParamValue(18, v);
+    const float syncBase = modulatedParamValue(19, v);
+    const float lowPass = modulatedParamValue(23, v);
+    const float highPass = modulatedParamValue(24, v);
+    const float slope = modulatedParamValue(25, v);
+    const float sweep = modulatedParamValue(26, v);
+    const float flip = modulatedParamValue(27, v);
+    if (sourceKind != 0)
+        updateVoiceTablePosition(v);
+
+    if (fmMode == 1 || fmMode == 2) {
+        manipulator.setFMSmoothing(v, fmMode == 2);
+        manipulator.setTableFMAMEnabled(v, true);
+        manipulator.setTableFMAmount(v, modulatedParamValue(31, v));
+        manipulator.setTableFMShape(v, static_cast<int32_t>(globalParamValue(kParamFmShape)));
+        manipulator.setTableAMAmount(v, modulatedParamValue(34, v));
+        manipulator.setTableAMShape(v, static_cast<int32_t>(globalParamValue(kParamAmShape)));
+        manipulator.setTableFMAMRate(v, modulatedParamValue(36, v),
+                                     static_cast<int32_t>(globalParamValue(kParamFmAmRateMode)));
+    } else {
+        manipulator.setTableFMAMEnabled(v, false);
+    }
+    manipulator.setSpectralMode(manipulatorMode);
+
+    const float e = voices[v].syncEnvValue;
+    const float syncValue = e < 0.0f ? sync * (1.0f + e) : std::clamp(sync + e, 0.0f, 2.0f);
+    manipulator.setRowParam(v, 3, formantMode);
+    manipulator.setRowParam(v, 0, xcite);
+    manipulator.setRowParam(v, 1, static_cast<float>(static_cast<int32_t>(xciteMode)));
+    manipulator.setRowParam(v, 2, formant);
+    manipulator.setRowParam(v, 4, crusherMode);
+    manipulator.setRowParam(v, 5, crusher);
+    manipulator.setRowParam(v, 6, syncValue);
+    manipulator.setRowParam(v, 7, syncBase);
+    manipulator.setRowParam(v, 10, lowPass);
+    manipulator.setRowParam(v, 11, highPass);
+    manipulator.setRowParam(v, 12, slope);
+    manipulator.setRowParam(v, 8, sweep);
+    manipulator.setRowParam(v, 9, flip);
+
+    manipulator.setVariationSeed(v, static_cast<uint64_t>(voices[v].variationSeed));
+    manipulator.setVariationStrength(v, static_cast<float>(variationStrength));
+    manipulator.setVariationTime(v, voices[v].variationTime);
+    if (manipulator.isRowDirty(v) || !onlyWhenDirty)
+        manipulator.renderRow(v, onlyWhenDirty ? 1 : 0);
+}
+
+void COscillator::updateVoiceTablePosition(int32_t v)
+{
+    OscVoice& voice = voices[v];
+    const float u = 1.0f;  // the velocity value joins with parameter application
+    const float c = 5.0f * velocityCurve;
+    const float curved = c >= 0.0f ? 1.0f - (c + 1.0f) * (1.0f - u) / (c * (1.0f - u) + 1.0f)
+                                   : (1.0f - c) * u / (1.0f - c * u);
+    const float depth = globalParamValue(kParamEnvVelocityDepth);
+    const float flip = modulatedParamValue(kParamEnvFlip, v);
+
+    const float n = paramValues ? paramValues[kParamEnvStrength] : 0.0f;
+    float x = clampUnit(paramMods[kParamEnvStrength].valuesA[v] + paramMods[kParamEnvStrength].valuesB[v]);
+    if (envSequencer->stepLevels) {
+        const float e = envSequencer->getVoiceLevel(v, clamp01(n + x));
+        x = x + 2.0f * e - 1.0f;
+    }
+    const float s = x > 0.0f ? n + (1.0f - n) * x : n + n * x;
+    const float scaled = s * ((curved - 1.0f) * depth + 1.0f);
+    tableStrengthValues[v] = clampUnit(scaled - n);
+
+    const float level = envSequencerValues[v];
+    const float out = clamp01(level) + (1.0f - 2.0f * level) * flip;
+    const float p = clampUnit(paramMods[kParamTableOffset].valuesA[v] + out * scaled);
+    tablePositionValues[v] = p;
+    float position = -1.0f;
+    if (level > -100.0f) {
+        const float q = paramValues ? paramValues[kParamTableOffset] : 0.0f;
+        position = clamp01(q + paramMods[kParamTableOffset].valuesB[v] + p * (p > 0.0f ? 1.0f - q : q));
+    }
+    voice.tablePosition = std::clamp(position, 0.0f, 1.0f);
+    tableProcessor->setVoicePosition(v, position);
+    tableLevelValues[v] = level;
+}
+
+void COscillator::updateGranularEnvelopeLevel(int32_t v, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    auto handToLayers = [&](float level) {
+        if (generatorMode != kGranular)
+            return;
+        for (int32_t g = 0; g < kGroups; ++g) {
+            if (g > 0 && !voice.groups[g].active && voice.triggerOffset < 0)
+                continue;
+            for (int32_t s = 0; s < unisonCount && s < kSlotsPerGroup; ++s)
+                voice.groups[g].slots[s].layerPlayer->setEnvelopeLevel(level);
+        }
+    };
+    if (!granularEnvelopeEnabled) {
+        handToLayers(0.0f);
+        return;
+    }
+    const float level = granularEnvelope->tickVoice(v, frames);
+    const float flip = modulatedParamValue(kParamGranularFlip, v);
+    const float out = clamp01(level) + (1.0f - 2.0f * level) * flip;
+    granularEnvValues[v] = level;
+    granularEnvOutValues[v] = out;
+    const float u = 1.0f;
+    float g = clamp01(((u - 1.0f) * granularEnvelopeVelocityDepth + 1.0f) * granularEnvelopeStrength * out);
+    if (recording)
+        g = 0.0f;
+    handToLayers(g);
+}
+
+float COscillator::getDisplayPosition(int32_t v, bool modulated, uint8_t* outReset)
+{
+    if (v < 0 || v >= kNumVoices)
+        return 0.0f;
+    if (modulated) {
+        const float p = paramValues ? paramValues[kParamTableOffset] : 0.0f;
+        const float x = clampUnit(paramMods[kParamTableOffset].valuesA[v] + paramMods[kParamTableOffset].valuesB[v]);
+        return x > 0.0f ? p + (1.0f - p) * x : p + x * p;
+    }
+    if (outReset) {
+        *outReset = displayResetFlags[v] != 0.0f ? 1 : 0;
+        if (*outReset)
+            displayResetFlags[v] = 0.0f;
+    }
+    return voices[v].tablePosition;
+}
+
+void COscillator::prepareStartedVoice(voice_t* dispatcherVoice)
+{
+    const int32_t v = dispatcherVoice->poolPosition;
+    OscVoice& voice = voices[v];
+    voice.tableRefresh = 1;
+    tablesDirty = 1;
+    if (!voice.syncEnvInitialised)
+        initSyncEnvelope(v);
+
+    const int32_t notes = countChordNotes(dispatcherVoice);
+    for (int32_t g = 1; g < kGroups; ++g)
+        voice.groups[g].active = 0;
+    for (int32_t n = 0; n < notes; ++n) {
+        const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
+        OscChordGroup& group = voice.groups[i + 1];
+        group.volume.resetWithoutGlide();
+        group.pan.resetWithoutGlide();
+        group.active = 1;
+    }
+    voice.chordsDirty = notes > 0 ? 1 : 0;
+    setGroupFrequencyFactors(v, voice.pitchFactor);
+
+    voice.groups[0].volume.resetWithoutGlide();
+    voice.groups[0].pan.resetWithoutGlide();
+    voice.gain.resetWithoutGlide();
+    voice.fadeInPosition = 0;
+    voice.fadeInLength = static_cast<int32_t>(modulatedParamValue(kParamMicrofade, v) * 44.1f);
+    voice.fadeInActive = voice.fadeInLength > 0 ? 1 : 0;
+    envSequencer->resetVoice(v);
+
+    if (generatorMode == kTableGenerator) {
+        voice.started = 0;
+        setupVoiceTableRow(v, false);
+        manipulator.swapRowBuffers(v);
+        rebuildVoiceTables(v, true, true);
+    }
+    newestVoice = v;
+}

@@ -1,0 +1,326 @@
+// Voice start and end: the note on of every chord group's players, the envelope-sequencer
+// trigger, the note off with the end of a granular recording, the key-track positions and the
+// sync envelope. Audio thread, inside the dispatcher's processing; nothing here takes a lock.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/IPluginParameter.h"
+#include "libFX/CValueRecorder.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/IOscillatorServices.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/voices/voice_t.h"
+
+namespace {
+
+constexpr int32_t kTableGenerator = 0;
+constexpr int32_t kGranular = 2;
+constexpr int32_t kNoVoice = 80;
+constexpr uint32_t kVoiceNoiseSeedA = 0xF5B6925Eu;
+constexpr uint32_t kVoiceNoiseSeedB = 0x3D9910EDu;
+constexpr int32_t kParamSyncEnvAmount = 20;
+constexpr int32_t kParamSyncEnvCurve = 21;
+constexpr int32_t kParamSyncEnvLength = 22;
+constexpr int32_t kParamGrainPosition = 139;
+// Without a core the key-track notes are the MIDI sources' defaults.
+constexpr uint8_t kDefaultKeytrackLow = 0;
+constexpr uint8_t kDefaultKeytrackCenter = 31;
+constexpr uint8_t kDefaultKeytrackHigh = 96;
+
+float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+int32_t limitKeytrackNote(int32_t note) { return std::clamp(note, 5, 122); }
+
+float noteFrequency(int32_t note) { return 13.75f * std::pow(2.0f, (note - 9) / 12.0f); }
+
+// -1 at the low end, 0 at the centre, +1 at the high end; 0 on a side without width.
+template <typename T>
+float trackPosition(T x, T low, T centre, T high)
+{
+    if (x < centre)
+        return low == centre ? 0.0f : -1.0f - float(x - low) / -float(centre - low);
+    return centre == high ? 0.0f : float(x - centre) / float(high - centre);
+}
+
+}  // namespace
+
+float COscillator::modulatedParamValue(int32_t parameter, int32_t v) const
+{
+    const param_descriptor_t& row = OscillatorParameterTable[parameter];
+    const float n = paramValues ? paramValues[parameter] : row.toNormalized(row.initialValue);
+    const float a = paramMods[parameter].valuesA[v];
+    const float b = paramMods[parameter].valuesB[v];
+    const float x = clamp01(b + n + (a > 0.0f ? 1.0f - n : n) * a);
+    return row.minValue + x * (row.maxValue - row.minValue);
+}
+
+float COscillator::globalParamValue(int32_t parameter) const
+{
+    const param_descriptor_t& row = OscillatorParameterTable[parameter];
+    const float n = paramValues ? paramValues[parameter] : row.toNormalized(row.initialValue);
+    const float a = paramMods[parameter].valuesA[0];
+    const float x = clamp01(n + (a > 0.0f ? 1.0f - n : n) * a);
+    return row.minValue + x * (row.maxValue - row.minValue);
+}
+
+void COscillator::setVoiceTriggerValue(voice_t* dispatcherVoice, int32_t offset)
+{
+    if (!dispatcherVoice)
+        return;
+    const int32_t v = dispatcherVoice->poolPosition;
+    voices[v].triggerOffset = offset;
+    envSequencer->setVoiceTriggerValue(v, offset, v != kNoVoice);
+}
+
+void COscillator::noteOn(voice_t* dispatcherVoice)
+{
+    if (!dispatcherVoice)
+        return;
+    dispatcherVoice->generatorEnded = 0;
+    noteOnVoice(dispatcherVoice->poolPosition);
+}
+
+void COscillator::noteOnVoice(int32_t v)
+{
+    if (v < 0 || v >= kNumVoices)
+        return;
+    addActiveVoice(v);
+    if (modSource)
+        modSource->noteOnVoice(v);
+
+    OscVoice& voice = voices[v];
+    newestVoice = v;
+    displayResetFlags[v] = 0.0f;
+    voice.tableRefresh = 1;
+    voice.tablePosition = 0.0f;
+    std::memset(voice.dcBlockerState, 0, sizeof(voice.dcBlockerState));
+    voice.syncEnvFirstBlock = 1;
+    voice.syncEnvInitialised = 0;
+    syncEnvValues[v] = 0.0f;
+    pitchTrackLogValues[v] = 0.0f;
+    pitchTrackLinValues[v] = 0.0f;
+    vibratoModValues[v] = 0.0f;
+    envSequencer->setVoiceResumePosition(v, -1);
+
+    refreshTablePitchFactor();
+    resetSlotPlayersAtNoteOn(v);
+
+    voice.voicePlayer->reset();
+    const WavePlayerState* lead = voice.groups[0].slots[0].wavePlayer->state;
+    voice.voicePlayer->setPhase(generatorMode == kTableGenerator && lead ? lead->phase : 0.0);
+
+    for (ParamModRecord& record : paramMods) {
+        record.valuesA[v] = 0.0f;
+        record.valuesB[v] = 0.0f;
+    }
+    std::memset(voice.noiseFilterStates, 0, sizeof(voice.noiseFilterStates));
+
+    if (perVoiceNoise) {
+        voiceNoiseStates[v][0] = kVoiceNoiseSeedA;
+        voiceNoiseStates[v][1] = kVoiceNoiseSeedB;
+        voice.noiseState = voiceNoiseStates[v];
+    } else {
+        voice.noiseState = sharedNoiseState;
+    }
+
+    voice.gain.resetWithoutGlide();
+    voice.pitchFactor = 1.0f;
+    updateKeytrackPositions(v, voice.frequency * 1.0f);
+
+    voice.subOscVolume.resetWithoutGlide();
+    voice.subOscVolume.advance();
+    voice.subOscLevel = voice.subOscVolume.value();
+}
+
+// Group 0 and every active chord group, all seven unison slots whatever the unison count.
+void COscillator::resetSlotPlayersAtNoteOn(int32_t v)
+{
+    OscVoice& voice = voices[v];
+    for (int32_t g = 0; g < kGroups; ++g) {
+        OscChordGroup& group = voice.groups[g];
+        if (g > 0 && !group.active)
+            continue;
+        for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+            OscUnisonSlot& slot = group.slots[s];
+            if (generatorMode == kTableGenerator) {
+                CWavePlayer& player = *slot.wavePlayer;
+                player.reset();
+                if (player.state)
+                    player.state->loadedTableKey = -1;
+                player.setMode(playerMode);
+                double phase = startPhase;
+                if (fixedStartPhase) {
+                    player.setPhase(startPhase);
+                } else {
+                    player.randomizePhase();
+                    phase = player.state ? player.state->phase : 0.0;
+                }
+                player.setModPhase(phase);
+                player.setVibratoPhase(s * (8.0f / 7.0f));
+            } else {
+                CStackLayerPlayer& layer = *slot.layerPlayer;
+                layer.start(1);
+                if (unisonCount > 1)
+                    layer.applyRandomOffsets();
+                layer.setVibratoPhase(s / 8.0);
+            }
+        }
+    }
+}
+
+void COscillator::updateKeytrackPositions(int32_t v, float f)
+{
+    IOscillatorServices* services = services_;
+    const int32_t low = limitKeytrackNote(services ? services->getKeytrackLowNote() : kDefaultKeytrackLow);
+    const int32_t centre = limitKeytrackNote(services ? services->getKeytrackCenterNote() : kDefaultKeytrackCenter);
+    const int32_t high = limitKeytrackNote(services ? services->getKeytrackHighNote() : kDefaultKeytrackHigh);
+    const float fL = noteFrequency(low);
+    const float fC = noteFrequency(centre);
+    const float fH = noteFrequency(high);
+    // A frequency below 1 Hz counts as 1 Hz, so the logarithm stays finite.
+    const float heard = f >= 1.0f ? f : 1.0f;
+    const int32_t n = static_cast<int32_t>(std::log(heard / 440.0f) / 0.6931472f * 12.0f + 69.0f);
+
+    const float fc = std::clamp(f, std::min(fL, fH), std::max(fL, fH));
+    pitchTrackLinValues[v] = trackPosition(fc, fL, fC, fH);
+    const int32_t nc = (n > low && n <= high) ? n : (n > high ? high : low);
+    pitchTrackLogValues[v] = trackPosition(nc, low, centre, high);
+}
+
+void COscillator::restartVoice(voice_t* dispatcherVoice)
+{
+    if (!dispatcherVoice)
+        return;
+    const int32_t v = dispatcherVoice->poolPosition;
+    voices[v].frequency = dispatcherVoice->startFrequency;
+    setupVoiceTableRow(v, false);
+    rebuildVoiceTables(v, true, true);
+    noteOnVoice(v);
+}
+
+void COscillator::triggerEnvelopeSequencer(int32_t v, int32_t trigger, bool retrigger)
+{
+    if (v < 0 || v >= kNumVoices)
+        return;
+    heldNotes = getNumActiveVoices();
+    if (CBasicModule::getNumActiveVoices() == 1 && retrigger) {
+        envSequencer->resetVoice(v);
+        envSequencer->setVoiceTriggerValue(v, trigger);
+        if (envSequencer->getMode() == 1)
+            envSequencer->startVoice(trigger);
+    }
+    // Group 4 keeps its input: the last chorder note takes no oscillator FM.
+    const float* input = modSource ? modBuffer : nullptr;
+    for (int32_t g = 0; g < kGroups - 1; ++g)
+        for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+            if (WavePlayerState* state = voices[v].groups[g].slots[s].wavePlayer->state) {
+                state->fmSource = input;
+                state->fmSourceIndex = 0;
+            }
+}
+
+void COscillator::flagVoiceStart(voice_t* dispatcherVoice)
+{
+    if (dispatcherVoice)
+        voices[dispatcherVoice->poolPosition].started = 1;
+}
+
+void COscillator::noteOff(int32_t v)
+{
+    removeActiveVoice(v);
+    if (modSource)
+        modSource->noteOff(v);
+    if (v >= 0 && v < kNumVoices) {
+        voices[v].voiceActive = 0;
+        envSequencerValues[v] = 0.0f;
+        envSequencer->clearVoiceState(v);
+        if (granularEnvelope->releasesOnNoteEnd())
+            granularEnvelope->removeActiveVoice(v);
+    }
+    if (getNumActiveVoices() != 0 || !recording)
+        return;
+    recording = 0;
+    valueRecorder->toEnvelope(granularEnvelope->envelope);
+    if (services_) {
+        if (Ostra::IPluginParameter* position = services_->getModuleParameter(3, getIndex(), kParamGrainPosition))
+            services_->parameterChanged(position, 0.0f, 0);
+    }
+    valueRecorder->clear();
+    postNotification("Notify:StopEnvelopeRecorder");
+}
+
+void COscillator::onGranularEnvelopeRelease(int32_t voice, int32_t offset)
+{
+    heldNotes = std::max(heldNotes - 1, 0);
+    granularEnvelope->noteOff(voice, offset);
+}
+
+void COscillator::syncEnvelopeSource(int32_t frames, void* argument)
+{
+    auto* oscillator = static_cast<COscillator*>(argument);
+    if (!oscillator)
+        return;
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        if (!oscillator->voices[v].voiceActive)
+            continue;
+        if (!oscillator->voices[v].syncEnvInitialised)
+            oscillator->initSyncEnvelope(v);
+        oscillator->stepSyncEnvelope(v, frames);
+    }
+}
+
+void COscillator::initSyncEnvelope(int32_t v)
+{
+    OscVoice& voice = voices[v];
+    const float amount = modulatedParamValue(kParamSyncEnvAmount, v);
+    const float lengthMs = modulatedParamValue(kParamSyncEnvLength, v);
+    voice.syncEnvCurve = modulatedParamValue(kParamSyncEnvCurve, v);
+    voice.syncEnvInitialised = 1;
+    if (amount == 0.0f) {
+        voice.syncEnvAmount = voice.syncEnvValue = voice.syncEnvPreviousValue = 0.0f;
+        voice.syncEnvRemainingFrames = -1;
+        return;
+    }
+    voice.syncEnvTotalFrames = voice.syncEnvRemainingFrames = static_cast<int32_t>(lengthMs * 44.1f);
+    voice.syncEnvAmount = voice.syncEnvValue = voice.syncEnvPreviousValue = amount;
+    voice.syncEnvFirstBlock = 1;
+}
+
+void COscillator::stepSyncEnvelope(int32_t v, int32_t frames)
+{
+    OscVoice& voice = voices[v];
+    const uint64_t block = blockCounter ? *blockCounter : 0;
+    if (block == voice.syncEnvLastBlock)
+        return;
+    voice.syncEnvLastBlock = block;
+    if (voice.syncEnvRemainingFrames < 1) {
+        voice.syncEnvValue = voice.syncEnvPreviousValue = 0.0f;
+        syncEnvValues[v] = 0.0f;
+        return;
+    }
+    if (voice.triggerOffset >= frames)
+        return;
+    voice.syncEnvPreviousValue = voice.syncEnvValue;
+    const int32_t step = voice.triggerOffset < 1 ? frames : frames - voice.triggerOffset;
+    if (voice.syncEnvFirstBlock) {
+        voice.syncEnvRemainingFrames -= step;
+        voice.syncEnvValue = voice.syncEnvAmount;
+        voice.syncEnvFirstBlock = 0;
+        syncEnvValues[v] = 1.0f;
+        return;
+    }
+    const float x = clamp01(float(voice.syncEnvRemainingFrames) / float(voice.syncEnvTotalFrames));
+    const float k = voice.syncEnvCurve;
+    const float shape = k > 0.0f ? (1.0f + k) * x / (1.0f + k * x) : 1.0f - (1.0f - x) * (1.0f - k) / (1.0f - k * (1.0f - x));
+    voice.syncEnvValue = voice.syncEnvAmount * shape;
+    voice.syncEnvRemainingFrames -= step;
+    syncEnvValues[v] = shape;
+}
+
+void COscillator::postNotification(const char* message)
+{
+    if (services_)
+        services_->notify(message);
+}

@@ -1,0 +1,314 @@
+#include "source/engine/amp/CAmpModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/presets/StoredValue.h"
+#include "support/engine/VoiceModuleRig.h"
+
+using enginetest::VoiceModuleRig;
+
+namespace {
+
+float plainToNormal(int32_t k, float plain) { return CAmpModule::descriptorTable()[k].toNormalized(plain); }
+
+void setAmp(VoiceModuleRig& rig, int32_t k, float plain, int32_t amp = 0)
+{
+    rig.ampParams(amp)[k] = plainToNormal(k, plain);
+    rig.amp(amp).invalidateSettings(k);
+}
+
+float peak(const std::vector<float>& samples)
+{
+    float p = 0.0f;
+    for (float x : samples)
+        p = std::max(p, std::fabs(x));
+    return p;
+}
+
+}  // namespace
+
+TEST(CAmpModule, StartDelayKeepsWholeBlocksSilentThenUsesAConstantGain)
+{
+    VoiceModuleRig rig;
+    voice_t* v = rig.startVoice(0, 60, 1.0f, 0);
+    ASSERT_NE(v, nullptr);
+    // A start delay of 150 frames: two silent blocks, then 22 silent frames.
+    rig.amp(0).noteOn(v, 0.0f, 150);
+    rig.renderBlock();
+    EXPECT_EQ(peak(rig.left(v->poolPosition)), 0.0f);
+    EXPECT_EQ(rig.amp(0).getVoiceState(v->poolPosition).startDelay, 86);
+    rig.renderBlock();
+    EXPECT_EQ(peak(rig.right(v->poolPosition)), 0.0f);
+    rig.renderBlock();
+    const std::vector<float>& l = rig.left(v->poolPosition);
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ(l[i], 0.0f) << i;
+    for (int i = 22; i < 64; ++i)
+        ASSERT_FLOAT_EQ(l[i], l[22]) << i;  // no ramp from the note-on level of 0
+    EXPECT_NEAR(l[22], 1.0f, 1e-6);
+    // Only the sounding block reaches the meters: the amplifier's slot and, at -16 dB, the
+    // generator's.
+    EXPECT_NEAR(rig.meterSlot(8)[0], 1.0f, 1e-6);
+    EXPECT_NEAR(rig.meterSlot(8)[1], 1.0f, 1e-6);
+    EXPECT_NEAR(rig.meterSlot(0)[0], 0.15848932f, 1e-6);
+    EXPECT_EQ(rig.meterSlot(9)[0], 0.0f);
+}
+
+TEST(CAmpModule, PanSpreadAndKeyTrack)
+{
+    struct Row {
+        const char* name;
+        float pan;
+        float keytrack;
+        int32_t key;
+        float left;
+        float right;
+    };
+    const Row rows[] = {
+        {"centre", 0.0f, 0.0f, 60, 1.0f, 1.0f},
+        {"pan -1", -1.0f, 0.0f, 60, 1.0f, 0.0f},
+        {"pan +1", 1.0f, 0.0f, 60, 0.0f, 1.0f},
+        {"key 65 has no key-track pan", 0.0f, 1.0f, 65, 1.0f, 1.0f},
+        {"key 97 the full amount", 0.0f, 1.0f, 97, 0.0f, 1.0f},
+        {"key 33 the full opposite", 0.0f, 1.0f, 33, 1.0f, 0.0f},
+        {"key 81 half of it", 0.0f, 1.0f, 81, 0.5f, 1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceModuleRig rig;
+        setAmp(rig, CAmpModule::kPan, row.pan);
+        setAmp(rig, CAmpModule::kKeytrackPan, row.keytrack);
+        // The pan smoother starts at the stored value only at construction: let it settle.
+        for (int i = 0; i < 3000; ++i) {
+            voice_t* warm = rig.startVoice(0, 60);
+            rig.engine().pool().markVoiceFinished(warm->poolPosition);
+            rig.engine().pool().collectFinishedVoices(0, -1, nullptr);
+        }
+        voice_t* v = rig.startVoice(0, row.key);
+        rig.renderBlock();
+        EXPECT_NEAR(rig.left(v->poolPosition).back(), row.left, 1e-3);
+        EXPECT_NEAR(rig.right(v->poolPosition).back(), row.right, 1e-3);
+    }
+}
+
+TEST(CAmpModule, SpreadAlternatesByGeneratorAfterAReset)
+{
+    VoiceModuleRig rig;
+    setAmp(rig, CAmpModule::kSpread, 1.0f);
+    rig.amp(0).resetAlternateCounters();
+    for (int32_t g = 0; g < 9; ++g) {
+        SCOPED_TRACE(g);
+        voice_t* v = rig.startVoice(g, 60);
+        rig.renderBlock();
+        const bool right = g % 2 == 0;
+        EXPECT_NEAR(rig.left(v->poolPosition).back(), right ? 0.0f : 1.0f, 1e-6);
+        EXPECT_NEAR(rig.right(v->poolPosition).back(), right ? 1.0f : 0.0f, 1e-6);
+    }
+    // The next note of generator 0 goes the other way.
+    voice_t* second = rig.startVoice(0, 62);
+    rig.renderBlock();
+    EXPECT_NEAR(rig.left(second->poolPosition).back(), 1.0f, 1e-6);
+    EXPECT_NEAR(rig.right(second->poolPosition).back(), 0.0f, 1e-6);
+}
+
+TEST(CAmpModule, RandomSpreadUsesTheSharedGenerator)
+{
+    for (float spread : {-1.0f, -0.5f}) {
+        SCOPED_TRACE(spread);
+        VoiceModuleRig rig;
+        setAmp(rig, CAmpModule::kSpread, spread);
+        CAmpModule::resetRandomPanGenerator();
+        std::vector<float> expected;
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(CAmpModule::drawRandomPan());
+        CAmpModule::resetRandomPanGenerator();
+        EXPECT_NEAR(expected[0], 2.0f * (0xAEB8603Du >> 16) / 65535.0f - 1.0f, 1e-6);
+        for (int i = 0; i < 4; ++i) {
+            voice_t* v = rig.startVoice(0, 60);
+            rig.renderBlock();
+            const float target = spread * spread * expected[static_cast<size_t>(i)];
+            EXPECT_NEAR(rig.amp(0).getVoiceState(v->poolPosition).panTarget, target, 1e-6);
+            const float p = 0.5f + 0.5f * target;
+            EXPECT_NEAR(rig.right(v->poolPosition).back(), std::clamp(2.0f * p, 0.0f, 1.0f), 1e-5);
+            EXPECT_NEAR(rig.left(v->poolPosition).back(), std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f), 1e-5);
+            rig.engine().pool().markVoiceFinished(v->poolPosition);
+            rig.engine().pool().collectFinishedVoices(0, -1, nullptr);
+        }
+    }
+}
+
+TEST(CAmpModule, SpikeBoostsTheNoteStart)
+{
+    VoiceModuleRig rig;
+    setAmp(rig, CAmpModule::kSpike, 1.0f);
+    voice_t* v = rig.startVoice(0, 60);
+    EXPECT_EQ(rig.amp(0).getVoiceState(v->poolPosition).spikeCountdown, 1543);
+    std::vector<float> gain;
+    for (int b = 0; b < 26; ++b) {
+        rig.renderBlock();
+        const std::vector<float>& l = rig.left(v->poolPosition);
+        gain.insert(gain.end(), l.begin(), l.end());
+    }
+    EXPECT_NEAR(gain[0], 11.0f, 1e-4);
+    EXPECT_NEAR(gain[771], 1.0f + 10.0f * (1543 - 771) / 1543.0f, 1e-3);  // a straight fall at curve 0
+    EXPECT_NEAR(gain[1543], 1.0f, 1e-6);
+    EXPECT_NEAR(gain[1600], 1.0f, 1e-6);
+
+    VoiceModuleRig none;
+    voice_t* plain = none.startVoice(0, 60);
+    EXPECT_EQ(none.amp(0).getVoiceState(plain->poolPosition).spikeCountdown, -1);
+    none.renderBlock();
+    EXPECT_NEAR(none.left(plain->poolPosition)[0], 1.0f, 1e-6);
+}
+
+TEST(CAmpModule, VelocityAmount)
+{
+    struct Row {
+        const char* name;
+        float amount;
+        float velocity;
+        float expected;
+    };
+    const Row rows[] = {
+        {"amount 0 ignores velocity", 0.0f, 0.25f, 1.0f},
+        {"amount 1 follows it linearly", 1.0f, 0.25f, 0.25f},
+        {"amount 1 at full velocity", 1.0f, 1.0f, 1.0f},
+        {"amount 0.5", 0.5f, 0.5f, 0.75f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceModuleRig rig;
+        setAmp(rig, CAmpModule::kVelocity, row.amount);
+        voice_t* v = rig.startVoice(0, 60, row.velocity);
+        rig.renderBlock();
+        EXPECT_NEAR(rig.left(v->poolPosition).back(), row.expected, 1e-5);
+    }
+}
+
+TEST(CAmpModule, EndedVoiceFallsTwentyDecibelsPerBlockUntilSilent)
+{
+    VoiceModuleRig rig;
+    voice_t* v = rig.startVoice(0, 60);
+    rig.renderBlock();
+    const int32_t position = v->poolPosition;
+    v->generatorEnded = 1;
+    // The block's gain ramps to its total; the total is what falls.
+    float previous = rig.amp(0).getVoiceState(position).lastGain;
+    for (int b = 0; b < 3; ++b) {
+        rig.renderBlock();
+        const float now = rig.amp(0).getVoiceState(position).lastGain;
+        EXPECT_NEAR(20.0f * std::log10(now / previous), b == 0 ? 0.0f : -20.0f, 1e-3) << b;
+        previous = now;
+    }
+    EXPECT_FALSE(rig.amp(0).isVoiceSilent(position));
+    int32_t blocks = 0;
+    while (!rig.amp(0).isVoiceSilent(position) && blocks < 100) {
+        rig.renderBlock();
+        ++blocks;
+    }
+    EXPECT_TRUE(rig.amp(0).isVoiceSilent(position));
+    // The silent voice then fades over 263 frames: 64, 64, 64, 64 and 7, finished in the fifth.
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(rig.engine().pool().getActiveCount(), 1) << b;
+        rig.renderBlock();
+    }
+    EXPECT_EQ(rig.engine().pool().getActiveCount(), 0);
+}
+
+TEST(CAmpModule, MatrixRouteIntoTheVolumeFollowsTheModulatedValueRule)
+{
+    VoiceModuleRig rig;
+    CModHandler& matrix = rig.engine().matrix();
+    mod_target_t* volume = matrix.findTargetByName("AMP_ 1_Volume");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_STREQ(volume->displayName, "AMP1 Volume");
+    EXPECT_EQ(volume->moduleKind, 6);
+    EXPECT_EQ(volume->orderNumber, 0);
+    EXPECT_EQ(matrix.findTargetByName("AMP_ 1_Spread")->orderNumber, 7);
+
+    float sourceValue[81] = {0.5f};
+    mod_source_t* source = createModSource(nullptr, "TEST_CONSTANT", "Test", sourceValue, nullptr, 0, 0, nullptr);
+    matrix.registerSource(source, "Test");
+    struct Row {
+        float strength;
+        float storedVolume;
+    };
+    for (const Row& row : {Row{1.0f, 1.0f}, Row{-1.0f, 1.0f}, Row{0.5f, 0.5f}}) {
+        SCOPED_TRACE(row.strength);
+        matrix.clearAllSlots();
+        mod_slot_description_t description{1, row.strength, 0, 0.0f, 0, source, volume};
+        ASSERT_GE(matrix.assignSlotFromRecord(description), 0);
+        matrix.rebuildRouteTable();
+        setAmp(rig, CAmpModule::kVolume, row.storedVolume);
+        voice_t* v = rig.startVoice(0, 60);
+        for (int b = 0; b < 300; ++b)  // the volume smoother settles
+            rig.renderBlock();
+        const float m = volume->values[v->poolPosition];
+        EXPECT_NE(m, 0.0f);
+        const float x = rig.ampParams(0)[CAmpModule::kVolume];
+        const float n = std::clamp(x + (m > 0.0f ? (1.0f - x) * m : x * m), 0.0f, 1.0f);
+        EXPECT_NEAR(rig.left(v->poolPosition).back(), 2.0f * n, 1e-4);
+        rig.engine().pool().markVoiceFinished(v->poolPosition);
+        rig.engine().pool().collectFinishedVoices(0, -1, nullptr);
+    }
+}
+
+TEST(CAmpModule, StateRoundTripsAndFillsTheCoreSide)
+{
+    VoiceModuleRig rig;
+    for (int32_t k = 0; k < CAmpModule::kNumParams; ++k)
+        rig.ampParams(1)[k] = 0.05f * static_cast<float>(k + 1);
+    rig.amp(1).volumeCurve = 0.25f;
+    rig.amp(1).spikeCurve = -0.5f;
+    rig.ampLabels[1] = "Lead";
+    rig.ampEnvelope[1] = 5;
+    Core::CDataStore store;
+    store.set_folder("amp");
+    putStoredInt(&store, "num_params_per_amp", 8);
+    rig.amp(1).saveState(&store);
+
+    VoiceModuleRig other;
+    other.amp(1).loadState(&store, -1, 0);
+    for (int32_t k = 0; k < CAmpModule::kNumParams; ++k)
+        EXPECT_NEAR(other.ampParams(1)[k], rig.ampParams(1)[k], 1e-6) << k;
+    EXPECT_EQ(other.amp(1).volumeCurve, 0.25f);
+    EXPECT_EQ(other.amp(1).spikeCurve, -0.5f);
+    EXPECT_EQ(other.ampLabels[1], "Lead");
+    EXPECT_EQ(other.ampEnvelope[1], 5);
+    ASSERT_FALSE(other.notices.empty());
+    EXPECT_EQ(other.notices.back(), "Notify:AmpExternalChanged");
+
+    // Without its settings the amplifier follows its own envelope under its own name; curves
+    // that are not numbers count as missing.
+    Core::CDataStore bare;
+    bare.set_folder("amp/AMP%i/settings", 1);
+    putStoredFloat(&bare, "volume_curve", std::nanf(""));
+    putStoredFloat(&bare, "spike_curve", 7.0f);
+    other.amp(1).loadState(&bare, -1, 0);
+    EXPECT_EQ(other.ampEnvelope[1], 1);
+    EXPECT_EQ(other.ampLabels[1], "AMP 2");
+    EXPECT_EQ(other.amp(1).volumeCurve, 0.0f);
+    EXPECT_EQ(other.amp(1).spikeCurve, 1.0f);
+    EXPECT_FLOAT_EQ(other.ampParams(1)[CAmpModule::kVolume], 0.5f);  // the default
+
+    other.amp(1).resetToDefaults();
+    EXPECT_FLOAT_EQ(other.ampParams(1)[CAmpModule::kVelocity], 1.0f);  // initial 1, default 0
+}
+
+TEST(CAmpModule, SpreadTexts)
+{
+    char text[kParamTextCapacity];
+    CAmpModule::formatAmpSpread(text, nullptr, 0.5f, 16);
+    EXPECT_STREQ(text, "Alternate 50");
+    CAmpModule::formatAmpSpread(text, nullptr, -0.25f, 16);
+    EXPECT_STREQ(text, "Random 25");
+    CAmpModule::formatAmpSpread(text, nullptr, 0.0f, 16);
+    EXPECT_STREQ(text, "None");
+}

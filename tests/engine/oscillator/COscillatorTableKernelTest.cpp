@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TableVoiceFixture.h"
+#include "source/engine/wavetable/CRealFFT.h"
+#include "support/TestSupport.h"
+
+using tablevoice::Fixture;
+
+namespace {
+
+constexpr int32_t kBlock = 64;
+
+struct Stereo {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Renders blocks of one group, group 0 first when the group is a chorder note.
+Stereo render(Fixture& fx, int32_t v, int32_t group, int32_t blocks, float gain = 1.0f, float fill = 0.0f)
+{
+    Stereo out{std::vector<float>(size_t(blocks) * kBlock, fill), std::vector<float>(size_t(blocks) * kBlock, fill)};
+    OscVoice& voice = fx.voice(v);
+    for (int32_t b = 0; b < blocks; ++b)
+        fx.osc.renderTableGenerator(out.left.data() + b * kBlock, out.right.data() + b * kBlock, v, voice,
+                                    voice.groups[group], kBlock, group != 0, gain);
+    return out;
+}
+
+// Level in dB of every bin of a Blackman-Harris windowed spectrum, relative to the largest.
+std::vector<double> spectrumDb(const std::vector<float>& signal, int size)
+{
+    std::vector<float> windowed(size);
+    for (int i = 0; i < size; ++i) {
+        const double x = 6.283185307179586 * i / (size - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        windowed[i] = static_cast<float>(signal[i] * w);
+    }
+    CRealFFT fft(size);
+    std::vector<float> bins(size + 2);
+    fft.forward(windowed.data(), bins.data());
+    std::vector<double> db(size / 2 + 1);
+    double top = 0.0;
+    for (int k = 0; k <= size / 2; ++k)
+        top = std::max(top, std::hypot(double(bins[2 * k]), double(bins[2 * k + 1])));
+    for (int k = 0; k <= size / 2; ++k)
+        db[k] = 20.0 * std::log10(std::hypot(double(bins[2 * k]), double(bins[2 * k + 1])) / top + 1e-30);
+    return db;
+}
+
+}  // namespace
+
+TEST(COscillatorTableKernel, SawAtFiveKilohertzHasNoAliasPartials)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    fx.setLevels(0, 0.0f);
+    fx.start(0, 5000.0f);
+    ASSERT_NEAR(fx.voice(0).groups[0].slots[0].slotFrequency, 5000.0f, 0.5f);
+    constexpr int kSize = 8192;
+    const Stereo out = render(fx, 0, 0, kSize / kBlock);
+    ASSERT_TRUE(testsupport::allFinite(out.left));
+    const std::vector<double> db = spectrumDb(out.left, kSize);
+    const double binHz = 44100.0 / kSize;
+    double worstAlias = -300.0;
+    double fundamental = -300.0;
+    for (int k = 1; k <= kSize / 2; ++k) {
+        const double hz = k * binHz;
+        const double nearestHarmonic = std::round(hz / 5000.0) * 5000.0;
+        // The window's main lobe spans four bins either side of a partial.
+        if (std::fabs(hz - nearestHarmonic) <= 5 * binHz && nearestHarmonic > 0.0) {
+            if (nearestHarmonic == 5000.0)
+                fundamental = std::max(fundamental, db[k]);
+            continue;
+        }
+        worstAlias = std::max(worstAlias, db[k]);
+    }
+    EXPECT_GT(fundamental, -0.1);
+    EXPECT_LT(worstAlias, -70.0);
+}
+
+TEST(COscillatorTableKernel, GroupZeroWithOneUnisonVoiceIsMono)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    fx.setLevels(1, 0.0f);
+    fx.osc.unisonCount = 3;
+    // One sounding pair: only slot 0 plays, whatever unisonCount and the pairs say.
+    fx.voice(1).unisonPairCount = 1;
+    fx.voice(1).unisonPairs[0][0] = 0.2f;
+    fx.voice(1).unisonPairs[0][1] = 0.9f;
+    fx.start(1, 330.0f);
+    const Stereo out = render(fx, 1, 0, 8);
+    EXPECT_EQ(out.left, out.right);
+    EXPECT_GT(testsupport::rms(out.left), 0.1);
+
+    // With three sounding pairs each slot goes through its own pair.
+    fx.voice(1).unisonPairCount = 3;
+    for (int k = 0; k < 3; ++k) {
+        fx.voice(1).unisonPairs[k][0] = k == 1 ? 1.0f : 0.0f;
+        fx.voice(1).unisonPairs[k][1] = k == 2 ? 1.0f : 0.0f;
+    }
+    fx.voice(1).unisonRatios[2] = 1.5f;
+    fx.start(1, 330.0f);
+    const Stereo spread = render(fx, 1, 0, 16);
+    EXPECT_GT(testsupport::rms(spread.left), 0.1);
+    EXPECT_NE(spread.left, spread.right);
+    EXPECT_NEAR(testsupport::zeroCrossingFrequency(spread.right, 44100.0) /
+                    testsupport::zeroCrossingFrequency(spread.left, 44100.0),
+                1.5, 0.1);
+}
+
+TEST(COscillatorTableKernel, ChorderPanCases)
+{
+    struct Row {
+        const char* name;
+        float pan;
+        double leftShare;
+        double rightShare;
+    };
+    const Row rows[] = {{"hard left", 0.0f, 1.0, 0.0}, {"hard right", 1.0f, 0.0, 1.0}, {"centre", 0.5f, 1.0, 1.0},
+                        {"a quarter right", 0.75f, 0.5, 1.0}};
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    // Group 0 of voice 0 is the reference: the same note at the same level.
+    fx.setLevels(0, 0.0f);
+    fx.start(0, 440.0f);
+    const double reference = testsupport::rms(render(fx, 0, 0, 8).left);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fx.setLevels(2, 0.0f);
+        fx.voice(2).groups[1].active = 1;
+        fx.voice(2).groups[1].ratio = 1.0f;
+        // Normalised 0.5 is level 1 in the volume's 0..2 range.
+        fx.volumes[2][1] = 0.5f;
+        fx.pans[2][1] = row.pan;
+        fx.start(2, 440.0f);
+        const Stereo out = render(fx, 2, 1, 8);
+        // Every start plays from phase 0, so the reference holds sample for sample.
+        EXPECT_NEAR(testsupport::rms(out.left), row.leftShare * reference, 1e-4);
+        EXPECT_NEAR(testsupport::rms(out.right), row.rightShare * reference, 1e-4);
+        if (row.leftShare == 0.0) {
+            EXPECT_TRUE(testsupport::isSilent(out.left, 1e-12f));
+        }
+        if (row.rightShare == 0.0) {
+            EXPECT_TRUE(testsupport::isSilent(out.right, 1e-12f));
+        }
+        // Both channels carry one signal: their ratio is the ratio of the pan gains.
+        for (int i = 0; i < 512; i += 29)
+            EXPECT_NEAR(out.left[i] * row.rightShare, out.right[i] * row.leftShare, 1e-6) << i;
+    }
+}
+
+TEST(COscillatorTableKernel, SilentChorderNoteFreezesItsPhase)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    for (int v : {3, 4}) {
+        fx.setLevels(v, 0.0f);
+        fx.voice(v).groups[1].active = 1;
+        fx.voice(v).groups[1].ratio = 1.0f;
+        fx.volumes[v][1] = 1.0f;
+        fx.pans[v][1] = 0.5f;
+        fx.start(v, 250.0f);
+    }
+    const Stereo steady = render(fx, 4, 1, 2);
+    render(fx, 3, 1, 1);
+    fx.volumes[3][1] = 0.0f;
+    const double phaseBefore = fx.player(3, 1, 0).state->phase;
+    const Stereo silent = render(fx, 3, 1, 1, 1.0f, 0.25f);
+    // The outputs are left as they were and the player did not move.
+    EXPECT_TRUE(std::all_of(silent.left.begin(), silent.left.end(), [](float s) { return s == 0.25f; }));
+    EXPECT_EQ(fx.player(3, 1, 0).state->phase, phaseBefore);
+    fx.volumes[3][1] = 1.0f;
+    const Stereo resumed = render(fx, 3, 1, 1);
+    for (int i = 0; i < kBlock; ++i)
+        ASSERT_NEAR(resumed.left[i], steady.left[kBlock + i], 1e-6f) << i;
+}
+
+TEST(COscillatorTableKernel, GainScalesTheMixBeforeTheSubOscillator)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    // Voice 5: mix only. Voices 6 and 7: mix and sub oscillator, at gain 1 and 0.5.
+    const float subLevels[3] = {0.0f, 0.8f, 0.8f};
+    for (int i = 0; i < 3; ++i) {
+        fx.setLevels(5 + i, subLevels[i]);
+        fx.start(5 + i, 300.0f);
+    }
+    const Stereo mix = render(fx, 5, 0, 4);
+    const Stereo full = render(fx, 6, 0, 4);
+    const Stereo half = render(fx, 7, 0, 4, 0.5f);
+    double worst = 0.0;
+    for (size_t i = 0; i < mix.left.size(); ++i) {
+        const double sub = full.left[i] - mix.left[i];
+        worst = std::max(worst, std::fabs(half.left[i] - (0.5 * mix.left[i] + sub)));
+    }
+    EXPECT_LT(worst, 1e-5);
+    // The sub oscillator sounds, an octave and more below the note.
+    EXPECT_GT(testsupport::rms(full.left.data(), full.left.size()) - testsupport::rms(mix.left.data(), mix.left.size()),
+              0.01);
+
+    // An inverted sub oscillator subtracts the same signal.
+    fx.voice(6).subOscInvert = 1;
+    fx.setLevels(5, 0.0f);
+    fx.setLevels(6, 0.8f);
+    fx.start(6, 300.0f);
+    fx.start(5, 300.0f);
+    const Stereo mixAgain = render(fx, 5, 0, 4);
+    const Stereo inverted = render(fx, 6, 0, 4);
+    for (size_t i = 0; i < mix.left.size(); i += 37)
+        EXPECT_NEAR(inverted.left[i] - mixAgain.left[i], -(full.left[i] - mix.left[i]), 1e-5) << i;
+}
+
+TEST(COscillatorTableKernel, GroupZeroPublishesTwiceItsLeadPlayersVibrato)
+{
+    auto f = std::make_unique<Fixture>();
+    Fixture& fx = *f;
+    fx.setLevels(9, 0.0f);
+    fx.start(9, 440.0f);
+    fx.player(9).setVibratoShape(0);
+    fx.player(9).setVibrato(5.0f, 0.5f);
+    fx.player(9).setVibratoFade(0.0f);
+    render(fx, 9, 0, 3);
+    const float value = fx.player(9).state->vibratoValue;
+    EXPECT_NE(value, 0.0f);
+    EXPECT_EQ(fx.osc.vibratoModValues[9], 2.0f * value);
+}

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/RaisedCosineTable.h"
+#include "support/TestSupport.h"
+#include "support/engine/OscillatorVoiceRig.h"
+
+namespace {
+
+using enginetest::keyFrequency;
+using enginetest::OscillatorVoiceRig;
+
+constexpr double kRate = 44100.0;
+constexpr int32_t kBlock = 64;
+
+// Amplitude of the partial at f, measured under a Hann window (a sine of amplitude a gives a).
+double toneAmplitude(const std::vector<float>& x, double f, size_t from = 0)
+{
+    const size_t n = x.size() - from;
+    std::complex<double> sum = 0.0;
+    double weight = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
+        sum += w * double(x[from + i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kRate);
+        weight += w;
+    }
+    return 2.0 * std::abs(sum) / weight;
+}
+
+std::vector<float> tail(const std::vector<float>& x, size_t from) { return {x.begin() + long(from), x.end()}; }
+
+class OscillatorVoiceRender : public ::testing::Test {
+protected:
+    void SetUp() override { rig.prepare(0); }
+
+    OscillatorVoiceRig rig;
+    COscillator& osc = rig.oscillator(0);
+};
+
+TEST_F(OscillatorVoiceRender, HeldNoteSoundsAnOctaveBelowItsKey)
+{
+    voice_t* voice = rig.startVoice(0, 69);
+    ASSERT_NE(voice, nullptr);
+    const std::vector<float> out = tail(rig.renderLeft(voice, 72), 8 * kBlock);
+    ASSERT_TRUE(testsupport::allFinite(out));
+    // The basic shapes are transposed down an octave: key 69 plays a 220 Hz saw.
+    const double fundamental = toneAmplitude(out, 220.0);
+    EXPECT_GT(fundamental, 0.2);
+    EXPECT_LT(toneAmplitude(out, 110.0), 0.01 * fundamental) << "nothing below the fundamental";
+    EXPECT_LT(toneAmplitude(out, 330.0), 0.01 * fundamental) << "no partial between the harmonics";
+    EXPECT_NEAR(toneAmplitude(out, 440.0) / fundamental, 0.5, 0.05) << "a saw's second harmonic";
+}
+
+// Rendered in blocks of 64 or of 16, a held note is the same signal: nothing happens at block
+// boundaries once the start has settled.
+TEST_F(OscillatorVoiceRender, HeldNoteIsContinuousAcrossBlocks)
+{
+    voice_t* voice = rig.startVoice(0, 57);
+    const std::vector<float> inSixtyFours = rig.renderLeft(voice, 80);
+    rig.releaseVoice(voice);
+    voice->generatorEnded = 1;
+    rig.engine().pool().markVoiceFinished(voice->poolPosition);
+    rig.renderBlock();
+
+    voice_t* again = rig.startVoice(0, 57);
+    const std::vector<float> inSixteens = rig.renderLeft(again, 80 * 4, 16);
+    double largest = 0.0;
+    for (size_t i = 16 * kBlock; i < inSixtyFours.size(); ++i)
+        largest = std::max(largest, double(std::fabs(inSixtyFours[i] - inSixteens[i])));
+    EXPECT_LT(largest, 1e-4);
+    const std::vector<float> early(inSixtyFours.begin() + 16 * kBlock, inSixtyFours.begin() + 48 * kBlock);
+    const std::vector<float> late(inSixtyFours.begin() + 48 * kBlock, inSixtyFours.begin() + 80 * kBlock);
+    const double first = toneAmplitude(early, keyFrequency(57) / 2.0);
+    EXPECT_GT(first, 0.5);
+    // Each window holds about five periods; leakage moves the estimate with the phase by ~1 %.
+    EXPECT_NEAR(toneAmplitude(late, keyFrequency(57) / 2.0), first, 0.02 * first) << "a steady level";
+}
+
+}  // namespace
+
+namespace {
+
+// The chord list's entries as the dispatcher hands them: the chorder note index in the second word.
+struct ChordEntry {
+    int32_t reserved;
+    int32_t noteIndex;
+};
+
+const ChorderLayer* asChordLayer(const ChordEntry& entry) { return reinterpret_cast<const ChorderLayer*>(&entry); }
+
+void useSine(COscillator& osc)
+{
+    osc.presetWave.setPreset(3);
+    osc.manipulator.clearCache();
+    osc.manipulator.invalidateAllRows();
+}
+
+float normalizedOf(int32_t row, float plain) { return OscillatorParameterTable[row].toNormalized(plain); }
+
+bool silent(const float* x, int32_t n) { return testsupport::isSilent(x, size_t(n), 1e-12f); }
+
+TEST_F(OscillatorVoiceRender, TriggerOffsetBeyondTheBlockStartsInTheNextOne)
+{
+    voice_t* voice = rig.startVoice(0, 69, 80);
+    rig.renderBlock();
+    EXPECT_TRUE(silent(rig.left(voice->poolPosition).data(), kBlock)) << "the whole first block waits";
+    EXPECT_EQ(osc.voices[voice->poolPosition].triggerOffset, 16);
+    rig.renderBlock();
+    const std::vector<float>& second = rig.left(voice->poolPosition);
+    EXPECT_TRUE(silent(second.data(), 16));
+    EXPECT_GT(testsupport::peak(second.data() + 16, 48), 0.05f) << "48 rendered frames";
+    EXPECT_NE(second[16], second[17]);
+    EXPECT_EQ(osc.voices[voice->poolPosition].triggerOffset, -1);
+}
+
+TEST_F(OscillatorVoiceRender, ChorderOffsetOfAnOctaveAddsTheOctavePartial)
+{
+    useSine(osc);
+    rig.params(0)[53] = normalizedOf(53, 12.0f);
+    const ChordEntry first{0, 0};
+    voice_t* voice = rig.startVoice(0, 69);
+    voice->chorderLayers[0] = asChordLayer(first);
+    voice->chorderLayers[1] = nullptr;
+    const std::vector<float> out = tail(rig.renderLeft(voice, 48), 16 * kBlock);
+    EXPECT_EQ(osc.voices[voice->poolPosition].groups[1].ratio, 2.0f);
+    EXPECT_EQ(osc.voices[voice->poolPosition].groups[1].semitones, 12);
+    const double played = toneAmplitude(out, 220.0);
+    EXPECT_GT(played, 0.5);
+    EXPECT_NEAR(toneAmplitude(out, 440.0), played, 0.05 * played) << "the chord note at the same level";
+    EXPECT_LT(toneAmplitude(out, 330.0), 0.01 * played);
+}
+
+TEST_F(OscillatorVoiceRender, ChorderTunesNearJustIntervalsSnapToThem)
+{
+    struct Case {
+        float offset;
+        float tune;
+        float ratio;
+    };
+    const Case cases[] = {
+        // Taken as 0.01900528 and -0.0201066: the just fifth and fourth.
+        {7.0f, 0.0185f, std::pow(2.0f, 7.0f / 12.0f) * (1.0f + 0.01900528f * (std::pow(2.0f, 1.0f / 12.0f) - 1.0f))},
+        {5.0f, -0.0200f, std::pow(2.0f, 5.0f / 12.0f) * (1.0f + 0.0201066f * (std::pow(2.0f, -1.0f / 12.0f) - 1.0f))},
+        {7.0f, 0.0185f, 1.5f},
+        {5.0f, -0.0200f, 4.0f / 3.0f},
+        {0.0f, 0.0190f, 1.0f + 0.0190f * (std::pow(2.0f, 1.0f / 12.0f) - 1.0f)},
+        {12.0f, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tune);
+        rig.params(0)[54] = normalizedOf(54, c.offset);
+        rig.params(0)[58] = normalizedOf(58, c.tune);
+        const ChordEntry second{0, 1};
+        voice_t* voice = rig.startVoice(0, 60);
+        voice->chorderLayers[0] = asChordLayer(second);
+        rig.renderBlock();
+        EXPECT_NEAR(osc.voices[voice->poolPosition].groups[2].ratio, c.ratio, 1e-5);
+        EXPECT_EQ(osc.voices[voice->poolPosition].groups[2].active, 1);
+        rig.releaseVoice(voice);
+        rig.engine().pool().markVoiceFinished(voice->poolPosition);
+        rig.renderBlock();
+    }
+}
+
+TEST_F(OscillatorVoiceRender, GainAtMinus96DecibelsIsSilence)
+{
+    rig.params(0)[1] = 0.0f;
+    voice_t* voice = rig.startVoice(0, 69);
+    const std::vector<float> out = rig.renderLeft(voice, 8);
+    EXPECT_TRUE(testsupport::isSilent(out, 1e-12f));
+    rig.params(0)[1] = normalizedOf(1, -95.0f);
+    voice_t* louder = rig.startVoice(0, 69);
+    EXPECT_GT(testsupport::peak(tail(rig.renderLeft(louder, 8), 4 * kBlock)), 1e-5f) << "-95 dB still sounds";
+}
+
+TEST_F(OscillatorVoiceRender, PanAndInvertGiveTheirFactors)
+{
+    rig.params(0)[2] = normalizedOf(2, -1.0f);  // position 0
+    voice_t* hard = rig.startVoice(0, 69);
+    rig.renderLeft(hard, 4);
+    const int32_t h = hard->poolPosition;
+    EXPECT_GT(testsupport::peak(rig.left(h)), 0.5f);
+    EXPECT_TRUE(silent(rig.right(h).data(), kBlock)) << "pan 0: right factor 0";
+    rig.releaseVoice(hard);
+    rig.engine().pool().markVoiceFinished(h);
+    rig.renderBlock();
+
+    rig.params(0)[2] = normalizedOf(2, 0.0f);  // position 0.5
+    voice_t* centre = rig.startVoice(0, 69);
+    rig.renderLeft(centre, 4);
+    const int32_t c = centre->poolPosition;
+    EXPECT_EQ(rig.left(c), rig.right(c)) << "pan 0.5: both factors 1";
+    std::vector<float> straight(osc.outLeft, osc.outLeft + kBlock);
+    for (int32_t j = 0; j < kBlock; ++j)
+        EXPECT_EQ(rig.left(c)[j], straight[j] + 1e-19f);
+
+    osc.invert = 1;
+    rig.renderBlock();
+    for (int32_t j = 0; j < kBlock; ++j)
+        EXPECT_EQ(rig.left(c)[j], -osc.outLeft[j] + 1e-19f) << j;
+    EXPECT_GT(testsupport::peak(rig.left(c)), 0.1f);
+}
+
+TEST(OscillatorMicroFade, FollowsTheRaisedCosine)
+{
+    const float* table = getRaisedCosineTable();
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_FLOAT_EQ(table[132], 0.5f);
+    EXPECT_EQ(table[264], 1.0f);
+    for (int32_t i = 1; i < kRaisedCosineEntries; ++i)
+        EXPECT_GE(table[i], table[i - 1]);
+
+    // The same note with and without a 2 ms fade: their ratio is the table at j / 88 of its length.
+    std::vector<float> plain;
+    std::vector<float> faded;
+    for (float ms : {0.0f, 2.0f}) {
+        OscillatorVoiceRig rig;
+        rig.prepare(0);
+        useSine(rig.oscillator(0));
+        rig.params(0)[117] = normalizedOf(117, ms);
+        voice_t* voice = rig.startVoice(0, 69);
+        (ms == 0.0f ? plain : faded) = rig.renderLeft(voice, 3);
+    }
+    const int32_t length = static_cast<int32_t>(2.0f * 44.1f);
+    for (int32_t j = 0; j < 3 * kBlock; ++j) {
+        if (std::fabs(plain[j]) < 1e-3f)
+            continue;
+        const float expected = j < length ? table[int32_t(std::clamp(float(j) / float(length), 0.0f, 1.0f) * 264)] : 1.0f;
+        EXPECT_NEAR(faded[j] / plain[j], expected, 1e-4) << j;
+    }
+}
+
+// Noise on a silenced oscillator: gain -96 dB leaves only the noise, at level and pan 1.
+class OscillatorNoise : public ::testing::Test {
+protected:
+    std::vector<float> render(int32_t type, float level, float hold, std::vector<float>* right)
+    {
+        OscillatorVoiceRig rig;
+        rig.prepare(0);
+        rig.params(0)[1] = 0.0f;
+        voice_t* voice = rig.startVoice(0, 69);
+        OscVoice& v = rig.oscillator(0).voices[voice->poolPosition];
+        v.noiseType = type;
+        v.noiseLevel = level;
+        v.noiseColour = 1.0f;
+        v.noiseHoldStep = hold;
+        v.noiseHoldPhase = 1.0f;
+        std::vector<float> left;
+        right->clear();
+        for (int32_t b = 0; b < 6; ++b) {
+            rig.renderBlock();
+            left.insert(left.end(), rig.left(voice->poolPosition).begin(), rig.left(voice->poolPosition).end());
+            right->insert(right->end(), rig.right(voice->poolPosition).begin(), rig.right(voice->poolPosition).end());
+        }
+        return tail(left, kBlock);  // past the level's first ramp
+    }
+};
+
+TEST_F(OscillatorNoise, MonoNoiseIsTheSameOnBothSidesAndScalesWithItsLevel)
+{
+    std::vector<float> right;
+    const std::vector<float> left = render(1, 1.0f, 1.0f, &right);
+    EXPECT_EQ(left, tail(right, kBlock));
+    EXPECT_GT(testsupport::rms(left), 0.05);
+    EXPECT_LT(testsupport::peak(left), 2.0f);
+    std::vector<float> quietRight;
+    const std::vector<float> quiet = render(1, 0.25f, 1.0f, &quietRight);
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_NEAR(quiet[i], 0.25f * left[i], 1e-6f);
+}
+
+TEST_F(OscillatorNoise, StereoNoiseTypesShareTheirSumAndHalveTheirDifference)
+{
+    std::vector<float> rightThree;
+    std::vector<float> rightTwo;
+    const std::vector<float> leftThree = render(3, 1.0f, 1.0f, &rightThree);
+    const std::vector<float> leftTwo = render(2, 1.0f, 1.0f, &rightTwo);
+    rightThree = tail(rightThree, kBlock);
+    rightTwo = tail(rightTwo, kBlock);
+    double difference = 0.0;
+    double correlation = 0.0;
+    for (size_t i = 0; i < leftThree.size(); ++i) {
+        EXPECT_NEAR(leftTwo[i] + rightTwo[i], leftThree[i] + rightThree[i], 1e-5f);
+        EXPECT_NEAR(leftTwo[i] - rightTwo[i], 0.5f * (leftThree[i] - rightThree[i]), 1e-5f);
+        difference += std::fabs(leftThree[i] - rightThree[i]);
+        correlation += double(leftThree[i]) * rightThree[i];
+    }
+    EXPECT_GT(difference / double(leftThree.size()), 0.01) << "two independent channels";
+    const double power = testsupport::rms(leftThree) * testsupport::rms(rightThree) * double(leftThree.size());
+    EXPECT_LT(std::fabs(correlation) / power, 0.3);
+}
+
+TEST_F(OscillatorNoise, HoldStepKeepsEachValueForItsPeriod)
+{
+    std::vector<float> right;
+    const std::vector<float> left = render(1, 1.0f, 0.25f, &right);
+    int32_t changes = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        if (left[i] != left[i - 1])
+            ++changes;
+    EXPECT_NEAR(double(changes), double(left.size()) / 4.0, 2.0);
+}
+
+TEST_F(OscillatorVoiceRender, DcBlockerTakesAConstantToZero)
+{
+    osc.generatorMode = 1;
+    osc.sampleKernelStandIn = [](float* left, float* right, int32_t, int32_t group, int32_t frames) {
+        for (int32_t j = 0; j < frames; ++j)
+            left[j] = right[j] = group == 0 ? 0.5f : 0.0f;
+    };
+    voice_t* voice = rig.startVoice(0, 69);
+    OscVoice& v = osc.voices[voice->poolPosition];
+    v.dcBlockerCoefficients[0] = 0.5f;
+    v.dcBlockerCoefficients[1] = 0.02f;
+    const std::vector<float> out = rig.renderLeft(voice, 40);
+    EXPECT_GT(testsupport::peak(std::vector<float>(out.begin(), out.begin() + kBlock)), 0.1f);
+    EXPECT_LT(std::fabs(out.back()), 1e-4f);
+    for (size_t i = 2 * kBlock; i < out.size(); ++i)
+        EXPECT_LE(std::fabs(out[i]), std::fabs(out[i - 1]) + 1e-7f) << "a steady decay, " << i;
+    osc.sampleKernelStandIn = nullptr;
+    osc.generatorMode = 0;
+}
+
+TEST(OscillatorFmLink, SourceOscillatorFrequencyModulatesTheCarrier)
+{
+    auto render = [](float amount) {
+        OscillatorVoiceRig rig;
+        rig.prepare(0);
+        rig.prepare(1);
+        COscillator& carrier = rig.oscillator(0);
+        COscillator& source = rig.oscillator(1);
+        useSine(carrier);
+        useSine(source);
+        EXPECT_TRUE(carrier.setModulatorSource(&source));
+        EXPECT_EQ(carrier.fmMode, 0);
+        voice_t* voice = rig.startVoice(0, 69);
+        rig.renderBlock();
+        const int32_t v = voice->poolPosition;
+        source.slotWavePlayer(v, 0, 0).setFrequencyFactor(1.25f);  // 275 Hz against 220 Hz
+        carrier.slotWavePlayer(v, 0, 0).setFMAmount(amount);
+        return tail(rig.renderLeft(voice, 64), 8 * kBlock);
+    };
+    const std::vector<float> modulated = render(0.08f);
+    const std::vector<float> plain = render(0.0f);
+    const double carrierLevel = toneAmplitude(modulated, 220.0);
+    EXPECT_GT(carrierLevel, 0.5);
+    for (double sideband : {220.0 + 275.0, 275.0 - 220.0}) {
+        SCOPED_TRACE(sideband);
+        EXPECT_GT(toneAmplitude(modulated, sideband), 0.04 * carrierLevel);
+        EXPECT_LT(toneAmplitude(plain, sideband), 0.002 * carrierLevel);
+    }
+    EXPECT_LT(toneAmplitude(modulated, 400.0), 0.01 * carrierLevel) << "no partial off the sidebands";
+}
+
+TEST(OscillatorFmLink, MutualLinkIsRefusedAndRenderingReturns)
+{
+    OscillatorVoiceRig rig;
+    rig.prepare(0);
+    rig.prepare(1);
+    COscillator& a = rig.oscillator(0);
+    COscillator& b = rig.oscillator(1);
+    ASSERT_TRUE(a.setModulatorSource(&b));
+    EXPECT_FALSE(b.setModulatorSource(&a));
+    EXPECT_EQ(b.modSource, nullptr);
+    EXPECT_EQ(b.modTarget, 0);
+    EXPECT_FALSE(a.setModulatorSource(&a));
+    EXPECT_EQ(a.modSource, &b);
+    voice_t* onA = rig.startVoice(0, 60);
+    voice_t* onB = rig.startVoice(1, 64);
+    const std::vector<float> out = rig.renderLeft(onA, 4);
+    EXPECT_TRUE(testsupport::allFinite(out));
+    EXPECT_GT(testsupport::peak(rig.left(onB->poolPosition)), 0.1f);
+    rig.releaseVoice(onA);
+    rig.releaseVoice(onB);
+    rig.renderBlock();
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+#include "source/engine/wavetable/CTableManipulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source/engine/wavetable/CBasicWaveForm.h"
+#include "source/engine/wavetable/SpectralShaping.h"
+#include "source/engine/wavetable/TableWaveTransforms.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kN = 2048;
+constexpr double kTwoPi = 6.283185307179586;
+
+// A wave source over a buffer the test owns.
+class TestWaveSource : public CBasicWaveForm {
+public:
+    explicit TestWaveSource(std::vector<float> samples) : samples_(std::move(samples))
+    {
+        ownsBuffer = false;
+        setBuffer(samples_.empty() ? nullptr : samples_.data(), static_cast<int32_t>(samples_.size()));
+    }
+    std::vector<float>& samples() { return samples_; }
+
+private:
+    std::vector<float> samples_;
+};
+
+std::vector<float> harmonicWave(int k, double amplitude = 1.0, int length = kN)
+{
+    std::vector<float> wave(length);
+    for (int i = 0; i < length; ++i)
+        wave[i] = static_cast<float>(amplitude * std::sin(kTwoPi * k * i / length));
+    return wave;
+}
+
+// Harmonics 1..200 at 1/k: rich, but with nothing near the top bin.
+std::vector<float> sawWave()
+{
+    std::vector<float> wave(kN, 0.0f);
+    for (int k = 1; k <= 200; ++k)
+        for (int i = 0; i < kN; ++i)
+            wave[i] += static_cast<float>(std::sin(kTwoPi * k * i / kN) / k);
+    return wave;
+}
+
+double magnitude(const float* spectrum, int k)
+{
+    return std::hypot(double(spectrum[2 * k]), double(spectrum[2 * k + 1]));
+}
+
+struct Fixture {
+    std::unique_ptr<CTableManipulator> manipulator = std::make_unique<CTableManipulator>();
+    std::unique_ptr<TestWaveSource> source;
+
+    explicit Fixture(std::vector<float> wave) : source(std::make_unique<TestWaveSource>(std::move(wave)))
+    {
+        manipulator->setSource(source.get());
+        for (int v = 0; v < CTableManipulator::kRows; ++v) {
+            // Neutral: LPF open, no variation (its default strength is 0.9).
+            manipulator->setRowParam(v, CTableManipulator::kLPF, 1.0f);
+            manipulator->setRowParam(v, CTableManipulator::kSweep, 1.0f);
+            manipulator->setVariationStrength(v, 0.0f);
+        }
+    }
+    const float* render(int v = 0)
+    {
+        manipulator->renderRow(v);
+        return manipulator->getRow(v).pendingSpectrum;
+    }
+    std::vector<float> read(int v, double ratio, bool dropDC = true)
+    {
+        std::vector<float> out(kN + 1);
+        manipulator->getBandLimitedWave(v, ratio, out.data(), true, dropDC);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(CTableManipulator, NeutralSettingsLeaveTheSpectrumUnchanged)
+{
+    Fixture f(sawWave());
+    f.render(0);
+    const std::vector<float> wave = f.read(0, 1.0, false);
+    float worst = 0.0f;
+    for (int i = 0; i < kN; ++i)
+        worst = std::max(worst, std::fabs(wave[i] - f.source->samples()[i]));
+    EXPECT_LT(worst, 1e-4f);
+    EXPECT_EQ(wave[kN], wave[0]);
+}
+
+TEST(CTableManipulator, SineAtHarmonicKGivesHalfInBinK)
+{
+    for (int k : {1, 5, 333}) {
+        SCOPED_TRACE(k);
+        Fixture f(harmonicWave(k));
+        const float* spectrum = f.render(3);
+        EXPECT_NEAR(magnitude(spectrum, k), 0.5, 1e-5);
+        EXPECT_LT(magnitude(spectrum, k + 1), 1e-5);
+    }
+}
+
+TEST(CTableManipulator, DirtyFlagsFollowTheSettingRules)
+{
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    f.render(0);
+    EXPECT_FALSE(m.isRowDirty(0));
+    EXPECT_EQ(m.getRow(0).renderCount, 1);
+
+    struct Row {
+        const char* name;
+        int setting;
+        float value;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        {"same LPF", CTableManipulator::kLPF, 1.0f, 0u},
+        {"new formant", CTableManipulator::kFormant, 0.2f, 1u << CTableManipulator::kFormant},
+        {"same sweep still marks", CTableManipulator::kSweep, 1.0f, 1u << CTableManipulator::kSweep},
+        {"same flip still marks", CTableManipulator::kFlip, 0.0f, 1u << CTableManipulator::kFlip},
+        {"option read as int(x + 0.02)", CTableManipulator::kXCiteMode, 0.99f, 1u << CTableManipulator::kXCiteMode},
+        {"same option", CTableManipulator::kCrusherMode, 0.01f, 0u},
+        {"unknown setting", 13, 5.0f, 0u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        f.render(0);
+        m.setRowParam(0, row.setting, row.value);
+        EXPECT_EQ(m.getRow(0).dirtyFlags, row.expected);
+    }
+    EXPECT_EQ(m.getRow(0).xciteMode, 1);
+
+    f.render(0);
+    m.setVariationTime(0, 5.0);
+    EXPECT_FALSE(m.isRowDirty(0));
+    m.setVariationStrength(0, 0.5f);
+    EXPECT_EQ(m.getRow(0).dirtyFlags, CTableManipulator::kRenderFlag | CTableManipulator::kGainsFlag);
+
+    // A render of a clean row still counts and leaves a pending spectrum.
+    f.render(0);
+    const int32_t count = m.getRow(0).renderCount;
+    m.renderRow(0);
+    EXPECT_EQ(m.getRow(0).renderCount, count + 1);
+    EXPECT_TRUE(m.hasPendingBuffer(0));
+
+    // A source that needs rendering makes every row dirty.
+    f.source->dirty = true;
+    EXPECT_TRUE(m.isRowDirty(7));
+}
+
+TEST(CTableManipulator, EditableSpectrumIsClampedAndResampled)
+{
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    std::vector<float> gains(kN, 1.0f);
+    gains[3] = 0.5f;
+    gains[4] = 5.0f;
+    gains[5] = -1.0f;
+    gains[6] = std::numeric_limits<float>::quiet_NaN();
+    m.writeSpectrum(gains.data());
+    std::vector<float> read(kN);
+    m.readSpectrum(read.data());
+    EXPECT_EQ(read[3], 0.5f);
+    EXPECT_EQ(read[4], 2.0f);
+    EXPECT_EQ(read[5], 0.0f);
+    // A gain that is not a number (as a damaged preset may carry) becomes 0.
+    EXPECT_EQ(read[6], 0.0f);
+    EXPECT_TRUE(m.getRow(40).renderRequested);
+    EXPECT_EQ(m.getRow(40).dirtyFlags & 0x60000u, 0x60000u);
+
+    const float* spectrum = f.render(0);
+    CRealFFT fft;
+    std::vector<float> reference(kN + 2);
+    fft.forward(f.source->samples().data(), reference.data());
+    EXPECT_NEAR(magnitude(spectrum, 3), 0.5 * magnitude(reference.data(), 3), 1e-6);
+    EXPECT_NEAR(magnitude(spectrum, 4), 2.0 * magnitude(reference.data(), 4), 1e-6);
+    EXPECT_EQ(magnitude(spectrum, 6), 0.0);
+
+    std::vector<float> doubled(2 * kN);
+    for (int i = 0; i < 2 * kN; ++i)
+        doubled[i] = i % 2 ? 0.0f : 0.25f;
+    m.setSpectrumData(doubled.data(), 2 * kN);
+    m.readSpectrum(read.data());
+    EXPECT_EQ(read, std::vector<float>(kN, 0.25f));
+    std::vector<float> tooShort(kN - 1, 1.5f);
+    m.setSpectrumData(tooShort.data(), kN - 1);
+    m.readSpectrum(read.data());
+    EXPECT_EQ(read[0], 0.25f);
+    std::vector<float> withNaN(3 * kN, std::numeric_limits<float>::quiet_NaN());
+    m.setSpectrumData(withNaN.data(), 3 * kN);
+    m.readSpectrum(read.data());
+    EXPECT_EQ(read, std::vector<float>(kN, 0.0f));
+
+    m.resetSpectra();
+    m.readSpectrum(read.data());
+    EXPECT_EQ(read, std::vector<float>(kN, 1.0f));
+}
+
+TEST(CTableManipulator, SpectralStageCases)
+{
+    struct Row {
+        const char* name;
+        void (*configure)(CTableManipulator&);
+        int bin;
+        double gain;
+    };
+    const Row rows[] = {
+        {"sweep 2 gives every bin the gain of bin 0",
+         [](CTableManipulator& m) {
+             std::vector<float> g(kN, 1.0f);
+             g[0] = 0.5f;
+             m.writeSpectrum(g.data());
+             m.setRowParam(0, CTableManipulator::kSweep, 2.0f);
+         },
+         150, 0.5},
+        {"flip 1 silences an all-one filter",
+         [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kFlip, 1.0f); }, 20, 0.0},
+        {"low-pass clears the bins above its cut",
+         [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kLPF, 0.2f); }, 4, 0.0},
+        {"low-pass keeps the bins below its cut",
+         [](CTableManipulator& m) { m.setRowParam(0, CTableManipulator::kLPF, 0.2f); }, 2, 1.0},
+        {"a swept filter acts through the gains",
+         [](CTableManipulator& m) {
+             m.setRowParam(0, CTableManipulator::kLPF, 0.2f);
+             m.setFilterSweep(0, true);
+             m.setRowParam(0, CTableManipulator::kSweep, 1.5f);
+         },
+         6, 3.478716e-05},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f(sawWave());
+        CRealFFT fft;
+        std::vector<float> reference(kN + 2);
+        fft.forward(f.source->samples().data(), reference.data());
+        row.configure(*f.manipulator);
+        const float* spectrum = f.render(0);
+        EXPECT_NEAR(magnitude(spectrum, row.bin), row.gain * magnitude(reference.data(), row.bin),
+                    1e-6 + 1e-4 * row.gain * magnitude(reference.data(), row.bin));
+    }
+}
+
+TEST(CTableManipulator, VariationShapesTheRowPerVoiceSeed)
+{
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    for (int v : {0, 1}) {
+        m.setVariationStrength(v, 0.8f);
+        m.setVariationSeed(v, 100 + v);
+    }
+    const float* a = f.render(0);
+    const float* b = f.render(1);
+    EXPECT_NE(magnitude(a, 10), magnitude(b, 10));
+    EXPECT_LE(magnitude(a, 10), 0.5 / 10 + 1e-6);
+    EXPECT_GE(magnitude(a, 10), 0.2 * 0.5 / 10 - 1e-6);
+    // Bin 1 never varies.
+    EXPECT_NEAR(magnitude(a, 1), 0.5, 1e-5);
+}
+
+TEST(CTableManipulator, PendingAndLiveSpectraSwapOnRead)
+{
+    Fixture f(harmonicWave(3));
+    CTableManipulator& m = *f.manipulator;
+    f.render(0);
+    f.source->samples() = harmonicWave(4);
+    f.source->setBuffer(f.source->samples().data(), kN);
+    f.manipulator->clearCache();
+    f.render(0);
+    // Only the newer render is pending, and the live spectrum is still empty.
+    EXPECT_NEAR(magnitude(m.getRow(0).pendingSpectrum, 4), 0.5, 1e-5);
+    EXPECT_EQ(magnitude(m.getRow(0).liveSpectrum, 3), 0.0);
+
+    std::vector<float> wave(kN + 1);
+    m.getBandLimitedWave(0, 1.0, wave.data(), false, true);
+    EXPECT_EQ(testsupport::peak(wave), 0.0f);
+    m.getBandLimitedWave(0, 1.0, wave.data(), true, true);
+    EXPECT_FALSE(m.hasPendingBuffer(0));
+    EXPECT_NEAR(wave[128], 1.0f, 1e-4f);  // sin(2 pi 4 x 128 / 2048)
+
+    // Ratio 0.5 reads as ratio 1; ratio 512 keeps only harmonic 1 (DC dropped).
+    EXPECT_EQ(f.read(0, 0.5), f.read(0, 1.0));
+    const std::vector<float> high = f.read(0, 512.0);
+    for (float s : high)
+        ASSERT_NEAR(s, 0.0f, 1e-6f);
+}
+
+TEST(CTableManipulator, CacheServesRepeatedSettingsOnlyForCacheableSources)
+{
+    struct Row {
+        const char* name;
+        bool cacheable;
+        bool cacheOff;
+        int expectedHarmonic;
+    };
+    const Row rows[] = {
+        {"cached spectrum is reused", true, false, 3},
+        {"uncacheable source renders again", false, false, 5},
+        {"cache switched off and on stays off", true, true, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f(harmonicWave(3));
+        CTableManipulator& m = *f.manipulator;
+        f.source->cacheable = row.cacheable ? 1 : 0;
+        if (row.cacheOff) {
+            m.setCacheEnabled(false);
+            m.setCacheEnabled(true);
+            EXPECT_EQ(m.getCache(), nullptr);
+        }
+        f.render(0);
+        // The source changes behind the manipulator's back; only a cache hit hides that.
+        f.source->samples() = harmonicWave(5);
+        f.source->setBuffer(f.source->samples().data(), kN);
+        const float* spectrum = f.render(1);
+        EXPECT_NEAR(magnitude(spectrum, row.expectedHarmonic), 0.5, 1e-5);
+    }
+}
+
+TEST(CTableManipulator, FormantModeChangeRendersAgainDespiteTheCache)
+{
+    // Formant +0.5 in "FORMANT FADE" and -0.5019 in "FORMANT CUT" once shared a cache key.
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    m.setRowParam(0, CTableManipulator::kFormant, 0.5f);
+    m.setRowParam(0, CTableManipulator::kFormantMode, 0.0f);
+    const float fade = static_cast<float>(magnitude(f.render(0), 7));
+    m.setRowParam(1, CTableManipulator::kFormant, -0.5019f);
+    m.setRowParam(1, CTableManipulator::kFormantMode, 1.0f);
+    const float cut = static_cast<float>(magnitude(f.render(1), 7));
+    EXPECT_GT(std::fabs(fade - cut), 1e-3f);
+}
+
+TEST(CTableManipulator, SourceWithoutSamplesGivesSilenceEvenWhenRateCrushed)
+{
+    for (int32_t mode : {TableWave::kCrushBits, TableWave::kCrushRate, TableWave::kCrushBoth}) {
+        SCOPED_TRACE(mode);
+        Fixture f(std::vector<float>{});
+        f.manipulator->setRowParam(0, CTableManipulator::kCrusher, 0.4f);
+        f.manipulator->setRowParam(0, CTableManipulator::kCrusherMode, float(mode));
+        const float* spectrum = f.render(0);
+        for (int i = 0; i < 2 * kN; ++i)
+            ASSERT_EQ(spectrum[i], 0.0f) << i;
+    }
+}
+
+TEST(CTableManipulator, TableFMAMChangesTheWaveOnlyWithAnAmount)
+{
+    Fixture f(harmonicWave(1));
+    CTableManipulator& m = *f.manipulator;
+    m.setTableFMAMEnabled(0, true);
+    m.setTableFMShape(0, 0);
+    m.setTableAMShape(0, 0);
+    m.setTableFMAMRate(0, 0.0f, 1);
+    EXPECT_FLOAT_EQ(m.fmamRate[0], 1.0f);
+    const float* plain = f.render(0);
+    EXPECT_NEAR(magnitude(plain, 1), 0.5, 1e-5);
+    EXPECT_LT(magnitude(plain, 2), 1e-5);
+
+    m.setTableAMAmount(0, 1.0f);
+    EXPECT_TRUE(m.isRowDirty(0));
+    const float* am = f.render(0);
+    // Full AM by a one-cycle unipolar sine moves energy into harmonics 0 and 2.
+    EXPECT_GT(magnitude(am, 2), 0.05);
+
+    m.setTableAMAmount(0, 0.0f);
+    m.setTableFMAmount(0, 0.3f);
+    const float* fm = f.render(0);
+    EXPECT_GT(magnitude(fm, 2), 0.01);
+    EXPECT_LT(magnitude(fm, 1), 0.5);
+}

@@ -1,0 +1,93 @@
+#include "source/engine/wavetable/SubOscWaveCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A saw of harmonics 1..1023 at 1/k with a DC of 0.25.
+std::vector<float> richWave()
+{
+    std::vector<float> wave(SubOscWaveCache::kWaveLength, 0.25f);
+    for (int i = 0; i < SubOscWaveCache::kWaveLength; ++i)
+        for (int k = 1; k < 1024; k += 1)
+            wave[i] += static_cast<float>(std::sin(6.283185307179586 * k * i / 2048.0) / k);
+    return wave;
+}
+
+double harmonicMagnitude(const float* wave, int k)
+{
+    std::vector<float> spectrum(2050);
+    CRealFFT fft;
+    fft.forward(wave, spectrum.data());
+    return std::hypot(double(spectrum[2 * k]), double(spectrum[2 * k + 1]));
+}
+
+}  // namespace
+
+TEST(SubOscWaveCache, SmallRatiosReturnTheStoredWave)
+{
+    auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
+    const std::vector<float> wave = richWave();
+    cache->setShapeWave(wave.data());
+    EXPECT_EQ(cache->getCount(), 1u);
+    for (double ratio : {1.0, 0.5, 1.001, -3.0}) {
+        const float* out = cache->getWave(ratio);
+        ASSERT_EQ(out, cache->getEntry(0).wave) << ratio;
+        EXPECT_EQ(out[100], wave[100]);
+        EXPECT_EQ(out[2048], wave[0]);
+    }
+    EXPECT_EQ(cache->getCount(), 1u);
+}
+
+TEST(SubOscWaveCache, RepeatedPitchesCostASearchAndKeepTheirDC)
+{
+    auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
+    const std::vector<float> wave = richWave();
+    cache->setShapeWave(wave.data());
+    const float* first = cache->getWave(2.0);
+    EXPECT_EQ(cache->getCount(), 2u);
+    const float* second = cache->getWave(2.0);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(cache->getCount(), 2u);
+    EXPECT_EQ(cache->getEntry(1).useCount, 2);
+    EXPECT_EQ(cache->getEntry(1).key, uint64_t(std::sqrt(2.0) * 1000.0));
+
+    // Step 2 keeps harmonics below 512; the DC stays.
+    EXPECT_NEAR(harmonicMagnitude(first, 0), 0.25, 1e-4);
+    EXPECT_NEAR(harmonicMagnitude(first, 511), 0.5 / 511, 1e-5);
+    EXPECT_LT(harmonicMagnitude(first, 512), 1e-5);
+    EXPECT_EQ(first[2048], first[0]);
+}
+
+TEST(SubOscWaveCache, ANewPitchBeyondCapacityReplacesTheLeastUsed)
+{
+    auto cache = std::make_unique<SubOscWaveCache>();
+    cache->prepare();
+    const std::vector<float> wave = richWave();
+    cache->setShapeWave(wave.data());
+    // 126 distinct pitches fill every band-limited entry; all but entry 40 are asked for twice.
+    auto ratioOf = [](int n) { return 1.5 + n * 0.25; };
+    for (int n = 0; n < 126; ++n) {
+        cache->getWave(ratioOf(n));
+        if (n != 39)
+            cache->getWave(ratioOf(n));
+    }
+    ASSERT_EQ(cache->getCount(), 127u);
+    const float* replaced = cache->getWave(200.0);
+    EXPECT_EQ(replaced, cache->getEntry(40).wave);
+    EXPECT_EQ(cache->getEntry(40).key, uint64_t(std::sqrt(200.0) * 1000.0));
+    // The replaced entry keeps its use count.
+    EXPECT_EQ(cache->getEntry(40).useCount, 1);
+    EXPECT_EQ(cache->getCount(), 127u);
+    EXPECT_LT(harmonicMagnitude(replaced, 6), 1e-5);
+
+    // A new shape drops every band-limited version.
+    cache->setShapeWave(wave.data());
+    EXPECT_EQ(cache->getCount(), 1u);
+}

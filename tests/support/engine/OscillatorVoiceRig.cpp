@@ -1,0 +1,126 @@
+#include "support/engine/OscillatorVoiceRig.h"
+
+#include <cmath>
+
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/voices/voice_t.h"
+
+namespace enginetest {
+
+namespace {
+
+constexpr int32_t kNumOscillators = 8;
+constexpr int32_t kVoiceSlotLimit = 32;
+constexpr int32_t kGrainPositionRow = 139;
+
+}  // namespace
+
+float keyFrequency(int32_t key) { return 13.75f * std::pow(2.0f, (key - 9) / 12.0f); }
+
+OscillatorVoiceRig::OscillatorVoiceRig()
+{
+    for (int32_t o = 0; o < kNumOscillators; ++o)
+        for (int32_t i = 0; i < kNumOscillatorParameters; ++i) {
+            const param_descriptor_t& row = OscillatorParameterTable[i];
+            params(o)[i] = row.toNormalized(row.initialValue);
+        }
+    for (auto& channel : left_)
+        channel.assign(kBlock, 0.0f);
+    for (auto& channel : right_)
+        channel.assign(kBlock, 0.0f);
+}
+
+OscillatorVoiceRig::~OscillatorVoiceRig()
+{
+    for (int32_t o = 0; o < kNumOscillators; ++o)
+        engine_.oscillator(o).setServices(nullptr);
+}
+
+void OscillatorVoiceRig::prepare(int32_t o)
+{
+    COscillator& osc = engine_.oscillator(o);
+    osc.prepareVoices();
+    osc.setServices(this);
+    // What parameter application writes for the initial settings: the sub oscillator is off.
+    for (OscVoice& voice : osc.voices)
+        voice.subOscVolume.unbind();
+}
+
+voice_t* OscillatorVoiceRig::startVoice(int32_t generator, int32_t key, int32_t frameOffset)
+{
+    voice_t* voice = engine_.startNote(generator, key, kVoiceSlotLimit, 0, 0, frameOffset);
+    if (!voice)
+        return nullptr;
+    voice->baseFrequency = keyFrequency(key);
+    voice->startFrequency = voice->baseFrequency;
+    voice->pitchRatios[0] = voice->pitchRatios[1] = voice->pitchRatios[2] = 1.0f;
+    voice->pairGain[0] = 1.0f;
+    for (COscillator* osc = &engine_.oscillator(generator); osc; osc = osc->modSource) {
+        osc->setVoiceBuffers(voice->poolPosition, voice);
+        osc->setVoiceTriggerValue(voice, frameOffset);
+        osc->noteOn(voice);
+        osc->triggerEnvelopeSequencer(voice->poolPosition, frameOffset, true);
+        osc->flagVoiceStart(voice);
+        osc->setupVoiceTables(voice);
+    }
+    return voice;
+}
+
+void OscillatorVoiceRig::releaseVoice(voice_t* voice)
+{
+    if (!voice)
+        return;
+    engine_.releaseNote(voice);
+    engine_.oscillator(voice->generator).noteOff(voice->poolPosition);
+}
+
+void OscillatorVoiceRig::renderBlock(int32_t frames)
+{
+    CVoicePool& pool = engine_.pool();
+    ++*engine_.core().getSubBlockCounter();
+    engine_.matrix().processBlock(frames);
+    for (int32_t o = 0; o < kNumOscillators; ++o)
+        if (engine_.oscillator(o).voiceMemory)
+            COscillator::syncEnvelopeSource(frames, &engine_.oscillator(o));
+    for (int32_t i = 0; i < pool.getActiveCount(); ++i) {
+        voice_t* voice = pool.getActiveVoice(i);
+        const int32_t p = voice->poolPosition;
+        float* outputs[2] = {left_[p].data(), right_[p].data()};
+        if (voice->generator >= 0 && voice->generator < kNumOscillators)
+            engine_.oscillator(voice->generator).renderVoice(voice, outputs, frames, false);
+        voice->fresh = 0;
+        voice->startedThisBlock = 0;
+        voice->age += frames;
+    }
+    pool.collectFinishedVoices(0, -1, nullptr);
+}
+
+std::vector<float> OscillatorVoiceRig::renderLeft(voice_t* voice, int32_t blocks, int32_t frames)
+{
+    std::vector<float> out;
+    for (int32_t b = 0; b < blocks; ++b) {
+        renderBlock(frames);
+        out.insert(out.end(), left_[voice->poolPosition].begin(), left_[voice->poolPosition].begin() + frames);
+    }
+    return out;
+}
+
+Ostra::IPluginParameter* OscillatorVoiceRig::getModuleParameter(int32_t kind, int32_t instance, int32_t index)
+{
+    if (kind != 3 || instance < 0 || instance >= kNumOscillators || index != kGrainPositionRow)
+        return nullptr;
+    if (!grainPosition_[instance])
+        grainPosition_[instance] = std::make_unique<CQuorvelParam>(&OscillatorParameterTable[index], kind, instance,
+                                                                   index, nullptr, nullptr, true,
+                                                                   &params(instance)[index]);
+    return grainPosition_[instance].get();
+}
+
+void OscillatorVoiceRig::parameterChanged(Ostra::IPluginParameter* parameter, float, int32_t)
+{
+    if (auto* p = dynamic_cast<CQuorvelParam*>(parameter))
+        changedParameters.push_back(p->getIndex());
+}
+
+}  // namespace enginetest
