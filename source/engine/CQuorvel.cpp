@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "source/content/CExpansionManager.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -284,6 +286,43 @@ CFilterModule* CQuorvel::getFilterModule(int32_t index)
     CModuleKeeper* keeper = getModuleKeeper();
     return keeper ? dynamic_cast<CFilterModule*>(keeper->getModule(kModuleFilter, index)) : nullptr;
 }
+
+void CQuorvel::setAmpLabel(int32_t amp, const char* label)
+{
+    if (amp >= 0 && amp < 4)
+        std::snprintf(ampLabels_[amp], kLabelCapacity, "%s", label ? label : "");
+}
+
+const char* CQuorvel::getAmpLabel(int32_t amp) { return amp >= 0 && amp < 4 ? ampLabels_[amp] : ""; }
+
+void CQuorvel::setAmpEnvelopeIndex(int32_t amp, int32_t envelope)
+{
+    if (amp >= 0 && amp < 4)
+        presetHolder_.ampEnvelopeSource[amp] = envelope;
+}
+
+int32_t CQuorvel::getAmpEnvelopeIndex(int32_t amp)
+{
+    return amp >= 0 && amp < 4 ? presetHolder_.ampEnvelopeSource[amp] : -1;
+}
+
+void CQuorvel::setPitchPresetName(int32_t module, const char* name)
+{
+    if (module >= 0 && module < 8)
+        std::snprintf(pitchPresetNames_[module], kLabelCapacity, "%s", name ? name : "");
+}
+
+const char* CQuorvel::getPitchPresetName(int32_t module)
+{
+    return module >= 0 && module < 8 ? pitchPresetNames_[module] : "";
+}
+
+voice_t** CQuorvel::getVoiceList()
+{
+    return const_cast<voice_t**>(dispatcher_->getVoicePool()->getActiveList().items);
+}
+
+void CQuorvel::finishVoicesOfPitchModule(int32_t module) { dispatcher_->getVoicePool()->finishVoicesOfPitchModule(module); }
 
 void CQuorvel::notify(const char* message)
 {

@@ -17,6 +17,7 @@
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
+#include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
@@ -35,7 +36,10 @@ class CSampleRateConverter;
 // Until the preset tree and the host parameters join it, it keeps its state as an opaque blob
 // (beginSetChunk and endSetChunk set and clear the loading flag) and offers the host no
 // parameters.
-class CQuorvel : public Ostra::IPluginBase, public Merra::IMidiNotificationSender, public CAudioPreviews {
+class CQuorvel : public Ostra::IPluginBase,
+                 public Merra::IMidiNotificationSender,
+                 public CAudioPreviews,
+                 public IVoiceModuleServices {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -85,8 +89,19 @@ public:
 
     // ---- Notifications and settings ----------------------------------------------------------
     // Any thread; "Notify:ConfigChanged" re-reads the global transpose and tuning first.
-    void notify(const char* message);
+    void notify(const char* message) override;
     using Merra::CBaseObject::notify;
+
+    // ---- What the amplifiers, pitch modules and envelopes ask of the core ---------------------
+    void setAmpLabel(int32_t amp, const char* label) override;
+    const char* getAmpLabel(int32_t amp) override;
+    // The envelope that drives amplifier 0..3, kept in the preset holder.
+    void setAmpEnvelopeIndex(int32_t amp, int32_t envelope) override;
+    int32_t getAmpEnvelopeIndex(int32_t amp) override;
+    void setPitchPresetName(int32_t module, const char* name) override;
+    const char* getPitchPresetName(int32_t module) override;
+    voice_t** getVoiceList() override;
+    void finishVoicesOfPitchModule(int32_t module) override;
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();
     static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
@@ -175,6 +190,8 @@ private:
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    char ampLabels_[4][kLabelCapacity] = {};
+    char pitchPresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
     std::unique_ptr<Merra::CMerrabelEditor> editor_;
     CQuorvelPreset presetHolder_;
