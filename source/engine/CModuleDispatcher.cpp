@@ -14,6 +14,10 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModHandler.h"
@@ -173,26 +177,16 @@ void CModuleDispatcher::buildModules()
 {
     buildOscillators();
     buildDrumKit();
-    for (int32_t k = 0; k < 4; ++k)
-        ampEnvelopes_[k] = std::make_unique<CInertModule>("AMP %i", kModuleAnalogEnvelope, k);
-    for (int32_t k = 0; k < 4; ++k) {
-        // Instances 4..7 of the envelope type, named after the filter they drive.
-        filterEnvelopes_[k] = std::make_unique<CInertModule>("FILTER %i", kModuleAnalogEnvelope, 4 + k);
-        filterEnvelopes_[k]->setName("FILTER %i", k + 1);
-    }
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    buildVoiceModules(presets);
     for (int32_t k = 0; k < 4; ++k) {
         filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
-    for (int32_t k = 0; k < 4; ++k) {
-        amps_[k] = std::make_unique<CInertModule>("AMPLIFIER %i", kModuleAmp, k);
+    for (int32_t k = 0; k < 4; ++k)
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
-    }
     for (int32_t k = 0; k < kNumArpeggiators; ++k)
         arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
-    for (int32_t k = 0; k < 8; ++k)
-        pitchModules_[k] = std::make_unique<CInertModule>("PITCH %i", kModulePitch, k);
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
     for (int32_t k = 0; k < 4; ++k)
@@ -224,14 +218,71 @@ void CModuleDispatcher::buildModules()
     drumSequencer_->registerAtModMatrix(modHandler_.get());
 }
 
+namespace {
+
+template <typename Table>
+void fillInitialValues(float* values, const Table* table, int32_t count)
+{
+    if (!values || !table)
+        return;
+    for (int32_t k = 0; k < count; ++k)
+        values[k] = table[k].toNormalized(table[k].initialValue);
+}
+
+}  // namespace
+
+// The analogue envelopes, amplifiers and pitch modules on the preset holder's value cells, at
+// their initial values; the core answers their services.
+void CModuleDispatcher::buildVoiceModules(CQuorvelPreset* presets)
+{
+    static float spareCells[20][16] = {};  // without a core, every module keeps its own cells
+    auto cells = [&](float* preset, int32_t spare) { return preset ? preset : spareCells[spare]; };
+    IVoiceModuleServices* services = core_;
+    for (int32_t k = 0; k < 8; ++k) {
+        float* values = cells(presets ? presets->analogEnvParams[k] : nullptr, k);
+        std::unique_ptr<CAnalogEnvelopeBase> envelope;
+        if (k < 4) {
+            fillInitialValues(values, CAnalogEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
+            envelope = std::make_unique<CAnalogEnvelope>(k, subBlockCounter_, values);
+            envelope->setName("AMP %i", k + 1);
+        } else {
+            fillInitialValues(values, CFilterEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
+            envelope = std::make_unique<CFilterEnvelope>(k, subBlockCounter_, values);
+            envelope->setName("FILTER %i", k - 3);
+        }
+        envelopeModules_[k] = envelope.get();
+        (k < 4 ? ampEnvelopes_[k] : filterEnvelopes_[k - 4]) = std::move(envelope);
+    }
+    for (int32_t k = 0; k < 4; ++k) {
+        float* values = cells(presets ? presets->ampParams[k] : nullptr, 8 + k);
+        fillInitialValues(values, CAmpModule::descriptorTable(), CAmpModule::kNumParams);
+        auto amp = std::make_unique<CAmpModule>(values, k, services);
+        amp->setSampleRate(kEngineRate);
+        amp->setLevelAccumulator(ampMeters_[k]);
+        ampModules_[k] = amp.get();
+        amps_[k] = std::move(amp);
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+        float* values = cells(presets ? presets->pitchParams[k] : nullptr, 12 + k);
+        fillInitialValues(values, CPitchModule::descriptorTable(), CPitchModule::kNumParams);
+        auto pitch = std::make_unique<CPitchModule>(services, k, subBlockCounter_, values);
+        pitch->resetToDefaults();
+        pitch->setEnvelopeTempo(tempo_);
+        pitchTyped_[k] = pitch.get();
+        pitchModules_[k] = std::move(pitch);
+    }
+}
+
 void CModuleDispatcher::buildOscillators()
 {
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     for (int32_t i = 0; i < kNumOscillators; ++i) {
         GeneratorSlot& slot = slots_[i];
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
+        fillInitialValues(slot.parameters, OscillatorParameterTable, kNumOscillatorParameters);
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
+        oscillators_[i]->setServices(&ownVoiceModules_);
         slot.oscillator = oscillators_[i].get();
         // The first oscillator sounds from the start; the others get their voice memory when
         // they are activated.
@@ -480,6 +531,9 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     for (auto& oscillator : oscillators_)
         oscillator->setModulatorsTempo(bpm);
+    for (CPitchModule* pitch : pitchTyped_)
+        if (pitch)
+            pitch->setEnvelopeTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
     beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));

@@ -18,7 +18,11 @@
 #include "source/engine/voices/CModuleSetVoices.h"
 #include "source/engine/voices/IVoiceModules.h"
 
+class CAmpModule;
+class CAnalogEnvelopeBase;
 class CBasicModule;
+class CPitchModule;
+class CQuorvelPreset;
 class CDrumKitModule;
 class CFXManager;
 class CFilterModule;
@@ -193,6 +197,11 @@ public:
     CBasicModule* getLFO(int32_t i);
     CBasicModule* getShaperModule(int32_t i);
     CBasicModule* getModEnvelope(int32_t i);
+    // The per-voice envelopes 0..7 (four amplifier, four filter envelopes), amplifiers 0..3 and
+    // pitch modules 0..7 as their classes; null outside.
+    CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i >= 0 && i < 8 ? envelopeModules_[i] : nullptr; }
+    CAmpModule* getAmp(int32_t i) { return i >= 0 && i < 4 ? ampModules_[i] : nullptr; }
+    CPitchModule* getPitch(int32_t i) { return i >= 0 && i < 8 ? pitchTyped_[i] : nullptr; }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
     int32_t getGeneratorPlayIndex(int32_t slot);
     ArpeggiatorRecord* getArpeggiator(int32_t index);
@@ -236,6 +245,7 @@ private:
     friend class CVoicePool;
 
     void buildModules();
+    void buildVoiceModules(CQuorvelPreset* presets);
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);
@@ -385,4 +395,8 @@ private:
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};
+    float ampMeters_[4][2] = {};
+    CAnalogEnvelopeBase* envelopeModules_[8] = {};
+    CAmpModule* ampModules_[4] = {};
+    CPitchModule* pitchTyped_[8] = {};
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/engine/OwnedModRecords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +14,8 @@
 #include "source/presets/StoredValue.h"
 #include "support/engine/VoiceModuleRig.h"
 
+using enginetest::findOwnedSource;
+using enginetest::findOwnedTarget;
 using enginetest::VoiceModuleRig;
 
 namespace {
@@ -226,12 +230,12 @@ TEST(CAmpModule, MatrixRouteIntoTheVolumeFollowsTheModulatedValueRule)
 {
     VoiceModuleRig rig;
     CModHandler& matrix = rig.engine().matrix();
-    mod_target_t* volume = matrix.findTargetByName("AMP_ 1_Volume");
+    mod_target_t* volume = findOwnedTarget(matrix, "AMP_ 1_Volume", &rig.amp(0));
     ASSERT_NE(volume, nullptr);
     EXPECT_STREQ(volume->displayName, "AMP1 Volume");
     EXPECT_EQ(volume->moduleKind, 6);
     EXPECT_EQ(volume->orderNumber, 0);
-    EXPECT_EQ(matrix.findTargetByName("AMP_ 1_Spread")->orderNumber, 7);
+    EXPECT_EQ(findOwnedTarget(matrix, "AMP_ 1_Spread", &rig.amp(0))->orderNumber, 7);
 
     float sourceValue[81] = {0.5f};
     mod_source_t* source = createModSource(nullptr, "TEST_CONSTANT", "Test", sourceValue, nullptr, 0, 0, nullptr);

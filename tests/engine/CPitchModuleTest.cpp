@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/engine/OwnedModRecords.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +14,8 @@
 #include "source/presets/StoredValue.h"
 #include "support/engine/VoiceModuleRig.h"
 
+using enginetest::findOwnedSource;
+using enginetest::findOwnedTarget;
 using enginetest::VoiceModuleRig;
 
 namespace {
@@ -238,8 +242,8 @@ TEST(CPitchModule, EnvelopeStepsFlipAndRange)
 TEST(CPitchModule, VoicesBeforeTheirStartReportNoEnvelope)
 {
     VoiceModuleRig rig;
-    mod_source_t* perVoice = rig.engine().matrix().findSourceByName("MMX_PITCH_ENV_0_pv");
-    mod_source_t* newest = rig.engine().matrix().findSourceByName("MMX_PITCH_ENV_0");
+    mod_source_t* perVoice = findOwnedSource(rig.engine().matrix(), "MMX_PITCH_ENV_0_pv", &rig.pitch(0));
+    mod_source_t* newest = findOwnedSource(rig.engine().matrix(), "MMX_PITCH_ENV_0", &rig.pitch(0));
     ASSERT_NE(perVoice, nullptr);
     ASSERT_NE(newest, nullptr);
     EXPECT_STREQ(perVoice->displayName, "Pitch1 Envelope (voice)");

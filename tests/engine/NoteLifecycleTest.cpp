@@ -382,8 +382,8 @@ TEST_F(NoteLifecycle, HostileRouteTablesRenderFiniteOutput)
 namespace {
 
 // The module set's own answers: the default table's filter takes the voice, the base
-// frequency follows the key, and a voice whose envelopes are not built ends after its fade.
-TEST(VoiceSetUp, DefaultModulesStartTheRoutedFilterAndSetTheKeyFrequency)
+// frequency follows the key, and the voice sounds until its release has ended.
+TEST(VoiceSetUp, DefaultModulesSoundANoteUntilItsReleaseEnds)
 {
     EngineTestHarness engine;
     CModuleDispatcher& dispatcher = engine.dispatcher();
@@ -395,16 +395,30 @@ TEST(VoiceSetUp, DefaultModulesStartTheRoutedFilterAndSetTheKeyFrequency)
     EXPECT_NEAR(frequencies[1], 8.18f, 0.01f);
     EXPECT_EQ(dispatcher.getFilterModule(0)->getNumActiveVoices(), 2);
     EXPECT_EQ(dispatcher.getLastStartedVoice(), engine.pool().getActiveVoice(1)->poolPosition);
+    dispatcher.reset();
+    dispatcher.noteOn(69, 1.0f, 0, 0);
 
     float storage[CModuleDispatcher::kNumChannels][64] = {};
     float* destinations[CModuleDispatcher::kNumChannels];
     for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
         destinations[c] = storage[c];
-    for (int32_t b = 0; b < 6; ++b) {
-        ++*engine.core().getSubBlockCounter();
-        dispatcher.renderBlock(destinations, 64);
-    }
+    std::vector<float> out;
+    auto render = [&](int32_t blocks) {
+        out.clear();
+        for (int32_t b = 0; b < blocks; ++b) {
+            ++*engine.core().getSubBlockCounter();
+            dispatcher.renderBlock(destinations, 64);
+            out.insert(out.end(), storage[0], storage[0] + 64);
+        }
+    };
+    render(40);
+    EXPECT_GT(rms(out, 1024), 0.01);
+    // The basic shape sounds an octave below the key.
+    EXPECT_NEAR(zeroCrossingFrequency(out, 1024), 220.0, 220.0 * 0.003);
+    dispatcher.noteOff(69, 0, 0);
+    render(200);
     EXPECT_EQ(engine.pool().getActiveCount(), 0);
+    EXPECT_LT(rms(out, out.size() - 2048), 1e-5);
 }
 
 }  // namespace
