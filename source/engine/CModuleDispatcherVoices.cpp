@@ -7,6 +7,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -312,8 +313,10 @@ void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice, Generat
         voiceModules_->tranceGateApply(entry.index, buffer, frames);
         break;
     case kEntryOscillatorStrip:
+        mixer_->renderOscillatorSum(buffer, frames);
+        break;
     case kEntryDrumKitStrip:
-        // The mixer strips pass the voice on unchanged until the mixer's channel strips join.
+        mixer_->renderDrumKitSum(buffer, frames);
         break;
     default:
         stop = true;

@@ -10,6 +10,7 @@
 #include "framework/MidiRecord.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/routing/ProcessingEntry.h"
 #include "source/presets/CConfigStore.h"
 
@@ -114,7 +115,7 @@ TEST_F(NoteLifecycle, ThePedalHoldsMidiVoicesOnlyAndReleasesThemWhenLifted)
     voices.render(12);
     ASSERT_EQ(voices.activeVoices(), 1);
     EXPECT_EQ(voices.activeVoice(0)->key, 60);
-    EXPECT_GT(rms(voices.render(4)), 0.3);
+    EXPECT_GT(rms(voices.render(4)), 0.05);  // a unit sine through the -16 dB strip and the main pair
 
     dispatcher().setSustain(false);
     ASSERT_EQ(voices.activeVoices(), 1);
@@ -168,7 +169,7 @@ TEST_F(NoteLifecycle, EndlessSubSoundsTwoOctavePlacesWithThePairGains)
     const double low = goertzelAmplitude(out, VoiceModuleDoubles::keyFrequency(38), 4096);
     const double high = goertzelAmplitude(out, VoiceModuleDoubles::keyFrequency(50), 4096);
     EXPECT_NEAR(low / high, 0.19355 / 0.85714, 0.01 * 0.19355 / 0.85714);
-    EXPECT_GT(high, 0.5);
+    EXPECT_GT(high, 0.05);
 }
 
 TEST_F(NoteLifecycle, AnOscillatorThatModulatesAnotherStartsNothing)
@@ -209,8 +210,10 @@ TEST_F(NoteLifecycle, AnIdleEnvelopeFadesTheVoiceOver263Frames)
     voices.render(7);
     dispatcher().setVoiceRenderHook(nullptr, nullptr);
     EXPECT_EQ(probe.soundingFrames, (std::vector<int32_t>{64, 64, 64, 64, 7}));
-    EXPECT_NEAR(probe.firstGain[0], 263 * 0.0037878789f, 1e-5);  // the fade starts in the idle block
-    EXPECT_NEAR(probe.firstGain[1], 199 * 0.0037878789f, 1e-5);
+    // The buffer has passed the oscillator strip by then; the fade starts in the idle block.
+    const float strip = CMasterMixer::kOscillatorSumFactor;
+    EXPECT_NEAR(probe.firstGain[0], 263 * 0.0037878789f * strip, 1e-5);
+    EXPECT_NEAR(probe.firstGain[1], 199 * 0.0037878789f * strip, 1e-5);
     EXPECT_EQ(voices.activeVoices(), 0);
 }
 
@@ -275,7 +278,7 @@ TEST_F(NoteLifecycle, AnAmplifierEnvelopeIndexNamingNoEnvelopeTakesTheAmplifiers
         SCOPED_TRACE(index);
         voices.modules.ampEnvelope = index;
         dispatcher().noteOn(60, 1.0f, 0, 0);
-        EXPECT_GT(rms(voices.render(6)), 0.3) << "held on envelope 0, the amplifier's own";
+        EXPECT_GT(rms(voices.render(6)), 0.05) << "held on envelope 0, the amplifier's own";
         dispatcher().noteOff(60, 0, 0);
         voices.render(12);
         EXPECT_EQ(voices.activeVoices(), 0);
@@ -339,7 +342,7 @@ TEST_F(NoteLifecycle, DrumSequencerVoicesOutliveArpeggiatorZero)
     voices.render(2);
     ASSERT_EQ(voices.activeVoices(), 1);
     EXPECT_EQ(voices.activeVoice(0), drumVoice);
-    EXPECT_GT(rms(voices.render(2)), 0.1);
+    EXPECT_GT(rms(voices.render(2)), 0.03);
 }
 
 TEST_F(NoteLifecycle, HostileRouteTablesRenderFiniteOutput)
@@ -412,7 +415,7 @@ TEST(VoiceSetUp, DefaultModulesSoundANoteUntilItsReleaseEnds)
         }
     };
     render(40);
-    EXPECT_GT(rms(out, 1024), 0.01);
+    EXPECT_GT(rms(out, 1024), 1e-3);
     // The basic shape sounds an octave below the key.
     EXPECT_NEAR(zeroCrossingFrequency(out, 1024), 220.0, 220.0 * 0.003);
     dispatcher.noteOff(69, 0, 0);
