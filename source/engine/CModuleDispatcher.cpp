@@ -86,6 +86,19 @@ CBasicModule* moduleAt(std::unique_ptr<Module>* modules, int32_t count, int32_t 
 
 }  // namespace
 
+namespace {
+
+template <typename Table>
+void fillInitialValues(float* values, const Table* table, int32_t count)
+{
+    if (!values || !table)
+        return;
+    for (int32_t k = 0; k < count; ++k)
+        values[k] = table[k].toNormalized(table[k].initialValue);
+}
+
+}  // namespace
+
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
@@ -180,6 +193,9 @@ void CModuleDispatcher::buildModules()
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     buildVoiceModules(presets);
     for (int32_t k = 0; k < 4; ++k) {
+        // Constructed on their initial values, as the other voice modules are.
+        if (presets)
+            fillInitialValues(presets->filterParams[k], CFilterModule::getDescriptors(), CFilterModule::kNumParameters);
         filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
@@ -218,18 +234,6 @@ void CModuleDispatcher::buildModules()
     drumSequencer_->registerAtModMatrix(modHandler_.get());
 }
 
-namespace {
-
-template <typename Table>
-void fillInitialValues(float* values, const Table* table, int32_t count)
-{
-    if (!values || !table)
-        return;
-    for (int32_t k = 0; k < count; ++k)
-        values[k] = table[k].toNormalized(table[k].initialValue);
-}
-
-}  // namespace
 
 // The analogue envelopes, amplifiers and pitch modules on the preset holder's value cells, at
 // their initial values; the core answers their services.
