@@ -10,8 +10,8 @@ find_package(Boost REQUIRED COMPONENTS thread system)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
-  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F Boost::thread Boost::system
-  ${CMAKE_DL_LIBS})
+  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F
+  Boost::thread Boost::system ${CMAKE_DL_LIBS})
 
 # stb_vorbis (libstb-dev) is a single-file library: source/files/StbVorbis.c compiles it once,
 # without our warnings, and nothing links Debian's libstb. Its bit reader shifts negative end

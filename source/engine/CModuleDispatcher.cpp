@@ -9,7 +9,10 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -191,18 +194,34 @@ void CModuleDispatcher::buildModules()
     buildOscillators();
     buildDrumKit();
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-    buildVoiceModules(presets);
     for (int32_t k = 0; k < 4; ++k) {
-        // Constructed on their initial values, as the other voice modules are.
-        if (presets)
-            fillInitialValues(presets->filterParams[k], CFilterModule::getDescriptors(), CFilterModule::kNumParameters);
+        ampEnvelopes_[k] =
+            std::make_unique<CAnalogEnvelope>(k, subBlockCounter_, presets ? presets->analogEnvParams[k] : nullptr);
+        ampEnvelopes_[k]->setName("AMP %i", k + 1);
+    }
+    for (int32_t k = 0; k < 4; ++k) {
+        // Instances 4..7 of the envelope type, named after the filter they drive.
+        filterEnvelopes_[k] = std::make_unique<CFilterEnvelope>(4 + k, subBlockCounter_,
+                                                                presets ? presets->analogEnvParams[4 + k] : nullptr);
+        filterEnvelopes_[k]->setName("FILTER %i", k + 1);
+    }
+    for (int32_t k = 0; k < 4; ++k) {
         filters_[k] = std::make_unique<CFilterModule>(k, presets ? presets->filterParams[k] : nullptr, core_);
         filters_[k]->setLinkedModule(filterEnvelopes_[k].get());
     }
-    for (int32_t k = 0; k < 4; ++k)
+    for (int32_t k = 0; k < 4; ++k) {
+        amps_[k] = std::make_unique<CAmpModule>(presets ? presets->ampParams[k] : nullptr, k, core_);
+        amps_[k]->setLevelAccumulator(mixer_->getMeterSlot(8 + k));
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
+    }
     for (int32_t k = 0; k < kNumArpeggiators; ++k)
         arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
+    for (int32_t k = 0; k < 8; ++k) {
+        pitchModules_[k] =
+            std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
+        // Its pitch envelope takes its initial shape here; otherwise every voice starts bent.
+        pitchModules_[k]->resetToDefaults();
+    }
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
     for (int32_t k = 0; k < 4; ++k)
@@ -234,49 +253,6 @@ void CModuleDispatcher::buildModules()
     drumSequencer_->registerAtModMatrix(modHandler_.get());
 }
 
-
-// The analogue envelopes, amplifiers and pitch modules on the preset holder's value cells, at
-// their initial values; the core answers their services.
-void CModuleDispatcher::buildVoiceModules(CQuorvelPreset* presets)
-{
-    static float spareCells[20][16] = {};  // without a core, every module keeps its own cells
-    auto cells = [&](float* preset, int32_t spare) { return preset ? preset : spareCells[spare]; };
-    IVoiceModuleServices* services = core_;
-    for (int32_t k = 0; k < 8; ++k) {
-        float* values = cells(presets ? presets->analogEnvParams[k] : nullptr, k);
-        std::unique_ptr<CAnalogEnvelopeBase> envelope;
-        if (k < 4) {
-            fillInitialValues(values, CAnalogEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
-            envelope = std::make_unique<CAnalogEnvelope>(k, subBlockCounter_, values);
-            envelope->setName("AMP %i", k + 1);
-        } else {
-            fillInitialValues(values, CFilterEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
-            envelope = std::make_unique<CFilterEnvelope>(k, subBlockCounter_, values);
-            envelope->setName("FILTER %i", k - 3);
-        }
-        envelopeModules_[k] = envelope.get();
-        (k < 4 ? ampEnvelopes_[k] : filterEnvelopes_[k - 4]) = std::move(envelope);
-    }
-    for (int32_t k = 0; k < 4; ++k) {
-        float* values = cells(presets ? presets->ampParams[k] : nullptr, 8 + k);
-        fillInitialValues(values, CAmpModule::descriptorTable(), CAmpModule::kNumParams);
-        auto amp = std::make_unique<CAmpModule>(values, k, services);
-        amp->setSampleRate(kEngineRate);
-        amp->setLevelAccumulator(ampMeters_[k]);
-        ampModules_[k] = amp.get();
-        amps_[k] = std::move(amp);
-    }
-    for (int32_t k = 0; k < 8; ++k) {
-        float* values = cells(presets ? presets->pitchParams[k] : nullptr, 12 + k);
-        fillInitialValues(values, CPitchModule::descriptorTable(), CPitchModule::kNumParams);
-        auto pitch = std::make_unique<CPitchModule>(services, k, subBlockCounter_, values);
-        pitch->resetToDefaults();
-        pitch->setEnvelopeTempo(tempo_);
-        pitchTyped_[k] = pitch.get();
-        pitchModules_[k] = std::move(pitch);
-    }
-}
-
 void CModuleDispatcher::buildOscillators()
 {
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
@@ -286,7 +262,7 @@ void CModuleDispatcher::buildOscillators()
         fillInitialValues(slot.parameters, OscillatorParameterTable, kNumOscillatorParameters);
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
-        oscillators_[i]->setServices(&ownVoiceModules_);
+        oscillators_[i]->setServices(core_);
         slot.oscillator = oscillators_[i].get();
         // The first oscillator sounds from the start; the others get their voice memory when
         // they are activated.
@@ -526,6 +502,8 @@ void CModuleDispatcher::setSampleRate(float rate)
     std::memset(scratch_, 0, sizeof(scratch_));
     for (auto& filter : filters_)
         filter->setSampleRate(rate);
+    for (auto& amp : amps_)
+        amp->setSampleRate(rate);
     for (auto& oscillator : oscillators_)
         oscillator->setSampleRate(rate);
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
@@ -535,11 +513,10 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     for (auto& oscillator : oscillators_)
         oscillator->setModulatorsTempo(bpm);
-    for (CPitchModule* pitch : pitchTyped_)
-        if (pitch)
-            pitch->setEnvelopeTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
+    for (auto& pitch : pitchModules_)
+        pitch->setEnvelopeTempo(bpm);
     beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
 }
 
@@ -560,8 +537,11 @@ void CModuleDispatcher::reset()
     for (GeneratorSlot& slot : slots_)
         std::fill(std::begin(slot.monoVoices), std::end(slot.monoVoices), nullptr);
     firstKeyCountdown_ = -1;
-    for (auto& oscillator : oscillators_)
+    for (auto& oscillator : oscillators_) {
         oscillator->clearActiveVoices();
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            oscillator->noteOff(v);
+    }
 }
 
 void CModuleDispatcher::resetVoicesAndNotes()
@@ -588,11 +568,19 @@ COscillator* CModuleDispatcher::getOscillator(int32_t slot)
     return (slot >= 0 && slot < kNumOscillators) ? oscillators_[slot].get() : nullptr;
 }
 
-CBasicModule* CModuleDispatcher::getAmpModule(int32_t i) { return moduleAt(amps_, 4, i); }
-CBasicModule* CModuleDispatcher::getAmpEnvelope(int32_t i) { return moduleAt(ampEnvelopes_, 4, i); }
-CBasicModule* CModuleDispatcher::getFilterEnvelope(int32_t i) { return moduleAt(filterEnvelopes_, 4, i); }
+CAmpModule* CModuleDispatcher::getAmpModule(int32_t i) { return (i >= 0 && i < 4) ? amps_[i].get() : nullptr; }
+
+CAnalogEnvelopeBase* CModuleDispatcher::getAmpEnvelope(int32_t i)
+{
+    return (i >= 0 && i < 4) ? ampEnvelopes_[i].get() : nullptr;
+}
+
+CAnalogEnvelopeBase* CModuleDispatcher::getFilterEnvelope(int32_t i)
+{
+    return (i >= 0 && i < 4) ? filterEnvelopes_[i].get() : nullptr;
+}
 CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
-CBasicModule* CModuleDispatcher::getPitchModule(int32_t i) { return moduleAt(pitchModules_, 8, i); }
+CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
@@ -651,7 +639,13 @@ void CModuleDispatcher::updateDisplayedVoiceCount()
     if (active == displayedPoolCount_)
         return;
     displayedPoolCount_ = active;
-    displayedVoices_ = active;
+    int32_t count = 0;
+    for (int32_t i = 0; i < active; ++i) {
+        const voice_t* voice = pool_->getActiveVoice(i);
+        COscillator* oscillator = voice->drumVoice ? nullptr : getOscillator(voice->generator);
+        count += oscillator ? oscillator->countVoiceChannels(voice) : 1;
+    }
+    displayedVoices_ = count;
 }
 
 // ---- Module listener ------------------------------------------------------------------------
@@ -774,8 +768,9 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
         }
 }
 
-// The modules' side of a voice's end: of them this build has the oscillators; the MIDI sources,
-// LFOs, envelopes, amplifiers, filters and pitch modules are recorded in the call log.
+// The modules' side of a voice's end: the oscillator, and every active amplifier, filter,
+// analogue envelope and pitch module; the MIDI sources, LFOs and modulation envelopes are not
+// built yet (the call log keeps the call).
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
@@ -786,4 +781,16 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     if (!voice->drumVoice)
         if (COscillator* oscillator = dispatcher->getOscillator(voice->generator))
             oscillator->removeActiveVoice(position);
+    auto leave = [position](CBasicModule* module) {
+        if (module->isActive())
+            module->removeActiveVoice(position);
+    };
+    for (int32_t k = 0; k < 4; ++k) {
+        leave(dispatcher->amps_[k].get());
+        leave(dispatcher->filters_[k].get());
+        leave(dispatcher->ampEnvelopes_[k].get());
+        leave(dispatcher->filterEnvelopes_[k].get());
+    }
+    for (auto& pitch : dispatcher->pitchModules_)
+        leave(pitch.get());
 }

@@ -21,9 +21,8 @@
 class CAmpModule;
 class CAnalogEnvelopeBase;
 class CBasicModule;
-class CPitchModule;
-class CQuorvelPreset;
 class CDrumKitModule;
+class CPitchModule;
 class CFXManager;
 class CFilterModule;
 class CMasterFilter;
@@ -40,11 +39,12 @@ struct voice_t;
 // the keeper, the pool of 80 voices, the 34 engine channels and a worker thread, and renders one
 // sub-block at 44,100 Hz at a time.
 //
-// Modules whose classes are not built yet stand in as inert modules of their type (see
-// CInertModule); voices reach the modules' per-voice operations through IVoiceModules, whose
-// default does nothing. A voice started without a routing block (by the pool's own callers)
-// only counts down a running fade; every voice is handed to the render hook that a test or
-// harness installs.
+// The oscillators, filters, amplifiers, analogue envelopes and pitch modules are the real ones;
+// the other modules whose classes are not built yet stand in as inert modules of their type
+// (CInertModule). Voices reach the modules' per-voice operations through IVoiceModules; the
+// dispatcher's own (CModuleSetVoices) drives the real modules and answers neutrally for the
+// others. A voice started without a routing block (by the pool's own callers) only counts down
+// a running fade; every voice is handed to the render hook that a test or harness installs.
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback, public CModuleListener {
 public:
     static constexpr int32_t kNumOscillators = 8;
@@ -187,21 +187,18 @@ public:
     CMasterFilter* getMasterFilter() { return masterFilter_.get(); }
     CDrumKitModule* getDrumKitModule() { return drumKit_.get(); }
     COscillator* getOscillator(int32_t slot);
-    CBasicModule* getAmpModule(int32_t i);
-    CBasicModule* getAmpEnvelope(int32_t i);
-    CBasicModule* getFilterEnvelope(int32_t i);
+    CAmpModule* getAmpModule(int32_t i);
+    CAnalogEnvelopeBase* getAmpEnvelope(int32_t i);
+    CAnalogEnvelopeBase* getFilterEnvelope(int32_t i);
     CFilterModule* getFilterModule(int32_t i);
-    CBasicModule* getPitchModule(int32_t i);
+    CPitchModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
     CBasicModule* getShaperModule(int32_t i);
     CBasicModule* getModEnvelope(int32_t i);
-    // The per-voice envelopes 0..7 (four amplifier, four filter envelopes), amplifiers 0..3 and
-    // pitch modules 0..7 as their classes; null outside.
-    CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i >= 0 && i < 8 ? envelopeModules_[i] : nullptr; }
-    CAmpModule* getAmp(int32_t i) { return i >= 0 && i < 4 ? ampModules_[i] : nullptr; }
-    CPitchModule* getPitch(int32_t i) { return i >= 0 && i < 8 ? pitchTyped_[i] : nullptr; }
+    // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
+    CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
     int32_t getGeneratorPlayIndex(int32_t slot);
     ArpeggiatorRecord* getArpeggiator(int32_t index);
@@ -219,7 +216,7 @@ public:
     void getKeyStates(int32_t index, int32_t* keys) const;
     int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
     // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
-    // what its oscillator renders for it (1 until unison is built).
+    // what its oscillator renders for it (its unison voices).
     void updateDisplayedVoiceCount();
 
     // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
@@ -245,7 +242,6 @@ private:
     friend class CVoicePool;
 
     void buildModules();
-    void buildVoiceModules(CQuorvelPreset* presets);
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);
@@ -326,12 +322,12 @@ private:
     std::unique_ptr<CBasicModule> drumSequencer_;
     std::unique_ptr<CMasterMixer> mixer_;
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
-    std::unique_ptr<CBasicModule> ampEnvelopes_[4];
-    std::unique_ptr<CBasicModule> filterEnvelopes_[4];
+    std::unique_ptr<CAnalogEnvelopeBase> ampEnvelopes_[4];
+    std::unique_ptr<CAnalogEnvelopeBase> filterEnvelopes_[4];
     std::unique_ptr<CFilterModule> filters_[4];
-    std::unique_ptr<CBasicModule> amps_[4];
+    std::unique_ptr<CAmpModule> amps_[4];
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
-    std::unique_ptr<CBasicModule> pitchModules_[8];
+    std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CBasicModule> shapers_[4];
     std::unique_ptr<CBasicModule> modEnvelopes_[8];
@@ -395,8 +391,5 @@ private:
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};
-    float ampMeters_[4][2] = {};
-    CAnalogEnvelopeBase* envelopeModules_[8] = {};
-    CAmpModule* ampModules_[4] = {};
-    CPitchModule* pitchTyped_[8] = {};
+
 };

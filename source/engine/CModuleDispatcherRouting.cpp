@@ -9,6 +9,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"

@@ -616,6 +616,13 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
         callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
 }
 
+void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*value*/, int32_t /*origin*/)
+{
+    // Only host parameters carry a value to report, and this build has none.
+    if (parameter)
+        parameterChanged(parameter);
+}
+
 int32_t CQuorvel::getChunk(void** data)
 {
     std::lock_guard<std::mutex> guard(stateLock_);

@@ -14,10 +14,12 @@
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/CMidiKeys.h"
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
+#include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
@@ -39,7 +41,8 @@ class CSampleRateConverter;
 class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
-                 public IVoiceModuleServices {
+                 public IVoiceModuleServices,
+                 public IOscillatorServices {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -79,6 +82,10 @@ public:
     void getHeldKeys(int32_t* keys) override;
     void getActiveKeys(int32_t index, int32_t* keys) override;
 
+    // The on-screen keyboard that mirrors played notes; attached by the editor, null detaches.
+    void setKeyboardDisplay(Merra::CMidiKeys* view) { keyboardView_ = view; }
+    Merra::CMidiKeys* getKeyboardDisplay() const { return keyboardView_; }
+
     // ---- Mini game ---------------------------------------------------------------------------
     // Attached under the processing lock; null detaches.
     void setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper);
@@ -102,6 +109,21 @@ public:
     const char* getPitchPresetName(int32_t module) override;
     voice_t** getVoiceList() override;
     void finishVoicesOfPitchModule(int32_t module) override;
+
+    // ---- What the oscillators ask of the core -------------------------------------------------
+    // The key-track notes of the MIDI sources, kept here until their controller is built.
+    uint8_t getKeytrackLowNote() override { return keytrackNotes_[0]; }
+    uint8_t getKeytrackCenterNote() override { return keytrackNotes_[1]; }
+    uint8_t getKeytrackHighNote() override { return keytrackNotes_[2]; }
+    void setKeytrackLowNote(uint8_t key) { keytrackNotes_[0] = key; }
+    void setKeytrackCenterNote(uint8_t key) { keytrackNotes_[1] = key; }
+    void setKeytrackHighNote(uint8_t key) { keytrackNotes_[2] = key; }
+    // There are no host parameters yet: none for any module parameter.
+    Ostra::IPluginParameter* getModuleParameter(int32_t /*kind*/, int32_t /*instance*/, int32_t /*index*/) override
+    {
+        return nullptr;
+    }
+    void parameterChanged(Ostra::IPluginParameter* parameter, float value, int32_t origin) override;
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();
     static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
@@ -190,7 +212,9 @@ private:
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    Merra::CMidiKeys* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
+    uint8_t keytrackNotes_[3] = {0, 31, 96};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
     std::unique_ptr<Merra::CMerrabelEditor> editor_;

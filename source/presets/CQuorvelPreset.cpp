@@ -2,9 +2,22 @@
 
 #include <cstring>
 
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/parameters/param_descriptor_t.h"
+#include "source/engine/pitch/CPitchModule.h"
+
 namespace {
 
 const char kBlobTag[] = "QuorvelPresetData";
+
+// Every cell at its descriptor's initial value, normalised by the descriptor's range and law.
+void fillInitialValues(float* cells, const param_descriptor_t* table, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k)
+        cells[k] = table[k].toNormalized(table[k].initialValue);
+}
 
 struct DefaultRoute {
     int32_t kind;
@@ -73,6 +86,14 @@ void CQuorvelPreset::reset(int32_t flags)
         setting = ArpKeySetting{};
     for (float& value : mixerParams)
         value = 0.5f;  // the mixer's initial gain 1 over its range 0..2
+    for (int32_t i = 0; i < 4; ++i) {
+        fillInitialValues(ampParams[i], CAmpModule::descriptorTable(), CAmpModule::kNumParams);
+        fillInitialValues(filterParams[i], CFilterModule::getDescriptors(), CFilterModule::kNumParameters);
+        fillInitialValues(analogEnvParams[i], CAnalogEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
+        fillInitialValues(analogEnvParams[4 + i], CFilterEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
+    }
+    for (float* cells : pitchParams)
+        fillInitialValues(cells, CPitchModule::descriptorTable(), CPitchModule::kNumParams);
 }
 
 void CQuorvelPreset::initRouteTable(int32_t oscillator)

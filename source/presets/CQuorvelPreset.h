@@ -19,8 +19,9 @@ struct ArpKeySetting {
 // The core's preset holder. This build has no preset tree yet: the writer hands out a small
 // blob that names itself and counts the writes, and the chunk loader keeps what it was given,
 // so that the engine's callers (undo steps above all) can be checked end to end. The fields the
-// engine reads are here with their defaults; the value cells of modules whose parameter tables
-// are not built yet stay 0.
+// engine reads are here with their defaults: the value cells of the amplifiers, filters,
+// analogue envelopes, pitch modules and the mixer at their initial values; those of modules
+// whose parameter tables are not built yet stay 0.
 class CQuorvelPreset {
 public:
     explicit CQuorvelPreset(CQuorvel* owner);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/engine/OwnedModRecords.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,8 +12,6 @@
 #include "source/presets/StoredValue.h"
 #include "support/engine/VoiceModuleRig.h"
 
-using enginetest::findOwnedSource;
-using enginetest::findOwnedTarget;
 using enginetest::VoiceModuleRig;
 
 namespace {
@@ -230,12 +226,12 @@ TEST(CAmpModule, MatrixRouteIntoTheVolumeFollowsTheModulatedValueRule)
 {
     VoiceModuleRig rig;
     CModHandler& matrix = rig.engine().matrix();
-    mod_target_t* volume = findOwnedTarget(matrix, "AMP_ 1_Volume", &rig.amp(0));
+    mod_target_t* volume = matrix.findTargetByName("AMP_ 1_Volume");
     ASSERT_NE(volume, nullptr);
     EXPECT_STREQ(volume->displayName, "AMP1 Volume");
     EXPECT_EQ(volume->moduleKind, 6);
     EXPECT_EQ(volume->orderNumber, 0);
-    EXPECT_EQ(findOwnedTarget(matrix, "AMP_ 1_Spread", &rig.amp(0))->orderNumber, 7);
+    EXPECT_EQ(matrix.findTargetByName("AMP_ 1_Spread")->orderNumber, 7);
 
     float sourceValue[81] = {0.5f};
     mod_source_t* source = createModSource(nullptr, "TEST_CONSTANT", "Test", sourceValue, nullptr, 0, 0, nullptr);
@@ -271,8 +267,8 @@ TEST(CAmpModule, StateRoundTripsAndFillsTheCoreSide)
         rig.ampParams(1)[k] = 0.05f * static_cast<float>(k + 1);
     rig.amp(1).volumeCurve = 0.25f;
     rig.amp(1).spikeCurve = -0.5f;
-    rig.ampLabels[1] = "Lead";
-    rig.ampEnvelope[1] = 5;
+    rig.services().setAmpLabel(1, "Lead");
+    rig.services().setAmpEnvelopeIndex(1, 5);
     Core::CDataStore store;
     store.set_folder("amp");
     putStoredInt(&store, "num_params_per_amp", 8);
@@ -284,10 +280,9 @@ TEST(CAmpModule, StateRoundTripsAndFillsTheCoreSide)
         EXPECT_NEAR(other.ampParams(1)[k], rig.ampParams(1)[k], 1e-6) << k;
     EXPECT_EQ(other.amp(1).volumeCurve, 0.25f);
     EXPECT_EQ(other.amp(1).spikeCurve, -0.5f);
-    EXPECT_EQ(other.ampLabels[1], "Lead");
-    EXPECT_EQ(other.ampEnvelope[1], 5);
-    ASSERT_FALSE(other.notices.empty());
-    EXPECT_EQ(other.notices.back(), "Notify:AmpExternalChanged");
+    EXPECT_STREQ(other.services().getAmpLabel(1), "Lead");
+    EXPECT_EQ(other.services().getAmpEnvelopeIndex(1), 5);
+    EXPECT_GE(other.noticeCount("Notify:AmpExternalChanged"), 1);
 
     // Without its settings the amplifier follows its own envelope under its own name; curves
     // that are not numbers count as missing.
@@ -296,8 +291,8 @@ TEST(CAmpModule, StateRoundTripsAndFillsTheCoreSide)
     putStoredFloat(&bare, "volume_curve", std::nanf(""));
     putStoredFloat(&bare, "spike_curve", 7.0f);
     other.amp(1).loadState(&bare, -1, 0);
-    EXPECT_EQ(other.ampEnvelope[1], 1);
-    EXPECT_EQ(other.ampLabels[1], "AMP 2");
+    EXPECT_EQ(other.services().getAmpEnvelopeIndex(1), 1);
+    EXPECT_STREQ(other.services().getAmpLabel(1), "AMP 2");
     EXPECT_EQ(other.amp(1).volumeCurve, 0.0f);
     EXPECT_EQ(other.amp(1).spikeCurve, 1.0f);
     EXPECT_FLOAT_EQ(other.ampParams(1)[CAmpModule::kVolume], 0.5f);  // the default

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/engine/OwnedModRecords.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,8 +16,6 @@
 #include "source/presets/StoredValue.h"
 #include "support/engine/EngineTestHarness.h"
 
-using enginetest::findOwnedSource;
-using enginetest::findOwnedTarget;
 using enginetest::envelopeLevels;
 using enginetest::samplesUntilStage;
 using Stage = CAnalogEnvelopeBase::Stage;
@@ -401,36 +397,30 @@ TEST(CAnalogEnvelope, ResetGivesTheInitialValues)
 
 TEST(CAnalogEnvelope, RegistersItsTargetsAndSource)
 {
+    // The module set's first amplifier and filter envelopes, registered at its matrix.
     enginetest::EngineTestHarness engine;
-    uint64_t* counter = engine.core().getSubBlockCounter();
-    float ampValues[8] = {};
-    float filterValues[8] = {};
-    CAnalogEnvelope amp(0, counter, ampValues);
-    CFilterEnvelope filter(4, counter, filterValues);
-    amp.registerAtModMatrix(&engine.matrix());
-    filter.registerAtModMatrix(&engine.matrix());
+    CAnalogEnvelopeBase& amp = *engine.dispatcher().getAmpEnvelope(0);
     CModHandler& matrix = engine.matrix();
 
-    mod_target_t* attack = findOwnedTarget(matrix, "ENV_ 1_Attack", &amp);
+    mod_target_t* attack = matrix.findTargetByName("ENV_ 1_Attack");
     ASSERT_NE(attack, nullptr);
     EXPECT_STREQ(attack->displayName, "AMP1 EnvAttack");
     EXPECT_EQ(attack->moduleKind, 7);
     EXPECT_EQ(attack->perVoice, 1);
     EXPECT_EQ(attack->orderNumber, 101);
-    mod_target_t* release = findOwnedTarget(matrix, "ENV_ 5_ReleaseCrv", &filter);
+    mod_target_t* release = matrix.findTargetByName("ENV_ 5_ReleaseCrv");
     ASSERT_NE(release, nullptr);
     EXPECT_STREQ(release->displayName, "FLT1 EnvReleaseCurve");
     EXPECT_EQ(release->moduleIndex, 4);
     EXPECT_EQ(release->parameterId, 7);
 
-    mod_source_t* source = findOwnedSource(matrix, "ANA_ENV_4", &filter);
+    mod_source_t* source = matrix.findSourceByName("ANA_ENV_4");
     ASSERT_NE(source, nullptr);
     EXPECT_STREQ(source->displayName, "FLT1 Envelope");
-    EXPECT_STREQ(findOwnedSource(matrix, "ANA_ENV_0", &amp)->displayName, "AMP1 Envelope");
+    EXPECT_STREQ(matrix.findSourceByName("ANA_ENV_0")->displayName, "AMP1 Envelope");
 
     // A target change only marks the voices stale.
     amp.getVoice(0).dirty = 0;
     attack->changeCallback(attack);
     EXPECT_EQ(amp.getVoice(0).dirty, 1);
-    matrix.releaseRecords();
 }

@@ -14,7 +14,10 @@
 #include "CoreProcessTestSupport.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"
@@ -379,6 +382,25 @@ TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
     Core::Threads::unlock(*dispatcher.getWorkerLock());
     deleter.join();
     EXPECT_TRUE(deleted.load());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CModuleDispatcherTest, AFinishedVoiceLeavesEveryActiveModule)
+{
+    voice_t* voice = engine.startNote(0, 60, 32);
+    const int32_t v = voice->poolPosition;
+    CBasicModule* modules[] = {dispatcher().getAmpModule(0), dispatcher().getFilterModule(0),
+                               dispatcher().getAmpEnvelope(0), dispatcher().getPitchModule(0)};
+    for (CBasicModule* module : modules)
+        module->addActiveVoice(v);
+    engine.pool().markVoiceFinished(v);
+    engine.pool().collectFinishedVoices(0, -1, nullptr);
+    for (CBasicModule* module : modules)
+        EXPECT_EQ(module->getNumActiveVoices(), 0) << module->getName();
+    EXPECT_EQ(dispatcher().getOscillator(0)->getNumActiveVoices(), 0);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/engine/OwnedModRecords.h"
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,8 +12,6 @@
 #include "source/presets/StoredValue.h"
 #include "support/engine/VoiceModuleRig.h"
 
-using enginetest::findOwnedSource;
-using enginetest::findOwnedTarget;
 using enginetest::VoiceModuleRig;
 
 namespace {
@@ -242,8 +238,8 @@ TEST(CPitchModule, EnvelopeStepsFlipAndRange)
 TEST(CPitchModule, VoicesBeforeTheirStartReportNoEnvelope)
 {
     VoiceModuleRig rig;
-    mod_source_t* perVoice = findOwnedSource(rig.engine().matrix(), "MMX_PITCH_ENV_0_pv", &rig.pitch(0));
-    mod_source_t* newest = findOwnedSource(rig.engine().matrix(), "MMX_PITCH_ENV_0", &rig.pitch(0));
+    mod_source_t* perVoice = rig.engine().matrix().findSourceByName("MMX_PITCH_ENV_0_pv");
+    mod_source_t* newest = rig.engine().matrix().findSourceByName("MMX_PITCH_ENV_0");
     ASSERT_NE(perVoice, nullptr);
     ASSERT_NE(newest, nullptr);
     EXPECT_STREQ(perVoice->displayName, "Pitch1 Envelope (voice)");
@@ -392,7 +388,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     source.applyParameter(CPitchModule::kEnvSync);
     source.splitKey = 36;
     source.setEnvelopeTempo(100.0f);
-    rig.pitchPresets[2] = "Wobble";
+    rig.services().setPitchPresetName(2, "Wobble");
     Core::CDataStore store;
     source.saveState(&store);
 
@@ -402,7 +398,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     for (int32_t k = 0; k < CPitchModule::kNumParams; ++k)
         EXPECT_NEAR(other.pitchParams(2)[k], rig.pitchParams(2)[k], 1e-6) << k;
     EXPECT_EQ(other.pitch(2).splitKey, 36);
-    EXPECT_EQ(other.pitchPresets[2], "Wobble");
+    EXPECT_STREQ(other.services().getPitchPresetName(2), "Wobble");
     EXPECT_EQ(other.pitch(2).getTempo(), 150.0f);
     const double stored = source.getEnvelope().getPoint(0)->timeMs;
     EXPECT_NEAR(other.pitch(2).getEnvelope().getPoint(0)->timeMs, stored * 100.0 / 150.0, 1e-3);
@@ -433,7 +429,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     putStoredInt(&older, "split_key", 12);
     other.pitch(2).loadState(&older, -1, 0);
     EXPECT_EQ(other.pitch(2).splitKey, 12);
-    EXPECT_EQ(other.pitchPresets[2], "Default");
+    EXPECT_STREQ(other.services().getPitchPresetName(2), "Default");
     EXPECT_EQ(other.pitchParams(2)[CPitchModule::kEnvSpeed], 0.9f);
 
     // Version 100 without an envelope folder leaves the envelope empty.
@@ -469,7 +465,7 @@ TEST(CPitchModule, HostileStatesLoadSafely)
     const libFX::CNPointEnvelope& e = rig.pitch(0).getEnvelope();
     EXPECT_EQ(e.numPoints, 4096);
     EXPECT_FLOAT_EQ(e.startLevel, 0.0f);
-    EXPECT_EQ(rig.pitchPresets[0], "x");
+    EXPECT_STREQ(rig.services().getPitchPresetName(0), "x");
     voice_t* v = rig.startVoice(0, 60);
     for (int b = 0; b < 20; ++b) {
         rig.renderBlock();

@@ -42,3 +42,22 @@ TEST(CQuorvelServicesTest, TheCoreAnswersTheVoiceModules)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CQuorvelServicesTest, TheOscillatorsAskTheCore)
+{
+    EngineTestHarness engine;
+    EXPECT_EQ(engine.oscillator(3).getServices(), static_cast<IOscillatorServices*>(&engine.core()));
+    IOscillatorServices& services = engine.core();
+    EXPECT_EQ(services.getKeytrackLowNote(), 0);
+    EXPECT_EQ(services.getKeytrackCenterNote(), 31);
+    EXPECT_EQ(services.getKeytrackHighNote(), 96);
+    engine.core().setKeytrackCenterNote(60);
+    EXPECT_EQ(services.getKeytrackCenterNote(), 60);
+    EXPECT_EQ(services.getModuleParameter(3, 0, 139), nullptr) << "no host parameters yet";
+    services.notify("Notify:OSCExternalFMChanged");
+    EXPECT_EQ(engine.dispatcher().getCallLog().count("Notify:OSCExternalFMChanged"), 1);
+}
+
+}  // namespace

@@ -74,13 +74,6 @@ float smoothedPosition(const SmoothedModParam& record)
     return range != 0.0f ? (record.value() - record.minimum) / range : 0.0f;
 }
 
-// One noise draw from a voice's state pair (r, m): r becomes m r + 1.
-float drawNoise(uint32_t* state)
-{
-    state[0] = state[1] * state[0] + 1u;
-    return static_cast<float>((state[0] >> 16) % 16000u) * 0.000125f - 1.0f;
-}
-
 }  // namespace
 
 void COscillator::renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames)
@@ -443,70 +436,6 @@ void COscillator::applyMicroFade(int32_t v, float* left, float* right, int32_t f
     voice.fadeInPosition += frames;
     if (voice.fadeInPosition >= voice.fadeInLength)
         voice.fadeInActive = 0;
-}
-
-void COscillator::addNoise(int32_t v, float* left, float* right, int32_t frames)
-{
-    OscVoice& voice = voices[v];
-    if (voice.noiseType == 2) {
-        addStereoNoise(v, left, right, frames);
-        return;
-    }
-    if (voice.noiseType != 1 && voice.noiseType != 3)
-        return;
-    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
-    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
-    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
-    float* s = voice.noiseFilterStates;
-    uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
-    for (int32_t j = 0; j < frames; ++j) {
-        const float w0 = drawNoise(state);
-        s[0] += (w0 - s[0]) * k1;
-        s[1] += (s[0] - s[1]) * k2;
-        if (voice.noiseType == 3) {
-            const float w1 = drawNoise(state);
-            s[2] += (w1 - s[2]) * k1;
-            s[3] += (s[2] - s[3]) * k2;
-        }
-        if (voice.noiseHoldPhase >= 1.0f) {
-            voice.noiseHoldPhase -= std::floor(voice.noiseHoldPhase);
-            voice.noiseHeld[0] = s[0] - s[1];
-            voice.noiseHeld[1] = voice.noiseType == 3 ? s[2] - s[3] : voice.noiseHeld[0];
-        }
-        voice.noiseHoldPhase += voice.noiseHoldStep;
-        left[j] += voice.noiseHeld[0] * voice.noiseLevel;
-        right[j] += voice.noiseHeld[1] * voice.noiseLevel;
-    }
-}
-
-void COscillator::addStereoNoise(int32_t v, float* left, float* right, int32_t frames)
-{
-    OscVoice& voice = voices[v];
-    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
-    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
-    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
-    float* s = voice.noiseFilterStates;
-    uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
-    for (int32_t j = 0; j < frames; ++j) {
-        const float w0 = drawNoise(state);
-        const float w1 = drawNoise(state);
-        s[0] += (w0 - s[0]) * k1;
-        s[1] += (s[0] - s[1]) * k2;
-        s[2] += (w1 - s[2]) * k1;
-        s[3] += (s[2] - s[3]) * k2;
-        if (voice.noiseHoldPhase >= 1.0f) {
-            voice.noiseHoldPhase -= std::floor(voice.noiseHoldPhase);
-            const float dl = s[0] - s[1];
-            const float dr = s[2] - s[3];
-            const float mid = (dl + dr) * 0.5f;
-            const float side = (mid - dr) * 0.5f;
-            voice.noiseHeld[0] = mid + side;
-            voice.noiseHeld[1] = mid - side;
-        }
-        voice.noiseHoldPhase += voice.noiseHoldStep;
-        left[j] += voice.noiseHeld[0] * voice.noiseLevel;
-        right[j] += voice.noiseHeld[1] * voice.noiseLevel;
-    }
 }
 
 void COscillator::setupVoiceTableRow(int32_t v, bool onlyWhenDirty)

@@ -127,12 +127,6 @@ void CModuleSetVoices::endOscillatorVoice(int32_t oscillator, int32_t position)
         osc->noteOff(position);
 }
 
-void CModuleSetVoices::notify(const char* message)
-{
-    if (CQuorvel* core = dispatcher_->getCore())
-        core->notify(message);
-}
-
 // ---- Envelopes and amplifiers ---------------------------------------------------------------
 
 void CModuleSetVoices::envelopeNoteOn(int32_t envelope, int32_t position, int32_t frameOffset)
@@ -173,7 +167,7 @@ int32_t CModuleSetVoices::ampEnvelopeIndex(int32_t amp)
 
 void CModuleSetVoices::ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset)
 {
-    if (CAmpModule* a = dispatcher_->getAmp(amp)) {
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp)) {
         a->countVoiceTrigger(voice->generator);
         a->noteOn(voice, level, frameOffset);
     }
@@ -181,19 +175,19 @@ void CModuleSetVoices::ampNoteOn(int32_t amp, voice_t* voice, float level, int32
 
 void CModuleSetVoices::ampSetVoiceValue(int32_t amp, int32_t position, float level)
 {
-    if (CAmpModule* a = dispatcher_->getAmp(amp))
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp))
         a->setVoiceValue(position, level);
 }
 
 void CModuleSetVoices::ampRenderVoice(int32_t amp, voice_t* voice, float** buffer, int32_t frames)
 {
-    if (CAmpModule* a = dispatcher_->getAmp(amp))
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp))
         a->renderVoice(voice, buffer, frames);
 }
 
 bool CModuleSetVoices::ampVoiceSilent(int32_t amp, int32_t position)
 {
-    CAmpModule* a = dispatcher_->getAmp(amp);
+    CAmpModule* a = dispatcher_->getAmpModule(amp);
     return a && a->isVoiceSilent(position);
 }
 
@@ -221,66 +215,66 @@ void CModuleSetVoices::filterRenderVoice(int32_t filter, voice_t* voice, float**
 
 int32_t CModuleSetVoices::pitchPortaMode(int32_t module)
 {
-    CPitchModule* p = dispatcher_->getPitch(module);
+    CPitchModule* p = dispatcher_->getPitchModule(module);
     return p ? p->getPortaMode() : 0;
 }
 
 int32_t CModuleSetVoices::pitchSplitKey(int32_t module)
 {
-    CPitchModule* p = dispatcher_->getPitch(module);
+    CPitchModule* p = dispatcher_->getPitchModule(module);
     return p ? p->splitKey : 0;
 }
 
 float CModuleSetVoices::pitchKeyToFrequency(int32_t module, float key)
 {
-    CPitchModule* p = dispatcher_->getPitch(module);
+    CPitchModule* p = dispatcher_->getPitchModule(module);
     return p ? p->keyToFrequency(key) : IVoiceModules::pitchKeyToFrequency(module, key);
 }
 
 void CModuleSetVoices::pitchNoteOnGlide(int32_t module, voice_t* voice)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->initVoicePitch(voice, true);
 }
 
 void CModuleSetVoices::pitchNoteOn(int32_t module, voice_t* voice, int32_t frameOffset)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->noteOn(voice, frameOffset);
 }
 
 void CModuleSetVoices::pitchNoteOff(int32_t module, voice_t* voice, int32_t frameOffset)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->noteOff(voice, frameOffset);
 }
 
 void CModuleSetVoices::pitchSetVoiceKey(int32_t module, voice_t* voice, int32_t key, int32_t frameOffset)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->startGlideFromKey(voice, float(key), frameOffset);
 }
 
 void CModuleSetVoices::pitchRetriggerVoice(int32_t module, voice_t* voice, int32_t frameOffset)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->retriggerVoicePitch(voice, frameOffset);
 }
 
 int32_t CModuleSetVoices::pitchCountVoicesAboveSplit(int32_t module)
 {
-    CPitchModule* p = dispatcher_->getPitch(module);
+    CPitchModule* p = dispatcher_->getPitchModule(module);
     return p ? p->countVoicesAboveSplit() : 0;
 }
 
 void CModuleSetVoices::pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->renderVoice(voice, frames);
 }
 
 void CModuleSetVoices::pitchSetBend(int32_t module, float value)
 {
-    if (CPitchModule* p = dispatcher_->getPitch(module))
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->setPitchBend(value);
 }

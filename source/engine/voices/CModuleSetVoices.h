@@ -2,16 +2,14 @@
 
 #include <cstdint>
 
-#include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/voices/IVoiceModules.h"
 
 class CModuleDispatcher;
 class COscillator;
 
 // The per-voice operations as the dispatcher's own module set answers them: the modules whose
-// classes are built take their calls, the others keep the neutral answers of IVoiceModules. It
-// is also the oscillators' host.
-class CModuleSetVoices : public IVoiceModules, public IOscillatorServices {
+// classes are built take their calls, the others keep the neutral answers of IVoiceModules.
+class CModuleSetVoices : public IVoiceModules {
 public:
     explicit CModuleSetVoices(CModuleDispatcher* dispatcher) : dispatcher_(dispatcher) {}
 
@@ -52,17 +50,6 @@ public:
     int32_t pitchCountVoicesAboveSplit(int32_t module) override;
     void pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames) override;
     void pitchSetBend(int32_t module, float value) override;
-
-    // IOscillatorServices: the key-track notes stay at their defaults until the MIDI sources join.
-    void notify(const char* message) override;
-    uint8_t getKeytrackLowNote() override { return 0; }
-    uint8_t getKeytrackCenterNote() override { return 31; }
-    uint8_t getKeytrackHighNote() override { return 96; }
-    Ostra::IPluginParameter* getModuleParameter(int32_t /*kind*/, int32_t /*instance*/, int32_t /*index*/) override
-    {
-        return nullptr;
-    }
-    void parameterChanged(Ostra::IPluginParameter* /*parameter*/, float /*value*/, int32_t /*origin*/) override {}
 
 private:
     // The oscillator and its chain of sources, visiting each at most once.

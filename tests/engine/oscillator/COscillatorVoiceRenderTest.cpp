@@ -382,3 +382,61 @@ TEST(OscillatorFmLink, MutualLinkIsRefusedAndRenderingReturns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OscillatorFmLink, SourceVoiceRendersOncePerBlockUnlessForced)
+{
+    OscillatorVoiceRig rig;
+    rig.prepare(0);
+    rig.prepare(1);
+    COscillator& carrier = rig.oscillator(0);
+    COscillator& source = rig.oscillator(1);
+    ASSERT_TRUE(carrier.setModulatorSource(&source));
+    voice_t* voice = rig.startVoice(0, 69);
+    rig.renderBlock();
+    rig.renderBlock();
+    const int32_t v = voice->poolPosition;
+    EXPECT_EQ(source.voiceRenderedAt[v], *rig.engine().core().getSubBlockCounter());
+    const double phase = source.slotWavePlayer(v, 0, 0).state->phase;
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    source.renderVoice(voice, outputs, kBlock, false);
+    EXPECT_EQ(source.slotWavePlayer(v, 0, 0).state->phase, phase) << "not rendered again";
+    for (int32_t j = 0; j < kBlock; ++j)
+        EXPECT_EQ(left[j], source.outLeft[j] + 1e-19f) << "the block it already holds";
+    EXPECT_GT(testsupport::peak(left), 0.1f);
+    EXPECT_EQ(carrier.modBuffer[10], left[10]) << "the carrier took the source's block";
+    source.renderVoice(voice, outputs, kBlock, true);
+    EXPECT_NE(source.slotWavePlayer(v, 0, 0).state->phase, phase) << "forced";
+}
+
+TEST_F(OscillatorVoiceRender, NoteOnClearsTheFinishedFlagAndRestartTakesTheSettledFrequency)
+{
+    voice_t* voice = rig.startVoice(0, 60);
+    rig.renderBlock();
+    voice->generatorEnded = 1;
+    osc.noteOn(voice);
+    EXPECT_EQ(voice->generatorEnded, 0);
+    voice->startFrequency = 523.25f;
+    osc.restartVoice(voice);
+    EXPECT_EQ(osc.voices[voice->poolPosition].frequency, 523.25f);
+    EXPECT_EQ(osc.getNewestVoiceOrNone(), voice->poolPosition);
+    EXPECT_EQ(osc.CBasicModule::getNumActiveVoices(), 1) << "still the one active voice";
+}
+
+TEST_F(OscillatorVoiceRender, GranularChordVoiceWithoutSoundIsFinished)
+{
+    osc.generatorMode = 2;
+    const ChordEntry first{0, 0};
+    voice_t* chord = rig.startVoice(0, 60);
+    chord->chorderLayers[0] = asChordLayer(first);
+    voice_t* single = rig.startVoice(0, 64);
+    rig.renderBlock();
+    EXPECT_EQ(chord->generatorEnded, 1) << "no grain sounds in any of its notes";
+    EXPECT_EQ(single->generatorEnded, 0) << "only voices with chord notes end this way";
+    osc.generatorMode = 0;
+}
+
+}  // namespace

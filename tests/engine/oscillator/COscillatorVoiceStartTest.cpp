@@ -185,9 +185,11 @@ TEST_F(OscillatorVoiceStart, NoteOffEndsTheVoiceAndTheRecording)
     rig.renderBlock();
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 1);
     osc.recording = 1;
+    // The dispatcher's reset at construction has released every voice once already.
+    const int32_t clearsBefore = osc.envSequencer->clearCount[first->poolPosition];
     rig.releaseVoice(first);
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 0);
-    EXPECT_EQ(osc.envSequencer->clearCount[first->poolPosition], 1);
+    EXPECT_EQ(osc.envSequencer->clearCount[first->poolPosition], clearsBefore + 1);
     EXPECT_EQ(osc.recording, 1) << "a voice still sounds";
     rig.releaseVoice(second);
     EXPECT_EQ(osc.recording, 0);
@@ -316,6 +318,88 @@ TEST(OscillatorModulatorLink, LinkingMovesTargetsAndNotifies)
     EXPECT_EQ(countNotices(rig, "Notify:OSCExternalFMChanged"), 5);
     a.setServices(nullptr);
     b.setServices(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class OscillatorVoiceTableRow : public ::testing::Test {
+protected:
+    void SetUp() override { rig.prepare(0); }
+
+    OscillatorVoiceRig rig;
+    COscillator& osc = rig.oscillator(0);
+};
+
+// The sync amount moves with the voice's sync envelope: scaled down by a falling one, raised
+// (up to 2) by a rising one.
+TEST_F(OscillatorVoiceTableRow, SyncTakesTheSyncEnvelope)
+{
+    rig.params(0)[18] = normalizedOf(18, 0.8f);
+    struct Case {
+        float envelope;
+        float sync;
+    };
+    const Case cases[] = {{0.0f, 0.8f}, {0.5f, 1.3f}, {1.5f, 2.0f}, {-0.5f, 0.4f}, {-1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.envelope);
+        osc.voices[9].started = 0;
+        osc.voices[9].syncEnvValue = c.envelope;
+        osc.setupVoiceTableRow(9, true);
+        EXPECT_NEAR(osc.manipulator.getRow(9).sync, c.sync, 1e-6);
+    }
+    osc.voices[9].started = 1;
+    osc.voices[9].syncEnvValue = 0.0f;
+    osc.setupVoiceTableRow(9, true);
+    EXPECT_NEAR(osc.manipulator.getRow(9).sync, 0.0f, 1e-6) << "a started voice's row is left alone";
+}
+
+TEST_F(OscillatorVoiceTableRow, ModulatedValuesReachTheRow)
+{
+    rig.params(0)[23] = normalizedOf(23, 0.5f);
+    osc.paramMods[23].valuesA[4] = 0.5f;   // halfway up from 0.5
+    osc.paramMods[24].valuesB[4] = 0.25f;  // an offset
+    osc.voices[4].started = 0;
+    osc.setupVoiceTableRow(4, false);
+    EXPECT_NEAR(osc.manipulator.getRow(4).lpf, 0.75f, 1e-6);
+    EXPECT_NEAR(osc.manipulator.getRow(4).hpf, 0.25f, 1e-6);
+    EXPECT_NEAR(osc.modulatedParamValue(22, 4), 1750.0f, 1e-3) << "the initial length";
+    osc.paramMods[22].valuesA[4] = -1.0f;
+    EXPECT_NEAR(osc.modulatedParamValue(22, 4), 50.0f, 1e-3);
+}
+
+TEST_F(OscillatorVoiceTableRow, DisplayPositionAndItsResetFlag)
+{
+    rig.params(0)[131] = 0.4f;
+    osc.paramMods[131].valuesA[6] = 0.5f;
+    EXPECT_NEAR(osc.getDisplayPosition(6, true, nullptr), 0.7f, 1e-6);
+    osc.paramMods[131].valuesB[6] = -1.0f;
+    EXPECT_NEAR(osc.getDisplayPosition(6, true, nullptr), 0.2f, 1e-6) << "A + B = -0.5 pulls toward 0";
+    osc.voices[6].tablePosition = 0.3f;
+    osc.displayResetFlags[6] = 1.0f;
+    uint8_t reset = 0;
+    EXPECT_FLOAT_EQ(osc.getDisplayPosition(6, false, &reset), 0.3f);
+    EXPECT_EQ(reset, 1);
+    EXPECT_EQ(osc.getDisplayPosition(6, false, &reset), 0.3f);
+    EXPECT_EQ(reset, 0) << "taken once";
+}
+
+TEST_F(OscillatorVoiceTableRow, TablePositionFollowsTheOffsetAndTheSequencer)
+{
+    rig.params(0)[131] = 0.5f;
+    rig.params(0)[121] = 0.0f;
+    osc.updateVoiceTablePosition(2);
+    EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.5f);
+    EXPECT_FLOAT_EQ(osc.tableProcessor->voicePositions[2], 0.5f);
+    rig.params(0)[121] = 1.0f;  // full strength
+    osc.envSequencerValues[2] = 0.5f;
+    osc.updateVoiceTablePosition(2);
+    EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.75f) << "half the way up from 0.5";
+    osc.envSequencerValues[2] = -200.0f;
+    osc.updateVoiceTablePosition(2);
+    EXPECT_FLOAT_EQ(osc.tableProcessor->voicePositions[2], -1.0f) << "no sequencer level";
+    EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.0f);
 }
 
 }  // namespace

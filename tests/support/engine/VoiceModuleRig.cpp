@@ -11,79 +11,33 @@ namespace {
 
 constexpr float kGeneratorMeterFactor = 0.15848932f;
 
-template <typename Table>
-void fillInitial(float* values, const Table* table, int32_t count)
-{
-    for (int32_t k = 0; k < count; ++k)
-        values[k] = table[k].toNormalized(table[k].initialValue);
-}
-
 }  // namespace
 
 VoiceModuleRig::VoiceModuleRig()
 {
-    uint64_t* counter = engine_.core().getSubBlockCounter();
-    CModHandler* matrix = &engine_.matrix();
-    for (int32_t i = 0; i < kNumEnvelopes; ++i) {
-        if (i < 4) {
-            fillInitial(envParams_[i], CAnalogEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
-            envelopes_[i] = std::make_unique<CAnalogEnvelope>(i, counter, envParams_[i]);
-            envelopes_[i]->setName("AMP %i", i + 1);
-        } else {
-            fillInitial(envParams_[i], CFilterEnvelope::descriptorTable(), CAnalogEnvelopeBase::kNumParams);
-            envelopes_[i] = std::make_unique<CFilterEnvelope>(i, counter, envParams_[i]);
-            envelopes_[i]->setName("FILTER %i", i - 3);
-        }
-        engine_.keeper().addModule(envelopes_[i].get());
-        envelopes_[i]->registerAtModMatrix(matrix);
-    }
+    CModuleDispatcher& dispatcher = engine_.dispatcher();
+    for (int32_t i = 0; i < kNumEnvelopes; ++i)
+        envelopes_[i] = i < 4 ? dispatcher.getAmpEnvelope(i) : dispatcher.getFilterEnvelope(i - 4);
     for (int32_t i = 0; i < kNumAmps; ++i) {
-        fillInitial(ampParams_[i], CAmpModule::descriptorTable(), CAmpModule::kNumParams);
-        amps_[i] = std::make_unique<CAmpModule>(ampParams_[i], i, this);
-        amps_[i]->setSampleRate(44100.0f);
+        amps_[i] = dispatcher.getAmpModule(i);
         amps_[i]->setLevelAccumulator(meters_[8 + i]);
-        ampLabels[i] = amps_[i]->getName();
-        engine_.keeper().addModule(amps_[i].get());
-        amps_[i]->registerAtModMatrix(matrix);
+        engine_.core().setAmpLabel(i, amps_[i]->getName());
     }
     for (int32_t i = 0; i < kNumPitch; ++i) {
-        fillInitial(pitchParams_[i], CPitchModule::descriptorTable(), CPitchModule::kNumParams);
-        pitch_[i] = std::make_unique<CPitchModule>(this, i, counter, pitchParams_[i]);
+        pitch_[i] = dispatcher.getPitchModule(i);
         pitch_[i]->resetToDefaults();
-        pitch_[i]->setEnvelopeTempo(120.0f);
-        pitchPresets[i] = "Default";
-        engine_.keeper().addModule(pitch_[i].get());
-        pitch_[i]->registerAtModMatrix(matrix);
-    }
-    matrix->updateStrengthTargets();
-}
-
-VoiceModuleRig::~VoiceModuleRig()
-{
-    // The matrix lets go of the records while the modules that offered them still exist.
-    engine_.matrix().releaseRecords();
-}
-
-voice_t** VoiceModuleRig::getVoiceList()
-{
-    return const_cast<voice_t**>(engine_.pool().getActiveList().items);
-}
-
-void VoiceModuleRig::finishVoicesOfPitchModule(int32_t module)
-{
-    for (int32_t i = 0; i < engine_.pool().getActiveCount(); ++i) {
-        voice_t* v = engine_.pool().getActiveVoice(i);
-        if (!v->drumVoice && v->pitchModule == module)
-            engine_.pool().markVoiceFinished(v->poolPosition);
+        engine_.core().setPitchPresetName(i, "Default");
     }
 }
+
+VoiceModuleRig::~VoiceModuleRig() = default;
 
 IEnvelope* VoiceModuleRig::envelopeOfAmp(int32_t amp)
 {
-    const int32_t index = ampEnvelope[amp];
+    const int32_t index = engine_.core().getAmpEnvelopeIndex(amp);
     // Indexes past the analogue envelopes name modules this build does not have: the
     // amplifier's own envelope stands in.
-    return envelopes_[(index >= 0 && index < kNumEnvelopes) ? index : amp].get();
+    return envelopes_[(index >= 0 && index < kNumEnvelopes) ? index : amp];
 }
 
 void VoiceModuleRig::startPitch(voice_t* voice, int32_t generator, int32_t delay)

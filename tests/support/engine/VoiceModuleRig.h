@@ -1,9 +1,9 @@
 #pragma once
 
-// The voice modules as the dispatcher will hold them: eight analogue envelopes, four amplifiers
-// and eight pitch modules on the core's value blocks, registered at the harness's matrix, with
-// the core's side they ask for (notices, amplifier labels and envelope indexes, pitch preset
-// names, the master mixer's meter slots) and the dispatcher's voice start and render calls.
+// The module set's eight analogue envelopes, four amplifiers and eight pitch modules on the
+// core's value cells, with the core answering what they ask for (notices, amplifier labels and
+// envelope indexes, pitch preset names), meter slots of the rig's own, and the dispatcher's
+// voice start and render calls as the rig makes them until the note and voice code lands.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,7 @@
 
 namespace enginetest {
 
-class VoiceModuleRig : public IVoiceModuleServices {
+class VoiceModuleRig {
 public:
     static constexpr int32_t kNumEnvelopes = 8;
     static constexpr int32_t kNumAmps = 4;
@@ -33,9 +33,13 @@ public:
     CAnalogEnvelopeBase& envelope(int32_t i) { return *envelopes_[i]; }
     CAmpModule& amp(int32_t i) { return *amps_[i]; }
     CPitchModule& pitch(int32_t i) { return *pitch_[i]; }
-    float* envParams(int32_t i) { return envParams_[i]; }
-    float* ampParams(int32_t i) { return ampParams_[i]; }
-    float* pitchParams(int32_t i) { return pitchParams_[i]; }
+    float* envParams(int32_t i) { return engine_.presets().analogEnvParams[i]; }
+    float* ampParams(int32_t i) { return engine_.presets().ampParams[i]; }
+    float* pitchParams(int32_t i) { return engine_.presets().pitchParams[i]; }
+    // The core's side the modules ask for: labels, envelope indexes, preset names, notices.
+    IVoiceModuleServices& services() { return engine_.core(); }
+    // How often the core was asked to pass the message on.
+    int32_t noticeCount(const char* message) { return engine_.dispatcher().getCallLog().count(message); }
     float* meterSlot(int32_t slot) { return meters_[slot]; }
 
     // Which amplifier and pitch module a generator's voices use (-1: all four amplifiers, or no
@@ -60,22 +64,6 @@ public:
     const std::vector<float>& left(int32_t position) { return outLeft_[position]; }
     const std::vector<float>& right(int32_t position) { return outRight_[position]; }
 
-    // IVoiceModuleServices
-    void notify(const char* message) override { notices.push_back(message); }
-    void setAmpLabel(int32_t amp, const char* label) override { ampLabels[amp] = label ? label : ""; }
-    const char* getAmpLabel(int32_t amp) override { return ampLabels[amp].c_str(); }
-    void setAmpEnvelopeIndex(int32_t amp, int32_t envelope) override { ampEnvelope[amp] = envelope; }
-    int32_t getAmpEnvelopeIndex(int32_t amp) override { return ampEnvelope[amp]; }
-    void setPitchPresetName(int32_t module, const char* name) override { pitchPresets[module] = name ? name : ""; }
-    const char* getPitchPresetName(int32_t module) override { return pitchPresets[module].c_str(); }
-    voice_t** getVoiceList() override;
-    void finishVoicesOfPitchModule(int32_t module) override;
-
-    std::vector<std::string> notices;
-    std::string ampLabels[kNumAmps];
-    int32_t ampEnvelope[kNumAmps] = {0, 1, 2, 3};
-    std::string pitchPresets[kNumPitch];
-
 private:
     IEnvelope* envelopeOfAmp(int32_t amp);
     void startPitch(voice_t* voice, int32_t generator, int32_t delay);
@@ -86,13 +74,11 @@ private:
     void fadeOut(voice_t* voice, float* left, float* right, int32_t frames);
 
     EngineTestHarness engine_;
-    float envParams_[kNumEnvelopes][CAnalogEnvelopeBase::kNumParams] = {};
-    float ampParams_[kNumAmps][CAmpModule::kNumParams] = {};
-    float pitchParams_[kNumPitch][CPitchModule::kNumParams] = {};
     float meters_[kMeterSlots][2] = {};
-    std::unique_ptr<CAnalogEnvelopeBase> envelopes_[kNumEnvelopes];
-    std::unique_ptr<CAmpModule> amps_[kNumAmps];
-    std::unique_ptr<CPitchModule> pitch_[kNumPitch];
+    // The module set's own modules.
+    CAnalogEnvelopeBase* envelopes_[kNumEnvelopes] = {};
+    CAmpModule* amps_[kNumAmps] = {};
+    CPitchModule* pitch_[kNumPitch] = {};
     int32_t lastKey_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t lastSingleVoiceTick_[9] = {};
     uint64_t noteSerial_ = 1000000;
