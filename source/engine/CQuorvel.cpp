@@ -490,7 +490,7 @@ void CQuorvel::handleTempo(float tempo)
     tempo_ = tempo;
     dispatcher_->setTempo(tempo);
     if (editor_->isOpen())
-        editor_->notify(Notify::HostTempoChanged);
+        notify(Notify::HostTempoChanged);
 }
 
 void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled,

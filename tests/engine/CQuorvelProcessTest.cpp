@@ -345,3 +345,22 @@ TEST_F(CQuorvelProcessTest, TheKeyStateSourceStartsEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CQuorvelProcessTest, ATempoChangeTellsAnOpenEditorOnce)
+{
+    auto tempoNotices = [&] { return engine.dispatcher().getCallLog().count("Notify:HostTempoChanged"); };
+    HostBlocks blocks(64);
+    blocks.process(core(), 64, 130.0f);
+    EXPECT_EQ(tempoNotices(), 0) << "a closed editor hears nothing";
+    int parentWindow = 0;
+    core().getEditor()->open(&parentWindow);
+    blocks.process(core(), 64, 140.0f);
+    EXPECT_EQ(tempoNotices(), 1);
+    blocks.process(core(), 64, 140.0f);
+    EXPECT_EQ(tempoNotices(), 1) << "a repeated tempo sends nothing";
+    core().getEditor()->close();
+}
+
+}  // namespace
