@@ -138,6 +138,9 @@ public:
                      bool displayOnly);
     void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);
     void setArpRunning(int32_t arp, bool running);
+    // Any thread: rebuilds generator g's sound from the held keys (its sounding voices fade and
+    // start again, or the held keys start when none sounds); takes the processing lock.
+    void retriggerHeldNotes(int32_t g);
     uint64_t getNoteSerial() const { return noteSerial_; }
     int32_t getLastStartedVoice() const { return lastStartedVoice_; }
 
@@ -388,6 +391,7 @@ private:
     uint64_t noteSerial_ = 0;
     int32_t lastStartedVoice_ = -1;
     float pitchBend_ = 0.0f;
+    bool replayingHeldKeys_ = false;
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};

@@ -556,3 +556,42 @@ void CModuleDispatcher::setArpRunning(int32_t arp, bool running)
     if (arp >= 0 && arp < kNumArpeggiators)
         arpeggiators_[arp].running = running ? 1 : 0;
 }
+
+// ---- Retriggering ---------------------------------------------------------------------------
+
+void CModuleDispatcher::retriggerHeldNotes(int32_t g)
+{
+    if (replayingHeldKeys_ || g < 0 || g >= kNumOscillators)
+        return;
+    Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
+    if (isGeneratorArpRunning(g))
+        return;
+    replayingHeldKeys_ = true;
+    GeneratorSlot& slot = slots_[g];
+    const VoiceList& list = pool_->getGeneratorList(g);
+    if (list.count > 0) {
+        slot.monoVoices[0] = nullptr;
+        // The starts below change the list: work on a copy.
+        voice_t* sounding[kNumVoices + 1] = {};
+        int32_t n = 0;
+        for (uint64_t i = 0; i < list.count && n < kNumVoices; ++i)
+            sounding[n++] = list.items[i];
+        for (int32_t i = 0; i < n; ++i) {
+            voice_t* voice = sounding[i];
+            if (voice->released || voice->fadeCountdown >= 0)
+                continue;
+            voice->fadeCountdown = int32_t(1.0 / double(voice->fadeStep));
+            voice->released = 1;
+            // Chord voices come back as chord voices once the chord tracker keeps its chords.
+            if (!voice->pairSecond)
+                startGeneratorNote(g, voice->playedKey, voice->velocity, 1.0f, 0, 0, -1, -1, nullptr, -1);
+        }
+    } else {
+        for (int32_t i = 0; i < heldKeyCount_; ++i) {
+            float zoneGain = heldKeys_[i].velocity;
+            if (getZoneGain(g, heldKeys_[i].key, &zoneGain))
+                startGeneratorNote(g, heldKeys_[i].key, heldKeys_[i].velocity, zoneGain, 0, 0, -1, -1, nullptr, -1);
+        }
+    }
+    replayingHeldKeys_ = false;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -313,6 +314,28 @@ TEST_F(NoteLifecycle, WhileTheEngineIsBusyNoteOnsStartNothingButNoteOffsRelease)
     ASSERT_EQ(voices.activeVoices(), 1);
     EXPECT_EQ(voices.activeVoice(0)->key, 60);
     EXPECT_EQ(voices.activeVoice(0)->released, 1);
+}
+
+TEST_F(NoteLifecycle, RetriggeringFadesTheSoundingVoicesAndStartsThemAgain)
+{
+    dispatcher().noteOn(60, 1.0f, 0, 0);
+    dispatcher().noteOn(64, 0.5f, 0, 0);
+    voices.render(2);
+    dispatcher().retriggerHeldNotes(0);
+    EXPECT_EQ(voices.activeVoices(), 4);
+    EXPECT_EQ(voices.unreleasedVoices(), 2);
+    EXPECT_EQ(attacks(voices), 4);
+    voices.render(6);
+    ASSERT_EQ(voices.activeVoices(), 2);
+    EXPECT_FLOAT_EQ(std::max(voices.activeVoice(0)->velocity, voices.activeVoice(1)->velocity), 1.0f);
+    EXPECT_FLOAT_EQ(std::min(voices.activeVoice(0)->velocity, voices.activeVoice(1)->velocity), 0.5f);
+
+    // A generator without sounding voices starts the held keys that lie in its zone.
+    voices.engine.keeper().setModuleActive(dispatcher().getOscillator(1), true);
+    dispatcher().setKeyZoneHigh(1, 62);
+    dispatcher().retriggerHeldNotes(1);
+    ASSERT_EQ(voices.pool().getGeneratorList(1).count, 1u);
+    EXPECT_EQ(voices.pool().getGeneratorList(1).items[0]->key, 60);
 }
 
 // Drum-sequencer steps carry a tag of their own: arpeggiator 0's note-offs and the end of idle
