@@ -167,6 +167,16 @@ public:
     int32_t getDrumKeyLow() const { return drumKeyLow_; }
     int32_t getDrumKeyHigh() const { return drumKeyHigh_; }
     bool isGeneratorArpRunning(int32_t slot);
+    // module 0..7 an arpeggiator, -1 the drum sequencer: restarts its clock at the note's frame
+    // when its sync mode says so.
+    void restartModuleClock(int32_t module, int32_t key, int32_t frameOffset);
+    bool isKeyInClockRange(int32_t key);
+    bool isKeyInArpRange(int32_t arp, int32_t key);
+    void sendHeldKeysToArp(int32_t arp);
+    // "gbl" or "arp" packed as a three-character code; any other value never restarts.
+    void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
+    double getArpBeatPosition(int32_t arp) const { return arpBeatPositions_[arp]; }
+    int64_t getArpFrameCounter(int32_t arp) const { return arpFrameCounters_[arp]; }
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
     void setKeyDisplayState(int32_t key, float velocity, int32_t arp);
     int32_t getHeldKeyCount() const { return heldKeyCount_; }
@@ -392,6 +402,7 @@ private:
     int32_t lastStartedVoice_ = -1;
     float pitchBend_ = 0.0f;
     bool replayingHeldKeys_ = false;
+    int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};

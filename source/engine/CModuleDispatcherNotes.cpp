@@ -87,7 +87,9 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
     }
 
     drumKit_->setActive(true);
-    if (!drumKitArpRouted_) {
+    if (drumKitArpRouted_) {
+        restartModuleClock(-1, key, frameOffset);
+    } else {
         float drumGain = 1.0f;
         if (drumKit_->isActive() && getZoneGain(kDrumGenerator, key, &drumGain))
             startDrumVoice(key, velocity, frameOffset, 0.0f, 0.0f, 1.0f, 0, -1);
@@ -95,6 +97,7 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
 
     for (int32_t a = 0; a < kNumArpeggiators; ++a)
         if (voiceModules_->arpEnabled(a)) {
+            restartModuleClock(a, key, frameOffset);
             voiceModules_->arpNoteOn(a, key, velocity, frameOffset);
             deferredArpRelease_[key] = 0;
         }

@@ -7,6 +7,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
@@ -162,4 +163,60 @@ void CModuleDispatcher::setKeyDisplayState(int32_t key, float velocity, int32_t 
         globalKeyDisplay_[key] = n;
     if (core_)
         core_->notify(Notify::MidiStateChanged);
+}
+
+// ---- Module clocks --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kSyncGlobal = 0x67626C;  // "gbl": the first key of all
+constexpr int32_t kSyncOwnRange = 0x617270;  // "arp": the first key in the module's own range
+
+}  // namespace
+
+void CModuleDispatcher::restartModuleClock(int32_t module, int32_t /*key*/, int32_t frameOffset)
+{
+    const double position = -double(frameOffset) * beatsPerSample_;
+    if (module == -1) {
+        const bool restart = drumSequencerSyncMode_ == kSyncGlobal   ? tracker_.getHeldCount() == 1
+                             : drumSequencerSyncMode_ == kSyncOwnRange ? tracker_.isOnlyKeyInDrumRange()
+                                                                       : false;
+        if (restart)
+            globalBeatPosition_ = position;
+        return;
+    }
+    if (module < 0 || module >= kNumArpeggiators || !arpeggiators_[module].active)
+        return;
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    const int32_t mode = presets ? presets->arpKeySettings[module].syncTrigger : kSyncGlobal;
+    const bool restart = mode == kSyncGlobal     ? tracker_.getHeldCount() == 1
+                         : mode == kSyncOwnRange ? tracker_.isOnlyKeyInArpRange(module)
+                                                 : false;
+    if (!restart)
+        return;
+    arpBeatPositions_[module] = position;
+    arpFrameCounters_[module] = -frameOffset;
+}
+
+bool CModuleDispatcher::isKeyInArpRange(int32_t arp, int32_t key)
+{
+    return arp >= 0 && arp < kNumArpeggiators && arpeggiators_[arp].active &&
+           key >= voiceModules_->arpStartNote(arp) && key <= voiceModules_->arpEndNote(arp);
+}
+
+bool CModuleDispatcher::isKeyInClockRange(int32_t key)
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    for (int32_t a = 0; a < kNumArpeggiators; ++a) {
+        const int32_t mode = presets ? presets->arpKeySettings[a].syncTrigger : kSyncGlobal;
+        if (mode == kSyncGlobal && isKeyInArpRange(a, key))
+            return true;
+    }
+    return key >= drumKeyLow_ && key <= drumKeyHigh_;
+}
+
+void CModuleDispatcher::sendHeldKeysToArp(int32_t arp)
+{
+    for (int32_t i = 0; i < heldKeyCount_; ++i)
+        voiceModules_->arpNoteOn(arp, heldKeys_[i].key, heldKeys_[i].velocity, 0);
 }

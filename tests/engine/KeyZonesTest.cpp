@@ -139,3 +139,50 @@ TEST_F(KeyZones, KeyDisplayTablesFollowNotesOfTheirSource)
 }
 
 }  // namespace
+
+namespace {
+
+// Arpeggiator 1 is active in the module set; its enabled flag comes from the double.
+TEST(ModuleClocks, AnArpeggiatorRestartsOnTheFirstKeyOfItsSyncMode)
+{
+    VoiceEngine voices;
+    CModuleDispatcher& dispatcher = voices.dispatcher();
+    voices.modules.arpOn[0] = true;
+    const double beatsPerFrame = dispatcher.getBeatsPerSample();
+
+    dispatcher.noteOn(60, 1.0f, 10, 0);
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -10);
+    EXPECT_DOUBLE_EQ(dispatcher.getArpBeatPosition(0), -10.0 * beatsPerFrame);
+    dispatcher.noteOn(64, 1.0f, 20, 0);  // a second key: "gbl" keeps the clock
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -10);
+    EXPECT_EQ(voices.modules.arpCalls.size(), 2u);
+    EXPECT_TRUE(dispatcher.isKeyInArpRange(0, 64));
+    EXPECT_TRUE(dispatcher.isKeyInClockRange(64));
+    EXPECT_FALSE(dispatcher.isKeyInArpRange(3, 64)) << "an inactive arpeggiator holds no key";
+
+    // "arp": the first key inside the arpeggiator's own range restarts it, though keys are held.
+    dispatcher.reset();
+    voices.engine.presets().arpKeySettings[0].syncTrigger = 0x617270;
+    voices.modules.arpLowKey = 70;
+    voices.modules.arpHighKey = 80;
+    dispatcher.noteOn(50, 1.0f, 5, 0);
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -10) << "outside its range";
+    dispatcher.noteOn(72, 1.0f, 7, 0);
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -7);
+    dispatcher.noteOn(74, 1.0f, 9, 0);
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -7) << "a second key in its range";
+    voices.modules.arpLowKey = 0;
+    voices.modules.arpHighKey = 127;
+    voices.engine.presets().arpKeySettings[0].syncTrigger = 0;
+    dispatcher.reset();
+    dispatcher.noteOn(50, 1.0f, 40, 0);
+    EXPECT_EQ(dispatcher.getArpFrameCounter(0), -7) << "any other mode never restarts";
+
+    voices.modules.arpCalls.clear();
+    dispatcher.sendHeldKeysToArp(2);
+    ASSERT_EQ(voices.modules.arpCalls.size(), 1u);
+    EXPECT_EQ(voices.modules.arpCalls[0].arp, 2);
+    EXPECT_EQ(voices.modules.arpCalls[0].key, 50);
+}
+
+}  // namespace

@@ -45,6 +45,8 @@ public:
     bool drumHasSample = false;
     int32_t ampEnvelope = -100;  // the amplifiers' envelope index; -100 keeps their own
     bool arpOn[8] = {};
+    int32_t arpLowKey = 0;
+    int32_t arpHighKey = 127;
     std::vector<ArpCall> arpCalls;
     VoiceRecord voices[80];
 
@@ -120,6 +122,8 @@ public:
     bool drumVoiceFinished(voice_t*) override { return false; }
 
     bool arpEnabled(int32_t a) override { return arpOn[a]; }
+    int32_t arpStartNote(int32_t) override { return arpLowKey; }
+    int32_t arpEndNote(int32_t) override { return arpHighKey; }
     void arpNoteOn(int32_t a, int32_t key, float, int32_t) override { arpCalls.push_back({a, key, true}); }
     void arpNoteOff(int32_t a, int32_t key, int32_t) override { arpCalls.push_back({a, key, false}); }
 };
