@@ -1,6 +1,7 @@
 #include "source/engine/CModuleDispatcher.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,10 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModHandler.h"
@@ -84,6 +89,19 @@ CBasicModule* moduleAt(std::unique_ptr<Module>* modules, int32_t count, int32_t 
 
 }  // namespace
 
+namespace {
+
+template <typename Table>
+void fillInitialValues(float* values, const Table* table, int32_t count)
+{
+    if (!values || !table)
+        return;
+    for (int32_t k = 0; k < count; ++k)
+        values[k] = table[k].toNormalized(table[k].initialValue);
+}
+
+}  // namespace
+
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
@@ -113,6 +131,12 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     for (int32_t c = 0; c < kNumChannels; ++c)
         channels_[c] = channelStorage_[c];
+    for (int32_t g = 0; g < kNumGeneratorSlots; ++g) {
+        slotBuffers_[g][0] = slots_[g].work[0];
+        slotBuffers_[g][1] = slots_[g].work[1];
+    }
+    buildArea_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBuildEntries);
+    liveBlocks_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBlockEntries);
     configureDCFilters();
 
     buildModules();
@@ -192,9 +216,12 @@ void CModuleDispatcher::buildModules()
     }
     for (int32_t k = 0; k < kNumArpeggiators; ++k)
         arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
-    for (int32_t k = 0; k < 8; ++k)
+    for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =
             std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
+        // Its pitch envelope takes its initial shape here; otherwise every voice starts bent.
+        pitchModules_[k]->resetToDefaults();
+    }
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
     for (int32_t k = 0; k < 4; ++k)
@@ -232,6 +259,7 @@ void CModuleDispatcher::buildOscillators()
     for (int32_t i = 0; i < kNumOscillators; ++i) {
         GeneratorSlot& slot = slots_[i];
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
+        fillInitialValues(slot.parameters, OscillatorParameterTable, kNumOscillatorParameters);
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
         oscillators_[i]->setServices(core_);
@@ -457,18 +485,6 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
     }
 }
 
-void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
-{
-    // The voice programs are not built yet: a running fade still ends the voice.
-    if (voice->fadeCountdown >= 0) {
-        voice->fadeCountdown -= frames;
-        if (voice->fadeCountdown < 1)
-            pool_->markVoiceFinished(voice->poolPosition);
-    }
-    if (renderHook_)
-        renderHook_(renderHookContext_, *this, voice, frames);
-}
-
 void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
 {
     renderHookContext_ = context;
@@ -514,6 +530,12 @@ void CModuleDispatcher::reset()
     dcFilters_[1].reset();
     pool_->reset();
     heldKeyCount_ = 0;
+    sortedStale_ = true;
+    tracker_.clear();
+    std::memset(deferredArpRelease_, 0, sizeof(deferredArpRelease_));
+    std::memset(heldBySustain, 0, sizeof(heldBySustain));
+    for (GeneratorSlot& slot : slots_)
+        std::fill(std::begin(slot.monoVoices), std::end(slot.monoVoices), nullptr);
     firstKeyCountdown_ = -1;
     for (auto& oscillator : oscillators_) {
         oscillator->clearActiveVoices();
@@ -522,7 +544,12 @@ void CModuleDispatcher::reset()
     }
 }
 
-void CModuleDispatcher::resetVoicesAndNotes() { reset(); }
+void CModuleDispatcher::resetVoicesAndNotes()
+{
+    std::memset(keyDisplay_, 0, sizeof(keyDisplay_));
+    std::memset(globalKeyDisplay_, 0, sizeof(globalKeyDisplay_));
+    reset();
+}
 
 void CModuleDispatcher::setVoiceLimit(int32_t n)
 {
@@ -531,19 +558,6 @@ void CModuleDispatcher::setVoiceLimit(int32_t n)
     reset();
 }
 
-void CModuleDispatcher::setSustain(bool down)
-{
-    sustainDown_ = down;
-    calls_.record("setSustain", down ? 1 : 0);
-}
-
-void CModuleDispatcher::rebuildRoutingTable()
-{
-    if (!ready_)
-        return;
-    Core::Threads::ScopedLock guard(&routingLock_);
-    calls_.record("rebuildRoutingTable");
-}
 
 bool CModuleDispatcher::coreIsLoading() const { return core_ && core_->isLoading(); }
 

@@ -13,10 +13,14 @@
 #include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
+#include "source/engine/routing/ProcessingEntry.h"
+#include "source/engine/voices/CKeyRangeTracker.h"
+#include "source/engine/voices/CModuleSetVoices.h"
+#include "source/engine/voices/IVoiceModules.h"
 
-class CBasicModule;
 class CAmpModule;
 class CAnalogEnvelopeBase;
+class CBasicModule;
 class CDrumKitModule;
 class CPitchModule;
 class CFXManager;
@@ -37,9 +41,10 @@ struct voice_t;
 //
 // The oscillators, filters, amplifiers, analogue envelopes and pitch modules are the real ones;
 // the other modules whose classes are not built yet stand in as inert modules of their type
-// (CInertModule). The routing compiler and the per-voice programs are not built either:
-// rebuildRoutingTable records its calls, and renderVoice only counts down a running fade and
-// hands the voice to the render hook that a test or harness installs.
+// (CInertModule). Voices reach the modules' per-voice operations through IVoiceModules; the
+// dispatcher's own (CModuleSetVoices) drives the real modules and answers neutrally for the
+// others. A voice started without a routing block (by the pool's own callers) only counts down
+// a running fade; every voice is handed to the render hook that a test or harness installs.
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback, public CModuleListener {
 public:
     static constexpr int32_t kNumOscillators = 8;
@@ -100,9 +105,90 @@ public:
     void setSustain(bool down);
     void setDrumKitMidiOffStops(bool on) { drumKitMidiOffStops_ = on; }
     bool getDrumKitMidiOffStops() const { return drumKitMidiOffStops_; }
-    // The compiler is not built yet: the calls are recorded.
+    void setMidiSourceFlag(bool holds) { sustainHoldsNotes_ = holds; }
+    bool isSustainDown() const { return sustainDown_; }
+    void setPitchBend(float value);
+
+    // ---- Routing (routing lock, then the core's processing lock) -----------------------------
     void rebuildRoutingTable();
     bool isReady() const { return ready_; }
+    void applyRouteEntry(route_t* table);
+    // kind 3 an oscillator, 4 a drum slot.
+    void routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active);
+    // The live block of oscillator 0..7 or drum slot 8 + 0..11.
+    ProcessingEntry* getRoutingBlock(int32_t owner);
+    bool isDrumKitArpRouted() const { return drumKitArpRouted_; }
+    mod_target_t* setSendRouteActive(int32_t kind, int32_t owner, int32_t id, bool used);
+    void markSendTargetsUsed(int32_t kind, int32_t owner);
+    void markRouteGainTargetsUsed(int32_t kind, int32_t owner);
+
+    // ---- Notes (audio thread, inside the core's processing lock) ------------------------------
+    void noteOn(int32_t key, float velocity, int32_t frameOffset, int32_t sourceTag);
+    void noteOff(int32_t key, int32_t frameOffset, int32_t sourceTag);
+    int32_t startGeneratorNote(int32_t g, int32_t key, float velocity, float zoneGain, int32_t frameOffset,
+                               int32_t sourceTag, int32_t arpIndex, int32_t layer, const void* chord,
+                               int32_t callerValue);
+    void startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* chord);
+    voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
+                            int32_t sourceTag, int32_t arpIndex);
+    void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
+                    int32_t chokeGroup, float gain);
+    void releaseNote(voice_t* voice, int32_t frameOffset, int32_t force, int32_t callerValue);
+    void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
+                     bool displayOnly);
+    void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);
+    void setArpRunning(int32_t arp, bool running);
+    // Any thread: rebuilds generator g's sound from the held keys (its sounding voices fade and
+    // start again, or the held keys start when none sounds); takes the processing lock.
+    void retriggerHeldNotes(int32_t g);
+    uint64_t getNoteSerial() const { return noteSerial_; }
+    int32_t getLastStartedVoice() const { return lastStartedVoice_; }
+
+    // ---- Key zones and held keys ---------------------------------------------------------------
+    bool getZoneGain(int32_t slot, int32_t key, float* velocity);
+    void setKeyZoneLow(int32_t slot, int32_t key);
+    void setKeyZoneFadeLow(int32_t slot, int32_t key);
+    void setKeyZoneHigh(int32_t slot, int32_t key);
+    void setKeyZoneFadeHigh(int32_t slot, int32_t key);
+    int32_t getKeyZoneLow(int32_t slot);
+    int32_t getKeyZoneFadeLow(int32_t slot);
+    int32_t getKeyZoneHigh(int32_t slot);
+    int32_t getKeyZoneFadeHigh(int32_t slot);
+    void setVelocityZoneLow(int32_t slot, int32_t value);
+    void setVelocityZoneFadeLow(int32_t slot, int32_t value);
+    void setVelocityZoneHigh(int32_t slot, int32_t value);
+    void setVelocityZoneFadeHigh(int32_t slot, int32_t value);
+    int32_t getVelocityZoneLow(int32_t slot);
+    int32_t getVelocityZoneFadeLow(int32_t slot);
+    int32_t getVelocityZoneHigh(int32_t slot);
+    int32_t getVelocityZoneFadeHigh(int32_t slot);
+    void setDrumKeyLow(int32_t key);
+    void setDrumKeyHigh(int32_t key);
+    int32_t getDrumKeyLow() const { return drumKeyLow_; }
+    int32_t getDrumKeyHigh() const { return drumKeyHigh_; }
+    bool isGeneratorArpRunning(int32_t slot);
+    // module 0..7 an arpeggiator, -1 the drum sequencer: restarts its clock at the note's frame
+    // when its sync mode says so.
+    void restartModuleClock(int32_t module, int32_t key, int32_t frameOffset);
+    bool isKeyInClockRange(int32_t key);
+    bool isKeyInArpRange(int32_t arp, int32_t key);
+    void sendHeldKeysToArp(int32_t arp);
+    // "gbl" or "arp" packed as a three-character code; any other value never restarts.
+    void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
+    double getArpBeatPosition(int32_t arp) const { return arpBeatPositions_[arp]; }
+    int64_t getArpFrameCounter(int32_t arp) const { return arpFrameCounters_[arp]; }
+    bool isGeneratorOnArp(int32_t slot, int32_t arp);
+    void setKeyDisplayState(int32_t key, float velocity, int32_t arp);
+    int32_t getHeldKeyCount() const { return heldKeyCount_; }
+    // Key of held entry i in arrival order, and its arrival number; -1 outside the list.
+    int32_t getHeldKey(int32_t i) const { return i >= 0 && i < heldKeyCount_ ? heldKeys_[i].key : -1; }
+    int32_t getHeldKeyArrival(int32_t i) const { return i >= 0 && i < heldKeyCount_ ? heldKeys_[i].arrival : -1; }
+    const CKeyRangeTracker& getKeyRangeTracker() const { return tracker_; }
+
+    // ---- Module seams --------------------------------------------------------------------------
+    IVoiceModules& getVoiceModules() { return *voiceModules_; }
+    // Null restores the modules of the set.
+    void setVoiceModules(IVoiceModules* modules) { voiceModules_ = modules ? modules : &ownVoiceModules_; }
 
     // ---- Accessors ---------------------------------------------------------------------------
     CQuorvel* getCore() const { return core_; }
@@ -124,6 +210,8 @@ public:
     CBasicModule* getLFO(int32_t i);
     CBasicModule* getShaperModule(int32_t i);
     CBasicModule* getModEnvelope(int32_t i);
+    // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
+    CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
     int32_t getGeneratorPlayIndex(int32_t slot);
     ArpeggiatorRecord* getArpeggiator(int32_t index);
@@ -132,6 +220,7 @@ public:
     mod_target_t* getSendTarget(int32_t owner, int32_t send);
     RouteGainEntry* getRouteGainEntry(int32_t owner, int32_t route);
     float* getChannel(int32_t channel) { return channels_[channel]; }
+    const float* getChannelMeter(int32_t owner) const { return channelMeters_[owner]; }
     CVAOnePoleFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
 
     // Every active voice of the slot ends at the next collection.
@@ -180,6 +269,47 @@ private:
     void wakeWorkerWhenDue(int32_t frames);
     void deactivateOscillator(COscillator* oscillator);
     bool coreIsLoading() const;
+    // Routing
+    void compileOscillators();
+    void compileDrumSlots();
+    void publishRoutingBlocks();
+    void refreshArpeggiators();
+    void releaseVoicesOfInactiveGenerators();
+    ProcessingEntry* compileRoute(const route_t& route, int32_t kind, int32_t owner, GeneratorSlot& slot,
+                                  ProcessingEntry* out, bool& stripDone, ProcessingEntry* limit);
+    void attachTarget(ProcessingEntry& entry, mod_target_t* target);
+    // Notes
+    void addHeldKey(int32_t key, float velocity);
+    void removeHeldKey(int32_t key);
+    void sortHeldKeys();
+    void releaseGlobalNotes(int32_t frameOffset);
+    void releaseVoice(voice_t* voice, int32_t frameOffset);
+    bool returnMonoVoiceLegato(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset, int32_t callerValue);
+    bool returnToHeldKey(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
+    void normalRelease(voice_t* voice, int32_t frameOffset);
+    int32_t chooseLegatoTarget(GeneratorSlot& slot, int32_t g);
+    void retunePair(voice_t* lower, int32_t key, int32_t frameOffset, int32_t octaveShift);
+    int32_t startEndlessPair(int32_t g, int32_t key, float velocity, float zoneGain, int32_t frameOffset,
+                             int32_t sourceTag, int32_t arpIndex, int32_t callerValue);
+    void fillVoice(voice_t* voice, int32_t g, int32_t key, float velocity, float zoneGain, int32_t frameOffset,
+                   int32_t sourceTag, int32_t arpIndex, int32_t callerValue);
+    bool legatoPitch(const GeneratorSlot& slot);
+    int32_t pitchModeOf(const GeneratorSlot& slot);
+    // Voice set-up and rendering
+    void startDrumVoiceOn(voice_t* voice, int32_t key, float velocity, int32_t frameOffset, float a, float b,
+                          float c);
+    void markSendEntriesFresh(voice_t* voice);
+    void startAmplifiers(voice_t* voice, GeneratorSlot& slot, int32_t delayed);
+    void startFilters(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
+    void startShapers(voice_t* voice, const GeneratorSlot& slot);
+    void runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames, bool& stop);
+    void renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    void renderOutputEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    void renderSendEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    void renderGainEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    void startFade(voice_t* voice);
+    void applyFade(voice_t* voice, float** buffer, int32_t frames);
+    GeneratorSlot& slotOfVoice(voice_t* voice);
     // Route tables of the active oscillators and, unless skipped, of the drum slots.
     template <typename Visit>
     void forEachRouteTable(bool withDrumSlots, Visit visit);
@@ -248,4 +378,33 @@ private:
     float customShapeTables_[3][kCustomShapeLength] = {};
     const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
     StandInCallLog calls_;
+
+    struct HeldKey {
+        int32_t arrival;
+        uint8_t key;
+        float velocity;
+    };
+    CModuleSetVoices ownVoiceModules_{this};
+    IVoiceModules* voiceModules_ = &ownVoiceModules_;
+    std::unique_ptr<ProcessingEntry[]> buildArea_;   // 20 x 100 entries, under the routing lock
+    std::unique_ptr<ProcessingEntry[]> liveBlocks_;  // 20 x 40 entries, what voices run
+    bool drumKitArpRouted_ = false;
+    HeldKey heldKeys_[128] = {};
+    int32_t arrivalCounter_ = 0;
+    bool sortedStale_ = true;
+    int32_t sortedKeys_[128] = {};
+    CKeyRangeTracker tracker_{this};
+    uint8_t deferredArpRelease_[128] = {};
+    int32_t globalKeyDisplay_[128] = {};
+    int32_t drumKeyLow_ = 0;
+    int32_t drumKeyHigh_ = 127;
+    uint64_t noteSerial_ = 0;
+    int32_t lastStartedVoice_ = -1;
+    float pitchBend_ = 0.0f;
+    bool replayingHeldKeys_ = false;
+    int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
+    float* slotBuffers_[kNumGeneratorSlots][2] = {};
+    // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
+    float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};
+
 };

@@ -663,8 +663,60 @@ void CQuorvel::endSetChunk()
 
 void CQuorvel::processMidi(Ostra::MidiList& events)
 {
-    for (Ostra::MidiRecord& record : events) {
-        Ostra::MidiRecord* position = &record;
+    if (isLoading())
+        return;
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    Ostra::MidiRecord* records = events.data();
+    const size_t count = events.size();
+    for (size_t i = 0; i < count; ++i) {
+        Ostra::MidiRecord* position = &records[i];
         Ostra::decodeMidiEvent(&position);
+        // A reset goes in front of the earlier events of its frame; they keep their order.
+        if (records[i].kind == Ostra::MidiRecord::kAllNotesOff)
+            for (size_t k = 0; k < i; ++k)
+                if (records[k].frameOffset == records[i].frameOffset)
+                    std::swap(records[k], records[i]);
+    }
+    for (size_t i = 0; i < count; ++i)
+        handleMidiEvent(records[i]);
+}
+
+void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
+{
+    const int32_t offset = static_cast<int32_t>(double(record.frameOffset) * frameOffsetRatio_);
+    const bool isNote = record.kind == Ostra::MidiRecord::kNoteOn || record.kind == Ostra::MidiRecord::kNoteOff;
+    if (isNote) {
+        record.note += getGlobalTranspose();
+        // The held-key table and the engine know keys 0..127 only: a note moved outside is dropped.
+        if (record.note < 0 || record.note > 127)
+            return;
+    }
+    switch (record.kind) {
+    case Ostra::MidiRecord::kNoteOn:
+        if (!isLoading() && !isEngineBusy())
+            dispatcher_->noteOn(record.note, record.velocity, offset, 0);
+        heldKeys_[record.note] = 1;
+        notify(Notify::MidiStateChanged);
+        break;
+    case Ostra::MidiRecord::kNoteOff:
+        if (!isLoading())
+            dispatcher_->noteOff(record.note, offset, 0);
+        heldKeys_[record.note] = 0;
+        notify(Notify::MidiStateChanged);
+        break;
+    case Ostra::MidiRecord::kAllNotesOff:
+    case Ostra::MidiRecord::kAllSoundsOff:
+        dispatcher_->reset();
+        break;
+    case Ostra::MidiRecord::kController:
+        if (record.valueB.controllerNumber == 64)
+            dispatcher_->setSustain(record.valueA.valueFloat > 0.5f);
+        break;
+    case Ostra::MidiRecord::kPitchBend:
+        if (!isLoading())
+            dispatcher_->setPitchBend(record.valueA.valueFloat);
+        break;
+    default:
+        break;
     }
 }

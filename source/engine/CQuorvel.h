@@ -72,6 +72,8 @@ public:
     Ostra::IPluginEditor* getEditor() override { return editor_.get(); }
     int32_t getLatency() override { return 0; }
     int32_t reserved15() override { return 36000; }
+    // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
+    // frame, and hands them to the engine at its rate, transposed.
     void processMidi(Ostra::MidiList& events) override;
     int32_t reserved17() override { return 0; }
     bool getOutputName(int32_t channel, Core::IString* name) override;
@@ -187,6 +189,7 @@ private:
         Core::Threads::Lock core;
     };
 
+    void handleMidiEvent(Ostra::MidiRecord record);
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();

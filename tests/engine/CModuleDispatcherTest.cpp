@@ -60,6 +60,18 @@ std::vector<std::pair<int32_t, int32_t>> routesOf(const route_t* table)
 
 using Routes = std::vector<std::pair<int32_t, int32_t>>;
 
+// The routes a rebuild compiles, without the editor's marker and placeholder rows that its
+// normalisation places.
+Routes moduleRoutesOf(const route_t* table)
+{
+    Routes routes;
+    for (const auto& route : routesOf(table))
+        if (route.first != kRouteMarker && route.first != kRoutePlaceholder && route.first != kRouteModuleMarker &&
+            route.first != kRouteDefaultOutput && route.first != kRouteFilterMarker)
+            routes.push_back(route);
+    return routes;
+}
+
 class CModuleDispatcherTest : public ::testing::Test {
 protected:
     CModuleDispatcher& dispatcher() { return engine.dispatcher(); }
@@ -168,6 +180,7 @@ TEST_F(CModuleDispatcherTest, SharedTargetValueTakesPerVoiceWrites)
 
 TEST_F(CModuleDispatcherTest, DefaultRouteTables)
 {
+    engine.presets().reset(2);  // the raw defaults, before a rebuild normalises them
     EXPECT_EQ(routesOf(oscTable(0)), (Routes{{1, 0}, {2, 0}, {9, -1}, {4, 0}, {9, -1}, {5, 0}, {9, -1}, {11, 0},
                                             {7, 1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1}, {10, -1},
                                             {10, -1}}));
@@ -195,10 +208,10 @@ TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
 
     dispatcher().moduleReplaced(dispatcher().getFilterModule(1), dispatcher().getFilterModule(2), "NULL");
 
-    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{4, 2}, {5, 0}, {7, 1}}));
-    EXPECT_EQ(routesOf(oscTable(1)), (Routes{{4, 2}, {5, 0}}));
-    EXPECT_EQ(routesOf(oscTable(2)), (Routes{{4, 1}}));
-    EXPECT_EQ(routesOf(drumTable(4)), (Routes{{4, 2}, {7, 0}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{4, 2}, {5, 0}, {7, 1}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(1)), (Routes{{4, 2}, {5, 0}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(2)), (Routes{{4, 1}}));
+    EXPECT_EQ(moduleRoutesOf(drumTable(4)), (Routes{{4, 2}, {7, 0}}));
     EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), rebuildsBefore + 1);
 }
 
@@ -207,8 +220,8 @@ TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
     fillTable(oscTable(0), {{1, 3}, {5, 0}});
     fillTable(drumTable(0), {{1, 3}, {7, 0}});
     dispatcher().moduleReplaced(dispatcher().getArpeggiatorModule(3), dispatcher().getArpeggiatorModule(5), "NULL");
-    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{1, 5}, {5, 0}}));
-    EXPECT_EQ(routesOf(drumTable(0)), (Routes{{1, 3}, {7, 0}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{1, 5}, {5, 0}}));
+    EXPECT_EQ(moduleRoutesOf(drumTable(0)), (Routes{{1, 3}, {7, 0}}));
 }
 
 TEST_F(CModuleDispatcherTest, ReplacingAModuleWithoutRoutesOrOnlyRemovalsRebuildsNothing)
@@ -230,7 +243,7 @@ TEST_F(CModuleDispatcherTest, RemovingTheLastActiveModuleOfATypeChangesNoRoute)
 
     engine.keeper().setModuleActive(dispatcher().getPitchModule(4), true);
     dispatcher().moduleRemoved(pitch, "NULL");
-    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{2, 4}, {5, 0}})) << "the first remaining active module takes over";
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{2, 4}, {5, 0}})) << "the first remaining active module takes over";
 }
 
 TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
@@ -243,11 +256,12 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
     CBasicModule* bus = engine.keeper().getModule(kModuleFX, 2);
     ASSERT_NE(bus, nullptr);
     dispatcher().moduleDeactivated(bus, "NULL");
-    EXPECT_EQ(routesOf(oscTable(0)), (Routes{{5, 0}, {10, 0}, {7, 3}}));
-    EXPECT_EQ(oscTable(0)[1].level, 0.0f);
-    EXPECT_EQ(oscTable(0)[1].flag.on, 1) << "the flag stays";
-    EXPECT_EQ(routesOf(oscTable(6)), (Routes{{10, 0}}));
-    EXPECT_EQ(routesOf(drumTable(9)), (Routes{{10, 0}}));
+    // The retired route is a placeholder, which the rebuild's normalisation drops; a table
+    // left without an output gets the default one.
+    EXPECT_EQ(moduleRoutesOf(oscTable(0)), (Routes{{5, 0}, {7, 3}}));
+    EXPECT_EQ(moduleRoutesOf(oscTable(6)), Routes{});
+    EXPECT_NE(findRouteEntry(kRouteDefaultOutput, oscTable(6)), nullptr);
+    EXPECT_EQ(moduleRoutesOf(drumTable(9)), Routes{});
     EXPECT_GT(dispatcher().getCallLog().count("rebuildRoutingTable"), before);
 }
 

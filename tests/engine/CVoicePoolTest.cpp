@@ -259,7 +259,10 @@ TEST(CVoicePool, SortsOnlyFromThreeVoicesOnAndAcrossSerialWrap)
 TEST(CVoicePool, IdleArpeggiatorVoicesIncludeTheDrumSequencersTag)
 {
     EngineTestHarness engine;
-    voice_t* drum = engine.startNote(8, 36, 80, 1000);   // a drum-sequencer step
+    // The routing rebuild marks arpeggiator 1, active in the module set, active: start idle.
+    for (int32_t a = 0; a < 8; ++a)
+        engine.dispatcher().getArpeggiator(a)->active = 0;
+    voice_t* drum = engine.startNote(8, 36, 80, 1000);   // a voice tagged as arpeggiator 0's
     voice_t* arp3 = engine.startNote(0, 60, 32, 1003);
     engine.startNote(0, 62, 32, 0);
     engine.startNote(1, 64, 32, 2001);  // a chord voice

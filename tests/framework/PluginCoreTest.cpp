@@ -32,7 +32,7 @@ struct CoreFixture : testing::Test {
 
 using PluginCoreTest = CoreFixture;
 
-TEST_F(PluginCoreTest, RendersSilenceOnEveryOutputPair)
+TEST_F(PluginCoreTest, ANoteSoundsOnTheMainPairOnly)
 {
     constexpr int kChannels = 34;
     constexpr int kFrames = 257;
@@ -50,7 +50,9 @@ TEST_F(PluginCoreTest, RendersSilenceOnEveryOutputPair)
     core->processMidi(midi);
     EXPECT_EQ(midi[0].kind, Ostra::MidiRecord::kNoteOn) << "the core decodes what it is handed";
     core->process(&context);
-    for (int channel = 0; channel < kChannels; ++channel)
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_FALSE(testsupport::isSilent(buffers[channel], 1e-3f)) << "channel " << channel;
+    for (int channel = 2; channel < kChannels; ++channel)
         // Below -200 dBFS: the DC stage's anti-denormal offset leaves values near 1e-16.
         EXPECT_TRUE(testsupport::isSilent(buffers[channel], 1e-10f)) << "channel " << channel;
 }

@@ -55,12 +55,16 @@ TEST_F(HostRunnerTest, DescribesThePluginAsAHostSeesIt)
         EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
 }
 
-TEST_F(HostRunnerTest, RendersTheDemoToAWavFileAndSaysWhenItIsSilent)
+TEST_F(HostRunnerTest, RendersTheDemoToAWavFileWithTheMainPairSounding)
 {
     const HostRun result = run({"--out", path("demo.wav"), "--tempo", "480", "--tail", "0", "--block", "1000"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "Rendering the built-in demo sequence")) << result.out;
-    EXPECT_TRUE(contains(result.out, "The render is silent: no sample of any output pair reaches -200 dBFS.")) << result.out;
+    EXPECT_FALSE(contains(result.out, "The render is silent")) << result.out;
+    const size_t mainPair = result.out.find(" 1  Qrvl Master");
+    ASSERT_NE(mainPair, std::string::npos) << result.out;
+    const std::string main = result.out.substr(mainPair, result.out.find('\n', mainPair) - mainPair);
+    EXPECT_FALSE(contains(main, "-inf")) << main;
     const size_t lastPair = result.out.find("17  Qrvl CRSH");
     ASSERT_NE(lastPair, std::string::npos) << result.out;
     const std::string line = result.out.substr(lastPair, result.out.find('\n', lastPair) - lastPair);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -48,6 +51,22 @@ struct VstHostTest : testing::Test {
             }
         return ::testing::AssertionSuccess();
     }
+
+    // Channels [first, last) hold finite samples in every frame of [from, to), the largest of
+    // which is returned; a marker left behind fails.
+    ::testing::AssertionResult peakOf(int32_t first, int32_t last, int32_t from, int32_t to, float& peak)
+    {
+        peak = 0.0f;
+        for (int32_t channel = first; channel < last; ++channel)
+            for (int32_t frame = from; frame < to; ++frame) {
+                const float sample = host.outputs()[channel][frame];
+                if (!std::isfinite(sample) || sample == kMarker)
+                    return ::testing::AssertionFailure()
+                           << "channel " << channel << ", frame " << frame << " holds " << sample;
+                peak = std::max(peak, std::fabs(sample));
+            }
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(VstHostTest, TheModuleIsAVst2InstrumentThatOnlyShowsItsEntryPoints)
@@ -87,11 +106,17 @@ TEST_F(VstHostTest, SeventeenPairsRenderAtCommonRatesAndBlockSizes)
             SCOPED_TRACE(std::to_string(rate) + " Hz, block " + std::to_string(block));
             host.start(rate, block);
             ASSERT_EQ(host.outputCount(), 34);
+            float mainPeak = 0.0f;
             for (int32_t i = 0; i < 3; ++i) {
                 markOutputs(block);
                 host.processBlock(i == 0 ? chord : std::vector<BlockMidiEvent>{}, block);
-                EXPECT_TRUE(allOutputsSilent(block)) << "the engine renders silence into every frame";
+                float peak = 0.0f;
+                EXPECT_TRUE(peakOf(0, 2, 0, block, peak));
+                mainPeak = std::max(mainPeak, peak);
+                EXPECT_TRUE(peakOf(2, 34, 0, block, peak));
+                EXPECT_LT(peak, 1e-10f) << "the pairs no route names stay silent";
             }
+            EXPECT_GT(mainPeak, 1e-3f) << "the chord sounds on the main pair";
             host.stop();
         }
     }
@@ -104,7 +129,11 @@ TEST_F(VstHostTest, ABlockLongerThanAnnouncedIsRenderedWhole)
     host.processBlock({}, 1024);
     markOutputs(1024);
     host.processBlock({{1000, {0x90, 72, 90}}}, 1024);
-    EXPECT_TRUE(allOutputsSilent(1024));
+    float peak = 0.0f;
+    EXPECT_TRUE(peakOf(0, 34, 0, 1000, peak));
+    EXPECT_LT(peak, 1e-10f) << "silent until the note";
+    EXPECT_TRUE(peakOf(0, 2, 1000, 1024, peak));
+    EXPECT_GT(peak, 0.0f) << "the note starts in the last frames";
     host.stop();
 }
 

@@ -119,6 +119,7 @@ public:
     float getTempo() const { return tempo_; }
     bool isSyncOn() const { return sync_; }
     int32_t splitKey = 0;
+    int32_t getPortaMode() const { return portaMode_; }
 
     // The modulation sources' block callbacks and voice hooks.
     static void updateEnvelopeSource(int32_t frames, void* module);

@@ -1,0 +1,433 @@
+// Voice set-up in every module of a generator, and the per-voice programs the render step runs.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CMasterMixer.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/voices/CVoicePool.h"
+#include "source/fx/CFXManager.h"
+#include "source/modmatrix/CModHandler.h"
+
+namespace {
+
+constexpr int32_t kNumPerVoiceEnvelopes = 8;
+constexpr int32_t kFirstOscillatorEnvelope = 1000;
+constexpr int32_t kPortaPoly = 2;
+constexpr int32_t kPortaPolyLegato = 3;
+constexpr int64_t kSingleVoiceGlideMs = 50;
+constexpr float kMeterScale = 0.15848932f;  // -16 dB
+// Drum-sequencer voices carry their own tag, so that arpeggiator 0's releases leave them.
+constexpr int32_t kDrumSequencerTag = 3000;
+
+float limitedFrequency(float hz)
+{
+    if (!(hz > 1.0f))
+        return 1.0f;
+    return std::min(hz, 22050.0f);
+}
+
+float maxAbs(const float* x, int32_t n)
+{
+    float peak = 0.0f;
+    for (int32_t i = 0; i < n; ++i)
+        peak = std::max(peak, std::fabs(x[i]));
+    return peak;
+}
+
+void addInto(float** destination, float** source, int32_t frames, float gain)
+{
+    if (!destination)
+        return;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            destination[c][i] += source[c][i] * gain;
+}
+
+}  // namespace
+
+GeneratorSlot& CModuleDispatcher::slotOfVoice(voice_t* voice)
+{
+    if (voice->drumVoice)
+        return slots_[kDrumGenerator];
+    return slots_[std::clamp(voice->generator, 0, kNumOscillators - 1)];
+}
+
+// ---- Voice set-up ---------------------------------------------------------------------------
+
+void CModuleDispatcher::markSendEntriesFresh(voice_t* voice)
+{
+    auto* entries = static_cast<ProcessingEntry*>(voice->routeBlock);
+    if (!entries)
+        return;
+    for (int32_t e = 0; e < kRoutingBlockEntries && entries[e].kind != kEntryEnd; ++e)
+        if (entries[e].kind == kEntrySend) {
+            entries[e].fresh = 1;
+            entries[e].lastGain[voice->poolPosition] = 0.0f;
+        }
+}
+
+void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* /*chord*/)
+{
+    const int32_t g = voice->generator;
+    const int32_t position = voice->poolPosition;
+    GeneratorSlot& slot = slots_[g];
+    markSendEntriesFresh(voice);
+    const int32_t d = voiceModules_->prepareOscillatorVoice(g, voice);
+    if (voiceModules_->isModulationSource(g))
+        return;
+    for (int32_t e = 0; e < kNumPerVoiceEnvelopes; ++e)
+        voiceModules_->envelopeNoteOn(e, position, frameOffset + d);
+
+    voice->displayRecord = &slot;
+    modHandler_->processVoice(voice, frameOffset);
+
+    voiceModules_->applyOscillatorVoiceParameters(g, voice);
+    voice->startedThisBlock = 1;
+    int32_t layers = 0;
+    for (const ChorderLayer& layer : slot.layers)
+        if (layer.enabled)
+            voice->chorderLayers[layers++] = &layer;
+    voice->chorderLayers[layers] = nullptr;
+    voice->sampleDelay = d;
+
+    voice->baseFrequency = limitedFrequency(13.75f * std::exp2(float(voice->key - 9) / 12.0f));
+    bool glided = false;
+    const int32_t mode = slot.pitchAssigned && slot.pitchModule ? voiceModules_->pitchPortaMode(slot.pitchIndex) : 0;
+    const bool polyMode = mode == kPortaPoly || mode == kPortaPolyLegato;
+    const int32_t split = voiceModules_->pitchSplitKey(slot.pitchIndex);
+    if (slot.pitchAssigned && slot.pitchModule) {
+        const int32_t p = slot.pitchIndex;
+        voiceModules_->pitchNoteOnGlide(p, voice);
+        voice->pitchModule = p;
+        voice->portaMode = mode;
+        voiceModules_->pitchNoteOn(p, voice, frameOffset + d);
+        voice->baseFrequency = limitedFrequency(voiceModules_->pitchKeyToFrequency(p, float(voice->key)));
+        bool glide = false;
+        if (mode == kPortaPoly) {
+            glide = voice->key >= split;
+        } else if (mode == kPortaPolyLegato) {
+            const int64_t now = totalFrames_ * 1000 / int64_t(kEngineRate);
+            if (voiceModules_->pitchCountVoicesAboveSplit(p) == 1)
+                slot.singleVoiceTime = now;
+            else
+                glide = now - slot.singleVoiceTime >= kSingleVoiceGlideMs && voice->key >= split;
+        }
+        if (glide && slot.lastPitchKey >= 0 && slot.lastPitchKey != voice->key) {
+            voiceModules_->restartOscillatorVoice(g, voice);
+            voiceModules_->pitchSetVoiceKey(p, voice, slot.lastPitchKey, 0);
+            glided = true;
+        }
+    }
+    voice->startFrequency = voice->baseFrequency;
+    if (!glided)
+        voiceModules_->restartOscillatorVoice(g, voice);
+
+    startAmplifiers(voice, slot, frameOffset + d);
+    if (!(polyMode && voice->key < split))
+        slot.lastPitchKey = voice->key;
+    startFilters(voice, slot, frameOffset);
+    startShapers(voice, slot);
+    oscillators_[g]->addActiveVoice(position);
+    voiceModules_->startOscillatorVoice(g, voice, frameOffset);
+    lastStartedVoice_ = position;
+}
+
+void CModuleDispatcher::startAmplifiers(voice_t* voice, GeneratorSlot& slot, int32_t delayed)
+{
+    const route_t* route = slot.routeTable ? findRouteEntry(kRouteAmp, slot.routeTable) : nullptr;
+    // An amplifier route naming no amplifier counts as absent.
+    const bool one = route && route->index >= 0 && route->index < 4;
+    for (int32_t a = 0; a < 4; ++a) {
+        if (one && a != route->index)
+            continue;
+        const int32_t e = voiceModules_->ampEnvelopeIndex(a);
+        // An oscillator's published value starts at 0; any index naming no per-voice envelope
+        // (the modulation envelopes do not run here yet) takes the amplifier's own one.
+        const bool oscillatorValue = e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators;
+        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) ? e : a;
+        const float level = oscillatorValue ? 0.0f : voiceModules_->envelopeStartLevel(envelope, voice->poolPosition);
+        voiceModules_->ampNoteOn(a, voice, level, delayed);
+    }
+}
+
+void CModuleDispatcher::startFilters(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset)
+{
+    if (!slot.routeTable)
+        return;
+    for (int32_t r = 0; r < kRouteTableUsed && slot.routeTable[r].kind != kRouteEnd; ++r) {
+        const route_t& route = slot.routeTable[r];
+        if (route.kind != kRouteFilter || route.index < 0 || route.index >= 4)
+            continue;
+        if (route.flag.on)
+            filters_[route.index]->addActiveVoice(voice->poolPosition);
+        voiceModules_->filterNoteOn(route.index, voice, frameOffset);
+    }
+}
+
+void CModuleDispatcher::startShapers(voice_t* voice, const GeneratorSlot& slot)
+{
+    for (int32_t s = 0; s < 4; ++s)
+        if (slot.shaperMask & (1u << s))
+            voiceModules_->shaperNoteOn(s, voice);
+}
+
+voice_t* CModuleDispatcher::startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b,
+                                           float c, int32_t sourceTag, int32_t arpIndex)
+{
+    if (key < 0 || key > 127 || !voiceModules_->drumSlotHasSample(key % 12))
+        return nullptr;
+    voice_t* voice = pool_->AllocateVoice(kDrumGenerator, kNumVoices, 0);
+    if (!voice)
+        return nullptr;
+    voice->key = key;
+    voice->playedKey = key;
+    voice->releaseFrame = -1;
+    voice->velocity = velocity;
+    voice->generator = kDrumGenerator;
+    voice->age = -frameOffset;
+    voice->released = 0;
+    voice->finished = 0;
+    voice->noteSerial = noteSerial_;
+    voice->sourceTag = sourceTag;
+    voice->arpIndex = arpIndex;
+    voice->chorderLayers[0] = nullptr;
+    voice->drumVoice = 1;
+    voice->zoneGain = 1.0f;
+    voice->pairGain[0] = voice->pairGain[1] = voice->pairGain[2] = 1.0f;
+    startDrumVoiceOn(voice, key, velocity, frameOffset, a, b, c);
+    return voice;
+}
+
+void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velocity, int32_t frameOffset, float a,
+                                         float b, float c)
+{
+    GeneratorSlot& drums = slots_[kDrumGenerator];
+    voice->drumSlot = key % 12;
+    voice->routeBlock = getRoutingBlock(kNumOscillators + voice->drumSlot);
+    markSendEntriesFresh(voice);
+    voice->displayRecord = &drums;
+    modHandler_->processVoice(voice, frameOffset);
+    startShapers(voice, drums);
+    lastStartedVoice_ = voice->poolPosition;
+    voiceModules_->drumTriggerVoice(voice, velocity, a, b, c, frameOffset);
+    voice->drumSlot = std::clamp(voice->drumSlot, 0, kNumDrumSlots - 1);
+    voice->routeBlock = getRoutingBlock(kNumOscillators + voice->drumSlot);
+    pool_->endDrumVoicesSharingPlayerVoice(voice->playerVoice, voice);
+    pool_->sortActiveVoices();
+    pool_->addToGeneratorList(voice, kDrumGenerator);
+    drums.lastVoice = voice->poolPosition;
+}
+
+void CModuleDispatcher::onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset,
+                                   bool /*restart*/, int32_t /*chokeGroup*/, float /*gain*/)
+{
+    ++noteSerial_;
+    if (slot < 0 || slot >= kNumDrumSlots || !drumKit_->isActive())
+        return;
+    startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
+}
+
+// ---- Per-voice rendering --------------------------------------------------------------------
+
+void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
+{
+    auto* entries = static_cast<ProcessingEntry*>(voice->routeBlock);
+    if (!entries) {
+        // A voice started without a routing block only counts down a running fade.
+        if (voice->fadeCountdown >= 0) {
+            voice->fadeCountdown -= frames;
+            if (voice->fadeCountdown < 1)
+                pool_->markVoiceFinished(voice->poolPosition);
+        }
+    } else {
+        GeneratorSlot& slot = slotOfVoice(voice);
+        float** buffer = slotBuffers_[voice->drumVoice ? kDrumGenerator : std::clamp(voice->generator, 0, 7)];
+        std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
+        std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
+        bool stop = false;
+        for (int32_t e = 0; e < kRoutingBlockEntries && !stop; ++e)
+            runEntry(entries[e], voice, slot, frames, stop);
+    }
+    if (renderHook_)
+        renderHook_(renderHookContext_, *this, voice, frames);
+}
+
+void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames,
+                                 bool& stop)
+{
+    float** buffer = entry.buffer;
+    switch (entry.kind) {
+    case kEntryOscillator:
+        voiceModules_->renderOscillatorVoice(entry.index, voice, buffer, frames);
+        if (slot.muted) {
+            std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
+            std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
+        }
+        break;
+    case kEntryAmp:
+        renderAmpEntry(entry, voice, frames);
+        break;
+    case kEntryPitch:
+        voice->pitchProcessed = slot.pitchAssigned ? 1 : 0;
+        if (slot.pitchAssigned)
+            voiceModules_->pitchRenderVoice(entry.index, voice, frames);
+        break;
+    case kEntryFilter: {
+        const int32_t fe = voiceModules_->filterEnvelopeIndex(entry.index);
+        voice->filterEnvelopeValue = 0.0f;
+        if (fe >= 0 && fe < kNumPerVoiceEnvelopes)
+            voice->filterEnvelopeValue = voiceModules_->envelopeTick(fe, voice->poolPosition, frames, false);
+        voiceModules_->filterRenderVoice(entry.index, voice, buffer, frames);
+        break;
+    }
+    case kEntryShaper:
+        if (shapers_[entry.index]->isActive())
+            voiceModules_->shaperRenderVoice(entry.index, voice, buffer, frames);
+        break;
+    case kEntryOutput:
+        renderOutputEntry(entry, voice, frames);
+        break;
+    case kEntrySend:
+        if (entry.enabled)
+            renderSendEntry(entry, voice, frames);
+        break;
+    case kEntryDrumKit:
+        voiceModules_->drumRenderVoice(voice, buffer, frames);
+        if (slots_[kDrumGenerator].drumSlotMuted[std::clamp(voice->drumSlot, 0, kNumDrumSlots - 1)] && !voice->preview) {
+            std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
+            std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
+        }
+        if (voiceModules_->drumVoiceFinished(voice) && voice->fadeCountdown < 0)
+            startFade(voice);
+        break;
+    case kEntryGain:
+        renderGainEntry(entry, voice, frames);
+        break;
+    case kEntryTranceGate:
+        voiceModules_->tranceGateApply(entry.index, buffer, frames);
+        break;
+    case kEntryOscillatorStrip:
+        mixer_->renderOscillatorSum(buffer, frames);
+        break;
+    case kEntryDrumKitStrip:
+        mixer_->renderDrumKitSum(buffer, frames);
+        break;
+    default:
+        stop = true;
+        break;
+    }
+}
+
+void CModuleDispatcher::startFade(voice_t* voice)
+{
+    voice->fadeCountdown = int32_t(1.0 / double(voice->fadeStep));
+}
+
+void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)
+{
+    const int32_t a = entry.index;
+    const int32_t position = voice->poolPosition;
+    const int32_t e = voiceModules_->ampEnvelopeIndex(a);
+    float level = 0.0f;
+    if (e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators) {
+        level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
+    } else {
+        // An index naming no per-voice envelope takes the amplifier's own one; the modulation
+        // envelopes' one-shot modes do not run here yet.
+        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) ? e : a;
+        level = voiceModules_->envelopeTick(envelope, position, frames, true);
+        const bool ended = voiceModules_->envelopeIdle(envelope, position) || voiceModules_->ampVoiceSilent(a, position);
+        if (ended && voice->fadeCountdown < 0)
+            startFade(voice);
+    }
+    voiceModules_->ampSetVoiceValue(a, position, level);
+    voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
+    if (entry.leftMeter)
+        *entry.leftMeter += maxAbs(entry.buffer[0], frames) * kMeterScale;
+    if (entry.rightMeter)
+        *entry.rightMeter += maxAbs(entry.buffer[1], frames) * kMeterScale;
+}
+
+void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames)
+{
+    if (voice->fadeCountdown < 0 || voice->lastFadedBlock == subBlockCopy_)
+        return;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float gain = std::clamp(float(voice->fadeCountdown) * voice->fadeStep, 0.0f, 1.0f);
+        buffer[0][i] *= gain;
+        buffer[1][i] *= gain;
+        --voice->fadeCountdown;
+    }
+    voice->lastFadedBlock = subBlockCopy_;
+    if (voice->fadeCountdown > 0)
+        return;
+    pool_->markVoiceFinished(voice->poolPosition);
+    if (!voice->drumVoice && voice->generator >= 0 && voice->generator < kNumOscillators)
+        voiceModules_->endOscillatorVoice(voice->generator, voice->poolPosition);
+}
+
+void CModuleDispatcher::renderOutputEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)
+{
+    applyFade(voice, entry.buffer, frames);
+    const int32_t target = entry.index;
+    if (target >= kDrumOutputBase) {
+        const int32_t route = target - kDrumOutputBase;
+        if (float** pair = route < kNumDrumOutputs ? fxManager_->getRouteBuffer(route) : nullptr) {
+            addInto(pair, entry.buffer, frames, 1.0f);
+            fxManager_->markRouteUsed(route);
+        }
+    } else if (entry.enabled) {
+        addInto(fxManager_->getBusInputBuffer(target), entry.buffer, frames, 1.0f);
+    } else {
+        fxManager_->mixVoiceIntoBus(target, entry.buffer, frames);
+    }
+}
+
+void CModuleDispatcher::renderSendEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)
+{
+    applyFade(voice, entry.buffer, frames);
+    float** destination = entry.busKind ? fxManager_->getSendInputBuffer(entry.index) : fxManager_->getBusInputBuffer(6);
+    const int32_t position = voice->poolPosition;
+    const double target = entry.routeGain ? double(*entry.routeGain) : 0.0;
+    entry.smoothedGain = entry.fresh ? target : entry.smoothedGain + 1e-19 + (target - entry.smoothedGain) * 0.05;
+    const float s = float(entry.smoothedGain);
+    const float amount = entry.target ? entry.amount[position] : 0.0f;
+    const float offset = entry.target ? entry.offset[position] : 0.0f;
+    const float g = std::clamp((amount > 0.0f ? s + (1.0f - s) * amount : s + amount * s) + offset, 0.0f, 1.0f);
+    if (entry.fresh) {
+        entry.lastGain[position] = g;
+        entry.fresh = 0;
+    }
+    const float u = entry.lastGain[position];
+    if (destination) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < frames; ++i) {
+                const float gain = g == u ? g : u + (g - u) * float(i) / float(frames);
+                destination[c][i] += entry.buffer[c][i] * gain;
+            }
+    }
+    entry.lastGain[position] = g;
+}
+
+void CModuleDispatcher::renderGainEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)
+{
+    entry.smoothedGain = entry.smoothedGain + 1e-19 + (double(entry.targetGain) - entry.smoothedGain) * 0.05;
+    const double s = std::max(entry.smoothedGain, 1e-19);
+    double gain = s;
+    if (entry.target) {
+        const double n = (20.0 * std::log10(s) + 24.0) / 48.0;
+        const double a = entry.amount[voice->poolPosition];
+        const double o = entry.offset[voice->poolPosition];
+        const double modulated = std::clamp((a > 0.0 ? n + (1.0 - n) * a : n + a * n) + o, 0.0, 1.0);
+        gain = std::pow(10.0, (48.0 * modulated - 24.0) / 20.0);
+    }
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            entry.buffer[c][i] *= float(gain);
+}

@@ -1,0 +1,280 @@
+#include "source/engine/voices/CModuleSetVoices.h"
+
+#include <algorithm>
+
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/presets/CQuorvelPreset.h"
+
+namespace {
+
+constexpr int32_t kNumOscillators = 8;
+constexpr int32_t kSubOscEnabledRow = 70;
+
+// Rows that act on the whole oscillator: a voice start does not apply them per voice.
+bool actsOnWholeOscillator(int32_t row)
+{
+    static const int32_t kRows[] = {7,  9,  10, 12, 13, 15, 16, 17, 18,  19,  21,  24,  25,  26,  27,  33,  34,  35,
+                                    36, 37, 39, 40, 43, 44, 45, 46, 79, 118, 119, 122, 131, 133, 135, 137, 138, 160};
+    return std::find(std::begin(kRows), std::end(kRows), row) != std::end(kRows);
+}
+
+CQuorvelPreset* presetsOf(CModuleDispatcher* dispatcher)
+{
+    CQuorvel* core = dispatcher->getCore();
+    return core ? core->getPresetHolder() : nullptr;
+}
+
+}  // namespace
+
+template <typename Visit>
+void CModuleSetVoices::forChain(int32_t oscillator, Visit visit)
+{
+    bool visited[kNumOscillators] = {};
+    for (COscillator* osc = dispatcher_->getOscillator(oscillator); osc; osc = osc->modSource) {
+        const int32_t index = osc->getIndex();
+        if (index < 0 || index >= kNumOscillators || visited[index])
+            break;
+        visited[index] = true;
+        visit(*osc);
+    }
+}
+
+// ---- Oscillators ----------------------------------------------------------------------------
+
+bool CModuleSetVoices::isModulationSource(int32_t oscillator)
+{
+    COscillator* osc = dispatcher_->getOscillator(oscillator);
+    return osc && osc->modTarget >= 0;
+}
+
+int32_t CModuleSetVoices::prepareOscillatorVoice(int32_t oscillator, voice_t* voice)
+{
+    COscillator* osc = dispatcher_->getOscillator(oscillator);
+    if (!osc || !osc->voiceMemory)
+        return 0;
+    osc->setVoiceBuffers(voice->poolPosition, voice);
+    if (osc->modTarget >= 0)
+        return 0;
+    voice->pitchRatios[0] = voice->pitchRatios[1] = voice->pitchRatios[2] = 1.0f;
+    forChain(oscillator, [&](COscillator& o) {
+        o.flagVoiceStart(voice);
+        o.setVoiceBuffers(voice->poolPosition, voice);
+    });
+    return 0;
+}
+
+void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_t* voice)
+{
+    voice_t* const list[1] = {voice};
+    forChain(oscillator, [&](COscillator& o) {
+        if (!o.voiceMemory)
+            return;
+        o.setVoiceTriggerValue(voice, 0);
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            if (!actsOnWholeOscillator(row))
+                o.applyParameter(row, list, 1);
+        // The oscillator's parameter application is a stand-in so far: what it writes for a
+        // switched-off sub oscillator is done here.
+        if (o.paramValues && o.paramValues[kSubOscEnabledRow] < 0.5f)
+            o.voices[voice->poolPosition].subOscVolume.unbind();
+    });
+}
+
+void CModuleSetVoices::restartOscillatorVoice(int32_t oscillator, voice_t* voice)
+{
+    forChain(oscillator, [&](COscillator& o) {
+        if (o.voiceMemory)
+            o.restartVoice(voice);
+    });
+}
+
+void CModuleSetVoices::startOscillatorVoice(int32_t oscillator, voice_t* voice, int32_t frameOffset)
+{
+    forChain(oscillator, [&](COscillator& o) {
+        if (!o.voiceMemory)
+            return;
+        o.noteOn(voice);
+        o.triggerEnvelopeSequencer(voice->poolPosition, frameOffset, false);
+        o.setupVoiceTables(voice);
+    });
+}
+
+void CModuleSetVoices::renderOscillatorVoice(int32_t oscillator, voice_t* voice, float** buffer, int32_t frames)
+{
+    COscillator* osc = dispatcher_->getOscillator(oscillator);
+    if (osc && osc->voiceMemory)
+        osc->renderVoice(voice, buffer, frames, false);
+}
+
+void CModuleSetVoices::releaseOscillatorVoice(int32_t oscillator, int32_t position, int32_t frameOffset)
+{
+    COscillator* osc = dispatcher_->getOscillator(oscillator);
+    if (osc && osc->voiceMemory)
+        osc->onGranularEnvelopeRelease(position, frameOffset);
+}
+
+void CModuleSetVoices::endOscillatorVoice(int32_t oscillator, int32_t position)
+{
+    COscillator* osc = dispatcher_->getOscillator(oscillator);
+    if (osc && osc->voiceMemory)
+        osc->noteOff(position);
+}
+
+// ---- Envelopes and amplifiers ---------------------------------------------------------------
+
+void CModuleSetVoices::envelopeNoteOn(int32_t envelope, int32_t position, int32_t frameOffset)
+{
+    if (CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope))
+        e->noteOn(position, frameOffset);
+}
+
+void CModuleSetVoices::envelopeNoteOff(int32_t envelope, int32_t position, int32_t frameOffset)
+{
+    if (CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope))
+        e->noteOff(position, frameOffset);
+}
+
+float CModuleSetVoices::envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw)
+{
+    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    return e ? e->tickVoice(position, frames, raw) : 0.0f;
+}
+
+bool CModuleSetVoices::envelopeIdle(int32_t envelope, int32_t position)
+{
+    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    return !e || e->isIdle(position);
+}
+
+float CModuleSetVoices::envelopeStartLevel(int32_t envelope, int32_t position)
+{
+    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    return e ? e->getStartLevel(position) : 0.0f;
+}
+
+int32_t CModuleSetVoices::ampEnvelopeIndex(int32_t amp)
+{
+    CQuorvelPreset* presets = presetsOf(dispatcher_);
+    return (presets && amp >= 0 && amp < 4) ? presets->ampEnvelopeSource[amp] : amp;
+}
+
+void CModuleSetVoices::ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset)
+{
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp)) {
+        a->countVoiceTrigger(voice->generator);
+        a->noteOn(voice, level, frameOffset);
+    }
+}
+
+void CModuleSetVoices::ampSetVoiceValue(int32_t amp, int32_t position, float level)
+{
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp))
+        a->setVoiceValue(position, level);
+}
+
+void CModuleSetVoices::ampRenderVoice(int32_t amp, voice_t* voice, float** buffer, int32_t frames)
+{
+    if (CAmpModule* a = dispatcher_->getAmpModule(amp))
+        a->renderVoice(voice, buffer, frames);
+}
+
+bool CModuleSetVoices::ampVoiceSilent(int32_t amp, int32_t position)
+{
+    CAmpModule* a = dispatcher_->getAmpModule(amp);
+    return a && a->isVoiceSilent(position);
+}
+
+// ---- Filters --------------------------------------------------------------------------------
+
+int32_t CModuleSetVoices::filterEnvelopeIndex(int32_t filter)
+{
+    CQuorvelPreset* presets = presetsOf(dispatcher_);
+    return (presets && filter >= 0 && filter < 4) ? presets->filterEnvelopeSource[filter] : -1;
+}
+
+void CModuleSetVoices::filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset)
+{
+    if (CFilterModule* module = dispatcher_->getFilterModule(filter))
+        module->noteOn(voice, frameOffset);
+}
+
+void CModuleSetVoices::filterRenderVoice(int32_t filter, voice_t* voice, float** buffer, int32_t frames)
+{
+    if (CFilterModule* module = dispatcher_->getFilterModule(filter))
+        module->renderVoice(voice, buffer[0], buffer[1], frames);
+}
+
+// ---- Pitch modules --------------------------------------------------------------------------
+
+int32_t CModuleSetVoices::pitchPortaMode(int32_t module)
+{
+    CPitchModule* p = dispatcher_->getPitchModule(module);
+    return p ? p->getPortaMode() : 0;
+}
+
+int32_t CModuleSetVoices::pitchSplitKey(int32_t module)
+{
+    CPitchModule* p = dispatcher_->getPitchModule(module);
+    return p ? p->splitKey : 0;
+}
+
+float CModuleSetVoices::pitchKeyToFrequency(int32_t module, float key)
+{
+    CPitchModule* p = dispatcher_->getPitchModule(module);
+    return p ? p->keyToFrequency(key) : IVoiceModules::pitchKeyToFrequency(module, key);
+}
+
+void CModuleSetVoices::pitchNoteOnGlide(int32_t module, voice_t* voice)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->initVoicePitch(voice, true);
+}
+
+void CModuleSetVoices::pitchNoteOn(int32_t module, voice_t* voice, int32_t frameOffset)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->noteOn(voice, frameOffset);
+}
+
+void CModuleSetVoices::pitchNoteOff(int32_t module, voice_t* voice, int32_t frameOffset)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->noteOff(voice, frameOffset);
+}
+
+void CModuleSetVoices::pitchSetVoiceKey(int32_t module, voice_t* voice, int32_t key, int32_t frameOffset)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->startGlideFromKey(voice, float(key), frameOffset);
+}
+
+void CModuleSetVoices::pitchRetriggerVoice(int32_t module, voice_t* voice, int32_t frameOffset)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->retriggerVoicePitch(voice, frameOffset);
+}
+
+int32_t CModuleSetVoices::pitchCountVoicesAboveSplit(int32_t module)
+{
+    CPitchModule* p = dispatcher_->getPitchModule(module);
+    return p ? p->countVoicesAboveSplit() : 0;
+}
+
+void CModuleSetVoices::pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->renderVoice(voice, frames);
+}
+
+void CModuleSetVoices::pitchSetBend(int32_t module, float value)
+{
+    if (CPitchModule* p = dispatcher_->getPitchModule(module))
+        p->setPitchBend(value);
+}

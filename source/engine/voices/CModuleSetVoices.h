@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "source/engine/voices/IVoiceModules.h"
+
+class CModuleDispatcher;
+class COscillator;
+
+// The per-voice operations as the dispatcher's own module set answers them: the modules whose
+// classes are built take their calls, the others keep the neutral answers of IVoiceModules.
+class CModuleSetVoices : public IVoiceModules {
+public:
+    explicit CModuleSetVoices(CModuleDispatcher* dispatcher) : dispatcher_(dispatcher) {}
+
+    // Oscillators: each call runs on the oscillator and then on its chain of FM/AM sources.
+    bool isModulationSource(int32_t oscillator) override;
+    int32_t prepareOscillatorVoice(int32_t oscillator, voice_t* voice) override;
+    void applyOscillatorVoiceParameters(int32_t oscillator, voice_t* voice) override;
+    void restartOscillatorVoice(int32_t oscillator, voice_t* voice) override;
+    void startOscillatorVoice(int32_t oscillator, voice_t* voice, int32_t frameOffset) override;
+    void renderOscillatorVoice(int32_t oscillator, voice_t* voice, float** buffer, int32_t frames) override;
+    void releaseOscillatorVoice(int32_t oscillator, int32_t position, int32_t frameOffset) override;
+    void endOscillatorVoice(int32_t oscillator, int32_t position) override;
+
+    void envelopeNoteOn(int32_t envelope, int32_t position, int32_t frameOffset) override;
+    void envelopeNoteOff(int32_t envelope, int32_t position, int32_t frameOffset) override;
+    float envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw) override;
+    bool envelopeIdle(int32_t envelope, int32_t position) override;
+    float envelopeStartLevel(int32_t envelope, int32_t position) override;
+
+    int32_t ampEnvelopeIndex(int32_t amp) override;
+    void ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset) override;
+    void ampSetVoiceValue(int32_t amp, int32_t position, float level) override;
+    void ampRenderVoice(int32_t amp, voice_t* voice, float** buffer, int32_t frames) override;
+    bool ampVoiceSilent(int32_t amp, int32_t position) override;
+
+    int32_t filterEnvelopeIndex(int32_t filter) override;
+    void filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset) override;
+    void filterRenderVoice(int32_t filter, voice_t* voice, float** buffer, int32_t frames) override;
+
+    int32_t pitchPortaMode(int32_t module) override;
+    int32_t pitchSplitKey(int32_t module) override;
+    float pitchKeyToFrequency(int32_t module, float key) override;
+    void pitchNoteOnGlide(int32_t module, voice_t* voice) override;
+    void pitchNoteOn(int32_t module, voice_t* voice, int32_t frameOffset) override;
+    void pitchNoteOff(int32_t module, voice_t* voice, int32_t frameOffset) override;
+    void pitchSetVoiceKey(int32_t module, voice_t* voice, int32_t key, int32_t frameOffset) override;
+    void pitchRetriggerVoice(int32_t module, voice_t* voice, int32_t frameOffset) override;
+    int32_t pitchCountVoicesAboveSplit(int32_t module) override;
+    void pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames) override;
+    void pitchSetBend(int32_t module, float value) override;
+
+private:
+    // The oscillator and its chain of sources, visiting each at most once.
+    template <typename Visit>
+    void forChain(int32_t oscillator, Visit visit);
+
+    CModuleDispatcher* dispatcher_;
+};
