@@ -1,15 +1,15 @@
 #pragma once
 
 // Real FFT of the vector layer, in the call shape of the library it stands in for: the caller
-// asks for three buffer sizes, allocates them, initialises a specification in the first, and
-// then transforms with the specification and a work buffer of its own. Forward output and
+// asks for three buffer sizes, allocates them, initialises a set-up record in the first, and
+// then transforms with the set-up record and a work buffer of its own. Forward output and
 // inverse input are in the packed CCS form: bins 0..N/2 as (real, imaginary) pairs, N + 2
 // floats, DC and Nyquist with imaginary 0.
 //
 // Runs on FFTW3 in single precision. Plans are made once per order and direction for the whole
 // process, under one lock, on initialisation (never inside a transform). A transform only reads
 // the shared plan and works in the caller's buffers, so threads may transform at the same time
-// with specifications and work buffers of their own.
+// with set-up records and work buffers of their own.
 
 #include <cstdint>
 
@@ -36,10 +36,10 @@ struct IppsFFTSpec_R_32f;
 
 uint8_t* ippsMalloc_8u(int length);
 
-// Sizes in bytes of the specification, the initialisation buffer and the work buffer.
+// Sizes in bytes of the set-up record, the initialisation buffer and the work buffer.
 IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintFFT hint, int* pSpecSize, int* pSpecBufferSize,
                                int* pBufferSize);
-// Builds the specification inside pMemSpec (at least the specification size) and points *ppFFTSpec
+// Builds the set-up record inside pMemSpec (at least the set-up record size) and points *ppFFTSpec
 // at it; the initialisation buffer may be null. Makes the shared plans of the order when missing.
 IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintFFT hint, uint8_t* pMemSpec,
                             uint8_t* pMemInit);
