@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,26 +12,11 @@
 namespace {
 
 using filestest::Bytes;
-
-struct ImpulseChannels {
-    float* channels[2] = {nullptr, nullptr};
-    uint32_t frames = 0xFFFFFFFF;
-    ~ImpulseChannels()
-    {
-        delete[] channels[0];
-        delete[] channels[1];
-    }
-    std::vector<float> left() const { return std::vector<float>(channels[0], channels[0] + frames); }
-    std::vector<float> right() const { return std::vector<float>(channels[1], channels[1] + frames); }
-};
+using filestest::ImpulseChannels;
 
 bool parseBytes(CAIFFReader& reader, const Bytes& bytes)
 {
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
-    Core::CMemoryDataStream stream(copy, int32_t(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
-    return reader.parse(stream);
+    return filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { return reader.parse(stream); });
 }
 
 Bytes be16s(std::initializer_list<int> samples)

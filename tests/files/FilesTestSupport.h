@@ -1,16 +1,18 @@
 #pragma once
 
 // Helpers of the sample-file tests: byte builders for WAV and AIFF fixtures, an Ogg Vorbis
-// encoder, loading from exact-size memory, and damaged copies of a fixture.
+// encoder, reading from exact-size memory, impulse reader output, and damaged copies of a fixture.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "CORE/CMemoryDataStream.h"
@@ -90,6 +92,14 @@ inline Bytes riffFile(const std::vector<Bytes>& chunks, int64_t riffSize = -1)
     le32(out, uint32_t(riffSize >= 0 ? riffSize : int64_t(body.size())));
     appendBytes(out, body);
     return out;
+}
+
+// A WAVE file of a "fmt " and a "data" chunk, then the further chunks.
+inline Bytes wavFile(const Bytes& fmt, const Bytes& data, const std::vector<Bytes>& more = {})
+{
+    std::vector<Bytes> chunks = {riffChunk("fmt ", fmt), riffChunk("data", data)};
+    chunks.insert(chunks.end(), more.begin(), more.end());
+    return riffFile(chunks);
 }
 
 // The 16-byte "fmt " payload, with extra bytes behind it.
@@ -195,20 +205,47 @@ Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long samp
 // The compressed sample block of two equally long channels.
 Bytes encodeBlock(const std::vector<float>& left, const std::vector<float>& right);
 
-// Loads the sample from a heap copy of exactly the bytes, so that the address sanitizer sees
-// any read past them.
-inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t length)
+// Calls read with a stream over a heap copy of exactly the first length bytes, so that the
+// address sanitizer sees any read past them; returns what read returns.
+template <typename Read>
+auto readExactCopy(const Bytes& bytes, size_t length, Read&& read)
 {
     void* copy = std::malloc(length > 0 ? length : 1);
     if (length > 0)
         std::memcpy(copy, bytes.data(), length);
     Core::CMemoryDataStream stream(copy, int32_t(length), Core::CMemoryDataStream::kOwnedMalloc);
-    return sample.loadFromStream(&stream);
+    return read(stream);
+}
+template <typename Read>
+auto readExactCopy(const Bytes& bytes, Read&& read)
+{
+    return readExactCopy(bytes, bytes.size(), std::forward<Read>(read));
+}
+
+inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t length)
+{
+    return readExactCopy(bytes, length, [&](Core::CMemoryDataStream& stream) { return sample.loadFromStream(&stream); });
 }
 inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes)
 {
     return loadFromBytes(sample, bytes, bytes.size());
 }
+
+// What an impulse reader's readSamples handed out, freed as the impulse loader would.
+struct ImpulseChannels {
+    float* channels[2] = {nullptr, nullptr};
+    uint32_t frames = 0xFFFFFFFF;
+    ImpulseChannels() = default;
+    ImpulseChannels(const ImpulseChannels&) = delete;
+    ImpulseChannels& operator=(const ImpulseChannels&) = delete;
+    ~ImpulseChannels()
+    {
+        delete[] channels[0];
+        delete[] channels[1];
+    }
+    std::vector<float> left() const { return std::vector<float>(channels[0], channels[0] + frames); }
+    std::vector<float> right() const { return std::vector<float>(channels[1], channels[1] + frames); }
+};
 
 // Every truncation of the fixture (every stride-th length) and a number of copies with a few
 // bytes overwritten at seeded random places. Each call gets the damaged bytes.
