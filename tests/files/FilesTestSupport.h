@@ -198,6 +198,14 @@ inline Bytes aiffFile(const char* formType, const std::vector<Bytes>& chunks)
     return out;
 }
 
+// An AIFF file of a COMM and an SSND chunk; with a compression type, an AIFF-C file.
+inline Bytes aiff(int16_t channels, uint32_t frames, int16_t bits, const Bytes& samples, const char* compression = nullptr,
+                  double rate = 44100.0)
+{
+    return aiffFile(compression ? "AIFC" : "AIFF", {aiffChunk("COMM", commPayload(channels, frames, bits, rate, compression)),
+                                                    aiffChunk("SSND", ssndPayload(samples))});
+}
+
 // Ogg Vorbis bytes of the channels (equal lengths) at the rate, encoded by libvorbis at a
 // fixed quality; deterministic for the same input.
 Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long sampleRate);
