@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the sample-file tests: byte builders for WAV and AIFF fixtures, an Ogg Vorbis
-// encoder, reading from exact-size memory, impulse reader output, and damaged copies of a fixture.
+// encoder, reading from exact-size memory, stores as bytes, impulse reader output, and damaged
+// copies of a fixture.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "CORE/CMemoryDataStream.h"
 #include "source/files/IAudioSample.h"
 #include "support/TestSupport.h"
@@ -237,6 +239,16 @@ inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t
 inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes)
 {
     return loadFromBytes(sample, bytes, bytes.size());
+}
+
+// The store saved as a form in memory.
+inline Bytes storeBytes(Core::CDataStore& store)
+{
+    void* data = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&data, &length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return Bytes(bytes, bytes + length);
 }
 
 // What an impulse reader's readSamples handed out, freed as the impulse loader would.

@@ -50,11 +50,7 @@ Bytes tableBytes(const TableEntries& entries) {
     if (!entries.waveData.empty()) {
         store.set_data("wave_data", entries.waveData.data(), static_cast<uint32_t>(entries.waveData.size() * 2));
     }
-    void* form = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&form, &length);
-    const auto* bytes = static_cast<const uint8_t*>(form);
-    return Bytes(bytes, bytes + length);
+    return filestest::storeBytes(store);
 }
 
 void expectResetValues(const wavetable_data_t& record) {
