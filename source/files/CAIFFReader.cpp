@@ -34,28 +34,6 @@ uint32_t bytesPerSample(int sampleSize)
     }
 }
 
-// 32-bit samples are floats only in "fl32" files; in plain AIFF they are integers.
-Core::SampleFormat chooseFormat(int sampleSize, int channels, bool floats)
-{
-    using Core::SampleFormat;
-    const bool stereo = channels == 2;
-    switch (sampleSize) {
-    case 8:
-        return {SampleFormat::kSigned8, 1, 128.0, stereo, false};
-    case 16:
-        return {SampleFormat::kSigned16, 2, 32767.0, stereo, false};
-    case 20:
-    case 24:
-        return {SampleFormat::kSigned24, 3, 8388608.0, channels >= 2, false};
-    case 32:
-        if (floats)
-            return {SampleFormat::kFloat32, 4, 1.0, stereo, false};
-        return {SampleFormat::kSigned32, 4, 2147483648.0, stereo, false};
-    default:
-        return {};
-    }
-}
-
 }  // namespace
 
 bool CAIFFReader::load(const char* path)
@@ -137,7 +115,8 @@ void CAIFFReader::readSamples(float* channels[2], uint32_t* frameCount) const
 {
     if (!hasCommon || !soundChunk)
         return;
-    const Core::SampleFormat format = chooseFormat(common.sampleSize, common.channels, isAifc(header));
+    // 32-bit samples are floats only in "fl32" files; in plain AIFF they are integers.
+    const Core::SampleFormat format = Core::aiffSampleFormat(common.sampleSize, common.channels, isAifc(header), false);
     const uint64_t stride = uint64_t(bytesPerSample(common.sampleSize)) * uint64_t(std::max<int>(common.channels, 0));
     // Frames are counted from what the SSND chunk really holds; the offset field is not applied.
     const uint64_t held = stride > 0 ? (soundChunk->payload.size() - kSoundHeaderBytes) / stride : 0;

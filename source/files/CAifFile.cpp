@@ -20,25 +20,6 @@ constexpr size_t kCommonBytes = 18;
 constexpr size_t kCommonBytesCompressed = 22;
 constexpr size_t kSoundHeaderBytes = 8;
 
-SampleFormat chooseFormat(int sampleSize, int channels, bool floats, bool littleEndian)
-{
-    switch (sampleSize) {
-    case 8:
-        return {SampleFormat::kSigned8, 1, 128.0, channels == 2, littleEndian};
-    case 16:
-        return {SampleFormat::kSigned16, 2, 32767.0, channels == 2, littleEndian};
-    case 20:
-    case 24:
-        return {SampleFormat::kSigned24, 3, 8388608.0, channels >= 2, littleEndian};
-    case 32:
-        if (floats)
-            return {SampleFormat::kFloat32, 4, 1.0, channels == 2, false};
-        return {SampleFormat::kSigned32, 4, 2147483648.0, channels == 2, littleEndian};
-    default:
-        return {};
-    }
-}
-
 }  // namespace
 
 CAifFile::CAifFile(bool ownsBuffers) : channels(ownsBuffers) { buffers = channels.pair(); }
@@ -194,8 +175,8 @@ const char* CAifFile::convertSamples(const Chunk& sound, Encoding encoding)
 {
     if (common.channels <= 0)
         return kErrorFormatNotSupported;
-    const SampleFormat format = chooseFormat(common.sampleSize, common.channels, encoding == Encoding::kFloat,
-                                             encoding == Encoding::kLittleEndian);
+    const SampleFormat format = aiffSampleFormat(common.sampleSize, common.channels, encoding == Encoding::kFloat,
+                                                 encoding == Encoding::kLittleEndian);
     const uint32_t channelCountValue = uint32_t(common.channels);
     // Unsupported sizes step over channels * (size / 8) bytes per frame and decode as silence.
     const uint64_t stride = format.kind == SampleFormat::kNone

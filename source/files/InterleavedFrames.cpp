@@ -26,6 +26,25 @@ float decodeSample(const SampleFormat& format, const uint8_t* p)
     return 0.0f;
 }
 
+SampleFormat aiffSampleFormat(int sampleSize, int channels, bool floats, bool littleEndian)
+{
+    switch (sampleSize) {
+    case 8:
+        return {SampleFormat::kSigned8, 1, 128.0, channels == 2, littleEndian};
+    case 16:
+        return {SampleFormat::kSigned16, 2, 32767.0, channels == 2, littleEndian};
+    case 20:
+    case 24:
+        return {SampleFormat::kSigned24, 3, 8388608.0, channels >= 2, littleEndian};
+    case 32:
+        if (floats)
+            return {SampleFormat::kFloat32, 4, 1.0, channels == 2, false};
+        return {SampleFormat::kSigned32, 4, 2147483648.0, channels == 2, littleEndian};
+    default:
+        return {};
+    }
+}
+
 void convertFrames(const SampleFormat& format, const uint8_t* data, size_t stride, uint32_t frames, float* left,
                    float* right)
 {

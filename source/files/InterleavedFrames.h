@@ -22,6 +22,11 @@ struct SampleFormat {
 
 float decodeSample(const SampleFormat& format, const uint8_t* sample);
 
+// The decoder of an AIFF sample size: big-endian integers unless littleEndian ("sowt"); 32-bit
+// samples are floats only when floats ("fl32"). 20 and 24 bits take the second channel from two
+// channels on, other sizes only from exactly two; unknown sizes give kNone.
+SampleFormat aiffSampleFormat(int sampleSize, int channels, bool floats, bool littleEndian);
+
 // Frame i starts at data + i * stride, which the caller keeps inside its data. Kind kNone leaves
 // the channels as they are (silence after allocation).
 void convertFrames(const SampleFormat& format, const uint8_t* data, size_t stride, uint32_t frames, float* left,

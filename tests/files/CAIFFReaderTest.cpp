@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,27 +11,13 @@
 
 namespace {
 
+using filestest::aiff;
 using filestest::Bytes;
-
-struct ImpulseChannels {
-    float* channels[2] = {nullptr, nullptr};
-    uint32_t frames = 0xFFFFFFFF;
-    ~ImpulseChannels()
-    {
-        delete[] channels[0];
-        delete[] channels[1];
-    }
-    std::vector<float> left() const { return std::vector<float>(channels[0], channels[0] + frames); }
-    std::vector<float> right() const { return std::vector<float>(channels[1], channels[1] + frames); }
-};
+using filestest::ImpulseChannels;
 
 bool parseBytes(CAIFFReader& reader, const Bytes& bytes)
 {
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
-    Core::CMemoryDataStream stream(copy, int32_t(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
-    return reader.parse(stream);
+    return filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { return reader.parse(stream); });
 }
 
 Bytes be16s(std::initializer_list<int> samples)
@@ -42,12 +26,6 @@ Bytes be16s(std::initializer_list<int> samples)
     for (int s : samples)
         filestest::be16(out, uint32_t(s));
     return out;
-}
-
-Bytes aiff(int16_t channels, uint32_t frames, int16_t bits, const Bytes& sound, double rate = 44100.0)
-{
-    return filestest::aiffFile("AIFF", {filestest::aiffChunk("COMM", filestest::commPayload(channels, frames, bits, rate)),
-                                        filestest::aiffChunk("SSND", filestest::ssndPayload(sound))});
 }
 
 struct DecodeCase {
@@ -68,9 +46,6 @@ std::vector<DecodeCase> decodeCases()
     Bytes fl32;
     for (float s : {0.3f, -1.5f})
         filestest::f32be(fl32, s);
-    const Bytes fl32File = filestest::aiffFile(
-        "AIFC", {filestest::aiffChunk("COMM", filestest::commPayload(2, 1, 32, 44100, "fl32")),
-                 filestest::aiffChunk("SSND", filestest::ssndPayload(fl32))});
     return {
         {"16-bit stereo", aiff(2, 2, 16, be16s({0x7FFF, 0x8000, 0, 100})), {1.0f, 0.0f}, {-32768.0f / 32767.0f, 100.0f / 32767.0f}},
         {"16-bit mono copies left", aiff(1, 2, 16, be16s({0x4000, -2})), {16384.0f / 32767.0f, -2.0f / 32767.0f},
@@ -81,7 +56,7 @@ std::vector<DecodeCase> decodeCases()
         {"16-bit three channels", aiff(3, 1, 16, be16s({10, 20, 30})), {10.0f / 32767.0f}, {10.0f / 32767.0f}},
         // Plain AIFF 32-bit samples are integers.
         {"32-bit integer", aiff(2, 1, 32, pcm32), {0.5f}, {-0.5f}},
-        {"fl32 floats unchanged", fl32File, {0.3f}, {-1.5f}},
+        {"fl32 floats unchanged", aiff(2, 1, 32, fl32, "fl32"), {0.3f}, {-1.5f}},
         {"unsupported size stays silent", aiff(1, 2, 12, Bytes{1, 2, 3, 4}), {0.0f, 0.0f}, {0.0f, 0.0f}},
     };
 }
@@ -127,9 +102,7 @@ TEST(CAIFFReader, OnlyFl32CompressionIsAccepted)
 {
     for (const char* compression : {"sowt", "NONE", "FL32"}) {
         SCOPED_TRACE(compression);
-        const Bytes file = filestest::aiffFile(
-            "AIFC", {filestest::aiffChunk("COMM", filestest::commPayload(2, 1, 16, 44100, compression)),
-                     filestest::aiffChunk("SSND", filestest::ssndPayload(be16s({1, 2})))});
+        const Bytes file = aiff(2, 1, 16, be16s({1, 2}), compression);
         CAIFFReader reader;
         EXPECT_FALSE(parseBytes(reader, file));
         EXPECT_EQ(reader.getErrorCode(), CAIFFReader::kErrorUnsupported);

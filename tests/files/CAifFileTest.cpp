@@ -9,15 +9,8 @@
 
 namespace {
 
+using filestest::aiff;
 using filestest::Bytes;
-
-Bytes aiff(int16_t channels, uint32_t frames, int16_t bits, const Bytes& samples, const char* compression = nullptr,
-           double rate = 44100.0)
-{
-    return filestest::aiffFile(compression ? "AIFC" : "AIFF",
-                               {filestest::aiffChunk("COMM", filestest::commPayload(channels, frames, bits, rate, compression)),
-                                filestest::aiffChunk("SSND", filestest::ssndPayload(samples))});
-}
 
 }  // namespace
 

@@ -22,15 +22,6 @@ Bytes monoWavWithLoop(const std::vector<int16_t>& samples, uint32_t loopStart, u
                      riffChunk("smpl", smplPayload(1, loopStart, loopLast))});
 }
 
-// A store holding one sample chunk, its fields changed by edit before it is read.
-Bytes storeBytes(Core::CDataStore& store) {
-    void* data = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&data, &length);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return Bytes(bytes, bytes + length);
-}
-
 TEST(CSampleFileBase, SampleChunkRoundTripsThroughSixteenBits) {
     std::vector<float> left = {0.0f, 0.5f, -0.5f, 0.999f, -1.0f};
     std::vector<float> right = {0.25f, -0.25f, 0.125f, 0.0f, 0.75f};

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,32 +12,13 @@
 namespace {
 
 using filestest::Bytes;
+using filestest::ImpulseChannels;
+using filestest::wavFile;
 
-// What readSamples handed out, freed as the impulse loader would.
-struct ImpulseChannels {
-    float* channels[2] = {nullptr, nullptr};
-    uint32_t frames = 0xFFFFFFFF;
-    ~ImpulseChannels()
-    {
-        delete[] channels[0];
-        delete[] channels[1];
-    }
-    std::vector<float> left() const { return std::vector<float>(channels[0], channels[0] + frames); }
-    std::vector<float> right() const { return std::vector<float>(channels[1], channels[1] + frames); }
-};
-
-// Parses from a heap copy of exactly the bytes, so that the address sanitizer sees any read past
-// them.
 void parseBytes(CWAVReader& reader, const Bytes& bytes)
 {
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
-    Core::CMemoryDataStream stream(copy, int32_t(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
-    reader.parse(stream);
+    filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { reader.parse(stream); });
 }
-
-Bytes wavFile(const Bytes& fmt, const Bytes& data) { return filestest::riffFile({filestest::riffChunk("fmt ", fmt), filestest::riffChunk("data", data)}); }
 
 struct DecodeCase {
     const char* name;

@@ -14,13 +14,7 @@
 namespace {
 
 using filestest::Bytes;
-
-Bytes wavFile(const Bytes& fmt, const Bytes& data, const std::vector<Bytes>& more = {})
-{
-    std::vector<Bytes> chunks = {filestest::riffChunk("fmt ", fmt), filestest::riffChunk("data", data)};
-    chunks.insert(chunks.end(), more.begin(), more.end());
-    return filestest::riffFile(chunks);
-}
+using filestest::wavFile;
 
 // Two frames of a 16-bit stereo file: (1000, -1000), (32767, -32768).
 Bytes stereo16Data()

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "CORE/CMemoryDataStream.h"
@@ -14,13 +12,8 @@ namespace {
 
 using namespace filestest;
 
-// Loads from a heap copy of exactly the bytes, so the address sanitizer sees reads past them.
 int load(CWavSample& sample, const Bytes& bytes) {
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
-    Core::CMemoryDataStream stream(copy, int32_t(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
-    return sample.loadFromStream(&stream);
+    return readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { return sample.loadFromStream(&stream); });
 }
 
 Bytes stereo16(const std::vector<int16_t>& interleaved) {

@@ -1,18 +1,22 @@
 #pragma once
 
 // Helpers of the sample-file tests: byte builders for WAV and AIFF fixtures, an Ogg Vorbis
-// encoder, loading from exact-size memory, and damaged copies of a fixture.
+// encoder, reading from exact-size memory, stores as bytes, impulse reader output, and damaged
+// copies of a fixture.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "CORE/CMemoryDataStream.h"
 #include "source/files/IAudioSample.h"
 #include "support/TestSupport.h"
@@ -90,6 +94,14 @@ inline Bytes riffFile(const std::vector<Bytes>& chunks, int64_t riffSize = -1)
     le32(out, uint32_t(riffSize >= 0 ? riffSize : int64_t(body.size())));
     appendBytes(out, body);
     return out;
+}
+
+// A WAVE file of a "fmt " and a "data" chunk, then the further chunks.
+inline Bytes wavFile(const Bytes& fmt, const Bytes& data, const std::vector<Bytes>& more = {})
+{
+    std::vector<Bytes> chunks = {riffChunk("fmt ", fmt), riffChunk("data", data)};
+    chunks.insert(chunks.end(), more.begin(), more.end());
+    return riffFile(chunks);
 }
 
 // The 16-byte "fmt " payload, with extra bytes behind it.
@@ -188,6 +200,14 @@ inline Bytes aiffFile(const char* formType, const std::vector<Bytes>& chunks)
     return out;
 }
 
+// An AIFF file of a COMM and an SSND chunk; with a compression type, an AIFF-C file.
+inline Bytes aiff(int16_t channels, uint32_t frames, int16_t bits, const Bytes& samples, const char* compression = nullptr,
+                  double rate = 44100.0)
+{
+    return aiffFile(compression ? "AIFC" : "AIFF", {aiffChunk("COMM", commPayload(channels, frames, bits, rate, compression)),
+                                                    aiffChunk("SSND", ssndPayload(samples))});
+}
+
 // Ogg Vorbis bytes of the channels (equal lengths) at the rate, encoded by libvorbis at a
 // fixed quality; deterministic for the same input.
 Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long sampleRate);
@@ -195,20 +215,57 @@ Bytes encodeOggVorbis(const std::vector<std::vector<float>>& channels, long samp
 // The compressed sample block of two equally long channels.
 Bytes encodeBlock(const std::vector<float>& left, const std::vector<float>& right);
 
-// Loads the sample from a heap copy of exactly the bytes, so that the address sanitizer sees
-// any read past them.
-inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t length)
+// Calls read with a stream over a heap copy of exactly the first length bytes, so that the
+// address sanitizer sees any read past them; returns what read returns.
+template <typename Read>
+auto readExactCopy(const Bytes& bytes, size_t length, Read&& read)
 {
     void* copy = std::malloc(length > 0 ? length : 1);
     if (length > 0)
         std::memcpy(copy, bytes.data(), length);
     Core::CMemoryDataStream stream(copy, int32_t(length), Core::CMemoryDataStream::kOwnedMalloc);
-    return sample.loadFromStream(&stream);
+    return read(stream);
+}
+template <typename Read>
+auto readExactCopy(const Bytes& bytes, Read&& read)
+{
+    return readExactCopy(bytes, bytes.size(), std::forward<Read>(read));
+}
+
+inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes, size_t length)
+{
+    return readExactCopy(bytes, length, [&](Core::CMemoryDataStream& stream) { return sample.loadFromStream(&stream); });
 }
 inline bool loadFromBytes(Core::IAudioSample& sample, const Bytes& bytes)
 {
     return loadFromBytes(sample, bytes, bytes.size());
 }
+
+// The store saved as a form in memory.
+inline Bytes storeBytes(Core::CDataStore& store)
+{
+    void* data = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&data, &length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return Bytes(bytes, bytes + length);
+}
+
+// What an impulse reader's readSamples handed out, freed as the impulse loader would.
+struct ImpulseChannels {
+    float* channels[2] = {nullptr, nullptr};
+    uint32_t frames = 0xFFFFFFFF;
+    ImpulseChannels() = default;
+    ImpulseChannels(const ImpulseChannels&) = delete;
+    ImpulseChannels& operator=(const ImpulseChannels&) = delete;
+    ~ImpulseChannels()
+    {
+        delete[] channels[0];
+        delete[] channels[1];
+    }
+    std::vector<float> left() const { return std::vector<float>(channels[0], channels[0] + frames); }
+    std::vector<float> right() const { return std::vector<float>(channels[1], channels[1] + frames); }
+};
 
 // Every truncation of the fixture (every stride-th length) and a number of copies with a few
 // bytes overwritten at seeded random places. Each call gets the damaged bytes.

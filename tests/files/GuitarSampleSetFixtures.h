@@ -62,11 +62,7 @@ inline Bytes guitarSetBytes(const std::vector<GuitarSample>& samples, const Guit
             store.set_data("right", sample.right.data(), static_cast<uint32_t>(sample.right.size() * 2));
         }
     }
-    void* form = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&form, &length);
-    const auto* bytes = static_cast<const uint8_t*>(form);
-    return Bytes(bytes, bytes + length);
+    return storeBytes(store);
 }
 
 struct Chord {

@@ -19,16 +19,10 @@ using filestest::Bytes;
 using filestest::Chord;
 using filestest::GuitarSample;
 
-// Reads from an exact heap copy, so that the address sanitizer sees any read past the bytes.
 template <typename Reader>
 Core::CResult readWith(Reader reader, guitar_sample_set_t& set, const Bytes& bytes) {
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty()) {
-        std::memcpy(copy, bytes.data(), bytes.size());
-    }
-    Core::CMemoryDataStream stream(copy, static_cast<int32_t>(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
     Core::CResult result(9, 9, "unset");
-    reader(set, result, &stream);
+    filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { reader(set, result, &stream); });
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,13 +20,7 @@ using filestest::Bytes;
 using filestest::TemporaryFolder;
 
 bool readBytes(wavetable_data_t& record, const Bytes& bytes) {
-    // An exact heap copy, so that the address sanitizer sees any read past the bytes.
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!bytes.empty()) {
-        std::memcpy(copy, bytes.data(), bytes.size());
-    }
-    Core::CMemoryDataStream stream(copy, static_cast<int32_t>(bytes.size()), Core::CMemoryDataStream::kOwnedMalloc);
-    return readQrvlWavetable(record, stream);
+    return filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { return readQrvlWavetable(record, stream); });
 }
 
 bool readPath(wavetable_data_t& record, const std::string& path) { return readBytes(record, filestest::readFile(path)); }
@@ -57,11 +50,7 @@ Bytes tableBytes(const TableEntries& entries) {
     if (!entries.waveData.empty()) {
         store.set_data("wave_data", entries.waveData.data(), static_cast<uint32_t>(entries.waveData.size() * 2));
     }
-    void* form = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&form, &length);
-    const auto* bytes = static_cast<const uint8_t*>(form);
-    return Bytes(bytes, bytes + length);
+    return filestest::storeBytes(store);
 }
 
 void expectResetValues(const wavetable_data_t& record) {
