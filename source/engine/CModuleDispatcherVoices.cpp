@@ -362,7 +362,9 @@ void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames
         const float gain = std::clamp(float(voice->fadeCountdown) * voice->fadeStep, 0.0f, 1.0f);
         buffer[0][i] *= gain;
         buffer[1][i] *= gain;
-        --voice->fadeCountdown;
+        // Held at 0: a voice whose end waits for the parameter lock must stay silent.
+        if (voice->fadeCountdown > 0)
+            --voice->fadeCountdown;
     }
     voice->lastFadedBlock = subBlockCopy_;
     if (voice->fadeCountdown > 0)

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CoreNotifications.h"
@@ -216,6 +219,42 @@ TEST_F(NoteLifecycle, AnIdleEnvelopeFadesTheVoiceOver263Frames)
     EXPECT_NEAR(probe.firstGain[0], 263 * 0.0037878789f * strip, 1e-5);
     EXPECT_NEAR(probe.firstGain[1], 199 * 0.0037878789f * strip, 1e-5);
     EXPECT_EQ(voices.activeVoices(), 0);
+}
+
+// The end of a voice waits for the oscillator parameter lock; while another thread holds it, a
+// voice whose fade has ended stays silent instead of sounding again at full level.
+TEST_F(NoteLifecycle, AFadedVoiceStaysSilentWhileItsEndWaitsForTheLock)
+{
+    voices.modules.constantOutput = true;
+    dispatcher().noteOn(60, 1.0f, 0, 0);
+    const std::vector<float> before = voices.render(2);
+    ASSERT_GT(std::fabs(before.back()), 1e-3f);
+    ASSERT_EQ(voices.activeVoices(), 1);
+    voices.pool().fadeVoicesOfKey(voices.activeVoice(0)->generator, 60);
+
+    Core::Threads::Lock* lock = voices.engine.core().getOscillatorParameterLock();
+    std::promise<void> held;
+    std::promise<void> done;
+    std::thread holder([&] {
+        Core::Threads::ScopedLock guard(lock);
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    // The 263-frame fade ends in the fifth block; five more follow with the voice uncollected.
+    const std::vector<float> out = voices.render(10);
+    const int32_t stillActive = voices.activeVoices();
+    done.set_value();
+    holder.join();
+
+    EXPECT_EQ(stillActive, 1);
+    float tail = 0.0f;
+    for (size_t i = 263; i < out.size(); ++i)
+        tail = std::max(tail, std::fabs(out[i]));
+    EXPECT_LT(tail, 1e-6f);
+    const std::vector<float> after = voices.render(1);
+    EXPECT_EQ(voices.activeVoices(), 0);
+    EXPECT_LT(std::fabs(after.back()), 1e-6f);
 }
 
 TEST_F(NoteLifecycle, ANoteAtHostFrame100At48kHzSoundsFromEngineFrame91)
