@@ -40,12 +40,14 @@ TEST(ParamDescriptor, InitClearsAndFillsDefaultsForMissingCallbacks)
     d.auxCode = 5;
     d.unitText = "x";
     d.numericId = 7;
+    d.aliasText = "x";
     initParamDescriptor(&d, "A", "B", "C", "D", -1, 1, 0, 0.5f, 4, 3, false, nullptr, nullptr, 4);
     EXPECT_EQ(d.displayCallback, &defaultParamDisplayText);
     EXPECT_EQ(d.parseCallback, &defaultParamParseText);
     EXPECT_EQ(d.auxCode, 0);
     EXPECT_EQ(d.numericId, 0);
     EXPECT_EQ(d.unitText, nullptr);
+    EXPECT_EQ(d.aliasText, nullptr);
     EXPECT_EQ(d.isAutomatable, 0);
     EXPECT_EQ(d.moduleParamId, 3);
     EXPECT_EQ(d.lawFlags, 4);
