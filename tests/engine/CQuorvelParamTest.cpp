@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "source/engine/parameters/param_descriptor_t.h"
@@ -160,4 +161,21 @@ TEST(CQuorvelParam, TextsGoThroughTheLawAndTheCallbacks)
     EXPECT_FLOAT_EQ(cell, 1.5f);
     EXPECT_EQ(p.getLastOrigin(), 3);
     EXPECT_DOUBLE_EQ(p.getDefaultNormalized(), 0.0);
+}
+
+TEST(CQuorvelParam, FromDescriptorPrintsTheTextAloneAndAlwaysStartsAtTheInitialValue)
+{
+    param_descriptor_t d = makeDescriptor(-12, 12, 6, 0, 0, "DRUM_%s_transpose", "DRM %s Pitch");
+    std::unique_ptr<CQuorvelParam> p(CQuorvelParam::CQuorvelParamFromDescriptor(&d, 4, 3, "D#", 0, nullptr));
+    EXPECT_STREQ(p->getInternalName()->get(), "DRUM_D#_transpose");
+    EXPECT_STREQ(p->getName()->get(), "DRM D# Pitch");
+    EXPECT_FLOAT_EQ(static_cast<float>(p->getNormalized()), 0.75f);
+    EXPECT_EQ(p->getInstance(), 3);
+    EXPECT_EQ(p->getHostIndex(), -1);
+
+    // A format that asks for a number with the text is printed as it stands, never handed one.
+    param_descriptor_t numbered = makeDescriptor(0, 1, 0, 6, 0, "X_%i_%s", "N %d");
+    std::unique_ptr<CQuorvelParam> q(CQuorvelParam::CQuorvelParamFromDescriptor(&numbered, 4, 0, "C", 0, nullptr));
+    EXPECT_STREQ(q->getInternalName()->get(), "X_%i_%s");
+    EXPECT_STREQ(q->getName()->get(), "N %d");
 }
