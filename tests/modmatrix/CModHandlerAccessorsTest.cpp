@@ -178,7 +178,8 @@ TEST_F(CModHandlerAccessors, TargetsByModuleParameter)
     mod_target_t* cutoff = matrix().findTarget(kParamKindFilter, 0, CFilterModule::kCutoff);
     ASSERT_NE(cutoff, nullptr);
     EXPECT_EQ(cutoff, matrix().findTargetByName("FLT_ 1_Cutoff"));
-    EXPECT_EQ(matrix().findTarget(kParamKindFilter, 3, CFilterModule::kCutoff), matrix().findTargetByName("FLT_ 4_Cutoff"));
+    EXPECT_EQ(matrix().findTarget(kParamKindFilter, 3, CFilterModule::kCutoff),
+              matrix().findTargetByName("FLT_ 4_Cutoff"));
     mod_target_t* pitch = matrix().findTarget(kParamKindPitch, 0, 2);
     ASSERT_NE(pitch, nullptr) << "the pitch module's third parameter";
     EXPECT_EQ(pitch->moduleIndex, 0);
