@@ -66,7 +66,7 @@ void CModHandler::setSlotState(int32_t slot, bool on)
         return;
     freeRouteTable();
     slots_[slot].state = on ? 1 : 0;
-    compileAndPublish();
+    rebuildRouteTable();
     // Switching a slot off takes its modulation out of the target at once.
     if (mod_target_t* target = slots_[slot].target)
         releaseTarget(target);
@@ -89,7 +89,7 @@ void CModHandler::setSlotMode(int32_t slot, int32_t mode)
         target->shownPeakValue = 0.0f;
         target->shownPeakOffset = 0.0f;
     }
-    compileAndPublish();
+    rebuildRouteTable();
 }
 
 mod_source_t* CModHandler::findSourceByFormat(const char* format, ...) const
