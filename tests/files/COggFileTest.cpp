@@ -69,10 +69,10 @@ TEST(COggFile, MonoStreamAtItsOwnRate)
 
 TEST(COggFile, StereoAndMultichannelTakeTheFirstTwoChannels)
 {
-    // Six channels are coded by libvorbis as 5.1 with the low-frequency channel in a submap of its
-    // own, which the stb_vorbis release at hand decodes wrongly; five exercise the same stride.
-    const double frequencies[5] = {300.0, 500.0, 700.0, 900.0, 1100.0};
-    for (int channels : {2, 3, 5}) {
+    // Six channels (5.1, the low-frequency channel in a submap of its own) are checked on files
+    // oggenc makes: libvorbisenc leaks a block of its 5.1 set-up, which the leak checker reports.
+    const double frequencies[8] = {300.0, 500.0, 700.0, 900.0, 1100.0, 1300.0, 1500.0, 1700.0};
+    for (int channels : {2, 3, 5, 8}) {
         SCOPED_TRACE(channels);
         std::vector<std::vector<float>> input;
         for (int c = 0; c < channels; ++c)
