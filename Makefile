@@ -5,7 +5,7 @@ TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
 
-.PHONY: all deps build test test-tsan demo clean
+.PHONY: all deps build test test-display test-tsan demo clean
 
 all: build
 
@@ -20,8 +20,16 @@ build: deps
 test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@env -u DISPLAY ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300 -LE display
+	@$(MAKE) --no-print-directory test-display
+
+# The display tests, one at a time (they share the pointer and keyboard), on a virtual X server;
+# failing when it cannot start.
+test-display:
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300
+		LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+		ctest --test-dir $(TEST_BUILD) --output-on-failure --timeout 300 -L display --no-tests=error
 
 # The thread tests again under the thread sanitizer; it builds only what they link.
 test-tsan: deps
