@@ -65,8 +65,9 @@ void CSmoothedDelay_32::process(float* samples, int32_t frames)
 {
     if (!buffer || capacity < 2)
         return;
-    // Positions 1 .. capacity - 1 hold the ring; position 0 repeats capacity - 1 so that a read
-    // between them interpolates across the wrap.
+    // Positions 1 .. capacity - 1 hold the ring, so a read before position 1 wraps by
+    // capacity - 1 (by the capacity it would land one sample late while the write position is
+    // below the delay). Position 0 repeats position capacity - 1 for reads across the wrap.
     const double period = double(capacity - 1);
     double smoothed = smoothedDelay;
     const double target = targetDelay;
