@@ -133,10 +133,18 @@ int32_t CDrawContext_AGG::getGlobalAlphaByte()
     return renderer ? int32_t(int64_t(255.0 * renderer->getMasterAlpha()) & 0xFF) : 0;
 }
 
+void CDrawContext_AGG::strokeLines()
+{
+    // A filled shape before switched the outline off; lines always take the frame colour.
+    renderer->setLineColor(frameColor);
+}
+
 void CDrawContext_AGG::drawLine(double x1, double y1, double x2, double y2)
 {
-    if (renderer)
-        renderer->line(x1 + offset.x, y1 + offset.y, x2 + offset.x, y2 + offset.y);
+    if (!renderer)
+        return;
+    strokeLines();
+    renderer->line(x1 + offset.x, y1 + offset.y, x2 + offset.x, y2 + offset.y);
 }
 
 void CDrawContext_AGG::moveTo(const CPoint& point)
@@ -150,6 +158,7 @@ void CDrawContext_AGG::lineTo(const CPoint& point)
     if (!renderer)
         return;
     const CPoint to(point.x + offset.x, point.y + offset.y);
+    strokeLines();
     renderer->line(pen.x, pen.y, to.x, to.y);
     pen = to;
 }
@@ -158,6 +167,7 @@ void CDrawContext_AGG::drawPolyline(const CPoint* points, const int32_t& count)
 {
     if (!renderer || !points || count <= 0)
         return;
+    strokeLines();
     renderer->resetPath();
     renderer->moveTo(points[0].x + offset.x, points[0].y + offset.y);
     for (int32_t k = 0; k < count; ++k)

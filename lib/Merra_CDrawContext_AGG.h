@@ -91,6 +91,7 @@ public:
 private:
     // The renderer's fill and outline for a shape of the style; false draws nothing.
     bool applyStyle(CDrawStyle style);
+    void strokeLines();
     CRect device(const CRect& rect) const;
     void clipRenderer();
 

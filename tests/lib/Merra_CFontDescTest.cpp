@@ -9,7 +9,7 @@
 
 #include "CORE/CMemoryDataStream.h"
 #include "framework/BuiltinArchives.h"
-#include "framework/ResourceStore.h"
+#include "support/BuiltinResource.h"
 
 using Merra::CFontDesc;
 
@@ -17,15 +17,7 @@ namespace {
 
 std::string archiveEntry(const char* name)
 {
-    namespace store = Ostra::ResourceStore;
-    const Ostra::BuiltinArchiveData archive = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);
-    store::openArchive(archive.data, archive.size);
-    int32_t size = 0;
-    void* bytes = store::getResource(name, &size);
-    std::string content = bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : "";
-    store::releaseResource(bytes);
-    store::closeArchive();
-    return content;
+    return testsupport::builtinResource(Ostra::BuiltinArchive::kFonts, name);
 }
 
 std::string faceBytes(const Merra::CFontFace& face)

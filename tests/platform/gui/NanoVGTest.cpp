@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "framework/BuiltinArchives.h"
-#include "framework/ResourceStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltinResource.h"
 #include "support/PngFile.h"
 #include "support/ReferenceRaster.h"
 #include "support/RunProgram.h"
@@ -185,8 +185,9 @@ TEST_F(NanoVG, ScissorUnderScaleAndRotationClipsEverythingOutside)
         testsupport::rotatedRectangleCoverage(kWidth, kHeight, 32, 24, 16.75, 9.75, 0.5);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (outside.at(x, y) == 0.0)
+            if (outside.at(x, y) == 0.0) {
                 ASSERT_EQ(pixel(x, y)[0], 0) << x << ", " << y;
+            }
 }
 
 TEST_F(NanoVG, ResetScissorDrawsEverywhereAndRestoreBringsTheScissorBack)
@@ -479,16 +480,7 @@ namespace {
 
 std::string builtinFont(const char* name)
 {
-    namespace store = Ostra::ResourceStore;
-    const Ostra::BuiltinArchiveData data = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);
-    store::closeArchive();
-    store::openArchive(data.data, data.size);
-    int32_t size = 0;
-    void* bytes = store::getResource(name, &size);
-    std::string content = bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : "";
-    store::releaseResource(bytes);
-    store::closeArchive();
-    return content;
+    return testsupport::builtinResource(Ostra::BuiltinArchive::kFonts, name);
 }
 
 struct InkBox {
