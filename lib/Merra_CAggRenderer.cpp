@@ -179,6 +179,7 @@ struct Glyph {
 
 struct FaceEntry {
     std::string name;
+    const uint8_t* source = nullptr;  // where the bytes were copied from
     std::vector<uint8_t> bytes;
     FT_Face face = nullptr;
     long charSize = -1;  // 26.6, the size set on the face
@@ -217,6 +218,7 @@ struct CAggRenderer::Impl {
     agg::span_allocator<Colour> spans;
     agg::path_storage path;   // the current path
     agg::path_storage shape;  // one shape drawn at once
+    agg::conv_stroke<agg::path_storage> stroke{shape};
 
     FT_Library library = nullptr;
     std::vector<FaceEntry> faces;
@@ -437,11 +439,10 @@ void CAggRenderer::drawShape(DrawPathFlag flag)
         }
     }
     if (flag != kFillOnly && lineOn_ && lineWidth_ > 0.0) {
-        agg::conv_stroke<agg::path_storage> stroke(r.shape);
-        stroke.width(lineWidth_);
-        stroke.line_cap(agg::round_cap);
-        stroke.line_join(agg::round_join);
-        rasterise(r.rasterizer, stroke, false);
+        r.stroke.width(lineWidth_);
+        r.stroke.line_cap(agg::round_cap);
+        r.stroke.line_join(agg::round_join);
+        rasterise(r.rasterizer, r.stroke, false);
         agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(lineColour_));
     }
 }
@@ -568,12 +569,14 @@ bool CAggRenderer::font(const char* name, const uint8_t* data, uint32_t byteCoun
         r.library = nullptr;
         return false;
     }
-    const std::string key = name ? name : "";
+    const char* key = name ? name : "";
     int found = -1;
     for (size_t k = 0; k < r.faces.size(); ++k) {
         const FaceEntry& entry = r.faces[k];
-        if (entry.name == key && entry.bytes.size() == byteCount &&
-            std::memcmp(entry.bytes.data(), data, byteCount) == 0) {
+        // Views select their font before every drawing: the same description's bytes are
+        // known by their address, other bytes are compared.
+        if (entry.name.compare(key) == 0 && entry.bytes.size() == byteCount &&
+            (entry.source == data || std::memcmp(entry.bytes.data(), data, byteCount) == 0)) {
             found = int(k);
             break;
         }
@@ -581,6 +584,7 @@ bool CAggRenderer::font(const char* name, const uint8_t* data, uint32_t byteCoun
     if (found < 0) {
         FaceEntry entry;
         entry.name = key;
+        entry.source = data;
         entry.bytes.assign(data, data + byteCount);
         if (FT_New_Memory_Face(r.library, entry.bytes.data(), FT_Long(byteCount), 0, &entry.face) != 0)
             return false;

@@ -14,6 +14,7 @@
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CWin32Bitmap.h"
+#include "support/AllocationCounter.h"
 #include "support/BuiltinResource.h"
 
 using Merra::CAggRenderer;
@@ -718,4 +719,34 @@ TEST(CDrawContext_AGG, MultiLineText)
     Surface none;
     none.context.drawStringMultiLine(nullptr, CRect(0, 0, 100, 60), true, Merra::kLeftText);
     EXPECT_TRUE(inkOf(none).empty());
+}
+
+// Once a drawing has run, drawing it again allocates nothing: the renderer keeps its path,
+// stroke, span and glyph storage.
+TEST(CDrawContext_AGG, RepeatedDrawingAllocatesNothing)
+{
+    const CPoint points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 60}};
+    const auto draw = [&](Surface& s) {
+        s.context.setFont(nullptr, 14, 0);
+        s.context.setFrameColor(CColor(0, 255, 0, 255));
+        s.context.setFillColor(CColor(255, 0, 0, 200));
+        s.context.drawRect(CRect(5, 5, 50, 50), Merra::kDrawFilledAndStroked);
+        s.context.drawRoundRect(CRect(20, 20, 80, 80), 6, Merra::kDrawFilled);
+        s.context.drawEllipse(CRect(30, 30, 70, 60), Merra::kDrawStroked);
+        s.context.drawPolygon(points, 4, Merra::kDrawFilledAndStroked, true, true);
+        s.context.fillRectLinearGradient(CRect(0, 0, 100, 100), CColor(0, 0, 0, 255), kWhite, 1.0);
+        s.context.drawRect(CRect(60, 60, 90, 90), Merra::kDrawFilled);
+        s.context.drawString("Quorvel", CRect(0, 0, 100, 30), true, Merra::kCenterText);
+        s.context.drawStringMultiLine("one\ntwo", CRect(0, 40, 100, 90), true, Merra::kLeftText);
+    };
+    Surface s;
+    {
+        // The first drawing fills the storage (and shows that the counter sees it).
+        testsupport::AllocationCounter first;
+        draw(s);
+        EXPECT_GT(first.count(), 0);
+    }
+    testsupport::AllocationCounter counter;
+    draw(s);
+    EXPECT_EQ(counter.count(), 0);
 }
