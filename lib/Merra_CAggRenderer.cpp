@@ -770,6 +770,11 @@ bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int
 
 }  // namespace
 
+// GCC 12 takes AGG's reallocation of the blur stack (free, then a new block) for a use after
+// free once it is inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
 void CAggRenderer::stackBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t radiusX, uint32_t radiusY)
 {
     if (!limitBox(buffer_, x1, y1, x2, y2))
@@ -793,6 +798,8 @@ void CAggRenderer::recursiveBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     blur.blur_x(pixels, radiusX);
     blur.blur_y(pixels, radiusY);
 }
+
+#pragma GCC diagnostic pop
 
 namespace {
 
