@@ -4,8 +4,11 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
+FUZZ_BUILD := build/fuzz
+# Seconds each fuzz target runs in make fuzz.
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo clean
+.PHONY: all deps build test test-display test-tsan demo fuzz clean
 
 all: build
 
@@ -40,6 +43,19 @@ test-tsan: deps
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
 	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# Every fuzz target in turn under libFuzzer (clang, in a build of its own), each for
+# FUZZ_SECONDS. The corpora start from the seeds the test build writes and grow in
+# build/fuzz/corpus/<target>; findings land in build/fuzz/findings/<target>.
+fuzz: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS) --target test_fuzz
+	@QUORVEL_FUZZ_SEED_DIR=$(CURDIR)/$(FUZZ_BUILD)/seeds $(TEST_BUILD)/tests/test_fuzz \
+		--gtest_filter=FuzzTargets.WritesTheSeedCorpusWhenAsked --gtest_brief=1 > /dev/null
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quorvel-fuzz
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -185,8 +185,9 @@ TEST_F(NanoVG, ScissorUnderScaleAndRotationClipsEverythingOutside)
         testsupport::rotatedRectangleCoverage(kWidth, kHeight, 32, 24, 16.75, 9.75, 0.5);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (outside.at(x, y) == 0.0)
+            if (outside.at(x, y) == 0.0) {
                 ASSERT_EQ(pixel(x, y)[0], 0) << x << ", " << y;
+            }
 }
 
 TEST_F(NanoVG, ResetScissorDrawsEverywhereAndRestoreBringsTheScissorBack)
