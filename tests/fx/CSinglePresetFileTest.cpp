@@ -266,8 +266,8 @@ TEST_F(EffectPresets, ADefaultPresetNameWithItsExtensionGetsNoSecondOne)
     {
         EffectRef<CFXClipper> writer(new CFXClipper);
         setAll(writer.get(), kStored);
-        ASSERT_TRUE(CInsertFX::savePresetFile(writer.get(), (effectFolder("Clipper") / "Init.FXPRESET").string().c_str()));
-        ASSERT_TRUE(CInsertFX::savePresetFile(writer.get(), (effectFolder("Clipper") / "Warm.fxPreset").string().c_str()));
+        for (const char* name : {"Init.FXPRESET", "Warm.fxPreset"})
+            ASSERT_TRUE(CInsertFX::savePresetFile(writer.get(), (effectFolder("Clipper") / name).string().c_str()));
     }
     // The clipper's own constructor still sees its own default name, so each loads afterwards.
     EffectRef<NamedClipper> upper(new NamedClipper("Clipper", "Init.FXPRESET"));

@@ -56,8 +56,8 @@ CFXClipper::CFXClipper()
     tailLength_ = 10;
     loadInitialPreset();
     // Whatever the initial preset set, the first block starts at it without a glide.
-    postGainCurrent_ = postGainTarget_;
-    mixCurrent_ = mixTarget_;
+    postGainCurrent_ = getPostGainTarget();
+    mixCurrent_ = getMixTarget();
 }
 
 CFXClipper::~CFXClipper()
@@ -115,17 +115,17 @@ void CFXClipper::parameterChanged(Ostra::ParameterProperty* property)
     const float value = modulatedValue(property, modulation_[index]);
     switch (index) {
     case kThreshold:
-        threshold_ = decibelsToGain(value);
+        threshold_.store(decibelsToGain(value), std::memory_order_relaxed);
         break;
     case kFilter:
         cutoff_ = std::max(value, kMinimumCutoff);
-        filterCoefficient_ = float(double(cutoff_) / kFilterReference + 1e-12);
+        filterCoefficient_.store(float(double(cutoff_) / kFilterReference + 1e-12), std::memory_order_relaxed);
         break;
     case kPostGain:
-        postGainTarget_ = decibelsToGain(value);
+        postGainTarget_.store(decibelsToGain(value), std::memory_order_relaxed);
         break;
     case kMix:
-        mixTarget_ = sendMode_ ? 1.0f : value;
+        mixTarget_.store(sendMode_ ? 1.0f : value, std::memory_order_relaxed);
         break;
     default:
         break;
@@ -149,13 +149,15 @@ void CFXClipper::process(float** inputs, float** outputs, FXTransport* /*transpo
     float gain = postGainCurrent_;
     float stateLeft = filterState_[0];
     float stateRight = filterState_[1];
-    const float threshold = threshold_;
-    const float coefficient = filterCoefficient_;
+    const float threshold = getThreshold();
+    const float coefficient = getFilterCoefficient();
+    const float mixTarget = getMixTarget();
+    const float gainTarget = getPostGainTarget();
     for (int32_t i = 0; i < frames; ++i) {
         const float xL = inLeft[i];
         const float xR = inRight[i];
-        mix = glide(mix, mixTarget_);
-        gain = glide(gain, postGainTarget_);
+        mix = glide(mix, mixTarget);
+        gain = glide(gain, gainTarget);
         stateLeft = lowPass(stateLeft, clip(xL, threshold), coefficient);
         stateRight = lowPass(stateRight, clip(xR, threshold), coefficient);
         outLeft[i] = xL + (gain * stateLeft - xL) * mix;

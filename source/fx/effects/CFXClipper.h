@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
@@ -47,11 +48,11 @@ public:
     void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // For inspection: the values the next frame starts from.
-    float getThreshold() const { return threshold_; }
-    float getFilterCoefficient() const { return filterCoefficient_; }
-    float getMixTarget() const { return mixTarget_; }
+    float getThreshold() const { return threshold_.load(std::memory_order_relaxed); }
+    float getFilterCoefficient() const { return filterCoefficient_.load(std::memory_order_relaxed); }
+    float getMixTarget() const { return mixTarget_.load(std::memory_order_relaxed); }
     float getMixCurrent() const { return mixCurrent_; }
-    float getPostGainTarget() const { return postGainTarget_; }
+    float getPostGainTarget() const { return postGainTarget_.load(std::memory_order_relaxed); }
 
 protected:
     ~CFXClipper() override;
@@ -62,10 +63,11 @@ private:
     Ostra::ParameterProperty* properties_[kNumParameters] = {};
     float filterState_[2] = {0.0f, 0.0f};
     float cutoff_ = 22050.0f;
-    float filterCoefficient_ = 1.0f;
-    float threshold_ = 1.0f;
+    // Written by parameter changes on any thread, read once per block by process.
+    std::atomic<float> filterCoefficient_{1.0f};
+    std::atomic<float> threshold_{1.0f};
+    std::atomic<float> postGainTarget_{1.0f};
+    std::atomic<float> mixTarget_{1.0f};
     float postGainCurrent_ = 1.0f;
-    float postGainTarget_ = 1.0f;
     float mixCurrent_ = 1.0f;
-    float mixTarget_ = 1.0f;
 };
