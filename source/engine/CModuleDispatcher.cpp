@@ -254,6 +254,9 @@ void CModuleDispatcher::buildModules()
     enrol(tranceGates_, 8);
     mixer_->registerNames(modHandler_.get());
     drumSequencer_->registerAtModMatrix(modHandler_.get());
+    if (core_)
+        core_->registerMacroModTargets(modHandler_.get());
+    applyAllModuleRows();
 }
 
 void CModuleDispatcher::buildOscillators()

@@ -13,12 +13,14 @@
 #include "CORE/VectorOps.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/content/CExpansionManager.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
-#include "source/engine/voices/CVoicePool.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 
@@ -139,7 +141,7 @@ CQuorvel::LockPair::~LockPair()
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     : CAudioPreviews(this),
       callback_(callback),
-      editor_(std::make_unique<Merra::CMerrabelEditor>(kEditorWidth, kEditorHeight)),
+      editor_(std::make_unique<CQuorvelEditor>(this)),
       presetHolder_(this),
       undoManager_(this, kUndoSteps),
       stateBlob_(std::begin(kDefaultStateBlob), std::end(kDefaultStateBlob))
@@ -164,6 +166,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         manager.addListener(self);
     });
 
+    createHostParameters();
+    assignHostIndexes();
     presetHolder_.reset(2);
     dispatcher_ = std::make_unique<CModuleDispatcher>(this);
     presetHolder_.reset(4);
@@ -526,9 +530,8 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
             write[c] += n;
         }
         songPosition += double(n) / samplesPerBeat;
-        for (int32_t knob = 0; knob < 3; ++knob)
-            macroSource_[knob] =
-                float(double(macroSource_[knob]) + 1e-19 + (double(macroEffective_[knob]) - macroSource_[knob]) * 0.05);
+        for (int32_t g = 1; g <= 3; ++g)
+            macroSource_[g] = float(double(macroSource_[g]) + 1e-19 + (double(macroEffective_[g]) - macroSource_[g]) * 0.05);
         framesThisCall_ += n;
         remaining -= n;
     }
@@ -607,21 +610,6 @@ void CQuorvel::updateCpuMeter(int32_t engineFrames)
 }
 
 // ---- Parameters, state, MIDI ----------------------------------------------------------------
-
-void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
-{
-    if (!parameter)
-        return;
-    if (parameter->hostIndex >= 0 && callback_)
-        callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
-}
-
-void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*value*/, int32_t /*origin*/)
-{
-    // Only host parameters carry a value to report, and this build has none.
-    if (parameter)
-        parameterChanged(parameter);
-}
 
 int32_t CQuorvel::getChunk(void** data)
 {

@@ -21,6 +21,7 @@ class CQuorvel;
 class CFXManager {
 public:
     static constexpr int32_t kNumBuses = 8;
+    static constexpr int32_t kNumSlots = 8;
     static constexpr int32_t kNumSends = 8;
     static constexpr int32_t kNumRoutes = 12;
     static constexpr int32_t kBlockFrames = 512;
@@ -60,6 +61,13 @@ public:
 
     void processBuses(float** channels, int32_t frames);
 
+    // A slot's normalised gain (0..1 for -12..+12 dB; 0.5 is 0 dB). Outside the buses and slots
+    // the getter gives 0 and the setter does nothing.
+    float getSlotGain(int32_t bus, int32_t slot) const;
+    void setSlotGain(int32_t bus, int32_t slot, float gain);
+    // The slot's gain field, the value cell of its host parameter; null outside.
+    float* getSlotGainCell(int32_t bus, int32_t slot);
+
     int32_t getBusRoute(int32_t bus) const { return bus >= 0 && bus < kNumBuses ? buses_[bus].route : 0; }
     // The buses in the order they run.
     const int32_t* getProcessingOrder() const { return order_; }
@@ -87,6 +95,7 @@ public:
 
 private:
     struct Bus {
+        float slotGain[kNumSlots] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
         float input[2][kBlockFrames] = {};
         float direct[2][kBlockFrames] = {};
         float* inputPair[2] = {};
