@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "framework/BuiltinArchives.h"
-#include "framework/ResourceStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltinResource.h"
 #include "support/PngFile.h"
 #include "support/ReferenceRaster.h"
 #include "support/RunProgram.h"
@@ -480,16 +480,7 @@ namespace {
 
 std::string builtinFont(const char* name)
 {
-    namespace store = Ostra::ResourceStore;
-    const Ostra::BuiltinArchiveData data = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);
-    store::closeArchive();
-    store::openArchive(data.data, data.size);
-    int32_t size = 0;
-    void* bytes = store::getResource(name, &size);
-    std::string content = bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : "";
-    store::releaseResource(bytes);
-    store::closeArchive();
-    return content;
+    return testsupport::builtinResource(Ostra::BuiltinArchive::kFonts, name);
 }
 
 struct InkBox {
