@@ -167,7 +167,7 @@ int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t fram
         frames = m_MaxInputBlock;
     float* block = m_History + kHistoryLead;
     if (m_InputRate > m_OutputRate)
-        m_Filter.process(input, block, frames);
+        m_Filter.processAntiAlias(input, block, frames);
     else
         Core::vec_copy(input, block, frames);
 
