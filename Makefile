@@ -5,7 +5,7 @@ TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
 
-.PHONY: all deps build test test-tsan demo clean
+.PHONY: all deps build test test-tsan demo bench clean
 
 all: build
 
@@ -32,6 +32,11 @@ test-tsan: deps
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
 	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
+# build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).
+bench: build
+	@$(RELEASE_BUILD)/quorvel-bench $(if $(BASELINE),--baseline $(BASELINE)) $(BENCH_ARGS)
 
 clean:
 	rm -rf build

@@ -93,6 +93,25 @@ float CNPointEnvelope::tickVoice(NPointVoiceState* voice)
     return finishSegment(state, level);
 }
 
+void CNPointEnvelope::stepVoice(NPointVoiceState* voice)
+{
+    NPointVoiceState& state = *voice;
+    if (!state.segment)
+        return;
+    state.phase += double(speed) * state.segment->rate;
+    advancePosition(state, 1);
+    if (timedRelease) {
+        if (state.releaseCountdown == 0) {
+            state.releaseCountdown = -1;
+            releaseVoice(voice);
+        } else if (state.releaseCountdown > 0) {
+            --state.releaseCountdown;
+        }
+    }
+    if (state.phase >= 1.0)
+        finishSegment(state, 0.0f);
+}
+
 float CNPointEnvelope::tickVoiceTimed(NPointVoiceState* voice, int32_t steps)
 {
     NPointVoiceState& state = *voice;

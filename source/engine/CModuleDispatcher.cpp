@@ -380,8 +380,15 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
     framesSinceWake_ += frames;
     if (framesSinceWake_ < kFramesPerWake)
         return;
-    workerEvent_.wait();  // the previous job has ended
     framesSinceWake_ = 0;
+    // Waking the worker costs two system calls on the audio thread; a job without work is
+    // not worth them.
+    bool work = false;
+    for (auto& oscillator : oscillators_)
+        work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
+    if (!work)
+        return;
+    workerEvent_.wait();  // the previous job has ended
     workerEvent_.reset();
     ++workTriggers_;
     worker_.trigger(kWorkJob);
@@ -428,7 +435,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             }
             float* channel = channels_[c];
             for (int32_t i = 0; i < n; ++i)
-                channel[i] = dcFilters_[c].process(channel[i]);
+                channel[i] = dcFilters_[c].tick(channel[i]);
         }
 
     fxManager_->setRunState(0, globalBeatPosition_);
@@ -465,7 +472,7 @@ void CModuleDispatcher::runDCStage(int32_t frames)
         float* channel = channels_[c];
         CVAOnePoleFilter& filter = dcFilters_[c];
         for (int32_t i = 0; i < frames; ++i)
-            channel[i] = filter.process(channel[i]);
+            channel[i] = filter.tick(channel[i]);
     }
 }
 

@@ -125,7 +125,8 @@ private:
     void restartSmoothing();
     void smoothSustain();
     float sustainLevelOf(float sustain) const;
-    void stepSample(VoiceRecord& v, float sustainLevel, float decayDepth);
+    bool stepSample(VoiceRecord& v, float sustainLevel);
+    void evaluateLevel(VoiceRecord& v, float decayDepth);
     void beginRelease(VoiceRecord& v);
     static void onTargetChanged(mod_target_t* target);
 

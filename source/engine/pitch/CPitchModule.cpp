@@ -387,7 +387,10 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
     float mult = 1.0f;
     for (int32_t i = 0; i < frames; ++i) {
         float e = 0.0f;
-        if (envelopeEnabled_) {
+        // The envelope's level is read only when the latch takes it.
+        if (envelopeEnabled_ && s.latchCountdown >= 1) {
+            envelope_.stepVoice(s.playState);
+        } else if (envelopeEnabled_) {
             e = envelope_.tickVoice(s.playState);
             if (steps_ != 0.0f) {
                 const float n = static_cast<float>(static_cast<int32_t>((1.0f - steps_) * 63.0f) + 1);
@@ -403,7 +406,9 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
         if (i == 0)
             *s.envelopeSlot = s.latched;
         s.smoothedBend = s.smoothedBend + 1e-19f + (bendTarget_ - s.smoothedBend) * bendCoefficient_;
-        mult = s.smoothedBend * kr * std::exp2(s.latched * range_ / 12.0f);
+        // Only the last frame's ratio leaves the block.
+        if (i == frames - 1)
+            mult = s.smoothedBend * kr * std::exp2(s.latched * range_ / 12.0f);
 
         if (portaMode_ < 1) {
             legato_ = 0.0f;
@@ -416,7 +421,7 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
                 const float shape = glideShape(g.position, glideCurve_);
                 g.position += glideRate_;
                 if (g.position < 1.0f) {
-                    if (g.from != 0.0f)
+                    if (g.from != 0.0f && i == frames - 1)
                         mult *= g.ratio * (g.from + shape * g.difference) / g.from;
                     if (portaMode_ == kPortaLegato)
                         legato_ = shape;

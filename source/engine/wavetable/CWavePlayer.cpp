@@ -480,6 +480,20 @@ float CWavePlayer::stepPlain()
     return out;
 }
 
+void CWavePlayer::renderPlain(float* out, int32_t frames)
+{
+    const double step = state->frequencyFactor * state->phaseStep;
+    const float* s = state->current->samples;
+    double phase = state->phase;
+    for (int32_t n = 0; n < frames; ++n) {
+        const double p = phase * kTableSize;
+        const int32_t i = static_cast<int32_t>(p);
+        out[n] = static_cast<float>(s[i] + (p - i) * (s[i + 1] - s[i]));
+        phase = wrapPhase(phase + step);
+    }
+    state->phase = phase;
+}
+
 float CWavePlayer::stepVibrato()
 {
     const float out = readTable(state->phase);

@@ -117,6 +117,8 @@ public:
     void updateVoicePhaseOffset();
 
     float stepPlain();
+    // stepPlain for a whole block, the phase kept in a register.
+    void renderPlain(float* out, int32_t frames);
     float stepVibrato();
     float stepFmAm();
     float stepFull();
