@@ -40,6 +40,9 @@ public:
     double getPosition() const { return m_Position; }
     double getStep() const { return m_Step; }
     int32_t getLead() const { return m_Lead; }
+    // The fixed-count form's delay in output frames: the cubic reads two input frames back,
+    // the decimating low-pass adds its group delay at low frequencies, the ring its lead.
+    double getLatency() const;
 
 private:
     void retune();

@@ -293,17 +293,17 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     for (int32_t i = 0; i < 10; ++i)
         dispatcher().renderBlock(out.pointers, 64);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work the worker sleeps";
-    EXPECT_EQ(dispatcher().getFramesSinceWake(), 640 % 132);
+    EXPECT_EQ(dispatcher().getFramesSinceWake(), 64) << "the count restarts at each due wake";
 
     oscillator->requestBackgroundWork();
     oscillator->setActive(false);
     for (int32_t i = 0; i < 3; ++i)
         dispatcher().renderBlock(out.pointers, 64);
+    while (dispatcher().getFramesSinceWake() != 0)
+        dispatcher().renderBlock(out.pointers, 1);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "an inactive oscillator's work waits";
 
     oscillator->setActive(true);
-    while (dispatcher().getFramesSinceWake() != 0)
-        dispatcher().renderBlock(out.pointers, 1);
     dispatcher().renderBlock(out.pointers, 64);
     dispatcher().renderBlock(out.pointers, 64);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 0);
