@@ -134,8 +134,8 @@ TEST(CWavePlayerTest, BindingSetsOnlyTheNonZeroDefaults)
     EXPECT_EQ(s.other, &s.slots[1]);
     EXPECT_EQ(s.frequencyFactor, 1.0f);
     EXPECT_EQ(s.vibratoSource, &s.vibratoValue);
-    EXPECT_EQ(s.slots[0].fadeLength, 40);
-    EXPECT_EQ(s.slots[1].fadeLength, 40);
+    EXPECT_EQ(s.slots[0].effectiveFadeLength(), 40);
+    EXPECT_EQ(s.slots[1].effectiveFadeLength(), 40);
     EXPECT_EQ(s.sampleRate, 44100.0f);
     EXPECT_FLOAT_EQ(s.sampleRateReciprocal, 1.0f / 44100.0f);
     EXPECT_EQ(p.player.mode, 1);

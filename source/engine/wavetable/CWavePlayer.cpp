@@ -87,7 +87,7 @@ float fmAmountCurve(float x) { return 40.0f * x * x; }
 float nextTableCrossfadeValue(WavePlayerState* state, float currentValue, float fraction, int32_t index)
 {
     WaveTableSlot* current = state->current;
-    const int32_t length = current->fadeLength * (state->longFade ? CWavePlayer::kOversampling : 1);
+    const int32_t length = current->effectiveFadeLength() * (state->longFade ? CWavePlayer::kOversampling : 1);
     const float target = interpolate(state->other->samples, fraction, index);
     float g = 1.0f - static_cast<float>(current->fadeCounter) / static_cast<float>(length);
     g = g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
@@ -141,8 +141,6 @@ void CWavePlayer::bindState(WavePlayerState* boundState)
     state->other = &state->slots[1];
     state->frequencyFactor = 1.0f;
     state->vibratoSource = &state->vibratoValue;
-    state->slots[0].fadeLength = 40;
-    state->slots[1].fadeLength = 40;
     state->sampleRate = 44100.0f;
     state->sampleRateReciprocal = 1.0f / 44100.0f;
 }
