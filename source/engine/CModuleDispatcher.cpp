@@ -433,9 +433,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
                 dcFilters_[c].reset();
                 continue;
             }
-            float* channel = channels_[c];
-            for (int32_t i = 0; i < n; ++i)
-                channel[i] = dcFilters_[c].tick(channel[i]);
+            dcFilters_[c].processBlock(channels_[c], n);
         }
 
     fxManager_->setRunState(0, globalBeatPosition_);
@@ -468,12 +466,7 @@ void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
 
 void CModuleDispatcher::runDCStage(int32_t frames)
 {
-    for (int32_t c = 0; c < 2; ++c) {
-        float* channel = channels_[c];
-        CVAOnePoleFilter& filter = dcFilters_[c];
-        for (int32_t i = 0; i < frames; ++i)
-            channel[i] = filter.tick(channel[i]);
-    }
+    CVAOnePoleFilter::processPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
 }
 
 void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)

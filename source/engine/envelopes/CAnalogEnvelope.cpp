@@ -353,6 +353,73 @@ bool CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel)
     }
 }
 
+// count samples of stepSample, each stage in a loop of its own; returns whether the level
+// is stale after the last one.
+bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLevel)
+{
+    bool stale = false;
+    while (count > 0) {
+        switch (v.stage) {
+        case kStageAttack:
+        case kStageDecay:
+        case kStageRelease:
+        case kStageHold: {
+            const int32_t stage = v.stage;
+            const float rate = stage == kStageAttack  ? v.attack_rate
+                               : stage == kStageDecay ? v.decay_rate
+                               : stage == kStageHold  ? v.hold_rate
+                                                      : v.release_rate;
+            float phase = v.phase;
+            // Hold ends at 1 or above; the curved stages run while below 1 (a NaN ends them).
+            const bool hold = stage == kStageHold;
+            bool ended = false;
+            while (count > 0) {
+                --count;
+                phase += rate;
+                if (hold ? phase >= 1.0f : !(phase < 1.0f)) {
+                    ended = true;
+                    break;
+                }
+            }
+            v.phase = phase;
+            stale = !hold && !ended;
+            if (hold)
+                v.level = 1.0f;
+            if (!ended)
+                break;
+            // The stage's end, as stepSample makes it.
+            switch (stage) {
+            case kStageAttack:
+                v.phase = 0.0f;
+                v.level = 1.0f;
+                v.stage = kStageHold;
+                break;
+            case kStageHold:
+                v.phase = 0.0f;
+                v.stage = kStageDecay;
+                break;
+            case kStageDecay:
+                v.phase = 0.0f;
+                v.level = sustainLevel;
+                v.stage = kStageSustain;
+                break;
+            default:
+                v.level = 0.0f;
+                v.stage = kStageIdle;
+                break;
+            }
+            break;
+        }
+        default:
+            // Sustain and idle set the same values at every sample.
+            stale = stepSample(v, sustainLevel);
+            count = 0;
+            break;
+        }
+    }
+    return stale;
+}
+
 // The curve of the current stage at the current phase. A release falls monotonically, so an
 // amplifier release found below the idle level here has crossed it at some sample since the
 // last evaluation and stays silent from then on, as a check at every sample would find.
@@ -409,7 +476,7 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
         if (m_blockCounter)
             m_stamps[voice] = *m_blockCounter;
         bool stale = false;
-        for (int32_t i = 0; i < frames; ++i) {
+        for (int32_t i = 0; i < frames;) {
             if (v.release_countdown >= 0) {
                 if (v.release_countdown == 0) {
                     if (stale)
@@ -428,17 +495,27 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
                     }
                     if (delayed == i)
                         ++delayed;
+                    ++i;
                     continue;
                 }
                 if (v.attack_rate != 0.0f) {
                     v.stage = kStageAttack;
+                    stale = stepSample(v, sustainLevel);
                 } else {
                     v.level = 1.0f;
                     v.stage = kStageHold;
-                    continue;
                 }
+                ++i;
+                continue;
             }
-            stale = stepSample(v, sustainLevel);
+            // This sample and the ones before the next release start step alike.
+            int32_t run = frames - i;
+            if (v.release_countdown >= 0) {
+                run = std::min(run, v.release_countdown + 1);
+                v.release_countdown -= run - 1;
+            }
+            stale = stepRun(v, run, sustainLevel);
+            i += run;
         }
         if (stale)
             evaluateLevel(v, decayDepth);

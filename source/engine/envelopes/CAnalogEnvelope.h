@@ -126,6 +126,7 @@ private:
     void smoothSustain();
     float sustainLevelOf(float sustain) const;
     bool stepSample(VoiceRecord& v, float sustainLevel);
+    bool stepRun(VoiceRecord& v, int32_t count, float sustainLevel);
     void evaluateLevel(VoiceRecord& v, float decayDepth);
     void beginRelease(VoiceRecord& v);
     static void onTargetChanged(mod_target_t* target);

@@ -267,12 +267,15 @@ void CFilterBank::updateCoefficients()
 void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to, float step)
 {
     // The one-pole (a bank's model until a type is chosen) without a virtual call per sample.
-    if (left_ == &onePole_[0] && right_ == &onePole_[1]) {
+    if (left_ == &onePole_[0] && right_ == &onePole_[1] && left != right) {
+        CVAOnePoleFilter::processPair(onePole_[0], onePole_[1], left + from, right + from, to - from);
+        float gain = outputGain_;
         for (int32_t i = from; i < to; ++i) {
-            left[i] = onePole_[0].tick(left[i]) * outputGain_;
-            right[i] = onePole_[1].tick(right[i]) * outputGain_;
-            outputGain_ += step;
+            left[i] *= gain;
+            right[i] *= gain;
+            gain += step;
         }
+        outputGain_ = gain;
         return;
     }
     for (int32_t i = from; i < to; ++i) {

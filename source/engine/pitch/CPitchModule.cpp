@@ -385,12 +385,16 @@ void CPitchModule::retriggerVoicePitch(voice_t* voice, int32_t countdown)
 void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr)
 {
     float mult = 1.0f;
+    // The envelope's level is read only when the latch takes it; the steps between are taken
+    // together before the next read.
+    int32_t envelopeSteps = 0;
     for (int32_t i = 0; i < frames; ++i) {
         float e = 0.0f;
-        // The envelope's level is read only when the latch takes it.
         if (envelopeEnabled_ && s.latchCountdown >= 1) {
-            envelope_.stepVoice(s.playState);
+            ++envelopeSteps;
         } else if (envelopeEnabled_) {
+            envelope_.stepVoiceRun(s.playState, envelopeSteps);
+            envelopeSteps = 0;
             e = envelope_.tickVoice(s.playState);
             if (steps_ != 0.0f) {
                 const float n = static_cast<float>(static_cast<int32_t>((1.0f - steps_) * 63.0f) + 1);
@@ -443,6 +447,7 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             --s.pending.countdown;
         }
     }
+    envelope_.stepVoiceRun(s.playState, envelopeSteps);
     if (!ownsVoice(voice))
         return;
     voice->pitchRatios[0] = mult;
