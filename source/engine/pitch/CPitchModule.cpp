@@ -388,9 +388,15 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
     // The envelope's level is read only when the latch takes it; the steps between are taken
     // together before the next read.
     int32_t envelopeSteps = 0;
+    // The per-sample state stays in registers for the block.
+    float smoothedBend = s.smoothedBend;
+    float latched = s.latched;
+    int32_t latchCountdown = s.latchCountdown;
+    const float bendTarget = bendTarget_;
+    const float bendCoefficient = bendCoefficient_;
     for (int32_t i = 0; i < frames; ++i) {
         float e = 0.0f;
-        if (envelopeEnabled_ && s.latchCountdown >= 1) {
+        if (envelopeEnabled_ && latchCountdown >= 1) {
             ++envelopeSteps;
         } else if (envelopeEnabled_) {
             envelope_.stepVoiceRun(s.playState, envelopeSteps);
@@ -402,17 +408,17 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             }
             e = 2.0f * e - 1.0f;
         }
-        if (s.latchCountdown < 1) {
-            s.latchCountdown = kLatchSamples;
-            s.latched = e * (1.0f - 2.0f * flip_);
+        if (latchCountdown < 1) {
+            latchCountdown = kLatchSamples;
+            latched = e * (1.0f - 2.0f * flip_);
         }
-        --s.latchCountdown;
+        --latchCountdown;
         if (i == 0)
-            *s.envelopeSlot = s.latched;
-        s.smoothedBend = s.smoothedBend + 1e-19f + (bendTarget_ - s.smoothedBend) * bendCoefficient_;
+            *s.envelopeSlot = latched;
+        smoothedBend = smoothedBend + 1e-19f + (bendTarget - smoothedBend) * bendCoefficient;
         // Only the last frame's ratio leaves the block.
         if (i == frames - 1)
-            mult = s.smoothedBend * kr * std::exp2(s.latched * range_ / 12.0f);
+            mult = smoothedBend * kr * std::exp2(latched * range_ / 12.0f);
 
         if (portaMode_ < 1) {
             legato_ = 0.0f;
@@ -448,6 +454,9 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
         }
     }
     envelope_.stepVoiceRun(s.playState, envelopeSteps);
+    s.smoothedBend = smoothedBend;
+    s.latched = latched;
+    s.latchCountdown = latchCountdown;
     if (!ownsVoice(voice))
         return;
     voice->pitchRatios[0] = mult;
