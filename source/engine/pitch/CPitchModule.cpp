@@ -394,6 +394,7 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
     int32_t latchCountdown = s.latchCountdown;
     const float bendTarget = bendTarget_;
     const float bendCoefficient = bendCoefficient_;
+    bool bendSettled = false;
     for (int32_t i = 0; i < frames; ++i) {
         float e = 0.0f;
         if (envelopeEnabled_ && latchCountdown >= 1) {
@@ -415,7 +416,12 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
         --latchCountdown;
         if (i == 0)
             *s.envelopeSlot = latched;
-        smoothedBend = smoothedBend + 1e-19f + (bendTarget - smoothedBend) * bendCoefficient;
+        if (!bendSettled) {
+            const float next = smoothedBend + 1e-19f + (bendTarget - smoothedBend) * bendCoefficient;
+            // A step that changes nothing has reached the fixed point: every later one would too.
+            bendSettled = next == smoothedBend;
+            smoothedBend = next;
+        }
         // Only the last frame's ratio leaves the block.
         if (i == frames - 1)
             mult = smoothedBend * kr * std::exp2(latched * range_ / 12.0f);
