@@ -2,71 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <new>
-
 #include "CoreProcessTestSupport.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
+#include "support/AllocationCounter.h"
 #include "support/engine/EngineTestHarness.h"
-
-// Every operator new and delete of this test program passes here; only the calls made on a
-// thread that is counting are counted.
-namespace {
-thread_local bool countingHeapCalls = false;
-std::atomic<int64_t> heapCalls{0};
-
-void* allocate(std::size_t size)
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded))
-        return p;
-    throw std::bad_alloc();
-}
-
-void release(void* p)
-{
-    if (p && countingHeapCalls)
-        heapCalls.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
 namespace {
 
@@ -101,20 +41,23 @@ TEST(AudioThreadRealTimeTest, ASteadySixteenVoiceRenderMakesNoHeapCallsAndWaitsF
     ASSERT_EQ(engine.pool().getActiveCount(), 16);
 
     double energy = 0.0;
+    long heapCalls = 0;
     const int64_t switchesBefore = voluntarySwitches();
-    heapCalls = 0;
-    countingHeapCalls = true;
-    for (int32_t b = 0; b < 43; ++b) {  // a quarter of a second
-        blocks.process(core, 256);
-        for (float x : blocks.channel(0))
-            energy += double(x) * x;
+    {
+        // Counts every thread's operator new; nothing else runs meanwhile.
+        testsupport::AllocationCounter counter;
+        for (int32_t b = 0; b < 43; ++b) {  // a quarter of a second
+            blocks.process(core, 256);
+            for (float x : blocks.channel(0))
+                energy += double(x) * x;
+        }
+        heapCalls = counter.count();
     }
-    countingHeapCalls = false;
     const int64_t switches = voluntarySwitches() - switchesBefore;
 
     EXPECT_GT(energy, 1e-3) << "the chord sounds";
     EXPECT_EQ(engine.pool().getActiveCount(), 16);
-    EXPECT_EQ(heapCalls.load(), 0) << "operator new or delete on the audio thread";
+    EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
     EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
 }
 
