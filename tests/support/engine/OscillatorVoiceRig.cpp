@@ -41,6 +41,7 @@ void OscillatorVoiceRig::prepare(int32_t o)
 {
     COscillator& osc = engine_.oscillator(o);
     osc.prepareVoices();
+    osc.setActive(true);
     osc.setServices(this);
     // As the init preset sets it: the sub oscillator is silent. Then every row applied, as at
     // reset.

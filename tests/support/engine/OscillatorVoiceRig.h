@@ -26,7 +26,7 @@ public:
     COscillator& oscillator(int32_t i) { return engine_.oscillator(i); }
     // The core's 161 stored values of an oscillator, at each row's initial value.
     float* params(int32_t oscillator) { return engine_.presets().oscParams[oscillator]; }
-    // Prepares the oscillator's voice memory, makes this rig its host, sets the sub-oscillator
+    // Prepares and activates the oscillator, makes this rig its host, sets the sub-oscillator
     // volume to 0 as the init preset does and applies every row.
     void prepare(int32_t oscillator);
     // Stores a row's plain value and applies it to the voices given (none: all).
