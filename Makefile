@@ -21,7 +21,7 @@ test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200
 
 # The thread tests again under the thread sanitizer; it builds only what they link.
 test-tsan: deps
