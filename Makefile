@@ -5,7 +5,7 @@ TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
 
-.PHONY: all deps build test test-tsan demo clean
+.PHONY: all deps build test test-tsan demo bench-ci clean
 
 all: build
 
@@ -32,6 +32,11 @@ test-tsan: deps
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
 	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# Times CI (.ci/run) on a fresh clone of HEAD with an empty compiler cache on two cores;
+# scripts/bench-ci [commit] [cores] measures another commit or other cores.
+bench-ci:
+	@scripts/bench-ci
 
 clean:
 	rm -rf build
