@@ -4,8 +4,11 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
+FUZZ_BUILD := build/fuzz
+# Seconds each fuzz target runs in make fuzz.
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-tsan demo bench-ci clean
+.PHONY: all deps build test test-display test-tsan demo fuzz bench-ci clean
 
 all: build
 
@@ -20,8 +23,16 @@ build: deps
 test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@env -u DISPLAY ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200 -LE display
+	@$(MAKE) --no-print-directory test-display
+
+# The display tests, one at a time (they share the pointer and keyboard), on a virtual X server;
+# failing when it cannot start.
+test-display:
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200
+		LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+		ctest --test-dir $(TEST_BUILD) --output-on-failure --timeout 300 -L display --no-tests=error
 
 # The thread tests again under the thread sanitizer; it builds only what they link.
 test-tsan: deps
@@ -37,6 +48,19 @@ demo: build
 # scripts/bench-ci [commit] [cores] measures another commit or other cores.
 bench-ci:
 	@scripts/bench-ci
+
+# Every fuzz target in turn under libFuzzer (clang, in a build of its own), each for
+# FUZZ_SECONDS. The corpora start from the seeds the test build writes and grow in
+# build/fuzz/corpus/<target>; findings land in build/fuzz/findings/<target>.
+fuzz: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS) --target test_fuzz
+	@QUORVEL_FUZZ_SEED_DIR=$(CURDIR)/$(FUZZ_BUILD)/seeds $(TEST_BUILD)/tests/test_fuzz \
+		--gtest_filter=FuzzTargets.WritesTheSeedCorpusWhenAsked --gtest_brief=1 > /dev/null
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quorvel-fuzz
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -30,6 +30,9 @@ constexpr uint32_t kEndRecord = 0x06054b50;
 // Extraction streams through chunks of this size, so entries of any size need little memory.
 constexpr uint32_t kChunkBytes = 16384;
 
+// zlib's deflate packs at most this many bytes into one.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
 constexpr uint16_t kFlagEncrypted = 1;
 constexpr uint16_t kFlagDataDescriptor = 8;
 
@@ -245,7 +248,18 @@ CFastFile::ZipEntry* CFastFile::open_zip_memory(const void* data, uint64_t size_
     close();
     view = static_cast<uint8_t*>(const_cast<void*>(data));
     opened_size = size_;
-    read_zip_directory();
+    if (!read_zip_directory()) {
+        // As from disk: an archive whose records cannot be walked is read by its directory.
+        view = static_cast<uint8_t*>(const_cast<void*>(data));
+        opened_size = size_;
+        position = 0;
+        state = kStateNormal;
+        read_zip_directory_fallback();
+        if (!entries) {
+            close();
+            state = kStateNoArchive;
+        }
+    }
     return entries;
 }
 
@@ -414,6 +428,12 @@ void* CFastFile::read_entry_data(const ZipEntry* entry, uint64_t* size_)
     if (!is_open() || !entry)
         return nullptr;
     const uint32_t length = entry->uncompressed_size;
+    // The declared size is believed only as far as the archive can hold it: a stored entry's
+    // bytes must be there, a deflated entry cannot grow beyond deflate's limit.
+    if (entry->stored ? !within(*this, entry->data_offset, length)
+                      : !within(*this, entry->data_offset, entry->compressed_size) ||
+                            length > (uint64_t(entry->compressed_size) + 1) * kDeflateMaxRatio)
+        return nullptr;
     uint8_t* output = static_cast<uint8_t*>(std::malloc(length ? length : 1));
     if (!output)
         return nullptr;
@@ -509,6 +529,9 @@ int CFastFile::extract_matching(const char* folder, const char* pattern, bool fl
         }
         if (!expression.matches(entry->name))
             continue;
+        // Archives need not list the folders of their files.
+        if (!flat && std::strchr(name, '/'))
+            create_directories(target.substr(0, target.rfind('/')).c_str());
         uint64_t length = 0;
         void* data = read_entry_data(entry, &length);
         if (!data)

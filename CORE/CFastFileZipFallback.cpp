@@ -4,6 +4,8 @@
 
 #include <minizip/unzip.h>
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace Core {
@@ -52,14 +54,16 @@ int CFastFile::read_zip_directory_fallback()
         ZipEntry* last = nullptr;
         for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
             unz_file_info64 info{};
-            char name[256] = {};
+            char name[kMaxEntryNameBytes + 1] = {};
             if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
                 break;
-            name[sizeof name - 1] = 0;
-            // Folders and empty files are not listed; sizes and offsets are 32-bit.
-            if (!info.compressed_size || !info.uncompressed_size || info.compressed_size > UINT32_MAX ||
-                info.uncompressed_size > UINT32_MAX)
+            // Listed as the record walk lists them: folders and empty files too, but neither
+            // encrypted entries, other methods nor names that do not fit. Sizes are 32-bit.
+            if (info.size_filename > kMaxEntryNameBytes || (info.flag & 1) ||
+                (info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+                info.compressed_size > UINT32_MAX || info.uncompressed_size > UINT32_MAX)
                 continue;
+            name[info.size_filename] = 0;
             int method = 0, level = 0;
             if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK)
                 continue;
@@ -74,7 +78,7 @@ int CFastFile::read_zip_directory_fallback()
             entry->stored = info.compression_method == 0;
             entry->crc32 = static_cast<uint32_t>(info.crc);
             entry->crc_known = 1;
-            std::memcpy(entry->name, name, sizeof name);
+            std::memcpy(entry->name, name, info.size_filename);
         }
         unzClose(archive);
     }

@@ -12,7 +12,15 @@ set(QV_ARCHIVES main noise_a noise_b fonts content)
 set(QV_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/resources)
 set(QV_ARCHIVE_HEADER_DIR ${QV_ARCHIVE_DIR}/include)
 
-find_path(QV_FONT_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
+# Font sources in the manifests are relative to Debian's TrueType folder.
+# The check runs again whenever a manifest changes.
+set(QV_TRUETYPE_DIR /usr/share/fonts/truetype)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorvelFontCheck.cmake)
+foreach(archive ${QV_ARCHIVES})
+  set(manifest ${QV_SOURCE_ROOT}/resources/archives/${archive}.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  qv_check_manifest_fonts(${manifest} ${QV_TRUETYPE_DIR})
+endforeach()
 
 file(GLOB pack_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-pack/*.cpp)
 add_executable(quorvel-pack ${pack_sources})
@@ -27,7 +35,7 @@ file(GLOB_RECURSE authored_resources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/resourc
 function(qv_pack_archive archive output staging)
   set(manifest ${QV_SOURCE_ROOT}/resources/archives/${archive}.txt)
   add_custom_command(OUTPUT ${output}
-    COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_FONT_DIR}
+    COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
       --staging ${QV_ARCHIVE_DIR}/staging/${staging} --output ${output} ${ARGN}
     DEPENDS quorvel-pack ${authored_resources}
     COMMENT "Packing the ${archive} resource archive"

@@ -49,4 +49,11 @@ function(qv_add_module name)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE qv_dependencies)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # VST3 hosts on Linux load the same module from a bundle folder named after it.
+  set(bundle_binary ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux/${name}.so)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${bundle_binary}
+    BYPRODUCTS ${bundle_binary}
+    COMMENT "Copying ${name}.so into the VST3 bundle ${name}.vst3")
 endfunction()

@@ -21,6 +21,11 @@ namespace {
 constexpr char kTag[] = "RESOURCE2";
 constexpr int32_t kHeaderValue = 8192;
 constexpr int kItemsPerLine = 15;
+// zlib's deflate never packs more than this many bytes into one, so a block of n bytes inflates
+// to at most n times this (plus a little for the stream's own header).
+constexpr int64_t kDeflateMaxRatio = 1032;
+
+int64_t maxInflatedBytes(int64_t compressedBytes) { return (compressedBytes + 1) * kDeflateMaxRatio; }
 
 int32_t blockLength(const ResourceEntry& entry)
 {
@@ -45,8 +50,10 @@ CResourceArchive::CResourceArchive(const void* archive, int64_t size)
     const int32_t compressedSize = readResourceInt32(directory + 12);
     const int32_t count = readResourceInt32(directory + 16);
     const int64_t available = archiveSize_ - directoryOffset;
+    // Every size is checked against the bytes at hand before anything is allocated.
     if (blockSize < kDirectoryHeaderBytes || blockSize > available || compressedSize < 0 ||
-        compressedSize > available - kDirectoryHeaderBytes || tableSize < 0 || count < 0)
+        compressedSize > available - kDirectoryHeaderBytes || tableSize < 0 ||
+        tableSize > maxInflatedBytes(compressedSize) || count < 0)
         return;
     std::vector<uint8_t> table(static_cast<size_t>(tableSize) + kDirectorySlack);
     uLongf produced = static_cast<uLongf>(table.size());
@@ -55,7 +62,8 @@ CResourceArchive::CResourceArchive(const void* archive, int64_t size)
     if (static_cast<uint64_t>(count) * sizeof(ResourceEntry) > produced)
         return;
     entries_.resize(static_cast<size_t>(count));
-    std::memcpy(entries_.data(), table.data(), entries_.size() * sizeof(ResourceEntry));
+    if (count > 0)
+        std::memcpy(entries_.data(), table.data(), entries_.size() * sizeof(ResourceEntry));
     for (ResourceEntry& entry : entries_)
         entry.name[sizeof entry.name - 1] = 0;
     dataBase_ = directory + blockSize;
@@ -72,8 +80,10 @@ const ResourceEntry* CResourceArchive::getEntry(int index) const
 bool CResourceArchive::blockInside(const ResourceEntry& entry) const
 {
     const int64_t start = (dataBase_ - archive_) + static_cast<int64_t>(entry.offset);
-    return entry.unpackedSize >= 0 && entry.offset >= 0 && blockLength(entry) >= 0 &&
-           start + blockLength(entry) <= archiveSize_;
+    if (entry.unpackedSize < 0 || entry.offset < 0 || blockLength(entry) < 0 || start + blockLength(entry) > archiveSize_)
+        return false;
+    // A compressed block cannot inflate to more than deflate's limit allows.
+    return entry.compressedSize <= 0 || entry.unpackedSize <= maxInflatedBytes(entry.compressedSize);
 }
 
 void* CResourceArchive::extract(const char* name, int32_t* size)

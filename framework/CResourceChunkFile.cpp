@@ -46,12 +46,16 @@ int CResourceChunkFile::load(uint8_t* bytes, int32_t length)
     // A stored payload has exactly its unpacked length; anything else is a damaged header.
     if (!compressed && stored != unpacked)
         return kRefused;
+    // Nor can a compressed one claim more than zlib's deflate packs into its bytes (1032 to 1).
+    if (compressed && unpacked > (static_cast<int64_t>(stored) + 1) * 1032)
+        return kRefused;
     uint8_t* payload = bytes + payloadOffset;
     xorMaskBytes(payload, stored);
     swapWordsBackward(payload, stored);
     payload_.resize(static_cast<size_t>(unpacked));
     if (!compressed) {
-        std::memcpy(payload_.data(), payload, static_cast<size_t>(stored));
+        if (stored > 0)
+            std::memcpy(payload_.data(), payload, static_cast<size_t>(stored));
     } else {
         uLongf produced = static_cast<uLongf>(payload_.size());
         if (uncompress(payload_.data(), &produced, payload, static_cast<uLong>(stored)) != Z_OK) {

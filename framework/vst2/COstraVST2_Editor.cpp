@@ -5,6 +5,7 @@
 
 #include "framework/ModuleEntry.h"
 #include "lib/CKeyCode.h"
+#include "platform/gui/window/WindowSystem.h"
 
 namespace Ostra {
 
@@ -106,6 +107,11 @@ void COstraVST2_Editor::close()
     }
     childWindow = nullptr;
     systemWindow = nullptr;
+}
+
+void COstraVST2_Editor::idle()
+{
+    gui::activeWindowSystem().pump();
 }
 
 int32_t COstraVST2_Editor::onKeyDown(VstKeyCode& keyCode)

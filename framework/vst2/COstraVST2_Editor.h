@@ -23,7 +23,9 @@ public:
     // the reason of a failed creation is kept in getOpenError.
     int32_t open(void* parent) override;
     void close() override;
-    void idle() override {}
+    // The host's idle call pumps the window system: no other message loop runs the windows,
+    // posted work or the idle list's timer here.
+    void idle() override;
     int32_t onKeyDown(VstKeyCode& keyCode) override;
     int32_t onKeyUp(VstKeyCode& keyCode) override;
     int32_t onWheel(float distance) override;

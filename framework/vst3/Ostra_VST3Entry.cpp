@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int32_t kMaxClasses = 10;
+
+// ModuleEntry calls not yet matched by ModuleExit; hosts call both on their main thread.
+int32_t moduleEntries = 0;
 // The first twelve bytes of every class id of the module; the plug-in's unique id follows.
 constexpr char kClassIdStem[] = "duAtRBXNWRPR";
 
@@ -40,7 +43,7 @@ vst3::PClassInfo2 describeClass(const Ostra::PluginInfo& entry)
     copyField(record.category, "Audio Module Class");
     copyField(record.name, entry.name);
     record.classFlags = 0;
-    copyField(record.subCategories, entry.kind == Ostra::PluginInfo::kInstrument ? "Instrument" : "Fx|Brennix");
+    copyField(record.subCategories, entry.kind == Ostra::PluginInfo::kInstrument ? "Instrument|Synth" : "Fx|Brennix");
     copyField(record.vendor, entry.vendorName);
     copyField(record.version, entry.versionText);
     copyField(record.sdkVersion, "VST 3.1.0");
@@ -95,3 +98,18 @@ bool InitDll()
 }
 
 bool ExitDll() { return true; }
+
+// Linux hosts call these around their use of the module, in pairs that may nest.
+bool ModuleEntry(void* sharedLibraryHandle)
+{
+    if (moduleEntries++ == 0)
+        vst3::gModuleHandle = sharedLibraryHandle ? sharedLibraryHandle : Ostra::getModuleHandle();
+    return true;
+}
+
+bool ModuleExit()
+{
+    if (moduleEntries > 0)
+        --moduleEntries;
+    return true;
+}

@@ -22,7 +22,11 @@ constexpr int32_t kLastPitch = 127;
 // A corrupt length is not believed up front: the blob grows only as bytes really arrive.
 constexpr int32_t kStateReadStep = 1 << 20;
 
-int32_t cut(double value, double scale) { return static_cast<int32_t>(value * scale); }
+// Hosts send v / 127 as a float, whose product with 127 may fall just short of v: a hundredth
+// of a step keeps such values on their step without rounding genuine fractions up.
+constexpr double kCutTolerance = 0.01;
+
+int32_t cut(double value, double scale) { return static_cast<int32_t>(value * scale + kCutTolerance); }
 
 bool isChannel(int32_t channel) { return channel >= 0 && channel <= kLastChannel; }
 bool isPitch(int32_t pitch) { return pitch >= 0 && pitch <= kLastPitch; }

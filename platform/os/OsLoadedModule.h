@@ -19,6 +19,8 @@ public:
     bool isLoaded() const { return handle_ != nullptr; }
     // Null when the module exports no such symbol.
     void* findSymbol(const char* name) const;
+    // The loader's handle, which some module entries ask for; null while nothing is loaded.
+    void* nativeHandle() const { return handle_; }
     const std::string& getError() const { return error_; }
 
 private:

@@ -1,9 +1,14 @@
 #include "platform/os/OsWindow.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include "platform/gui/window/WindowSystem.h"
 
 namespace os {
 
@@ -13,6 +18,7 @@ struct Windows {
     std::mutex mutex;
     std::map<std::pair<std::u16string, ModuleHandle>, WindowClass> classes;
     std::map<WindowHandle, std::unique_ptr<WindowInfo>> windows;
+    std::map<WindowHandle, std::unique_ptr<gui::NativeWindow>> natives;
 };
 
 Windows& windows()
@@ -106,6 +112,11 @@ WindowHandle createWindow(uint32_t /*extendedStyle*/, const char16_t* className,
         fail(kErrorInvalidWindowHandle);
         return nullptr;
     }
+    uintptr_t nativeParent = 0;
+    if (parent) {
+        const WindowInfo* parentRecord = find(state, parent);
+        nativeParent = parentRecord ? parentRecord->nativeId : reinterpret_cast<uintptr_t>(parent);
+    }
     auto record = std::make_unique<WindowInfo>();
     record->parent = parent;
     record->className = className;
@@ -116,18 +127,57 @@ WindowHandle createWindow(uint32_t /*extendedStyle*/, const char16_t* className,
     record->width = width;
     record->height = height;
     record->visible = (style & kWindowStyleVisible) != 0;
+    // On X11, children get a native window; the host's window id comes as the parent handle.
+    std::unique_ptr<gui::NativeWindow> native;
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    if (nativeParent && std::strcmp(system.name(), "x11") == 0) {
+        native = system.createChild(nativeParent, std::max(width, 1), std::max(height, 1));
+        if (!native) {
+            fail(kErrorInvalidWindowHandle);
+            return nullptr;
+        }
+        record->nativeId = native->handle();
+    }
     WindowHandle handle = record.get();
     state.windows[handle] = std::move(record);
+    if (native)
+        state.natives[handle] = std::move(native);
     return handle;
 }
 
 bool destroyWindow(WindowHandle window)
 {
     Windows& state = windows();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.windows.erase(window) == 0)
-        return fail(kErrorInvalidWindowHandle);
+    std::vector<std::unique_ptr<gui::NativeWindow>> natives;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!find(state, window))
+            return fail(kErrorInvalidWindowHandle);
+        // The window and its descendants, children before their parents.
+        std::vector<WindowHandle> doomed = {window};
+        for (size_t k = 0; k < doomed.size(); ++k)
+            for (const auto& [handle, record] : state.windows)
+                if (record->parent == doomed[k])
+                    doomed.push_back(handle);
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+            auto native = state.natives.find(*it);
+            if (native != state.natives.end()) {
+                natives.push_back(std::move(native->second));
+                state.natives.erase(native);
+            }
+            state.windows.erase(*it);
+        }
+    }
+    natives.clear();  // the native windows go outside the lock
     return true;
+}
+
+gui::NativeWindow* nativeWindow(WindowHandle window)
+{
+    Windows& state = windows();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto found = state.natives.find(window);
+    return found == state.natives.end() ? nullptr : found->second.get();
 }
 
 bool showWindow(WindowHandle window, int32_t command)
@@ -142,6 +192,8 @@ bool showWindow(WindowHandle window, int32_t command)
 
 bool invalidateWindow(WindowHandle window)
 {
+    if (gui::NativeWindow* native = nativeWindow(window))
+        native->invalidate(0, 0, native->width(), native->height());
     return changeWindow(window, [](WindowInfo& record) {
         ++record.pendingPaints;
         return true;

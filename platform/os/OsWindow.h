@@ -5,6 +5,10 @@
 
 #include "platform/os/OsModule.h"
 
+namespace gui {
+class NativeWindow;
+}
+
 namespace os {
 
 // A window handle; a host's window arrives as an opaque value of the same type.
@@ -51,6 +55,7 @@ bool isWindowClassRegistered(const char16_t* className, ModuleHandle instance);
 WindowHandle createWindow(uint32_t extendedStyle, const char16_t* className, const char16_t* title,
                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                           WindowHandle parent, ModuleHandle instance);
+// Destroys the window's children with it.
 bool destroyWindow(WindowHandle window);
 bool showWindow(WindowHandle window, int32_t command);
 // The whole client area, without erasing.
@@ -59,7 +64,9 @@ bool updateWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
 uint32_t lastError();
 
-// Until the GUI layer brings real X11 windows, a window is this record.
+// Every window is this record; on X11 a child of a window also has a native window (a child of
+// our parent's native window, or of the host's window when the parent is not ours), which
+// headless runs, on the fake window system, do without.
 struct WindowInfo {
     WindowHandle parent = nullptr;
     std::u16string className;
@@ -71,8 +78,11 @@ struct WindowInfo {
     int32_t height = 0;
     bool visible = false;
     int32_t pendingPaints = 0;  // invalidations not yet painted by an update
+    uintptr_t nativeId = 0;     // the native window's id, 0 without one
 };
 
 bool getWindowInfo(WindowHandle window, WindowInfo& info);
+// The native window of a window, null without one. GUI thread only.
+gui::NativeWindow* nativeWindow(WindowHandle window);
 
 }  // namespace os

@@ -2,7 +2,25 @@
 
 #include <cstring>
 
+#include "platform/vst3/Vst3String.h"
+
 namespace vst3 {
+
+namespace {
+
+// A UTF-8 field of 64 bytes as a UTF-16 field of 64 units: one unit per byte at most.
+void copyToWideField(char16_t (&destination)[64], const char (&utf8)[64])
+{
+    char bounded[64];
+    std::memcpy(bounded, utf8, sizeof bounded);
+    bounded[63] = 0;
+    String128 wide = {};
+    copyToString128(wide, bounded);
+    std::memcpy(destination, wide, sizeof destination);
+    destination[63] = 0;
+}
+
+}  // namespace
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 
@@ -27,7 +45,9 @@ tresult CPluginFactory::queryInterface(const TUID iid, void** object)
     *object = nullptr;
     if (FUnknown::iid.matches(iid) || IPluginFactory::iid.matches(iid))
         return answerInterface<IPluginFactory>(this, IPluginFactory::iid.toTUID(), object);
-    return answerInterface<IPluginFactory2>(this, iid, object);
+    if (answerInterface<IPluginFactory2>(this, iid, object) == kResultOk)
+        return kResultOk;
+    return answerInterface<IPluginFactory3>(this, iid, object);
 }
 
 uint32_t CPluginFactory::addRef() { return references.add(); }
@@ -61,6 +81,26 @@ tresult CPluginFactory::getClassInfo2(int32_t index, PClassInfo2* info)
     *info = classes[static_cast<size_t>(index)].info;
     return kResultOk;
 }
+
+tresult CPluginFactory::getClassInfoUnicode(int32_t index, PClassInfoW* info)
+{
+    if (!info || index < 0 || index >= countClasses())
+        return kResultFalse;
+    const PClassInfo2& entry = classes[static_cast<size_t>(index)].info;
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->cid, entry.cid, sizeof(info->cid));
+    info->cardinality = entry.cardinality;
+    std::memcpy(info->category, entry.category, sizeof(info->category));
+    info->classFlags = entry.classFlags;
+    std::memcpy(info->subCategories, entry.subCategories, sizeof(info->subCategories));
+    copyToWideField(info->name, entry.name);
+    copyToWideField(info->vendor, entry.vendor);
+    copyToWideField(info->version, entry.version);
+    copyToWideField(info->sdkVersion, entry.sdkVersion);
+    return kResultOk;
+}
+
+tresult CPluginFactory::setHostContext(FUnknown* /*context*/) { return kResultOk; }
 
 tresult CPluginFactory::createInstance(FIDString cid, FIDString iid, void** object)
 {

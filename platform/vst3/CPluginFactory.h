@@ -13,7 +13,7 @@ using CreateFunction = FUnknown* (*)(void* context);
 
 // The module's factory: the classes registered with it and their create functions. Starts with
 // one reference; destroying it clears the process-wide factory pointer when that points to it.
-class CPluginFactory : public IPluginFactory2 {
+class CPluginFactory : public IPluginFactory3 {
 public:
     explicit CPluginFactory(const PFactoryInfo& info);
     virtual ~CPluginFactory();
@@ -33,6 +33,10 @@ public:
     tresult getClassInfo2(int32_t index, PClassInfo2* info) override;
     // An unknown class or interface gives kNoInterface, an instance that cannot be made kInternalError.
     tresult createInstance(FIDString cid, FIDString iid, void** object) override;
+    // The texts of the second-generation record in UTF-16.
+    tresult getClassInfoUnicode(int32_t index, PClassInfoW* info) override;
+    // The instances find their host through initialize; the factory keeps no context.
+    tresult setHostContext(FUnknown* context) override;
 
 private:
     struct ClassEntry {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Our own stand-in for the COM-style object model that VST3 plug-ins are built on: 16-byte
-// interface ids, query, add reference and release, and the result codes of the protocol. The
-// ids are derived from the interface names and are ours; real VST3 hosts do not speak this layer.
+// The object model of the VST3 binary interface as Linux hosts speak it: 16-byte interface ids,
+// query, add reference and release, and the protocol's result codes. On Linux an id's four
+// words are laid out most significant byte first (not the mixed order of COM on Windows), and
+// the result codes are the small non-COM numbers.
 
 #include <atomic>
 #include <cstdint>
@@ -16,12 +17,15 @@ using String128 = TChar[128];
 using FIDString = const char*;
 using TUID = char[16];
 
+constexpr tresult kNoInterface = -1;
 constexpr tresult kResultOk = 0;
 constexpr tresult kResultTrue = kResultOk;
 constexpr tresult kResultFalse = 1;
-constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001u);
-constexpr tresult kNoInterface = static_cast<tresult>(0x80004002u);
-constexpr tresult kInternalError = static_cast<tresult>(0x80004005u);
+constexpr tresult kInvalidArgument = 2;
+constexpr tresult kNotImplemented = 3;
+constexpr tresult kInternalError = 4;
+constexpr tresult kNotInitialized = 5;
+constexpr tresult kOutOfMemory = 6;
 
 // A 16-byte class or interface id; four 32-bit words, most significant byte first.
 class FUID {
@@ -33,19 +37,6 @@ public:
         for (int w = 0; w < 4; ++w)
             for (int b = 0; b < 4; ++b)
                 bytes[w * 4 + b] = static_cast<char>((words[w] >> (24 - 8 * b)) & 0xFF);
-    }
-
-    // An interface id from its name: two 64-bit FNV-1a hashes of different seeds.
-    static constexpr FUID fromName(const char* name)
-    {
-        uint64_t first = 0xCBF29CE484222325ull;
-        uint64_t second = 0x84222325CBF29CE4ull;
-        for (const char* c = name; *c; ++c) {
-            first = (first ^ static_cast<uint8_t>(*c)) * 0x100000001B3ull;
-            second = (second ^ static_cast<uint8_t>(*c)) * 0x100000001B3ull;
-        }
-        return FUID(static_cast<uint32_t>(first >> 32), static_cast<uint32_t>(first),
-                    static_cast<uint32_t>(second >> 32), static_cast<uint32_t>(second));
     }
 
     static FUID fromTUID(const char* id)
@@ -69,7 +60,9 @@ public:
     char bytes[16] = {};
 };
 
-// Every interface derives from it. Objects are released, never deleted through an interface.
+// Every interface derives from it. Objects are released, never deleted through an interface:
+// no interface has a virtual destructor, so the table of each holds exactly its methods, in
+// the published order.
 class FUnknown {
 public:
     // Sets *object to the asked interface with one added reference, or to null with kNoInterface.
@@ -77,7 +70,7 @@ public:
     virtual uint32_t addRef() = 0;
     virtual uint32_t release() = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.FUnknown");
+    static constexpr FUID iid{0x00000000, 0x00000000, 0xC0000000, 0x00000046};
 
 protected:
     ~FUnknown() = default;
@@ -170,7 +163,7 @@ public:
     virtual tresult initialize(FUnknown* context) = 0;
     virtual tresult terminate() = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IPluginBase");
+    static constexpr FUID iid{0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625};
 
 protected:
     ~IPluginBase() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vst3/FUnknown.h"
@@ -52,6 +53,14 @@ struct ProcessData {
     ProcessContext* processContext = nullptr;
 };
 
+static_assert(sizeof(ProcessSetup) == 24 && offsetof(ProcessSetup, sampleRate) == 16);
+static_assert(sizeof(AudioBusBuffers) == 24 && offsetof(AudioBusBuffers, silenceFlags) == 8 &&
+              offsetof(AudioBusBuffers, channelBuffers32) == 16);
+static_assert(sizeof(ProcessData) == 80 && offsetof(ProcessData, inputs) == 24 &&
+                  offsetof(ProcessData, inputParameterChanges) == 40 && offsetof(ProcessData, inputEvents) == 56 &&
+                  offsetof(ProcessData, processContext) == 72,
+              "five words, then seven pointers");
+
 // The audio side of a plug-in: arrangements, set-up and the block call.
 class IAudioProcessor : public FUnknown {
 public:
@@ -65,7 +74,7 @@ public:
     virtual tresult process(ProcessData& data) = 0;
     virtual uint32_t getTailSamples() = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IAudioProcessor");
+    static constexpr FUID iid{0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D};
 
 protected:
     ~IAudioProcessor() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vst3/FUnknown.h"
@@ -18,7 +19,7 @@ enum BusTypes : BusType { kMain = 0, kAux = 1 };
 
 // What the host learns about one bus.
 struct BusInfo {
-    enum BusFlags : uint32_t { kDefaultActive = 1 };
+    enum BusFlags : uint32_t { kDefaultActive = 1 << 0, kIsControlVoltage = 1 << 1 };
 
     MediaType mediaType;
     BusDirection direction;
@@ -34,6 +35,10 @@ struct RoutingInfo {
     int32_t channel;
 };
 
+static_assert(sizeof(BusInfo) == 276 && offsetof(BusInfo, name) == 12 && offsetof(BusInfo, busType) == 268,
+              "a bus record is three words, a name of 128 units, then type and flags");
+static_assert(sizeof(RoutingInfo) == 12);
+
 // The processing side of a plug-in as the host sets it up: buses, activation and state.
 class IComponent : public IPluginBase {
 public:
@@ -47,7 +52,7 @@ public:
     virtual tresult setState(IBStream* state) = 0;
     virtual tresult getState(IBStream* state) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IComponent");
+    static constexpr FUID iid{0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802};
 
 protected:
     ~IComponent() = default;

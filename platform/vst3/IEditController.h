@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vst3/FUnknown.h"
@@ -20,8 +21,13 @@ constexpr UnitID kNoParentUnitId = -1;
 struct ParameterInfo {
     enum ParameterFlags : int32_t {
         kNoFlags = 0,
-        kCanAutomate = 1,
-        kIsBypass = 0x10000,
+        kCanAutomate = 1 << 0,
+        kIsReadOnly = 1 << 1,
+        kIsWrapAround = 1 << 2,
+        kIsList = 1 << 3,
+        kIsHidden = 1 << 4,
+        kIsProgramChange = 1 << 15,
+        kIsBypass = 1 << 16,
     };
 
     ParamID id;
@@ -34,8 +40,13 @@ struct ParameterInfo {
     int32_t flags;
 };
 
+static_assert(sizeof(ParameterInfo) == 792 && offsetof(ParameterInfo, stepCount) == 772 &&
+                  offsetof(ParameterInfo, defaultNormalizedValue) == 776 && offsetof(ParameterInfo, flags) == 788,
+              "an id, three names of 128 units, steps, the default (8-aligned), unit and flags");
+
 // What the plug-in asks the host to reload after a change of its own.
 enum RestartFlags : int32_t {
+    kReloadComponent = 1,
     kIoChanged = 2,
     kParamValuesChanged = 4,
     kLatencyChanged = 8,
@@ -50,7 +61,7 @@ public:
     virtual tresult endEdit(ParamID id) = 0;
     virtual tresult restartComponent(int32_t flags) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IComponentHandler");
+    static constexpr FUID iid{0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6};
 
 protected:
     ~IComponentHandler() = default;
@@ -74,7 +85,7 @@ public:
     // Null when there is no view of that name.
     virtual IPlugView* createView(FIDString name) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IEditController");
+    static constexpr FUID iid{0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E};
 
 protected:
     ~IEditController() = default;
@@ -87,7 +98,7 @@ public:
     virtual tresult openHelp(bool onlyCheck) = 0;
     virtual tresult openAboutBox(bool onlyCheck) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IEditController2");
+    static constexpr FUID iid{0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038};
 
 protected:
     ~IEditController2() = default;

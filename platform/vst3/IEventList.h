@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vst3/FUnknown.h"
@@ -37,13 +38,56 @@ struct PolyPressureEvent {
     int32_t noteId;
 };
 
+// The kinds a host may send that the plug-in does not read; they are declared so that an
+// event record has the size the host copies into it.
+struct NoteExpressionValueEvent {
+    uint32_t typeId;
+    int32_t noteId;
+    double value;
+};
+
+struct NoteExpressionTextEvent {
+    uint32_t typeId;
+    int32_t noteId;
+    uint32_t textLen;
+    const TChar* text;
+};
+
+struct ChordEvent {
+    int16_t root;
+    int16_t bassNote;
+    int16_t mask;
+    uint16_t textLen;
+    const TChar* text;
+};
+
+struct ScaleEvent {
+    int16_t root;
+    int16_t mask;
+    uint16_t textLen;
+    const TChar* text;
+};
+
+struct LegacyMIDICCOutEvent {
+    uint8_t controlNumber;
+    int8_t channel;
+    int8_t value;
+    int8_t value2;
+};
+
 // One event of a block at its sample offset.
 struct Event {
+    enum EventFlags : uint16_t { kIsLive = 1 << 0, kUserReserved1 = 1 << 14, kUserReserved2 = 1 << 15 };
     enum EventTypes : uint16_t {
         kNoteOnEvent = 0,
         kNoteOffEvent = 1,
         kDataEvent = 2,
         kPolyPressureEvent = 3,
+        kNoteExpressionValueEvent = 4,
+        kNoteExpressionTextEvent = 5,
+        kChordEvent = 6,
+        kScaleEvent = 7,
+        kLegacyMIDICCOutEvent = 65535,
     };
 
     int32_t busIndex;
@@ -56,8 +100,19 @@ struct Event {
         NoteOffEvent noteOff;
         DataEvent data;
         PolyPressureEvent polyPressure;
+        NoteExpressionValueEvent noteExpressionValue;
+        NoteExpressionTextEvent noteExpressionText;
+        ChordEvent chord;
+        ScaleEvent scale;
+        LegacyMIDICCOutEvent midiCCOut;
     };
 };
+
+static_assert(sizeof(NoteOnEvent) == 20 && sizeof(NoteOffEvent) == 16 && sizeof(DataEvent) == 16 &&
+              sizeof(PolyPressureEvent) == 12 && sizeof(NoteExpressionTextEvent) == 24);
+static_assert(sizeof(Event) == 48 && offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 &&
+                  offsetof(Event, type) == 18 && offsetof(Event, noteOn) == 24,
+              "a host copies 48 bytes into every event it hands out");
 
 // The events of one block, in and out.
 class IEventList : public FUnknown {
@@ -66,7 +121,7 @@ public:
     virtual tresult getEvent(int32_t index, Event& event) = 0;
     virtual tresult addEvent(Event& event) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IEventList");
+    static constexpr FUID iid{0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44};
 
 protected:
     ~IEventList() = default;

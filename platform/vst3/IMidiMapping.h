@@ -23,7 +23,7 @@ public:
     virtual tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber controller,
                                                 ParamID& id) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IMidiMapping");
+    static constexpr FUID iid{0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5};
 
 protected:
     ~IMidiMapping() = default;

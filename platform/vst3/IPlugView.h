@@ -6,6 +6,9 @@
 
 namespace vst3 {
 
+// The window type of the view's parent on Linux: an X11 window id.
+constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
 struct ViewRect {
     int32_t left;
     int32_t top;
@@ -15,6 +18,8 @@ struct ViewRect {
     int32_t getWidth() const { return right - left; }
     int32_t getHeight() const { return bottom - top; }
 };
+
+static_assert(sizeof(ViewRect) == 16);
 
 // Modifier bits of the view's key calls.
 enum KeyModifier : int16_t {
@@ -42,7 +47,7 @@ public:
     virtual tresult canResize() = 0;
     virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IPlugView");
+    static constexpr FUID iid{0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29};
 
 protected:
     ~IPlugView() = default;
@@ -53,7 +58,7 @@ class IPlugFrame : public FUnknown {
 public:
     virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IPlugFrame");
+    static constexpr FUID iid{0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3};
 
 protected:
     ~IPlugFrame() = default;

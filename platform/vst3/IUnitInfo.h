@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vst3/FUnknown.h"
@@ -25,6 +26,9 @@ struct ProgramListInfo {
     int32_t programCount;
 };
 
+static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, programListId) == 264);
+static_assert(sizeof(ProgramListInfo) == 264 && offsetof(ProgramListInfo, programCount) == 260);
+
 // The plug-in's units and program lists as the host browses them.
 class IUnitInfo : public FUnknown {
 public:
@@ -42,7 +46,7 @@ public:
                                  UnitID& unit) = 0;
     virtual tresult setUnitProgramData(int32_t listOrUnit, int32_t program, IBStream* data) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IUnitInfo");
+    static constexpr FUID iid{0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1};
 
 protected:
     ~IUnitInfo() = default;
@@ -55,7 +59,7 @@ public:
     virtual tresult getProgramData(ProgramListID list, int32_t program, IBStream* data) = 0;
     virtual tresult setProgramData(ProgramListID list, int32_t program, IBStream* data) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IProgramListData");
+    static constexpr FUID iid{0x8683B01F, 0x7B354F70, 0xA2651DEC, 0x353AF4FF};
 
 protected:
     ~IProgramListData() = default;
@@ -68,7 +72,7 @@ public:
     // program -1: every program of the list may have changed.
     virtual tresult notifyProgramListChange(ProgramListID list, int32_t program) = 0;
 
-    static constexpr FUID iid = FUID::fromName("vst3.IUnitHandler");
+    static constexpr FUID iid{0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56};
 
 protected:
     ~IUnitHandler() = default;

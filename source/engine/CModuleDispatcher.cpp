@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "CORE/CFPUStateGuard.h"
@@ -163,8 +164,10 @@ CModuleDispatcher::~CModuleDispatcher()
     // A job still running ends before anything it could touch goes.
     worker_.stop();
     keeper_.removeListener(this);
-    // The matrix frees its records (the created targets and static sources among them) while
-    // the modules that offered them still exist.
+    // Nothing is evaluated from here on, and the sources read 0. The matrix frees its records
+    // (the created targets and static sources among them) while the modules that offered them
+    // still exist.
+    modHandler_->releaseRouteTable();
     modHandler_->releaseRecords();
     staticSources_.clear();
     createdTargets_.clear();
@@ -345,14 +348,17 @@ void CModuleDispatcher::createDrumSlotTargets(int32_t d)
 
 void CModuleDispatcher::registerStaticModSources()
 {
-    // Both read 1.0: "Static 0.5" has always given the same value as "Static 1".
-    static float staticValue = 1.0f;
     struct StaticSource {
         const char* name;
         const char* displayName;
     } const sources[] = {{"MMX_STATIC_100", "Static 1"}, {"MMX_STATIC_50", "Static 0.5"}};
-    for (const StaticSource& s : sources) {
-        mod_source_t* source = createModSource(nullptr, s.name, s.displayName, &staticValue, nullptr, 0, 0, nullptr);
+    for (size_t k = 0; k < std::size(sources); ++k) {
+        const StaticSource& s = sources[k];
+        // Both read 1.0: "Static 0.5" has always given the same value as "Static 1". Each
+        // instance has its own values: releasing the matrix sets them to 0.
+        staticSourceValues_[k] = 1.0f;
+        mod_source_t* source =
+            createModSource(nullptr, s.name, s.displayName, &staticSourceValues_[k], nullptr, 0, 0, nullptr);
         if (!source)
             continue;
         modHandler_->registerSource(source, "Math");

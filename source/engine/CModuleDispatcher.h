@@ -346,6 +346,7 @@ private:
     std::unique_ptr<CBasicModule> modEnvelopes_[8];
     std::unique_ptr<CBasicModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;
+    float staticSourceValues_[2] = {};
     std::vector<mod_target_t*> createdTargets_;  // owned by the matrix once registered
     GeneratorSlot slots_[kNumGeneratorSlots];
     ArpeggiatorRecord arpeggiators_[kNumArpeggiators];

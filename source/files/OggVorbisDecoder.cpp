@@ -1,34 +1,80 @@
 #include "source/files/OggVorbisDecoder.h"
 
-#include <memory>
+#include <vorbis/vorbisfile.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <cstdint>
+#include <cstring>
 
 namespace Core {
 
 namespace {
 
-// Enough for the set-up of common streams; a stream that needs more is opened again with a
-// doubled arena, up to a limit no sane set-up reaches.
-constexpr size_t kFirstArenaBytes = 512 * 1024;
-constexpr size_t kLastArenaBytes = 64 * 1024 * 1024;
-// The longest Vorbis block yields 4096 frames.
-constexpr size_t kMaxFramesPerPacket = 4096;
+// The bytes being decoded, read through libvorbisfile's callbacks.
+struct MemorySource {
+    const unsigned char* data;
+    size_t size;
+    size_t position;
+};
 
-void decodeFrames(stb_vorbis* decoder, DecodedVorbis& out)
+size_t readSource(void* buffer, size_t size, size_t count, void* opaque)
 {
-    const size_t channels = size_t(out.channels);
+    MemorySource& source = *static_cast<MemorySource*>(opaque);
+    if (size == 0)
+        return 0;
+    const size_t items = std::min(count, (source.size - source.position) / size);
+    if (items)
+        std::memcpy(buffer, source.data + source.position, items * size);
+    source.position += items * size;
+    return items;
+}
+
+int seekSource(void* opaque, ogg_int64_t offset, int origin)
+{
+    MemorySource& source = *static_cast<MemorySource*>(opaque);
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(source.position) : int64_t(source.size);
+    if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END)
+        return -1;
+    if (offset < -base || offset > int64_t(source.size) - base)
+        return -1;
+    source.position = size_t(base + offset);
+    return 0;
+}
+
+long tellSource(void* opaque) { return long(static_cast<MemorySource*>(opaque)->position); }
+
+// 16-bit signed, little-endian words: the interleaved layout callers get, on this platform's order.
+constexpr int kBigEndian = 0;
+constexpr int kWordBytes = 2;
+constexpr int kSigned = 1;
+// One read hands out at most this many bytes; the decoder's longest block is 4096 frames.
+constexpr size_t kReadBytes = 4096 * 2 * 8;
+
+void decodeFrames(OggVorbis_File& file, DecodedVorbis& out)
+{
+    const size_t frameBytes = size_t(out.channels) * sizeof(short);
+    size_t usedBytes = 0;
+    int firstLink = -1;
     for (;;) {
-        const size_t used = out.frames * channels;
-        out.samples.resize(used + kMaxFramesPerPacket * channels);
-        const int frames =
-            stb_vorbis_get_frame_short_interleaved(decoder, out.channels, out.samples.data() + used, int(kMaxFramesPerPacket * channels));
-        if (frames <= 0)
+        out.samples.resize((usedBytes + kReadBytes) / sizeof(short) + 1);
+        int link = 0;
+        const long got = ov_read(&file, reinterpret_cast<char*>(out.samples.data()) + usedBytes, int(kReadBytes),
+                                 kBigEndian, kWordBytes, kSigned, &link);
+        if (got == OV_HOLE)
+            continue;  // a gap in the pages: decoding goes on after it
+        if (got <= 0)
             break;
-        out.frames += size_t(frames);
+        if (firstLink < 0) {
+            firstLink = link;
+        } else if (link != firstLink) {
+            const vorbis_info* info = ov_info(&file, link);
+            if (!info || info->channels != out.channels || info->rate != out.sampleRate)
+                break;
+        }
+        usedBytes += size_t(got);
     }
-    out.samples.resize(out.frames * channels);
+    out.frames = usedBytes / frameBytes;
+    out.samples.resize(out.frames * size_t(out.channels));
+    out.samples.shrink_to_fit();
 }
 
 }  // namespace
@@ -36,25 +82,21 @@ void decodeFrames(stb_vorbis* decoder, DecodedVorbis& out)
 bool decodeOggVorbis(const unsigned char* data, int size, DecodedVorbis& out)
 {
     out = DecodedVorbis();
-    for (size_t arenaBytes = kFirstArenaBytes; arenaBytes <= kLastArenaBytes; arenaBytes *= 2) {
-        const std::unique_ptr<char[]> arena(new char[arenaBytes]);
-        stb_vorbis_alloc alloc = {arena.get(), int(arenaBytes)};
-        int error = VORBIS__no_error;
-        stb_vorbis* decoder = stb_vorbis_open_memory(data, size, &error, &alloc);
-        if (!decoder) {
-            if (error == VORBIS_outofmem)
-                continue;
-            return false;
-        }
-        const stb_vorbis_info info = stb_vorbis_get_info(decoder);
-        out.channels = info.channels;
-        out.sampleRate = int(info.sample_rate);
-        if (out.channels > 0)
-            decodeFrames(decoder, out);
-        stb_vorbis_close(decoder);
-        return true;
+    if (!data || size <= 0)
+        return false;
+    MemorySource source{data, size_t(size), 0};
+    const ov_callbacks callbacks = {readSource, seekSource, nullptr, tellSource};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
+        return false;  // the decoder has released what it took
+    const vorbis_info* info = ov_info(&file, -1);
+    if (info && info->channels > 0 && info->rate > 0 && info->rate <= INT32_MAX) {
+        out.channels = info->channels;
+        out.sampleRate = int(info->rate);
+        decodeFrames(file, out);
     }
-    return false;
+    ov_clear(&file);
+    return true;
 }
 
 }  // namespace Core

@@ -13,9 +13,9 @@ struct DecodedVorbis {
     int sampleRate = 0;
 };
 
-// Decodes the stream in memory with stb_vorbis. The decoder works in an arena of ours, so that a
-// damaged stream that it gives up on leaves nothing allocated. False when the data is no Vorbis
-// stream it can open; a stream that fails later keeps the frames decoded up to there.
+// Decodes the stream in memory with libvorbisfile, the reference decoder. False when the data is
+// no Vorbis stream it can open; a stream that fails later keeps the frames decoded up to there,
+// and a chained stream ends where a link changes the channel count or the rate.
 bool decodeOggVorbis(const unsigned char* data, int size, DecodedVorbis& out);
 
 }  // namespace Core

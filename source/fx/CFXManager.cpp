@@ -16,7 +16,12 @@ void addInto(float* destination, const float* source, int32_t frames)
 
 void zero(float* channel, int32_t frames) { std::memset(channel, 0, sizeof(float) * size_t(frames)); }
 
+const char* const kBusNames[] = {"Master FX", "FX 1", "FX 2", "FX 3", "FX4", "FX5", "Send FX Bus", "Send FX Rack",
+                                 nullptr};
+
 }  // namespace
+
+const char* const* CFXManager::getBusNameTable() { return kBusNames; }
 
 CFXManager::CFXManager(CQuorvel* owner)
     : owner_(owner), buses_(std::make_unique<Bus[]>(kNumBuses)), routes_(std::make_unique<Route[]>(kNumRoutes))

@@ -38,6 +38,9 @@ public:
     double getSongPosition() const { return songPosition_; }
 
     void registerSlotGainTargets(CModHandler* /*handler*/) {}
+    // The display names of the eight buses, null-ended; the matrix orders their target groups by
+    // it.
+    static const char* const* getBusNameTable();
     // Buses 0..4 and the eight send modules join the keeper.
     void registerBusModules(CModuleKeeper* keeper);
     void removeAllEffects() { closing_ = true; }

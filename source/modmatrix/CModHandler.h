@@ -11,6 +11,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRouteTable.h"
 
+class CBasicModule;
 class CModuleKeeper;
 class CQuorvel;
 struct voice_t;
@@ -57,6 +58,9 @@ public:
     static constexpr int32_t kSlotRoom = kModNumSlots + 2;
     static constexpr int32_t kNumVoices = kModNumVoices;
     static constexpr int32_t kMaxStoredShapePoints = 4096;
+    // The addRoute flag every caller passes: reuse a slot of the source without a target, and
+    // give a newly routed source the next GUI sort index.
+    static constexpr int32_t kAddRouteReuse = 2;
 
     // Becomes a listener of the keeper; its lock is the core's processing lock.
     CModHandler(CQuorvel* core, CModuleKeeper* keeper);
@@ -86,6 +90,9 @@ public:
     void clearTargetValues();
     // Frees every record; the dispatcher runs it before it destroys the handler.
     void releaseRecords();
+    // Frees the route table and sets every source's values to 0; the dispatcher runs it when it
+    // is destroyed.
+    void releaseRouteTable();
 
     // ---- Route table ----------------------------------------------------------------------
     void rebuildRouteTable();
@@ -115,15 +122,53 @@ public:
     int32_t getNumSlots() const { return slotCount_; }
     // Any record 0..255, in use or not; null outside.
     mod_slot_t* getSlot(int32_t index);
+    // The first slot in use with neither source nor target; the count when there is none.
+    int32_t findFreeSlot() const;
+    // Switching a slot off takes its modulation out of its target at once.
+    void setSlotState(int32_t slot, bool on);
     void setSlotStrength(int32_t slot, float strength);
+    int32_t getSlotMode(int32_t slot) const;
+    // A changed mode clears the target's arrays and rebuilds; the same mode changes nothing.
+    void setSlotMode(int32_t slot, int32_t mode);
     void setSlotInertia(int32_t slot, float inertia);
     // The change callback of every slot-strength target.
     static void slotStrengthTargetCallback(mod_target_t* target);
     // Empties the matrix without rebuilding; the caller rebuilds.
     void clearAllSlots();
     mod_source_t* findSourceByName(const char* name) const;
+    // The name printed into 256 characters, then as findSourceByName.
+    mod_source_t* findSourceByFormat(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     // Never the "empty" target.
     mod_target_t* findTargetByName(const char* name) const;
+    // The first target of that module parameter.
+    mod_target_t* findTarget(int32_t moduleKind, int32_t moduleIndex, int32_t parameterId) const;
+    // The first record of the module whose name differs from the old one's in at most one
+    // position (the instance digit); null when none does.
+    mod_source_t* findReplacementSource(const mod_source_t* old, const CBasicModule* module) const;
+    mod_target_t* findReplacementTarget(const mod_target_t* old, const CBasicModule* module) const;
+
+    // ---- Slot editing (editor or preset thread) -------------------------------------------
+    // A slot index at or beyond the count appends a slot (nothing when all 256 are in use); a
+    // list index of -1 clears that end of the slot.
+    void setSlotSource(int32_t slot, int32_t sourceIndex);
+    // Also takes the target's default mode.
+    void setSlotTarget(int32_t slot, int32_t targetIndex);
+    // Routes the source to the target (none: the "empty" target) in a new slot, or with
+    // kAddRouteReuse in the source's slot that has no target yet.
+    void addRoute(mod_source_t* source, mod_target_t* target, int32_t flags);
+    // The slots behind it move down one place; their target's values are released.
+    void removeSlot(int32_t slot, bool updateLists);
+
+    // ---- Module-listener reactions ------------------------------------------------------------
+    // No slot keeps a source or target of a module that is gone or inactive; a module whose
+    // settings move to another instance takes its routes along.
+    void moduleActivated(CBasicModule* module, const char* label) override;
+    void moduleRemoved(CBasicModule* module, const char* label) override;
+    void moduleDeactivated(CBasicModule* module, const char* label) override;
+    void moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* label) override;
+    // Orders the targets of the effect-bus groups; the effect host calls it after it has
+    // registered or removed an effect's targets.
+    void sortGroupTargets();
 
     // ---- Groups and lists ------------------------------------------------------------------
     int32_t getNumSourceGroups() const { return static_cast<int32_t>(visibleSourceGroups_.size()); }
@@ -153,17 +198,41 @@ public:
     mod_source_t* getEmptySource() const { return emptySource_; }
     mod_target_t* getEmptyTarget() const { return emptyTarget_; }
     mod_target_t* getStrengthTarget(int32_t i) const;
+    // Response shape i of the 256; null outside.
+    CModMatrixShapeEnv* getShape(int32_t i) const { return i >= 0 && i < kNumSlots ? shapes_[i].get() : nullptr; }
 
     // ---- Stored form in the preset tree ("mod matrix") -------------------------------------
     void writeStoredForm(Core::CDataStore* store);
     void readStoredForm(Core::CDataStore* store);
 
 private:
+    // Targets that lost their slots in one reaction, each once.
+    struct DroppedTargets {
+        mod_target_t* targets[kModNumSlots];
+        int32_t count = 0;
+        void add(mod_target_t* target);
+    };
+
     void freeRouteTable();
     // A rebuild without the visible-list refresh.
     void compileAndPublish();
     void compileSlots(mod_route_table_t* table);
     mod_target_t* firstFreeStrengthTarget() const;
+    CModMatrixShapeEnv* firstFreeShape() const;
+    static void resetShape(CModMatrixShapeEnv* shape);
+    // A new slot at the count; -1 when every slot is in use.
+    int32_t appendSlot();
+    bool canEditSlot(int32_t slot) const;
+    int32_t slotForEdit(int32_t slot);
+    static void takeSource(mod_source_t* source);
+    static void releaseSource(mod_source_t* source);
+    static void zeroTargetArrays(mod_target_t* target);
+    // Peaks and both arrays to 0, then the change callback, under the handler lock.
+    void releaseTarget(mod_target_t* target);
+    void setOwnedEntriesInactive(const CBasicModule* module, uint8_t inactive);
+    // Empties the slot ends owned by the module (none: by any inactive module), then rebuilds.
+    void dropSlotsOf(const CBasicModule* module);
+    void releaseDroppedTargets(const DroppedTargets& dropped);
     void computeEffectiveStrengths(int32_t slot);
     void createOwnRecords();
     void freeRecords();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CORE/VectorOps.h"
+#include "source/modmatrix/ModRelaxed.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/voices/voice_t.h"
 
@@ -22,28 +23,27 @@ int32_t globalVoiceOf(const mod_source_t* source)
 void evaluateRoute(mod_route_t& route)
 {
     const float* values = route.source->values;
-    const float lag = *route.lagFactor;
-    const float* st = route.effectiveStrength;
+    const float lag = loadRelaxed(*route.lagFactor);
     float* sm = route.smoothing;
     float* acc = route.nodeAccumulator;
     switch (route.kind) {
     case 0: {
         const float y = shaped(route, values[0]);
         sm[0] += (y - sm[0]) * lag;
-        acc[0] += st[0] * sm[0];
+        acc[0] += loadRelaxed(route.effectiveStrength[0]) * sm[0];
         break;
     }
     case 1: {
         const int32_t v = globalVoiceOf(route.source);
         const float y = shaped(route, values[v]);
         sm[v] += (y - sm[v]) * lag;
-        acc[0] += st[0] * sm[v];
+        acc[0] += loadRelaxed(route.effectiveStrength[0]) * sm[v];
         break;
     }
     case 2: {
         const float y = shaped(route, values[0]);
         sm[0] += (y - sm[0]) * lag;
-        const float c = sm[0] * st[0];
+        const float c = sm[0] * loadRelaxed(route.effectiveStrength[0]);
         float constant[kVoices];
         Core::vec_set(c, constant, kVoices);
         Core::vec_add(acc, constant, acc, kVoices);
@@ -51,6 +51,8 @@ void evaluateRoute(mod_route_t& route)
     }
     default: {
         // Here the strength comes before the lag.
+        float st[kVoices];
+        loadRelaxed(route.effectiveStrength, st, kVoices);
         float t[kVoices];
         if (route.shape->isLinear())
             Core::vec_mul(values, st, t, kVoices);
@@ -81,11 +83,11 @@ void writeNodeWithPeak(mod_target_node_t& node)
     float shown = node.accumulator[0];
     if (target->perVoice) {
         if (destination)
-            Core::vec_copy(node.accumulator, destination, kVoices);
+            storeRelaxed(node.accumulator, destination, kVoices);
         const int32_t newest = target->owner ? std::clamp(target->owner->getNewestVoice(), 0, kVoices - 1) : -1;
-        shown = newest < 0 ? 0.0f : (destination ? destination[newest] : node.accumulator[newest]);
+        shown = newest < 0 ? 0.0f : node.accumulator[newest];
     } else if (destination) {
-        destination[0] = node.accumulator[0];
+        storeRelaxed(destination[0], node.accumulator[0]);
     }
     const bool offsetPeak = node.mode == 1 && (target->perVoice || target->offsets);
     float& peak = offsetPeak ? target->shownPeakOffset : target->shownPeakValue;
@@ -130,8 +132,8 @@ void CModHandler::processVoice(voice_t* voice, int32_t triggerArgument)
             mod_target_t* target = (*node)->target;
             const int32_t i = target->perVoice ? v : 0;
             if (target->offsets)
-                target->offsets[i] = 0.0f;
-            target->values[i] = 0.0f;
+                storeRelaxed(target->offsets[i], 0.0f);
+            storeRelaxed(target->values[i], 0.0f);
         }
         return;
     }
@@ -150,7 +152,7 @@ void CModHandler::processVoice(voice_t* voice, int32_t triggerArgument)
             continue;
         const float x = route.sourcePerVoice ? route.source->values[v] : route.source->values[0];
         // No lag: the voice starts at its full value, and its smoothing state starts there.
-        const float c = shaped(route, x) * route.effectiveStrength[v];
+        const float c = shaped(route, x) * loadRelaxed(route.effectiveStrength[v]);
         route.nodeAccumulator[v] += c;
         route.smoothing[v] = c;
     }
@@ -158,9 +160,9 @@ void CModHandler::processVoice(voice_t* voice, int32_t triggerArgument)
         mod_target_t* target = (*node)->target;
         if (float* destination = destinationOf(**node)) {
             if (target->perVoice)
-                Core::vec_copy((*node)->accumulator, destination, kVoices);
+                storeRelaxed((*node)->accumulator, destination, kVoices);
             else
-                destination[0] = (*node)->accumulator[0];
+                storeRelaxed(destination[0], (*node)->accumulator[0]);
         }
         if (!(*node)->laterNode && target->changeCallback)
             target->changeCallback(target);
@@ -184,9 +186,9 @@ void CModHandler::onVoiceEnd(voice_t* voice)
         if (target->owner)
             target->owner->removeActiveVoice(v);
         if (target->perVoice) {
-            target->values[v] = 0.0f;
+            storeRelaxed(target->values[v], 0.0f);
             if (target->offsets)
-                target->offsets[v] = 0.0f;
+                storeRelaxed(target->offsets[v], 0.0f);
         }
     }
 }

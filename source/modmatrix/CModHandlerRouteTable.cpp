@@ -9,21 +9,11 @@
 #include "CORE/Lock.h"
 #include "source/modmatrix/ModGroupOrder.h"
 #include "source/modmatrix/ModNames.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
 bool isEmptyRecord(const char* name) { return std::strcmp(name, "empty") == 0; }
-
-void clearTarget(mod_target_t* target)
-{
-    const int32_t n = target->perVoice ? CModHandler::kNumVoices : 1;
-    if (target->values)
-        std::fill(target->values, target->values + n, 0.0f);
-    if (target->offsets)
-        std::fill(target->offsets, target->offsets + n, 0.0f);
-    if (target->changeCallback)
-        target->changeCallback(target);
-}
 
 }  // namespace
 
@@ -75,8 +65,11 @@ void CModHandler::compileSlots(mod_route_table_t* table)
             continue;
         const bool acting = slot.source && slot.target && slot.state != 0 && slot.source->enabled != 0;
         if (!acting) {
-            if (slot.target)
-                clearTarget(slot.target);
+            if (mod_target_t* target = slot.target) {
+                zeroTargetArrays(target);
+                if (target->changeCallback)
+                    target->changeCallback(target);
+            }
             continue;
         }
         mod_route_t& route = table->routes[table->routeCount++];
@@ -122,6 +115,12 @@ void CModHandler::assignTargetNodes(mod_route_table_t* table)
 
 void CModHandler::relabelStrengthTargets()
 {
+    // A strength target that lost its slot would still point into the record that moved into
+    // that slot's place: it writes into its own storage again until a slot takes it.
+    for (size_t k = 0; k < strengthTargets_.size(); ++k) {
+        strengthTargets_[k]->values = strengthValueStorage_[k];
+        strengthTargets_[k]->offsets = strengthOffsetStorage_[k];
+    }
     for (int32_t i = 0; i < slotCount_; ++i) {
         mod_slot_t& slot = slots_[i];
         mod_target_t* strength = slot.strengthTarget;
@@ -129,6 +128,8 @@ void CModHandler::relabelStrengthTargets()
             continue;
         strength->values = slot.strengthModulation;
         strength->offsets = slot.strengthOffset;
+        // Its callback recomputes the slot of this index, wherever removals moved the slot.
+        strength->kindArgument = i;
         if (!slot.source || !slot.target)
             continue;
         char label[512];
@@ -195,24 +196,19 @@ mod_target_t* CModHandler::firstFreeStrengthTarget() const
 
 int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& description)
 {
-    mod_target_t* strengthTarget = firstFreeStrengthTarget();
-    if (!strengthTarget || slotCount_ >= kNumSlots)
+    if (listsReleased_ || slotCount_ >= kNumSlots)
         return -1;
-    const int32_t n = slotCount_;
+    freeRouteTable();
+    const int32_t n = appendSlot();
+    if (n < 0) {
+        compileAndPublish();
+        return -1;
+    }
     mod_slot_t& slot = slots_[n];
-    std::memset(static_cast<void*>(&slot), 0, sizeof(slot));
-    slot.state = 1;
-    slot.lagFactor = 1.0f;
-    slot.strengthTarget = strengthTarget;
-    slot.shape = shapes_[n].get();
-    slot.shape->resetToLinear();
-    slot.shape->updateAllPoints();
-    slotCount_ = n + 1;
-
     slot.source = description.source;
     slot.curve = description.curve;
     slot.target = description.target ? description.target : emptyTarget_;
-    slot.strength = description.strength <= -1.0f ? -1.0f : std::min(description.strength, 1.0f);
+    storeRelaxed(slot.strength, description.strength <= -1.0f ? -1.0f : std::min(description.strength, 1.0f));
     slot.state = description.state;
     slot.mode = description.mode;
     setSlotInertia(n, description.inertia);
@@ -220,14 +216,12 @@ int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& descript
     compileAndPublish();
 
     if (slot.target == slot.strengthTarget) {
+        freeRouteTable();
         slot.source = nullptr;
         slot.target = nullptr;
         compileAndPublish();
     }
-    if (mod_source_t* source = slot.source) {
-        source->useCount = source->useCount + 1 > 0 ? source->useCount + 1 : 1;
-        if (source->useCount == 1 && source->firstUseHook)
-            source->firstUseHook(source);
-    }
+    if (slot.source)
+        takeSource(slot.source);
     return n;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "source/modmatrix/ModNames.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 mod_slot_t* CModHandler::getSlot(int32_t index)
 {
@@ -13,14 +16,16 @@ mod_slot_t* CModHandler::getSlot(int32_t index)
 
 void CModHandler::computeEffectiveStrengths(int32_t slot)
 {
+    // Runs on the editing thread (a strength edit) and on the audio thread (the strength
+    // target's callback) alike.
     mod_slot_t& s = slots_[slot];
-    const float n = (s.strength + 1.0f) * 0.5f;
+    const float n = (loadRelaxed(s.strength) + 1.0f) * 0.5f;
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        const float m = s.strengthModulation[v];
+        const float m = loadRelaxed(s.strengthModulation[v]);
         // Positive modulation moves the mapped strength towards 1, negative towards 0.
         const float y = m > 0.0f ? m * (1.0f - n) + n : m * n + n;
-        const float e = s.strengthOffset[v] - 1.0f + 2.0f * y;
-        s.effectiveStrength[v] = e <= -1.0f ? -1.0f : std::min(e, 1.0f);
+        const float e = loadRelaxed(s.strengthOffset[v]) - 1.0f + 2.0f * y;
+        storeRelaxed(s.effectiveStrength[v], e <= -1.0f ? -1.0f : std::min(e, 1.0f));
     }
 }
 
@@ -28,7 +33,7 @@ void CModHandler::setSlotStrength(int32_t slot, float strength)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
-    slots_[slot].strength = strength;
+    storeRelaxed(slots_[slot].strength, strength);
     computeEffectiveStrengths(slot);
 }
 
@@ -37,7 +42,7 @@ void CModHandler::setSlotInertia(int32_t slot, float inertia)
     if (slot < 0 || slot >= kNumSlots)
         return;
     slots_[slot].inertia = inertia;
-    slots_[slot].lagFactor = static_cast<float>(std::pow(1.0 - 0.8 * static_cast<double>(inertia), 4.0));
+    storeRelaxed(slots_[slot].lagFactor, static_cast<float>(std::pow(1.0 - 0.8 * static_cast<double>(inertia), 4.0)));
 }
 
 void CModHandler::slotStrengthTargetCallback(mod_target_t* target)
@@ -47,25 +52,76 @@ void CModHandler::slotStrengthTargetCallback(mod_target_t* target)
         handler->computeEffectiveStrengths(target->kindArgument);
 }
 
+int32_t CModHandler::findFreeSlot() const
+{
+    for (int32_t i = 0; i < slotCount_; ++i)
+        if (!slots_[i].source && !slots_[i].target)
+            return i;
+    return slotCount_;
+}
+
+void CModHandler::setSlotState(int32_t slot, bool on)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    freeRouteTable();
+    slots_[slot].state = on ? 1 : 0;
+    rebuildRouteTable();
+    // Switching a slot off takes its modulation out of the target at once.
+    if (mod_target_t* target = slots_[slot].target)
+        releaseTarget(target);
+}
+
+int32_t CModHandler::getSlotMode(int32_t slot) const
+{
+    return (slot >= 0 && slot < kNumSlots) ? slots_[slot].mode : 0;
+}
+
+void CModHandler::setSlotMode(int32_t slot, int32_t mode)
+{
+    if (slot < 0 || slot >= kNumSlots || slots_[slot].mode == mode)
+        return;
+    freeRouteTable();
+    slots_[slot].mode = mode;
+    // The sum moves to the other array: the one it leaves must not keep it.
+    if (mod_target_t* target = slots_[slot].target) {
+        zeroTargetArrays(target);
+        target->shownPeakValue = 0.0f;
+        target->shownPeakOffset = 0.0f;
+    }
+    rebuildRouteTable();
+}
+
+mod_source_t* CModHandler::findSourceByFormat(const char* format, ...) const
+{
+    if (!format)
+        return nullptr;
+    char name[256];
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = std::vsnprintf(name, sizeof(name), format, arguments);
+    va_end(arguments);
+    return written < 0 ? nullptr : findSourceByName(name);
+}
+
+mod_target_t* CModHandler::findTarget(int32_t moduleKind, int32_t moduleIndex, int32_t parameterId) const
+{
+    for (const auto& entry : targets_) {
+        const mod_target_t* t = entry->record;
+        if (t->moduleKind == moduleKind && t->moduleIndex == moduleIndex && t->parameterId == parameterId)
+            return entry->record;
+    }
+    return nullptr;
+}
+
 void CModHandler::clearAllSlots()
 {
     for (int32_t i = 0; i < kNumSlots; ++i) {
         mod_slot_t& slot = slots_[i];
-        if (mod_target_t* target = slot.target) {
-            target->shownPeakValue = 0.0f;
-            target->shownPeakOffset = 0.0f;
-            const int32_t n = target->perVoice ? kNumVoices : 1;
-            std::fill(target->values, target->values + n, 0.0f);
-            if (target->offsets)
-                std::fill(target->offsets, target->offsets + n, 0.0f);
-            if (target->changeCallback)
-                target->changeCallback(target);
-        }
-        if (mod_source_t* source = slot.source) {
-            source->useCount = std::max(source->useCount - 1, 0);
-            if (source->useCount == 0 && source->lastReleaseHook)
-                source->lastReleaseHook(source);
-        }
+        if (slot.target)
+            releaseTarget(slot.target);
+        if (slot.source)
+            releaseSource(slot.source);
     }
     std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
     slotCount_ = 0;

@@ -12,8 +12,10 @@ constexpr int32_t kModGlobalSlot = 80;  // the global entry of a per-voice sourc
 
 // One slot of the matrix: routes one source to one target with a strength, a mode, an inertia
 // and a response shape. The evaluation reads the lag factor and the effective strengths through
-// references while the slot's table is published; everything else only the editing thread
-// touches, and only while no table is published.
+// references while the slot's table is published, and a strength callback recomputes the
+// effective strengths from the strength on the audio thread: those fields are accessed as relaxed
+// atomics (ModRelaxed.h). Everything else only the editing thread touches, and only while no
+// table is published.
 struct mod_slot_t {
     int32_t state;  // 0 off
     float strength;  // -1..1
@@ -50,8 +52,8 @@ struct mod_route_t {
     int32_t mode;
     mod_source_t* source;
     mod_target_t* target;
-    const float* lagFactor;
-    const float* effectiveStrength;
+    float* lagFactor;  // the slot's, read relaxed
+    float* effectiveStrength;
     float* nodeAccumulator;
     float smoothing[kModNumVoices + 1];  // per voice slot, then the global slot
     CModMatrixShapeEnv* shape;

@@ -13,6 +13,7 @@
 #include "ZipFixtures.h"
 #include "platform/os/OsResources.h"
 #include "platform/trex/TRex.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -143,36 +144,106 @@ TEST_F(CFastFileZip, ListsFilesUnderAFolder)
     EXPECT_EQ(names.size(), 3u) << "every non-empty entry";
 }
 
-TEST_F(CFastFileZip, DataDescriptorsOpenFromDiskThroughTheCentralDirectory)
+TEST_F(CFastFileZip, DataDescriptorsOpenThroughTheCentralDirectory)
 {
     folder.write("src/a.txt", bigText);
     folder.write("src/sub/deeper/b.txt", "inner");
     folder.write("src/stored.bin", "kept as it is");
+    folder.write("src/sub/empty.txt", "");
     int status = -1;
     // -n .bin: the zip tool stores those files instead of deflating them.
-    const std::string bytes =
-        ziptest::runZipTool(folder / "src", {"-r", "-n", ".bin", "-", "a.txt", "sub", "stored.bin"}, true, status);
+    const std::string bytes = ziptest::runZipTool(
+        folder / "src", {"-r", "-n", ".bin", "-", "a.txt", "sub", "stored.bin"}, true, status);
     ASSERT_EQ(status, 0);
     const std::string path = folder.write("streamed.zip", bytes);
 
+    for (const bool fromDisk : {true, false}) {
+        SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
+        Core::CFastFile file;
+        const Entry* first =
+            fromDisk ? file.open_zip_path(path.c_str()) : file.open_zip_memory(bytes.data(), bytes.size());
+        ASSERT_NE(first, nullptr);
+        std::vector<std::string> names = namesOf(first);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "stored.bin", "sub/", "sub/deeper/", "sub/deeper/b.txt",
+                                                   "sub/empty.txt"}))
+            << "folders and empty files are listed as the record walk lists them";
+        EXPECT_TRUE(file.has_entry("sub/empty.txt"));
+        EXPECT_EQ(readEntry(file, "a.txt"), bigText);
+        EXPECT_EQ(readEntry(file, "sub/deeper/b.txt"), "inner");
+        EXPECT_EQ(readEntry(file, "sub/empty.txt"), "");
+
+        const Entry* stored = first;
+        while (stored && std::strcmp(stored->name, "stored.bin") != 0)
+            stored = stored->next;
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->stored, 1) << "stored entries are recorded as stored";
+        EXPECT_EQ(readEntry(file, "stored.bin"), "kept as it is");
+        const std::string target = folder / "stored-out.bin";
+        EXPECT_EQ(file.extract_entry_to_file(stored, target.c_str(), {}), 0);
+        EXPECT_EQ(coretest::readWholeFile(target), "kept as it is");
+
+        const std::string out = folder.makeFolder(fromDisk ? "out-disk" : "out-memory");
+        EXPECT_EQ(file.extract_matching(out.c_str(), ".*\\.txt", false), 3);
+        EXPECT_EQ(treeOf(out), (std::vector<std::string>{"a.txt", "sub/", "sub/deeper/", "sub/deeper/b.txt",
+                                                         "sub/empty.txt"}));
+        EXPECT_EQ(coretest::readWholeFile(std::filesystem::path(out) / "sub/deeper/b.txt"), "inner");
+    }
+
+    // Bytes that are no archive at all still give nothing from memory.
+    const std::string junk(300, 'j');
     Core::CFastFile file;
-    EXPECT_EQ(file.open_zip_memory(bytes.data(), bytes.size()), nullptr) << "the local headers carry no sizes";
+    EXPECT_EQ(file.open_zip_memory(junk.data(), junk.size()), nullptr);
     EXPECT_EQ(file.get_state(), Core::CFastFile::kStateNoArchive);
     EXPECT_FALSE(file.is_open());
+}
 
-    const Entry* first = file.open_zip_path(path.c_str());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(namesOf(first), (std::vector<std::string>{"a.txt", "sub/deeper/b.txt", "stored.bin"}))
-        << "folder entries are not listed";
-    EXPECT_EQ(readEntry(file, "a.txt"), bigText);
-    EXPECT_EQ(readEntry(file, "sub/deeper/b.txt"), "inner");
+TEST_F(CFastFileZip, FilesOfUnlistedFoldersAreExtractedIntoThem)
+{
+    folder.write("src/sub/deeper/c.txt", "c");
+    int status = -1;
+    // -D: the archive has no folder entries.
+    ziptest::runZipTool(folder / "src", {"-r", "-D", "../flat.zip", "sub"}, false, status);
+    ASSERT_EQ(status, 0);
+    Core::CFastFile file;
+    ASSERT_NE(file.open_zip_path((folder / "flat.zip").c_str()), nullptr);
+    const std::string out = folder.makeFolder("out");
+    EXPECT_EQ(file.extract_matching(out.c_str(), ".*", false), 1);
+    EXPECT_EQ(coretest::readWholeFile(folder / "out/sub/deeper/c.txt"), "c");
+}
 
-    const Entry* stored = first->next->next;
-    EXPECT_EQ(stored->stored, 1) << "stored entries are recorded as stored";
-    EXPECT_EQ(readEntry(file, "stored.bin"), "kept as it is");
-    const std::string target = folder / "stored-out.bin";
-    EXPECT_EQ(file.extract_entry_to_file(stored, target.c_str(), {}), 0);
-    EXPECT_EQ(coretest::readWholeFile(target), "kept as it is");
+TEST_F(CFastFileZip, DeclaredSizesBeyondTheArchiveAreRefusedUnread)
+{
+    // Local records followed by an end record, so the record walk lists them as they are.
+    auto record = [](const char* name, uint16_t method, uint32_t packed, uint32_t unpacked, const std::string& data) {
+        std::string bytes(30, '\0');
+        auto put = [&](size_t at, uint32_t value, int width) {
+            for (int k = 0; k < width; ++k)
+                bytes[at + size_t(k)] = static_cast<char>(value >> (8 * k));
+        };
+        put(0, 0x04034b50, 4);
+        put(4, 20, 2);
+        put(8, method, 2);
+        put(18, packed, 4);
+        put(22, unpacked, 4);
+        put(26, static_cast<uint32_t>(std::strlen(name)), 2);
+        return bytes + name + data;
+    };
+    std::string endRecord(22, '\0');
+    endRecord.replace(0, 4, "PK\x05\x06", 4);
+    const std::string deflated = ziptest::rawDeflate(std::string(64, 'x'));
+    const std::string bytes = record("huge.bin", 8, static_cast<uint32_t>(deflated.size()), 0xfffffff0u, deflated) +
+                              record("stored.bin", 0, 5, 0xfffffff0u, "abcde") + endRecord;
+    Core::CFastFile file;
+    ASSERT_NE(file.open_zip_memory(bytes.data(), bytes.size()), nullptr);
+    for (const char* name : {"huge.bin", "stored.bin"}) {
+        SCOPED_TRACE(name);
+        testsupport::AllocationWatch watch;
+        EXPECT_EQ(readEntry(file, name), "<null>");
+        if (testsupport::AllocationWatch::available()) {
+            EXPECT_LT(watch.largestBlock(), 64 * 1024u) << "the archive holds " << bytes.size() << " bytes";
+        }
+    }
 }
 
 TEST_F(CFastFileZip, StoredEntriesAreCopiedNotInflated)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "source/engine/filters/FilterTypeTable.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -189,19 +190,86 @@ TEST(CFilterBank, KeyTrackingShiftsTheCutoffWithinItsLimits)
     EXPECT_NEAR(bank->getLeftModel()->effectiveCutoff, 2.0f * untracked, 1e-3f * untracked);
 }
 
-TEST(CFilterBank, TypesWhoseModelsComeLaterPassTheirBlockUnchanged)
+TEST(CFilterBank, TalkPXLRateFMRingAndTalkBoxKeysSelectTheirModels)
 {
-    for (int32_t key : {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50}) {
+    struct Row {
+        int32_t key;
+        int32_t mode;
+        bool (*isModel)(const CBasicFilter*);
+    };
+    const auto talkBand = [](const CBasicFilter* f) { return dynamic_cast<const CTalkBandFilter*>(f) != nullptr; };
+    const auto pxl = [](const CBasicFilter* f) { return dynamic_cast<const CPXL_Filter*>(f) != nullptr; };
+    const auto rate = [](const CBasicFilter* f) { return dynamic_cast<const CRateFilter*>(f) != nullptr; };
+    const auto fm = [](const CBasicFilter* f) { return dynamic_cast<const CFMFilter*>(f) != nullptr; };
+    const auto am = [](const CBasicFilter* f) { return dynamic_cast<const CAMFilter*>(f) != nullptr; };
+    const auto talkBox = [](const CBasicFilter* f) { return dynamic_cast<const CTalkBoxFilter*>(f) != nullptr; };
+    const Row rows[] = {
+        {32, 8, talkBand}, {33, 9, talkBand}, {34, 18, talkBand}, {35, 19, talkBand}, {36, 25, pxl},
+        {37, 26, pxl},     {38, 1, pxl},      {39, 3, pxl},       {40, 5, pxl},       {41, 7, pxl},
+        {42, 8, pxl},      {43, 9, pxl},      {44, 18, pxl},      {45, 19, pxl},      {47, 20, rate},
+        {48, 20, fm},      {49, 20, am},      {50, 20, talkBox},
+    };
+    CFilterBank bank;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        bank.setFilterType(row.key);
+        ASSERT_NE(bank.getLeftModel(), bank.getRightModel());
+        for (const CBasicFilter* model : {bank.getLeftModel(), bank.getRightModel()}) {
+            EXPECT_TRUE(row.isModel(model));
+            EXPECT_EQ(model->mode, row.mode);
+        }
+    }
+}
+
+TEST(CFilterBank, TalkAndPXLTypesFilterTheirBlocks)
+{
+    // The selected model shapes the block: here a band around the cutoff, so the spectrum of
+    // noise loses most of its level.
+    for (int32_t key : {33, 43}) {
         SCOPED_TRACE(key);
-        auto bank = makeBank(key, 0.3f, 0.9f, 0.7f);
-        bank->setUserWord(0);
-        bank->retrigger(3);
-        Stereo signal = noisePair(64 * 3, 5);
+        auto bank = makeBank(key, 0.45f, 0.0f, 0.1f);
+        Stereo signal = noisePair(64 * 40, 5);
         const Stereo input = signal;
         renderBlocks(*bank, signal, 0, signal.left.size());
-        EXPECT_EQ(signal.left, input.left);
-        EXPECT_EQ(signal.right, input.right);
-        EXPECT_EQ(bank->getOutputGain(), 1.0f);
+        EXPECT_LT(testsupport::rms(signal.left, 64 * 20), 0.5 * testsupport::rms(input.left, 64 * 20));
+        EXPECT_GT(testsupport::rms(signal.left, 64 * 20), 0.01 * testsupport::rms(input.left, 64 * 20));
+    }
+}
+
+TEST(CFilterBank, PXLCutoffGlidesByItsSlowSmoothing)
+{
+    auto bank = makeBank(38, 0.2f, 0.0f);
+    Stereo block = noisePair(64, 1);
+    float expected = 1.0f;
+    for (int32_t i = 0; i < 4; ++i) {
+        renderBlocks(*bank, block, 0, 64);
+        expected += 0.075f * (0.2f - expected);
+        EXPECT_NEAR(bank->getCurrentCutoff(), expected, 1e-6f);
+        EXPECT_NEAR(bank->getLeftModel()->cutoff, normalizedToCutoffHz(expected), 1e-2f);
+    }
+}
+
+TEST(CFilterBank, EveryTypeRendersFiniteOutputAcrossItsControls)
+{
+    const filter_type_t* types = getFilterTypeTable();
+    for (int32_t t = 0; t < getNumFilterTypes(); ++t) {
+        SCOPED_TRACE(types[t].id);
+        CFilterBank bank;
+        bank.setFilterType(types[t].bankKey);
+        for (float cutoff : {0.0f, 0.5f, 1.0f}) {
+            for (float resonance : {0.0f, 0.5f, 1.0f}) {
+                for (float drive : {0.0f, 0.5f, 1.0f}) {
+                    bank.setParameter(CFilterBank::kCutoff, cutoff);
+                    bank.setParameter(CFilterBank::kResonance, resonance);
+                    bank.setParameter(CFilterBank::kDrive, drive);
+                    bank.retrigger(7);
+                    Stereo signal = noisePair(64 * 6, uint32_t(t));
+                    renderBlocks(bank, signal, 0, signal.left.size());
+                    ASSERT_TRUE(testsupport::allFinite(signal.left)) << cutoff << " " << resonance << " " << drive;
+                    ASSERT_TRUE(testsupport::allFinite(signal.right)) << cutoff << " " << resonance << " " << drive;
+                }
+            }
+        }
     }
 }
 

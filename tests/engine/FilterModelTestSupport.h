@@ -50,6 +50,34 @@ inline double sineGain(CBasicFilter& filter, double hz, float amplitude = 0.25f)
 
 inline double toDecibels(double gain) { return 20.0 * std::log10(gain); }
 
+// Amplitude of the sinusoid at hz in samples [from, from + count), through a four-term
+// Blackman-Harris window: components more than four bins (4 fs / count) away leak less than
+// -92 dB into the measurement.
+inline double toneAmplitude(const std::vector<float>& x, double hz, size_t from, size_t count)
+{
+    std::complex<double> sum = 0.0;
+    double weights = 0.0;
+    const double w = 2.0 * M_PI * hz / kRate;
+    for (size_t n = 0; n < count; ++n) {
+        const double t = 2.0 * M_PI * double(n) / double(count - 1);
+        const double window =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2.0 * t) - 0.01168 * std::cos(3.0 * t);
+        sum += window * double(x[from + n]) * std::polar(1.0, -w * double(n));
+        weights += window;
+    }
+    return 2.0 * std::abs(sum) / weights;
+}
+
+// |H| at hz of a finite impulse response h, as the DFT of the whole response.
+inline double impulseResponseGain(const std::vector<float>& h, double hz)
+{
+    std::complex<double> sum = 0.0;
+    const double w = 2.0 * M_PI * hz / kRate;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += double(h[n]) * std::polar(1.0, -w * double(n));
+    return std::abs(sum);
+}
+
 // The analogue frequency s = j * Omega that a bilinear-transformed model with corner cutoffHz
 // shows at hz: Omega = tan(pi hz / fs) / tan(pi cutoff / fs).
 inline std::complex<double> prewarpedS(double hz, double cutoffHz)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CORE/CMemoryDataStream.h"
 #include "FilesTestSupport.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -69,10 +71,10 @@ TEST(COggFile, MonoStreamAtItsOwnRate)
 
 TEST(COggFile, StereoAndMultichannelTakeTheFirstTwoChannels)
 {
-    // Six channels are coded by libvorbis as 5.1 with the low-frequency channel in a submap of its
-    // own, which the stb_vorbis release at hand decodes wrongly; five exercise the same stride.
-    const double frequencies[5] = {300.0, 500.0, 700.0, 900.0, 1100.0};
-    for (int channels : {2, 3, 5}) {
+    // Six channels (5.1, the low-frequency channel in a submap of its own) are checked on files
+    // oggenc makes: libvorbisenc leaks a block of its 5.1 set-up, which the leak checker reports.
+    const double frequencies[8] = {300.0, 500.0, 700.0, 900.0, 1100.0, 1300.0, 1500.0, 1700.0};
+    for (int channels : {2, 3, 5, 8}) {
         SCOPED_TRACE(channels);
         std::vector<std::vector<float>> input;
         for (int c = 0; c < channels; ++c)
@@ -140,4 +142,101 @@ TEST(COggFile, DamagedFilesLoadSafely)
         Core::COggFile file(true);
         filestest::expectConsistentSample(file, filestest::loadFromBytes(file, damaged));
     });
+}
+
+namespace {
+
+// The Ogg page checksum: CRC-32, polynomial 0x04c11db7, not reflected, over the page with its
+// own checksum field zeroed.
+uint32_t oggChecksum(const uint8_t* page, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+struct OggPage {
+    size_t start;
+    size_t size;
+    size_t body;  // where the packet data begins
+};
+
+std::vector<OggPage> oggPages(const Bytes& stream)
+{
+    std::vector<OggPage> pages;
+    for (size_t at = 0; at + 27 <= stream.size();) {
+        const size_t segments = stream[at + 26];
+        size_t size = 27 + segments;
+        for (size_t k = 0; k < segments; ++k)
+            size += stream[at + 27 + k];
+        pages.push_back({at, size, at + 27 + segments});
+        at += size;
+    }
+    return pages;
+}
+
+// Writes a 32-bit field into the page's packet data and seals the page with a valid checksum,
+// so that the damage reaches the header parser rather than the page reader.
+void patchPage(Bytes& stream, const OggPage& page, size_t offset, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        stream[page.body + offset + size_t(k)] = uint8_t(value >> (8 * k));
+    std::memset(&stream[page.start + 22], 0, 4);
+    const uint32_t crc = oggChecksum(&stream[page.start], page.size);
+    for (int k = 0; k < 4; ++k)
+        stream[page.start + 22 + size_t(k)] = uint8_t(crc >> (8 * k));
+}
+
+}  // namespace
+
+TEST(COggFile, HostileHeadersFailWithoutGreatAllocations)
+{
+    const Bytes ogg = filestest::encodeOggVorbis({testsupport::sine(441.0, 44100.0, 4096, 0.5f)}, 44100);
+    const std::vector<OggPage> pages = oggPages(ogg);
+    ASSERT_GE(pages.size(), 3u);
+    // The comment header opens the second page: 0x03 "vorbis", the vendor length, the vendor, the
+    // comment count.
+    const OggPage& comments = pages[1];
+    ASSERT_EQ(std::memcmp(&ogg[comments.body], "\x03vorbis", 7), 0);
+    const uint32_t vendorLength = uint32_t(ogg[comments.body + 7]) | uint32_t(ogg[comments.body + 8]) << 8 |
+                                  uint32_t(ogg[comments.body + 9]) << 16 | uint32_t(ogg[comments.body + 10]) << 24;
+    struct Row {
+        const char* name;
+        size_t offset;
+        uint32_t value;
+    };
+    const Row rows[] = {
+        {"negative vendor length", 7, 0xfffffff0u},
+        {"vendor length past the packet", 7, 0x7ffffff0u},
+        {"comment count past the packet", 11 + vendorLength, 0x40000000u},
+        {"negative comment count", 11 + vendorLength, 0x80000001u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes damaged = ogg;
+        patchPage(damaged, comments, row.offset, row.value);
+        // Cut to the headers, as the small hostile files are.
+        damaged.resize(pages[2].start + pages[2].size);
+        testsupport::AllocationWatch watch;
+        Core::COggFile file(true);
+        EXPECT_FALSE(filestest::loadFromBytes(file, damaged));
+        EXPECT_EQ(file.getNumFrames(), 0u);
+        if (testsupport::AllocationWatch::available()) {
+            EXPECT_LT(watch.largestBlock(), 64 * damaged.size() + 65536) << "the input is " << damaged.size() << " bytes";
+        }
+    }
+    // Every truncation inside the headers fails in the same way.
+    for (size_t length = 0; length < pages[2].start + pages[2].size; length += 7) {
+        SCOPED_TRACE(length);
+        testsupport::AllocationWatch watch;
+        Core::COggFile file(true);
+        EXPECT_FALSE(filestest::loadFromBytes(file, ogg, length));
+        if (testsupport::AllocationWatch::available()) {
+            EXPECT_LT(watch.largestBlock(), 64 * length + 65536);
+        }
+    }
 }

@@ -145,7 +145,7 @@ void expectNoiseRecording(const std::string& wav, const std::string& name)
 
 std::string fontFile(const char* name)
 {
-    return coretest::readWholeFile(std::string("/usr/share/fonts/truetype/dejavu/") + name);
+    return coretest::readWholeFile(std::string("/usr/share/fonts/truetype/") + name);
 }
 
 }  // namespace
@@ -214,13 +214,28 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
         EXPECT_LE(curve.back(), 1.0f);
     }
 
-    const std::string sans = fontFile("DejaVuSans.ttf"), bold = fontFile("DejaVuSans-Bold.ttf");
-    ASSERT_FALSE(sans.empty());
-    // Compared as a whole; a mismatch would print megabytes.
-    EXPECT_TRUE(entry(BuiltinArchive::kFonts, "arial.ttf") == sans);
-    EXPECT_TRUE(entry(BuiltinArchive::kFonts, "ARIALBD.TTF") == bold);
-    EXPECT_TRUE(entry(BuiltinArchive::kMain, "editor/font/Roboto-Regular.ttf") == sans);
-    EXPECT_TRUE(entry(BuiltinArchive::kMain, "editor/font2/Oswald-Bold.ttf") == bold);
+    struct FontCase {
+        BuiltinArchive archive;
+        const char* entry;
+        const char* file;
+    };
+    const FontCase fonts[] = {
+        {BuiltinArchive::kFonts, "arial.ttf", "liberation2/LiberationSans-Regular.ttf"},
+        {BuiltinArchive::kFonts, "ARIALBD.TTF", "liberation2/LiberationSans-Bold.ttf"},
+        {BuiltinArchive::kMain, "editor/font/Roboto-Regular.ttf", "roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"},
+        {BuiltinArchive::kMain, "editor/font/Roboto-Bold.ttf", "roboto/unhinted/RobotoTTF/Roboto-Bold.ttf"},
+        {BuiltinArchive::kMain, "editor/font2/Oswald-Bold.ttf", "roboto/unhinted/RobotoCondensed-Bold.ttf"},
+        {BuiltinArchive::kMain, "editor/font2/Oswald-Regular.ttf", "roboto/unhinted/RobotoCondensed-Regular.ttf"},
+        {BuiltinArchive::kMain, "editor/font/entypo.ttf", "fonts-entypo/entypo.ttf"},
+        {BuiltinArchive::kMain, "editor/font/MyriadPro-Bold.otf", "dejavu/DejaVuSans-Bold.ttf"},
+    };
+    for (const FontCase& font : fonts) {
+        SCOPED_TRACE(font.entry);
+        const std::string file = fontFile(font.file);
+        ASSERT_FALSE(file.empty());
+        // Compared as a whole; a mismatch would print megabytes.
+        EXPECT_TRUE(entry(font.archive, font.entry) == file);
+    }
 
     EXPECT_EQ(entry(BuiltinArchive::kMain, "language/de/tooltip.txt"), "");
 }

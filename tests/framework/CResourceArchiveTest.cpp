@@ -10,6 +10,7 @@
 #include "CORE/CFastFile.h"
 #include "ResourceTestSupport.h"
 #include "framework/ResourceFormat.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -278,4 +279,61 @@ TEST_F(CResourceArchiveTest, HandedOutBuffersAreReleasedOnce)
     archive.release(&local);
     archive.release(nullptr);
     // second is freed with the archive; the leak checker would report it otherwise.
+}
+
+TEST_F(CResourceArchiveTest, EmptyArchiveLoadsAsEmpty)
+{
+    const std::string bytes = resourcetest::packFiles(folder, {});
+    Ostra::CResourceArchive archive(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(archive.getEntryCount(), 0);
+    EXPECT_EQ(extracted(archive, "anything"), "<null>");
+}
+
+TEST_F(CResourceArchiveTest, HostileSizesAllocateLittle)
+{
+    const std::string good = handBuiltArchive({storedEntry("ok", 2, 0)}, scrambled("ok"));
+    // Directory header fields: block size at 24, table size at 28, packed size at 32, count at 36.
+    struct Row {
+        const char* name;
+        size_t offset;
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"table size far beyond what its bytes inflate to", 28, 0x7ffffff0},
+        {"table size just past deflate's limit", 28, 1033 * 40},
+        {"negative table size", 28, -1},
+        {"count beyond the table", 36, 0x7fffffff},
+        {"negative count", 36, -5},
+        {"packed size beyond the archive", 32, 0x7fffff00},
+        {"block size beyond the archive", 24, 0x7fffff00},
+        {"block size inside the header", 24, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        resourcetest::putInt32(bytes, row.offset, row.value);
+        testsupport::AllocationWatch watch;
+        {
+            Ostra::CResourceArchive archive(bytes.data(), static_cast<int64_t>(bytes.size()));
+            EXPECT_EQ(archive.getEntryCount(), 0);
+            int32_t size = 0;
+            EXPECT_EQ(archive.extract("ok", &size), nullptr);
+        }
+        if (testsupport::AllocationWatch::available()) {
+            EXPECT_LT(watch.totalBytes(), 64 * 1024u) << "the input is " << bytes.size() << " bytes";
+        }
+    }
+
+    // A compressed entry declaring more than its block can inflate to is refused unread.
+    Ostra::ResourceEntry huge = storedEntry("huge", 0x7ffffff0, 0);
+    huge.compressedSize = 10;
+    std::string block(10, '\0');
+    const std::string bytes = handBuiltArchive({huge}, block);
+    Ostra::CResourceArchive archive(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ASSERT_EQ(archive.getEntryCount(), 1);
+    testsupport::AllocationWatch watch;
+    EXPECT_EQ(extracted(archive, "huge"), "<null>");
+    if (testsupport::AllocationWatch::available()) {
+        EXPECT_LT(watch.largestBlock(), 64 * 1024u);
+    }
 }

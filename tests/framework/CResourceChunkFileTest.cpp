@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -116,6 +117,29 @@ TEST(CResourceChunkFile, RefusesForeignHeaders)
     damaged[40] = static_cast<char>(damaged[40] ^ 0x55);
     Ostra::CResourceChunkFile file;
     EXPECT_EQ(load(file, damaged), 0);
+    EXPECT_EQ(file.getItemCount(), 0);
+}
+
+TEST(CResourceChunkFile, HostileSizesAreRefusedBeforeAllocating)
+{
+    // Header fields: compressed flag at 20, stored bytes at 24, unpacked bytes at 28.
+    std::string claimsTooMuch = packed(chunk("a", std::string(500, 'a')));
+    ASSERT_EQ(resourcetest::getInt32(claimsTooMuch, 20), 1);
+    resourcetest::putInt32(claimsTooMuch, 28, 0x6e9d4100);
+    testsupport::AllocationWatch watch;
+    Ostra::CResourceChunkFile file;
+    EXPECT_EQ(load(file, claimsTooMuch), Ostra::CResourceChunkFile::kRefused) << "more than deflate's limit";
+    if (testsupport::AllocationWatch::available()) {
+        EXPECT_LT(watch.largestBlock(), 64 * 1024u);
+    }
+
+    // An empty stored payload is an empty container.
+    std::string empty = packed(chunk("a", "data")).substr(0, Ostra::CResourceChunkFile::kHeaderBytes);
+    resourcetest::putInt32(empty, 12, Ostra::CResourceChunkFile::kHeaderBytes);
+    resourcetest::putInt32(empty, 20, 0);
+    resourcetest::putInt32(empty, 24, 0);
+    resourcetest::putInt32(empty, 28, 0);
+    EXPECT_EQ(load(file, empty), 0);
     EXPECT_EQ(file.getItemCount(), 0);
 }
 

@@ -100,7 +100,7 @@ TEST_F(Ostra_VST3EntryTest, TheFactoryDescribesTheMakerAndTheProduct)
     EXPECT_STREQ(product.category, "Audio Module Class");
     EXPECT_STREQ(product.name, "KDR Quorvel");
     EXPECT_EQ(product.classFlags, 0u);
-    EXPECT_STREQ(product.subCategories, "Instrument");
+    EXPECT_STREQ(product.subCategories, "Instrument|Synth");
     EXPECT_STREQ(product.vendor, "Brennix");
     EXPECT_STREQ(product.version, "1.4.2");
     EXPECT_STREQ(product.sdkVersion, "VST 3.1.0");
@@ -117,6 +117,33 @@ TEST_F(Ostra_VST3EntryTest, TheFactoryDescribesTheMakerAndTheProduct)
     EXPECT_EQ(static_cast<vst3::IPluginFactory2*>(factory)->getClassInfo2(-1, nullptr), vst3::kResultFalse);
 }
 
+TEST_F(Ostra_VST3EntryTest, TheThirdFactoryGivesTheClassTextsInUtf16)
+{
+    seams().info.name = "Quorvel \xC3\x9C" "ber";  // two bytes of UTF-8, one unit of UTF-16
+    rebuild();
+    void* object = nullptr;
+    ASSERT_EQ(factory->queryInterface(vst3::IPluginFactory3::iid.toTUID(), &object), vst3::kResultOk);
+    auto* third = static_cast<vst3::IPluginFactory3*>(object);
+    EXPECT_EQ(third->setHostContext(nullptr), vst3::kResultOk);
+
+    vst3::PClassInfoW wide;
+    std::memset(&wide, 0x5A, sizeof wide);
+    ASSERT_EQ(third->getClassInfoUnicode(0, &wide), vst3::kResultOk);
+    const vst3::PClassInfo2 narrow = classInfo(0);
+    EXPECT_EQ(std::memcmp(wide.cid, narrow.cid, 16), 0);
+    EXPECT_EQ(wide.cardinality, narrow.cardinality);
+    EXPECT_STREQ(wide.category, "Audio Module Class");
+    EXPECT_STREQ(wide.subCategories, "Instrument|Synth");
+    EXPECT_EQ(std::u16string(wide.name), u"Quorvel \u00DCber");
+    EXPECT_EQ(std::u16string(wide.vendor), u"Brennix");
+    EXPECT_EQ(std::u16string(wide.version), u"1.4.2");
+    EXPECT_EQ(std::u16string(wide.sdkVersion), u"VST 3.1.0");
+    EXPECT_EQ(wide.name[63], 0);
+    EXPECT_EQ(third->getClassInfoUnicode(1, &wide), vst3::kResultFalse);
+    EXPECT_EQ(third->getClassInfoUnicode(0, nullptr), vst3::kResultFalse);
+    EXPECT_EQ(third->release(), 1u);
+}
+
 TEST_F(Ostra_VST3EntryTest, ClassRecordsFollowTheEntries)
 {
     const std::string seventy(70, 'n');
@@ -127,10 +154,10 @@ TEST_F(Ostra_VST3EntryTest, ClassRecordsFollowTheEntries)
         const char* subCategories;
         std::string expectedName;
     } cases[] = {
-        {"instrument", 1002, "Synth", "Instrument", "Synth"},
+        {"instrument", 1002, "Synth", "Instrument|Synth", "Synth"},
         {"effect with MIDI", 1001, "Gate", "Fx|Brennix", "Gate"},
         {"effect", 1000, "Delay", "Fx|Brennix", "Delay"},
-        {"long name", 1002, seventy.c_str(), "Instrument", std::string(63, 'n')},
+        {"long name", 1002, seventy.c_str(), "Instrument|Synth", std::string(63, 'n')},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
@@ -252,17 +279,37 @@ TEST(Ostra_VST3ModuleTest, InitAndExitAnswerTrueAndHandOverTheModuleHandle)
     EXPECT_TRUE(InitDll()) << "calls are not counted";
     EXPECT_TRUE(ExitDll());
     EXPECT_TRUE(ExitDll());
+
+    // Linux hosts hand over the loader's handle; nested entries keep the first.
+    int loaderHandle = 0;
+    int otherHandle = 0;
+    EXPECT_TRUE(ModuleEntry(&loaderHandle));
+    EXPECT_EQ(vst3::gModuleHandle, &loaderHandle);
+    EXPECT_TRUE(ModuleEntry(&otherHandle));
+    EXPECT_EQ(vst3::gModuleHandle, &loaderHandle);
+    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(ModuleExit()) << "an unmatched exit is harmless";
+    EXPECT_TRUE(ModuleEntry(nullptr));
+    EXPECT_EQ(vst3::gModuleHandle, Ostra::getModuleHandle()) << "without a handle, the module's own";
+    EXPECT_TRUE(ModuleExit());
 }
 
-// The built module, loaded as a host loads it, shows its three VST3 exports and makes the
-// product's instrument with its own core.
+// The built module, loaded from its bundle as a Linux host loads it, shows its VST3 exports
+// and makes the product's instrument with its own core.
 TEST(Ostra_VST3ModuleTest, TheModuleExportsTheFactory)
 {
     const char* folder = std::getenv("QUORVEL_TEST_BUILD_DIR");
     ASSERT_NE(folder, nullptr) << "QUORVEL_TEST_BUILD_DIR is not set";
-    const std::string path = (std::filesystem::path(folder) / "quorvel.so").string();
+    const std::string path =
+        (std::filesystem::path(folder) / "quorvel.vst3" / "Contents" / "x86_64-linux" / "quorvel.so").string();
     os::LoadedModule module;
     ASSERT_TRUE(module.load(path)) << module.getError();
+    auto* moduleEntry = reinterpret_cast<bool (*)(void*)>(module.findSymbol("ModuleEntry"));
+    auto* moduleExit = reinterpret_cast<bool (*)()>(module.findSymbol("ModuleExit"));
+    ASSERT_NE(moduleEntry, nullptr);
+    ASSERT_NE(moduleExit, nullptr);
+    EXPECT_TRUE(moduleEntry(module.nativeHandle()));
     auto* initDll = reinterpret_cast<bool (*)()>(module.findSymbol("InitDll"));
     auto* exitDll = reinterpret_cast<bool (*)()>(module.findSymbol("ExitDll"));
     auto* getFactory = reinterpret_cast<vst3::IPluginFactory* (*)()>(module.findSymbol("GetPluginFactory"));
@@ -291,6 +338,7 @@ TEST(Ostra_VST3ModuleTest, TheModuleExportsTheFactory)
     EXPECT_EQ(component->release(), 0u);
     EXPECT_EQ(factory->release(), 0u);
     EXPECT_TRUE(exitDll());
+    EXPECT_TRUE(moduleExit());
     EXPECT_EQ(host.references, 0);
 }
 

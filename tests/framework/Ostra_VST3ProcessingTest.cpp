@@ -287,6 +287,40 @@ TEST_F(Ostra_VST3ProcessingTest, ControllerParametersBecomeMidiRecords)
     EXPECT_EQ(batch.back().frameOffset, 2);
 }
 
+// Hosts send MIDI's 0 to 127 as v / 127 in single precision; every one of them comes back as v,
+// though v / 127 as a float times 127 falls just short of v for about half of them.
+TEST_F(Ostra_VST3ProcessingTest, EveryMidiValueSentAsAFloatArrivesUnchanged)
+{
+    createAndInitialize();
+    setup(64);
+    vst3test::EventList events;
+    vst3test::ParameterChanges changes;
+    for (int32_t v = 0; v < 128; ++v) {
+        events.events.push_back(vst3test::noteOn(v % 64, 0, int16_t(v), float(v) / 127.0f));
+        changes.add(controllerId(v % 16, 7), {{0, double(float(v) / 127.0f)}});
+    }
+    // Pitch bend's 14 bits, at its ends, centre and a few steps between.
+    const int32_t bends[] = {0, 1, 4095, 8191, 8192, 12287, 16382, 16383};
+    for (size_t i = 0; i < std::size(bends); ++i)
+        changes.add(controllerId(int32_t(i), 129), {{0, double(float(bends[i]) / 16383.0f)}});
+    Block block;
+    block.events = &events;
+    block.changes = &changes;
+    ASSERT_EQ(run(block), vst3::kResultOk);
+    ASSERT_EQ(core()->midiBatches.size(), 1u);
+    const Ostra::MidiList& batch = core()->midiBatches[0];
+    ASSERT_EQ(batch.size(), 128u + std::size(bends) + 128u);
+    for (int32_t v = 0; v < 128; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(batch[size_t(v)].bytes[2], v) << "controller value";
+        EXPECT_EQ(batch[128 + std::size(bends) + size_t(v)].bytes[2], v) << "note-on velocity";
+    }
+    for (size_t i = 0; i < std::size(bends); ++i) {
+        const Ostra::MidiRecord& bend = batch[128 + i];
+        EXPECT_EQ(bend.bytes[1] | (bend.bytes[2] << 7), bends[i]);
+    }
+}
+
 TEST_F(Ostra_VST3ProcessingTest, AnEffectWithoutMidiHasNoControllerIds)
 {
     seams().info.kind = 1000;

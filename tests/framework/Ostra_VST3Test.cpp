@@ -122,7 +122,7 @@ TEST_F(Ostra_VST3Test, EveryInterfaceOfTheObjectIsAnsweredWithAReference)
     }
 
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(wrapper->queryInterface(vst3::FUID::fromName("vst3.ISomethingElse").toTUID(), &object), vst3::kNoInterface);
+    EXPECT_EQ(wrapper->queryInterface(vst3::FUID(0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF).toTUID(), &object), vst3::kNoInterface);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(wrapper->queryInterface(vst3::IHostApplication::iid.toTUID(), &object), vst3::kNoInterface);
     EXPECT_EQ(wrapper->addRef(), 2u) << "a refused query adds no reference";

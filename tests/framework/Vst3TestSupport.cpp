@@ -101,6 +101,25 @@ vst3::tresult MemoryStream::read(void* buffer, int32_t bytes, int32_t* bytesRead
     return vst3::kResultOk;
 }
 
+vst3::tresult MemoryStream::seek(int64_t position, int32_t mode, int64_t* result)
+{
+    const int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? int64_t(readPosition) : int64_t(data.size());
+    if (mode < kIBSeekSet || mode > kIBSeekEnd || base + position < 0)
+        return vst3::kInvalidArgument;
+    readPosition = size_t(base + position);
+    if (result)
+        *result = int64_t(readPosition);
+    return vst3::kResultOk;
+}
+
+vst3::tresult MemoryStream::tell(int64_t* position)
+{
+    if (!position)
+        return vst3::kInvalidArgument;
+    *position = int64_t(readPosition);
+    return vst3::kResultOk;
+}
+
 vst3::tresult MemoryStream::write(const void* buffer, int32_t bytes, int32_t* bytesWritten)
 {
     const size_t room = writeLimit - std::min(writeLimit, data.size());

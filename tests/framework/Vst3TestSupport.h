@@ -62,6 +62,11 @@ public:
             text[i] = i < name.size() ? name[i] : 0;
         return vst3::kResultOk;
     }
+    vst3::tresult createInstance(vst3::TUID, vst3::TUID, void** object) override
+    {
+        *object = nullptr;
+        return vst3::kNoInterface;
+    }
 
     std::u16string name = u"Fake VST3 Host";
 };
@@ -71,6 +76,8 @@ class BareContext : public HostObject<vst3::IBStream> {
 public:
     vst3::tresult read(void*, int32_t, int32_t*) override { return vst3::kResultFalse; }
     vst3::tresult write(const void*, int32_t, int32_t*) override { return vst3::kResultFalse; }
+    vst3::tresult seek(int64_t, int32_t, int64_t*) override { return vst3::kResultFalse; }
+    vst3::tresult tell(int64_t*) override { return vst3::kResultFalse; }
 };
 
 struct HandlerCall {
@@ -107,6 +114,9 @@ class MemoryStream : public HostObject<vst3::IBStream> {
 public:
     vst3::tresult read(void* buffer, int32_t bytes, int32_t* bytesRead) override;
     vst3::tresult write(const void* buffer, int32_t bytes, int32_t* bytesWritten) override;
+    // Moves the read position; writing always appends.
+    vst3::tresult seek(int64_t position, int32_t mode, int64_t* result) override;
+    vst3::tresult tell(int64_t* position) override;
 
     std::vector<uint8_t> data;
     size_t readPosition = 0;
@@ -124,6 +134,12 @@ public:
     vst3::ParamID getParameterId() override { return id; }
     int32_t getPointCount() override { return static_cast<int32_t>(points.size()); }
     vst3::tresult getPoint(int32_t index, int32_t& offset, double& value) override;
+    vst3::tresult addPoint(int32_t offset, double value, int32_t& index) override
+    {
+        index = getPointCount();
+        points.push_back({offset, value});
+        return vst3::kResultOk;
+    }
 
     vst3::ParamID id;
     std::vector<Point> points;
@@ -136,6 +152,12 @@ public:
     vst3::IParamValueQueue* getParameterData(int32_t index) override
     {
         return index >= 0 && index < getParameterCount() ? &queues[size_t(index)] : nullptr;
+    }
+    vst3::IParamValueQueue* addParameterData(const vst3::ParamID& id, int32_t& index) override
+    {
+        index = getParameterCount();
+        queues.emplace_back(id, std::vector<ParamValueQueue::Point>{});
+        return &queues.back();
     }
 
     std::vector<ParamValueQueue> queues;

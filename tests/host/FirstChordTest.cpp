@@ -1,5 +1,6 @@
-// The instrument end to end: the test host loads the module, plays a C major triad from a MIDI
-// file through the default sound and writes the main pair to a WAV file, which is measured.
+// The instrument end to end: the test host loads the module as a VST2 or a VST3 plug-in, plays
+// a C major triad from a MIDI file through the default sound and writes the main pair to a WAV
+// file, which is measured.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HostTestSupport.h"
@@ -97,14 +99,14 @@ double peakFrequency(const Wav& wav, double guess, size_t from, size_t to)
 double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
 double decibels(double x) { return 20.0 * std::log10(x); }
 
-struct FirstChord : testing::TestWithParam<int32_t> {
+struct FirstChord : testing::TestWithParam<std::tuple<int32_t, const char*>> {
     fs::path folder = testsupport::makeTemporaryFolder("first-chord");
     void TearDown() override { fs::remove_all(folder); }
 };
 
 TEST_P(FirstChord, SoundsInTuneAtItsPredictedLevelAndFallsSilentAfterTheRelease)
 {
-    const int32_t rate = GetParam();
+    const auto [rate, format] = GetParam();
     midifile::MidiFile file;
     file.setTicksPerQuarterNote(96);
     file.addEvent(0, midifile::MidiEvent::tempoBpm(0, 60.0));
@@ -116,7 +118,9 @@ TEST_P(FirstChord, SoundsInTuneAtItsPredictedLevelAndFallsSilentAfterTheRelease)
     const fs::path wavPath = folder / "chord.wav";
     ASSERT_TRUE(file.write(midi.string()));
     std::ostringstream out, err;
-    const int code = quorvelhost::runHost({"--module", hosttest::modulePath(), "--midi", midi.string(), "--out",
+    const bool vst3 = std::string(format) == "vst3";
+    const int code = quorvelhost::runHost({"--format", format, "--module", vst3 ? hosttest::bundlePath() : hosttest::modulePath(),
+                                           "--midi", midi.string(), "--out",
                                            wavPath.string(), "--rate", std::to_string(rate), "--tail",
                                            std::to_string(kTailSeconds)},
                                           out, err);
@@ -159,7 +163,10 @@ TEST_P(FirstChord, SoundsInTuneAtItsPredictedLevelAndFallsSilentAfterTheRelease)
     EXPECT_LT(loudest, std::pow(10.0, -96.0 / 20.0)) << decibels(loudest) << " dBFS";
 }
 
-INSTANTIATE_TEST_SUITE_P(HostRates, FirstChord, testing::Values(44100, 48000),
-                         [](const testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(HostRatesAndFormats, FirstChord,
+                         testing::Combine(testing::Values(44100, 48000), testing::Values("vst2", "vst3")),
+                         [](const auto& info) {
+                             return std::get<1>(info.param) + std::string("_") + std::to_string(std::get<0>(info.param));
+                         });
 
 }  // namespace

@@ -14,11 +14,12 @@ TEST(HostOptionsTest, ParsesEveryOptionInBothSpellings)
 {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(parseHostOptions({"--module", "a.so", "--midi=song.mid", "--out", "x.wav", "--rate=48000",
+    ASSERT_TRUE(parseHostOptions({"--format", "vst3", "--module", "a.so", "--midi=song.mid", "--out", "x.wav", "--rate=48000",
                                   "--block", "4096", "--tempo", "92.5", "--stopped", "--tail=0.5", "--all-pairs",
                                   "--load-state", "in.bin", "--save-state=out.bin", "--describe"},
                                  options, error))
         << error;
+    EXPECT_EQ(options.format, quorvelhost::PluginFormat::kVst3);
     EXPECT_EQ(options.modulePath, "a.so");
     EXPECT_EQ(options.midiPath, "song.mid");
     EXPECT_EQ(options.outputPath, "x.wav");
@@ -39,6 +40,7 @@ TEST(HostOptionsTest, DefaultsRenderTheDemoAtCdRate)
     HostOptions options;
     std::string error;
     ASSERT_TRUE(parseHostOptions({}, options, error));
+    EXPECT_EQ(options.format, quorvelhost::PluginFormat::kVst2);
     EXPECT_TRUE(options.midiPath.empty());
     EXPECT_EQ(options.sampleRate, 44100.0);
     EXPECT_EQ(options.blockSize, 512);
@@ -54,6 +56,8 @@ TEST(HostOptionsTest, BadArgumentsAreRefusedWithAMessage)
         const char* message;
     } cases[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--format", "au"}, "option --format takes vst2 or vst3, not 'au'"},
+        {{"--format"}, "option --format needs a value"},
         {{"song.mid"}, "unknown option 'song.mid'"},
         {{"--midi"}, "option --midi needs a value"},
         {{"--out="}, "option --out needs a path"},

@@ -19,6 +19,13 @@ inline std::string modulePath()
     return folder ? (std::filesystem::path(folder) / "quorvel.so").string() : std::string();
 }
 
+// The same module in the VST3 bundle the build makes beside it.
+inline std::string bundlePath()
+{
+    const char* folder = std::getenv("QUORVEL_TEST_BUILD_DIR");
+    return folder ? (std::filesystem::path(folder) / "quorvel.vst3").string() : std::string();
+}
+
 inline std::vector<uint8_t> readFile(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary);

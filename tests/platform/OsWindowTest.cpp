@@ -57,3 +57,25 @@ TEST(OsWindow, DestroyedWindowIsGone)
     EXPECT_FALSE(os::getWindowInfo(window, info));
     os::unregisterWindowClass(u"OsWindowTestGone", kModule);
 }
+
+TEST(OsWindow, DestroyingAParentDestroysItsChildren)
+{
+    ASSERT_TRUE(os::registerWindowClass(classNamed(u"OsWindowTestFamily")));
+    os::WindowHandle parent = os::createWindow(0, u"OsWindowTestFamily", u"", 0, 0, 0, 10, 10, nullptr, kModule);
+    os::WindowHandle child =
+        os::createWindow(0, u"OsWindowTestFamily", u"", os::kWindowStyleChild, 0, 0, 5, 5, parent, kModule);
+    os::WindowHandle grandchild =
+        os::createWindow(0, u"OsWindowTestFamily", u"", os::kWindowStyleChild, 0, 0, 2, 2, child, kModule);
+    os::WindowHandle other = os::createWindow(0, u"OsWindowTestFamily", u"", 0, 0, 0, 3, 3, nullptr, kModule);
+    ASSERT_NE(grandchild, nullptr);
+    os::WindowInfo info;
+    ASSERT_TRUE(os::getWindowInfo(child, info));
+    EXPECT_EQ(info.nativeId, 0u) << "headless: records only";
+    EXPECT_EQ(os::nativeWindow(child), nullptr);
+    EXPECT_TRUE(os::destroyWindow(parent));
+    EXPECT_FALSE(os::isWindow(child));
+    EXPECT_FALSE(os::isWindow(grandchild));
+    EXPECT_TRUE(os::isWindow(other));
+    EXPECT_TRUE(os::destroyWindow(other));
+    os::unregisterWindowClass(u"OsWindowTestFamily", kModule);
+}

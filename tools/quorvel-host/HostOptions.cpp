@@ -46,10 +46,12 @@ std::string range(double lowest, double highest)
 const char* hostUsage()
 {
     return "Usage: quorvel-host [options]\n"
-           "Loads the plug-in module as a VST2 host does, prints its description and renders a\n"
-           "MIDI file (or a built-in demo sequence) to a 32-bit float WAV file.\n"
+           "Loads the plug-in module as a VST2 or VST3 host does, prints its description and\n"
+           "renders a MIDI file (or a built-in demo sequence) to a 32-bit float WAV file.\n"
            "\n"
-           "  --module PATH      plug-in module (default: quorvel.so beside this program)\n"
+           "  --format FORMAT    vst2 or vst3 (default: vst2)\n"
+           "  --module PATH      plug-in module, or for VST3 its bundle (default: quorvel.so,\n"
+           "                     for VST3 quorvel.vst3, beside this program)\n"
            "  --midi PATH        Standard MIDI File to render (default: the demo sequence)\n"
            "  --out PATH         WAV file to write (default: quorvel-render.wav)\n"
            "  --all-pairs        write all output pairs instead of the main pair\n"
@@ -58,8 +60,8 @@ const char* hostUsage()
            "  --tempo BPM        tempo for the whole render, 1 to 999 (default: the sequence's)\n"
            "  --stopped          report the transport as stopped\n"
            "  --tail SECONDS     render this long after the last event, 0 to 600 (default: 2)\n"
-           "  --load-state PATH  load this state chunk before rendering\n"
-           "  --save-state PATH  save the state chunk after rendering\n"
+           "  --load-state PATH  load this state (VST2 chunk, VST3 component stream) first\n"
+           "  --save-state PATH  save the state after rendering\n"
            "  --describe         print the description only, render nothing\n"
            "  --help             print this text\n";
 }
@@ -115,7 +117,17 @@ bool parseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
         };
 
         bool ok = false;
-        if (name == "--module")
+        if (name == "--format") {
+            ok = takeValue();
+            if (ok && value == "vst2")
+                options.format = PluginFormat::kVst2;
+            else if (ok && value == "vst3")
+                options.format = PluginFormat::kVst3;
+            else if (ok) {
+                error = "option --format takes vst2 or vst3, not '" + value + "'";
+                ok = false;
+            }
+        } else if (name == "--module")
             ok = path(options.modulePath);
         else if (name == "--midi")
             ok = path(options.midiPath);

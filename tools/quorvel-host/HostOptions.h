@@ -7,9 +7,13 @@
 
 namespace quorvelhost {
 
+// The plug-in interface the host loads the module through.
+enum class PluginFormat { kVst2, kVst3 };
+
 // What one run of the test host does, from its command line.
 struct HostOptions {
-    std::string modulePath;     // empty: quorvel.so beside the host program
+    PluginFormat format = PluginFormat::kVst2;
+    std::string modulePath;     // empty: quorvel.so (VST3: the quorvel.vst3 bundle) beside the host program
     std::string midiPath;       // empty: the built-in demo sequence
     std::string outputPath = "quorvel-render.wav";
     std::string loadStatePath;  // state chunk loaded before rendering

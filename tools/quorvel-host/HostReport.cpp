@@ -189,10 +189,19 @@ void printDescription(VstHost& host, const std::string& modulePath, bool listOut
 
 void printLevels(VstHost& host, const PairLevels& levels, std::ostream& out)
 {
+    std::vector<std::string> names;
+    for (int32_t pair = 0; pair < levels.pairCount(); ++pair)
+        names.push_back(outputName(host, pair * 2));
+    printLevels(names, levels, out);
+}
+
+void printLevels(const std::vector<std::string>& pairNames, const PairLevels& levels, std::ostream& out)
+{
     out << "Levels per output pair (dBFS):\n";
     out << format("  %2s  %-18s %8s %8s\n", "", "output", "peak", "RMS");
     for (int32_t pair = 0; pair < levels.pairCount(); ++pair)
-        out << format("  %2d  %-18s %8s %8s\n", pair + 1, outputName(host, pair * 2).c_str(),
+        out << format("  %2d  %-18s %8s %8s\n", pair + 1,
+                      size_t(pair) < pairNames.size() ? pairNames[size_t(pair)].c_str() : "",
                       decibels(levels.peak(pair)).c_str(), decibels(levels.rms(pair)).c_str());
     if (levels.nonFiniteSamples() > 0)
         out << format("WARNING: %lld output samples are not finite (NaN or infinite).\n",

@@ -40,6 +40,8 @@ void printDescription(VstHost& host, const std::string& modulePath, bool listOut
 
 // The levels table and a plain statement when nothing was heard.
 void printLevels(VstHost& host, const PairLevels& levels, std::ostream& out);
+// The same table with the pairs' names given, one per pair.
+void printLevels(const std::vector<std::string>& pairNames, const PairLevels& levels, std::ostream& out);
 
 // Level in dB relative to full scale, "-inf" for 0.
 std::string decibels(double linear);

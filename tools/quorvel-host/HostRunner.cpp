@@ -14,6 +14,7 @@
 #include "tools/quorvel-host/HostOptions.h"
 #include "tools/quorvel-host/HostReport.h"
 #include "tools/quorvel-host/HostSequence.h"
+#include "tools/quorvel-host/Vst3Runner.h"
 #include "tools/quorvel-host/VstHost.h"
 #include "tools/quorvel-host/WavWriter.h"
 
@@ -28,12 +29,13 @@ constexpr std::uintmax_t kLargestStateBytes = 256u * 1024 * 1024;
 
 namespace fs = std::filesystem;
 
-std::string defaultModulePath()
+std::string defaultModulePath(PluginFormat format)
 {
+    const char* name = format == PluginFormat::kVst3 ? "quorvel.vst3" : "quorvel.so";
     const std::string program = os::executablePath();
     if (program.empty())
-        return "quorvel.so";
-    return (fs::path(program).parent_path() / "quorvel.so").string();
+        return name;
+    return (fs::path(program).parent_path() / name).string();
 }
 
 // dlopen searches the library path for a name without a slash; a host means the file.
@@ -172,6 +174,26 @@ int failWith(std::ostream& err, const std::string& message)
     return kExitFailure;
 }
 
+int runVst3(const HostOptions& options, const std::string& modulePath, RenderInputs& inputs, std::ostream& out,
+            std::ostream& err)
+{
+    Vst3RenderInputs vst3Inputs;
+    vst3Inputs.modulePath = modulePath;
+    vst3Inputs.sequence = &inputs.sequence;
+    vst3Inputs.sequenceName = inputs.sequenceName;
+    vst3Inputs.state = std::move(inputs.state);
+    std::vector<uint8_t> saved;
+    std::string error;
+    if (!runVst3Render(options, vst3Inputs, saved, out, error))
+        return failWith(err, error);
+    if (!options.saveStatePath.empty()) {
+        if (!writeFile(options.saveStatePath, saved, error))
+            return failWith(err, error);
+        out << "Saved the state to " << options.saveStatePath << " (" << saved.size() << " bytes)\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -188,7 +210,7 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
 
     const std::string modulePath =
-        absoluteModulePath(options.modulePath.empty() ? defaultModulePath() : options.modulePath);
+        absoluteModulePath(options.modulePath.empty() ? defaultModulePath(options.format) : options.modulePath);
     std::error_code code;
     if (!fs::exists(modulePath, code))
         return failWith(err, "no module at '" + modulePath + "'");
@@ -196,6 +218,9 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     RenderInputs inputs;
     if (!options.describeOnly && !gatherInputs(options, inputs, error))
         return failWith(err, error);
+
+    if (options.format == PluginFormat::kVst3)
+        return runVst3(options, modulePath, inputs, out, err);
 
     VstHost host;
     if (!host.load(modulePath))

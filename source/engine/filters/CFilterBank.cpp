@@ -5,7 +5,7 @@
 
 namespace {
 
-// Model pairs of the type map. Pairs this build does not have select no model.
+// Model pairs of the type map.
 enum class Model : int32_t {
     kSEM,
     kK35,
@@ -117,15 +117,18 @@ void CFilterBank::setFilterType(int32_t key)
     case Model::kK35: left_ = &k35_[0]; right_ = &k35_[1]; break;
     case Model::kMoog: left_ = &moog_[0]; right_ = &moog_[1]; break;
     case Model::kDiode: left_ = &diode_[0]; right_ = &diode_[1]; break;
+    case Model::kTalkBand: left_ = &talkBand_[0]; right_ = &talkBand_[1]; break;
+    case Model::kPXL: left_ = &pxl_[0]; right_ = &pxl_[1]; break;
     case Model::kMultimode: left_ = &multimode_[0]; right_ = &multimode_[1]; break;
     case Model::kComb: left_ = &comb_[0]; right_ = &comb_[1]; break;
+    case Model::kRate: left_ = &rate_[0]; right_ = &rate_[1]; break;
+    case Model::kFM: left_ = &fm_[0]; right_ = &fm_[1]; break;
+    case Model::kAM: left_ = &am_[0]; right_ = &am_[1]; break;
+    case Model::kTalkBox: left_ = &talkBox_[0]; right_ = &talkBox_[1]; break;
     case Model::kKeyComb: left_ = &keyCombLeft_; right_ = &keyCombRight_; break;
-    default: left_ = right_ = nullptr; break;
     }
-    if (left_) {
-        left_->setMode(row.mode);
-        right_->setMode(row.mode);
-    }
+    left_->setMode(row.mode);
+    right_->setMode(row.mode);
     resetModels();
     // The drive and comb post-processors are reset here once they run; the flag is kept.
     postFlag_ = row.post;
@@ -171,15 +174,12 @@ float CFilterBank::getTarget(int32_t kind) const
 
 void CFilterBank::setKeyTracking(float note, float amount)
 {
-    const float offset = left_ ? left_->getKeyTrackOffset() : 0.0f;
-    float s = (note + offset - 60.0f) * amount;
+    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
     s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
     if (s == cutoffShift_ && running_)
         return;
-    if (left_) {
-        left_->setCutoffShift(s);
-        right_->setCutoffShift(s);
-    }
+    left_->setCutoffShift(s);
+    right_->setCutoffShift(s);
     update_ = true;
     cutoffShift_ = s;
 }
@@ -230,16 +230,12 @@ void CFilterBank::setSampleRate(float rate)
 
 void CFilterBank::resetModels()
 {
-    if (!left_)
-        return;
     left_->reset();
     right_->reset();
 }
 
 float CFilterBank::targetGain()
 {
-    if (!left_)
-        return 1.0f;
     if (userWord_ != 0 || !resoModeAvailable_)
         return left_->getBalancedGain(resonance_);
     return left_->getAdditiveGain(resonance_);
@@ -247,17 +243,15 @@ float CFilterBank::targetGain()
 
 void CFilterBank::updateCoefficients()
 {
-    if (left_) {
-        const float hz = normalizedToCutoffHz(cutoff_);
-        const float r = left_->getResonanceCurve(hz, resonance_);
-        for (CBasicFilter* model : {left_, right_}) {
-            model->normalizedCutoff = cutoff_;
-            model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
-            model->cutoff = hz;
-            model->drive = drive_;
-            model->setUserWord(userWord_);
-            model->updateCoefficients();
-        }
+    const float hz = normalizedToCutoffHz(cutoff_);
+    const float r = left_->getResonanceCurve(hz, resonance_);
+    for (CBasicFilter* model : {left_, right_}) {
+        model->normalizedCutoff = cutoff_;
+        model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
+        model->cutoff = hz;
+        model->drive = drive_;
+        model->setUserWord(userWord_);
+        model->updateCoefficients();
     }
     update_ = false;
     if (!running_)
@@ -267,10 +261,8 @@ void CFilterBank::updateCoefficients()
 void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to, float step)
 {
     for (int32_t i = from; i < to; ++i) {
-        if (left_) {
-            left[i] = left_->process(left[i]) * outputGain_;
-            right[i] = right_->process(right[i]) * outputGain_;
-        }
+        left[i] = left_->process(left[i]) * outputGain_;
+        right[i] = right_->process(right[i]) * outputGain_;
         outputGain_ += step;
     }
 }
@@ -283,7 +275,7 @@ void CFilterBank::process(float* left, float* right, int32_t frames)
                   std::fabs(double(resonance_) - double(resonanceTarget_)) > kChangeThreshold ||
                   std::fabs(double(drive_) - double(driveTarget_)) > kChangeThreshold;
     float target = targetGain();
-    const float k = left_ ? left_->getCutoffSmoothing() : 0.6f;
+    const float k = left_->getCutoffSmoothing();
     const float step =
         frames > 0 ? static_cast<float>((double(target) - double(outputGain_)) / double(frames) + 1e-19) : 0.0f;
 

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 
+#include "source/engine/filters/CAMFilter.h"
 #include "source/engine/filters/CCombFilter.h"
 #include "source/engine/filters/CDiodeLadderFilter.h"
+#include "source/engine/filters/CFMFilter.h"
 #include "source/engine/filters/CFilter_Multimode.h"
 #include "source/engine/filters/CKThreeFiveFilter.h"
 #include "source/engine/filters/CMoogLadderFilter.h"
+#include "source/engine/filters/CPXL_Filter.h"
+#include "source/engine/filters/CRateFilter.h"
 #include "source/engine/filters/CSEMFilter.h"
+#include "source/engine/filters/CTalkBandFilter.h"
+#include "source/engine/filters/CTalkBoxFilter.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/filters/mr_Filter_Comb.h"
 
@@ -26,8 +32,9 @@ float normalizedToCutoffHz(float x);
 // keeps its filter up to that frame. The output gain ramps per block to the models' balanced
 // or additive gain.
 //
-// Audio thread: the owner serialises every call; nothing allocates after construction.
-// Blocks are at most 128 frames.
+// Audio thread: the owner serialises every call; nothing allocates after construction (the
+// first construction in a process also builds the design tables of the PXL models). Blocks
+// are at most 128 frames.
 class CFilterBank {
 public:
     enum ParameterKind : int32_t { kCutoff = 0, kResonance = 1, kDrive = 2 };
@@ -68,8 +75,7 @@ public:
     float getTarget(int32_t kind) const;
     bool isRunning() const { return running_; }
     bool hasPostProcessing() const { return postFlag_; }
-    // The selected pair; none for types whose models this build does not have (they pass
-    // their block unchanged).
+    // The selected pair.
     CBasicFilter* getLeftModel() const { return left_; }
     CBasicFilter* getRightModel() const { return right_; }
 
@@ -104,8 +110,14 @@ private:
     CKThreeFiveFilter k35_[2];
     CMoogLadderFilter moog_[2];
     CDiodeLadderFilter diode_[2];
+    CTalkBandFilter talkBand_[2];
+    CPXL_Filter pxl_[2];
     CFilter_Multimode multimode_[2];
     CCombFilter comb_[2];
+    CRateFilter rate_[2];
+    CFMFilter fm_[2];
+    CAMFilter am_[2];
+    CTalkBoxFilter talkBox_[2];
     mr_Filter_Comb<1> keyCombLeft_;
     mr_Filter_Comb<0> keyCombRight_;
 

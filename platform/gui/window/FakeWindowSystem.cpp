@@ -1,0 +1,142 @@
+#include "platform/gui/window/FakeWindowSystem.h"
+
+#include <cstring>
+
+namespace gui {
+
+FakeWindowSystem::~FakeWindowSystem() = default;
+
+std::unique_ptr<NativeWindow> FakeWindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t)
+{
+    noteNativeCall();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto window = std::make_unique<FakeWindow>(*this, nextHandle_++, parent, width, height);
+    attach(window.get());
+    return window;
+}
+
+void FakeWindowSystem::script(uintptr_t window, const RawInput& input)
+{
+    input_.push_back({window, input});
+}
+
+FakeWindow* FakeWindowSystem::window(uintptr_t handle) const
+{
+    for (NativeWindow* window : windows_)
+        if (window->handle() == handle)
+            return static_cast<FakeWindow*>(window);
+    return nullptr;
+}
+
+int FakeWindowSystem::drainEvents()
+{
+    int delivered = 0;
+    while (!input_.empty()) {
+        const Scripted next = input_.front();
+        input_.pop_front();
+        FakeWindow* target = window(next.window);
+        if (!target)
+            continue;
+        if (const std::optional<GuiEvent> event = translator_.translate(next.input)) {
+            target->deliver(*event);
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+FakeWindow::FakeWindow(FakeWindowSystem& system, uintptr_t handle, uintptr_t parent, int width, int height)
+    : NativeWindow(system, width, height), fake_(system), handle_(handle), parent_(parent)
+{
+}
+
+FakeWindow::~FakeWindow()
+{
+    fake_.detach(this);
+}
+
+bool FakeWindow::setSize(int width, int height)
+{
+    fake_.noteNativeCall();
+    if (width <= 0 || height <= 0)
+        return false;
+    width_ = width, height_ = height;
+    return true;
+}
+
+bool FakeWindow::pointerState(int& x, int& y, uint32_t& buttons)
+{
+    fake_.noteNativeCall();
+    x = fake_.pointerX_, y = fake_.pointerY_;
+    // Physical buttons: with swapped buttons the physical left is the logical right.
+    uint32_t state = fake_.pointerState_;
+    if (fake_.swapped_) {
+        const uint32_t left = state & kXButton1Mask, right = state & kXButton3Mask;
+        state = (state & ~(kXButton1Mask | kXButton3Mask)) | (left ? kXButton3Mask : 0) | (right ? kXButton1Mask : 0);
+    }
+    buttons = buttonBits(state) | modifierBits(state);
+    return true;
+}
+
+bool FakeWindow::buttonsSwapped()
+{
+    return fake_.swapped_;
+}
+
+bool FakeWindow::grabPointer()
+{
+    fake_.noteNativeCall();
+    grabbed_ = true;
+    return true;
+}
+
+void FakeWindow::ungrabPointer()
+{
+    fake_.noteNativeCall();
+    grabbed_ = false;
+}
+
+void FakeWindow::takeFocus()
+{
+    fake_.noteNativeCall();
+    focused_ = true;
+}
+
+bool FakeWindow::setCursor(int kind)
+{
+    fake_.noteNativeCall();
+    cursor_ = kind >= 0 && kind < kCursorKinds && kind != 7 ? kind : 0;
+    return true;
+}
+
+bool FakeWindow::setCustomCursor(const uint8_t* rgba, int width, int height, int, int)
+{
+    fake_.noteNativeCall();
+    if (!rgba || width <= 0 || height <= 0)
+        return false;
+    cursor_ = -1;
+    return true;
+}
+
+bool FakeWindow::postKeyToTopLevel(const GuiEvent& key)
+{
+    fake_.noteNativeCall();
+    fake_.postedKeys_.push_back(key);
+    return true;
+}
+
+bool FakeWindow::putImage(int x, int y, int width, int height, const uint8_t* rgba, int stride)
+{
+    fake_.noteNativeCall();
+    if (!rgba || width <= 0 || height <= 0 || stride < width * 4)
+        return false;
+    FakeWindowSystem::Image image{x, y, width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)};
+    for (int row = 0; row < height; ++row)
+        std::memcpy(image.rgba.data() + size_t(row) * size_t(width) * 4, rgba + size_t(row) * size_t(stride),
+                    size_t(width) * 4);
+    images_.push_back(std::move(image));
+    return true;
+}
+
+}  // namespace gui

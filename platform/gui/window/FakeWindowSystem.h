@@ -1,0 +1,95 @@
+#pragma once
+
+// The window system of headless runs and tests: windows are records, input is scripted (in
+// X11 terms, translated as the X11 system does), and what windows are asked to do is recorded.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/gui/window/InputTranslator.h"
+#include "platform/gui/window/WindowSystem.h"
+
+namespace gui {
+
+class FakeWindow;
+
+class FakeWindowSystem : public WindowSystem {
+public:
+    struct Image {
+        int x, y, width, height;
+        std::vector<uint8_t> rgba;  // tightly packed, top row first
+    };
+
+    FakeWindowSystem() = default;
+    ~FakeWindowSystem() override;
+
+    const char* name() const override { return "fake"; }
+    std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) override;
+    unsigned long lastError() const override { return 0; }
+    void wake() override { ++wakes_; }
+
+    // Input for a window, delivered by the next pump.
+    void script(uintptr_t window, const RawInput& input);
+    // The physical pointer (for pointerState), with the buttons as physical X masks.
+    void setPointer(int x, int y, uint32_t state) { pointerX_ = x, pointerY_ = y, pointerState_ = state; }
+    void setButtonsSwapped(bool swapped) { swapped_ = swapped; }
+
+    FakeWindow* window(uintptr_t handle) const;
+    long wakes() const { return wakes_.load(); }
+    // Keys sent on to the top-level window, in order.
+    const std::vector<GuiEvent>& postedKeys() const { return postedKeys_; }
+
+protected:
+    int drainEvents() override;
+    void waitForEvents(int) override {}
+
+private:
+    friend class FakeWindow;
+    struct Scripted {
+        uintptr_t window;
+        RawInput input;
+    };
+    std::deque<Scripted> input_;
+    InputTranslator translator_;
+    uintptr_t nextHandle_ = 0x1000;
+    int pointerX_ = 0, pointerY_ = 0;
+    uint32_t pointerState_ = 0;
+    bool swapped_ = false;
+    std::atomic<long> wakes_{0};
+    std::vector<GuiEvent> postedKeys_;
+};
+
+// A fake window: its record of what it was asked to do.
+class FakeWindow : public NativeWindow {
+public:
+    FakeWindow(FakeWindowSystem& system, uintptr_t handle, uintptr_t parent, int width, int height);
+    ~FakeWindow() override;
+
+    uintptr_t handle() const override { return handle_; }
+    uintptr_t parentHandle() const override { return parent_; }
+    bool setSize(int width, int height) override;
+    bool pointerState(int& x, int& y, uint32_t& buttons) override;
+    bool buttonsSwapped() override;
+    bool grabPointer() override;
+    void ungrabPointer() override;
+    bool hasGrab() const override { return grabbed_; }
+    void takeFocus() override;
+    bool setCursor(int kind) override;
+    bool setCustomCursor(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
+    bool postKeyToTopLevel(const GuiEvent& key) override;
+    bool putImage(int x, int y, int width, int height, const uint8_t* rgba, int stride) override;
+
+    int cursor() const { return cursor_; }
+    bool focused() const { return focused_; }
+    const std::vector<FakeWindowSystem::Image>& images() const { return images_; }
+
+private:
+    FakeWindowSystem& fake_;
+    uintptr_t handle_, parent_;
+    bool grabbed_ = false, focused_ = false;
+    int cursor_ = 0;  // -1 for a custom cursor
+    std::vector<FakeWindowSystem::Image> images_;
+};
+
+}  // namespace gui

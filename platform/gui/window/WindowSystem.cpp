@@ -1,0 +1,137 @@
+#include "platform/gui/window/WindowSystem.h"
+
+#include <algorithm>
+
+#include "platform/gui/window/FakeWindowSystem.h"
+#include "platform/gui/window/X11WindowSystem.h"
+#include "platform/os/OsTimer.h"
+
+namespace gui {
+
+namespace {
+
+constexpr uint64_t kNoDamage = 0x7FFF7FFF'80008000ull;  // left and top 32767, right and bottom -32768
+
+uint64_t pack(int left, int top, int right, int bottom)
+{
+    const auto u = [](int v) { return uint64_t(uint16_t(int16_t(std::clamp(v, -32768, 32767)))); };
+    return (u(left) << 48) | (u(top) << 32) | (u(right) << 16) | u(bottom);
+}
+
+void unpack(uint64_t packed, int& left, int& top, int& right, int& bottom)
+{
+    left = int16_t(packed >> 48);
+    top = int16_t(packed >> 32);
+    right = int16_t(packed >> 16);
+    bottom = int16_t(packed);
+}
+
+std::mutex activeMutex;
+std::unique_ptr<WindowSystem> active;
+
+}  // namespace
+
+NativeWindow::NativeWindow(WindowSystem& system, int width, int height)
+    : system_(system), width_(width), height_(height), damage_(kNoDamage)
+{
+}
+
+NativeWindow::~NativeWindow() = default;
+
+void NativeWindow::invalidate(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    uint64_t current = damage_.load(std::memory_order_relaxed);
+    for (;;) {
+        int l, t, r, b;
+        unpack(current, l, t, r, b);
+        const uint64_t merged = l > r ? pack(left, top, right, bottom)
+                                      : pack(std::min(l, left), std::min(t, top), std::max(r, right), std::max(b, bottom));
+        if (damage_.compare_exchange_weak(current, merged, std::memory_order_acq_rel))
+            break;
+    }
+    system_.wake();
+}
+
+bool NativeWindow::takeDamage(int& left, int& top, int& right, int& bottom)
+{
+    unpack(damage_.exchange(kNoDamage, std::memory_order_acq_rel), left, top, right, bottom);
+    return left <= right;
+}
+
+WindowSystem::~WindowSystem() = default;
+
+void WindowSystem::attach(NativeWindow* window)
+{
+    windows_.push_back(window);
+}
+
+void WindowSystem::detach(NativeWindow* window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+int WindowSystem::pump()
+{
+    if (guiThread_ == std::thread::id())
+        guiThread_ = std::this_thread::get_id();
+    int done = drainEvents();
+    // Copied: a paint may open or close windows.
+    const std::vector<NativeWindow*> windows = windows_;
+    for (NativeWindow* window : windows) {
+        if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
+            continue;
+        GuiEvent paint;
+        paint.kind = EventKind::kPaint;
+        if (window->takeDamage(paint.left, paint.top, paint.right, paint.bottom)) {
+            window->deliver(paint);
+            ++done;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(workMutex_);
+        running_.swap(work_);
+    }
+    for (std::function<void()>& work : running_) {
+        work();
+        ++done;
+    }
+    running_.clear();
+    done += os::dispatchTimers();
+    return done;
+}
+
+int WindowSystem::pumpWaiting(int timeoutMs)
+{
+    waitForEvents(timeoutMs);
+    return pump();
+}
+
+void WindowSystem::post(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(workMutex_);
+        work_.push_back(std::move(work));
+    }
+    wake();
+}
+
+WindowSystem& activeWindowSystem()
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    if (!active) {
+        active = X11WindowSystem::open();
+        if (!active)
+            active = std::make_unique<FakeWindowSystem>();
+    }
+    return *active;
+}
+
+void installWindowSystem(std::unique_ptr<WindowSystem> system)
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    active = std::move(system);
+}
+
+}  // namespace gui

@@ -1,0 +1,73 @@
+#pragma once
+
+// The window system behind the GUI framework: X11 when a display opens, else a fake that
+// records. One system is active per process. Only the GUI thread (the one pumping) calls into
+// the native system; other threads merge damage into windows or post work, and wake the loop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/window/NativeWindow.h"
+
+namespace gui {
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    virtual const char* name() const = 0;
+    // A child of the parent (a host's window id, or one of ours) of the given size, mapped;
+    // null on failure (lastError tells). The visual is the system's own choice when 0.
+    virtual std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) = 0;
+    virtual unsigned long lastError() const = 0;
+
+    // GUI thread: delivers pending input, one paint per damaged window (its merged damage),
+    // runs posted work and the thread's due timers. Returns the number of things done.
+    int pump();
+    // Waits up to the time for input or a wake-up, then pumps.
+    int pumpWaiting(int timeoutMs);
+    // Any thread.
+    void post(std::function<void()> work);
+    virtual void wake() = 0;
+
+    // The thread that pumps; set by the first pump.
+    bool onGuiThread() const { return guiThread_ == std::this_thread::get_id(); }
+    // Calls into the native system made off the GUI thread (should stay 0).
+    long offThreadCalls() const { return offThreadCalls_.load(); }
+
+    void attach(NativeWindow* window);
+    void detach(NativeWindow* window);
+
+protected:
+    WindowSystem() = default;
+    // Delivers the pending native input; returns the number of events.
+    virtual int drainEvents() = 0;
+    virtual void waitForEvents(int timeoutMs) = 0;
+    // Every native call goes through this check.
+    void noteNativeCall()
+    {
+        if (guiThread_ != std::thread::id() && !onGuiThread())
+            ++offThreadCalls_;
+    }
+
+    std::vector<NativeWindow*> windows_;
+
+private:
+    std::thread::id guiThread_;
+    std::atomic<long> offThreadCalls_{0};
+    std::mutex workMutex_;
+    std::vector<std::function<void()>> work_, running_;
+};
+
+// The active system: the installed one, else X11 when a display opens, else the fake.
+WindowSystem& activeWindowSystem();
+// Tests install their own (or null for the default again).
+void installWindowSystem(std::unique_ptr<WindowSystem> system);
+
+}  // namespace gui

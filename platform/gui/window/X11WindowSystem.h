@@ -1,0 +1,43 @@
+#pragma once
+
+// The window system on an X11 display: one connection per process (Xlib made thread-safe, but
+// called only from the GUI thread), child windows of the host's window, input translated to
+// event records, cursors from the cursor font and Xcursor, images in the visual's byte order.
+
+#include <memory>
+
+#include "platform/gui/window/InputTranslator.h"
+#include "platform/gui/window/WindowSystem.h"
+
+namespace gui {
+
+class X11WindowSystem : public WindowSystem {
+public:
+    // Null when no display opens.
+    static std::unique_ptr<X11WindowSystem> open(const char* displayName = nullptr);
+    ~X11WindowSystem() override;
+
+    const char* name() const override { return "x11"; }
+    std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) override;
+    // The last X error code seen on the connection (0 for none), kept until read again.
+    unsigned long lastError() const override;
+    void wake() override;
+
+    void* display() const;  // the Display, for the GL layer
+
+protected:
+    int drainEvents() override;
+    void waitForEvents(int timeoutMs) override;
+
+private:
+    friend class X11Window;
+    struct Connection;
+    explicit X11WindowSystem(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> x_;
+    InputTranslator translator_;
+};
+
+// Windows virtual key back to an X keysym (lower-case letters), 0 for none.
+uint32_t keysymOfVirtualKey(uint8_t virtualKey);
+
+}  // namespace gui

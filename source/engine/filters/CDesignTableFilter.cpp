@@ -1,0 +1,149 @@
+#include "source/engine/filters/CDesignTableFilter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "source/engine/filters/CIIRDesigner.h"
+
+namespace {
+
+constexpr int32_t kAllpassCapacity = 12;
+constexpr double kRate = 44100.0;
+
+// 4 x 2,800 x 61 doubles (5.5 MB), zero until built; sections a design leaves out stay zero.
+double designTables[CDesignTableFilter::kNumTables][CDesignTableFilter::kNumEntries][CDesignTableFilter::kEntrySize];
+std::once_flag tablesOnce;
+std::atomic<int32_t> tableBuilds{0};
+
+struct TableDesign {
+    int order;
+    int type;
+};
+
+constexpr TableDesign kTableDesigns[CDesignTableFilter::kNumTables] = {
+    {1, CIIRDesigner::kLowpass},
+    {2, CIIRDesigner::kLowpass},
+    {1, CIIRDesigner::kHighpass},
+    {2, CIIRDesigner::kHighpass},
+};
+
+void buildTables()
+{
+    CIIRDesigner designer;
+    designer.setSampleRate(kRate);
+    designer.setPrototypeMode(1);  // Butterworth
+    for (int32_t t = 0; t < CDesignTableFilter::kNumTables; ++t) {
+        designer.setOrder(kTableDesigns[t].order);
+        designer.setType(kTableDesigns[t].type);
+        for (int32_t i = 0; i < CDesignTableFilter::kNumEntries; ++i) {
+            double* entry = designTables[t][i];
+            const double frequency = CDesignTableFilter::entryFrequency(i);
+            designer.setFrequency(frequency);
+            constexpr int32_t n = CDesignTableFilter::kMaxSections;
+            designer.design(entry + 1, entry + 1 + n, entry + 1 + 2 * n, entry + 1 + 3 * n, entry + 1 + 4 * n);
+            entry[0] = frequency;
+        }
+    }
+    tableBuilds.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+CDesignTableFilter::CDesignTableFilter(int32_t limit)
+    : a_(limit),
+      b_(limit),
+      c_(kAllpassCapacity),
+      limit_(limit)
+{
+    std::call_once(tablesOnce, buildTables);
+    update();
+}
+
+double CDesignTableFilter::entryFrequency(int32_t index)
+{
+    const float x = 1.0f - float(index) / float(kNumEntries);
+    return (1.0 - 21.0 * double(x) / (20.0 * double(x) + 1.0)) * kMaxCutoffHz;
+}
+
+int32_t CDesignTableFilter::tableIndexOfCutoff(double hz)
+{
+    const float c = float(hz / kMaxCutoffHz);
+    const int32_t index = int32_t(2799.0f * 21.0f * c / (20.0f * c + 1.0f));
+    return std::clamp(index, int32_t(0), kNumEntries - 1);
+}
+
+const double* CDesignTableFilter::getTableEntry(int32_t table, int32_t index)
+{
+    return designTables[std::clamp(table, int32_t(0), kNumTables - 1)][std::clamp(index, int32_t(0), kNumEntries - 1)];
+}
+
+int32_t CDesignTableFilter::getTableBuildCount() { return tableBuilds.load(std::memory_order_relaxed); }
+
+void CDesignTableFilter::setCutoff(double hz)
+{
+    cutoff_ = std::clamp(std::trunc(hz), 0.0, kMaxCutoffHz);
+}
+
+void CDesignTableFilter::setSlope(int32_t decibelsPerOctave)
+{
+    const int32_t n = decibelsPerOctave / 12;
+    if (n >= 1 && n <= limit_)
+        sections_ = n;
+}
+
+void CDesignTableFilter::setFeedbackAmount(float x) { feedbackAmount_ = std::cbrt(x); }
+
+void CDesignTableFilter::setResponse(int32_t response) { response_ = response; }
+
+void CDesignTableFilter::reset()
+{
+    a_.reset();
+    b_.reset();
+    c_.reset();
+    lastOutput_ = 0.0f;
+}
+
+void CDesignTableFilter::update()
+{
+    const bool steep = sections_ >= 2;
+    switch (response_) {
+    case kLowpass: table_ = steep ? kLowpassOrder2 : kLowpassOrder1; break;
+    case kHighpass: table_ = steep ? kHighpassOrder2 : kHighpassOrder1; break;
+    default: table_ = kLowpassOrder1; break;
+    }
+    tableIndex_ = tableIndexOfCutoff(cutoff_);
+    const double* entry = designTables[table_][tableIndex_];
+    // Either design is one section (first or second order).
+    a_.setOrder(std::min(sections_, 2));
+    constexpr int32_t n = kMaxSections;
+    for (int32_t s = 0; s < a_.getActiveSections(); ++s) {
+        a_.b0[s] = entry[1 + s];
+        a_.b1[s] = entry[1 + n + s];
+        a_.b2[s] = entry[1 + 2 * n + s];
+        a_.a1[s] = entry[1 + 3 * n + s];
+        a_.a2[s] = entry[1 + 4 * n + s];
+    }
+    a_.copyCoefficientsFrom(a_);
+    b_.copyCoefficientsFrom(a_);
+    c_.copyCoefficientsFrom(a_);
+    c_.makeAllpass();
+
+    // The loop gain grows for low-passes below about 19 kHz, most from about 750 Hz down.
+    const float m = 0.88f * feedbackAmount_;
+    float h = 1.0f;
+    if (response_ == kLowpass) {
+        const float fall = 1.0f - std::clamp(float(cutoff_) / 19000.0f, 0.0f, 1.0f);
+        const float rise = std::clamp(float(cutoff_) / 750.0f, 0.0f, 1.0f);
+        h = 1.0f + fall * rise * rise;
+    }
+    feedbackGain_ = (1.0f + m - std::pow(m, 1.0f / 6.0f)) * h;
+}
+
+float CDesignTableFilter::processWithFeedback(float x)
+{
+    const float u = x - 0.88f * feedbackAmount_ * feedbackGain_ * lastOutput_ + 1e-19f;
+    lastOutput_ = float(processPair(u));
+    return lastOutput_;
+}

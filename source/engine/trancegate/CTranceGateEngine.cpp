@@ -1,0 +1,561 @@
+#include "source/engine/trancegate/CTranceGateEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "source/engine/trancegate/TranceGateTables.h"
+
+static_assert(offsetof(CTranceGateEngine, stepsRight) ==
+                  offsetof(CTranceGateEngine, stepsLeft) + sizeof(TranceGateStep) * kTGMaxSteps,
+              "the two step tables form one block");
+
+namespace {
+
+template <typename T>
+T loadRelaxed(const T& field)
+{
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
+template <typename T>
+void storeRelaxed(T& field, T value)
+{
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+// Smoothing steps add a tiny offset so that a decaying state never turns denormal.
+constexpr double kAntiDenormal = 1e-19;
+
+float smoothed(float state, float target, double coefficient)
+{
+    return static_cast<float>(state + (kAntiDenormal + (static_cast<double>(target) - state) * coefficient));
+}
+
+// Lengths in samples; saturates where an extreme (but valid) tempo makes a bar huge.
+int32_t samplesOf(double length)
+{
+    return static_cast<int32_t>(std::clamp(length, -2147483647.0, 2147483647.0));
+}
+
+bool isTiedAndOn(const TranceGateStep& step)
+{
+    const TranceGateStep s = loadTranceGateStep(step);
+    return s.tie != 0 && s.on;
+}
+
+}  // namespace
+
+// ---- Steps and tables ------------------------------------------------------------------------
+
+TranceGateStep loadTranceGateStep(const TranceGateStep& step)
+{
+    TranceGateStep s;
+    s.on = loadRelaxed(step.on);
+    s.level = loadRelaxed(step.level);
+    s.auxValue = loadRelaxed(step.auxValue);
+    s.tie = loadRelaxed(step.tie);
+    s.tieLevel = loadRelaxed(step.tieLevel);
+    return s;
+}
+
+void storeTranceGateStep(TranceGateStep& destination, const TranceGateStep& source)
+{
+    const TranceGateStep s = loadTranceGateStep(source);
+    storeRelaxed(destination.on, s.on);
+    storeRelaxed(destination.level, s.level);
+    storeRelaxed(destination.auxValue, s.auxValue);
+    storeRelaxed(destination.tie, s.tie);
+    storeRelaxed(destination.tieLevel, s.tieLevel);
+}
+
+const float* tgRaisedCosineTable()
+{
+    // Built once, however many engines start at the same moment on different threads.
+    static const std::array<float, kTGRaisedCosineSize> table = [] {
+        std::array<float, kTGRaisedCosineSize> t{};
+        for (int32_t i = 0; i < kTGRaisedCosineSize; ++i)
+            t[i] = static_cast<float>((1.0 - std::cos(M_PI * i / kTGRaisedCosineSize)) * 0.5);
+        return t;
+    }();
+    return table.data();
+}
+
+float tgRaisedCosine(float g)
+{
+    g = std::clamp(g, 0.0f, 1.0f);
+    return tgRaisedCosineTable()[static_cast<int32_t>(g * (kTGRaisedCosineSize - 1))];
+}
+
+bool tgIsSwingStep(int32_t step, int32_t speedIndex)
+{
+    if (speedIndex == kTGSpeed32nd)
+        return step % 4 == 2;
+    if (speedIndex == kTGSpeed16th)
+        return step % 2 == 1;
+    return false;
+}
+
+void syncTranceGatePattern(CTranceGateEngine& engine)
+{
+    if (engine.channelMode != 0)
+        return;
+    for (int32_t i = 0; i < kTGMaxSteps; ++i)
+        storeTranceGateStep(engine.stepsRight[i], engine.stepsLeft[i]);
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+
+CTranceGateEngine::CTranceGateEngine()
+{
+    resetStepTable();
+    updateTiming();
+    updateContour();
+    resetPlayback();
+}
+
+void CTranceGateEngine::resetStepTable()
+{
+    // Field by field, so that the padding stays zero for byte-wise snapshots of the tables.
+    std::memset(static_cast<void*>(stepsLeft), 0, sizeof stepsLeft + sizeof stepsRight);
+    for (TranceGateStep* table : {stepsLeft, stepsRight}) {
+        for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+            table[i].on = true;
+            table[i].level = 1.0f;
+            table[i].auxValue = 1.0f;
+            table[i].tie = 0;
+            table[i].tieLevel = 1.0f;
+        }
+    }
+}
+
+void CTranceGateEngine::setSampleRate(float rate)
+{
+    rateFactor = 44100.0f / rate;
+    sampleRate = rate;
+    updateTiming();
+    updateContour();
+}
+
+void CTranceGateEngine::setEnabled(bool on)
+{
+    if (on == enabled)
+        return;
+    enabled = on;
+    publishRunning(false);
+    if (on) {
+        if (!noRestartRamp)
+            restartRampLength = restartRampCounter = kRestartRampLength;
+        restartCountdown = 1;
+        crossfadeCounter = -1;
+    }
+}
+
+void CTranceGateEngine::setSpeedIndex(int32_t index)
+{
+    speedIndex = index;
+    updateTiming();
+}
+
+void CTranceGateEngine::setContour(float x)
+{
+    contour = x;
+    updateContour();
+}
+
+void CTranceGateEngine::setGate(float x)
+{
+    gate = x;
+    gateLevel = static_cast<float>(1.0 - (1.0 - x) / 2.0);
+    gateReciprocal = 1.0f / gateLevel;
+}
+
+void CTranceGateEngine::setShuffle(float x)
+{
+    shuffle = x;
+    swingAmount = 0.75f * x;
+}
+
+void CTranceGateEngine::updateTiming()
+{
+    // A tempo of 0 would make the bar infinite and its integer part undefined.
+    if (tempo > 0.0f && std::isfinite(tempo))
+        lastGoodTempo = tempo;
+    else
+        tempo = lastGoodTempo;
+
+    const double bar = 4.0 * sampleRate * 60.0 / tempo;
+    stepLength = kTGSpeedTable[std::clamp(speedIndex, 0, kTGSpeedCount - 1)].bars * bar;
+    if (stepLength == 0.0)
+        stepLength = 1.0;
+    phaseIncrement = 1.0 / stepLength;
+    releaseFraction = 0.005 * sampleRate / stepLength;
+    attackFraction = 0.002 * sampleRate / stepLength;
+
+    const int32_t barInt = samplesOf(bar);
+    delayLength = samplesOf(kTGDelayTable[std::clamp(delayIndex, 0, kTGDelayCount - 1)].bars * barInt);
+    if (fadeIndex >= 0 && fadeIndex < kTGFadeCount) {
+        const int32_t f = samplesOf(barInt * kTGFadeTable[fadeIndex].bars);
+        fadeInLength = std::max(f, 0);
+        fadeOutLength = f < 0 ? -f : 0;
+    }
+    if (fadeIndex == 0) {
+        fadeInCounter = fadeOutCounter = -1;
+    } else {
+        if (fadeInCounter >= 0)
+            fadeInCounter = std::min(fadeInCounter, fadeInLength);
+        if (fadeOutCounter >= 0)
+            fadeOutCounter = std::min(fadeOutCounter, fadeOutLength);
+    }
+}
+
+void CTranceGateEngine::updateContour()
+{
+    const float c = 1.0f - 11.0f * (1.0f - contour) / (10.0f * (1.0f - contour) + 1.0f);
+    const float c4 = c * c * c * c;
+    contourCoefficient = std::min(1.0f, (0.9995f * c4 + 0.0005f) * rateFactor);
+}
+
+// ---- Restart and position ----------------------------------------------------------------------
+
+void CTranceGateEngine::restartAtStep(int32_t offset, bool legato)
+{
+    if (!enabled) {
+        restartCountdown = -1;
+        return;
+    }
+    if (!noRestartRamp)
+        restartRampLength = restartRampCounter = kRestartRampLength;
+    restartCountdown = offset;
+    if (legato)
+        crossfadeLength = crossfadeCounter = kCrossfadeLength;
+    else
+        crossfadeCounter = -1;
+}
+
+int32_t CTranceGateEngine::patternLength() const { return std::clamp(stepCount, 1, kTGMaxSteps); }
+
+TranceGateStepTriple CTranceGateEngine::stepTriple(const TranceGateStep* table, int32_t step) const
+{
+    const int32_t n = patternLength();
+    const TranceGateStep* current = &table[step];
+    const TranceGateStep* previous = step <= 0 ? current : &table[(step - 1) % n];
+    return {current, &table[(step + 1) % n], previous};
+}
+
+void CTranceGateEngine::restart(TranceGateStepTriple& left, TranceGateStepTriple& right)
+{
+    restartCountdown = -1;
+    publishStep(0);
+    publishPhase(0.0);
+    restarted = true;
+    if (pendingSpeedIndex >= 0) {
+        speedIndex = pendingSpeedIndex;
+        updateTiming();
+        pendingSpeedIndex = -1;
+    }
+    swingDelayLeft = swingDelayRight = 0.0f;
+    // Whether step 1 will be late: a flag left from before the restart would make step 0
+    // release towards a level the late step does not start at.
+    setUpSwing(0);
+    left = stepTriple(stepsLeft, 0);
+    right = stepTriple(stepsRight, 0);
+
+    smoothedGainLeft = computeStepGain(left, 0.0, 0, &swingDelayLeft, 0.0f, false, &levelLeft);
+    if (isStereo()) {
+        smoothedGainRight = computeStepGain(right, 0.0, 1, &swingDelayRight, 0.0f, false, &levelRight);
+    } else {
+        smoothedGainRight = smoothedGainLeft;
+        levelRight = levelLeft;
+    }
+    levelOutLeft = levelOutRight = 0.0f;
+    startLevelLeft = startLevelRight = 0.0f;
+    publishRunning(true);
+    fadeInCounter = fadeInLength;
+    fadeOutCounter = fadeOutLength;
+    publishDelayCounter(delayLength);
+    if (!noRestartRamp)
+        restartRampLength = restartRampCounter = kRestartRampLength;
+    if (crossfadeCounter > 0) {
+        crossfadeFromLeft = lastGainLeft;
+        crossfadeFromRight = lastGainRight;
+    }
+}
+
+void CTranceGateEngine::setUpSwing(int32_t previous)
+{
+    const int32_t n = patternLength();
+    const bool swingsNow = tgIsSwingStep(currentStep, speedIndex);
+    const bool swingsNext = tgIsSwingStep((currentStep + 1) % n, speedIndex);
+    // A step that a tied step runs into keeps its time.
+    if (swingsNow && !isTiedAndOn(stepsLeft[previous]))
+        swingDelayLeft = swingAmount;
+    if (swingsNow && !isTiedAndOn(stepsRight[previous]))
+        swingDelayRight = swingAmount;
+    if (swingsNext) {
+        nextSwingLeft = !isTiedAndOn(stepsLeft[currentStep]);
+        nextSwingRight = !isTiedAndOn(stepsRight[currentStep]);
+    } else {
+        nextSwingLeft = nextSwingRight = false;
+    }
+    // At "1/16" the delay is that of a 1/32 bar too.
+    if (speedIndex == kTGSpeed16th) {
+        swingDelayLeft *= 0.5f;
+        swingDelayRight *= 0.5f;
+    }
+}
+
+void CTranceGateEngine::positionAtSamples(int64_t samples)
+{
+    const int32_t n = patternLength();
+    double pos = std::fmod(static_cast<double>(samples) / (1.0 / phaseIncrement), n);
+    // Samples before the note (or a rate that runs backwards) would give a negative step.
+    if (!(pos >= 0.0))
+        pos = 0.0;
+    const int32_t step = std::min(static_cast<int32_t>(pos), n - 1);
+    publishStep(step);
+    publishPhase(pos - step);
+
+    swingDelayLeft = swingDelayRight = 0.0f;
+    startLevelLeft = startLevelRight = 0.0f;
+    const TranceGateStepTriple left = stepTriple(stepsLeft, step);
+    smoothedGainLeft = computeStepGain(left, phase, 0, &swingDelayLeft, 0.0f, false, &levelLeft);
+    if (isStereo()) {
+        const TranceGateStepTriple right = stepTriple(stepsRight, step);
+        smoothedGainRight = computeStepGain(right, phase, 1, &swingDelayRight, 0.0f, false, &levelRight);
+    } else {
+        smoothedGainRight = smoothedGainLeft;
+        levelRight = levelLeft;
+    }
+
+    fadeOutCounter = fadeOutLength;
+    publishRunning(true);
+    publishDelayCounter(0);
+    fadeInCounter = 0;
+    restartCountdown = -1;
+    setUpSwing((step - 1 + n) % n);
+}
+
+// ---- Editor preview ----------------------------------------------------------------------------
+
+void CTranceGateEngine::resetPlayback()
+{
+    publishRunning(false);
+    const int32_t step = std::clamp(currentStep, 0, kTGMaxSteps - 1);
+    const TranceGateStepTriple left = stepTriple(stepsLeft, step);
+    const float gainLeft =
+        computeStepGain(left, phase, 0, &swingDelayLeft, startLevelLeft, false, &levelLeft);
+    channelMode = 1;
+    const TranceGateStepTriple right = stepTriple(stepsRight, step);
+    const float gainRight =
+        computeStepGain(right, phase, 1, &swingDelayRight, startLevelRight, false, &levelRight);
+    smoothedGainLeft = lastGainLeft = levelOutLeft = gainLeft;
+    smoothedGainRight = lastGainRight = levelOutRight = gainRight;
+    publishPhase(0.0);
+    publishStep(0);
+    restartCountdown = -1;
+}
+
+void CTranceGateEngine::disableRestartRamp()
+{
+    noRestartRamp = true;
+    restartRampLength = restartRampCounter = 0;
+}
+
+void CTranceGateEngine::getPlayState(bool& active, int32_t& step, float& stepPhase) const
+{
+    active = loadRelaxed(running) && loadRelaxed(delayCounter) < 0;
+    step = loadRelaxed(currentStep);
+    stepPhase = static_cast<float>(loadRelaxed(phase));
+}
+
+// ---- Gains -------------------------------------------------------------------------------------
+
+float CTranceGateEngine::computeStepGain(const TranceGateStepTriple& steps, double x, int32_t /*channel*/,
+                                         float* swingDelay, float startLevel, bool lateNext, float* levelOut)
+{
+    const TranceGateStep cur = loadTranceGateStep(*steps.current);
+    const TranceGateStep next = loadTranceGateStep(*steps.next);
+    const TranceGateStep prev = loadTranceGateStep(*steps.previous);
+    const bool prevTied = steps.previous != steps.current && prev.on && prev.tie != 0;
+    const int32_t k = currentStep;
+    const bool lastStep = k >= patternLength() - 1;
+
+    const float d = *swingDelay;
+    if (d > x) {
+        *levelOut = 0.0f;
+        return 0.0f;
+    }
+    const double g = gateReciprocal;
+    const double xs = g * std::max(0.0, x - d) / (1.0 - d);
+
+    float level;
+    bool shape = true;
+    if (cur.tie != 0 && next.on) {
+        level = cur.on ? cur.tieLevel : 0.0f;
+        // Inside a chain the level holds; ties do not reach over the loop point.
+        shape = lastStep;
+    } else {
+        if (xs > 1.0)
+            return 0.0f;
+        level = cur.on ? (prevTied ? cur.tieLevel : cur.level) : 0.0f;
+        if (cur.tie != 0 && !lastStep)
+            shape = false;
+    }
+
+    if (shape) {
+        if (decay > 0.0f) {
+            const float q = 1.0f - decay;
+            double f = 1.0 - q > 1e-10 ? 1.0 - (xs - q) / (1.0 - q) : 1.0;
+            f = std::clamp(f, 0.0, 1.0);
+            level = static_cast<float>(level * f * f);
+        } else {
+            const float r = static_cast<float>(releaseFraction * g);
+            if (xs >= 1.0 - r) {
+                // With the gate fully open the release lands on the next step's level.
+                float target = 0.0f;
+                if (gateReciprocal == 1.0f && next.on && (!lateNext || swingAmount == 0.0f))
+                    target = next.level;
+                const float f = static_cast<float>(1.0 - (xs - 1.0 + r) / r);
+                const float shaped = tgRaisedCosine(f);
+                level = level - (level - target) * (1.0f - shaped);
+            }
+        }
+    }
+    *levelOut = level;
+
+    if (prevTied)
+        return level;
+    const float from = d > 0.0f ? 0.0f : startLevel;
+    const float a = static_cast<float>(attackFraction * g);
+    if (a > xs)
+        return (level - from) * tgRaisedCosine(static_cast<float>(xs / a)) + from;
+    return level;
+}
+
+// ---- Render ------------------------------------------------------------------------------------
+
+void CTranceGateEngine::render(float* const out[2], int32_t n)
+{
+    restarted = false;
+    if (n <= 0)
+        return;
+    float* left = out[0];
+    float* right = out[1];
+    const int32_t length = patternLength();
+    TranceGateStepTriple tripleLeft = stepTriple(stepsLeft, currentStep);
+    TranceGateStepTriple tripleRight = stepTriple(stepsRight, currentStep);
+
+    for (int32_t i = 0; i < n; ++i) {
+        mixSmoothed += static_cast<float>(kAntiDenormal) + (mix - mixSmoothed) * 0.005f;
+
+        if (restartCountdown == 0)
+            restart(tripleLeft, tripleRight);
+        else if (restartCountdown > 0)
+            --restartCountdown;
+
+        // Start delay: the gate stays open and the pattern waits.
+        if (delayCounter > -1)
+            publishDelayCounter(delayCounter - 1);
+        if (delayCounter >= 0) {
+            left[i] = right[i] = 1.0f;
+            lastGainLeft = lastGainRight = 1.0f;
+            continue;
+        }
+        if (restartCountdown >= 0 || !running)
+            continue;
+
+        float levelL = 0.0f;
+        const float gainL =
+            computeStepGain(tripleLeft, phase, 0, &swingDelayLeft, startLevelLeft, nextSwingLeft, &levelL);
+        float gainR = gainL;
+        float levelR = levelL;
+        if (isStereo()) {
+            levelR = 0.0f;
+            gainR = computeStepGain(tripleRight, phase, 1, &swingDelayRight, startLevelRight, nextSwingRight,
+                                    &levelR);
+        }
+
+        const float louder = std::max(gainL, gainR);
+        const float targetL = gainL + (louder - gainL) * (1.0f - width);
+        const float targetR = gainR + (louder - gainR) * (1.0f - width);
+
+        const double coefficient = contourCoefficient;
+        smoothedGainLeft = smoothed(smoothedGainLeft, targetL, coefficient);
+        smoothedGainRight = smoothed(smoothedGainRight, targetR, coefficient);
+        levelLeft = smoothed(levelLeft, levelL, coefficient);
+        levelRight = smoothed(levelRight, levelR, coefficient);
+        levelOutLeft = levelLeft;
+        levelOutRight = levelRight;
+        float v = smoothedGainLeft;
+        float w = smoothedGainRight;
+
+        if (fadeInCounter > 0 && fadeInLength > 0) {
+            --fadeInCounter;
+            const float k = 1.0f - static_cast<float>(fadeInCounter) / static_cast<float>(fadeInLength);
+            v = 1.0f + (v - 1.0f) * k;
+            w = 1.0f + (w - 1.0f) * k;
+        }
+        // The restart ramp starts the curve at step 0's level, hiding the attack from silence.
+        if (restartRampCounter > 0 && restartRampLength != 0) {
+            --restartRampCounter;
+            const float f = 1.0f - static_cast<float>(restartRampCounter) / static_cast<float>(restartRampLength);
+            const float baseL = loadRelaxed(stepsLeft[0].level);
+            const float baseR = isStereo() ? loadRelaxed(stepsRight[0].level) : baseL;
+            v = baseL + f * (v - baseL);
+            w = baseR + f * (w - baseR);
+        }
+        if (fadeOutCounter > 0 && fadeOutLength > 0) {
+            --fadeOutCounter;
+            const float k = static_cast<float>(fadeOutCounter) / static_cast<float>(fadeOutLength);
+            v = 1.0f + (v - 1.0f) * k;
+            w = 1.0f + (w - 1.0f) * k;
+            if (fadeOutCounter == 0)
+                v = w = 1.0f;
+        }
+        // Faded out: the gate stays open until the next restart arms the fade again.
+        if (fadeOutCounter <= 0 && fadeOutLength > 0)
+            v = w = 1.0f;
+        lastGainLeft = v;
+        lastGainRight = w;
+
+        if (crossfadeCounter > 0) {
+            const float t = static_cast<float>(crossfadeCounter) / static_cast<float>(crossfadeLength);
+            v += (crossfadeFromLeft - v) * t;
+            w += (crossfadeFromRight - w) * t;
+            --crossfadeCounter;
+        }
+
+        left[i] = 1.0f + (v - 1.0f) * mixSmoothed;
+        right[i] = 1.0f + (w - 1.0f) * mixSmoothed;
+
+        const double p = phase + phaseIncrement;
+        if (p < 1.0) {
+            publishPhase(p);
+            continue;
+        }
+
+        // Step change.
+        startLevelLeft = levelLeft;
+        startLevelRight = levelRight;
+        publishPhase(p - std::floor(p));
+        swingDelayLeft = swingDelayRight = 0.0f;
+        const int32_t old = currentStep;
+        publishStep((old + 1) % length);
+        setUpSwing(old);
+        tripleLeft = stepTriple(stepsLeft, currentStep);
+        tripleRight = stepTriple(stepsRight, currentStep);
+
+        if (pendingSpeedIndex >= 0) {
+            // The samples already played in the step stay counted.
+            const double oldIncrement = phaseIncrement;
+            speedIndex = pendingSpeedIndex;
+            updateTiming();
+            if (oldIncrement > 0.0)
+                publishPhase(phase / oldIncrement * phaseIncrement);
+            pendingSpeedIndex = -1;
+        }
+    }
+}

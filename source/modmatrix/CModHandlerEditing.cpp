@@ -1,0 +1,246 @@
+#include "source/modmatrix/CModHandler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "CORE/Lock.h"
+#include "source/modmatrix/ModRelaxed.h"
+
+// Slot edits run on the editor or preset thread, one at a time. Each frees the published table
+// under the handler lock before it changes a slot: routes reference the slots' lag factors and
+// effective strengths, which a removal moves.
+
+// ---------------------------------------------------------------------------------------------
+// Counting rules
+
+void CModHandler::takeSource(mod_source_t* source)
+{
+    const int64_t count = int64_t(source->useCount) + 1;
+    source->useCount = count > 0 ? static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)) : 1;
+    if (source->useCount == 1 && source->firstUseHook)
+        source->firstUseHook(source);
+}
+
+void CModHandler::releaseSource(mod_source_t* source)
+{
+    source->useCount = std::max(source->useCount - 1, 0);
+    if (source->useCount == 0 && source->lastReleaseHook)
+        source->lastReleaseHook(source);
+}
+
+void CModHandler::zeroTargetArrays(mod_target_t* target)
+{
+    const int32_t n = target->perVoice ? kNumVoices : 1;
+    if (target->values)
+        fillRelaxed(target->values, 0.0f, n);
+    if (target->offsets)
+        fillRelaxed(target->offsets, 0.0f, n);
+}
+
+void CModHandler::releaseTarget(mod_target_t* target)
+{
+    // A newly published table may already be evaluated, and another slot may still route into
+    // the target: the lock keeps the audio thread out while the values and the module's
+    // re-application change.
+    Core::Threads::ScopedLock guard(lock_);
+    target->shownPeakValue = 0.0f;
+    target->shownPeakOffset = 0.0f;
+    zeroTargetArrays(target);
+    if (target->changeCallback)
+        target->changeCallback(target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// New slots
+
+CModMatrixShapeEnv* CModHandler::firstFreeShape() const
+{
+    for (const auto& shape : shapes_) {
+        bool held = false;
+        for (int32_t i = 0; i < slotCount_ && !held; ++i)
+            held = slots_[i].shape == shape.get();
+        if (!held)
+            return shape.get();
+    }
+    return nullptr;
+}
+
+void CModHandler::resetShape(CModMatrixShapeEnv* shape)
+{
+    shape->resetToLinear();
+    shape->updateAllPoints();
+}
+
+int32_t CModHandler::appendSlot()
+{
+    if (slotCount_ >= kNumSlots)
+        return -1;
+    mod_target_t* strengthTarget = firstFreeStrengthTarget();
+    // After a removal two slots would share a shape: a new slot takes one that no slot holds,
+    // so a moved slot keeps its drawn curve.
+    CModMatrixShapeEnv* shape = firstFreeShape();
+    if (!strengthTarget || !shape)
+        return -1;
+    const int32_t n = slotCount_;
+    mod_slot_t& slot = slots_[n];
+    std::memset(static_cast<void*>(&slot), 0, sizeof(slot));
+    slot.state = 1;
+    slot.lagFactor = 1.0f;
+    slot.strengthTarget = strengthTarget;
+    slot.shape = shape;
+    resetShape(shape);
+    slotCount_ = n + 1;
+    return n;
+}
+
+// Whether an edit of that slot index can be made: an index at or beyond the count appends, which
+// needs a free slot.
+bool CModHandler::canEditSlot(int32_t slot) const
+{
+    return !listsReleased_ && slot >= 0 && (slot < slotCount_ || slotCount_ < kNumSlots);
+}
+
+// The slot an edit works on, appended when the index is not in use; -1 when none can be.
+int32_t CModHandler::slotForEdit(int32_t slot)
+{
+    return slot < slotCount_ ? slot : appendSlot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits
+
+void CModHandler::setSlotSource(int32_t slot, int32_t sourceIndex)
+{
+    if (!canEditSlot(slot) || sourceIndex >= getNumSources())
+        return;
+    freeRouteTable();
+    const int32_t n = slotForEdit(slot);
+    if (n < 0) {
+        compileAndPublish();
+        return;
+    }
+    mod_slot_t& s = slots_[n];
+    mod_source_t* previous = s.source;
+    s.source = sourceIndex < 0 ? nullptr : sources_[sourceIndex]->record;
+    // Taking before releasing: the source a slot already has keeps its count.
+    if (s.source)
+        takeSource(s.source);
+    if (previous)
+        releaseSource(previous);
+    compileAndPublish();
+}
+
+void CModHandler::setSlotTarget(int32_t slot, int32_t targetIndex)
+{
+    if (!canEditSlot(slot) || targetIndex >= getNumTargets())
+        return;
+    freeRouteTable();
+    const int32_t n = slotForEdit(slot);
+    if (n < 0) {
+        compileAndPublish();
+        return;
+    }
+    mod_slot_t& s = slots_[n];
+    mod_target_t* previous = s.target;
+    if (targetIndex < 0) {
+        s.target = nullptr;
+    } else {
+        s.target = targets_[targetIndex]->record;
+        s.mode = s.target->defaultSlotMode;
+        // A first target starts from the straight line.
+        if (!previous)
+            resetShape(s.shape);
+    }
+    compileAndPublish();
+    if (previous)
+        releaseTarget(previous);
+}
+
+void CModHandler::addRoute(mod_source_t* source, mod_target_t* target, int32_t flags)
+{
+    if (listsReleased_)
+        return;
+    const bool reuse = (flags & kAddRouteReuse) != 0;
+    int32_t n = -1;
+    if (source && reuse)
+        for (int32_t i = 0; i < slotCount_ && n < 0; ++i)
+            if (slots_[i].source == source && (!slots_[i].target || slots_[i].target == emptyTarget_))
+                n = i;
+    if (n < 0 && slotCount_ >= kNumSlots)
+        return;
+
+    freeRouteTable();
+    if (n < 0)
+        n = appendSlot();
+    if (n < 0) {
+        compileAndPublish();
+        return;
+    }
+    mod_slot_t& s = slots_[n];
+    s.source = source;
+    s.target = target ? target : emptyTarget_;
+    s.curve = 0;
+    storeRelaxed(s.strength, 0.0f);
+    s.state = 1;
+    s.mode = target ? target->defaultSlotMode : 0;
+    computeEffectiveStrengths(n);
+    setSlotInertia(n, 0.0f);
+    compileAndPublish();
+
+    // A slot cannot modulate its own strength: it stays in use, empty.
+    if (s.target == s.strengthTarget) {
+        freeRouteTable();
+        s.source = nullptr;
+        s.target = nullptr;
+        compileAndPublish();
+    }
+    if (s.source && reuse) {
+        const int32_t holders = static_cast<int32_t>(std::count_if(
+            slots_, slots_ + slotCount_, [&](const mod_slot_t& other) { return other.source == s.source; }));
+        if (holders == 1) {
+            int32_t largest = (slots_[0].source && slots_[0].target) ? slots_[0].source->guiSortIndex : 0;
+            for (int32_t i = 1; i < slotCount_; ++i)
+                if (slots_[i].source && slots_[i].target)
+                    largest = std::max(largest, slots_[i].source->guiSortIndex);
+            s.source->guiSortIndex = largest < INT32_MAX ? largest + 1 : largest;
+        }
+    }
+    if (s.source)
+        takeSource(s.source);
+    compileAndPublish();
+}
+
+void CModHandler::removeSlot(int32_t slot, bool updateLists)
+{
+    if (listsReleased_ || slot < 0 || slot >= kNumSlots)
+        return;
+    freeRouteTable();
+    mod_target_t* previous = slots_[slot].target;
+    if (slot < slotCount_) {
+        // The records behind it, the all-zero one after the last included, move down with their
+        // strength targets and shapes.
+        std::memmove(static_cast<void*>(&slots_[slot]), &slots_[slot + 1],
+                     sizeof(mod_slot_t) * size_t(slotCount_ - slot));
+        --slotCount_;
+    }
+    if (updateLists)
+        updateStrengthTargets();
+    compileAndPublish();
+    // Both arrays: a route of mode 1 leaves its sum in the offsets.
+    if (previous)
+        releaseTarget(previous);
+}
+
+void CModHandler::releaseRouteTable()
+{
+    freeRouteTable();
+    for (const auto& entry : sources_) {
+        mod_source_t* source = entry->record;
+        if (!source->values)
+            continue;
+        // A per-voice source read through a voice-index reference has the global slot 80 too.
+        const int32_t n = source->perVoice ? kNumVoices + (source->voiceIndex ? 1 : 0) : 1;
+        fillRelaxed(source->values, 0.0f, n);
+    }
+}

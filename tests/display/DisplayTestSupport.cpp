@@ -1,0 +1,127 @@
+#include "DisplayTestSupport.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace displaytest {
+
+bool onCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
+}
+
+HostDisplay::HostDisplay() : display_(XOpenDisplay(nullptr)) {}
+
+HostDisplay::~HostDisplay()
+{
+    if (!display_)
+        return;
+    for (Window window : windows_)
+        XDestroyWindow(display_, window);
+    XCloseDisplay(display_);
+}
+
+Window HostDisplay::createTopLevel(int x, int y, int width, int height)
+{
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask | SubstructureNotifyMask;
+    attributes.background_pixel = 0x202020;
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, unsigned(width),
+                                        unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
+    XMapWindow(display_, window);
+    XEvent event;
+    waitForEvent(window, MapNotify, event);
+    windows_.push_back(window);
+    return window;
+}
+
+void HostDisplay::movePointer(Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XSync(display_, False);
+}
+
+void HostDisplay::button(unsigned button, bool press)
+{
+    XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
+void HostDisplay::click(unsigned b)
+{
+    button(b, true);
+    button(b, false);
+}
+
+void HostDisplay::key(unsigned long keysym, bool press)
+{
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), press ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
+std::vector<uint8_t> HostDisplay::pixel(Window window, int x, int y)
+{
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const auto channel = [&](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1))
+            mask >>= 1, ++shift;
+        return uint8_t((value >> shift) & 0xFF);
+    };
+    std::vector<uint8_t> rgb = {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+    XDestroyImage(image);
+    return rgb;
+}
+
+std::vector<Window> HostDisplay::children(Window window)
+{
+    Window root, parent, *list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display_, window, &root, &parent, &list, &count) && list) {
+        result.assign(list, list + count);
+        XFree(list);
+    }
+    return result;
+}
+
+bool HostDisplay::waitForEvent(Window window, int type, XEvent& event, int timeLimitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        while (XPending(display_)) {
+            XNextEvent(display_, &event);
+            if (event.xany.window == window && event.type == type)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        system.pumpWaiting(5);
+    }
+    return true;
+}
+
+}  // namespace displaytest

@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers of the display tests: a second X connection that plays the host (a top-level window),
+// drives input through XTest and takes screenshots; a pump with a time limit.
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/gui/window/WindowSystem.h"
+
+namespace displaytest {
+
+// Skips the test when no display opens, unless CI is set, where that is a failure.
+#define QV_REQUIRE_DISPLAY(display)                                                 \
+    do {                                                                            \
+        if (!(display).ok()) {                                                      \
+            if (displaytest::onCi())                                                \
+                FAIL() << "no X display (the display tests run under xvfb-run)";  \
+            GTEST_SKIP() << "no X display";                                         \
+        }                                                                           \
+    } while (0)
+
+bool onCi();
+
+class HostDisplay {
+public:
+    HostDisplay();
+    ~HostDisplay();
+    HostDisplay(const HostDisplay&) = delete;
+    HostDisplay& operator=(const HostDisplay&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    Display* display() const { return display_; }
+
+    // A mapped top-level window at (x, y) of the screen, selecting key input; destroyed with this.
+    Window createTopLevel(int x, int y, int width, int height);
+    // Pointer to window coordinates of a window, through XTest.
+    void movePointer(Window window, int x, int y);
+    void button(unsigned button, bool press);
+    void click(unsigned button);
+    void key(unsigned long keysym, bool press);
+    // The RGB of a window's pixel.
+    std::vector<uint8_t> pixel(Window window, int x, int y);
+    // The children of a window.
+    std::vector<Window> children(Window window);
+    // Waits up to the time limit for an event of the type on the window (this connection).
+    bool waitForEvent(Window window, int type, XEvent& event, int timeLimitMs = 2000);
+
+private:
+    Display* display_ = nullptr;
+    std::vector<Window> windows_;
+};
+
+// Pumps until done() or the time limit; true when done.
+bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs = 2000);
+
+}  // namespace displaytest

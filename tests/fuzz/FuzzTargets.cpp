@@ -1,0 +1,55 @@
+#include "fuzz/FuzzTargets.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fuzz {
+
+namespace {
+
+std::vector<Target>& registry()
+{
+    static std::vector<Target> all;
+    return all;
+}
+
+}  // namespace
+
+Registration::Registration(const char* name, EntryFunction run) { registry().push_back({name, run}); }
+
+std::vector<Target> targets()
+{
+    std::vector<Target> sorted = registry();
+    std::sort(sorted.begin(), sorted.end(), [](const Target& a, const Target& b) { return std::string_view(a.name) < b.name; });
+    return sorted;
+}
+
+const Target* findTarget(std::string_view name)
+{
+    for (const Target& target : registry())
+        if (name == target.name)
+            return &target;
+    return nullptr;
+}
+
+std::string scratchFile(const char* extension, const uint8_t* data, size_t size)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string path = (folder / (std::string("input.") + extension)).string();
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        if (size)
+            std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+std::vector<uint8_t> copyOf(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
+
+}  // namespace fuzz
