@@ -5,6 +5,10 @@
 
 #include "framework/IPluginEditor.h"
 
+namespace Ostra {
+class IPluginParameter;
+}
+
 namespace Merra {
 
 // The editor base every product editor derives from: opens a frame in the host's window,
@@ -22,7 +26,11 @@ public:
     bool isOpen() override { return parentWindow_ != nullptr; }
     void notify(const char* message) override;
     int32_t registerControl(const char* parameterKey, CControl* control) override;
-    void updateControls() override {}
+    // The editor's refresh: every registered view updates itself from its parameter.
+    void updateControls() override { updateAllParameters(); }
+    virtual void updateAllParameters() {}
+    // Every view registered for the parameter updates itself from it; any thread.
+    virtual void parameterChanged(Ostra::IPluginParameter* /*parameter*/, int32_t /*flags*/) {}
     int32_t onWheel(float distance) override;
     int32_t onKeyDown(CKeyCode* key) override;
     int32_t onKeyUp(CKeyCode* key) override;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "libFX/CookbookBiquadTerms.h"
+
 namespace libFX {
 
 namespace {
@@ -94,75 +96,16 @@ void CBiquadSection::design()
     const double qd = double(q);
     const double alpha = bandwidthMode ? sn * std::sinh(kHalfLn2 * qd * w0 / sn) : sn / (2.0 * qd);
 
-    double nb0 = 1.0, nb1 = 0.0, nb2 = 0.0;
-    double na0 = 1.0 + alpha, na1 = -2.0 * cs, na2 = 1.0 - alpha;
     const double A = std::pow(10.0, double(gain) / 40.0);
     // The shelves read the Q field as Q in both modes.
     const double k = std::sqrt(A) * sn / qd;
-
-    switch (type) {
-    case kLowPass:
-        nb0 = (1.0 - cs) / 2.0;
-        nb1 = 1.0 - cs;
-        nb2 = (1.0 - cs) / 2.0;
-        break;
-    case kHighPass:
-        nb0 = (1.0 + cs) / 2.0;
-        nb1 = -(1.0 + cs);
-        nb2 = (1.0 + cs) / 2.0;
-        break;
-    case kBandPassSkirt:
-        nb0 = sn / 2.0;
-        nb1 = 0.0;
-        nb2 = -sn / 2.0;
-        break;
-    case kBandPassPeak:
-        nb0 = alpha;
-        nb1 = 0.0;
-        nb2 = -alpha;
-        break;
-    case kNotch:
-        nb0 = 1.0;
-        nb1 = -2.0 * cs;
-        nb2 = 1.0;
-        break;
-    case kAllPass:
-        nb0 = 1.0 - alpha;
-        nb1 = -2.0 * cs;
-        nb2 = 1.0 + alpha;
-        break;
-    case kPeaking:
-        nb0 = 1.0 + alpha * A;
-        nb1 = -2.0 * cs;
-        nb2 = 1.0 - alpha * A;
-        na0 = 1.0 + alpha / A;
-        na1 = -2.0 * cs;
-        na2 = 1.0 - alpha / A;
-        break;
-    case kLowShelf:
-        nb0 = A * ((A + 1.0) - (A - 1.0) * cs + k);
-        nb1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * cs);
-        nb2 = A * ((A + 1.0) - (A - 1.0) * cs - k);
-        na0 = (A + 1.0) + (A - 1.0) * cs + k;
-        na1 = -2.0 * ((A - 1.0) + (A + 1.0) * cs);
-        na2 = (A + 1.0) + (A - 1.0) * cs - k;
-        break;
-    case kHighShelf:
-        nb0 = A * ((A + 1.0) + (A - 1.0) * cs + k);
-        nb1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cs);
-        nb2 = A * ((A + 1.0) + (A - 1.0) * cs - k);
-        na0 = (A + 1.0) - (A - 1.0) * cs + k;
-        na1 = 2.0 * ((A - 1.0) - (A + 1.0) * cs);
-        na2 = (A + 1.0) - (A - 1.0) * cs - k;
-        break;
-    default:
-        break;
-    }
-    b0 = float(nb0 / na0);
-    b1 = float(nb1 / na0);
-    b2 = float(nb2 / na0);
-    a1 = float(na1 / na0);
-    a2 = float(na2 / na0);
+    CookbookBiquadTerms t;
+    cookbookBiquadTerms(type, sn, cs, alpha, A, k, t);
+    b0 = float(t.b0 / t.a0);
+    b1 = float(t.b1 / t.a0);
+    b2 = float(t.b2 / t.a0);
+    a1 = float(t.a1 / t.a0);
+    a2 = float(t.a2 / t.a0);
 }
 
 }  // namespace libFX

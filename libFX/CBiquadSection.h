@@ -2,32 +2,13 @@
 
 #include <cstdint>
 
+#include "libFX/CookbookBiquadTerms.h"
+
 namespace libFX {
 
 // One audio-EQ-cookbook biquad with a state for each of two channels. A plain record embedded by
 // value: its users read the coefficients and run the recursion on the state fields themselves.
-struct CBiquadSection {
-    enum Type : int32_t {
-        kLowPass = 0,
-        kHighPass,
-        kBandPassSkirt,  // peak gain = Q
-        kBandPassPeak,   // 0 dB peak gain
-        kNotch,
-        kAllPass,
-        kPeaking,
-        kLowShelf,
-        kHighShelf,
-        kNumTypes
-    };
-
-    // Last two inputs and outputs of one channel.
-    struct ChannelState {
-        float x1 = 0.0f;
-        float x2 = 0.0f;
-        float y1 = 0.0f;
-        float y2 = 0.0f;
-    };
-
+struct CBiquadSection : CookbookBiquad {
     // Normalised by a0; a1 and a2 are subtracted in the recursion.
     float b0 = 0.0f;
     float b1 = 0.0f;

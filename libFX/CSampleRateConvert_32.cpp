@@ -133,6 +133,30 @@ void CSampleRateConvert_32::process(const float* input, int32_t inputFrames, flo
     }
 }
 
+void CSampleRateConvert_32::processAdd(const float* input, int32_t inputFrames, float* destination,
+                                       int32_t outputFrames)
+{
+    if (!convertsRates() || !m_Ready) {
+        // Without conversion the input holds only its own frames.
+        const int32_t frames = inputFrames < outputFrames ? inputFrames : outputFrames;
+        if (frames > 0)
+            Core::vec_add(input, destination, destination, frames);
+        return;
+    }
+    if (inputFrames > m_MaxInputBlock)
+        inputFrames = m_MaxInputBlock;
+    if (inputFrames > 0)
+        interpolateBlock(input, inputFrames, nullptr, true);
+    // More than a ring's worth would deliver the same samples twice.
+    if (outputFrames > m_RingCapacity)
+        outputFrames = m_RingCapacity;
+    for (int32_t i = 0; i < outputFrames; ++i) {
+        destination[i] += *m_RingRead;
+        if (++m_RingRead == m_RingEnd)
+            m_RingRead = m_Ring;
+    }
+}
+
 // Filters or copies the block into the history behind the previous block's last four samples,
 // then reads it at the fractional positions of the output frames.
 int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t frames, float* destination, bool toRing)
@@ -143,7 +167,7 @@ int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t fram
         frames = m_MaxInputBlock;
     float* block = m_History + kHistoryLead;
     if (m_InputRate > m_OutputRate)
-        m_Filter.process(input, block, frames);
+        m_Filter.processAntiAlias(input, block, frames);
     else
         Core::vec_copy(input, block, frames);
 

@@ -30,6 +30,9 @@ public:
     int32_t processCount(const float* input, float* destination, int32_t frames);
     // Fixed count: converts `inputFrames` into the ring, then delivers exactly `outputFrames`.
     void process(const float* input, int32_t inputFrames, float* destination, int32_t outputFrames);
+    // The effects' form of process: adds the frames into the destination at unit gain. Counts
+    // beyond the allocated sizes convert only what the history and the ring hold.
+    void processAdd(const float* input, int32_t inputFrames, float* destination, int32_t outputFrames);
 
     // The block clock: the frames a block of `frames` input frames would produce, advancing the
     // read position as processCount would.
@@ -40,6 +43,7 @@ public:
     double getPosition() const { return m_Position; }
     double getStep() const { return m_Step; }
     int32_t getLead() const { return m_Lead; }
+    int32_t getRingCapacity() const { return m_RingCapacity; }
 
 private:
     void retune();

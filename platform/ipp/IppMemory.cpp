@@ -65,4 +65,9 @@ IppStatus ippsCopy_16s(const int16_t* source, int16_t* destination, int length)
     return copy(source, destination, length);
 }
 
+IppStatus ippsMove_32f(const float* source, float* destination, int length)
+{
+    return copy(source, destination, length);
+}
+
 }  // namespace ipp

@@ -24,5 +24,7 @@ IppStatus ippsZero_32f(float* destination, int length);
 IppStatus ippsZero_16s(int16_t* destination, int length);
 IppStatus ippsCopy_32f(const float* source, float* destination, int length);
 IppStatus ippsCopy_16s(const int16_t* source, int16_t* destination, int length);
+// Like ippsCopy_32f, and documented to allow overlap: delay memories shift inside one buffer.
+IppStatus ippsMove_32f(const float* source, float* destination, int length);
 
 }  // namespace ipp

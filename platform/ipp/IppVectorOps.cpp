@@ -108,6 +108,28 @@ IppStatus ippsMax_32f(const float* pSrc, int len, float* pMax)
     return ippStsNoErr;
 }
 
+IppStatus ippsAdd_32f_I(const float* pSrc, float* pSrcDst, int len)
+{
+    if (const IppStatus status = checkArguments(len, pSrc, pSrcDst))
+        return status;
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] += pSrc[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsMaxAbs_32f(const float* pSrc, int len, float* pMaxAbs)
+{
+    if (const IppStatus status = checkArguments(len, pSrc, pMaxAbs))
+        return status;
+    float hi = 0.0f;
+    for (int i = 0; i < len; ++i) {
+        const float magnitude = pSrc[i] < 0.0f ? -pSrc[i] : pSrc[i];
+        hi = magnitude > hi ? magnitude : hi;
+    }
+    *pMaxAbs = hi;
+    return ippStsNoErr;
+}
+
 IppStatus ippsMinMax_16s(const int16_t* pSrc, int len, int16_t* pMin, int16_t* pMax)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pMin, pMax))

@@ -27,6 +27,10 @@ IppStatus ippsMul_32f(const float* pSrc1, const float* pSrc2, float* pDst, int l
 IppStatus ippsSum_32f(const float* pSrc, int len, float* pSum, IppHintAlgorithm hint);
 IppStatus ippsMinMax_32f(const float* pSrc, int len, float* pMin, float* pMax);
 IppStatus ippsMax_32f(const float* pSrc, int len, float* pMax);
+// pSrcDst += pSrc, element by element.
+IppStatus ippsAdd_32f_I(const float* pSrc, float* pSrcDst, int len);
+// The largest magnitude: {-3, 2} gives 3.
+IppStatus ippsMaxAbs_32f(const float* pSrc, int len, float* pMaxAbs);
 IppStatus ippsMinMax_16s(const int16_t* pSrc, int len, int16_t* pMin, int16_t* pMax);
 
 }  // namespace ipp

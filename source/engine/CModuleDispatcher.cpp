@@ -254,6 +254,9 @@ void CModuleDispatcher::buildModules()
     enrol(tranceGates_, 8);
     mixer_->registerNames(modHandler_.get());
     drumSequencer_->registerAtModMatrix(modHandler_.get());
+    if (core_)
+        core_->registerMacroModTargets(modHandler_.get());
+    applyAllModuleRows();
 }
 
 void CModuleDispatcher::buildOscillators()
@@ -535,6 +538,8 @@ void CModuleDispatcher::reset()
     dcFilters_[0].reset();
     dcFilters_[1].reset();
     pool_->reset();
+    if (core_)
+        core_->getChordTracker()->reset();
     heldKeyCount_ = 0;
     sortedStale_ = true;
     tracker_.clear();

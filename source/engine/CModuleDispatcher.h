@@ -10,6 +10,8 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/engine/chords/CChord.h"
+#include "source/engine/chords/IChordTrackerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
@@ -45,7 +47,9 @@ struct voice_t;
 // dispatcher's own (CModuleSetVoices) drives the real modules and answers neutrally for the
 // others. A voice started without a routing block (by the pool's own callers) only counts down
 // a running fade; every voice is handed to the render hook that a test or harness installs.
-class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback, public CModuleListener {
+class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback,
+                          public CModuleListener,
+                          public IChordTrackerCallback {
 public:
     static constexpr int32_t kNumOscillators = 8;
     static constexpr int32_t kNumGeneratorSlots = 9;
@@ -109,6 +113,44 @@ public:
     bool isSustainDown() const { return sustainDown_; }
     void setPitchBend(float value);
 
+    // ---- Parameter setters ---------------------------------------------------------------------
+    // One per host-parameter kind, called by the core's parameter entry with (instance, row);
+    // each reaches its own module kind only, which recomputes the row from its stored value
+    // and modulation. The build applies every module's rows through them. Rows and instances
+    // outside a module are ignored. Modules not built yet only leave the call in the call log.
+    void setArpParam(int32_t arp, int32_t row);
+    void setDrumSequencerParam(int32_t row);
+    void setPitchParam(int32_t module, int32_t row);
+    // Under the core's oscillator-parameter lock: the chorder layers of rows 53..60, then the
+    // oscillator's application with the voices of the generator that carries it (the end of
+    // its FM/AM chain).
+    void setOscillatorParam(int32_t oscillator, int32_t row);
+    void setDrumKitParam(int32_t slot, int32_t row);
+    void setFilterParam(int32_t filter, int32_t row);
+    void setAmpParam(int32_t amp, int32_t row);
+    // Envelopes 0..3 of the amplifiers, 4..7 of the filters.
+    void setAnalogEnvelopeParam(int32_t envelope, int32_t row);
+    void setLFOParam(int32_t lfo, int32_t row);
+    void setShaperParam(int32_t shaper, int32_t row);
+    void setModEnvelopeParam(int32_t envelope, int32_t row);
+    // Nothing to apply: the mixer reads its values itself.
+    void setMixerParameter(int32_t row);
+    void setTranceGateParam(int32_t gate, int32_t row);
+    void setMasterFilterParam(int32_t row);
+    // The global shuffle for the trance gates, arpeggiators and the drum sequencer.
+    void setShuffle(float value);
+    float getShuffle() const { return shuffle_; }
+    // The generator whose voices carry oscillator o: the end of its FM/AM chain.
+    int32_t findCarrierGenerator(int32_t oscillator) const;
+    // Called with what setOscillatorParam hands the oscillator, just before it does.
+    using OscillatorApplyHook = void (*)(void* context, COscillator* oscillator, int32_t row, voice_t* const* voices,
+                                         int32_t count);
+    void setOscillatorApplyHook(OscillatorApplyHook hook, void* context)
+    {
+        oscillatorApplyContext_ = context;
+        oscillatorApplyHook_ = hook;
+    }
+
     // ---- Routing (routing lock, then the core's processing lock) -----------------------------
     void rebuildRoutingTable();
     bool isReady() const { return ready_; }
@@ -142,6 +184,15 @@ public:
     // start again, or the held keys start when none sounds); takes the processing lock.
     void retriggerHeldNotes(int32_t g);
     uint64_t getNoteSerial() const { return noteSerial_; }
+
+    // ---- Chord tracker (audio thread, inside the core's processing lock) ---------------------
+    // Trackers 0..7 follow the oscillators, 8..15 the arpeggiators, 16 the drum kit.
+    void chordChanged(int32_t index, const CChord* oldChord, const CChord* newChord, float velocity,
+                      int32_t frameOffset) override;
+    void chordStarted(int32_t index, const CChord* chord, float velocity, int32_t frameOffset) override;
+    void chordStopped(int32_t index, const CChord* chord, int32_t frameOffset) override;
+    // The chord oscillator g's chord voices follow.
+    const CChord& getOscillatorChord(int32_t g) const { return oscillatorChords_[g & 7]; }
     int32_t getLastStartedVoice() const { return lastStartedVoice_; }
 
     // ---- Key zones and held keys ---------------------------------------------------------------
@@ -255,6 +306,7 @@ private:
     friend class CVoicePool;
 
     void buildModules();
+    void applyAllModuleRows();
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);
@@ -379,6 +431,9 @@ private:
     float customShapeTables_[3][kCustomShapeLength] = {};
     const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
     StandInCallLog calls_;
+    float shuffle_ = 0.0f;
+    OscillatorApplyHook oscillatorApplyHook_ = nullptr;
+    void* oscillatorApplyContext_ = nullptr;
 
     struct HeldKey {
         int32_t arrival;
@@ -403,6 +458,7 @@ private:
     int32_t lastStartedVoice_ = -1;
     float pitchBend_ = 0.0f;
     bool replayingHeldKeys_ = false;
+    CChord oscillatorChords_[kNumOscillators];
     int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.

@@ -13,12 +13,14 @@
 #include "CORE/VectorOps.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/content/CExpansionManager.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
-#include "source/engine/voices/CVoicePool.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 
@@ -139,7 +141,7 @@ CQuorvel::LockPair::~LockPair()
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     : CAudioPreviews(this),
       callback_(callback),
-      editor_(std::make_unique<Merra::CMerrabelEditor>(kEditorWidth, kEditorHeight)),
+      editor_(std::make_unique<CQuorvelEditor>(this)),
       presetHolder_(this),
       undoManager_(this, kUndoSteps),
       stateBlob_(std::begin(kDefaultStateBlob), std::end(kDefaultStateBlob))
@@ -164,6 +166,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         manager.addListener(self);
     });
 
+    createHostParameters();
+    assignHostIndexes();
     presetHolder_.reset(2);
     dispatcher_ = std::make_unique<CModuleDispatcher>(this);
     presetHolder_.reset(4);
@@ -174,6 +178,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     presetHolder_.loadInitPreset();
     setMasterGain(CConfigStore::getValue("MasterGain").c_str());
     setDrumKitMidiOffStops(CConfigStore::getValue("DKModeMidiOff") == "true");
+    init_chord_detection();
 
     if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))
         Core::Threads::join_async(&expansionScan_);
@@ -469,6 +474,26 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     updateCpuMeter(engineFrames);
 }
 
+void CQuorvel::init_chord_detection()
+{
+    for (int32_t index = 0; index <= 16; ++index)
+        chordTracker_.createTracker(index, dispatcher_.get(), nullptr);
+    // After the trackers exist: making a tracker opens its range to every key.
+    for (int32_t i = 0; i < 8; ++i) {
+        const ArpKeySetting& range = presetHolder_.arpKeySettings[i];
+        chordTracker_.setKeyRangeLow(8 + i, range.lowestKey);
+        chordTracker_.setKeyRangeHigh(8 + i, range.highestKey);
+    }
+    chordTracker_.addPassiveListener(&CQuorvel::showChordInEditor, this);
+}
+
+void CQuorvel::showChordInEditor(void* context, const CChord* chord, int32_t /*flag*/)
+{
+    auto* self = static_cast<CQuorvel*>(context);
+    if (self->editor_ && self->editor_->isOpen())
+        self->editor_->showDetectedChord(chord);
+}
+
 void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
 {
     float** outputs = context->getOutputs();
@@ -489,6 +514,7 @@ void CQuorvel::handleTempo(float tempo)
         return;
     tempo_ = tempo;
     dispatcher_->setTempo(tempo);
+    chordTracker_.setTempo(tempo);
     if (editor_->isOpen())
         notify(Notify::HostTempoChanged);
 }
@@ -512,6 +538,7 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
                 channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
             fx->setPlaying(playing ? 1 : 0);
             fx->setSongPosition(songPosition);
+            chordTracker_.advance(k);
             dispatcher_->renderBlock(channelPointers_, k);
             pendingFrames_ = k;
         }
@@ -526,9 +553,8 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
             write[c] += n;
         }
         songPosition += double(n) / samplesPerBeat;
-        for (int32_t knob = 0; knob < 3; ++knob)
-            macroSource_[knob] =
-                float(double(macroSource_[knob]) + 1e-19 + (double(macroEffective_[knob]) - macroSource_[knob]) * 0.05);
+        for (int32_t g = 1; g <= 3; ++g)
+            macroSource_[g] = float(double(macroSource_[g]) + 1e-19 + (double(macroEffective_[g]) - macroSource_[g]) * 0.05);
         framesThisCall_ += n;
         remaining -= n;
     }
@@ -608,21 +634,6 @@ void CQuorvel::updateCpuMeter(int32_t engineFrames)
 
 // ---- Parameters, state, MIDI ----------------------------------------------------------------
 
-void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
-{
-    if (!parameter)
-        return;
-    if (parameter->hostIndex >= 0 && callback_)
-        callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
-}
-
-void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*value*/, int32_t /*origin*/)
-{
-    // Only host parameters carry a value to report, and this build has none.
-    if (parameter)
-        parameterChanged(parameter);
-}
-
 int32_t CQuorvel::getChunk(void** data)
 {
     std::lock_guard<std::mutex> guard(stateLock_);
@@ -697,12 +708,14 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
             dispatcher_->noteOn(record.note, record.velocity, offset, 0);
         heldKeys_[record.note] = 1;
         notify(Notify::MidiStateChanged);
+        chordTracker_.noteOn(record.note, record.velocity, offset);
         break;
     case Ostra::MidiRecord::kNoteOff:
         if (!isLoading())
             dispatcher_->noteOff(record.note, offset, 0);
         heldKeys_[record.note] = 0;
         notify(Notify::MidiStateChanged);
+        chordTracker_.noteOff(record.note, offset);
         break;
     case Ostra::MidiRecord::kAllNotesOff:
     case Ostra::MidiRecord::kAllSoundsOff:

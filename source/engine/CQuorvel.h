@@ -18,14 +18,19 @@
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
+#include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
 class CFilterModule;
+class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
+class CQuorvelEditor;
+class CQuorvelParam;
+struct mod_target_t;
 
 namespace libFX {
 class CSampleRateConverter;
@@ -35,9 +40,9 @@ class CSampleRateConverter;
 // builds the engine hub, registers the global settings, renders the engine at 44,100 Hz in
 // sub-blocks of at most 64 frames and converts the 17 output pairs to the host rate.
 //
-// Until the preset tree and the host parameters join it, it keeps its state as an opaque blob
-// (beginSetChunk and endSetChunk set and clear the loading flag) and offers the host no
-// parameters.
+// Its 2009 host parameters are made at construction; the 1511 automatable ones are shown to the
+// host under fixed indexes. Until the preset tree joins it, it keeps its state as an opaque blob
+// (beginSetChunk and endSetChunk set and clear the loading flag).
 class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
@@ -53,14 +58,22 @@ public:
     static constexpr int32_t kOutputBufferFrames = 84;
     static constexpr int32_t kDefaultBlockSize = 1024;
     static constexpr float kEngineRate = 44100.0f;
+    static constexpr int32_t kMaxParameters = 2500;
+    static constexpr int32_t kNumParamKinds = 16;
+    static constexpr int32_t kMaxParamInstances = 12;
+    static constexpr int32_t kMaxParamIndexes = 161;
+    static constexpr int32_t kNumGlobals = 6;
 
     explicit CQuorvel(Ostra::OstraCallback* callback);
     ~CQuorvel() override;
 
     void process(Ostra::IProcessContext* context) override;
+    // Any thread: tells the host (automate), hands the change to its module kind's setter (an
+    // oscillator's under the oscillator-parameter lock) and lets an open editor refresh it.
     void parameterChanged(Ostra::IPluginParameter* parameter) override;
-    int32_t getNumParameters() override { return 0; }
-    Ostra::IPluginParameter* getParameter(int32_t /*index*/) override { return nullptr; }
+    // The host's parameters, by host index; null outside 0..count - 1.
+    int32_t getNumParameters() override { return hostCount_; }
+    Ostra::IPluginParameter* getParameter(int32_t index) override;
     void setSampleRate(double sampleRate) override;
     void setBlockSize(int32_t frames) override;
     int32_t getChunk(void** data) override;
@@ -69,7 +82,7 @@ public:
     void endSetChunk() override;
     void setBypass(bool /*bypass*/) override {}
     void reset() override {}
-    Ostra::IPluginEditor* getEditor() override { return editor_.get(); }
+    Ostra::IPluginEditor* getEditor() override;
     int32_t getLatency() override { return 0; }
     int32_t reserved15() override { return 36000; }
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
@@ -118,12 +131,35 @@ public:
     void setKeytrackLowNote(uint8_t key) { keytrackNotes_[0] = key; }
     void setKeytrackCenterNote(uint8_t key) { keytrackNotes_[1] = key; }
     void setKeytrackHighNote(uint8_t key) { keytrackNotes_[2] = key; }
-    // There are no host parameters yet: none for any module parameter.
-    Ostra::IPluginParameter* getModuleParameter(int32_t /*kind*/, int32_t /*instance*/, int32_t /*index*/) override
-    {
-        return nullptr;
-    }
+    // The parameter of (kind 0..15, instance 0..11, index 0..160); a drum-slot parameter is
+    // (4, slot, 0..9). Null for anything else.
+    Ostra::IPluginParameter* getModuleParameter(int32_t kind, int32_t instance, int32_t index) override;
+    CQuorvelParam* getModuleParam(int32_t kind, int32_t instance, int32_t index);
     void parameterChanged(Ostra::IPluginParameter* parameter, float value, int32_t origin) override;
+    // ---- Host parameters ---------------------------------------------------------------------
+    // The normalised value of (kind, instance, index) in the preset holder (kind 15: an effect
+    // slot's gain); kinds with one instance ignore the instance. One shared spare cell for
+    // anything outside the tables.
+    float* getParameterValueCell(int32_t kind, int32_t instance, int32_t index);
+    // Every parameter the core made, in creation order.
+    int32_t getNumCreatedParameters() const { return static_cast<int32_t>(parameters_.size()); }
+    CQuorvelParam* getCreatedParameter(int32_t i);
+
+    // ---- Global parameters: shuffle, macro knobs 1..3, macro buttons 4 and 5 -------------------
+    // Recomputes global g's effective value from its value and its modulation and offset inputs.
+    void applyMacroValue(int32_t g);
+    // The radio flag of the two macro buttons.
+    void applyMacroButtonSpecial(bool radio);
+    bool getMacroButtonSpecial() const { return macroButtonSpecial_ != 0; }
+    // The change callback of the globals' modulation targets.
+    static void macroModTargetCallback(mod_target_t* target);
+    // The six targets ("Global/Macro") and the five macro sources ("Macro").
+    void registerMacroModTargets(CModHandler* handler);
+    float getMacroEffectiveValue(int32_t g) const { return g >= 0 && g < kNumGlobals ? macroEffective_[g] : 0.0f; }
+    float* getMacroModulationInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroModulation_[g] : nullptr; }
+    float* getMacroOffsetInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroOffset_[g] : nullptr; }
+    CQuorvelEditor* getQuorvelEditor() { return editor_.get(); }
+
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();
     static float getTuningFactor() { return getReferenceTuning() / 440.0f; }
@@ -161,14 +197,21 @@ public:
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
+    // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
+    CChordTracker* getChordTracker() { return &chordTracker_; }
     CModuleKeeper* getModuleKeeper();
     // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
     uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
     float getTempo() const { return tempo_; }
     int32_t getFramesThisCall() const { return framesThisCall_; }
     float getDisplayedCpuLoad() const { return cpuDisplayed_; }
-    float getMacroSourceValue(int32_t knob) const { return macroSource_[knob]; }
-    void setMacroEffectiveValue(int32_t knob, float value) { macroEffective_[knob] = value; }
+    // Globals 1..5: what the macro sources read; the knobs' glides towards their effective value.
+    float getMacroSourceValue(int32_t g) const { return g >= 0 && g < kNumGlobals ? macroSource_[g] : 0.0f; }
+    void setMacroEffectiveValue(int32_t g, float value)
+    {
+        if (g >= 0 && g < kNumGlobals)
+            macroEffective_[g] = value;
+    }
     int32_t getVoiceLimit() const { return presetHolder_.voiceLimit; }
 
     static constexpr int32_t kNumFilters = 4;
@@ -190,6 +233,9 @@ private:
     };
 
     void handleMidiEvent(Ostra::MidiRecord record);
+    void createHostParameters();
+    void assignHostIndexes();
+    void applyParameterChange(CQuorvelParam* parameter);
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
@@ -202,6 +248,10 @@ private:
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     void allocateOutputBuffer();
+    // The 17 trackers with the dispatcher as callback, the arpeggiators' key ranges and the
+    // editor's chord display as passive listener.
+    void init_chord_detection();
+    static void showChordInEditor(void* context, const CChord* chord, int32_t flag);
 
     LockPair locks_;
     Ostra::OstraCallback* callback_;
@@ -217,7 +267,7 @@ private:
     uint8_t keytrackNotes_[3] = {0, 31, 96};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
-    std::unique_ptr<Merra::CMerrabelEditor> editor_;
+    std::unique_ptr<CQuorvelEditor> editor_;
     CQuorvelPreset presetHolder_;
     uint64_t subBlockCounter_ = 0;
     CUndoManager undoManager_;
@@ -229,9 +279,18 @@ private:
     int32_t cpuFrames_ = 0;
     float masterGain_ = 1.0f;
     std::atomic<uint8_t> loading_{0};
-    float macroEffective_[3] = {};
-    float macroSource_[3] = {};
+    float macroModulation_[kNumGlobals] = {};
+    float macroOffset_[kNumGlobals] = {};
+    float macroEffective_[kNumGlobals] = {};
+    float macroSource_[kNumGlobals] = {};
+    uint8_t macroButtonSpecial_ = 0;
+    std::vector<std::unique_ptr<CQuorvelParam>> parameters_;
+    CQuorvelParam* moduleParameters_[kNumParamKinds][kMaxParamInstances][kMaxParamIndexes] = {};
+    CQuorvelParam* hostParameters_[kMaxParameters] = {};
+    int32_t hostCount_ = 0;
+    float spareCell_ = 0.0f;
     std::unique_ptr<libFX::CSampleRateConverter> converters_[kNumOutputPairs];
+    CChordTracker chordTracker_;
     double frameOffsetRatio_ = 1.0;
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;

@@ -9,7 +9,7 @@
 // thread may record into it while another thread records too.
 class StandInCallLog {
 public:
-    static constexpr int32_t kCapacity = 1024;
+    static constexpr int32_t kCapacity = 4096;
 
     void record(const char* operation, int32_t a = 0, int32_t b = 0)
     {

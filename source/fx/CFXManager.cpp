@@ -175,3 +175,23 @@ void CFXManager::processBuses(float** channels, int32_t frames)
         route.used = false;
     }
 }
+
+float* CFXManager::getSlotGainCell(int32_t bus, int32_t slot)
+{
+    if (bus < 0 || bus >= kNumBuses || slot < 0 || slot >= kNumSlots)
+        return nullptr;
+    return &buses_[bus].slotGain[slot];
+}
+
+float CFXManager::getSlotGain(int32_t bus, int32_t slot) const
+{
+    if (bus < 0 || bus >= kNumBuses || slot < 0 || slot >= kNumSlots)
+        return 0.0f;
+    return buses_[bus].slotGain[slot];
+}
+
+void CFXManager::setSlotGain(int32_t bus, int32_t slot, float gain)
+{
+    if (float* cell = getSlotGainCell(bus, slot))
+        *cell = gain;
+}

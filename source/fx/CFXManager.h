@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "CORE/Lock.h"
+#include "source/fx/EffectTable.h"
 
 class CBasicModule;
+class CInsertFX;
 class CModHandler;
 class CModuleKeeper;
 class CQuorvel;
@@ -17,6 +21,7 @@ class CQuorvel;
 class CFXManager {
 public:
     static constexpr int32_t kNumBuses = 8;
+    static constexpr int32_t kNumSlots = 8;
     static constexpr int32_t kNumSends = 8;
     static constexpr int32_t kNumRoutes = 12;
     static constexpr int32_t kBlockFrames = 512;
@@ -56,12 +61,41 @@ public:
 
     void processBuses(float** channels, int32_t frames);
 
+    // A slot's normalised gain (0..1 for -12..+12 dB; 0.5 is 0 dB). Outside the buses and slots
+    // the getter gives 0 and the setter does nothing.
+    float getSlotGain(int32_t bus, int32_t slot) const;
+    void setSlotGain(int32_t bus, int32_t slot, float gain);
+    // The slot's gain field, the value cell of its host parameter; null outside.
+    float* getSlotGainCell(int32_t bus, int32_t slot);
+
     int32_t getBusRoute(int32_t bus) const { return bus >= 0 && bus < kNumBuses ? buses_[bus].route : 0; }
     // The buses in the order they run.
     const int32_t* getProcessingOrder() const { return order_; }
 
+    // ---- Effect table and factory --------------------------------------------------------
+    using EffectConstructor = std::function<CInsertFX*()>;
+
+    // A new effect for the number, set up with this host's core, lock and block size, rate
+    // 44,100 Hz and its default preset; it joins the side-chain users when it asks to. Null
+    // for a number without a row or whose class this build does not have. The caller owns the
+    // effect's one reference.
+    CInsertFX* createEffect(uint32_t id);
+    // menuName of the first row of this host's table copy with the id; "" when none.
+    const char* getEffectNameById(int32_t id) const;
+    const std::vector<EffectTableRow>& getEffectTableCopy() const { return effectTable_; }
+    const std::vector<CInsertFX*>& getSideChainUsers() const { return sideChainUsers_; }
+    // Drops the effect's first entry from the side-chain users; for the slot removal.
+    void removeSideChainUser(CInsertFX* effect);
+    int32_t getBlockSize() const { return kBlockFrames; }
+    Core::Threads::Lock* getLock() const { return lock_; }
+    CQuorvel* getOwner() const { return owner_; }
+    // Test seam, never used by the product: the constructor that createEffect uses for an
+    // effect number whose class is not built; an empty function removes it.
+    static void installEffectConstructorForTest(uint32_t id, EffectConstructor constructor);
+
 private:
     struct Bus {
+        float slotGain[kNumSlots] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
         float input[2][kBlockFrames] = {};
         float direct[2][kBlockFrames] = {};
         float* inputPair[2] = {};
@@ -95,4 +129,10 @@ private:
     int32_t order_[kNumBuses] = {};
     std::unique_ptr<CBasicModule> busModules_[5];
     std::unique_ptr<CBasicModule> sendModules_[kNumSends];
+
+    // Effect table and factory.
+    static std::vector<EffectTableRow> copyEffectTable();
+    static CInsertFX* constructEffect(uint32_t id);
+    std::vector<EffectTableRow> effectTable_ = copyEffectTable();
+    std::vector<CInsertFX*> sideChainUsers_;
 };

@@ -3,10 +3,19 @@
 #include <cstring>
 
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/DrumSequencerParameterTable.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/engine/trancegate/TranceGateParameterTable.h"
+#include "source/modmatrix/LFOParameterTable.h"
+#include "source/modmatrix/ModEnvelopeParameterTable.h"
 
 namespace {
 
@@ -43,7 +52,15 @@ const DefaultRoute kDrumSlotRoutes[13] = {
 
 }  // namespace
 
-CQuorvelPreset::CQuorvelPreset(CQuorvel* owner) : owner_(owner) {}
+// The reset leaves these to the init preset; without one an instance starts at their tables.
+CQuorvelPreset::CQuorvelPreset(CQuorvel* owner) : owner_(owner)
+{
+    for (float* cells : modEnvParams)
+        fillInitialValues(cells, modEnvelopeParameterTable(), kNumModEnvelopeParams);
+    for (float* cells : tranceGateParams)
+        fillInitialValues(cells, tranceGateParameterTable(), kNumTranceGateParams);
+    fillInitialValues(drumSeqParams, drumSequencerParameterTable(), kNumDrumSequencerParams);
+}
 
 void CQuorvelPreset::writePresetData(void** data, uint32_t* size)
 {
@@ -84,8 +101,8 @@ void CQuorvelPreset::reset(int32_t flags)
     }
     for (ArpKeySetting& setting : arpKeySettings)
         setting = ArpKeySetting{};
-    for (float& value : mixerParams)
-        value = 0.5f;  // the mixer's initial gain 1 over its range 0..2
+    fillInitialValues(mixerParams, CMasterMixer::descriptorTable(), CMasterMixer::kNumParams);
+    fillInitialValues(masterFilterParams, CMasterFilter::descriptorTable(), CMasterFilter::kNumParams);
     for (int32_t i = 0; i < 4; ++i) {
         fillInitialValues(ampParams[i], CAmpModule::descriptorTable(), CAmpModule::kNumParams);
         fillInitialValues(filterParams[i], CFilterModule::getDescriptors(), CFilterModule::kNumParameters);
@@ -94,6 +111,14 @@ void CQuorvelPreset::reset(int32_t flags)
     }
     for (float* cells : pitchParams)
         fillInitialValues(cells, CPitchModule::descriptorTable(), CPitchModule::kNumParams);
+    for (float* cells : arpParams)
+        fillInitialValues(cells, arpParameterTable(), kNumArpParams);
+    for (float* cells : lfoParams)
+        fillInitialValues(cells, lfoParameterTable(), kNumLFOParams);
+    for (float* cells : shaperParams)
+        fillInitialValues(cells, shaperParameterTable(), kNumShaperParams);
+    for (float* cells : drumKitParams)
+        fillInitialValues(cells, CDrumKitModule::descriptorTable(), CDrumKitModule::kNumSlotParams);
 }
 
 void CQuorvelPreset::initRouteTable(int32_t oscillator)

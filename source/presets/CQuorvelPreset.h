@@ -19,9 +19,8 @@ struct ArpKeySetting {
 // The core's preset holder. This build has no preset tree yet: the writer hands out a small
 // blob that names itself and counts the writes, and the chunk loader keeps what it was given,
 // so that the engine's callers (undo steps above all) can be checked end to end. The fields the
-// engine reads are here with their defaults: the value cells of the amplifiers, filters,
-// analogue envelopes, pitch modules and the mixer at their initial values; those of modules
-// whose parameter tables are not built yet stay 0.
+// engine reads are here with their defaults: every module's value cells at its table's initial
+// values (the oscillators' stay 0 until something writes them).
 class CQuorvelPreset {
 public:
     explicit CQuorvelPreset(CQuorvel* owner);
@@ -34,7 +33,8 @@ public:
     void setVoiceLimit(int32_t n) { voiceLimit = n; }
     void setMasterGainText(const char* text) { masterGainText = text ? text : ""; }
 
-    // Bit 2: the fields, with the default route tables. Bit 4 (pitch envelopes) and bit 8 (the
+    // Bit 2: the fields, with the default route tables; the modulation envelopes', trance
+    // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4 (pitch envelopes) and bit 8 (the
     // matrix) wait for their modules.
     void reset(int32_t flags);
     void initRouteTable(int32_t oscillator);

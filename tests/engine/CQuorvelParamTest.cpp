@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "source/engine/parameters/param_descriptor_t.h"
@@ -40,12 +41,14 @@ TEST(ParamDescriptor, InitClearsAndFillsDefaultsForMissingCallbacks)
     d.auxCode = 5;
     d.unitText = "x";
     d.numericId = 7;
+    d.aliasText = "x";
     initParamDescriptor(&d, "A", "B", "C", "D", -1, 1, 0, 0.5f, 4, 3, false, nullptr, nullptr, 4);
     EXPECT_EQ(d.displayCallback, &defaultParamDisplayText);
     EXPECT_EQ(d.parseCallback, &defaultParamParseText);
     EXPECT_EQ(d.auxCode, 0);
     EXPECT_EQ(d.numericId, 0);
     EXPECT_EQ(d.unitText, nullptr);
+    EXPECT_EQ(d.aliasText, nullptr);
     EXPECT_EQ(d.isAutomatable, 0);
     EXPECT_EQ(d.moduleParamId, 3);
     EXPECT_EQ(d.lawFlags, 4);
@@ -158,4 +161,21 @@ TEST(CQuorvelParam, TextsGoThroughTheLawAndTheCallbacks)
     EXPECT_FLOAT_EQ(cell, 1.5f);
     EXPECT_EQ(p.getLastOrigin(), 3);
     EXPECT_DOUBLE_EQ(p.getDefaultNormalized(), 0.0);
+}
+
+TEST(CQuorvelParam, FromDescriptorPrintsTheTextAloneAndAlwaysStartsAtTheInitialValue)
+{
+    param_descriptor_t d = makeDescriptor(-12, 12, 6, 0, 0, "DRUM_%s_transpose", "DRM %s Pitch");
+    std::unique_ptr<CQuorvelParam> p(CQuorvelParam::CQuorvelParamFromDescriptor(&d, 4, 3, "D#", 0, nullptr));
+    EXPECT_STREQ(p->getInternalName()->get(), "DRUM_D#_transpose");
+    EXPECT_STREQ(p->getName()->get(), "DRM D# Pitch");
+    EXPECT_FLOAT_EQ(static_cast<float>(p->getNormalized()), 0.75f);
+    EXPECT_EQ(p->getInstance(), 3);
+    EXPECT_EQ(p->getHostIndex(), -1);
+
+    // A format that asks for a number with the text is printed as it stands, never handed one.
+    param_descriptor_t numbered = makeDescriptor(0, 1, 0, 6, 0, "X_%i_%s", "N %d");
+    std::unique_ptr<CQuorvelParam> q(CQuorvelParam::CQuorvelParamFromDescriptor(&numbered, 4, 0, "C", 0, nullptr));
+    EXPECT_STREQ(q->getInternalName()->get(), "X_%i_%s");
+    EXPECT_STREQ(q->getName()->get(), "N %d");
 }

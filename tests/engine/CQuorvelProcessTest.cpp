@@ -253,12 +253,12 @@ TEST_F(CQuorvelProcessTest, TempoChangesReachTheDispatcher)
 
 TEST_F(CQuorvelProcessTest, MacroSourcesGlideOncePerStep)
 {
-    core().setMacroEffectiveValue(0, 1.0f);
+    core().setMacroEffectiveValue(1, 1.0f);  // macro knob 1
     HostBlocks blocks(64);
     blocks.process(core(), 64);  // one step of 64 frames
-    EXPECT_NEAR(core().getMacroSourceValue(0), 0.05f, 1e-7f);
+    EXPECT_NEAR(core().getMacroSourceValue(1), 0.05f, 1e-7f);
     blocks.process(core(), 64);
-    EXPECT_NEAR(core().getMacroSourceValue(0), 0.05f + 0.95f * 0.05f, 1e-7f);
+    EXPECT_NEAR(core().getMacroSourceValue(1), 0.05f + 0.95f * 0.05f, 1e-7f);
 }
 
 TEST_F(CQuorvelProcessTest, SwitchingAnOutputResetsTheConvertersOnlyOnAChange)

@@ -55,7 +55,9 @@ TEST(CQuorvelServicesTest, TheOscillatorsAskTheCore)
     EXPECT_EQ(services.getKeytrackHighNote(), 96);
     engine.core().setKeytrackCenterNote(60);
     EXPECT_EQ(services.getKeytrackCenterNote(), 60);
-    EXPECT_EQ(services.getModuleParameter(3, 0, 139), nullptr) << "no host parameters yet";
+    Ostra::IPluginParameter* position = services.getModuleParameter(3, 2, 139);
+    ASSERT_NE(position, nullptr);
+    EXPECT_STREQ(position->getInternalName()->get(), "OSC_ 2_GrainPosition");
     services.notify("Notify:OSCExternalFMChanged");
     EXPECT_EQ(engine.dispatcher().getCallLog().count("Notify:OSCExternalFMChanged"), 1);
 }

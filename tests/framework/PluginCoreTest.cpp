@@ -82,7 +82,7 @@ TEST_F(PluginCoreTest, AnswersTheFixedOperations)
     EXPECT_EQ(core->getLatency(), 0);
     EXPECT_EQ(core->reserved15(), 36000);
     EXPECT_EQ(core->reserved17(), 0);
-    EXPECT_EQ(core->getNumParameters(), 0);
+    EXPECT_EQ(core->getNumParameters(), 1511);
     Ostra::IPluginEditor* editor = core->getEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->setOpenMode(0), 1);

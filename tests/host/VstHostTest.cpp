@@ -163,6 +163,49 @@ TEST_F(VstHostTest, AChunkSavedThroughTheOpcodesLoadsIntoANewInstanceByteForByte
     EXPECT_EQ(restored, session);
 }
 
+// The host sees the instrument's automatable parameters by name, and a host write of an
+// amplifier's volume changes the level of a held note.
+TEST_F(VstHostTest, TheHostSeesTheNamedParametersAndItsWritesReachTheEngine)
+{
+    AEffect* effect = host.getEffect();
+    ASSERT_EQ(effect->numParams, 1511);
+    for (int32_t index : {0, 727, 728, 1172, 1510})
+        EXPECT_FALSE(host.dispatchText(effGetParamName, index).empty()) << index;
+    EXPECT_EQ(host.dispatchText(effGetParamName, 728), "AMP1 Volume");
+    EXPECT_EQ(host.dispatchText(effGetParamName, 1172), "Shuffle");
+
+    constexpr int32_t kBlock = 512;
+    host.start(44100.0, kBlock);
+    // RMS of the main pair's left channel over a block.
+    auto blockLevel = [&](const std::vector<BlockMidiEvent>& events) {
+        host.processBlock(events, kBlock);
+        double sum = 0.0;
+        for (int32_t i = 0; i < kBlock; ++i)
+            sum += double(host.outputs()[0][i]) * host.outputs()[0][i];
+        return std::sqrt(sum / kBlock);
+    };
+    // The level over 16 blocks: single blocks beat by some 10 % against each other.
+    auto level = [&] {
+        double sum = 0.0;
+        for (int32_t b = 0; b < 16; ++b) {
+            const double l = blockLevel({});
+            sum += l * l;
+        }
+        return std::sqrt(sum / 16.0);
+    };
+    blockLevel({{0, {0x90, 57, 100}}});
+    const double before = level();
+    ASSERT_GT(before, 1e-3) << "the note sounds";
+    // AMP_ 0_Volume: normalised 0.25 is a gain of 0.5, half of the initial 1.
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 728), 0.5f);
+    effect->setParameter(effect, 728, 0.25f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 728), 0.25f);
+    for (int32_t b = 0; b < 12; ++b)  // the volume glides at 0.05 per 64 frames
+        blockLevel({});
+    EXPECT_NEAR(level() / before, 0.5, 0.05);
+    host.stop();
+}
+
 TEST(VstHostLoadTest, MissingModulesAndEntryPointsAreClearFailures)
 {
     VstHost host;

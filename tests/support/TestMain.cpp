@@ -1,4 +1,5 @@
-// Test entry: every test process gets its own data and registry folders under /tmp.
+// Test entry: every test process gets its own data and registry folders and its own OpenGL
+// error log under /tmp.
 //
 // With --together-then-alone (how ctest runs the executables) the selected cases first run
 // together in one child forked from this process, paying the start-up of a sanitizer build once
@@ -37,6 +38,7 @@ int runInTemporaryFolders()
     const std::filesystem::path root = testsupport::makeTemporaryFolder("quorvel-test");
     setenv("QUORVEL_DATA_ROOT", (root / "data").c_str(), 1);
     setenv("QUORVEL_REGISTRY_ROOT", (root / "registry").c_str(), 1);
+    setenv("QUORVEL_GL_ERROR_LOG", (root / "QuorvelErrorLog.txt").c_str(), 1);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

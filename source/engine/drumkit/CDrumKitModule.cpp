@@ -37,7 +37,38 @@ std::string fill(std::string format, const char* text)
     return format;
 }
 
+// clang-format off
+const ParamDescriptorRow kRows[CDrumKitModule::kNumSlotParams] = {
+    {"DRUM_%s_transpose", "DRM %s Pitch", "DRM-%s.Pitch.", "Drum Kit Slot %s Pitch",
+     -12, 12, 0, 0, 0, 0, true, nullptr, nullptr, 0, 4, 1, nullptr, nullptr},
+    {"DRUM_%s_volume", "DRM %s Volume", "DRM-%s.vol.", "Drum Kit Slot %s Volume",
+     0, 1, 1, 1, 6, 1, true, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+    {"DRUM_%s_pan", "DRM %s Pan", "DRM-%s.pan", "Drum Kit Slot %s Pan",
+     -1, 1, 0, 0, 4, 2, true, nullptr, nullptr, 0, 3, 3, nullptr, nullptr},
+    {"DRUM_%s_spike", "DRM %s Spike", "DRM-%s.spike.", "Drum Kit Slot %s Spike",
+     0, 1, 0, 0, 6, 3, true, nullptr, nullptr, 0, 1, 2, nullptr, nullptr},
+    {"DRUM_%s_delay", "DRM %s Delay", "DRM-%s.delay.", "Drum Kit Slot %s Delay",
+     -1000, 1000, 0, 0, 7, 4, true, nullptr, nullptr, 0, 5, 4, nullptr, nullptr},
+    {"DRUM_%s_lpf", "DRM %s LP Filter", "DRM-%s.lpf.", "Drum Kit Slot %s LPF",
+     0, 1, 1, 1, 6, 5, true, nullptr, nullptr, 0, 6, 5, nullptr, nullptr},
+    {"DRUM_%s_hpf", "DRM %s HP Filter", "DRM-%s.hpf.", "Drum Kit Slot %s HPF",
+     0, 1, 0, 0, 6, 6, true, nullptr, nullptr, 0, 7, 6, nullptr, nullptr},
+    {"DRUM_%s_start", "DRM %s Smp Start", "DRM-%s.start.", "Drum Kit Slot %s Sample Start",
+     0, 1, 0, 0, 0, 7, true, nullptr, nullptr, 0, 8, 7, nullptr, nullptr},
+    {"DRUM_%s_end", "DRM %s Smp End", "DRM-%s.end.", "Drum Kit Slot %s Sample End",
+     0, 1, 1, 1, 0, 8, true, nullptr, nullptr, 0, 9, 8, nullptr, nullptr},
+    {"DRUM_%s_gain", "DRM %s Gain", "DRM-%s.gain.", "Drum Kit Slot %s Gain",
+     -24, 24, 0, 0, 9, 9, true, nullptr, nullptr, 0, 2, 9, nullptr, nullptr},
+};
+// clang-format on
+
 }  // namespace
+
+const param_descriptor_t* CDrumKitModule::descriptorTable()
+{
+    static const ParamDescriptorTable<CDrumKitModule::kNumSlotParams> descriptors(kRows);
+    return descriptors.rows;
+}
 
 CDrumKitModule::CDrumKitModule() : CBasicModule("DRUMKIT", kModuleDrumKit, 0) {}
 

@@ -24,7 +24,25 @@ void scale(float** block, int32_t frames, float gain)
             block[c][i] *= gain;
 }
 
+// Range 0..2 puts the initial gain 1 at the middle of the knob.
+// clang-format off
+const ParamDescriptorRow kMixerRows[CMasterMixer::kNumParams] = {
+    {"MixMasterVolume", "Master Volume", "Master Volume", "Master Volume",
+     0, 2, 1, 1, 6, 0, true, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+    {"MixOscillatorsVolume", "OSC Volume", "OSC Volume", "OSC Master Volume",
+     0, 2, 1, 1, 6, 1, true, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+    {"MixDrumKitVolume", "DRM Volume", "DRM Volume", "Drum Kit Volume",
+     0, 2, 1, 1, 6, 2, true, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+};
+// clang-format on
+
 }  // namespace
+
+const param_descriptor_t* CMasterMixer::descriptorTable()
+{
+    static const ParamDescriptorTable<kNumParams> descriptors(kMixerRows);
+    return descriptors.rows;
+}
 
 CMasterMixer::CMasterMixer(float* storedValues, const uint8_t* outputEnables)
     : storedValues_(storedValues), outputEnables_(outputEnables)

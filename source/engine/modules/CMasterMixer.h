@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "source/engine/parameters/param_descriptor_t.h"
+
 class CModHandler;
 
 // The instrument's three mix volumes and its level meters. This build holds the volumes at
@@ -9,9 +11,13 @@ class CModHandler;
 // cleared once per block.
 class CMasterMixer {
 public:
+    static constexpr int32_t kNumParams = 3;
     static constexpr int32_t kNumMeterSlots = 27;
     static constexpr float kOscillatorSumFactor = 0.15848932f;  // -16 dB
     static constexpr float kDrumKitSumFactor = 0.31622776f;     // -10 dB
+
+    // Master, oscillator and drum-kit volume, in parameter order.
+    static const param_descriptor_t* descriptorTable();
 
     // The three stored values and the core's 17 output-pair enables.
     CMasterMixer(float* storedValues, const uint8_t* outputEnables);

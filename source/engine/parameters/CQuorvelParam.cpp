@@ -16,6 +16,33 @@ void printFormat(Core::CString& out, const char* format, int32_t number, const c
     std::snprintf(buffer, sizeof buffer, format ? format : "", number, text);
     out.set(buffer);
 }
+
+// A format that takes the text alone: one "%s" and no other conversion, else printed bare, so a
+// table can never make printf read a number as a text.
+void printTextFormat(Core::CString& out, const char* format, const char* text)
+{
+    const char* f = format ? format : "";
+    bool textOnly = true;
+    int32_t texts = 0;
+    for (const char* c = f; *c; ++c) {
+        if (*c != '%')
+            continue;
+        if (c[1] == '%') {
+            ++c;
+        } else if (c[1] == 's') {
+            ++texts;
+            ++c;
+        } else {
+            textOnly = false;
+        }
+    }
+    char buffer[64];
+    if (textOnly && texts <= 1)
+        std::snprintf(buffer, sizeof buffer, f, text ? text : "");
+    else
+        std::snprintf(buffer, sizeof buffer, "%s", f);
+    out.set(buffer);
+}
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -27,7 +54,7 @@ CQuorvelParam::CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind,
       instance_(instance),
       index_(index),
       core_(core),
-      cell_(valueCell ? valueCell : &ownCell_),
+      cell_(valueCell ? valueCell : (core ? core->getParameterValueCell(kind, instance, index) : &ownCell_)),
       flags_(descriptor->lawFlags | (descriptor->isAutomatable ? kFlagAutomatable : 0))
 {
     const char* piece = text ? text : "";
@@ -35,6 +62,28 @@ CQuorvelParam::CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind,
     printFormat(name_, descriptor->nameFormat, instance + 1, piece);
     if (initialise)
         *cell_ = static_cast<float>(toNormalized(descriptor->initialValue));
+}
+
+CQuorvelParam::CQuorvelParam(FromTextOnly, const param_descriptor_t* descriptor, int32_t kind, int32_t instance,
+                             int32_t index, CQuorvel* core, const char* text)
+    : descriptor_(descriptor),
+      kind_(kind),
+      instance_(instance),
+      index_(index),
+      core_(core),
+      cell_(core ? core->getParameterValueCell(kind, 0, index) : &ownCell_),
+      flags_(descriptor->lawFlags | (descriptor->isAutomatable ? kFlagAutomatable : 0))
+{
+    printTextFormat(identifier_, descriptor->idFormat, text);
+    printTextFormat(name_, descriptor->nameFormat, text);
+    *cell_ = static_cast<float>(toNormalized(descriptor->initialValue));
+}
+
+CQuorvelParam* CQuorvelParam::CQuorvelParamFromDescriptor(const param_descriptor_t* descriptor, int32_t kind,
+                                                          int32_t instance, const char* text, int32_t index,
+                                                          CQuorvel* core)
+{
+    return new CQuorvelParam(FromTextOnly{}, descriptor, kind, instance, index, core, text);
 }
 
 Core::IString* CQuorvelParam::getUnit()

@@ -29,16 +29,24 @@ enum ParamKind : int32_t {
 };
 
 // A host parameter built from a descriptor of its module's table: its normalised value lives in
-// one float cell, its texts come from the descriptor's callbacks, and every change is reported
-// to the core. Until the core keeps the value table, the creator hands the cell in (or the
-// parameter keeps one of its own).
+// one float cell of the core's value table, its texts come from the descriptor's callbacks, and
+// every change is reported to the core. Without a core (tests, tools) the creator may hand the
+// cell in, or the parameter keeps one of its own.
 class CQuorvelParam : public Ostra::IPluginParameter {
 public:
     // Identifier = idFormat with (instance, text), name = nameFormat with (instance + 1, text);
-    // with initialise the cell takes the normalised initial value.
+    // the cell is the core's (kind, instance, index) cell unless one is handed in; with
+    // initialise the cell takes the normalised initial value.
     CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index, CQuorvel* core,
                   const char* text, bool initialise, float* valueCell = nullptr);
     ~CQuorvelParam() override = default;
+
+    // Identifier and name are the formats printed with the text alone ("DRUM_%s_transpose" with
+    // "C#"); the cell is the core's (kind, 0, index) cell and always takes the initial value. The
+    // caller owns the result.
+    static CQuorvelParam* CQuorvelParamFromDescriptor(const param_descriptor_t* descriptor, int32_t kind,
+                                                      int32_t instance, const char* text, int32_t index,
+                                                      CQuorvel* core);
 
     CQuorvelParam(const CQuorvelParam&) = delete;
     CQuorvelParam& operator=(const CQuorvelParam&) = delete;
@@ -58,7 +66,14 @@ public:
     double getDefaultNormalized() override;
     void getDisplayTextEx(double normalized, Core::IString* out, int32_t flags) override;
 
+    // The parameter's own host number, which it never has: the core's host index table numbers
+    // the parameters it shows (hostIndex).
+    virtual int32_t getHostIndex() const { return -1; }
     void setFlags(int32_t flags) { flags_ = flags; }
+    // The creator of the drum-slot parameters moves them to their slot's cells.
+    void setValueCell(float* cell) { cell_ = cell ? cell : &ownCell_; }
+    void setDrumSlot(int32_t slot) { drumSlot_ = slot; }
+    int32_t getDrumSlot() const { return drumSlot_; }
     const param_descriptor_t* getDescriptor() const { return descriptor_; }
     int32_t getKind() const { return kind_; }
     int32_t getInstance() const { return instance_; }
@@ -66,6 +81,11 @@ public:
     CQuorvel* getCore() const { return core_; }
     float* getValueCell() const { return cell_; }
     int32_t getLastOrigin() const { return lastOrigin_; }
+
+protected:
+    struct FromTextOnly {};
+    CQuorvelParam(FromTextOnly, const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index,
+                  CQuorvel* core, const char* text);
 
 private:
     const param_descriptor_t* descriptor_;
@@ -76,6 +96,7 @@ private:
     float ownCell_ = 0.0f;
     float* cell_;
     int32_t flags_;
+    int32_t drumSlot_ = 0;
     int32_t lastOrigin_ = 0;
     Core::CStringBufferd<64> identifier_;
     Core::CStringBufferd<64> name_;

@@ -99,6 +99,20 @@ void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, c
     descriptor->parseCallback = parseCallback ? parseCallback : defaultParamParseText;
 }
 
+void fillParamDescriptors(param_descriptor_t* table, const ParamDescriptorRow* rows, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const ParamDescriptorRow& r = rows[i];
+        initParamDescriptor(&table[i], r.idFormat, r.nameFormat, r.shortNameFormat, r.longNameFormat, r.minValue,
+                            r.maxValue, r.initialValue, r.defaultValue, r.displayKind, r.moduleParamId,
+                            r.isAutomatable, r.displayCallback, r.parseCallback, r.lawFlags);
+        table[i].auxCode = r.auxCode;
+        table[i].numericId = r.numericId;
+        table[i].aliasText = r.aliasText;
+        table[i].unitText = r.unitText;
+    }
+}
+
 void formatDefaultParamText(char* buffer, const param_descriptor_t* descriptor, float value, int32_t flags)
 {
     size_t used = 0;

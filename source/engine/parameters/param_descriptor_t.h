@@ -51,6 +51,7 @@ struct param_descriptor_t {
     ParamDisplayCallback displayCallback;
     ParamParseCallback parseCallback;
     int32_t numericId;  // a number some tables set after filling; 0 unless set
+    const char* aliasText;  // a second name some tables give their modulation targets; null unless set
 
     void clear();
 
@@ -67,6 +68,39 @@ void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, c
                          float initialValue, float defaultValue, int32_t displayKind, int32_t moduleParamId,
                          bool isAutomatable, ParamDisplayCallback displayCallback, ParamParseCallback parseCallback,
                          int32_t lawFlags);
+
+// One row of a module's table as its source lists it; the fields after lawFlags are the
+// extras a table sets after initParamDescriptor.
+struct ParamDescriptorRow {
+    const char* idFormat;
+    const char* nameFormat;
+    const char* shortNameFormat;
+    const char* longNameFormat;
+    float minValue;
+    float maxValue;
+    float initialValue;
+    float defaultValue;
+    int32_t displayKind;
+    int32_t moduleParamId;
+    bool isAutomatable;
+    ParamDisplayCallback displayCallback;
+    ParamParseCallback parseCallback;
+    int32_t lawFlags;
+    int32_t auxCode;
+    int32_t numericId;
+    const char* aliasText;
+    const char* unitText;
+};
+
+// Fills count descriptors from their rows through initParamDescriptor, then sets the extras.
+void fillParamDescriptors(param_descriptor_t* table, const ParamDescriptorRow* rows, int32_t count);
+
+// A module's descriptors, filled once from its rows (a table's accessor keeps one as a static).
+template <int32_t N>
+struct ParamDescriptorTable {
+    param_descriptor_t rows[N];
+    explicit ParamDescriptorTable(const ParamDescriptorRow (&source)[N]) { fillParamDescriptors(rows, source, N); }
+};
 
 // The display text every descriptor without its own callback uses (the parameter may be null:
 // then no name is written).

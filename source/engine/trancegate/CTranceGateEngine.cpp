@@ -368,7 +368,8 @@ void CTranceGateEngine::getPlayState(bool& active, int32_t& step, float& stepPha
 {
     active = loadRelaxed(running) && loadRelaxed(delayCounter) < 0;
     step = loadRelaxed(currentStep);
-    stepPhase = static_cast<float>(loadRelaxed(phase));
+    // A double phase just below 1 rounds to 1.0f; the editor expects a phase inside its step.
+    stepPhase = std::min(static_cast<float>(loadRelaxed(phase)), std::nextafter(1.0f, 0.0f));
 }
 
 // ---- Gains -------------------------------------------------------------------------------------

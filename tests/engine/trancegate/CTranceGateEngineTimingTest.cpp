@@ -438,3 +438,18 @@ TEST(CTranceGateEngineTiming, PreviewOperationsAndStepTables)
         EXPECT_FALSE(tgIsSwingStep(s, 4));
     }
 }
+
+// The editor draws its cursor inside the current step: a phase just short of the step's end must
+// not read as the end itself once it is narrowed to single precision.
+TEST(CTranceGateEnginePlayState, APhaseJustBelowOneStaysInsideTheStep)
+{
+    CTranceGateEngine gate;
+    gate.setEnabled(true);
+    gate.phase = 1.0 - 1e-12;
+    bool active = false;
+    int32_t step = -1;
+    float phase = -1.0f;
+    gate.getPlayState(active, step, phase);
+    EXPECT_LT(phase, 1.0f);
+    EXPECT_GT(phase, 0.999f);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "lib/CMerrabelEditor.h"
+#include "source/engine/StandInCallLog.h"
+
+class CChord;
+class CQuorvel;
+
+// The plug-in's editor object, as far as the core reaches it: one per instance, living as long
+// as the core, with a window that opens and closes on the host's request. Its pages are not
+// built yet; it keeps what the core asked of it (messages while open, parameter refreshes and
+// full refreshes) in a log that never allocates, so the audio thread may call it.
+class CQuorvelEditor : public Merra::CMerrabelEditor {
+public:
+    explicit CQuorvelEditor(CQuorvel* core);
+
+    void parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags) override;
+    void updateAllParameters() override;
+
+    CQuorvel* getCore() const { return core_; }
+    // "parameterChanged" (host index, flags), "updateAllParameters", and each message passed on
+    // while open under its own text.
+    const StandInCallLog& getCallLog() const { return calls_; }
+    StandInCallLog& getCallLog() { return calls_; }
+    Ostra::IPluginParameter* getLastRefreshedParameter() const { return lastParameter_.load(); }
+
+    // Told of every parameter refresh as it happens (tests watch the order of a change).
+    using RefreshObserver = void (*)(void* context, Ostra::IPluginParameter* parameter);
+    void setRefreshObserver(RefreshObserver observer, void* context);
+
+    // The chord display: called on the audio thread while open; keeps the chord's full name
+    // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
+    void showDetectedChord(const CChord* chord);
+    // The name last shown; read while the audio thread is not showing one.
+    const char* getDetectedChordName() const { return detectedChord_; }
+
+protected:
+    void onNotify(const char* message) override;
+
+private:
+    CQuorvel* core_;
+    StandInCallLog calls_;
+    std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
+    std::atomic<RefreshObserver> observer_{nullptr};
+    std::atomic<void*> observerContext_{nullptr};
+    char detectedChord_[32] = {};
+};

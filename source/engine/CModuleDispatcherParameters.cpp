@@ -1,0 +1,203 @@
+// The dispatcher's parameter setters: the core's parameter entry decodes a host parameter into
+// (kind, instance, row) and calls the setter of its kind, which forwards to that module alone.
+
+#include <algorithm>
+
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/engine/trancegate/TranceGateParameterTable.h"
+#include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/LFOParameterTable.h"
+#include "source/modmatrix/ModEnvelopeParameterTable.h"
+
+namespace {
+
+constexpr int32_t kFirstChorderOffsetRow = 53;
+constexpr int32_t kFirstChorderTuneRow = 57;
+constexpr int32_t kLastChorderTuneRow = 60;
+
+bool inRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
+
+}  // namespace
+
+void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
+{
+    if (inRange(arp, kNumArpeggiators) && inRange(row, kNumArpParams))
+        calls_.record("setArpParam", arp, row);
+}
+
+void CModuleDispatcher::setDrumSequencerParam(int32_t row)
+{
+    if (inRange(row, 4))
+        calls_.record("setDrumSequencerParam", 0, row);
+}
+
+void CModuleDispatcher::setPitchParam(int32_t module, int32_t row)
+{
+    if (!inRange(module, 8) || !inRange(row, CPitchModule::kNumParams))
+        return;
+    calls_.record("setPitchParam", module, row);
+    pitchModules_[module]->applyParameter(row);
+}
+
+int32_t CModuleDispatcher::findCarrierGenerator(int32_t oscillator) const
+{
+    // A visit counter per oscillator ends the walk at a loop.
+    int32_t visits[kNumOscillators] = {};
+    int32_t g = oscillator;
+    while (inRange(g, kNumOscillators) && oscillators_[g] && ++visits[g] == 1) {
+        const int32_t next = oscillators_[g]->modTarget;
+        if (!inRange(next, kNumOscillators) || !oscillators_[next])
+            break;
+        g = next;
+    }
+    return g;
+}
+
+void CModuleDispatcher::setOscillatorParam(int32_t oscillator, int32_t row)
+{
+    if (!inRange(oscillator, kNumOscillators) || !inRange(row, kNumOscillatorParameters) || !oscillators_[oscillator])
+        return;
+    const int32_t carrier = findCarrierGenerator(oscillator);
+    GeneratorSlot& slot = slots_[oscillator];
+    if (row >= kFirstChorderOffsetRow && row <= kLastChorderTuneRow && slot.parameters) {
+        const param_descriptor_t& d = OscillatorParameterTable[row];
+        const float v = std::clamp(slot.parameters[row], 0.0f, 1.0f);
+        const float x = d.minValue + (d.maxValue - d.minValue) * v;
+        if (row < kFirstChorderTuneRow)
+            slot.layers[row - kFirstChorderOffsetRow].semitoneOffset =
+                x >= 0.0f ? static_cast<int32_t>(x + 0.02f) : static_cast<int32_t>(x - 0.02f);
+        else
+            slot.layers[row - kFirstChorderTuneRow].tune = x;
+    }
+    const VoiceList& list = pool_->getGeneratorList(carrier);
+    const int32_t count = static_cast<int32_t>(list.count);
+    voice_t* const* voices = count > 0 ? list.items : nullptr;
+    if (oscillatorApplyHook_)
+        oscillatorApplyHook_(oscillatorApplyContext_, oscillators_[oscillator].get(), row, voices, count);
+    oscillators_[oscillator]->applyParameter(row, voices, count);
+}
+
+void CModuleDispatcher::setDrumKitParam(int32_t slot, int32_t row)
+{
+    if (inRange(slot, kNumDrumSlots) && inRange(row, CDrumKitModule::kNumSlotParams))
+        calls_.record("setDrumKitParam", slot, row);
+}
+
+void CModuleDispatcher::setFilterParam(int32_t filter, int32_t row)
+{
+    if (!inRange(filter, 4) || !inRange(row, CFilterModule::kNumParameters))
+        return;
+    calls_.record("setFilterParam", filter, row);
+    filters_[filter]->applyParameter(row);
+}
+
+void CModuleDispatcher::setAmpParam(int32_t amp, int32_t row)
+{
+    if (!inRange(amp, 4) || !inRange(row, CAmpModule::kNumParams))
+        return;
+    calls_.record("setAmpParam", amp, row);
+    amps_[amp]->invalidateSettings(row);
+}
+
+void CModuleDispatcher::setAnalogEnvelopeParam(int32_t envelope, int32_t row)
+{
+    if (!inRange(envelope, 8) || !inRange(row, CAnalogEnvelopeBase::kNumParams))
+        return;
+    calls_.record("setAnalogEnvelopeParam", envelope, row);
+    if (CAnalogEnvelopeBase* target = getVoiceEnvelope(envelope))
+        target->onParameterChanged(row);
+}
+
+void CModuleDispatcher::setLFOParam(int32_t lfo, int32_t row)
+{
+    if (inRange(lfo, 4) && inRange(row, kNumLFOParams))
+        calls_.record("setLFOParam", lfo, row);
+}
+
+void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)
+{
+    if (inRange(shaper, 4) && inRange(row, kNumShaperParams))
+        calls_.record("setShaperParam", shaper, row);
+}
+
+void CModuleDispatcher::setModEnvelopeParam(int32_t envelope, int32_t row)
+{
+    if (inRange(envelope, 8) && inRange(row, kNumModEnvelopeParams))
+        calls_.record("setModEnvelopeParam", envelope, row);
+}
+
+void CModuleDispatcher::setMixerParameter(int32_t row)
+{
+    if (inRange(row, 3))
+        calls_.record("setMixerParameter", 0, row);
+}
+
+void CModuleDispatcher::setTranceGateParam(int32_t gate, int32_t row)
+{
+    if (inRange(gate, 8) && inRange(row, kNumTranceGateParams))
+        calls_.record("setTranceGateParam", gate, row);
+}
+
+void CModuleDispatcher::setMasterFilterParam(int32_t row)
+{
+    if (!inRange(row, CMasterFilter::kNumParams))
+        return;
+    calls_.record("setMasterFilterParam", 0, row);
+    masterFilter_->applyParameter(row);
+}
+
+void CModuleDispatcher::setShuffle(float value)
+{
+    shuffle_ = value;
+    // The gates, arpeggiators and the drum sequencer that take it are not built yet.
+    calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
+}
+
+void CModuleDispatcher::applyAllModuleRows()
+{
+    for (int32_t i = 0; i < kNumOscillators; ++i)
+        for (int32_t r = 0; r < kNumOscillatorParameters; ++r)
+            setOscillatorParam(i, r);
+    for (int32_t slot = 0; slot < kNumDrumSlots; ++slot)
+        for (int32_t r = 0; r < CDrumKitModule::kNumSlotParams; ++r)
+            setDrumKitParam(slot, r);
+    for (int32_t e = 0; e < 8; ++e)
+        for (int32_t r = 0; r < CAnalogEnvelopeBase::kNumParams; ++r)
+            setAnalogEnvelopeParam(e, r);
+    for (int32_t f = 0; f < 4; ++f)
+        for (int32_t r = 0; r < CFilterModule::kNumParameters; ++r)
+            setFilterParam(f, r);
+    for (int32_t r = 0; r < CMasterFilter::kNumParams; ++r)
+        setMasterFilterParam(r);
+    for (int32_t a = 0; a < 4; ++a)
+        for (int32_t r = 0; r < CAmpModule::kNumParams; ++r)
+            setAmpParam(a, r);
+    for (int32_t a = 0; a < kNumArpeggiators; ++a)
+        for (int32_t r = 0; r < kNumArpParams; ++r)
+            setArpParam(a, r);
+    for (int32_t p = 0; p < 8; ++p)
+        for (int32_t r = 0; r < CPitchModule::kNumParams; ++r)
+            setPitchParam(p, r);
+    for (int32_t l = 0; l < 4; ++l)
+        for (int32_t r = 0; r < kNumLFOParams; ++r)
+            setLFOParam(l, r);
+    for (int32_t s = 0; s < 4; ++s)
+        for (int32_t r = 0; r < kNumShaperParams; ++r)
+            setShaperParam(s, r);
+    for (int32_t e = 0; e < 8; ++e)
+        for (int32_t r = 0; r < kNumModEnvelopeParams; ++r)
+            setModEnvelopeParam(e, r);
+    for (int32_t g = 0; g < 8; ++g)
+        for (int32_t r = 0; r < kNumTranceGateParams; ++r)
+            setTranceGateParam(g, r);
+}

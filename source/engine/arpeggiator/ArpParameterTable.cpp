@@ -1,0 +1,66 @@
+#include "source/engine/arpeggiator/ArpParameterTable.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Truncated towards zero; saturated well inside int range, since a host may store any
+// normalised value.
+int32_t truncated(double x)
+{
+    if (!(x == x))
+        return 0;
+    return static_cast<int32_t>(std::clamp(x, -1e9, 1e9));
+}
+
+// clang-format off
+const ParamDescriptorRow kRows[kNumArpParams] = {
+    {"ARP_%i_Speed", "ARP%i Speed", "ARP%iSpd.", "Arp %i speed",
+     0, 26, 4, 0, 1, 0, true, nullptr, nullptr, 0, 1, 0, nullptr, ""},
+    {"ARP_%i_Octaves", "ARP%i Octaves", "ARP%iOct.", "Arp %i octaves",
+     0, 3, 0, 0, 1, 1, true, formatArpOctaves, nullptr, 0, 3, 0, nullptr, ""},
+    {"ARP_%i_Gate", "ARP%i Gate Time", "ARP%iGt", "Arp %i gate",
+     0, 1, 1, 1, 6, 2, true, nullptr, nullptr, 0, 4, 0, nullptr, ""},
+    {"ARP_%i_PattLen", "ARP%i Pattern Length", "ARP%iPLn", "Arp %i pattern length",
+     2, 32, 16, 16, 1, 3, true, nullptr, nullptr, 0, 5, 0, nullptr, ""},
+    {"ARP_%i_PattIndex", "ARP%i Pattern Index", "ARP%iPIndex", "Arp %i pattern index",
+     0, 3, 0, 0, 1, 4, true, nullptr, nullptr, 0, 6, 0, nullptr, ""},
+    {"ARP_%i_Mode", "ARP%i Mode", "ARP%iMode.", "Arp %i Mode",
+     0, 7, 0, 0, 1, 5, false, nullptr, nullptr, 0, 0, 0, nullptr, ""},
+    {"ARP_%i_StartNote", "ARP%i StartNote", "ARP%iStartNote.", "Arp %i Start Note",
+     0, 127, 0, 0, 1, 6, false, nullptr, nullptr, 0, 0, 0, nullptr, ""},
+    {"ARP_%i_EndNote", "ARP%i EndNote", "ARP%iEndNote.", "Arp %i End Note",
+     0, 127, 127, 127, 1, 7, false, nullptr, nullptr, 0, 0, 0, nullptr, ""},
+    {"ARP_%i_VeloMode", "ARP%i Velocity Mode", "ARP%iVeloMode", "Arp %i Velocity Mode",
+     0, 3, 0, 0, 1, 8, false, nullptr, nullptr, 0, 0, 0, nullptr, ""},
+    {"ARP_%i_Enabled", "ARP%i Enabled", "ARP%iEnabled", "Arp %i Enabled",
+     0, 1, 1, 1, 10, 9, true, nullptr, nullptr, 0, -1, 0, nullptr, ""},
+    {"ARP_%i_VeloAmount", "ARP%i Velocity Amount", "ARP%iVeloAmount", "Arp %i Velo Amount",
+     0, 1, 1, 1, 6, 10, true, nullptr, nullptr, 0, -1, 0, nullptr, ""},
+    {"ARP_%i_Humanize", "ARP%i Humanize", "ARP%iHumanize", "Arp %i Humanize",
+     0, 1, 0, 0, 6, 11, true, nullptr, nullptr, 0, -1, 0, nullptr, ""},
+    {"ARP_%i_Shift", "ARP%i Shift", "ARP%iShift", "Arp %i Shift",
+     0, 2, 1, 1, 1, 12, true, formatArpShift, nullptr, 0, -1, 0, nullptr, ""},
+    {"ARP_%i_StrumStrgth", "ARP%i Strum Strength", "ARP%iStrmStrh", "Arp %i Strum Strength",
+     0, 1, 1, 1, 6, 13, true, nullptr, nullptr, 0, -1, 0, nullptr, ""},
+};
+// clang-format on
+
+}  // namespace
+
+const param_descriptor_t* arpParameterTable()
+{
+    static const ParamDescriptorTable<kNumArpParams> descriptors(kRows);
+    return descriptors.rows;
+}
+
+void formatArpOctaves(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
+{
+    std::snprintf(buffer, kParamTextCapacity, "%i", truncated(double(value) + 1.02));
+}
+
+void formatArpShift(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
+{
+    std::snprintf(buffer, kParamTextCapacity, "%i", truncated(12.0 * value + 0.02) - 12);
+}

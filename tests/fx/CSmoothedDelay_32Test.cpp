@@ -1,0 +1,263 @@
+#include "source/fx/CSmoothedDelay_32.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<float> run(CSmoothedDelay_32& line, std::vector<float> samples, int32_t block = 64)
+{
+    for (size_t start = 0; start < samples.size(); start += size_t(block)) {
+        const int32_t frames = int32_t(std::min(samples.size() - start, size_t(block)));
+        line.process(samples.data() + start, frames);
+    }
+    return samples;
+}
+
+// The read blends buffer[i] + (1 - f)(buffer[i - 1] - buffer[i]), which at f = 0 gives the
+// sample it reads within a rounding step of single precision, not always exactly.
+constexpr float kReadRounding = 1e-6f;
+
+// The delay in whole samples that maps every output sample from `from` on onto the input, or -1.
+int wholeDelay(const std::vector<float>& input, const std::vector<float>& output, size_t from)
+{
+    for (size_t d = 0; d <= from; ++d) {
+        bool match = true;
+        for (size_t n = from; n < output.size() && match; ++n)
+            match = std::fabs(output[n] - input[n - d]) <= kReadRounding;
+        if (match)
+            return int(d);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(CSmoothedDelay_32, InitLeavesAnEmptyLineThatProcessesNothing)
+{
+    CSmoothedDelay_32 line;
+    line.init();
+    EXPECT_EQ(line.buffer, nullptr);
+    EXPECT_EQ(line.capacity, 0);
+    EXPECT_EQ(line.lock, nullptr);
+    const std::vector<float> input = testsupport::noise(100, 1);
+    EXPECT_EQ(run(line, input), input);
+}
+
+TEST(CSmoothedDelay_32, ZeroTargetReturnsThePreviousInput)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(50));
+    line.setDelay(0.0f);
+    line.reset();
+    const std::vector<float> input = testsupport::noise(300, 2);
+    const std::vector<float> out = run(line, input, 7);
+    EXPECT_EQ(out[0], 0.0f);
+    for (size_t n = 1; n < input.size(); ++n)
+        ASSERT_NEAR(out[n], input[n - 1], kReadRounding) << n;
+}
+
+TEST(CSmoothedDelay_32, WholeNumberTargetDelaysByOneSampleMore)
+{
+    struct Case {
+        int32_t capacity;
+        float target;
+    };
+    // Long enough renders to cross the wrap of the ring many times: the delay holds on every
+    // sample, also where the read position wraps and the write position does not.
+    const Case cases[] = {{10, 1}, {10, 3}, {10, 7}, {64, 20}, {1000, 999 - 2}, {4096, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << " target " << c.target);
+        CSmoothedDelay_32 line;
+        ASSERT_TRUE(line.allocate(c.capacity));
+        line.setDelay(c.target);
+        line.reset();
+        const std::vector<float> input = testsupport::noise(size_t(c.capacity) * 5 + 300, 3);
+        for (const int32_t block : {1, 13, 64}) {
+            SCOPED_TRACE(block);
+            line.reset();
+            EXPECT_EQ(wholeDelay(input, run(line, input, block), size_t(c.capacity)), int(c.target) + 1);
+        }
+    }
+}
+
+TEST(CSmoothedDelay_32, TargetIsAWholeNumberOfSamples)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(100));
+    line.setDelay(12.9f);
+    EXPECT_EQ(line.targetDelay, 12.0f);
+}
+
+TEST(CSmoothedDelay_32, DelayGlidesWithATimeConstantOf10000Samples)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(4096));
+    line.setDelay(1000.0f);
+    line.reset();
+    // A ramp makes the linear interpolation exact: the output is the input delay + 1 samples ago.
+    std::vector<float> ramp(12000);
+    for (size_t n = 0; n < ramp.size(); ++n)
+        ramp[n] = float(n);
+    std::vector<float> out = run(line, ramp);
+    EXPECT_FLOAT_EQ(ramp.back() - out.back(), 1001.0f);
+
+    line.setDelay(2000.0f);
+    for (float& x : ramp)
+        x += 12000.0f;
+    out = run(line, std::vector<float>(ramp.begin(), ramp.begin() + 10000), 64);
+    const double delay = double(ramp[9999]) - double(out[9999]) - 1.0;
+    // 1 - (1 - 1e-4)^10000 = 63.2 % of the 1,000-sample change.
+    EXPECT_NEAR((delay - 1000.0) / 1000.0, 0.632, 0.005);
+    // The glide bends the pitch and never jumps: a lengthening delay slows the ramp by the
+    // delay's own rate of change, 0.1 sample per sample at first and falling from there.
+    for (size_t n = 1; n < 10000; ++n) {
+        const float slope = out[n] - out[n - 1];
+        ASSERT_GT(slope, 0.899f) << n;
+        ASSERT_LT(slope, 0.97f) << n;
+    }
+}
+
+TEST(CSmoothedDelay_32, TenSampleLineWrapsItsWritePositionFrom9To1)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(10));
+    line.reset();
+    std::vector<float> block = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    line.process(block.data(), 9);
+    EXPECT_EQ(line.writePosition, 9);
+    std::vector<float> one = {10.0f};
+    line.process(one.data(), 1);
+    EXPECT_EQ(line.writePosition, 1);
+    EXPECT_EQ(line.buffer[9], 10.0f);
+    EXPECT_EQ(line.buffer[0], 10.0f);
+    one[0] = 11.0f;
+    line.process(one.data(), 1);
+    EXPECT_EQ(line.writePosition, 2);
+    EXPECT_EQ(line.buffer[1], 11.0f);
+}
+
+TEST(CSmoothedDelay_32, TargetsOutsideTheLineAreLimitedAndReadInsideTheBuffer)
+{
+    for (const int32_t capacity : {10, 257, 3000}) {
+        SCOPED_TRACE(capacity);
+        CSmoothedDelay_32 longest;
+        ASSERT_TRUE(longest.allocate(capacity));
+        longest.setDelay(float(capacity - 3));
+        longest.reset();
+        const std::vector<float> input = testsupport::noise(size_t(capacity) * 4 + 100, 4);
+        const std::vector<float> expected = run(longest, input, 32);
+        // The longest target is the whole ring: capacity - 1 positions, written before the read.
+        EXPECT_EQ(wholeDelay(input, expected, size_t(capacity)), capacity - 2);
+
+        for (const float target : {float(capacity - 2), float(capacity - 1), float(capacity + 5), 3.0f * float(capacity),
+                                   1e30f, INFINITY}) {
+            SCOPED_TRACE(target);
+            CSmoothedDelay_32 line;
+            ASSERT_TRUE(line.allocate(capacity));
+            line.setDelay(target);
+            EXPECT_EQ(line.targetDelay, float(capacity - 3));
+            line.reset();
+            EXPECT_EQ(run(line, input, 32), expected);
+        }
+        for (const float target : {-5.0f, -1e30f, NAN}) {
+            SCOPED_TRACE(target);
+            CSmoothedDelay_32 line;
+            ASSERT_TRUE(line.allocate(capacity));
+            line.setDelay(target);
+            EXPECT_EQ(line.targetDelay, 0.0f);
+        }
+    }
+}
+
+TEST(CSmoothedDelay_32, GlidesAcrossTheWholeLineStayInsideTheBuffer)
+{
+    // Under the address sanitizer: a glide from the longest delay to none and back reads only
+    // inside the buffer, starting from every write position of a small line.
+    for (int32_t offset = 0; offset < 12; ++offset) {
+        CSmoothedDelay_32 line;
+        ASSERT_TRUE(line.allocate(12));
+        line.setDelay(100.0f);
+        line.reset();
+        std::vector<float> input = testsupport::noise(size_t(offset), 5);
+        run(line, input, 5);
+        line.setDelay(0.0f);
+        const std::vector<float> out = run(line, testsupport::noise(3000, 6), 17);
+        line.setDelay(1e9f);
+        const std::vector<float> back = run(line, testsupport::noise(3000, 7), 17);
+        EXPECT_TRUE(testsupport::allFinite(out));
+        EXPECT_TRUE(testsupport::allFinite(back));
+    }
+}
+
+TEST(CSmoothedDelay_32, AllocateGrowsOnlyAndJumpsTheDelayToItsTarget)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(100));
+    line.setDelay(40.0f);
+    std::vector<float> block = testsupport::noise(30, 8);
+    line.process(block.data(), 30);
+    const float* buffer = line.buffer;
+    // A smaller or equal request keeps the line and its contents.
+    EXPECT_TRUE(line.allocate(100));
+    EXPECT_TRUE(line.allocate(20));
+    EXPECT_EQ(line.buffer, buffer);
+    EXPECT_EQ(line.writePosition, 30);
+    EXPECT_LT(line.smoothedDelay, 1.0f);
+
+    ASSERT_TRUE(line.allocate(500));
+    EXPECT_EQ(line.capacity, 500);
+    EXPECT_EQ(line.writePosition, 0);
+    EXPECT_EQ(line.smoothedDelay, 40.0f);
+    const std::vector<float> silence(520, 0.0f);
+    EXPECT_TRUE(testsupport::isSilent(line.buffer, 520, 0.0f));
+
+    // A request the allocator cannot meet keeps the line as it was.
+    EXPECT_FALSE(line.allocate(std::numeric_limits<int32_t>::max()));
+    EXPECT_EQ(line.capacity, 500);
+    EXPECT_NE(line.buffer, nullptr);
+}
+
+TEST(CSmoothedDelay_32, ResetClearsTheLineAndJumpsToTheTarget)
+{
+    CSmoothedDelay_32 line;
+    ASSERT_TRUE(line.allocate(200));
+    line.setDelay(5.0f);
+    run(line, testsupport::noise(333, 9));
+    line.setDelay(20.0f);
+    line.reset();
+    EXPECT_EQ(line.writePosition, 0);
+    EXPECT_EQ(line.secondPosition, 0);
+    EXPECT_EQ(line.smoothedDelay, 20.0f);
+    EXPECT_TRUE(testsupport::isSilent(line.buffer, 220, 0.0f));
+    const std::vector<float> input = testsupport::noise(600, 10);
+    EXPECT_EQ(wholeDelay(input, run(line, input), 200), 21);
+}
+
+TEST(CSmoothedDelay_32, AllocateReleasesTheOwnersLock)
+{
+    Core::Threads::Lock lock;
+    ASSERT_TRUE(Core::Threads::create_lock(lock));
+    {
+        CSmoothedDelay_32 line;
+        line.lock = &lock;
+        ASSERT_TRUE(line.allocate(1000));
+        ASSERT_TRUE(line.allocate(2000));
+        // Held only while reallocating: another thread takes it at once afterwards.
+        bool taken = false;
+        std::thread other([&] {
+            taken = Core::Threads::try_lock(lock);
+            if (taken)
+                Core::Threads::unlock(lock);
+        });
+        other.join();
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(line.capacity, 2000);
+    }
+    Core::Threads::destroy_lock(lock);
+}
