@@ -7,6 +7,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -51,5 +52,14 @@ private:
     std::vector<std::vector<float>> buffers_;
     std::vector<float*> pointers_;
 };
+
+// Switches the master filter off, for tests of the core's pairs that compare exact values or
+// silence: the open master filter (the one-pole low-pass at its top cutoff) takes a few tenths
+// of a dB off a constant while it settles and keeps a short tail.
+inline void bypassMasterFilter(CQuorvel& core)
+{
+    core.getPresetHolder()->masterFilterParams[0] = 0.0f;
+    core.getDispatcher()->setMasterFilterParam(0);
+}
 
 }  // namespace enginetest
