@@ -154,6 +154,7 @@ TEST_F(CQuorvelProcessTest, AHostWithFewerPairsGetsOnlyItsOwn)
     source.busInput[1] = 0.5f;
     source.attach(engine);
     enginetest::bypassMasterFilter(core());  // the exact level of the pair
+    enginetest::settleMasterMixer(core());
     HostBlocks blocks(64);
     blocks.process(core(), 64, 120.0f, 1);
     EXPECT_NEAR(blocks.channel(0)[10], 0.5f, 1e-6f);
@@ -207,6 +208,7 @@ TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSki
     freshSource.busInput[1] = 0.5f;
     freshSource.attach(fresh);
     enginetest::bypassMasterFilter(fresh.core());
+    enginetest::settleMasterMixer(fresh.core());
     fresh.core().setMasterGain("0dB");
     fresh.core().setSampleRate(48000.0);
     HostBlocks freshBlocks(480);

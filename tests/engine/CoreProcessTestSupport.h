@@ -6,6 +6,7 @@
 #include "framework/IProcessContext.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/fx/CFXManager.h"
@@ -60,6 +61,13 @@ inline void bypassMasterFilter(CQuorvel& core)
 {
     core.getPresetHolder()->masterFilterParams[0] = 0.0f;
     core.getDispatcher()->setMasterFilterParam(0);
+}
+
+// The first block after construction ramps the master volume from the stored 0.5 to its gain
+// 1; tests of a first block's exact level start after that ramp.
+inline void settleMasterMixer(CQuorvel& core)
+{
+    core.getDispatcher()->getMasterMixer()->process(nullptr, 0);
 }
 
 }  // namespace enginetest
