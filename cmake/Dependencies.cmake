@@ -18,12 +18,16 @@ find_library(AGG_PIC_LIBRARY NAMES libagg_pic.a REQUIRED)
 
 # The window layer speaks X11, with Xcursor for colour cursors.
 find_package(X11 REQUIRED COMPONENTS Xcursor)
+# The GL layer: GLX and the legacy GL library (fixed-function calls), GLEW after make-current.
+set(OpenGL_GL_PREFERENCE LEGACY)
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F PkgConfig::VORBISFILE
   Boost::thread Boost::system Freetype::Freetype ${AGG_PIC_LIBRARY}
-  X11::X11 X11::Xcursor ${CMAKE_DL_LIBS})
+  X11::X11 X11::Xcursor OpenGL::GL GLEW::GLEW ${CMAKE_DL_LIBS})
 target_include_directories(qv_dependencies SYSTEM INTERFACE ${AGG_INCLUDE_DIR})
 
 # The file tests encode their own Ogg Vorbis fixtures.

@@ -1,11 +1,16 @@
 #include "DisplayTestSupport.h"
 
+#include <GL/gl.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace displaytest {
@@ -87,6 +92,36 @@ std::vector<uint8_t> HostDisplay::pixel(Window window, int x, int y)
     return rgb;
 }
 
+testsupport::RgbaImage HostDisplay::screenshot(Window window)
+{
+    testsupport::RgbaImage shot;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes))
+        return shot;
+    XImage* image = XGetImage(display_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
+    const auto shiftOf = [](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1))
+            mask >>= 1, ++shift;
+        return shift;
+    };
+    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.pixels.resize(size_t(shot.width) * size_t(shot.height) * 4);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long value = XGetPixel(image, x, y);
+            uint8_t* p = shot.pixels.data() + (size_t(y) * size_t(shot.width) + size_t(x)) * 4;
+            p[0] = uint8_t(value >> rs), p[1] = uint8_t(value >> gs), p[2] = uint8_t(value >> bs), p[3] = 255;
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
 std::vector<Window> HostDisplay::children(Window window)
 {
     Window root, parent, *list = nullptr;
@@ -111,6 +146,39 @@ bool HostDisplay::waitForEvent(Window window, int type, XEvent& event, int timeL
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+}
+
+void keepGlDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Only those already loaded; the handles are kept on purpose.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+testsupport::RgbaImage readBackBuffer(int width, int height)
+{
+    testsupport::RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    std::vector<uint8_t> rows(image.pixels.size());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL's rows run bottom up.
+    const size_t rowBytes = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.pixels.data() + size_t(y) * rowBytes, rows.data() + size_t(height - 1 - y) * rowBytes, rowBytes);
+    return image;
 }
 
 bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the display tests: a second X connection that plays the host (a top-level window),
-// drives input through XTest and takes screenshots; a pump with a time limit.
+// drives input through XTest and takes screenshots; a pump with a time limit; the back buffer of
+// the current OpenGL context.
 
 #include <X11/Xlib.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/window/WindowSystem.h"
+#include "support/PngFile.h"
 
 namespace displaytest {
 
@@ -44,6 +46,8 @@ public:
     void key(unsigned long keysym, bool press);
     // The RGB of a window's pixel.
     std::vector<uint8_t> pixel(Window window, int x, int y);
+    // The whole window as RGBA (alpha 255), top row first; empty on failure.
+    testsupport::RgbaImage screenshot(Window window);
     // The children of a window.
     std::vector<Window> children(Window window);
     // Waits up to the time limit for an event of the type on the window (this connection).
@@ -53,6 +57,14 @@ private:
     Display* display_ = nullptr;
     std::vector<Window> windows_;
 };
+
+// Keeps the OpenGL drivers loaded so far in memory for the rest of the process. Mesa unloads its
+// driver when the last display connection using it closes; what the driver still held would
+// then show up as leaks at exit.
+void keepGlDriversLoaded();
+
+// The back buffer of the current OpenGL context as RGBA, top row first.
+testsupport::RgbaImage readBackBuffer(int width, int height);
 
 // Pumps until done() or the time limit; true when done.
 bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs = 2000);

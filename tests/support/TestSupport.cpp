@@ -16,6 +16,26 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix)
     return pattern;
 }
 
+EnvironmentOverride::~EnvironmentOverride()
+{
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
+    }
+}
+
+void EnvironmentOverride::set(const char* name, const char* value)
+{
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
 std::vector<float> sine(double frequency, double sampleRate, size_t frames, float amplitude)
 {
     std::vector<float> out(frames);

@@ -5,13 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);
+
+// Sets or unsets environment variables for one test and restores them afterwards.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride() = default;
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+    ~EnvironmentOverride();
+    // A null value unsets the variable.
+    void set(const char* name, const char* value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // Generators.
 std::vector<float> sine(double frequency, double sampleRate, size_t frames, float amplitude = 1.0f);

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gui/gl/GlCanvasPresent.h"
 #include "platform/gui/vector/VectorFont.h"
 
 namespace nvg {
@@ -212,6 +213,8 @@ struct NVGcontext {
 
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
+    // GL2 contexts show each finished canvas on the GL context current at the frame's end.
+    gl::CanvasPresent present;
 
     std::vector<Image> images;
     VectorFontLibrary fonts;
@@ -727,6 +730,9 @@ NVGcontext* nvgCreateGL2(int flags)
 
 void nvgDeleteGL2(NVGcontext* ctx)
 {
+    if (!ctx)
+        return;
+    gl::releaseCanvas(ctx->present);
     delete ctx;
 }
 
@@ -787,6 +793,9 @@ void nvgEndFrame(NVGcontext* ctx)
     for (uint32_t index : ctx->order)
         render(ctx, ctx->records[index]);
     nvgCancelFrame(ctx);
+    if (ctx->gl2 && ctx->width > 0 && ctx->height > 0)
+        gl::presentCanvas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4,
+                          (ctx->flags & NVG_DEBUG) != 0);
 }
 
 NVGcolor nvgRGB(unsigned char r, unsigned char g, unsigned char b)

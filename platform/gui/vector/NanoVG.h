@@ -59,8 +59,11 @@ struct NVGcanvas {
     int stride;
 };
 
-// Contexts. The GL2-style one draws exactly as the CPU one; a window that presents with OpenGL
-// uploads the canvas. Both return null when out of memory.
+// Contexts; both return null when out of memory. The GL2-style one draws exactly as the CPU one
+// and then, when an OpenGL context is current at the frame's end, shows the canvas on it (one
+// texture, nearest, one quad, blending off; with NVG_DEBUG every OpenGL error after these steps
+// goes to the error log). A GL2 context stays with the OpenGL context of its first shown frame
+// and is deleted best while that is current, which frees its texture.
 NVGcontext* nvgCreateGL2(int flags);
 void nvgDeleteGL2(NVGcontext* ctx);
 NVGcontext* nvgCreateCPU(int flags);

@@ -69,10 +69,10 @@ struct X11WindowSystem::Connection {
 
 class X11Window : public NativeWindow {
 public:
-    X11Window(X11WindowSystem& system, Window window, uintptr_t parent, Visual* visual, int depth, int width,
-              int height)
+    X11Window(X11WindowSystem& system, Window window, uintptr_t parent, Visual* visual, int depth, Colormap colormap,
+              int width, int height)
         : NativeWindow(system, width, height), x11_(system), window_(window), parent_(parent), visual_(visual),
-          depth_(depth)
+          depth_(depth), colormap_(colormap)
     {
         gc_ = XCreateGC(display(), window_, 0, nullptr);
     }
@@ -87,6 +87,8 @@ public:
             XFreeCursor(display(), customCursor_);
         XFreeGC(display(), gc_);
         XDestroyWindow(display(), window_);
+        if (colormap_)
+            XFreeColormap(display(), colormap_);
         // Gone for every other client once this returns.
         XSync(display(), False);
     }
@@ -267,6 +269,7 @@ private:
     uintptr_t parent_;
     Visual* visual_;
     int depth_;
+    Colormap colormap_;  // ours, for a visual of the caller's choice
     GC gc_ = nullptr;
     Cursor customCursor_ = 0;
     bool grabbed_ = false;
@@ -351,11 +354,13 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int
     if (!window || lastXError != 0) {
         if (window && lastXError == 0)
             XDestroyWindow(d, window);
+        if (colormap)
+            XFreeColormap(d, colormap);
         return nullptr;
     }
     XMapWindow(d, window);
     XSync(d, False);
-    auto created = std::make_unique<X11Window>(*this, window, parent, visual, depth, width, height);
+    auto created = std::make_unique<X11Window>(*this, window, parent, visual, depth, colormap, width, height);
     attach(created.get());
     return created;
 }

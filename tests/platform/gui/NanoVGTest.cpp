@@ -13,19 +13,19 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "framework/BuiltinArchives.h"
-#include "framework/ResourceStore.h"
 #include "support/AllocationCounter.h"
+#include "support/CanvasScene.h"
 #include "support/PngFile.h"
 #include "support/ReferenceRaster.h"
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
 using namespace nvg;
+using testsupport::builtinFont;
+using testsupport::seededImage;
 
 namespace {
 
@@ -268,20 +268,6 @@ TEST_F(NanoVG, GradientFollowsTheTransformInEffectWhenSet)
 
 namespace {
 
-// Premultiplied RGBA bytes from a seed.
-std::vector<uint8_t> seededImage(int width, int height, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
-    for (size_t k = 0; k < bytes.size(); k += 4) {
-        const uint8_t alpha = uint8_t(random() % 256);
-        for (int c = 0; c < 3; ++c)
-            bytes[k + size_t(c)] = uint8_t(random() % (alpha + 1u));
-        bytes[k + 3] = alpha;
-    }
-    return bytes;
-}
-
 double bilinear(const std::vector<uint8_t>& image, int w, int h, double tx, double ty, int channel)
 {
     const double fx = tx - 0.5, fy = ty - 0.5;
@@ -477,20 +463,6 @@ TEST_F(NanoVG, SaveAndRestoreKeepLayerAndAdditiveFlag)
 // Text.
 
 namespace {
-
-std::string builtinFont(const char* name)
-{
-    namespace store = Ostra::ResourceStore;
-    const Ostra::BuiltinArchiveData data = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);
-    store::closeArchive();
-    store::openArchive(data.data, data.size);
-    int32_t size = 0;
-    void* bytes = store::getResource(name, &size);
-    std::string content = bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : "";
-    store::releaseResource(bytes);
-    store::closeArchive();
-    return content;
-}
 
 struct InkBox {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
@@ -698,48 +670,12 @@ TEST_F(NanoVGText, BlurWidensTheInk)
 
 namespace {
 
-// A scene with every kind of drawing: paths, strokes, paints, an image, a scissor and text.
-void drawScene(NVGcontext* ctx, int image, bool withText)
+// The shared scene with this context's font and image, on a small canvas.
+void drawScene(NVGcontext* ctx, int image)
 {
-    nvgBeginFrame(ctx, 96, 64, 1);
-    nvgBeginPath(ctx);
-    nvgRect(ctx, 0, 0, 96, 64);
-    nvgFillPaint(ctx, nvgLinearGradient(ctx, 0, 0, 0, 64, nvgRGBA(20, 30, 40, 255), nvgRGBA(200, 180, 90, 255)));
-    nvgFill(ctx);
-    nvgSave(ctx);
-    nvgTranslate(ctx, 48, 32);
-    nvgRotate(ctx, 0.3f);
-    nvgScissor(ctx, -30, -20, 60, 40);
-    nvgBeginPath(ctx);
-    nvgRoundedRect(ctx, -40, -25, 70, 45, 6);
-    nvgFillPaint(ctx, nvgBoxGradient(ctx, -30, -20, 50, 30, 5, 8, nvgRGBA(255, 0, 0, 200), nvgRGBA(0, 0, 255, 60)));
-    nvgFill(ctx);
-    nvgRestore(ctx);
-    nvgBeginPath(ctx);
-    nvgArc(ctx, 70, 20, 12, 0.5f, -1.0f, NVG_CW);
-    nvgLineJoin(ctx, NVG_ROUND);
-    nvgStrokeWidth(ctx, 2.5f);
-    nvgStrokeColor(ctx, nvgRGBA(0, 255, 128, 220));
-    nvgStroke(ctx);
-    nvgBeginPath(ctx);
-    nvgEllipse(ctx, 20, 45, 12, 8);
-    nvgFillPaint(ctx, nvgImagePattern(ctx, 8, 37, 24, 16, 0, image, 0.8f));
-    nvgFill(ctx);
-    nvgRenderLayer(ctx, 3);
-    nvgAdditive(ctx, 1);
-    nvgBeginPath(ctx);
-    nvgCircle(ctx, 50, 40, 10);
-    nvgFillPaint(ctx, nvgRadialGradient(ctx, 50, 40, 0, 10, nvgRGBA(90, 90, 0, 255), nvgRGBA(0, 0, 0, 0)));
-    nvgFill(ctx);
-    if (withText) {
-        nvgFontFace(ctx, "arial");
-        nvgFontSize(ctx, 14);
-        nvgFillColor(ctx, nvgRGBA(255, 255, 255, 255));
-        nvgText(ctx, 4, 14, "Quorvel", nullptr);
-        nvgFontBlur(ctx, 2);
-        nvgText(ctx, 4, 60, "glow", nullptr);
-    }
-    nvgEndFrame(ctx);
+    testsupport::SceneAssets assets;
+    assets.image = image;
+    testsupport::drawScene(ctx, assets, 96, 64, 0);
 }
 
 }  // namespace
@@ -748,7 +684,7 @@ TEST_F(NanoVGText, SceneWrittenAsPngReadsBackEqual)
 {
     const std::vector<uint8_t> bytes = seededImage(6, 4, 3);
     const int image = nvgCreateImageRGBA(ctx, 6, 4, 0x11, bytes.data());
-    drawScene(ctx, image, true);
+    drawScene(ctx, image);
     const NVGcanvas canvas = nvgCanvas(ctx);
     ASSERT_EQ(canvas.width, 96);
     ASSERT_EQ(canvas.height, 64);
@@ -775,11 +711,11 @@ TEST_F(NanoVGText, SteadyFramesAllocateNothing)
 {
     const std::vector<uint8_t> bytes = seededImage(6, 4, 3);
     const int image = nvgCreateImageRGBA(ctx, 6, 4, 0x11, bytes.data());
-    drawScene(ctx, image, true);
-    drawScene(ctx, image, true);
+    drawScene(ctx, image);
+    drawScene(ctx, image);
     testsupport::AllocationCounter counter;
-    drawScene(ctx, image, true);
-    drawScene(ctx, image, true);
+    drawScene(ctx, image);
+    drawScene(ctx, image);
     EXPECT_EQ(counter.count(), 0);
 }
 

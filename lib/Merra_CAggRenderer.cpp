@@ -1,0 +1,855 @@
+#include "lib/Merra_CAggRenderer.h"
+
+#include <agg_arc.h>
+// The blur header needs the base renderer first.
+#include <agg_renderer_base.h>
+#include <agg_blur.h>
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rounded_rect.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_image_filter_rgba.h>
+#include <agg_span_interpolator_linear.h>
+#include <agg_trans_affine.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gui/vector/VectorFont.h"
+
+namespace Merra {
+
+namespace {
+
+using Colour = agg::rgba8;
+using Order = agg::order_rgba;
+using Value = agg::int8u;
+
+inline Value addClamped(int d, int s)
+{
+    return Value(std::min(255, d + s));
+}
+
+// Colours that are not premultiplied: shapes, gradients, glyphs and single pixels.
+struct PlainBlender {
+    typedef Colour color_type;
+    typedef Order order_type;
+    typedef Value value_type;
+
+    static void blend_pix(unsigned op, Value* p, Value r, Value g, Value b, Value alpha, agg::cover_type cover)
+    {
+        const int a = int(alpha) * int(cover) / 255;
+        if (a <= 0)
+            return;
+        if (op == CAggRenderer::kBlendAdd) {
+            p[Order::R] = addClamped(p[Order::R], int(r) * a / 255);
+            p[Order::G] = addClamped(p[Order::G], int(g) * a / 255);
+            p[Order::B] = addClamped(p[Order::B], int(b) * a / 255);
+            p[Order::A] = addClamped(p[Order::A], a);
+            return;
+        }
+        if (a >= 255) {
+            p[Order::R] = r;
+            p[Order::G] = g;
+            p[Order::B] = b;
+            p[Order::A] = 255;
+            return;
+        }
+        // Integer division truncates toward zero, also for a darker colour.
+        p[Order::R] = Value(int(p[Order::R]) + (int(r) - int(p[Order::R])) * a / 256);
+        p[Order::G] = Value(int(p[Order::G]) + (int(g) - int(p[Order::G])) * a / 256);
+        p[Order::B] = Value(int(p[Order::B]) + (int(b) - int(p[Order::B])) * a / 256);
+        const int da = p[Order::A];
+        p[Order::A] = Value(a + da - (a * da + 255) / 256);
+    }
+};
+
+// Premultiplied sources: image pixels.
+struct PremultipliedBlender {
+    typedef Colour color_type;
+    typedef Order order_type;
+    typedef Value value_type;
+
+    static void blend_pix(unsigned op, Value* p, Value r, Value g, Value b, Value alpha, agg::cover_type cover)
+    {
+        int sr = r, sg = g, sb = b, sa = alpha;
+        if (cover < 255) {
+            sr = sr * int(cover) / 255;
+            sg = sg * int(cover) / 255;
+            sb = sb * int(cover) / 255;
+            sa = sa * int(cover) / 255;
+        }
+        if (op == CAggRenderer::kBlendAdd) {
+            p[Order::R] = addClamped(p[Order::R], sr);
+            p[Order::G] = addClamped(p[Order::G], sg);
+            p[Order::B] = addClamped(p[Order::B], sb);
+            p[Order::A] = addClamped(p[Order::A], sa);
+            return;
+        }
+        if (sa <= 0 && sr == 0 && sg == 0 && sb == 0)
+            return;
+        const int keep = 255 - sa;
+        p[Order::R] = addClamped(sr, int(p[Order::R]) * keep / 255);
+        p[Order::G] = addClamped(sg, int(p[Order::G]) * keep / 255);
+        p[Order::B] = addClamped(sb, int(p[Order::B]) * keep / 255);
+        p[Order::A] = addClamped(sa, int(p[Order::A]) * keep / 255);
+    }
+};
+
+using PlainPixels = agg::pixfmt_custom_blend_rgba<PlainBlender, agg::rendering_buffer>;
+using PremultipliedPixels = agg::pixfmt_custom_blend_rgba<PremultipliedBlender, agg::rendering_buffer>;
+using ImageSource = agg::pixfmt_rgba32_pre;
+
+inline Colour toAgg(const CColor& c)
+{
+    return Colour(c.red, c.green, c.blue, c.alpha);
+}
+
+inline uint8_t scaledAlpha(uint8_t alpha, double master)
+{
+    return uint8_t(std::clamp(double(alpha) * master, 0.0, 255.0));
+}
+
+// Per pixel centre: the projection onto the gradient line picks the entry.
+class GradientSpans {
+public:
+    GradientSpans(const CColor* table, double x1, double y1, double x2, double y2)
+        : table_(table), x1_(x1), y1_(y1), dx_(x2 - x1), dy_(y2 - y1)
+    {
+        const double length = dx_ * dx_ + dy_ * dy_;
+        inverse_ = length > 0.0 ? 1.0 / length : 0.0;
+    }
+    void prepare() {}
+    void generate(Colour* span, int x, int y, unsigned length)
+    {
+        const double py = y + 0.5 - y1_;
+        for (unsigned i = 0; i < length; ++i) {
+            const double t = ((x + int(i) + 0.5 - x1_) * dx_ + py * dy_) * inverse_;
+            const int entry = std::clamp(int(std::floor(t * 255.0 + 0.5)), 0, 255);
+            const CColor& c = table_[entry];
+            span[i] = Colour(c.red, c.green, c.blue, c.alpha);
+        }
+    }
+
+private:
+    const CColor* table_;
+    double x1_, y1_, dx_, dy_, inverse_ = 0.0;
+};
+
+// Scales premultiplied image colours by the master alpha.
+template <class Inner>
+class FadedSpans {
+public:
+    FadedSpans(Inner& inner, double alpha) : inner_(inner), alpha_(alpha) {}
+    void prepare() { inner_.prepare(); }
+    void generate(Colour* span, int x, int y, unsigned length)
+    {
+        inner_.generate(span, x, y, length);
+        if (alpha_ >= 1.0)
+            return;
+        for (unsigned i = 0; i < length; ++i) {
+            span[i].r = Value(span[i].r * alpha_);
+            span[i].g = Value(span[i].g * alpha_);
+            span[i].b = Value(span[i].b * alpha_);
+            span[i].a = Value(span[i].a * alpha_);
+        }
+    }
+
+private:
+    Inner& inner_;
+    double alpha_;
+};
+
+struct Glyph {
+    std::vector<uint8_t> coverage;
+    int width = 0, rows = 0, left = 0, top = 0;
+    long advance = 0;  // 26.6
+};
+
+struct FaceEntry {
+    std::string name;
+    const uint8_t* source = nullptr;  // where the bytes were copied from
+    std::vector<uint8_t> bytes;
+    FT_Face face = nullptr;
+    long charSize = -1;  // 26.6, the size set on the face
+};
+
+constexpr size_t kMaxFaces = 16;
+
+}  // namespace
+
+struct CAggRenderer::Impl {
+    explicit Impl(agg::rendering_buffer& buffer) : plain(buffer, kBlendAlpha), premultiplied(buffer, kBlendAlpha)
+    {
+        plainBase.attach(plain);
+        premultipliedBase.attach(premultiplied);
+        path.remove_all();
+    }
+    ~Impl()
+    {
+        for (FaceEntry& entry : faces)
+            FT_Done_Face(entry.face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+    FaceEntry* current() { return currentFace >= 0 ? &faces[size_t(currentFace)] : nullptr; }
+    const FaceEntry* current() const { return currentFace >= 0 ? &faces[size_t(currentFace)] : nullptr; }
+    const Glyph& glyph(uint32_t codepoint);
+    void useSize();
+
+    PlainPixels plain;
+    PremultipliedPixels premultiplied;
+    agg::renderer_base<PlainPixels> plainBase;
+    agg::renderer_base<PremultipliedPixels> premultipliedBase;
+    agg::rasterizer_scanline_aa<> rasterizer;
+    agg::scanline_u8 scanline;
+    agg::span_allocator<Colour> spans;
+    agg::path_storage path;   // the current path
+    agg::path_storage shape;  // one shape drawn at once
+    agg::conv_stroke<agg::path_storage> stroke{shape};
+
+    FT_Library library = nullptr;
+    std::vector<FaceEntry> faces;
+    int currentFace = -1;
+    double height = 0.0;
+    int32_t rendering = kGlyphGrey;
+    int32_t hinting = kHintingFont;
+    TextAlignment horizontal = kAlignLeft;
+    TextAlignment vertical = kAlignBaseline;
+    // Glyphs of the current face, height and options.
+    std::unordered_map<uint32_t, Glyph> glyphs;
+};
+
+void CAggRenderer::Impl::useSize()
+{
+    FaceEntry* entry = current();
+    if (!entry)
+        return;
+    const long size = std::max(1L, std::lround(height * 64.0));
+    if (entry->charSize != size) {
+        FT_Set_Char_Size(entry->face, 0, FT_F26Dot6(size), 72, 72);
+        entry->charSize = size;
+    }
+}
+
+const Glyph& CAggRenderer::Impl::glyph(uint32_t codepoint)
+{
+    auto found = glyphs.find(codepoint);
+    if (found != glyphs.end())
+        return found->second;
+    Glyph& out = glyphs[codepoint];
+    FaceEntry* entry = current();
+    if (!entry)
+        return out;
+    useSize();
+    FT_Int32 flags = hinting == kHintingOff ? FT_LOAD_NO_HINTING
+                     : hinting == kHintingAuto ? FT_LOAD_FORCE_AUTOHINT
+                                               : FT_LOAD_DEFAULT;
+    FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
+    if (rendering == kGlyphLight) {
+        flags |= FT_LOAD_TARGET_LIGHT;
+        mode = FT_RENDER_MODE_LIGHT;
+    } else if (rendering == kGlyphMono) {
+        flags |= FT_LOAD_TARGET_MONO;
+        mode = FT_RENDER_MODE_MONO;
+    }
+    FT_Face face = entry->face;
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, codepoint), flags) != 0)
+        return out;
+    out.advance = face->glyph->advance.x;
+    if (FT_Render_Glyph(face->glyph, mode) != 0)
+        return out;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    out.width = int(bitmap.width);
+    out.rows = int(bitmap.rows);
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    out.coverage.assign(size_t(out.width) * size_t(out.rows), 0);
+    for (int row = 0; row < out.rows; ++row) {
+        const uint8_t* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        uint8_t* target = out.coverage.data() + size_t(row) * size_t(out.width);
+        for (int column = 0; column < out.width; ++column) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                target[column] = (source[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
+            else
+                target[column] = source[column];
+        }
+    }
+    return out;
+}
+
+CAggRenderer::CAggRenderer() : impl_(std::make_unique<Impl>(buffer_)) {}
+
+CAggRenderer::~CAggRenderer() = default;
+
+void CAggRenderer::attach(uint8_t* pixels, uint32_t width, uint32_t height, int32_t stride)
+{
+    buffer_.attach(pixels, width, height, stride);
+    impl_->plainBase.attach(impl_->plain);
+    impl_->premultipliedBase.attach(impl_->premultiplied);
+    impl_->plainBase.reset_clipping(true);
+    impl_->premultipliedBase.reset_clipping(true);
+    masterAlpha_ = 1.0;
+    clipBox(0, 0, int32_t(width) - 1, int32_t(height) - 1);
+}
+
+const uint8_t* CAggRenderer::pixel(int32_t x, int32_t y) const
+{
+    if (!buffer_.buf() || x < 0 || y < 0 || uint32_t(x) >= buffer_.width() || uint32_t(y) >= buffer_.height())
+        return nullptr;
+    return buffer_.row_ptr(y) + size_t(x) * 4;
+}
+
+void CAggRenderer::clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    // The base renderer would swap an inverted box into a valid one; a box outside the buffer
+    // clips everything instead.
+    if (x2 < x1 || y2 < y1)
+        x1 = y1 = -2, x2 = y2 = -1;
+    impl_->plainBase.clip_box(x1, y1, x2, y2);
+    impl_->premultipliedBase.clip_box(x1, y1, x2, y2);
+    const agg::rect_i& box = impl_->plainBase.clip_box();
+    impl_->rasterizer.clip_box(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
+}
+
+CRect CAggRenderer::getClipBox() const
+{
+    const agg::rect_i& box = impl_->plainBase.clip_box();
+    return CRect(box.x1, box.y1, box.x2, box.y2);
+}
+
+void CAggRenderer::clearAll(const CColor& colour)
+{
+    if (!buffer_.buf())
+        return;
+    CColor c = colour;
+    c.alpha = scaledAlpha(c.alpha, masterAlpha_);
+    for (uint32_t y = 0; y < buffer_.height(); ++y)
+        impl_->plain.copy_hline(0, int(y), buffer_.width(), toAgg(c));
+}
+
+void CAggRenderer::setLineColor(const CColor& colour)
+{
+    lineColour_ = colour;
+    lineColour_.alpha = scaledAlpha(colour.alpha, masterAlpha_);
+    lineOn_ = true;
+}
+
+void CAggRenderer::setFillColor(const CColor& colour)
+{
+    fillColour_ = colour;
+    fillColour_.alpha = scaledAlpha(colour.alpha, masterAlpha_);
+    fillOn_ = true;
+    gradientOn_ = false;
+}
+
+void CAggRenderer::savePaint(PaintState& state) const
+{
+    state.line = lineColour_;
+    state.fill = fillColour_;
+    state.lineOn = lineOn_;
+    state.fillOn = fillOn_;
+    state.gradientOn = gradientOn_;
+    std::memcpy(state.gradient, gradient_, sizeof(gradient_));
+    state.x1 = gradientX1_, state.y1 = gradientY1_, state.x2 = gradientX2_, state.y2 = gradientY2_;
+}
+
+void CAggRenderer::restorePaint(const PaintState& state)
+{
+    lineColour_ = state.line;
+    fillColour_ = state.fill;
+    lineOn_ = state.lineOn;
+    fillOn_ = state.fillOn;
+    gradientOn_ = state.gradientOn;
+    std::memcpy(gradient_, state.gradient, sizeof(gradient_));
+    gradientX1_ = state.x1, gradientY1_ = state.y1, gradientX2_ = state.x2, gradientY2_ = state.y2;
+}
+
+void CAggRenderer::setBlendMode(int32_t mode)
+{
+    blendMode_ = mode == kBlendAdd ? kBlendAdd : kBlendAlpha;
+    impl_->plain.comp_op(unsigned(blendMode_));
+    impl_->premultiplied.comp_op(unsigned(blendMode_));
+}
+
+void CAggRenderer::resetPath()
+{
+    impl_->path.remove_all();
+}
+
+void CAggRenderer::moveTo(double x, double y)
+{
+    impl_->path.move_to(x, y);
+}
+
+void CAggRenderer::lineTo(double x, double y)
+{
+    impl_->path.line_to(x, y);
+}
+
+void CAggRenderer::closePolygon()
+{
+    impl_->path.close_polygon();
+}
+
+namespace {
+
+template <class VertexSource>
+void rasterise(agg::rasterizer_scanline_aa<>& rasterizer, VertexSource& source, bool evenOdd)
+{
+    rasterizer.reset();
+    rasterizer.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+    rasterizer.add_path(source);
+}
+
+}  // namespace
+
+void CAggRenderer::drawPath(DrawPathFlag flag)
+{
+    // Drawn from a copy so that the path stays for the next user.
+    impl_->shape.remove_all();
+    impl_->shape.concat_path(impl_->path);
+    drawShape(flag);
+}
+
+void CAggRenderer::drawShape(DrawPathFlag flag)
+{
+    if (!buffer_.buf())
+        return;
+    Impl& r = *impl_;
+    if (flag != kStrokeOnly && fillOn_) {
+        rasterise(r.rasterizer, r.shape, evenOdd_);
+        if (gradientOn_) {
+            GradientSpans gradient(gradient_, gradientX1_, gradientY1_, gradientX2_, gradientY2_);
+            agg::render_scanlines_aa(r.rasterizer, r.scanline, r.plainBase, r.spans, gradient);
+        } else {
+            agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(fillColour_));
+        }
+    }
+    if (flag != kFillOnly && lineOn_ && lineWidth_ > 0.0) {
+        r.stroke.width(lineWidth_);
+        r.stroke.line_cap(agg::round_cap);
+        r.stroke.line_join(agg::round_join);
+        rasterise(r.rasterizer, r.stroke, false);
+        agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(lineColour_));
+    }
+}
+
+void CAggRenderer::line(double x1, double y1, double x2, double y2)
+{
+    impl_->shape.remove_all();
+    impl_->shape.move_to(x1, y1);
+    impl_->shape.line_to(x2, y2);
+    drawShape(kStrokeOnly);
+}
+
+void CAggRenderer::rectangle(double x1, double y1, double x2, double y2)
+{
+    agg::path_storage& shape = impl_->shape;
+    shape.remove_all();
+    shape.move_to(x1, y1);
+    shape.line_to(x2, y1);
+    shape.line_to(x2, y2);
+    shape.line_to(x1, y2);
+    shape.close_polygon();
+    drawShape(kFillAndStroke);
+}
+
+void CAggRenderer::roundedRect(double x1, double y1, double x2, double y2, double radius)
+{
+    roundedRect(x1, y1, x2, y2, radius, radius, radius, radius);
+}
+
+void CAggRenderer::roundedRect(double x1, double y1, double x2, double y2, double topLeft, double topRight,
+                               double bottomRight, double bottomLeft)
+{
+    agg::rounded_rect rect(x1, y1, x2, y2, 0.0);
+    rect.radius(topLeft, topLeft, topRight, topRight, bottomRight, bottomRight, bottomLeft, bottomLeft);
+    rect.normalize_radius();
+    impl_->shape.remove_all();
+    impl_->shape.concat_path(rect);
+    drawShape(kFillAndStroke);
+}
+
+void CAggRenderer::arc(double cx, double cy, double rx, double ry, double start, double sweep)
+{
+    agg::arc shapeArc(cx, cy, rx, ry, start, start + sweep, sweep >= 0.0);
+    impl_->shape.remove_all();
+    impl_->shape.concat_path(shapeArc);
+    drawShape(kFillAndStroke);
+}
+
+void CAggRenderer::ellipse(double cx, double cy, double rx, double ry)
+{
+    agg::ellipse shapeEllipse(cx, cy, rx, ry);
+    impl_->shape.remove_all();
+    impl_->shape.concat_path(shapeEllipse);
+    drawShape(kFillAndStroke);
+}
+
+void CAggRenderer::blendPixel(int32_t x, int32_t y, const CColor& colour)
+{
+    if (!buffer_.buf())
+        return;
+    CColor c = colour;
+    c.alpha = scaledAlpha(c.alpha, masterAlpha_);
+    impl_->plainBase.blend_pixel(x, y, toAgg(c), agg::cover_full);
+}
+
+void CAggRenderer::makeGradient(GradientTable& table, const CColor& c1, const CColor& c2, double profile)
+{
+    const int s = 128 - int(profile * 127.0);
+    const int e = std::max(128 + int(profile * 127.0), s + 1);
+    for (int i = 0; i < 256; ++i) {
+        if (i < s) {
+            table[i] = c1;
+        } else if (i >= e) {
+            table[i] = c2;
+        } else {
+            const int k = i - s, n = e - s;
+            table[i] = CColor(uint8_t(c1.red + (int(c2.red) - int(c1.red)) * k / n),
+                              uint8_t(c1.green + (int(c2.green) - int(c1.green)) * k / n),
+                              uint8_t(c1.blue + (int(c2.blue) - int(c1.blue)) * k / n),
+                              uint8_t(c1.alpha + (int(c2.alpha) - int(c1.alpha)) * k / n));
+        }
+    }
+}
+
+void CAggRenderer::fillLinearGradient(double x1, double y1, double x2, double y2, const CColor& c1,
+                                      const CColor& c2, double profile)
+{
+    CColor a = c1, b = c2;
+    a.alpha = scaledAlpha(a.alpha, masterAlpha_);
+    b.alpha = scaledAlpha(b.alpha, masterAlpha_);
+    makeGradient(gradient_, a, b, profile);
+    gradientX1_ = x1, gradientY1_ = y1, gradientX2_ = x2, gradientY2_ = y2;
+    gradientOn_ = true;
+    fillOn_ = true;
+}
+
+void CAggRenderer::fillLinearGradient(double x1, double y1, double x2, double y2, const CColor& c1,
+                                      const CColor& c2, const CColor& c3)
+{
+    CColor a = c1, b = c2, c = c3;
+    a.alpha = scaledAlpha(a.alpha, masterAlpha_);
+    b.alpha = scaledAlpha(b.alpha, masterAlpha_);
+    c.alpha = scaledAlpha(c.alpha, masterAlpha_);
+    // Entries 0..127 run from the first colour to the middle one, 128..255 on to the last.
+    GradientTable first, second;
+    makeGradient(first, a, b, 1.0);
+    makeGradient(second, b, c, 1.0);
+    for (int i = 0; i < 128; ++i) {
+        gradient_[i] = first[i * 2];
+        gradient_[128 + i] = second[i * 2 + 1];
+    }
+    gradient_[128] = b;
+    gradientX1_ = x1, gradientY1_ = y1, gradientX2_ = x2, gradientY2_ = y2;
+    gradientOn_ = true;
+    fillOn_ = true;
+}
+
+bool CAggRenderer::font(const char* name, const uint8_t* data, uint32_t byteCount, double height, int32_t rendering)
+{
+    Impl& r = *impl_;
+    if (!data || byteCount == 0)
+        return false;
+    if (!r.library && FT_Init_FreeType(&r.library) != 0) {
+        r.library = nullptr;
+        return false;
+    }
+    const char* key = name ? name : "";
+    int found = -1;
+    for (size_t k = 0; k < r.faces.size(); ++k) {
+        const FaceEntry& entry = r.faces[k];
+        // Views select their font before every drawing: the same description's bytes are
+        // known by their address, other bytes are compared.
+        if (entry.name.compare(key) == 0 && entry.bytes.size() == byteCount &&
+            (entry.source == data || std::memcmp(entry.bytes.data(), data, byteCount) == 0)) {
+            found = int(k);
+            break;
+        }
+    }
+    if (found < 0) {
+        FaceEntry entry;
+        entry.name = key;
+        entry.source = data;
+        entry.bytes.assign(data, data + byteCount);
+        if (FT_New_Memory_Face(r.library, entry.bytes.data(), FT_Long(byteCount), 0, &entry.face) != 0)
+            return false;
+        if (r.faces.size() >= kMaxFaces) {
+            // The oldest face that is not in use makes room.
+            const size_t victim = r.currentFace == 0 ? 1 : 0;
+            FT_Done_Face(r.faces[victim].face);
+            r.faces.erase(r.faces.begin() + ptrdiff_t(victim));
+            if (r.currentFace > int(victim))
+                --r.currentFace;
+        }
+        r.faces.push_back(std::move(entry));
+        found = int(r.faces.size()) - 1;
+    }
+    if (found != r.currentFace || height != r.height || rendering != r.rendering)
+        r.glyphs.clear();
+    r.currentFace = found;
+    r.height = height;
+    r.rendering = rendering;
+    return true;
+}
+
+bool CAggRenderer::hasFont() const
+{
+    return impl_->current() != nullptr;
+}
+
+void CAggRenderer::textAlignment(TextAlignment horizontal, TextAlignment vertical)
+{
+    impl_->horizontal = horizontal;
+    impl_->vertical = vertical;
+}
+
+void CAggRenderer::textHints(int32_t hinting)
+{
+    if (hinting != impl_->hinting)
+        impl_->glyphs.clear();
+    impl_->hinting = hinting;
+}
+
+double CAggRenderer::fontAscender() const
+{
+    const FaceEntry* entry = impl_->current();
+    const_cast<Impl&>(*impl_).useSize();
+    return entry ? entry->face->size->metrics.ascender / 64.0 : 0.0;
+}
+
+double CAggRenderer::fontDescender() const
+{
+    const FaceEntry* entry = impl_->current();
+    const_cast<Impl&>(*impl_).useSize();
+    return entry ? entry->face->size->metrics.descender / 64.0 : 0.0;
+}
+
+double CAggRenderer::textWidth(const char* utf8)
+{
+    if (!utf8 || !hasFont())
+        return 0.0;
+    long advance = 0;
+    const char* end = utf8 + std::strlen(utf8);
+    for (const char* c = utf8; c < end;)
+        advance += impl_->glyph(nvg::nextCodepoint(c, end)).advance;
+    return advance / 64.0;
+}
+
+double CAggRenderer::text(double x, double y, const char* utf8)
+{
+    if (!utf8 || !hasFont() || !buffer_.buf())
+        return 0.0;
+    Impl& r = *impl_;
+    const double width = textWidth(utf8);
+    if (r.horizontal == kAlignRight)
+        x -= width;
+    else if (r.horizontal == kAlignCenter)
+        x -= width * 0.5;
+    const double ascender = fontAscender(), descender = fontDescender();
+    if (r.vertical == kAlignCenter)
+        y += (ascender + descender) * 0.5;
+    else if (r.vertical == kAlignTop)
+        y += ascender;
+    else if (r.vertical == kAlignBottom)
+        y += descender;
+    // Glyph bitmaps land on whole pixels.
+    long pen = std::lround(x * 64.0);
+    const int baseline = int(std::lround(y));
+    const Colour colour = toAgg(fillColour_);
+    const char* end = utf8 + std::strlen(utf8);
+    for (const char* c = utf8; c < end;) {
+        const Glyph& g = r.glyph(nvg::nextCodepoint(c, end));
+        const int left = int((pen + 32) >> 6) + g.left;
+        for (int row = 0; row < g.rows; ++row)
+            r.plainBase.blend_solid_hspan(left, baseline - g.top + row, g.width, colour,
+                                          g.coverage.data() + size_t(row) * size_t(g.width));
+        pen += g.advance;
+    }
+    return width;
+}
+
+void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+{
+    if (!buffer_.buf() || !image.pixels)
+        return;
+    const int32_t left = std::max(0, x1), top = std::max(0, y1);
+    const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
+    if (right <= left || bottom <= top)
+        return;
+    const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
+    const unsigned length = unsigned(right - left);
+    const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
+    agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
+                                 image.stride);
+    for (int32_t row = top; row < bottom; ++row) {
+        Colour* span = impl_->spans.allocate(length);
+        std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
+        impl_->premultipliedBase.blend_color_hspan(dx, dy + (row - top), length, span, nullptr, cover);
+    }
+}
+
+void CAggRenderer::copyImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+{
+    if (!buffer_.buf() || !image.pixels)
+        return;
+    const int32_t left = std::max(0, x1), top = std::max(0, y1);
+    const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
+    if (right <= left || bottom <= top)
+        return;
+    const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
+    const unsigned length = unsigned(right - left);
+    agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
+                                 image.stride);
+    for (int32_t row = top; row < bottom; ++row) {
+        Colour* span = impl_->spans.allocate(length);
+        std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
+        impl_->premultipliedBase.copy_color_hspan(dx, dy + (row - top), length, span);
+    }
+}
+
+void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double dx1,
+                                  double dy1, double dx2, double dy2)
+{
+    if (!buffer_.buf() || !image.pixels || x2 <= x1 || y2 <= y1 || dx2 == dx1 || dy2 == dy1)
+        return;
+    Impl& r = *impl_;
+    agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
+                                 image.stride);
+    ImageSource sourcePixels(source);
+    // Destination to source.
+    agg::trans_affine toSource = agg::trans_affine_translation(-dx1, -dy1);
+    toSource *= agg::trans_affine_scaling(double(x2 - x1) / (dx2 - dx1), double(y2 - y1) / (dy2 - dy1));
+    toSource *= agg::trans_affine_translation(x1, y1);
+    using Interpolator = agg::span_interpolator_linear<>;
+    Interpolator interpolator(toSource);
+    agg::span_image_filter_rgba_bilinear_clip<ImageSource, Interpolator> filter(sourcePixels, Colour(0, 0, 0, 0),
+                                                                                 interpolator);
+    FadedSpans<decltype(filter)> faded(filter, std::clamp(masterAlpha_, 0.0, 1.0));
+    r.shape.remove_all();
+    r.shape.move_to(dx1, dy1);
+    r.shape.line_to(dx2, dy1);
+    r.shape.line_to(dx2, dy2);
+    r.shape.line_to(dx1, dy2);
+    r.shape.close_polygon();
+    rasterise(r.rasterizer, r.shape, false);
+    agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, faded);
+}
+
+void CAggRenderer::alignPoint(double& x, double& y)
+{
+    x = std::floor(x) + 0.5;
+    y = std::floor(y) + 0.5;
+}
+
+namespace {
+
+// The inclusive box limited to the buffer; false when nothing is left.
+bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, int32_t(buffer.width()) - 1);
+    y2 = std::min(y2, int32_t(buffer.height()) - 1);
+    return buffer.buf() && x1 <= x2 && y1 <= y2;
+}
+
+}  // namespace
+
+// GCC 12 takes AGG's reallocation of the blur stack (free, then a new block) for a use after
+// free once it is inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
+void CAggRenderer::stackBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t radiusX, uint32_t radiusY)
+{
+    if (!limitBox(buffer_, x1, y1, x2, y2))
+        return;
+    agg::rendering_buffer part;
+    PlainPixels pixels(part);
+    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+        return;
+    agg::stack_blur_rgba32(pixels, std::min(radiusX, 254u), std::min(radiusY, 254u));
+}
+
+void CAggRenderer::recursiveBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double radiusX, double radiusY)
+{
+    if (!limitBox(buffer_, x1, y1, x2, y2))
+        return;
+    agg::rendering_buffer part;
+    PlainPixels pixels(part);
+    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+        return;
+    agg::recursive_blur<Colour, agg::recursive_blur_calc_rgba<>> blur;
+    blur.blur_x(pixels, radiusX);
+    blur.blur_y(pixels, radiusY);
+}
+
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Rows trunc(top) while below the bottom, columns trunc(left) for trunc(right - left) pixels.
+template <class PixelStep>
+void eachPixel(agg::rendering_buffer& buffer, const CRect& rect, PixelStep step)
+{
+    if (!buffer.buf())
+        return;
+    CRect r(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+            std::max(rect.top, rect.bottom));
+    r.bound(CRect(0, 0, buffer.width(), buffer.height()));
+    const int columns = int(r.right - r.left);
+    const int x0 = int(r.left);
+    for (int y = int(r.top); y < r.bottom; ++y) {
+        uint8_t* p = buffer.row_ptr(y) + size_t(x0) * 4;
+        for (int k = 0; k < columns && x0 + k < int(buffer.width()); ++k, p += 4)
+            step(p);
+    }
+}
+
+}  // namespace
+
+void desaturateRect(agg::rendering_buffer& buffer, const CRect& rect, float amount)
+{
+    eachPixel(buffer, rect, [amount](uint8_t* p) {
+        const int m = (int(p[0]) + int(p[1]) + int(p[2])) / 3;
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t(std::clamp(int(float(p[c]) + float(m - int(p[c])) * amount), 0, 255));
+    });
+}
+
+void desaturateRectWeighted(agg::rendering_buffer& buffer, const CRect& rect, float amount, float redWeight,
+                            float greenWeight, float blueWeight)
+{
+    eachPixel(buffer, rect, [=](uint8_t* p) {
+        int w = int((redWeight * p[0] + greenWeight * p[1] + blueWeight * p[2]) / 3.0f);
+        if (w > 254)
+            w = 255;
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t(std::clamp(int(float(p[c]) + float(w - int(p[c])) * amount), 0, 255));
+    });
+}
+
+void scaleRectPixels(agg::rendering_buffer& buffer, const CRect& rect, float factor)
+{
+    eachPixel(buffer, rect, [factor](uint8_t* p) {
+        for (int c = 0; c < 4; ++c)
+            p[c] = uint8_t(std::clamp(int(float(p[c]) * factor), 0, 255));
+    });
+}
+
+}  // namespace Merra

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "lib/Merra_CDrawContext.h"
+
+namespace Merra {
+
+class CAggRenderer;
+class IOSBitmap;
+
+// The software draw context: the drawing interface rasterised by a CAggRenderer into a pixel
+// buffer. Serves bitmaps (bound to their pixels through setRenderer) and off-screen painting.
+// Unlike the OpenGL context it applies the global alpha when a colour or gradient is set, so a
+// change of global alpha reaches only colours set after it. Without a renderer every operation
+// does nothing.
+class CDrawContext_AGG : public CDrawContext {
+public:
+    // Without a frame the context renders into a bitmap of its own of the clip's size (1 x 1),
+    // drawn bottom-up as GDI reads it.
+    CDrawContext_AGG(CFrame* frame, void* systemContext, void* window);
+    ~CDrawContext_AGG() override;
+
+    // Drops what the context owns and draws through the renderer, which it does not own.
+    void setRenderer(CAggRenderer* renderer);
+    CAggRenderer* getRenderer() { return renderer; }
+    IOSBitmap* getOSBitmap() { return osBitmap; }
+    // Bitmaps put their own pixel block here after setRenderer.
+    void setOSBitmap(IOSBitmap* bitmap) { osBitmap = bitmap; }
+
+    void setGlobalAlpha(float alpha) override;
+    void setGlobalAlphaByte(uint8_t alpha) override;
+    float getGlobalAlpha() override;
+    int32_t getGlobalAlphaByte() override;
+    void drawLine(double x1, double y1, double x2, double y2) override;
+    void moveTo(const CPoint& point) override;
+    void lineTo(const CPoint& point) override;
+    void drawPolyline(const CPoint* points, const int32_t& count) override;
+    void drawPolygon(const CPoint* points, const int32_t& count, CDrawStyle style, bool close,
+                     bool transform) override;
+    void drawRect(const CRect& rect, CDrawStyle style) override;
+    // The third radius goes to the bottom-right corner, the fourth to the bottom-left.
+    void drawRoundRectCorners(const CRect& rect, float radius1, float radius2, float radius3, float radius4,
+                              CDrawStyle style) override;
+    void drawRoundRect(const CRect& rect, float radius, CDrawStyle style) override;
+    void drawArc(const CRect& rect, float startAngle, float sweepAngle, CDrawStyle style) override;
+    void drawEllipse(const CRect& rect, CDrawStyle style) override;
+    // Blends the pixel in the row above the point.
+    void drawPointXY(double x, double y, const CColor& colour) override;
+    CColor getPointColour(double x, double y) override;
+    void fillRectGradientStyle(const CRect& rect, float radiusX, float radiusY, int32_t kind) override;
+    void drawPolygonInRect(const double* pairs, int32_t count, bool close, const CRect& rect, CDrawStyle style,
+                           bool evenOdd) override;
+    void setLineStyle(int32_t style) override;
+    int32_t getLineStyle() override { return lineStyle; }
+    void setLineWidth(double width) override;
+    double getLineWidth() override { return lineWidth; }
+    // The whole buffer, clip ignored.
+    void clear(const CColor& colour) override;
+    void clearTransparent() override;
+    void setDrawMode(CDrawMode mode) override;
+    CDrawMode getDrawMode() override { return drawMode; }
+    void setClipRect(const CRect& clip) override;
+    CRect getClipRect(const CRect& newClip) override;
+    CRect getClipRectLocal() override;
+    // Without a frame the clip becomes (0, 0, 1000, 1000).
+    void resetClipRect() override;
+    void setFillColor(const CColor& colour) override;
+    CColor getFillColor() override { return fillColor; }
+    void setFrameColor(const CColor& colour) override;
+    CColor getFrameColor() override { return frameColor; }
+    void setFontColor(const CColor& colour) override { fontColor = colour; }
+    CColor getFontColor() override { return fontColor; }
+    void setFont(CFontDesc* font, const double& size, const int32_t& style, int32_t extra = -1) override;
+    CFontDesc*& getFont() override { return font; }
+    double getFontSize() override { return fontSize; }
+    int32_t getFontSizeInt() override;
+    float getStringWidth(const char* text) override;
+    // Right-aligned text is anchored one pixel left of the right edge. Without the font-colour
+    // flag the text takes the current fill colour.
+    float drawString(const char* text, const CRect& rect, bool useFontColour, CTextAlignment alignment) override;
+    float drawStringRotated(const char*, const CRect&, double, CTextAlignment) override { return 0.0f; }
+    void setFontBlur(float) override {}
+    // Profile 1 spreads the change over the whole diagonal, 2 over its middle half, 0.5 over more.
+    void fillRectLinearGradient(const CRect& rect, const CColor& start, const CColor& end, double spread) override;
+    void fillRectLinearGradientVertical(const CRect& rect, const CColor& start, const CColor& middle,
+                                        const CColor& end) override;
+    void fillRectGradient2(const CRect&, float, float, const CColor&, const CColor&) override {}
+    void drawBitmap(const CRect&, CBitmap*, const CPoint&, uint8_t) override {}
+    void fillRadialGradient(const CPoint&, float, const CColor&, const CColor&) override {}
+    void* getPathStorage() override { return renderer; }
+
+private:
+    // The renderer's fill and outline for a shape of the style; false draws nothing.
+    bool applyStyle(CDrawStyle style);
+    void strokeLines();
+    CRect device(const CRect& rect) const;
+    void clipRenderer();
+
+    CFontDesc* font = nullptr;  // not counted
+    CColor fontColor;
+    CPoint pen;  // device coordinates
+    double lineWidth = 1.0;
+    CColor frameColor;
+    CColor fillColor;
+    int32_t lineStyle = 0;
+    CDrawMode drawMode = 0;
+    CRect clipRect;  // device coordinates
+    bool ownsRenderer = false;
+    CAggRenderer* renderer = nullptr;
+    IOSBitmap* osBitmap = nullptr;
+    double fontSize = 0.0;
+};
+
+}  // namespace Merra

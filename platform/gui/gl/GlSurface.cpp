@@ -1,0 +1,147 @@
+#include "platform/gui/gl/GlSurface.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+
+#include "platform/gui/window/X11WindowSystem.h"
+
+namespace gl {
+
+namespace {
+
+GlewInitFunction glewInitOverride = nullptr;
+
+unsigned initialiseGlew()
+{
+    return glewInitOverride ? glewInitOverride() : unsigned(glewInit());
+}
+
+}  // namespace
+
+void setGlewInitForTesting(GlewInitFunction init)
+{
+    glewInitOverride = init;
+}
+
+struct GlSurface::Glx {
+    Display* display = nullptr;
+    XVisualInfo* visual = nullptr;
+
+    ~Glx()
+    {
+        if (visual)
+            XFree(visual);
+    }
+};
+
+std::unique_ptr<GlSurface> GlSurface::open(gui::WindowSystem& system, uintptr_t parent, int width, int height)
+{
+    std::unique_ptr<GlSurface> surface(new GlSurface());
+    surface->glx_ = std::make_unique<Glx>();
+    Glx& glx = *surface->glx_;
+    auto* x11 = dynamic_cast<gui::X11WindowSystem*>(&system);
+    if (x11)
+        glx.display = static_cast<Display*>(x11->display());
+
+    int errorBase = 0, eventBase = 0;
+    if (!glx.display || !glXQueryExtension(glx.display, &errorBase, &eventBase)) {
+        surface->failures_.push_back({GlStep::kVisual, GLX_NO_EXTENSION, "no GLX on this display"});
+    } else {
+        int attributes[] = {GLX_RGBA,         GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE,   8,
+                            GLX_BLUE_SIZE,    8,                GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE,   24,
+                            GLX_STENCIL_SIZE, 8,                None};
+        glx.visual = glXChooseVisual(glx.display, DefaultScreen(glx.display), attributes);
+        if (!glx.visual)
+            surface->failures_.push_back({GlStep::kVisual, GLX_BAD_VISUAL, "no visual with the wanted buffers"});
+    }
+
+    if (glx.visual) {
+        system.lastError();
+        surface->window_ = system.createChild(parent, width, height, glx.visual->visualid);
+        if (!surface->window_) {
+            const unsigned long error = system.lastError();
+            surface->failures_.push_back(
+                {GlStep::kVisual, error ? error : GLX_BAD_VISUAL, "the visual does not fit the parent window"});
+            XFree(glx.visual);
+            glx.visual = nullptr;
+        }
+    }
+    if (!surface->window_) {
+        surface->window_ = system.createChild(parent, width, height);
+        if (!surface->window_)
+            return surface;
+    }
+
+    if (glx.visual) {
+        system.lastError();
+        GLXContext context = glXCreateContext(glx.display, glx.visual, nullptr, True);
+        XSync(glx.display, False);
+        const unsigned long error = system.lastError();
+        if (context && error == 0) {
+            surface->context_ = context;
+            return surface;
+        }
+        if (context)
+            glXDestroyContext(glx.display, context);
+        surface->failures_.push_back({GlStep::kContext, error ? error : GLX_BAD_CONTEXT, "the context could not be made"});
+    } else {
+        surface->failures_.push_back({GlStep::kContext, GLX_BAD_CONTEXT, "no visual for a context"});
+    }
+    return surface;
+}
+
+GlSurface::~GlSurface()
+{
+    if (context_) {
+        GLXContext context = static_cast<GLXContext>(context_);
+        if (glXGetCurrentContext() == context)
+            glXMakeCurrent(glx_->display, None, nullptr);
+        glXDestroyContext(glx_->display, context);
+    }
+    window_.reset();
+}
+
+bool GlSurface::makeCurrent()
+{
+    if (!context_ || !window_)
+        return false;
+    return glXMakeCurrent(glx_->display, GLXDrawable(window_->handle()), static_cast<GLXContext>(context_)) == True;
+}
+
+void GlSurface::doneCurrent()
+{
+    if (glx_->display)
+        glXMakeCurrent(glx_->display, None, nullptr);
+}
+
+bool GlSurface::initGlew()
+{
+    const unsigned code = initialiseGlew();
+    if (code == GLEW_OK)
+        return true;
+    const GLubyte* text = glewGetErrorString(GLenum(code));
+    failures_.push_back({GlStep::kGlew, code, text ? reinterpret_cast<const char*>(text) : ""});
+    return false;
+}
+
+bool GlSurface::beginPaint(int width, int height)
+{
+    if (!makeCurrent())
+        return false;
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glViewport(0, 0, width, height);
+    glOrtho(0.0, double(width), 0.0, double(height), 0.0, 100.0);
+    return true;
+}
+
+void GlSurface::endPaint()
+{
+    if (!context_ || !window_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
+        return;
+    glXSwapBuffers(glx_->display, GLXDrawable(window_->handle()));
+    glXMakeCurrent(glx_->display, None, nullptr);
+    XFlush(glx_->display);
+}
+
+}  // namespace gl

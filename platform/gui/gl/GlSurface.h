@@ -1,0 +1,76 @@
+#pragma once
+
+// An OpenGL surface on the window platform: a child window with a double-buffered visual (red,
+// green, blue and alpha of 8 bits, 24 depth and 8 stencil bits) and a legacy (compatibility)
+// GLX context on it. The context is current only while its owner starts GL and paints. GUI
+// thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/window/NativeWindow.h"
+#include "platform/gui/window/WindowSystem.h"
+
+namespace gl {
+
+// What could not be made, with the code to show for it.
+enum class GlStep {
+    kVisual,   // no GLX, or no visual with the wanted buffers
+    kContext,  // no context on the window
+    kGlew,     // GLEW's initialisation failed
+};
+
+struct GlFailure {
+    GlStep step;
+    // kVisual: GLX's code (3 no extension, 4 no such visual). kContext: the X error seen, else
+    // GLX's 5 (bad context). kGlew: GLEW's code.
+    unsigned long code;
+    std::string text;  // GLEW's text for kGlew; else what went wrong, in words
+};
+
+class GlSurface {
+public:
+    // A child of the parent of the given size. Without GLX or a fitting visual the window is
+    // made with the system's own visual and gets no context; failures() then tells why. Only
+    // when the window itself cannot be made is window() null.
+    static std::unique_ptr<GlSurface> open(gui::WindowSystem& system, uintptr_t parent, int width, int height);
+    ~GlSurface();
+    GlSurface(const GlSurface&) = delete;
+    GlSurface& operator=(const GlSurface&) = delete;
+
+    gui::NativeWindow* window() const { return window_.get(); }
+    bool hasContext() const { return context_ != nullptr; }
+    const std::vector<GlFailure>& failures() const { return failures_; }
+
+    // False without a context, or when it cannot be made current on the window.
+    bool makeCurrent();
+    // Leaves no context current on this thread.
+    void doneCurrent();
+    // With this surface's context current (or with none, which fails): initialises GLEW.
+    // True on success; else the failure is added to failures() and returned by lastFailure().
+    bool initGlew();
+    const GlFailure* lastFailure() const { return failures_.empty() ? nullptr : &failures_.back(); }
+
+    // A paint: makes the context current and sets up the fixed-function matrices of the frame
+    // (identity, then the projection: viewport (0, 0, width, height), orthographic 0..width,
+    // 0..height, 0..100). False, with nothing done, when the context cannot be made current.
+    bool beginPaint(int width, int height);
+    // Ends a paint: swaps the buffers and leaves no context current.
+    void endPaint();
+
+private:
+    GlSurface() = default;
+    struct Glx;
+    std::unique_ptr<Glx> glx_;
+    std::unique_ptr<gui::NativeWindow> window_;
+    void* context_ = nullptr;
+    std::vector<GlFailure> failures_;
+};
+
+// Seam for tests: the function that initialises GLEW (GLEW's own when null).
+using GlewInitFunction = unsigned (*)();
+void setGlewInitForTesting(GlewInitFunction init);
+
+}  // namespace gl
