@@ -272,7 +272,8 @@ public:
     mod_target_t* getSendTarget(int32_t owner, int32_t send);
     RouteGainEntry* getRouteGainEntry(int32_t owner, int32_t route);
     float* getChannel(int32_t channel) { return channels_[channel]; }
-    const float* getChannelMeter(int32_t owner) const { return channelMeters_[owner]; }
+    // Owner 0..7 an oscillator (the mixer's meter slot), 8..19 a drum slot.
+    const float* getChannelMeter(int32_t owner);
     CVAOnePoleFilter& getDCFilter(int32_t channel) { return dcFilters_[channel]; }
 
     // Every active voice of the slot ends at the next collection.
@@ -464,7 +465,8 @@ private:
     CChord oscillatorChords_[kNumOscillators];
     int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
-    // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.
+    // The meter values (left, right) that the drum slots' amplifier entries feed; the
+    // oscillators' go into the mixer's meter block.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};
 
 };

@@ -8,6 +8,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -188,7 +189,9 @@ ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t k
     case kRouteAmp:
         if (validModuleIndex(route.index, 4))
             if (ProcessingEntry* entry = emit(kEntryAmp, route.index)) {
-                float* meter = channelMeters_[ownerSlot(kind, owner)];
+                // Oscillator generators meter into the mixer's slots 0..7.
+                float* meter = kind == kOwnerKindOscillator && owner < kNumOscillators ? mixer_->getMeterSlot(owner)
+                                                                                       : channelMeters_[ownerSlot(kind, owner)];
                 entry->leftMeter = meter;
                 entry->rightMeter = meter + 1;
             }
@@ -342,4 +345,11 @@ void CModuleDispatcher::markRouteGainTargetsUsed(int32_t kind, int32_t owner)
     for (RouteGainEntry& entry : routeGains_[ownerSlot(kind, owner)])
         if (ModTargetEntry* listed = entry.target ? modHandler_->findTargetEntry(entry.target) : nullptr)
             listed->inactive = 1;
+}
+
+const float* CModuleDispatcher::getChannelMeter(int32_t owner)
+{
+    if (owner < 0 || owner >= kNumOscillators + kNumDrumSlots)
+        return nullptr;
+    return owner < kNumOscillators ? mixer_->getMeterSlot(owner) : channelMeters_[owner];
 }

@@ -17,6 +17,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -290,6 +291,28 @@ CFilterModule* CQuorvel::getFilterModule(int32_t index)
 {
     CModuleKeeper* keeper = getModuleKeeper();
     return keeper ? dynamic_cast<CFilterModule*>(keeper->getModule(kModuleFilter, index)) : nullptr;
+}
+
+CMasterFilter* CQuorvel::getMasterFilter() { return dispatcher_ ? dispatcher_->getMasterFilter() : nullptr; }
+
+void CQuorvel::setFilterPostProcess(int32_t filter, int32_t mode)
+{
+    if (filter == -1) {
+        if (CMasterFilter* master = getMasterFilter())
+            master->setPostMode(mode);
+    } else if (CFilterModule* module = getFilterModule(filter)) {
+        module->setPostMode(mode);
+    }
+}
+
+int32_t CQuorvel::getFilterPostProcess(int32_t filter)
+{
+    if (filter == -1) {
+        CMasterFilter* master = getMasterFilter();
+        return master ? master->getPostMode() : 0;
+    }
+    CFilterModule* module = getFilterModule(filter);
+    return module ? module->getPostMode() : 0;
 }
 
 void CQuorvel::setAmpLabel(int32_t amp, const char* label)

@@ -29,6 +29,7 @@ class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
 class CQuorvelEditor;
+class CMasterFilter;
 class CQuorvelParam;
 struct mod_target_t;
 
@@ -222,6 +223,12 @@ public:
     int32_t getFilterEnvelopeAssignment(int32_t filter) const;
     // Filter module i as the keeper holds it; none when there is no such module.
     CFilterModule* getFilterModule(int32_t index);
+    // The dispatcher's master filter; none before the engine is built.
+    CMasterFilter* getMasterFilter();
+    // Post mode 0 "DIST", 1 "DIST2", 2 "COMB" of filter 0..3, or of the master filter for -1.
+    // Other filter numbers are ignored (or read as 0).
+    void setFilterPostProcess(int32_t filter, int32_t mode);
+    int32_t getFilterPostProcess(int32_t filter);
 
 private:
     // Created before and destroyed after everything that uses them.

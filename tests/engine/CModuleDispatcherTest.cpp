@@ -354,6 +354,7 @@ TEST_F(CModuleDispatcherTest, APairEnabledAgainStartsWithClearedDCFilters)
     source.attach(engine);
     Destinations out;
     engine.core().setAuxOutputEnabled(0, true);
+    enginetest::settleMasterMixer(engine.core());
     dispatcher().renderBlock(out.pointers, 1);
     const float first = out.storage[2][0];
     for (int32_t b = 0; b < 20; ++b)

@@ -113,6 +113,7 @@ TEST_F(CQuorvelProcessTest, MasterGainIsAppliedOnce)
 {
     source.busInput[1] = 0.5f;
     source.attach(engine);
+    enginetest::bypassMasterFilter(core());  // exact levels of the pair
     core().setMasterGain("-6dB");
     HostBlocks blocks(256);
     blocks.process(core(), 256);
@@ -127,6 +128,7 @@ TEST_F(CQuorvelProcessTest, DisabledPairsAreZeroAndTheMainPairAlwaysSounds)
     for (int32_t c = 2; c < 8; ++c)
         source.engineChannel[c] = 0.25f;
     source.attach(engine);
+    enginetest::bypassMasterFilter(core());  // exact levels of the pairs
     core().setAuxOutputEnabled(0, true);
     core().setAuxOutputEnabled(1, true);
     HostBlocks blocks(128);
@@ -151,6 +153,8 @@ TEST_F(CQuorvelProcessTest, AHostWithFewerPairsGetsOnlyItsOwn)
 {
     source.busInput[1] = 0.5f;
     source.attach(engine);
+    enginetest::bypassMasterFilter(core());  // the exact level of the pair
+    enginetest::settleMasterMixer(core());
     HostBlocks blocks(64);
     blocks.process(core(), 64, 120.0f, 1);
     EXPECT_NEAR(blocks.channel(0)[10], 0.5f, 1e-6f);
@@ -161,6 +165,9 @@ TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSki
 {
     source.busInput[1] = 0.5f;
     source.attach(engine);
+    // The converters' restart is compared bit for bit; the master filter keeps its state
+    // through silencing.
+    enginetest::bypassMasterFilter(core());
     core().setSampleRate(48000.0);
     HostBlocks blocks(480);
     blocks.process(core(), 480);
@@ -200,6 +207,8 @@ TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSki
     TestSignalSource freshSource;
     freshSource.busInput[1] = 0.5f;
     freshSource.attach(fresh);
+    enginetest::bypassMasterFilter(fresh.core());
+    enginetest::settleMasterMixer(fresh.core());
     fresh.core().setMasterGain("0dB");
     fresh.core().setSampleRate(48000.0);
     HostBlocks freshBlocks(480);
@@ -265,6 +274,8 @@ TEST_F(CQuorvelProcessTest, SwitchingAnOutputResetsTheConvertersOnlyOnAChange)
 {
     source.busInput[1] = 0.5f;
     source.attach(engine);
+    // The converters' restart is compared bit for bit; the master filter keeps its state
+    // through silencing.
     core().setSampleRate(48000.0);
     HostBlocks blocks(480);
     blocks.process(core(), 480);

@@ -6,7 +6,9 @@
 #include "framework/IProcessContext.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -51,5 +53,21 @@ private:
     std::vector<std::vector<float>> buffers_;
     std::vector<float*> pointers_;
 };
+
+// Switches the master filter off, for tests of the core's pairs that compare exact values or
+// silence: the open master filter (the one-pole low-pass at its top cutoff) takes a few tenths
+// of a dB off a constant while it settles and keeps a short tail.
+inline void bypassMasterFilter(CQuorvel& core)
+{
+    core.getPresetHolder()->masterFilterParams[0] = 0.0f;
+    core.getDispatcher()->setMasterFilterParam(0);
+}
+
+// The first block after construction ramps the master volume from the stored 0.5 to its gain
+// 1; tests of a first block's exact level start after that ramp.
+inline void settleMasterMixer(CQuorvel& core)
+{
+    core.getDispatcher()->getMasterMixer()->process(nullptr, 0);
+}
 
 }  // namespace enginetest

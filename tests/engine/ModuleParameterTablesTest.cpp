@@ -191,7 +191,6 @@ TEST(ModuleParameterTables, ValueOnlyFormatters)
         {"Q", shaper[3], 0.25f, "0.250"},
         {"Q negative", shaper[6], -1.0f, "-1.000"},
         // Rows whose own text comes later show the default display of their kind.
-        {"resonance mode, percent", CMasterFilter::descriptorTable()[5], 1.0f, "100.00%"},
         {"drum pitch, plain", CDrumKitModule::descriptorTable()[0], 3.0f, "3.00"},
         {"drum sample start, plain", CDrumKitModule::descriptorTable()[7], 0.5f, "0.50"},
         {"trance gate speed, integer", tranceGateParameterTable()[1], 2.0f, "2"},

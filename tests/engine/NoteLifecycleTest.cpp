@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "CoreProcessTestSupport.h"
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CoreNotifications.h"
@@ -226,6 +227,9 @@ TEST_F(NoteLifecycle, AnIdleEnvelopeFadesTheVoiceOver263Frames)
 TEST_F(NoteLifecycle, AFadedVoiceStaysSilentWhileItsEndWaitsForTheLock)
 {
     voices.modules.constantOutput = true;
+    // The silence after the fade is measured at the output: the master filter's tail is not
+    // the voice's.
+    enginetest::bypassMasterFilter(voices.engine.core());
     dispatcher().noteOn(60, 1.0f, 0, 0);
     const std::vector<float> before = voices.render(2);
     ASSERT_GT(std::fabs(before.back()), 1e-3f);

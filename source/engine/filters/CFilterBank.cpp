@@ -130,8 +130,11 @@ void CFilterBank::setFilterType(int32_t key)
     left_->setMode(row.mode);
     right_->setMode(row.mode);
     resetModels();
-    // The drive and comb post-processors are reset here once they run; the flag is kept.
     postFlag_ = row.post;
+    if (postFlag_) {
+        combPost_.reset();
+        drivePost_.reset();
+    }
     update_ = true;
 }
 
@@ -205,6 +208,7 @@ void CFilterBank::retrigger(int32_t frameOffset)
     // frame, where process clears them.
     countdown_ = frameOffset;
     outputGain_ = 1.0f;
+    resetPostProcessorOfMode();
     resonance_ = resonanceTarget_;
     combOffsetKey_ = -1;
     running_ = false;
@@ -216,6 +220,7 @@ void CFilterBank::reset()
 {
     outputGain_ = 1.0f;
     resetModels();
+    resetPostProcessorOfMode();
     combOffsetKey_ = -1;
     running_ = false;
 }
@@ -254,8 +259,37 @@ void CFilterBank::updateCoefficients()
         model->updateCoefficients();
     }
     update_ = false;
-    if (!running_)
+    if (postFlag_) {
+        if (postMode_ == 2)
+            programComb();
+        else if (postMode_ == 0 || postMode_ == 1)
+            drivePost_.setAmount(drive_);
+    }
+    if (!running_) {
+        drivePost_.reset();
         resetModels();
+    }
+}
+
+void CFilterBank::resetPostProcessorOfMode()
+{
+    if (!postFlag_)
+        return;
+    if (postMode_ == 0)
+        drivePost_.reset();
+    else
+        combPost_.reset();
+}
+
+void CFilterBank::programComb()
+{
+    const double drive = drive_;
+    const double m = (0.495 * double(cutoff_) + 0.5 * double(combA_) * double(combB_)) * (drive * double(combScale_));
+    const double o = std::isfinite(m) ? std::clamp(m, 0.0, 1.0) : 0.0;
+    const double delay = (1.0 - o) * 88.0 + 1.0;
+    combPost_.core().program(static_cast<float>(delay), static_cast<float>(0.7 * drive),
+                             static_cast<float>(std::pow(10.0, -0.1 * drive)),
+                             static_cast<float>(std::clamp(10.0 * drive, 0.0, 1.0)));
 }
 
 void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to, float step)
@@ -319,8 +353,14 @@ void CFilterBank::process(float* left, float* right, int32_t frames)
         }
     }
     outputGain_ = target;
-    // Post-processing (drive, oversampled drive, comb) runs here once it is built; the post
-    // flag and mode are kept for it.
+    if (postFlag_) {
+        switch (postMode_) {
+        case 0: drivePost_.saturate(left, right, frames); break;
+        case 1: drivePost_.saturateOversampled(left, right, frames); break;
+        case 2: combPost_.process(left, right, frames); break;
+        default: break;
+        }
+    }
     if (countdown_ <= 0)
         running_ = true;
 }

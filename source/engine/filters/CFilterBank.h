@@ -6,6 +6,7 @@
 #include "source/engine/filters/CCombFilter.h"
 #include "source/engine/filters/CDiodeLadderFilter.h"
 #include "source/engine/filters/CFMFilter.h"
+#include "source/engine/filters/CFilterPostProcessor.h"
 #include "source/engine/filters/CFilter_Multimode.h"
 #include "source/engine/filters/CKThreeFiveFilter.h"
 #include "source/engine/filters/CMoogLadderFilter.h"
@@ -75,6 +76,8 @@ public:
     float getTarget(int32_t kind) const;
     bool isRunning() const { return running_; }
     bool hasPostProcessing() const { return postFlag_; }
+    const CPostProcess_Comb& getCombPostProcessor() const { return combPost_; }
+    const CPostProcess_Drive& getDrivePostProcessor() const { return drivePost_; }
     // The selected pair.
     CBasicFilter* getLeftModel() const { return left_; }
     CBasicFilter* getRightModel() const { return right_; }
@@ -83,6 +86,9 @@ private:
     void updateCoefficients();
     float targetGain();
     void resetModels();
+    // The post-processor a retrigger or reset clears: the drive in post mode 0, else the comb.
+    void resetPostProcessorOfMode();
+    void programComb();
     void runFrames(float* left, float* right, int32_t from, int32_t to, float step);
 
     int32_t combOffsetKey_ = -1;
@@ -124,6 +130,8 @@ private:
     CBasicFilter* left_ = &onePole_[0];
     CBasicFilter* right_ = &onePole_[1];
     bool postFlag_ = false;
+    CPostProcess_Comb combPost_;
+    CPostProcess_Drive drivePost_;
     bool resoModeAvailable_ = true;
     float combScale_ = 1.0f;
 };

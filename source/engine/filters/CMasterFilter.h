@@ -2,24 +2,116 @@
 
 #include <cstdint>
 
+#include "source/engine/filters/CFilterBank.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 
-// The filter on the summed output. This build passes the main pair unchanged.
+class CModHandler;
+struct mod_target_t;
+
+// The filter on the summed main output (and in the filter insert effect): one stereo filter
+// bank programmed once per block from eight smoothed, globally modulated parameters, with a
+// post gain of -12..+12 dB.
+//
+// Threads: the owner serialises every call (the dispatcher on the audio thread, holding the
+// processing lock for applyParameter and the state operations). Nothing allocates after
+// construction.
 class CMasterFilter : public CBasicModule {
 public:
     static constexpr int32_t kNumParams = 8;
 
+    enum Parameter : int32_t {
+        kEnable = 0,
+        kCutoff,
+        kResonance,
+        kAdditional,
+        kType,
+        kResoMode,
+        kGain,
+        kKeytrack,
+    };
+
+    // The block of eight normalised values the owner keeps; none gives the filter its own,
+    // filled with the initial values.
     explicit CMasterFilter(float* parameters);
+    ~CMasterFilter() override;
 
     // The eight host parameters of the master filter, in parameter order.
     static const param_descriptor_t* descriptorTable();
 
-    void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
-    void process(float** /*channels*/, int32_t /*frames*/) {}
-    void updateFilter() {}
-    void applyParameter(int32_t /*row*/) {}
+    // Filters channels[0] and channels[1] in place.
+    void process(float** channels, int32_t frames);
+    // Restarts the bank from the unmodulated parameters.
+    void updateFilter();
+    void applyParameter(int32_t number);
+    void setTargetModulation(int32_t number, float modulation, float offset);
+    void setPostMode(int32_t mode);
+    int32_t getPostMode() const { return postMode_; }
+    bool isResoModeAvailable() const { return bank_.isResoModeAvailable(); }
+    // The resonance-mode list of a type; a negative type means the current Type value.
+    int32_t getModeListIndex(int32_t type) const;
+    // The note the bank's key tracking takes; 60 unless the owner writes another.
+    void setKeyNote(int32_t note) { keyNote_ = note; }
+    int32_t getKeyNote() const { return keyNote_; }
+
+    bool isEnabled() const { return enabled_; }
+    const char* getTypeId() const { return typeId_; }
+    int32_t getAdditionalKind() const { return additionalKind_; }
+    float* getParameters() { return parameters_; }
+    const CFilterBank& getBank() const { return bank_; }
+    mod_target_t* getModTarget(int32_t number) const { return targets_[number].target; }
+
+    bool canRemove() override { return false; }
+    void loadStateDefault(Core::CDataStore* store) { loadState(store, 0, 0); }
+    void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    void saveState(Core::CDataStore* store) override;
+    void resetVoiceStates() override {}
+    void copyFrom(CBasicModule* /*other*/) override {}
+    void refreshIdleDisplay() override {}
+    void registerAtModMatrix(CModHandler* handler) override;
+
+    // The change callback of every target of the filter.
+    static void onTargetChanged(mod_target_t* target);
 
 private:
+    struct Smoother {
+        int32_t parameter = 0;
+        float minValue = 0.0f;
+        float maxValue = 1.0f;
+        float coefficient = 0.05f;
+        uint16_t steps = 0;
+        float value = 0.0f;
+    };
+    struct TargetOwner {
+        CMasterFilter* module = nullptr;
+        int32_t parameter = 0;
+    };
+    struct TargetRecord {
+        TargetOwner owner;
+        float modulation = 0.0f;
+        float offset = 0.0f;
+        mod_target_t* target = nullptr;
+    };
+    enum SmootherIndex : int32_t { kGainSmoother = 0, kCutoffSmoother, kResonanceSmoother, kAdditionalSmoother };
+
+    void step(Smoother& smoother);
+    // The modulated normalised value; smoothed parameters start from their smoother.
+    float modulated(int32_t number) const;
+    void programBank(float c, float r, float a);
+    int32_t resoModeWord(float value) const;
+
+    float ownParameters_[kNumParams] = {};
     float* parameters_;
+    bool enabled_ = true;
+    bool update_ = true;
+    int32_t keyNote_ = 60;
+    char typeId_[32] = "";
+    int32_t postMode_ = 0;
+    int32_t additionalKind_ = 0;
+    float lastCutoff_ = 0.0f;
+    float lastResonance_ = 0.0f;
+    float lastAdditional_ = 0.0f;
+    Smoother smoothers_[4];
+    CFilterBank bank_;
+    TargetRecord targets_[kNumParams];
 };

@@ -4,10 +4,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/CDataStore.h"
+#include "CORE/LittleEndian.h"
+#include "source/engine/dsp/GainRamp.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/presets/ModuleParameterBlock.h"
+#include "source/presets/StoredValue.h"
+
 namespace {
 
-constexpr int32_t kOutputMeterSlot = 24;
-constexpr int32_t kNumPairs = 17;
+constexpr const char* kSection = "master mixer";
+constexpr const char* kParameterFolder = "master mixer/parameters";
+constexpr int32_t kStateVersion = 100;
+// A peak hold that falls by about 0.87 dB per 1,000 frames.
+constexpr double kMeterFall = 0.9999;
 
 // Four running peaks break the chain of dependent maxima; a NaN is skipped in each, as it is
 // in a single running peak, so the result is the same.
@@ -23,12 +35,10 @@ float peakOf(const float* channel, int32_t frames)
     return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 }
 
-void scale(float** block, int32_t frames, float gain)
-{
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < frames; ++i)
-            block[c][i] *= gain;
-}
+// A value that is not a number counts as 0.
+float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+
+void ignoreTargetChange(mod_target_t* /*target*/) {}
 
 // Range 0..2 puts the initial gain 1 at the middle of the knob.
 // clang-format off
@@ -50,27 +60,184 @@ const param_descriptor_t* CMasterMixer::descriptorTable()
     return descriptors.rows;
 }
 
-CMasterMixer::CMasterMixer(float* storedValues, const uint8_t* outputEnables)
-    : storedValues_(storedValues), outputEnables_(outputEnables)
+CMasterMixer::CMasterMixer(float* storedValues, const uint8_t* outputEnables) : outputEnables_(outputEnables)
 {
+    float* values = storedValues ? storedValues : ownValues_;
+    for (int32_t v = 0; v < kNumParams; ++v)
+        volumes_[v].stored = &values[v];
+    restartSmoothers();
+}
+
+void CMasterMixer::restartSmoothers()
+{
+    // The last gains start at the stored normalised values, so the first block ramps from there.
+    for (VolumeState& volume : volumes_) {
+        volume.smoothed = *volume.stored;
+        volume.lastGain = *volume.stored;
+        volume.steps = 0;
+    }
+}
+
+void CMasterMixer::step(VolumeState& volume)
+{
+    const float stored = *volume.stored;
+    volume.smoothed = volume.smoothed + 1e-19f + (stored - volume.smoothed) * 0.05f;
+    if (++volume.steps > 400) {
+        volume.steps = 0;
+        if (std::fabs(stored - volume.smoothed) < 1e-5f)
+            volume.smoothed = stored;
+    }
+    if (!std::isfinite(volume.smoothed))
+        volume.smoothed = clamp01(stored);
+}
+
+float CMasterMixer::gainOf(const VolumeState& volume)
+{
+    const float s = volume.smoothed;
+    const float m = volume.modulation;
+    const float x = s + (m > 0.0f ? (1.0f - s) * m : s * m) + volume.offset;
+    return 0.0f + clamp01(x) * 2.0f;
+}
+
+void CMasterMixer::setModulation(int32_t volume, float modulation, float offset)
+{
+    if (volume < 0 || volume >= kNumParams)
+        return;
+    volumes_[volume].modulation = modulation;
+    volumes_[volume].offset = offset;
+}
+
+void CMasterMixer::process(float** channels, int32_t frames)
+{
+    VolumeState& master = volumes_[kMaster];
+    step(master);
+    const float g = gainOf(master);
+    const float e = master.lastGain;
+    master.lastGain = g;
+    if (!channels || frames <= 0 || (g == e && g == 1.0f))
+        return;
+    for (int32_t p = 0; p < kNumPairs; ++p) {
+        if (!pairEnabled(p) || !channels[2 * p] || !channels[2 * p + 1])
+            continue;
+        ApplyGainRampStereo(channels[2 * p], channels[2 * p + 1], e, g, frames);
+    }
+}
+
+void CMasterMixer::renderSum(VolumeState& volume, float factor, int32_t meterSlot, float** voiceBlock, int32_t frames)
+{
+    step(volume);
+    const float h = gainOf(volume) * factor;
+    // Shared by all voices: each voice's ramp starts where the previous one's ended.
+    ApplyGainRampStereo(voiceBlock[0], voiceBlock[1], volume.lastGain, h, frames);
+    volume.lastGain = h;
+    if (isMetering()) {
+        accumulated_[2 * meterSlot] += peakOf(voiceBlock[0], frames);
+        accumulated_[2 * meterSlot + 1] += peakOf(voiceBlock[1], frames);
+    }
+}
+
+void CMasterMixer::renderOscillatorSum(float** voiceBlock, int32_t frames)
+{
+    renderSum(volumes_[kOscillators], kOscillatorSumFactor, kOscillatorSumMeterSlot, voiceBlock, frames);
+}
+
+void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames)
+{
+    renderSum(volumes_[kDrumKit], kDrumKitSumFactor, kDrumKitSumMeterSlot, voiceBlock, frames);
 }
 
 void CMasterMixer::processMeters(float** channels, int32_t frames)
 {
     float left = 0.0f;
     float right = 0.0f;
-    for (int32_t p = 0; p < kNumPairs; ++p) {
-        if (p > 0 && !(outputEnables_ && outputEnables_[p]))
+    for (int32_t p = 0; channels && p < kNumPairs; ++p) {
+        if (!pairEnabled(p) || !channels[2 * p] || !channels[2 * p + 1])
             continue;
         left = std::max(left, peakOf(channels[2 * p], frames));
         right = std::max(right, peakOf(channels[2 * p + 1], frames));
     }
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
-    std::memcpy(displayed_, accumulated_, sizeof(displayed_));
+    if (!isMetering()) {
+        for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
+            displayed_[i].store(accumulated_[i], std::memory_order_relaxed);
+    } else {
+        const float k = static_cast<float>(std::pow(kMeterFall, double(std::max(frames, 0))));
+        for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i) {
+            const float shown = displayed_[i].load(std::memory_order_relaxed);
+            displayed_[i].store(accumulated_[i] > shown ? accumulated_[i] : shown * k, std::memory_order_relaxed);
+        }
+    }
     std::memset(accumulated_, 0, sizeof(accumulated_));
 }
 
-void CMasterMixer::renderOscillatorSum(float** voiceBlock, int32_t frames) { scale(voiceBlock, frames, kOscillatorSumFactor); }
+float* CMasterMixer::getMeterSlot(int32_t slot)
+{
+    return slot >= 0 && slot < kNumMeterSlots ? &accumulated_[2 * slot] : nullptr;
+}
 
-void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames) { scale(voiceBlock, frames, kDrumKitSumFactor); }
+float CMasterMixer::getDisplayedMeter(int32_t slot, int32_t channel) const
+{
+    if (slot < 0 || slot >= kNumMeterSlots || channel < 0 || channel > 1)
+        return 0.0f;
+    return displayed_[2 * slot + channel].load(std::memory_order_relaxed);
+}
+
+void CMasterMixer::registerNames(CModHandler* handler)
+{
+    if (!handler)
+        return;
+    const param_descriptor_t* table = descriptorTable();
+    for (int32_t v = 0; v < kNumParams; ++v) {
+        VolumeState& volume = volumes_[v];
+        mod_target_t* target = createModTarget(nullptr, table[v].idFormat, table[v].nameFormat, &volume.modulation, this,
+                                               v, v, ignoreTargetChange);
+        if (!target)
+            continue;
+        target->offsets = &volume.offset;
+        target->perVoice = 0;
+        target->moduleKind = kParamKindMixer;
+        target->moduleIndex = 0;
+        target->parameterId = v;
+        handler->registerTarget(target, "MIXER");
+    }
+}
+
+void CMasterMixer::saveState(Core::CDataStore* store)
+{
+    if (!store)
+        return;
+    store->set_folder(kSection);
+    putStoredInt(store, "version", kStateVersion);
+    putStoredInt(store, "num_params", kNumParams);
+    store->set_folder(kParameterFolder);
+    float values[kNumParams];
+    uint8_t quick[4 * kNumParams];
+    for (int32_t v = 0; v < kNumParams; ++v) {
+        values[v] = *volumes_[v].stored;
+        uint32_t bits;
+        std::memcpy(&bits, &values[v], 4);
+        Core::write_le32(quick + 4 * v, bits);
+    }
+    store->set_data("quick_load", quick, sizeof quick);
+    saveModuleParameters(store, values, descriptorTable(), kNumParams, 0, 1, 0);
+}
+
+void CMasterMixer::loadState(Core::CDataStore* store)
+{
+    if (store) {
+        store->set_folder(kSection);
+        int32_t version = 0;
+        int32_t count = 0;
+        const bool hasVersion = getStoredInt(store, "version", &version);
+        const bool hasCount = getStoredInt(store, "num_params", &count);
+        if (hasVersion && version == kStateVersion && hasCount && count == kNumParams) {
+            store->set_folder(kParameterFolder);
+            float values[kNumParams];
+            loadModuleParameters(values, store, kNumParams, descriptorTable(), kNumParams, 0, 1, 0, nullptr, nullptr);
+            for (int32_t v = 0; v < kNumParams; ++v)
+                *volumes_[v].stored = values[v];
+        }
+    }
+    restartSmoothers();
+}

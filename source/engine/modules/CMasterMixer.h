@@ -1,40 +1,84 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "source/engine/parameters/param_descriptor_t.h"
 
+namespace Core {
+class CDataStore;
+}
 class CModHandler;
 
-// The instrument's three mix volumes and its level meters. This build holds the volumes at
-// their initial values (gain 1), so only the fixed per-voice factors act; the meter slots are
-// cleared once per block.
+// The instrument's three mix volumes (master, oscillators, drum kit) and its level meters: a
+// block of 27 left/right slots into which amplifiers, voices and the output add peaks during
+// a block, turned into peak-hold display values after it.
+//
+// Threads: the volume and meter steps run on the audio thread under the dispatcher's lock; host
+// and editor threads write the stored values; the editor reads the display values and writes
+// the metering switch, each read and written whole.
 class CMasterMixer {
 public:
     static constexpr int32_t kNumParams = 3;
     static constexpr int32_t kNumMeterSlots = 27;
+    static constexpr int32_t kNumPairs = 17;
+    static constexpr int32_t kOutputMeterSlot = 24;
+    static constexpr int32_t kDrumKitSumMeterSlot = 25;
+    static constexpr int32_t kOscillatorSumMeterSlot = 26;
     static constexpr float kOscillatorSumFactor = 0.15848932f;  // -16 dB
     static constexpr float kDrumKitSumFactor = 0.31622776f;     // -10 dB
+
+    enum Volume : int32_t { kMaster = 0, kOscillators, kDrumKit };
 
     // Master, oscillator and drum-kit volume, in parameter order.
     static const param_descriptor_t* descriptorTable();
 
-    // The three stored values and the core's 17 output-pair enables.
+    // The three stored values and the core's 17 output-pair enables; with no stored values the
+    // mixer keeps its own at the initial 0.5.
     CMasterMixer(float* storedValues, const uint8_t* outputEnables);
 
-    // Master volume 1: the pairs stay as they are.
-    void process(float** /*channels*/, int32_t /*frames*/) {}
+    // Master volume on every enabled pair of the 34 channels.
+    void process(float** channels, int32_t frames);
     void processMeters(float** channels, int32_t frames);
-    float getModulatedVolume() const { return 1.0f; }
+    // The master gain from the current smoothed value and modulation, without a step.
+    float getModulatedVolume() const { return gainOf(volumes_[kMaster]); }
     void renderOscillatorSum(float** voiceBlock, int32_t frames);
     void renderDrumKitSum(float** voiceBlock, int32_t frames);
-    float* getMeterSlot(int32_t slot) { return &accumulated_[2 * slot]; }
-    const float* getDisplayedMeter(int32_t slot) const { return &displayed_[2 * slot]; }
-    void registerNames(CModHandler* /*handler*/) {}
+    // A slot's accumulator pair (left, right); none outside 0..26.
+    float* getMeterSlot(int32_t slot);
+    // What the meters show: channel 0 left, 1 right.
+    float getDisplayedMeter(int32_t slot, int32_t channel) const;
+    void setMetering(bool on) { metering_.store(on, std::memory_order_relaxed); }
+    bool isMetering() const { return metering_.load(std::memory_order_relaxed); }
+    void registerNames(CModHandler* handler);
+    void saveState(Core::CDataStore* store);
+    void loadState(Core::CDataStore* store);
+
+    // The matrix's (or a test's) modulation of a volume.
+    void setModulation(int32_t volume, float modulation, float offset);
+    float getLastGain(int32_t volume) const { return volumes_[volume].lastGain; }
+    float getSmoothedValue(int32_t volume) const { return volumes_[volume].smoothed; }
 
 private:
-    float* storedValues_;
+    struct VolumeState {
+        float* stored = nullptr;
+        float smoothed = 0.5f;
+        float modulation = 0.0f;
+        float offset = 0.0f;
+        uint16_t steps = 0;
+        float lastGain = 0.5f;
+    };
+
+    static void step(VolumeState& volume);
+    static float gainOf(const VolumeState& volume);
+    void renderSum(VolumeState& volume, float factor, int32_t meterSlot, float** voiceBlock, int32_t frames);
+    bool pairEnabled(int32_t pair) const { return pair == 0 || (outputEnables_ && outputEnables_[pair]); }
+    void restartSmoothers();
+
+    float ownValues_[kNumParams] = {0.5f, 0.5f, 0.5f};
     const uint8_t* outputEnables_;
+    VolumeState volumes_[kNumParams];
+    std::atomic<bool> metering_{false};
     float accumulated_[2 * kNumMeterSlots] = {};
-    float displayed_[2 * kNumMeterSlots] = {};
+    std::atomic<float> displayed_[2 * kNumMeterSlots] = {};
 };

@@ -1,0 +1,331 @@
+#include "source/engine/filters/CMasterFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "source/engine/filters/FilterTypeTable.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/presets/StoredValue.h"
+#include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace {
+
+using F = CMasterFilter;
+
+struct Pair {
+    std::vector<float> left;
+    std::vector<float> right;
+    float* channels[2];
+
+    explicit Pair(std::vector<float> signal) : left(signal), right(std::move(signal))
+    {
+        channels[0] = left.data();
+        channels[1] = right.data();
+    }
+};
+
+// Renders in sub-blocks of 64 as the dispatcher does.
+void render(CMasterFilter& filter, Pair& pair)
+{
+    for (size_t at = 0; at < pair.left.size(); at += 64) {
+        float* block[2] = {pair.left.data() + at, pair.right.data() + at};
+        filter.process(block, int32_t(std::min<size_t>(64, pair.left.size() - at)));
+    }
+}
+
+void set(CMasterFilter& filter, int32_t number, float value)
+{
+    filter.getParameters()[number] = value;
+    filter.applyParameter(number);
+}
+
+std::vector<uint8_t> savedBytes(CMasterFilter& filter)
+{
+    Core::CDataStore store;
+    filter.saveState(&store);
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+}  // namespace
+
+TEST(CMasterFilter, StartsFromTheInitialValuesAsAnOpenEnabledLowPass)
+{
+    CMasterFilter filter(nullptr);
+    EXPECT_TRUE(filter.isEnabled());
+    EXPECT_EQ(filter.getParameters()[F::kCutoff], 1.0f);
+    EXPECT_NEAR(filter.getParameters()[F::kResoMode], 1.0f / 11.0f, 1e-7f);
+    EXPECT_EQ(filter.getParameters()[F::kGain], 0.5f);
+    EXPECT_EQ(filter.getKeyNote(), 60);
+    // Gain 0 dB: the 4.0 before and the 0.25 after the bank cancel; a low tone passes.
+    Pair pair(testsupport::sine(200.0, 44100.0, 4096, 0.25f));
+    render(filter, pair);
+    EXPECT_NEAR(testsupport::rms(pair.left, 2048), 0.25 / std::sqrt(2.0), 0.01);
+}
+
+TEST(CMasterFilter, DisabledPassesThePairBitForBit)
+{
+    CMasterFilter filter(nullptr);
+    set(filter, F::kGain, 1.0f);
+    set(filter, F::kCutoff, 0.2f);
+    set(filter, F::kEnable, 0.0f);
+    EXPECT_FALSE(filter.isEnabled());
+    const std::vector<float> input = testsupport::noise(1024, 7, 0.5f);
+    Pair pair(input);
+    render(filter, pair);
+    EXPECT_EQ(pair.left, input);
+    EXPECT_EQ(pair.right, input);
+}
+
+TEST(CMasterFilter, SwitchingOnRestartsTheBankAndStayingOnDoesNot)
+{
+    auto prepare = [](CMasterFilter& f) {
+        set(f, F::kType, 5.0f / 47.0f);
+        set(f, F::kCutoff, 0.4f);
+        set(f, F::kResonance, 0.8f);
+    };
+    CMasterFilter used(nullptr);
+    prepare(used);
+    Pair history(testsupport::noise(64 * 20, 3, 0.5f));
+    render(used, history);
+
+    CMasterFilter fresh(nullptr);
+    prepare(fresh);
+    fresh.updateFilter();
+    const std::vector<float> next = testsupport::noise(256, 4, 0.5f);
+    Pair expected(next);
+    render(fresh, expected);
+
+    // Staying on: the resonant bank rings on from its history.
+    CMasterFilter stayed(nullptr);
+    prepare(stayed);
+    Pair stayedHistory(testsupport::noise(64 * 20, 3, 0.5f));
+    render(stayed, stayedHistory);
+    stayed.applyParameter(F::kEnable);
+    Pair stayedOut(next);
+    render(stayed, stayedOut);
+    EXPECT_NE(stayedOut.left, expected.left);
+
+    // Enable 0 with a modulation of 0.6 switches on (0.6 > 0.5) and restarts.
+    set(used, F::kEnable, 0.0f);
+    EXPECT_FALSE(used.isEnabled());
+    used.setTargetModulation(F::kEnable, 0.6f, 0.0f);
+    used.applyParameter(F::kEnable);
+    EXPECT_TRUE(used.isEnabled());
+    Pair out(next);
+    render(used, out);
+    EXPECT_EQ(out.left, expected.left);
+    EXPECT_EQ(out.right, expected.right);
+}
+
+TEST(CMasterFilter, GainScalesTheFilteredOutput)
+{
+    const std::vector<float> input = testsupport::noise(2048, 9, 0.2f);
+    auto renderAt = [&](float gain) {
+        float parameters[F::kNumParams] = {1, 1, 0, 0, 0, 1.0f / 11.0f, gain, 0};
+        CMasterFilter filter(parameters);
+        Pair pair(input);
+        render(filter, pair);
+        return testsupport::rms(pair.left);
+    };
+    const double unity = renderAt(0.5f);
+    // The gain smoother starts at its value, so every block carries the full factor.
+    EXPECT_NEAR(renderAt(0.0f) / unity, 0.25118864, 1e-4);
+    EXPECT_NEAR(renderAt(1.0f) / unity, 3.9810717, 1e-3);
+}
+
+TEST(CMasterFilter, TypeResoModeAndKeyNoteProgramTheBank)
+{
+    CMasterFilter filter(nullptr);
+    Pair pair(testsupport::noise(64, 1, 0.1f));
+    set(filter, F::kResoMode, 1.0f);
+    render(filter, pair);
+    EXPECT_EQ(filter.getBank().getUserWord(), 11);
+    set(filter, F::kResoMode, 0.0f);
+    render(filter, pair);
+    EXPECT_EQ(filter.getBank().getUserWord(), 0);
+
+    set(filter, F::kType, 1.0f);
+    EXPECT_STREQ(filter.getTypeId(), getFilterType(47).id);
+    EXPECT_EQ(filter.getBank().getFilterType(), getFilterType(47).bankKey);
+    EXPECT_EQ(filter.getModeListIndex(-1), getFilterType(47).resoModeList);
+
+    // Key tracking: unwritten the note is 60, so only the model's offset moves the cutoff.
+    set(filter, F::kType, 5.0f / 47.0f);
+    set(filter, F::kKeytrack, 1.0f);
+    render(filter, pair);
+    const float offset = filter.getBank().getLeftModel()->getKeyTrackOffset();
+    EXPECT_FLOAT_EQ(filter.getBank().getCutoffShift(), offset);
+    filter.setKeyNote(72);
+    render(filter, pair);
+    EXPECT_FLOAT_EQ(filter.getBank().getCutoffShift(), 12.0f + offset);
+}
+
+TEST(CMasterFilter, KeyNoteRaisesTheLevelAboveALowCutoff)
+{
+    auto levelAt = [](int32_t note) {
+        CMasterFilter filter(nullptr);
+        set(filter, F::kType, 5.0f / 47.0f);
+        set(filter, F::kCutoff, 0.35f);
+        set(filter, F::kKeytrack, 1.0f);
+        filter.setKeyNote(note);
+        filter.updateFilter();
+        Pair pair(testsupport::sine(3000.0, 44100.0, 4096, 0.2f));
+        render(filter, pair);
+        return testsupport::rms(pair.left, 2048);
+    };
+    EXPECT_GT(levelAt(96), 2.0 * levelAt(60));
+}
+
+TEST(CMasterFilter, RegistersFiveGlobalTargetsAndANegativeRouteClosesTheCutoff)
+{
+    enginetest::EngineTestHarness harness;
+    CModHandler& matrix = harness.matrix();
+    for (const char* name : {"MasterFLT_Enable", "MasterFLT_Cutoff", "MasterFLT_Resonance", "MasterFLT_Additional",
+                             "MasterFLT_Gain"}) {
+        SCOPED_TRACE(name);
+        mod_target_t* target = matrix.findTargetByName(name);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->perVoice, 0);
+        EXPECT_EQ(target->moduleKind, kParamKindMasterFilter);
+    }
+    EXPECT_EQ(matrix.findTargetByName("MasterFLT_Keytrack"), nullptr);
+    EXPECT_EQ(matrix.findTargetByName("MasterFLT_Cutoff")->defaultSlotMode, 1);
+    EXPECT_EQ(matrix.findTargetByName("MasterFLT_Gain")->defaultSlotMode, 0);
+
+    // What a route writes: the value array and the change callback, once per block.
+    CMasterFilter* filter = harness.core().getMasterFilter();
+    ASSERT_NE(filter, nullptr);
+    auto levelWith = [&](float modulation) {
+        mod_target_t* cutoff = matrix.findTargetByName("MasterFLT_Cutoff");
+        filter->updateFilter();
+        Pair pair(testsupport::sine(8000.0, 44100.0, 64 * 40, 0.2f));
+        for (size_t at = 0; at < pair.left.size(); at += 64) {
+            cutoff->values[0] = modulation;
+            cutoff->changeCallback(cutoff);
+            float* block[2] = {pair.left.data() + at, pair.right.data() + at};
+            filter->process(block, 64);
+        }
+        return testsupport::rms(pair.left, 64 * 20);
+    };
+    const double open = levelWith(0.0f);
+    EXPECT_LT(levelWith(-0.6f), 0.5 * open);
+}
+
+TEST(CMasterFilter, SaveLoadSaveGivesIdenticalBytes)
+{
+    CMasterFilter filter(nullptr);
+    set(filter, F::kType, 5.0f / 47.0f);
+    set(filter, F::kCutoff, 0.3f);
+    set(filter, F::kResonance, 0.7f);
+    set(filter, F::kGain, 0.25f);
+    filter.setPostMode(2);
+    const std::vector<uint8_t> first = savedBytes(filter);
+
+    CMasterFilter other(nullptr);
+    Core::CDataStore store;
+    store.load_from_memory(first.data(), uint32_t(first.size()));
+    other.loadStateDefault(&store);
+    EXPECT_STREQ(other.getTypeId(), getFilterType(5).id);
+    EXPECT_EQ(other.getPostMode(), 2);
+    EXPECT_EQ(other.getBank().getPostMode(), 2);
+    EXPECT_NEAR(other.getParameters()[F::kCutoff], 0.3f, 1e-6f);
+    EXPECT_EQ(savedBytes(other), first);
+}
+
+TEST(CMasterFilter, LoadsOtherCountsAndHostileStatesSafely)
+{
+    CMasterFilter source(nullptr);
+    set(source, F::kType, 12.0f / 47.0f);
+    set(source, F::kCutoff, 0.6f);
+    const std::vector<uint8_t> saved = savedBytes(source);
+
+    struct Row {
+        const char* name;
+        const char* typeId;
+        uint32_t typeIdSize;
+        const char* post;
+        int32_t count;
+        float cutoff;
+        const char* expectedType;
+        int32_t expectedPost;
+    };
+    const Row rows[] = {
+        {"COMBX loads Type 47", "COMBX", 6, "COMB", 8, 0.6f, "COMBX", 2},
+        {"unknown id keeps the stored type", "NOPE", 5, "DIST2", 8, 0.6f, getFilterType(12).id, 1},
+        {"id without its end mark, unknown post", "MOOG-LP4", 8, "XX", 8, 0.6f, "MOOG-LP4", 0},
+        {"another parameter count", "NOPE", 5, "", 6, 0.6f, getFilterType(12).id, 0},
+        {"cutoff not a number", "NOPE", 5, "DIST", 8, std::nanf(""), getFilterType(12).id, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Core::CDataStore store;
+        store.load_from_memory(saved.data(), uint32_t(saved.size()));
+        store.set_folder("master_filter");
+        putStoredInt(&store, "num_params_per_filter", row.count);
+        store.set_folder("master_filter/parameters");
+        store.update_data("type_id", row.typeId, row.typeIdSize);
+        store.update_data("post_process", row.post, uint32_t(std::strlen(row.post) + 1));
+        // A quick-load block of the wrong size is ignored.
+        const uint8_t shortBlock[5] = {};
+        if (row.count != 8)
+            store.update_data("quick_load", shortBlock, sizeof shortBlock);
+        if (std::isnan(row.cutoff)) {
+            // Records carry plain values; a value that is not a number leaves the default.
+            float quick[8];
+            for (float& q : quick)
+                q = row.cutoff;
+            store.update_data("quick_load", quick, sizeof quick);
+        }
+        CMasterFilter other(nullptr);
+        other.loadState(&store, 0, 0);
+        EXPECT_STREQ(other.getTypeId(), row.expectedType);
+        EXPECT_EQ(other.getPostMode(), row.expectedPost);
+        if (std::string(row.typeId) == "COMBX") {
+            EXPECT_EQ(other.getParameters()[F::kType], 1.0f);
+            EXPECT_EQ(other.getModeListIndex(-1), 1);
+        }
+        Pair pair(testsupport::noise(64 * 8, 2, 0.5f));
+        render(other, pair);
+        for (float v : pair.left)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    // Without any key: the defaults (Cutoff default 0, a closed low-pass), post mode 0.
+    Core::CDataStore empty;
+    CMasterFilter other(nullptr);
+    other.setPostMode(2);
+    other.loadState(&empty, 0, 0);
+    EXPECT_EQ(other.getPostMode(), 0);
+    EXPECT_EQ(other.getParameters()[F::kCutoff], 0.0f);
+}
+
+TEST(CMasterFilter, ResonanceModeTextFollowsTheMasterFiltersType)
+{
+    enginetest::EngineTestHarness harness;
+    CMasterFilter* filter = harness.core().getMasterFilter();
+    ASSERT_NE(filter, nullptr);
+    const param_descriptor_t& row = CMasterFilter::descriptorTable()[F::kResoMode];
+    ASSERT_NE(row.displayCallback, nullptr);
+    float cell = 0.0f;
+    CQuorvelParam parameter(&row, kParamKindMasterFilter, 0, 5, &harness.core(), nullptr, false, &cell);
+    char text[kParamTextCapacity];
+    for (const int32_t type : {0, 47}) {
+        SCOPED_TRACE(type);
+        set(*filter, F::kType, float(type) / 47.0f);
+        const int32_t list = getFilterType(type).resoModeList;
+        row.displayCallback(text, &parameter, 1.0f, 0);
+        const char* expected = getFilterModeOptions(list)[1];
+        EXPECT_EQ(std::string(text), std::string(expected, std::strcspn(expected, "\n")));
+    }
+}
