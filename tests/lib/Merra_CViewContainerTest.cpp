@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "lib/CFrame.h"
-#include "lib/CViewContainer.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(CViewContainer, RemoveAllReleasesOrHandsBackUnderTheFrameLock)
 
     container->removeAll(true);
     EXPECT_TRUE(lockedAtRelease);
-    EXPECT_EQ(container->getNumViews(), 0);
+    EXPECT_EQ(container->getNbViews(), 0);
     EXPECT_EQ(kept->getReferenceCount(), 1);
     EXPECT_EQ(kept->getParentView(), nullptr);
     EXPECT_FALSE(lockedElsewhere(&frame));
@@ -55,7 +55,7 @@ TEST(CViewContainer, RemoveAllReleasesOrHandsBackUnderTheFrameLock)
     kept->forget();
 }
 
-TEST(CViewContainer, VisibilityReachesTheChildrenAndDirtinessDoesNot)
+TEST(CViewContainer, VisibilityReachesTheChildrenAndMarksThemForRedrawing)
 {
     Merra::CViewContainer container;
     auto* child = new Merra::CView;
@@ -64,9 +64,8 @@ TEST(CViewContainer, VisibilityReachesTheChildrenAndDirtinessDoesNot)
     EXPECT_FALSE(child->isVisible());
     container.setVisible(true);
     EXPECT_TRUE(child->isVisible());
-    container.setDirty(true);
+    EXPECT_TRUE(child->isDirty());
     EXPECT_TRUE(container.isDirty());
-    EXPECT_FALSE(child->isDirty());
     EXPECT_TRUE(container.removeView(child, true));
     EXPECT_FALSE(container.removeView(child, true));
 }
