@@ -1,6 +1,9 @@
 #include "source/editor/CQuorvelEditor.h"
 
+#include <cstdio>
+
 #include "framework/IPluginParameter.h"
+#include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
@@ -25,3 +28,9 @@ void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
 }
 
 void CQuorvelEditor::onNotify(const char* message) { calls_.record(message); }
+
+void CQuorvelEditor::showDetectedChord(const CChord* chord)
+{
+    std::snprintf(detectedChord_, sizeof(detectedChord_), "%s", chord ? chord->getFullName() : "");
+    calls_.record("showDetectedChord", chord ? chord->getNoteCount() : -1);
+}

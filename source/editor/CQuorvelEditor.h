@@ -6,6 +6,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "source/engine/StandInCallLog.h"
 
+class CChord;
 class CQuorvel;
 
 // The plug-in's editor object, as far as the core reaches it: one per instance, living as long
@@ -30,6 +31,12 @@ public:
     using RefreshObserver = void (*)(void* context, Ostra::IPluginParameter* parameter);
     void setRefreshObserver(RefreshObserver observer, void* context);
 
+    // The chord display: called on the audio thread while open; keeps the chord's full name
+    // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
+    void showDetectedChord(const CChord* chord);
+    // The name last shown; read while the audio thread is not showing one.
+    const char* getDetectedChordName() const { return detectedChord_; }
+
 protected:
     void onNotify(const char* message) override;
 
@@ -39,4 +46,5 @@ private:
     std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
+    char detectedChord_[32] = {};
 };

@@ -18,6 +18,7 @@
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
+#include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -196,6 +197,8 @@ public:
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
+    // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
+    CChordTracker* getChordTracker() { return &chordTracker_; }
     CModuleKeeper* getModuleKeeper();
     // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
     uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
@@ -245,6 +248,10 @@ private:
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     void allocateOutputBuffer();
+    // The 17 trackers with the dispatcher as callback, the arpeggiators' key ranges and the
+    // editor's chord display as passive listener.
+    void init_chord_detection();
+    static void showChordInEditor(void* context, const CChord* chord, int32_t flag);
 
     LockPair locks_;
     Ostra::OstraCallback* callback_;
@@ -283,6 +290,7 @@ private:
     int32_t hostCount_ = 0;
     float spareCell_ = 0.0f;
     std::unique_ptr<libFX::CSampleRateConverter> converters_[kNumOutputPairs];
+    CChordTracker chordTracker_;
     double frameOffsetRatio_ = 1.0;
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;
