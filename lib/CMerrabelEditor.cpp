@@ -1,8 +1,10 @@
 #include "lib/CMerrabelEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/IdleList.h"
+#include "lib/Merra_CView.h"
 
 namespace Merra {
 
@@ -51,6 +53,44 @@ void CMerrabelEditor::notify(const char* message)
 int32_t CMerrabelEditor::registerControl(const char* /*parameterKey*/, CControl* /*control*/)
 {
     return 0;
+}
+
+void CMerrabelEditor::registerView(CView* view, Ostra::IPluginParameter* parameter)
+{
+    if (!parameter || !view)
+        return;
+    std::vector<CView*>& views = views_[parameter];
+    if (std::find(views.begin(), views.end(), view) == views.end())
+        views.push_back(view);
+}
+
+void CMerrabelEditor::unregisterView(CView* view, Ostra::IPluginParameter* parameter)
+{
+    auto found = views_.find(parameter);
+    if (found == views_.end())
+        return;
+    std::vector<CView*>& views = found->second;
+    auto at = std::find(views.begin(), views.end(), view);
+    if (at != views.end())
+        views.erase(at);
+}
+
+void CMerrabelEditor::parameterChanged(Ostra::IPluginParameter* parameter, CView* source)
+{
+    auto found = views_.find(parameter);
+    if (found == views_.end())
+        return;
+    // A view may bind or unbind while it follows the change: walk a copy.
+    const std::vector<CView*> views = found->second;
+    for (CView* view : views)
+        if (view != source)
+            view->updateFromParameter(parameter);
+}
+
+const std::vector<CView*>* CMerrabelEditor::getRegisteredViews(Ostra::IPluginParameter* parameter) const
+{
+    auto found = views_.find(parameter);
+    return found == views_.end() ? nullptr : &found->second;
 }
 
 int32_t CMerrabelEditor::onWheel(float /*distance*/) { return 0; }

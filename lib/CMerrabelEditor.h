@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "framework/IPluginEditor.h"
 
@@ -10,6 +12,8 @@ class IPluginParameter;
 }
 
 namespace Merra {
+
+class CView;
 
 // The editor base every product editor derives from: opens a frame in the host's window,
 // reports its size with the zoom applied and is animated by idle calls.
@@ -31,6 +35,25 @@ public:
     virtual void updateAllParameters() {}
     // Every view registered for the parameter updates itself from it; any thread.
     virtual void parameterChanged(Ostra::IPluginParameter* /*parameter*/, int32_t /*flags*/) {}
+    // The views that show a parameter, in registration order; a view is listed once.
+    void registerView(CView* view, Ostra::IPluginParameter* parameter);
+    void unregisterView(CView* view, Ostra::IPluginParameter* parameter);
+    // Every view listed for the parameter except the one that made the change follows it.
+    virtual void parameterChanged(Ostra::IPluginParameter* parameter, CView* source);
+    const std::vector<CView*>* getRegisteredViews(Ostra::IPluginParameter* parameter) const;
+
+    // The edit gestures that views send on to the host, in order.
+    enum class EditKind { kBegin, kPerform, kEnd };
+    struct EditCall {
+        EditKind kind;
+        Ostra::IPluginParameter* parameter;
+    };
+    virtual void beginEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kBegin, parameter}); }
+    virtual void performEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kPerform, parameter}); }
+    virtual void endEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kEnd, parameter}); }
+    const std::vector<EditCall>& getEditCalls() const { return edits_; }
+    void clearEditCalls() { edits_.clear(); }
+
     int32_t onWheel(float distance) override;
     int32_t onKeyDown(CKeyCode* key) override;
     int32_t onKeyUp(CKeyCode* key) override;
@@ -53,6 +76,8 @@ private:
     int32_t frameWidth_;
     int32_t frameHeight_;
     double zoomFactor_ = 1.0;
+    std::map<Ostra::IPluginParameter*, std::vector<CView*>> views_;
+    std::vector<EditCall> edits_;
 };
 
 }  // namespace Merra

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "InsertFXTestSupport.h"
-#include "lib/CFrame.h"
+#include "lib/Merra_CFrame.h"
 #include "source/fx/CInsertFX.h"
 
 namespace {
@@ -256,7 +256,7 @@ TEST(CInsertFX, EditorOperationsReachTheEditorOnlyWhenThereIsOne)
     effect->rebuildEditor();
     effect->setSendMode(true);
     effect->detachEditor();
-    EXPECT_EQ(container->getNumViews(), 0);
+    EXPECT_EQ(container->getNbViews(), 0);
     effect->setSendMode(false);
 
     effect->createEditor();
@@ -276,7 +276,7 @@ TEST(CInsertFX, EditorOperationsReachTheEditorOnlyWhenThereIsOne)
     effect->rebuildEditor();
     EXPECT_EQ(editor->getCalls(),
               (std::vector<std::string>{"setVisible:0", "removeAll:1", "applySkinLayout", "refreshDisplay"}));
-    EXPECT_EQ(editor->getNumViews(), 0);
+    EXPECT_EQ(editor->getNbViews(), 0);
 
     editor->clearCalls();
     effect->setSendMode(true);

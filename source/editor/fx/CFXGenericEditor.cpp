@@ -64,8 +64,8 @@ void CFXGenericEditor::setVisible(bool visible)
     Merra::CViewContainer::setVisible(visible);
 }
 
-void CFXGenericEditor::removeAll(bool withForget)
+bool CFXGenericEditor::removeAll(bool withForget)
 {
     record(withForget ? "removeAll:1" : "removeAll:0");
-    Merra::CViewContainer::removeAll(withForget);
+    return Merra::CViewContainer::removeAll(withForget);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/CViewContainer.h"
+#include "lib/Merra_CViewContainer.h"
 
 class CInsertFX;
 
@@ -30,7 +30,7 @@ public:
     virtual void applyUndo(const void* data, int32_t size, bool undo);
 
     void setVisible(bool visible) override;
-    void removeAll(bool withForget) override;
+    bool removeAll(bool withForget = true) override;
 
     CInsertFX* getEffect() const { return effect_; }
     Merra::CViewContainer* getContainer() const { return container_; }
