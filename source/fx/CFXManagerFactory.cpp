@@ -6,6 +6,7 @@
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/vintage/VintageEffects.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 26:
+        return createVintageChorus();
+    case 27:
+        return createVintageFlanger();
+    case 28:
+        return createVintagePhaser();
     case 32:
         return new CFXClipper();
     default:
