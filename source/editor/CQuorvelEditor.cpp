@@ -1,6 +1,8 @@
 #include "source/editor/CQuorvelEditor.h"
 
 #include "framework/IPluginParameter.h"
+#include "CORE/CDataStore.h"
+#include "source/presets/StoredValue.h"
 #include "source/engine/CQuorvel.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
@@ -25,3 +27,22 @@ void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
 }
 
 void CQuorvelEditor::onNotify(const char* message) { calls_.record(message); }
+
+void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)
+{
+    store->set_folder("EDITOR_STATES");
+    putStoredString(store, "page_state", pageState);
+}
+
+void CQuorvelEditor::loadEditorStates(Core::CDataStore* store)
+{
+    store->set_folder("EDITOR_STATES");
+    pageState = getStoredText(store, "page_state");
+}
+
+void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
+{
+    lastMessageTitle = title ? title : "";
+    lastMessageText = text ? text : "";
+    calls_.record("showMessageFromPreset");
+}

@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "lib/CMerrabelEditor.h"
 #include "source/engine/StandInCallLog.h"
 
 class CQuorvel;
+namespace Core {
+class CDataStore;
+}
 
 // The plug-in's editor object, as far as the core reaches it: one per instance, living as long
 // as the core, with a window that opens and closes on the host's request. Its pages are not
@@ -29,6 +33,16 @@ public:
     // Told of every parameter refresh as it happens (tests watch the order of a change).
     using RefreshObserver = void (*)(void* context, Ostra::IPluginParameter* parameter);
     void setRefreshObserver(RefreshObserver observer, void* context);
+
+    // The editor's named states in "EDITOR_STATES", which stays the current folder. The pages
+    // that own states are not built: one text, "page_state", stands for them.
+    void saveEditorStates(Core::CDataStore* store);
+    void loadEditorStates(Core::CDataStore* store);
+    std::string pageState;
+    // A message box with one "OK" button; recorded ("showMessageFromPreset") with its texts.
+    void showMessageFromPreset(const char* title, const char* text);
+    std::string lastMessageTitle;
+    std::string lastMessageText;
 
 protected:
     void onNotify(const char* message) override;
