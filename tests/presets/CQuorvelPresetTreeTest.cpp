@@ -22,6 +22,8 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
+#include "engine/CoreProcessTestSupport.h"
+#include "framework/MidiRecord.h"
 #include "support/engine/EngineTestHarness.h"
 
 using enginetest::EngineTestHarness;
@@ -696,6 +698,54 @@ TEST_F(CQuorvelPresetTreeTest, TruncatedRandomAndHostileBlobsLoadSafely)
     EXPECT_EQ(presets().voiceLimit, 64);
     EXPECT_EQ(core().getKeytrackCenterNote(), 0);
     EXPECT_EQ(presets().loadSteps.load(), 32);
+}
+
+std::vector<float> renderNote(CQuorvel& core)
+{
+    Ostra::MidiRecord on;
+    on.bytes[0] = 0x90;
+    on.bytes[1] = 57;
+    on.bytes[2] = 100;
+    Ostra::MidiList events{on};
+    core.processMidi(events);
+    enginetest::HostBlocks blocks(256);
+    std::vector<float> out;
+    for (int32_t b = 0; b < 24; ++b) {
+        blocks.process(core, 256);
+        out.insert(out.end(), blocks.channel(0).begin(), blocks.channel(0).end());
+    }
+    return out;
+}
+
+TEST_F(CQuorvelPresetTreeTest, ASecondCoreLoadedFromTheTreeRendersTheNoteAsTheFirstAndWritesTheSameTree)
+{
+    core().setMasterGain("0dB");
+    core().getModuleParameter(6, 0, 0)->setNormalized(0.3, 0);  // amplifier volume
+    for (int32_t k = 0; k < 4; ++k)
+        core().getModuleParameter(5, 0, k)->setNormalized(0.25 + 0.1 * k, 0);  // filter settings
+    ASSERT_TRUE(load(presets(), writeBlob(presets())));
+    const std::vector<uint8_t> tree = writeBlob(presets());
+
+    EngineTestHarness second;
+    ASSERT_TRUE(load(second.presets(), tree));
+    EXPECT_EQ(writeBlob(second.presets()), tree);
+    EngineTestHarness fresh;
+    fresh.core().setMasterGain("0dB");
+
+    const std::vector<float> first = renderNote(core());
+    const std::vector<float> loaded = renderNote(second.core());
+    const std::vector<float> other = renderNote(fresh.core());
+    double energy = 0.0;
+    double difference = 0.0;
+    double fromFresh = 0.0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        energy += double(first[i]) * first[i];
+        difference += std::abs(double(first[i]) - loaded[i]);
+        fromFresh += std::abs(double(first[i]) - other[i]);
+    }
+    EXPECT_GT(energy, 1e-3) << "the note sounds";
+    EXPECT_LT(difference, 1e-6 * double(first.size()));
+    EXPECT_GT(fromFresh, 1e-3) << "the settings change the sound";
 }
 
 TEST(CQuorvelPresetHolder, SettersCutTheirTextsAndMarkLayers)
