@@ -109,6 +109,8 @@ void CQuorvelPreset::writePresetData(void** data, uint32_t* size)
 
 void CQuorvelPreset::writePresetData(void** data, int32_t* size)
 {
+    // One store for every write: writes and loads take turns.
+    Core::Threads::ScopedLock guard(&lock);
     Core::CDataStore* s = &store;
     IPresetModules* modules = getModuleSet();
     CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
