@@ -1,8 +1,11 @@
 #include "source/editor/CQuorvelEditor.h"
 
+#include <cstdio>
+
 #include "framework/IPluginParameter.h"
 #include "CORE/CDataStore.h"
 #include "source/presets/StoredValue.h"
+#include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
@@ -45,4 +48,10 @@ void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
     lastMessageTitle = title ? title : "";
     lastMessageText = text ? text : "";
     calls_.record("showMessageFromPreset");
+}
+
+void CQuorvelEditor::showDetectedChord(const CChord* chord)
+{
+    std::snprintf(detectedChord_, sizeof(detectedChord_), "%s", chord ? chord->getFullName() : "");
+    calls_.record("showDetectedChord", chord ? chord->getNoteCount() : -1);
 }

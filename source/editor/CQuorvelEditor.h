@@ -7,6 +7,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "source/engine/StandInCallLog.h"
 
+class CChord;
 class CQuorvel;
 namespace Core {
 class CDataStore;
@@ -43,6 +44,11 @@ public:
     void showMessageFromPreset(const char* title, const char* text);
     std::string lastMessageTitle;
     std::string lastMessageText;
+    // The chord display: called on the audio thread while open; keeps the chord's full name
+    // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
+    void showDetectedChord(const CChord* chord);
+    // The name last shown; read while the audio thread is not showing one.
+    const char* getDetectedChordName() const { return detectedChord_; }
 
 protected:
     void onNotify(const char* message) override;
@@ -53,4 +59,5 @@ private:
     std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
+    char detectedChord_[32] = {};
 };

@@ -538,6 +538,8 @@ void CModuleDispatcher::reset()
     dcFilters_[0].reset();
     dcFilters_[1].reset();
     pool_->reset();
+    if (core_)
+        core_->getChordTracker()->reset();
     heldKeyCount_ = 0;
     sortedStale_ = true;
     tracker_.clear();

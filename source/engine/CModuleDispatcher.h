@@ -10,6 +10,8 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/engine/chords/CChord.h"
+#include "source/engine/chords/IChordTrackerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
@@ -45,7 +47,9 @@ struct voice_t;
 // dispatcher's own (CModuleSetVoices) drives the real modules and answers neutrally for the
 // others. A voice started without a routing block (by the pool's own callers) only counts down
 // a running fade; every voice is handed to the render hook that a test or harness installs.
-class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback, public CModuleListener {
+class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback,
+                          public CModuleListener,
+                          public IChordTrackerCallback {
 public:
     static constexpr int32_t kNumOscillators = 8;
     static constexpr int32_t kNumGeneratorSlots = 9;
@@ -194,6 +198,15 @@ public:
     // start again, or the held keys start when none sounds); takes the processing lock.
     void retriggerHeldNotes(int32_t g);
     uint64_t getNoteSerial() const { return noteSerial_; }
+
+    // ---- Chord tracker (audio thread, inside the core's processing lock) ---------------------
+    // Trackers 0..7 follow the oscillators, 8..15 the arpeggiators, 16 the drum kit.
+    void chordChanged(int32_t index, const CChord* oldChord, const CChord* newChord, float velocity,
+                      int32_t frameOffset) override;
+    void chordStarted(int32_t index, const CChord* chord, float velocity, int32_t frameOffset) override;
+    void chordStopped(int32_t index, const CChord* chord, int32_t frameOffset) override;
+    // The chord oscillator g's chord voices follow.
+    const CChord& getOscillatorChord(int32_t g) const { return oscillatorChords_[g & 7]; }
     int32_t getLastStartedVoice() const { return lastStartedVoice_; }
 
     // ---- Key zones and held keys ---------------------------------------------------------------
@@ -461,6 +474,7 @@ private:
     int32_t lastStartedVoice_ = -1;
     float pitchBend_ = 0.0f;
     bool replayingHeldKeys_ = false;
+    CChord oscillatorChords_[kNumOscillators];
     int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The mixer channels' meter values (left, right) that amplifier entries feed, per owner.

@@ -17,6 +17,7 @@ constexpr int32_t kPortaLegato = 1;
 constexpr int32_t kPortaPoly = 2;
 constexpr int32_t kPortaPolyLegato = 3;
 constexpr int32_t kArpTag = 1000;
+constexpr int32_t kChordTag = 2000;
 constexpr int32_t kNumPerVoiceEnvelopes = 8;
 
 bool validKey(int32_t key) { return key >= 0 && key < 128; }
@@ -340,6 +341,7 @@ int32_t CModuleDispatcher::startGeneratorNote(int32_t g, int32_t key, float velo
     if (!voice)
         return 0;
     fillVoice(voice, g, key, velocity, zoneGain, frameOffset, sourceTag, arpIndex, callerValue);
+    voice->chordId = chord ? static_cast<const CChord*>(chord)->getChordId() : 0;
     if (legatoPitch(slot)) {
         slot.monoVoices[0] = voice;
         voice->monoVoice = 1;
@@ -585,9 +587,12 @@ void CModuleDispatcher::retriggerHeldNotes(int32_t g)
                 continue;
             voice->fadeCountdown = int32_t(1.0 / double(voice->fadeStep));
             voice->released = 1;
-            // Chord voices come back as chord voices once the chord tracker keeps its chords.
+            // A voice of the oscillator's current chord comes back as a chord voice.
+            const CChord& chord = oscillatorChords_[g];
+            const bool ofChord = voice->chordId != 0 && voice->chordId == chord.getChordId();
             if (!voice->pairSecond)
-                startGeneratorNote(g, voice->playedKey, voice->velocity, 1.0f, 0, 0, -1, -1, nullptr, -1);
+                startGeneratorNote(g, voice->playedKey, voice->velocity, 1.0f, 0, ofChord ? kChordTag + g : 0, -1,
+                                   -1, ofChord ? &chord : nullptr, -1);
         }
     } else {
         for (int32_t i = 0; i < heldKeyCount_; ++i) {

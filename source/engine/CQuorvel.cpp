@@ -176,6 +176,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     presetHolder_.loadInitPreset();
     setMasterGain(CConfigStore::getValue("MasterGain").c_str());
     setDrumKitMidiOffStops(CConfigStore::getValue("DKModeMidiOff") == "true");
+    init_chord_detection();
 
     if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))
         Core::Threads::join_async(&expansionScan_);
@@ -475,6 +476,26 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     updateCpuMeter(engineFrames);
 }
 
+void CQuorvel::init_chord_detection()
+{
+    for (int32_t index = 0; index <= 16; ++index)
+        chordTracker_.createTracker(index, dispatcher_.get(), nullptr);
+    // After the trackers exist: making a tracker opens its range to every key.
+    for (int32_t i = 0; i < 8; ++i) {
+        const ArpKeySetting& range = presetHolder_.arpKeySettings[i];
+        chordTracker_.setKeyRangeLow(8 + i, range.lowestKey);
+        chordTracker_.setKeyRangeHigh(8 + i, range.highestKey);
+    }
+    chordTracker_.addPassiveListener(&CQuorvel::showChordInEditor, this);
+}
+
+void CQuorvel::showChordInEditor(void* context, const CChord* chord, int32_t /*flag*/)
+{
+    auto* self = static_cast<CQuorvel*>(context);
+    if (self->editor_ && self->editor_->isOpen())
+        self->editor_->showDetectedChord(chord);
+}
+
 void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
 {
     float** outputs = context->getOutputs();
@@ -495,6 +516,7 @@ void CQuorvel::handleTempo(float tempo)
         return;
     tempo_ = tempo;
     dispatcher_->setTempo(tempo);
+    chordTracker_.setTempo(tempo);
     if (editor_->isOpen())
         notify(Notify::HostTempoChanged);
 }
@@ -518,6 +540,7 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
                 channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
             fx->setPlaying(playing ? 1 : 0);
             fx->setSongPosition(songPosition);
+            chordTracker_.advance(k);
             dispatcher_->renderBlock(channelPointers_, k);
             pendingFrames_ = k;
         }
@@ -721,12 +744,14 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
             dispatcher_->noteOn(record.note, record.velocity, offset, 0);
         heldKeys_[record.note] = 1;
         notify(Notify::MidiStateChanged);
+        chordTracker_.noteOn(record.note, record.velocity, offset);
         break;
     case Ostra::MidiRecord::kNoteOff:
         if (!isLoading())
             dispatcher_->noteOff(record.note, offset, 0);
         heldKeys_[record.note] = 0;
         notify(Notify::MidiStateChanged);
+        chordTracker_.noteOff(record.note, offset);
         break;
     case Ostra::MidiRecord::kAllNotesOff:
     case Ostra::MidiRecord::kAllSoundsOff:

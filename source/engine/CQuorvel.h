@@ -21,6 +21,7 @@
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -232,6 +233,8 @@ public:
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
+    // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
+    CChordTracker* getChordTracker() { return &chordTracker_; }
     CModuleKeeper* getModuleKeeper();
     // Counts the rendered sub-blocks; every engine module keeps a pointer to it.
     uint64_t* getSubBlockCounter() { return &subBlockCounter_; }
@@ -281,6 +284,10 @@ private:
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     void allocateOutputBuffer();
+    // The 17 trackers with the dispatcher as callback, the arpeggiators' key ranges and the
+    // editor's chord display as passive listener.
+    void init_chord_detection();
+    static void showChordInEditor(void* context, const CChord* chord, int32_t flag);
 
     LockPair locks_;
     Ostra::OstraCallback* callback_;
@@ -319,6 +326,7 @@ private:
     int32_t hostCount_ = 0;
     float spareCell_ = 0.0f;
     std::unique_ptr<libFX::CSampleRateConverter> converters_[kNumOutputPairs];
+    CChordTracker chordTracker_;
     double frameOffsetRatio_ = 1.0;
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;

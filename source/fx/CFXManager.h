@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/fx/EffectTable.h"
 
 class CBasicModule;
+class CInsertFX;
 class CModHandler;
 class CModuleKeeper;
 class CQuorvel;
@@ -83,6 +87,27 @@ public:
     int32_t busSoloMask = 0;
     StandInCallLog& getCallLog() { return calls_; }
 
+    // ---- Effect table and factory --------------------------------------------------------
+    using EffectConstructor = std::function<CInsertFX*()>;
+
+    // A new effect for the number, set up with this host's core, lock and block size, rate
+    // 44,100 Hz and its default preset; it joins the side-chain users when it asks to. Null
+    // for a number without a row or whose class this build does not have. The caller owns the
+    // effect's one reference.
+    CInsertFX* createEffect(uint32_t id);
+    // menuName of the first row of this host's table copy with the id; "" when none.
+    const char* getEffectNameById(int32_t id) const;
+    const std::vector<EffectTableRow>& getEffectTableCopy() const { return effectTable_; }
+    const std::vector<CInsertFX*>& getSideChainUsers() const { return sideChainUsers_; }
+    // Drops the effect's first entry from the side-chain users; for the slot removal.
+    void removeSideChainUser(CInsertFX* effect);
+    int32_t getBlockSize() const { return kBlockFrames; }
+    Core::Threads::Lock* getLock() const { return lock_; }
+    CQuorvel* getOwner() const { return owner_; }
+    // Test seam, never used by the product: the constructor that createEffect uses for an
+    // effect number whose class is not built; an empty function removes it.
+    static void installEffectConstructorForTest(uint32_t id, EffectConstructor constructor);
+
 private:
     struct Bus {
         float slotGain[kNumSlots] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
@@ -121,4 +146,10 @@ private:
     std::unique_ptr<CBasicModule> sendModules_[kNumSends];
     void* listViews_[kNumBuses] = {};
     StandInCallLog calls_;
+
+    // Effect table and factory.
+    static std::vector<EffectTableRow> copyEffectTable();
+    static CInsertFX* constructEffect(uint32_t id);
+    std::vector<EffectTableRow> effectTable_ = copyEffectTable();
+    std::vector<CInsertFX*> sideChainUsers_;
 };

@@ -48,6 +48,15 @@ public:
     int32_t arpLowKey = 0;
     int32_t arpHighKey = 127;
     std::vector<ArpCall> arpCalls;
+    // What the chord trackers handed the arpeggiators.
+    struct ChordCall {
+        int32_t arp;
+        bool stop;
+        int32_t chordId;  // 0 for none
+        int32_t lowestNote;
+        int32_t frameOffset;
+    };
+    std::vector<ChordCall> chordCalls;
     VoiceRecord voices[80];
 
     static float keyFrequency(int32_t key) { return 13.75f * std::exp2(float(key - 9) / 12.0f); }
@@ -126,6 +135,14 @@ public:
     int32_t arpEndNote(int32_t) override { return arpHighKey; }
     void arpNoteOn(int32_t a, int32_t key, float, int32_t) override { arpCalls.push_back({a, key, true}); }
     void arpNoteOff(int32_t a, int32_t key, int32_t) override { arpCalls.push_back({a, key, false}); }
+    void arpUpdateTransport(int32_t a, const CChord* chord, int32_t frameOffset) override
+    {
+        chordCalls.push_back({a, false, chord ? chord->getChordId() : 0, chord ? chord->getNote(0) : -1, frameOffset});
+    }
+    void arpAllNotesOff(int32_t a, const CChord* chord, int32_t frameOffset) override
+    {
+        chordCalls.push_back({a, true, chord ? chord->getChordId() : 0, chord ? chord->getNote(0) : -1, frameOffset});
+    }
 };
 
 // The engine with the doubles installed, rendering sub-blocks of the main pair.

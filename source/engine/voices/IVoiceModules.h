@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+class CChord;
 struct voice_t;
 
 // The per-voice operations of the modules a voice passes through, as the dispatcher's note
@@ -104,4 +105,7 @@ public:
     virtual void arpNoteOff(int32_t /*arp*/, int32_t /*key*/, int32_t /*frameOffset*/) {}
     virtual int32_t arpHeldNotes(int32_t /*arp*/) { return 0; }
     virtual void arpResetPlayback(int32_t /*arp*/) {}
+    // The chord the arpeggiator's key range holds now, and its release.
+    virtual void arpUpdateTransport(int32_t /*arp*/, const CChord* /*chord*/, int32_t /*frameOffset*/) {}
+    virtual void arpAllNotesOff(int32_t /*arp*/, const CChord* /*chord*/, int32_t /*frameOffset*/) {}
 };

@@ -1,0 +1,95 @@
+// The effect host's effect table copy and its effect factory.
+
+#include <map>
+#include <mutex>
+
+#include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/effects/CFXClipper.h"
+
+namespace {
+
+constexpr float kEngineRate = 44100.0f;
+
+struct TestConstructors {
+    std::mutex lock;
+    std::map<uint32_t, CFXManager::EffectConstructor> byId;
+};
+
+TestConstructors& testConstructors()
+{
+    static TestConstructors constructors;
+    return constructors;
+}
+
+}  // namespace
+
+std::vector<EffectTableRow> CFXManager::copyEffectTable()
+{
+    int32_t count = 0;
+    const EffectTableRow* rows = getEffectTable(&count);
+    return std::vector<EffectTableRow>(rows, rows + count);
+}
+
+const char* CFXManager::getEffectNameById(int32_t id) const
+{
+    for (const EffectTableRow& row : effectTable_)
+        if (row.id == id)
+            return row.menuName;
+    return "";
+}
+
+CInsertFX* CFXManager::constructEffect(uint32_t id)
+{
+    switch (id) {
+    case 32:
+        return new CFXClipper();
+    default:
+        break;
+    }
+    TestConstructors& seam = testConstructors();
+    std::lock_guard<std::mutex> guard(seam.lock);
+    auto found = seam.byId.find(id);
+    return found != seam.byId.end() ? found->second() : nullptr;
+}
+
+void CFXManager::installEffectConstructorForTest(uint32_t id, EffectConstructor constructor)
+{
+    TestConstructors& seam = testConstructors();
+    std::lock_guard<std::mutex> guard(seam.lock);
+    if (constructor)
+        seam.byId[id] = std::move(constructor);
+    else
+        seam.byId.erase(id);
+}
+
+CInsertFX* CFXManager::createEffect(uint32_t id)
+{
+    // Unsigned, so -1 ends here too.
+    if (id > uint32_t(kEffectLastId) && id != uint32_t(kEffectEqualizerAlias))
+        return nullptr;
+    CInsertFX* effect = constructEffect(id);
+    if (!effect)
+        return nullptr;
+    effect->setOwner(owner_);
+    effect->setLock(lock_);
+    effect->setBlockSize(kBlockFrames);
+    effect->setSampleRate(kEngineRate);
+    effect->loadDefaultPreset();
+    if (effect->usesSideChain()) {
+        // The audio thread walks the list under this lock.
+        Core::Threads::ScopedLock guard(lock_);
+        sideChainUsers_.push_back(effect);
+    }
+    return effect;
+}
+
+void CFXManager::removeSideChainUser(CInsertFX* effect)
+{
+    Core::Threads::ScopedLock guard(lock_);
+    for (auto at = sideChainUsers_.begin(); at != sideChainUsers_.end(); ++at)
+        if (*at == effect) {
+            sideChainUsers_.erase(at);
+            return;
+        }
+}
