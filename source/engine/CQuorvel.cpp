@@ -656,13 +656,18 @@ void CQuorvel::setChunk(const void* data, int32_t size) { presetHolder_.setDataC
 void CQuorvel::beginSetChunk()
 {
     {
-        // A render under way ends before the modules change; later ones see the flag.
-        Core::Threads::ScopedLock guard(getProcessingLock());
+        Core::Threads::ScopedLock guard(getCoreLock());
         loadDepth_.fetch_add(1);
         loading_.store(1);
+    }
+    // From here the audio cycle renders silence. A render under way holds the processing lock:
+    // the held notes and the dispatcher are reset only when none is (the preset reader waits for
+    // it and resets the dispatcher itself).
+    if (Core::Threads::try_lock(*getProcessingLock())) {
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
         if (dispatcher_)
             dispatcher_->reset();
+        Core::Threads::unlock(*getProcessingLock());
     }
     editor_->notify(Notify::BeginSetPreset);
 }

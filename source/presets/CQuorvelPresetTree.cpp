@@ -367,8 +367,9 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
             shuffleBefore_ = static_cast<float>(p->getNormalized());
     }
 
-    // Step 3.
+    // Step 3. A render that began before the loading flag ends first.
     if (owner) {
+        Core::Threads::ScopedLock render(owner->getProcessingLock());
         owner->notify("Notify:HideEQTab");
         owner->clearSoloMute(0);
     }
