@@ -15,6 +15,8 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/CInertModule.h"
+#include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/shaper/ShaperCurveTable.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -227,8 +229,13 @@ void CModuleDispatcher::buildModules()
     }
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
-    for (int32_t k = 0; k < 4; ++k)
-        shapers_[k] = std::make_unique<CInertModule>("SHAPER %i", kModuleShaper, k);
+    // The shared transfer tables are filled before the first shaper exists.
+    ensureShaperTablesLoaded();
+    for (int32_t k = 0; k < 4; ++k) {
+        shapers_[k] = std::make_unique<CShaperModule>(k, presets ? presets->shaperParams[k] : nullptr,
+                                                      presets ? presets->shaperModelNames[k] : nullptr);
+        shapers_[k]->invalidateSettings();
+    }
     for (int32_t k = 0; k < 8; ++k)
         modEnvelopes_[k] = std::make_unique<CInertModule>("MOD ENV %i", kModuleModEnvelope, k);
     for (int32_t k = 0; k < 8; ++k)
@@ -389,8 +396,15 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
     framesSinceWake_ += frames;
     if (framesSinceWake_ < kFramesPerWake)
         return;
-    workerEvent_.wait();  // the previous job has ended
     framesSinceWake_ = 0;
+    // Waking the worker costs two system calls on the audio thread; a job without work is
+    // not worth them.
+    bool work = false;
+    for (auto& oscillator : oscillators_)
+        work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
+    if (!work)
+        return;
+    workerEvent_.wait();  // the previous job has ended
     workerEvent_.reset();
     ++workTriggers_;
     worker_.trigger(kWorkJob);
@@ -435,9 +449,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
                 dcFilters_[c].reset();
                 continue;
             }
-            float* channel = channels_[c];
-            for (int32_t i = 0; i < n; ++i)
-                channel[i] = dcFilters_[c].process(channel[i]);
+            dcFilters_[c].processBlock(channels_[c], n);
         }
 
     fxManager_->setRunState(0, globalBeatPosition_);
@@ -470,12 +482,7 @@ void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
 
 void CModuleDispatcher::runDCStage(int32_t frames)
 {
-    for (int32_t c = 0; c < 2; ++c) {
-        float* channel = channels_[c];
-        CVAOnePoleFilter& filter = dcFilters_[c];
-        for (int32_t i = 0; i < frames; ++i)
-            channel[i] = filter.process(channel[i]);
-    }
+    CVAOnePoleFilter::processPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
 }
 
 void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)
@@ -595,7 +602,7 @@ CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
-CBasicModule* CModuleDispatcher::getShaperModule(int32_t i) { return moduleAt(shapers_, 4, i); }
+CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getModEnvelope(int32_t i) { return moduleAt(modEnvelopes_, 8, i); }
 
 GeneratorSlot* CModuleDispatcher::getGeneratorSlot(int32_t slot)

@@ -27,6 +27,7 @@ class CDrumKitModule;
 class CPitchModule;
 class CFXManager;
 class CFilterModule;
+class CShaperModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModHandler;
@@ -273,7 +274,7 @@ public:
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
-    CBasicModule* getShaperModule(int32_t i);
+    CShaperModule* getShaperModule(int32_t i);
     CBasicModule* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
@@ -290,6 +291,8 @@ public:
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
+    // The enabled flag of one of the slot's four chorder layers.
+    void setGeneratorLayerValue(int32_t slot, int32_t layer, bool value);
     // The 128 key states of generator 0..8 (0 for an index outside).
     void getKeyStates(int32_t index, int32_t* keys) const;
     int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
@@ -408,7 +411,7 @@ private:
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
-    std::unique_ptr<CBasicModule> shapers_[4];
+    std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CBasicModule> modEnvelopes_[8];
     std::unique_ptr<CBasicModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;

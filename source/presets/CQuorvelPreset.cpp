@@ -222,12 +222,6 @@ void CQuorvelPreset::setTagList(const char* text) { copyField(tagList, text); }
 void CQuorvelPreset::setComment(const char* text) { copyField(comment, text); }
 void CQuorvelPreset::setArtist(const char* text) { copyField(artist, text); }
 
-void CQuorvelPreset::setShaperCurveName(int32_t index, const char* text)
-{
-    if (index >= 0 && index < 4)
-        copyField(shaperCurveName[index], text);
-}
-
 void CQuorvelPreset::setOscFlag(uint8_t value, int32_t osc, int32_t layer)
 {
     if (osc < 0 || osc >= 8)
@@ -363,6 +357,17 @@ void CQuorvelPreset::reset(int32_t flags)
         fillInitialValues(cells, shaperParameterTable(), kNumShaperParams);
     for (float* cells : drumKitParams)
         fillInitialValues(cells, CDrumKitModule::descriptorTable(), CDrumKitModule::kNumSlotParams);
+}
+
+void CQuorvelPreset::setShaperCurveName(int32_t shaper, const char* name)
+{
+    if (shaper < 0 || shaper >= 4)
+        return;
+    char* slot = shaperModelNames[shaper];
+    const size_t length = name ? strnlen(name, sizeof shaperModelNames[0] - 1) : 0;
+    if (length)
+        std::memmove(slot, name, length);
+    slot[length] = 0;
 }
 
 void CQuorvelPreset::initRouteTable(int32_t oscillator)

@@ -102,11 +102,12 @@ public:
     bool hasCustomSample(int32_t osc, int32_t layer) const;
     void setDrumKitState(int32_t mask) { drumSlotLockMask = mask; }
     void setArpQuantize(int32_t value);
-    void setShaperCurveName(int32_t index, const char* text);
     const char* getDrumKitName() const { return drumKitName.c_str(); }
     const char* getSequenceName() const { return sequenceName.c_str(); }
     void setDrumKitName(const char* text) { drumKitName = text ? text : ""; }
     void setSequenceName(const char* text) { sequenceName = text ? text : ""; }
+    // The editor names a shaper's curve here; the text is cut to 127 characters.
+    void setShaperCurveName(int32_t shaper, const char* name);
 
     // Bit 2: the fields, with the default route tables; the modulation envelopes', trance
     // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4
@@ -167,7 +168,8 @@ public:
     std::string pitchPresetName[8];
     float lfoParams[4][15] = {};
     float shaperParams[4][8] = {};
-    char shaperCurveName[4][128] = {};
+    // The waveshapers' model-name slots: the id text of each one's curve.
+    char shaperModelNames[4][128] = {};
     float drumKitParams[12][10] = {};  // slot x 10 + parameter
     route_t drumRouteTable[12][kRouteTableCapacity] = {};
     std::string drumKitName;

@@ -9,13 +9,13 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
 constexpr int32_t kNumOscillators = 8;
-constexpr int32_t kSubOscEnabledRow = 70;
 
 // Rows that act on the whole oscillator: a voice start does not apply them per voice.
 bool actsOnWholeOscillator(int32_t row)
@@ -80,10 +80,6 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
             if (!actsOnWholeOscillator(row))
                 o.applyParameter(row, list, 1);
-        // The oscillator's parameter application is a stand-in so far: what it writes for a
-        // switched-off sub oscillator is done here.
-        if (o.paramValues && o.paramValues[kSubOscEnabledRow] < 0.5f)
-            o.voices[voice->poolPosition].subOscVolume.unbind();
     });
 }
 
@@ -209,6 +205,20 @@ void CModuleSetVoices::filterRenderVoice(int32_t filter, voice_t* voice, float**
 {
     if (CFilterModule* module = dispatcher_->getFilterModule(filter))
         module->renderVoice(voice, buffer[0], buffer[1], frames);
+}
+
+// ---- Waveshapers ---------------------------------------------------------------------------
+
+void CModuleSetVoices::shaperNoteOn(int32_t shaper, voice_t* voice)
+{
+    if (CShaperModule* module = dispatcher_->getShaperModule(shaper))
+        module->noteOn(voice);
+}
+
+void CModuleSetVoices::shaperRenderVoice(int32_t shaper, voice_t* voice, float** buffer, int32_t frames)
+{
+    if (CShaperModule* module = dispatcher_->getShaperModule(shaper))
+        module->renderVoice(voice, buffer, frames);
 }
 
 // ---- Pitch modules --------------------------------------------------------------------------
