@@ -13,6 +13,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 
 CBasicModule* CorePresetModules::find(PresetModule module, int32_t index)
 {
