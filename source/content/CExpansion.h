@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // One installed expansion: its name, how it is stored and its conversion folders.
@@ -8,9 +9,16 @@ public:
     enum Kind { kFolder = 0, kContainer = 1 };
 
     CExpansion(std::string name, int kind) : name(std::move(name)), kind(kind) {}
+    CExpansion(int64_t id, std::string name, int kind, std::string root)
+        : name(std::move(name)), kind(kind), id(id), root(std::move(root))
+    {
+    }
 
     const std::string& getName() const { return name; }
     int getKind() const { return kind; }
+    int64_t getId() const { return id; }
+    // The expansion's folder, with '/' separators and no trailing slash.
+    const std::string& getRoot() const { return root; }
 
     // Where converted shapes, samples, granular files and resampler files go.
     const std::string& getConversionFolder1() const { return conversionFolders[0]; }
@@ -21,5 +29,7 @@ public:
 private:
     std::string name;
     int kind;
+    int64_t id = 0;
+    std::string root;
     std::string conversionFolders[4];
 };

@@ -1,5 +1,7 @@
 #include "source/content/CExpansionManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -87,4 +89,106 @@ ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool
         return nullptr;
     }
     return new ExpansionFile(nullptr, resolved, path);
+}
+
+namespace {
+
+// The id of a "#ID#<decimal>/..." reference; false when the text is not one.
+bool referenceId(const char* reference, int64_t* id)
+{
+    if (!CExpansionManager::isContentReference(reference))
+        return false;
+    const char* p = reference + std::strlen(kReferencePrefix);
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (*p < '0' || *p > '9')
+        return false;
+    uint64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value > (UINT64_MAX - 9) / 10)
+            return false;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (*p != '/' && *p != '\0')
+        return false;
+    *id = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    return true;
+}
+
+bool hasParentSegment(const std::string& path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CExpansionManager::registerFolderExpansion(int64_t id, const std::string& name, const std::string& root)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::string folder = root;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    registered.push_back(std::make_unique<CExpansion>(id, name, CExpansion::kFolder, folder));
+    expansions.push_back(registered.back().get());
+}
+
+void CExpansionManager::removeRegisteredExpansions()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& expansion : registered)
+        std::erase(expansions, expansion.get());
+    registered.clear();
+}
+
+const CExpansion* CExpansionManager::findExpansionOfReference(const char* reference) const
+{
+    int64_t id = 0;
+    if (!referenceId(reference, &id))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const CExpansion* expansion : expansions)
+        if (expansion->getId() == id)
+            return expansion;
+    return nullptr;
+}
+
+std::string CExpansionManager::getExpansionName(int64_t id) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (const CExpansion* expansion : expansions)
+        if (expansion->getId() == id)
+            return expansion->getName();
+    return "unknown expansion";
+}
+
+std::string CExpansionManager::makeContentReference(const char* path) const
+{
+    if (!path || !*path)
+        return {};
+    std::string text(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (hasParentSegment(text))
+        return {};
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = expansions.rbegin(); it != expansions.rend(); ++it) {
+        const CExpansion* expansion = *it;
+        const std::string& root = expansion->getRoot();
+        if (expansion->getKind() != CExpansion::kFolder || root.empty())
+            continue;
+        if (text.size() > root.size() + 1 && text.compare(0, root.size(), root) == 0 && text[root.size()] == '/')
+            return std::string(kReferencePrefix) + std::to_string(expansion->getId()) + text.substr(root.size());
+    }
+    return {};
 }

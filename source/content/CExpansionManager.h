@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,10 +37,23 @@ public:
     // A new file object (the caller deletes it), or null when it cannot be resolved.
     ExpansionFile* resolveContentReference(const char* path, bool flag) const;
 
+    // Folder expansions: the scan of the content location that finds them is not built, so they
+    // are registered by whoever knows them (the tests). Registered last wins a shared folder.
+    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);
+    void removeRegisteredExpansions();
+    // The installed expansion whose id a "#ID#" reference names; null for anything else.
+    const CExpansion* findExpansionOfReference(const char* reference) const;
+    // "unknown expansion" when no installed expansion has the id.
+    std::string getExpansionName(int64_t id) const;
+    // The reference of a path inside an installed folder expansion; empty otherwise, and for a
+    // path with a ".." segment.
+    std::string makeContentReference(const char* path) const;
+
 private:
     CExpansionManager() = default;
 
     std::vector<CExpansion*> expansions;
+    std::vector<std::unique_ptr<CExpansion>> registered;
     std::vector<CQuorvel*> listeners;
     int32_t scans = 0;
     mutable std::mutex lock;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "framework/IPluginParameter.h"
+#include "CORE/CDataStore.h"
+#include "source/presets/StoredValue.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
 
@@ -28,6 +30,25 @@ void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
 }
 
 void CQuorvelEditor::onNotify(const char* message) { calls_.record(message); }
+
+void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)
+{
+    store->set_folder("EDITOR_STATES");
+    putStoredString(store, "page_state", pageState);
+}
+
+void CQuorvelEditor::loadEditorStates(Core::CDataStore* store)
+{
+    store->set_folder("EDITOR_STATES");
+    pageState = getStoredText(store, "page_state");
+}
+
+void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
+{
+    lastMessageTitle = title ? title : "";
+    lastMessageText = text ? text : "";
+    calls_.record("showMessageFromPreset");
+}
 
 void CQuorvelEditor::showDetectedChord(const CChord* chord)
 {

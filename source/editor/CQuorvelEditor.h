@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "lib/CMerrabelEditor.h"
 #include "source/engine/StandInCallLog.h"
 
 class CChord;
 class CQuorvel;
+namespace Core {
+class CDataStore;
+}
 
 // The plug-in's editor object, as far as the core reaches it: one per instance, living as long
 // as the core, with a window that opens and closes on the host's request. Its pages are not
@@ -31,6 +35,15 @@ public:
     using RefreshObserver = void (*)(void* context, Ostra::IPluginParameter* parameter);
     void setRefreshObserver(RefreshObserver observer, void* context);
 
+    // The editor's named states in "EDITOR_STATES", which stays the current folder. The pages
+    // that own states are not built: one text, "page_state", stands for them.
+    void saveEditorStates(Core::CDataStore* store);
+    void loadEditorStates(Core::CDataStore* store);
+    std::string pageState;
+    // A message box with one "OK" button; recorded ("showMessageFromPreset") with its texts.
+    void showMessageFromPreset(const char* title, const char* text);
+    std::string lastMessageTitle;
+    std::string lastMessageText;
     // The chord display: called on the audio thread while open; keeps the chord's full name
     // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
     void showDetectedChord(const CChord* chord);

@@ -111,6 +111,20 @@ public:
     void setDrumKitMidiOffStops(bool on) { drumKitMidiOffStops_ = on; }
     bool getDrumKitMidiOffStops() const { return drumKitMidiOffStops_; }
     void setMidiSourceFlag(bool holds) { sustainHoldsNotes_ = holds; }
+    bool getMidiSourceFlag() const { return sustainHoldsNotes_; }
+    // The mute flags the solo and mute buttons leave; the voices that honour them come with them.
+    void setGeneratorMuted(int32_t oscillator, bool muted)
+    {
+        if (oscillator >= 0 && oscillator < 8)
+            generatorMuted_[oscillator] = muted;
+    }
+    bool isGeneratorMuted(int32_t oscillator) const { return oscillator >= 0 && oscillator < 8 && generatorMuted_[oscillator]; }
+    void setDrumSlotMuted(int32_t slot, bool muted)
+    {
+        if (slot >= 0 && slot < 12)
+            drumSlotMuted_[slot] = muted;
+    }
+    bool isDrumSlotMuted(int32_t slot) const { return slot >= 0 && slot < 12 && drumSlotMuted_[slot]; }
     bool isSustainDown() const { return sustainDown_; }
     void setPitchBend(float value);
 
@@ -427,6 +441,8 @@ private:
     int32_t firstKeyCountdown_ = -1;
     int32_t voiceLimit_ = 64;
     bool sustainHoldsNotes_ = true;
+    bool generatorMuted_[8] = {};
+    bool drumSlotMuted_[12] = {};
     bool sustainDown_ = false;
     bool drumKitMidiOffStops_ = false;
     int64_t totalFrames_ = 0;

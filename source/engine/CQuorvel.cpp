@@ -35,7 +35,6 @@ const char* const kOutputPairNames[CQuorvel::kNumOutputPairs] = {
 
 // Until the preset writer lands the core's state is an opaque blob; hosts refuse an empty
 // chunk, so a fresh instance starts from this fixed one.
-const uint8_t kDefaultStateBlob[] = {'Q', 'r', 'v', 'l', 'S', 't', 'a', 't', 'e', 1, 0, 0, 0};
 
 const char* const kContentFolders[] = {
     "expansions",       "settings/Arpeggiator", "settings/Pitch",     "settings/ModEnv",
@@ -144,8 +143,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       callback_(callback),
       editor_(std::make_unique<CQuorvelEditor>(this)),
       presetHolder_(this),
-      undoManager_(this, kUndoSteps),
-      stateBlob_(std::begin(kDefaultStateBlob), std::end(kDefaultStateBlob))
+      undoManager_(this, kUndoSteps)
 {
     for (auto& converter : converters_)
         converter = std::make_unique<libFX::CSampleRateConverter>(2);
@@ -244,7 +242,7 @@ void CQuorvel::setMasterGain(const char* text)
 
 void CQuorvel::setDrumKitMidiOffStops(bool on)
 {
-    presetHolder_.drumKitMidiOffStops = on ? 1 : 0;
+    presetHolder_.drumKitMidiOffMode = on;
     dispatcher_->setDrumKitMidiOffStops(on);
 }
 
@@ -480,6 +478,10 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     }
 
     Core::Threads::ScopedLock guard(getProcessingLock());
+    if (isLoading()) {
+        renderSilence(context, frames);
+        return;
+    }
     cpuTimer_.start();
     handleTempo(context->getTempo());
 
@@ -671,40 +673,79 @@ void CQuorvel::updateCpuMeter(int32_t engineFrames)
 
 int32_t CQuorvel::getChunk(void** data)
 {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    handedOutBlob_ = stateBlob_;
+    void* blob = nullptr;
+    int32_t size = 0;
+    {
+        // Writes share the holder's store and must not meet a load.
+        Core::Threads::ScopedLock guard(&presetHolder_.lock);
+        presetHolder_.writePresetData(&blob, &size);
+        const auto* bytes = static_cast<const uint8_t*>(blob);
+        handedOutBlob_.assign(bytes, bytes + (bytes ? size : 0));
+    }
     *data = handedOutBlob_.data();
     return static_cast<int32_t>(handedOutBlob_.size());
 }
 
-void CQuorvel::setChunk(const void* data, int32_t size)
-{
-    if (!data || size <= 0)
-        return;
-    beginSetChunk();
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        stateBlob_.assign(bytes, bytes + size);
-    }
-    endSetChunk();
-}
+void CQuorvel::setChunk(const void* data, int32_t size) { presetHolder_.setDataChunk(data, size, true); }
 
 void CQuorvel::beginSetChunk()
 {
-    loading_.store(1);
+    {
+        Core::Threads::ScopedLock guard(getCoreLock());
+        loadDepth_.fetch_add(1);
+        loading_.store(1);
+    }
+    // From here the audio cycle renders silence. A render under way holds the processing lock:
+    // the held notes and the dispatcher are reset only when none is (the preset reader waits for
+    // it and resets the dispatcher itself).
+    if (Core::Threads::try_lock(*getProcessingLock())) {
+        std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
+        if (dispatcher_)
+            dispatcher_->reset();
+        Core::Threads::unlock(*getProcessingLock());
+    }
     editor_->notify(Notify::BeginSetPreset);
 }
 
 void CQuorvel::endSetChunk()
 {
     editor_->notify(Notify::EndSetPreset);
+    reportAllParameters();
+    // A load inside a load (the init preset of a refused tree) leaves the outer one silent.
+    if (loadDepth_.fetch_sub(1) <= 1) {
+        loadDepth_.store(0);
+        loading_.store(0);
+    }
+}
+
+void CQuorvel::reportAllParameters()
+{
     for (int32_t i = 0; i < getNumParameters(); ++i) {
         Ostra::IPluginParameter* parameter = getParameter(i);
         if (parameter && parameter->hostIndex >= 0 && callback_)
             callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     }
-    loading_.store(0);
+}
+
+void CQuorvel::clearSoloMute(int32_t /*flags*/)
+{
+    for (SoloMute& flags : oscSoloMute)
+        flags = SoloMute{};
+    for (SoloMute& flags : drumSoloMute)
+        flags = SoloMute{};
+}
+
+void CQuorvel::saveEditorStates(Core::CDataStore* store) { editor_->saveEditorStates(store); }
+
+void CQuorvel::loadEditorStates(Core::CDataStore* store) { editor_->loadEditorStates(store); }
+
+void CQuorvel::refreshAfterPresetChange(int32_t /*flags*/) { ++presetRefreshes_; }
+
+void CQuorvel::setVoiceLimit(int32_t n)
+{
+    presetHolder_.setVoiceLimit(n);
+    if (dispatcher_)
+        dispatcher_->setVoiceLimit(n);
 }
 
 void CQuorvel::processMidi(Ostra::MidiList& events)

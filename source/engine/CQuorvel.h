@@ -18,6 +18,9 @@
 #include "lib/CZapfieldWrapper.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
+#include "source/engine/CMidi2ParameterHandler.h"
+#include "source/modmatrix/CCustomLFOShape.h"
+#include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
@@ -42,8 +45,8 @@ class CSampleRateConverter;
 // sub-blocks of at most 64 frames and converts the 17 output pairs to the host rate.
 //
 // Its 2009 host parameters are made at construction; the 1511 automatable ones are shown to the
-// host under fixed indexes. Until the preset tree joins it, it keeps its state as an opaque blob
-// (beginSetChunk and endSetChunk set and clear the loading flag).
+// host under fixed indexes. Its state is the preset holder's tree (beginSetChunk and endSetChunk
+// set and clear the loading flag around a load).
 class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
@@ -171,6 +174,39 @@ public:
     static std::string getContentPath(int32_t kind);
     // Makes "DefaultPreset" name a file, else the factory default preset path.
     static void loadDefaultPreset();
+
+    // ---- Preset state the core keeps --------------------------------------------------------------
+    // Solo and mute of the 8 oscillators and 12 drum slots, with the mute flag saved when a solo
+    // began. The buttons that drive them come with the editor's notifications.
+    struct SoloMute {
+        bool solo = false;
+        bool mute = false;
+        bool savedMute = false;
+    };
+    SoloMute oscSoloMute[8];
+    SoloMute drumSoloMute[12];
+    void clearSoloMute(int32_t flags = 0);
+    // Every host parameter's normalised value to the host.
+    void reportAllParameters();
+    // The editor's lock switches; keepsMasterVolume answers the lock alone (the preset reader
+    // weighs the load kind itself).
+    void setShuffleLocked(bool on) { lockShuffle_ = on; }
+    void setMasterVolumeLocked(bool on) { lockMasterVolume_ = on; }
+    void setMasterFilterLocked(bool on) { lockMasterFilter_ = on; }
+    bool isShuffleLocked() const { return lockShuffle_; }
+    bool isMasterVolumeLocked() const { return lockMasterVolume_; }
+    bool isMasterFilterLocked() const { return lockMasterFilter_; }
+    bool keepsMasterVolume() const { return lockMasterVolume_; }
+    void saveEditorStates(Core::CDataStore* store);
+    void loadEditorStates(Core::CDataStore* store);
+    // Re-applies dispatcher and matrix state after a whole-preset change; counted until the
+    // notifications are built.
+    void refreshAfterPresetChange(int32_t flags);
+    int32_t getPresetRefreshes() const { return presetRefreshes_; }
+    void setVoiceLimit(int32_t n);
+    CMidi2ParameterHandler* getMidiMap() { return &midiMap_; }
+    CMidiModSourceController* getModSourceController() { return &modSourceController_; }
+    CCustomLFOShape* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
 
     // The "MasterGain" text: whole dB, limited to -6..+3.
     void setMasterGain(const char* text);
@@ -308,7 +344,13 @@ private:
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
-    std::mutex stateLock_;
-    std::vector<uint8_t> stateBlob_;
+    std::atomic<int32_t> loadDepth_{0};
+    bool lockShuffle_ = false;
+    bool lockMasterVolume_ = false;
+    bool lockMasterFilter_ = false;
+    int32_t presetRefreshes_ = 0;
+    CMidi2ParameterHandler midiMap_;
+    CMidiModSourceController modSourceController_;
+    CCustomLFOShape customShapes_[3];
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
 };

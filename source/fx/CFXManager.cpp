@@ -214,3 +214,19 @@ void CFXManager::setSlotGain(int32_t bus, int32_t slot, float gain)
     if (float* cell = getSlotGainCell(bus, slot))
         *cell = gain;
 }
+
+void CFXManager::saveBusState(int32_t bus, Core::CDataStore* /*store*/) { calls_.record("saveBusState", bus); }
+
+void CFXManager::loadBusState(int32_t bus, Core::CDataStore* /*store*/, int32_t flags)
+{
+    calls_.record("loadBusState", bus, flags);
+}
+
+void* CFXManager::setListView(int32_t bus, void* view)
+{
+    if (bus < 0 || bus >= kNumBuses)
+        return nullptr;
+    void* old = listViews_[bus];
+    listViews_[bus] = view;
+    return old;
+}

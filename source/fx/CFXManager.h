@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "source/engine/StandInCallLog.h"
 #include "source/fx/EffectTable.h"
 
 class CBasicModule;
@@ -13,6 +14,9 @@ class CInsertFX;
 class CModHandler;
 class CModuleKeeper;
 class CQuorvel;
+namespace Core {
+class CDataStore;
+}
 
 // The effect host: eight buses of eight slots, the buffers voices send into and the routes
 // between buses and outputs. This build has no effects: every slot is empty, and each bus,
@@ -73,6 +77,17 @@ public:
     // The buses in the order they run.
     const int32_t* getProcessingOrder() const { return order_; }
 
+    // A bus's state in the store's current folder. The effects' own states come with the
+    // effects: the calls are recorded ("saveBusState", "loadBusState" with the bus).
+    void saveBusState(int32_t bus, Core::CDataStore* store);
+    void loadBusState(int32_t bus, Core::CDataStore* store, int32_t flags);
+    // Attaches or detaches (null) the editor's list view of a bus; returns the view it had.
+    void* setListView(int32_t bus, void* view);
+    void* getListView(int32_t bus) const { return bus >= 0 && bus < kNumBuses ? listViews_[bus] : nullptr; }
+    // When not 0 only the bus whose bit it holds runs.
+    int32_t busSoloMask = 0;
+    StandInCallLog& getCallLog() { return calls_; }
+
     // ---- Effect table and factory --------------------------------------------------------
     using EffectConstructor = std::function<CInsertFX*()>;
 
@@ -132,6 +147,8 @@ private:
     int32_t order_[kNumBuses] = {};
     std::unique_ptr<CBasicModule> busModules_[5];
     std::unique_ptr<CBasicModule> sendModules_[kNumSends];
+    void* listViews_[kNumBuses] = {};
+    StandInCallLog calls_;
 
     // Effect table and factory.
     static std::vector<EffectTableRow> copyEffectTable();

@@ -1,7 +1,14 @@
 #include "source/presets/CQuorvelPreset.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "CORE/CTaskThread.h"
+#include "CORE/ThreadFunctions.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
@@ -14,12 +21,13 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
+#include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/presets/CorePresetModules.h"
 
 namespace {
-
-const char kBlobTag[] = "QuorvelPresetData";
 
 // Every cell at its descriptor's initial value, normalised by the descriptor's range and law.
 void fillInitialValues(float* cells, const param_descriptor_t* table, int32_t count)
@@ -53,8 +61,13 @@ const DefaultRoute kDrumSlotRoutes[13] = {
 }  // namespace
 
 // The reset leaves these to the init preset; without one an instance starts at their tables.
-CQuorvelPreset::CQuorvelPreset(CQuorvel* owner) : owner_(owner)
+CQuorvelPreset::CQuorvelPreset(CQuorvel* ownerCore) : owner(ownerCore)
 {
+    Core::Threads::create_lock(lock);
+    for (std::string& name : granularEnvelopePresetName)
+        name = "Default";
+    for (uint8_t& size : granularGridSize)
+        size = 16;
     for (float* cells : modEnvParams)
         fillInitialValues(cells, modEnvelopeParameterTable(), kNumModEnvelopeParams);
     for (float* cells : tranceGateParams)
@@ -62,28 +75,253 @@ CQuorvelPreset::CQuorvelPreset(CQuorvel* owner) : owner_(owner)
     fillInitialValues(drumSeqParams, drumSequencerParameterTable(), kNumDrumSequencerParams);
 }
 
-void CQuorvelPreset::writePresetData(void** data, uint32_t* size)
+CQuorvelPreset::~CQuorvelPreset()
 {
-    ++writeCount_;
-    written_.assign(kBlobTag, kBlobTag + sizeof(kBlobTag));
-    for (int shift = 0; shift < 32; shift += 8)
-        written_.push_back(static_cast<uint8_t>(writeCount_ >> shift));
-    if (data)
-        *data = written_.data();
-    if (size)
-        *size = static_cast<uint32_t>(written_.size());
+    waitForPendingLoad();
+    Core::Threads::destroy_lock(lock);
 }
 
-int32_t CQuorvelPreset::setDataChunk(const void* data, int32_t length, bool asynchronous)
+IPresetModules* CQuorvelPreset::getModuleSet()
 {
-    ++setDataChunkCalls;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (bytes && length > 0)
-        lastChunk.assign(bytes, bytes + length);
+    if (modules_)
+        return modules_;
+    if (!coreModules_)
+        coreModules_ = std::make_unique<CorePresetModules>(owner);
+    return coreModules_.get();
+}
+
+int32_t CQuorvelPreset::getEffectiveLoadKind() const
+{
+    const int32_t kind = requestKind_.load();
+    return kind >= 0 ? kind : loadKind.load();
+}
+
+void CQuorvelPreset::freeRequest(PresetLoadRequest* request)
+{
+    if (!request)
+        return;
+    delete[] request->data;
+    if (request->job)
+        Core::Threads::delete_task_thread(request->job, 1);
+    delete request;
+}
+
+bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchronous)
+{
+    auto* request = new (std::nothrow) PresetLoadRequest;
+    if (!request)
+        return false;
+    {
+        Core::Threads::ScopedLock guard(&lock);
+        request->kind = loadKind.load();
+        request->holder = this;
+        if (data && size > 0) {
+            request->data = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
+            if (request->data) {
+                std::memcpy(request->data, data, static_cast<size_t>(size));
+                request->size = size;
+            }
+        }
+    }
+    if (!request->data || request->size == 0) {
+        const bool empty = size <= 0 || !data;
+        freeRequest(request);
+        return empty;
+    }
+    if (asynchronous && loadKind.load() != 1) {
+        auto* task = new (std::nothrow) Core::Threads::CTaskThread;
+        if (task) {
+            request->job = task;
+            startedJobs_.fetch_add(1);
+            // The job owns nothing but the request: the reader frees the task record itself.
+            Core::Threads::run_async_with_arg(
+                task, [](void* user) {
+                    auto* r = static_cast<PresetLoadRequest*>(user);
+                    CQuorvelPreset* holder = r->holder;
+                    holder->loadPresetData(r);
+                    holder->startedJobs_.fetch_sub(1);
+                },
+                request);
+            if (task->thread)
+                return true;
+            // No thread: load here instead.
+            startedJobs_.fetch_sub(1);
+            Core::Threads::delete_task_thread(task, 1);
+            request->job = nullptr;
+        }
+    }
+    return loadPresetTree(request);
+}
+
+void CQuorvelPreset::waitForPendingLoad()
+{
+    for (;;) {
+        if (startedJobs_.load() == 0 && Core::Threads::try_lock(lock)) {
+            const bool idle = startedJobs_.load() == 0;
+            Core::Threads::unlock(lock);
+            if (idle)
+                return;
+        }
+        Core::Threads::sleep_ms(kPendingLoadPollMs);
+    }
+}
+
+void CQuorvelPreset::notifyChanged()
+{
+    if (owner && !suppressRefresh)
+        owner->refreshAfterPresetChange(0);
+}
+
+void CQuorvelPreset::loadInitPreset()
+{
+    ++initPresetLoads;
+    if (initPresetData_.empty() || initPresetLoading)
+        return;
+    const int32_t outerKind = loadKind.exchange(0);
+    initPresetLoading = true;
+    auto* request = new (std::nothrow) PresetLoadRequest;
+    if (request) {
+        request->kind = 0;
+        request->holder = this;
+        request->data = new (std::nothrow) uint8_t[initPresetData_.size()];
+        if (request->data) {
+            std::memcpy(request->data, initPresetData_.data(), initPresetData_.size());
+            request->size = static_cast<int32_t>(initPresetData_.size());
+        }
+        loadPresetData(request);
+    }
+    initPresetLoading = false;
+    loadKind.store(outerKind);
+}
+
+void CQuorvelPreset::setInitPresetData(const void* data, int32_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    initPresetData_.assign(bytes && size > 0 ? bytes : "", bytes && size > 0 ? static_cast<size_t>(size) : 0);
+}
+
+// ---- Setters ----------------------------------------------------------------------------------
+
+namespace {
+
+template <size_t N>
+void copyField(char (&field)[N], const char* text)
+{
+    const size_t length = text ? strnlen(text, N - 1) : 0;
+    if (length)
+        std::memcpy(field, text, length);
+    std::memset(field + length, 0, N - length);
+}
+
+bool validLayer(int32_t osc, int32_t layer) { return osc >= 0 && osc < 8 && layer >= 0 && layer < 4; }
+
+}  // namespace
+
+void CQuorvelPreset::setPresetName(const char* text) { copyField(presetName, text); }
+void CQuorvelPreset::setTagList(const char* text) { copyField(tagList, text); }
+void CQuorvelPreset::setComment(const char* text) { copyField(comment, text); }
+void CQuorvelPreset::setArtist(const char* text) { copyField(artist, text); }
+
+void CQuorvelPreset::setOscFlag(uint8_t value, int32_t osc, int32_t layer)
+{
+    if (osc < 0 || osc >= 8)
+        return;
+    if (layer == -1) {
+        for (bool& flag : contentMissing[osc])
+            flag = value != 0;
+    } else if (validLayer(osc, layer)) {
+        contentMissing[osc][layer] = value != 0;
+    }
+}
+
+bool CQuorvelPreset::getOscFlag(int32_t osc, int32_t layer) const
+{
+    return validLayer(osc, layer) && contentMissing[osc][layer];
+}
+
+void CQuorvelPreset::setOscSampleName(int32_t osc, const char* text)
+{
+    if (osc >= 0 && osc < 8)
+        oscSampleName[osc] = text ? text : "";
+}
+
+void CQuorvelPreset::clearOscFileName(int32_t osc, int32_t layer)
+{
+    if (validLayer(osc, layer))
+        oscFileName[osc][layer].clear();
+}
+
+void CQuorvelPreset::setOscName(int32_t osc, const char* text)
+{
+    if (osc >= 0 && osc < 8)
+        oscName[osc] = text ? text : "";
+}
+
+bool CQuorvelPreset::hasCustomSample(int32_t osc, int32_t layer) const
+{
+    return validLayer(osc, layer) && customSample[osc][layer];
+}
+
+uint8_t CQuorvelPreset::getGeneratorByte(int32_t index) const
+{
+    return index >= 0 && index < 16 ? generatorBytes[index] : 0;
+}
+
+void CQuorvelPreset::setGeneratorByte(int32_t index, uint8_t value)
+{
+    if (index >= 0 && index < 16)
+        generatorBytes[index] = value;
+}
+
+void CQuorvelPreset::formatOscLabel(int32_t osc)
+{
+    if (osc < 0 || osc >= 8)
+        return;
+    std::string label;
+    std::string suffix;
+    oscLabelParts(osc, &label, &suffix);
+    CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
+    if (CModHandler* handler = dispatcher ? dispatcher->getModHandler() : nullptr)
+        handler->renameOscillatorGroups(label.c_str(), suffix.c_str());
+}
+
+void CQuorvelPreset::oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const
+{
+    *label = "OSC " + std::to_string(osc + 1);
+    suffix->clear();
+    const std::string& name = oscName[osc];
+    if (!name.empty() && name != *label)
+        *suffix = "-" + name.substr(0, 253);
+}
+
+void CQuorvelPreset::setArpQuantize(int32_t value)
+{
+    arpQuantize = value;
+    IPresetModules* modules = getModuleSet();
+    for (int32_t arp = 0; arp < 8; ++arp)
+        modules->setArpQuantize(arp, std::clamp(value, 0, 3));
+}
+
+void CQuorvelPreset::setMacroName(int32_t index, const char* text)
+{
+    if (index < 0 || index >= 5)
+        return;
+    copyField(macroNames[index], text ? std::string(text).substr(0, 253).c_str() : "");
+    char display[300];
+    if (index < 3)
+        std::snprintf(display, sizeof display, "Macro %i: %s", index + 1, macroNames[index]);
     else
-        lastChunk.clear();
-    lastChunkAsynchronous = asynchronous;
-    return 1;
+        std::snprintf(display, sizeof display, "MacroBtn %i: %s", index - 2, macroNames[index]);
+    CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
+    CModHandler* handler = dispatcher ? dispatcher->getModHandler() : nullptr;
+    if (!handler)
+        return;
+    char sourceName[32];
+    std::snprintf(sourceName, sizeof sourceName, "MMX_Macro %i", index);
+    if (mod_source_t* source = handler->findSourceByName(sourceName))
+        copyField(source->displayName, display);
+    if (mod_target_t* target = handler->findTarget(kModKindMacro, 0, index + 1))
+        copyField(target->displayName, display);
 }
 
 void CQuorvelPreset::reset(int32_t flags)

@@ -1,12 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "CORE/CDataStore.h"
+#include "CORE/Lock.h"
 #include "source/engine/routing/RouteTable.h"
+#include "source/presets/IPresetModules.h"
 
 class CQuorvel;
+
+namespace Core::Threads {
+struct CTaskThread;
+}
 
 // The key range an arpeggiator plays and its trigger settings.
 struct ArpKeySetting {
@@ -16,71 +25,183 @@ struct ArpKeySetting {
     int32_t syncTrigger = 0x67626C;  // FirstNote
 };
 
-// The core's preset holder. This build has no preset tree yet: the writer hands out a small
-// blob that names itself and counts the writes, and the chunk loader keeps what it was given,
-// so that the engine's callers (undo steps above all) can be checked end to end. The fields the
-// engine reads are here with their defaults: every module's value cells at its table's initial
-// values (the oscillators' stay 0 until something writes them).
+// One state blob on its way to the tree reader, which frees it with its blob copy.
+struct PresetLoadRequest {
+    int32_t kind = 1;  // the holder's loadKind when the request was made
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    Core::Threads::CTaskThread* job = nullptr;
+    class CQuorvelPreset* holder = nullptr;  // the background job's way back
+};
+
+// The preset holder: every module parameter value (the host parameters and the modules keep
+// pointers into its tables), the preset's metadata and side information, and the entry point of
+// whole-state loads. The tree writer and reader live in CQuorvelPresetTree.cpp.
 class CQuorvelPreset {
 public:
+    static constexpr const char* kProgramVersion = "1.4.2";
+    static constexpr int32_t kLoadSteps = 32;
+
     explicit CQuorvelPreset(CQuorvel* owner);
+    ~CQuorvelPreset();
+    CQuorvelPreset(const CQuorvelPreset&) = delete;
+    CQuorvelPreset& operator=(const CQuorvelPreset&) = delete;
 
-    // The whole current state as a blob; the buffer stays the holder's until the next write.
+    // ---- Whole state ----------------------------------------------------------------------------
+    // Builds the tree in the holder's store and serialises it; the blob stays the store's until
+    // the next write.
+    void writePresetData(void** data, int32_t* size);
     void writePresetData(void** data, uint32_t* size);
-    // Copies the blob; returns 1. Nothing is loaded yet: the copy and the request are kept.
-    int32_t setDataChunk(const void* data, int32_t length, bool asynchronous);
+    // Applies the request's blob and frees the request and its task record.
+    void loadPresetData(PresetLoadRequest* request);
+    // Copies the blob and loads it: at once, or on a background job when asynchronous and
+    // loadKind is not 1. False only when the blob gives the store no entries (nothing applied) or
+    // the copy failed; a size of 0 loads nothing and is true.
+    bool setDataChunk(const void* data, int32_t size, bool asynchronous);
+    // Returns when no load holds the preset lock and no started job is still on its way to it.
+    void waitForPendingLoad();
+    void notifyChanged();
+    static bool checkVersion(Core::CDataStore* store, std::string* version);
+    // The load progress of the running or last load, 0..1.
+    float getLoadProgress() const { return static_cast<float>(loadSteps.load()) / kLoadSteps; }
+    // The kind of the load in progress (its request's), else the live loadKind.
+    int32_t getEffectiveLoadKind() const;
 
+    // ---- Sections -------------------------------------------------------------------------------
+    void writeGlobalSection(Core::CDataStore* store);
+    void readGlobalSection(Core::CDataStore* store, int32_t kind);
+    void writeModMatrixSection(Core::CDataStore* store);
+    void readModMatrixSection(Core::CDataStore* store);
+    void writeArpSection(Core::CDataStore* store);
+    void readArpQuantize(Core::CDataStore* store);
+    void writeSoloMuteSection(Core::CDataStore* store);
+    void readSoloMuteSection(Core::CDataStore* store);
+    void readMixerSection(Core::CDataStore* store, int32_t kind);
+    void writeExpansionNames(Core::CDataStore* store);
+    void readExpansionNames(Core::CDataStore* store);
+    void readModuleStates(Core::CDataStore* store);
+    void resetInactiveOscNames();
+
+    // ---- Setters and getters --------------------------------------------------------------------
+    void setMacroName(int32_t index, const char* text);
     void setVoiceLimit(int32_t n) { voiceLimit = n; }
+    const std::string& getMasterGainText() const { return masterGainText; }
     void setMasterGainText(const char* text) { masterGainText = text ? text : ""; }
+    void setPresetName(const char* text);
+    void setTagList(const char* text);
+    void setComment(const char* text);
+    void setArtist(const char* text);
+    void setOscFlag(uint8_t value, int32_t osc, int32_t layer);
+    bool getOscFlag(int32_t osc, int32_t layer) const;
+    void setOscSampleName(int32_t osc, const char* text);
+    void clearOscFileName(int32_t osc, int32_t layer);
+    void setOscName(int32_t osc, const char* text);
+    void formatOscLabel(int32_t osc);
+    uint8_t getGeneratorByte(int32_t index) const;
+    void setGeneratorByte(int32_t index, uint8_t value);
+    bool hasCustomSample(int32_t osc, int32_t layer) const;
+    void setDrumKitState(int32_t mask) { drumSlotLockMask = mask; }
+    void setArpQuantize(int32_t value);
+    const char* getDrumKitName() const { return drumKitName.c_str(); }
+    const char* getSequenceName() const { return sequenceName.c_str(); }
+    void setDrumKitName(const char* text) { drumKitName = text ? text : ""; }
+    void setSequenceName(const char* text) { sequenceName = text ? text : ""; }
     // The editor names a shaper's curve here; the text is cut to 127 characters.
     void setShaperCurveName(int32_t shaper, const char* name);
 
     // Bit 2: the fields, with the default route tables; the modulation envelopes', trance
-    // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4 (pitch envelopes) and bit 8 (the
-    // matrix) wait for their modules.
+    // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4
+    // (pitch envelopes) and bit 8 (the matrix) wait for their modules.
     void reset(int32_t flags);
     void initRouteTable(int32_t oscillator);
     void resetDrumSlotRouteTable(int32_t slot);
-    // Nothing to load yet; counted.
-    void loadInitPreset() { ++initPresetLoads; }
-    // No load runs in the background yet.
-    void waitForPendingLoad() {}
+    // The init preset is not built yet: a tree handed over by setInitPresetData stands for it,
+    // loaded at once with kind 0; without one only the call is counted.
+    void loadInitPreset();
+    void setInitPresetData(const void* data, int32_t size);
 
-    int32_t loadKind = 0;  // a chunk loads at once while it is 1
+    // The modules the writer and reader reach; the core's own when none is set.
+    void setModuleSet(IPresetModules* modules) { modules_ = modules; }
+    IPresetModules* getModuleSet();
+
+    // ---- Fields ---------------------------------------------------------------------------------
+    std::map<uint64_t, std::string> expansionNames;
+    Core::Threads::Lock lock{};
+    bool initPresetLoading = false;
+    std::atomic<int32_t> loadSteps{0};
+    std::atomic<bool> loadRunning{false};
+    char presetName[255] = {};
+    char tagList[2048] = {};
+    char comment[1024] = {};
+    char artist[128] = {};
+    char macroNames[5][255] = {};
     int32_t voiceLimit = 64;
-    float oscParams[8][161] = {};  // the oscillators' stored parameter values
+    std::string masterGainText;
+    bool drumKitMidiOffMode = false;
+    float oscParams[8][161] = {};
     route_t oscRouteTable[8][kRouteTableCapacity] = {};
-    route_t drumRouteTable[12][kRouteTableCapacity] = {};
+    std::string oscFileName[8][4];
+    std::string oscSampleName[8];
+    bool customSample[8][4] = {};
+    std::string customSampleSource[8][4];
+    uint8_t generatorBytes[16] = {};
+    std::string chorderPresetName[8];
+    std::string granularEnvelopePresetName[8];
+    uint8_t granularGridSize[8] = {};
+    std::string oscName[8];
+    bool contentMissing[8][4] = {};
+    std::string presetOrigin;
+    bool suppressRefresh = false;
+    float globalParams[6] = {};
     float ampParams[4][8] = {};
     int32_t ampEnvelopeSource[4] = {0, 1, 2, 3};
+    std::string ampLabel[4];
     float filterParams[4][12] = {};
     int32_t filterEnvelopeSource[4] = {4, 5, 6, 7};
     float masterFilterParams[8] = {};
     float analogEnvParams[8][8] = {};
     float arpParams[8][14] = {};
     ArpKeySetting arpKeySettings[8];
+    std::string arpPresetName[8];
+    int32_t arpQuantize = 0;
     float pitchParams[8][13] = {};
+    std::string pitchPresetName[8];
     float lfoParams[4][15] = {};
     float shaperParams[4][8] = {};
     // The waveshapers' model-name slots: the id text of each one's curve.
     char shaperModelNames[4][128] = {};
-    float drumKitParams[12][10] = {};
-    float mixerParams[3] = {0.5f, 0.5f, 0.5f};
-    float globalParams[6] = {};
+    float drumKitParams[12][10] = {};  // slot x 10 + parameter
+    route_t drumRouteTable[12][kRouteTableCapacity] = {};
+    std::string drumKitName;
+    std::string sequenceName;
+    int32_t drumSlotLockMask = 0;
     float drumSeqParams[4] = {};
     float modEnvParams[8][5] = {};
+    std::string modEnvPresetName[8];
+    float mixerParams[3] = {0.5f, 0.5f, 0.5f};
     float tranceGateParams[8][11] = {};
-    std::string masterGainText;
-    uint8_t drumKitMidiOffStops = 0;
-    int32_t initPresetLoads = 0;
+    std::string tranceGatePresetName[8];
+    CQuorvel* owner;
+    Core::CDataStore store;
+    std::atomic<int32_t> loadKind{1};
 
-    // What the chunk loader was last given, and how often it was called.
-    std::vector<uint8_t> lastChunk;
-    bool lastChunkAsynchronous = false;
-    int32_t setDataChunkCalls = 0;
+    int32_t initPresetLoads = 0;  // calls of the init-preset stand-in
 
 private:
-    CQuorvel* owner_;
-    uint32_t writeCount_ = 0;
-    std::vector<uint8_t> written_;
+    static constexpr int32_t kPendingLoadPollMs = 50;
+
+    // The whole read; false when the blob gave the store no entries (nothing applied).
+    bool loadPresetTree(PresetLoadRequest* request);
+    void applyTree(Core::CDataStore* tree, int32_t kind);
+    static void freeRequest(PresetLoadRequest* request);
+    void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
+    void step() { loadSteps.fetch_add(1); }
+
+    IPresetModules* modules_ = nullptr;
+    std::unique_ptr<IPresetModules> coreModules_;
+    std::atomic<int32_t> requestKind_{-1};  // the running load's request kind, -1 between loads
+    std::atomic<int32_t> startedJobs_{0};   // background loads started and not yet finished
+    std::string initPresetData_;
+    float masterVolumeBefore_ = 0.0f;  // the values of before the running load
+    float shuffleBefore_ = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
@@ -67,4 +68,22 @@ inline void putStoredFloats(Core::CDataStore* store, const char* key, const floa
         Core::write_le32(bytes + 4 * i, bits);
     }
     store->set_data(key, bytes, static_cast<uint32_t>(4 * count));
+}
+
+// A text with its terminating zero (an empty text is one zero byte).
+inline void putStoredString(Core::CDataStore* store, const char* key, const std::string& text)
+{
+    store->set_data(key, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
+// A stored text up to its first zero, never beyond its entry; empty when missing.
+inline std::string getStoredText(Core::CDataStore* store, const char* key)
+{
+    void* data = nullptr;
+    uint32_t size = 0;
+    store->get_data(key, &data, &size);
+    if (!data)
+        return {};
+    const auto* text = static_cast<const char*>(data);
+    return std::string(text, strnlen(text, size));
 }

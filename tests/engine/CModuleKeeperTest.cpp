@@ -295,19 +295,15 @@ TEST_F(CModuleKeeperTest, StepLabelsNameTheModuleWhereThereIsOne)
 TEST_F(CModuleKeeperTest, UndoingARemovalReloadsThePresetWrittenBeforeIt)
 {
     setActiveFlags({true, true, false, false});
+    engine.presets().setPresetName("Before removal");
     keeper().removeModuleWithUndo(kModuleShaper, 0);
-    void* written = nullptr;
-    uint32_t size = 0;
-    engine.presets().writePresetData(&written, &size);  // the next write: a later serial
-    const std::vector<uint8_t> later(static_cast<uint8_t*>(written), static_cast<uint8_t*>(written) + size);
+    engine.presets().setPresetName("Later");
     keeper().deactivateModule(kModuleShaper, 0);
     listener->heard.clear();
 
     engine.undo().undoToStep(0);
-    ASSERT_EQ(engine.presets().setDataChunkCalls, 1);
-    EXPECT_TRUE(engine.presets().lastChunkAsynchronous);
-    ASSERT_EQ(engine.presets().lastChunk.size(), later.size());
-    EXPECT_NE(engine.presets().lastChunk, later) << "the blob of the step, not a fresh one";
+    EXPECT_STREQ(engine.presets().presetName, "Before removal") << "the blob of the step, not a fresh one";
+    EXPECT_EQ(engine.presets().loadSteps.load(), 32) << "loaded at once";
     EXPECT_TRUE(listener->heard.empty()) << "the reload itself restores the modules";
 
     engine.undo().applyStep(0);
@@ -325,8 +321,9 @@ TEST_F(CModuleKeeperTest, DamagedStepDataIsIgnored)
     Core::write_le32(data + 8, 5000);  // claims more blob than the step holds
     step.data = data;
     step.size = sizeof(data);
+    engine.presets().setPresetName("Untouched");
     keeper().applyUndoAction(&step, false);
-    EXPECT_EQ(engine.presets().setDataChunkCalls, 0);
+    EXPECT_STREQ(engine.presets().presetName, "Untouched");
     step.size = 4;  // too short for any step
     step.kind = CModuleKeeper::kActionAddModule;
     keeper().applyUndoAction(&step, true);

@@ -152,7 +152,7 @@ TEST_F(CQuorvelSettingsTest, OnlyTheExactTextTrueKeepsTheDrumNoteOffMode)
         store("DKModeMidiOff", text);
         CQuorvel core(nullptr);
         EXPECT_FALSE(core.getDispatcher()->getDrumKitMidiOffStops()) << "'" << text << "'";
-        EXPECT_EQ(core.getPresetHolder()->drumKitMidiOffStops, 0);
+        EXPECT_FALSE(core.getPresetHolder()->drumKitMidiOffMode);
     }
 }
 

@@ -104,15 +104,19 @@ TEST_F(PluginCoreTest, StateBlobStartsNonEmptyAndSetChunkReplacesIt)
     const int32_t size = core->getChunk(&data);
     ASSERT_GT(size, 0);
     ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> fresh(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    core->setChunk(fresh.data(), static_cast<int32_t>(fresh.size()));
+    const int32_t settledSize = core->getChunk(&data);
+    const std::vector<uint8_t> settled(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + settledSize);
+    core->setChunk(settled.data(), static_cast<int32_t>(settled.size()));
+    ASSERT_EQ(core->getChunk(&data), settledSize);
+    EXPECT_EQ(std::memcmp(data, settled.data(), settled.size()), 0);
 
-    const std::string saved = "a state blob of another instance";
-    core->setChunk(saved.data(), static_cast<int32_t>(saved.size()));
-    const int32_t restoredSize = core->getChunk(&data);
-    ASSERT_EQ(restoredSize, static_cast<int32_t>(saved.size()));
-    EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
-
+    const std::string noise = "a state blob of another program";
+    core->setChunk(noise.data(), static_cast<int32_t>(noise.size()));  // not a tree: nothing changes
     core->setChunk(nullptr, 0);  // an empty blob is refused, the state stays
-    EXPECT_EQ(core->getChunk(&data), restoredSize);
+    ASSERT_EQ(core->getChunk(&data), settledSize);
+    EXPECT_EQ(std::memcmp(data, settled.data(), settled.size()), 0);
 }
 
 TEST_F(PluginCoreTest, ReportsChangedParametersThatAHostSees)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "source/files/CResamplerFile.h"
 #include "source/files/QrvlWavetableFile.h"
 #include "source/files/wavetable_data_t.h"
+#include "source/engine/CQuorvel.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
@@ -140,6 +143,23 @@ Bytes midiFile()
 
 // Every seed, made afresh on each call: by the writers of the system where it has them, by hand
 // after the format's layout where it reads only, and by minizip, the zip tool and libvorbisenc.
+// A preset tree as a core writes it, in the store's plain form (the target wraps it).
+Bytes presetTreeSeed()
+{
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    core->getPresetHolder()->setPresetName("Seed");
+    void* data = nullptr;
+    int32_t size = 0;
+    core->getPresetHolder()->writePresetData(&data, &size);
+    Core::CDataStore store;
+    store.set_compress(true);
+    store.set_scramble(true);
+    store.load_from_memory(data, static_cast<uint32_t>(size));
+    store.set_compress(false);
+    store.set_scramble(false);
+    return filestest::storeBytes(store);
+}
+
 Seeds makeSeeds()
 {
     Seeds seeds;
@@ -220,6 +240,7 @@ Seeds makeSeeds()
     seeds["guitar-set"] = {filestest::guitarSetBytes({filestest::countingSample("C", 64, 10), filestest::countingSample("Dmin", 32, 20)})};
     seeds["chord-map"] = {textBytes(filestest::chordMapText({{"c", "C.wav", ""}, {"dmin", "Dmin.wav", "-3.5"}}, "info"))};
     seeds["midi-file"] = {midiFile()};
+    seeds["preset-tree"] = {presetTreeSeed()};
     return seeds;
 }
 
@@ -257,7 +278,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     EXPECT_EQ(seeds.size(), fuzz::targets().size());
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
-                               "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file"})
+                               "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

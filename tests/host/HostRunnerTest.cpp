@@ -99,21 +99,19 @@ TEST_F(HostRunnerTest, RendersAMidiFile)
 
 TEST_F(HostRunnerTest, StateSavedByOneRunLoadsIntoTheNext)
 {
-    std::vector<uint8_t> state(777);
-    for (size_t i = 0; i < state.size(); ++i)
-        state[i] = uint8_t(i * 37 + 11);
-    hosttest::writeFile(path("given.state"), state);
-
+    const HostRun fresh = run({"--save-state", path("given.state"), "--out", path("f.wav"), "--tempo", "960", "--tail", "0"});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
     const HostRun first = run({"--load-state", path("given.state"), "--save-state", path("first.state"), "--out",
                            path("a.wav"), "--tempo", "960", "--tail", "0"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_TRUE(contains(first.out, "Loaded the state chunk from")) << first.out;
-    EXPECT_TRUE(contains(first.out, "(777 bytes)")) << first.out;
-    EXPECT_EQ(hosttest::readFile(path("first.state")), state);
+    const std::vector<uint8_t> state = hosttest::readFile(path("first.state"));
+    ASSERT_FALSE(state.empty());
 
     const HostRun second = run({"--load-state", path("first.state"), "--save-state", path("second.state"), "--out",
                             path("b.wav"), "--tempo", "960", "--tail", "0"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(contains(second.out, "(" + std::to_string(state.size()) + " bytes)")) << second.out;
     EXPECT_EQ(hosttest::readFile(path("second.state")), state);
 }
 

@@ -142,23 +142,26 @@ TEST_F(VstHostTest, AChunkSavedThroughTheOpcodesLoadsIntoANewInstanceByteForByte
     std::vector<uint8_t> fresh;
     ASSERT_TRUE(host.saveChunk(fresh)) << host.getError();
     EXPECT_FALSE(fresh.empty());
-
-    // A state another session left, as arbitrary bytes as the chunk can be.
-    std::vector<uint8_t> session(3000);
-    uint32_t seed = 12345;
-    for (uint8_t& byte : session) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = uint8_t(seed >> 24);
-    }
-    ASSERT_TRUE(host.loadChunk(session));
-    std::vector<uint8_t> saved;
-    ASSERT_TRUE(host.saveChunk(saved));
-    EXPECT_EQ(saved, session);
+    // The first load settles what a fresh instance leaves to its modules' readers.
+    ASSERT_TRUE(host.loadChunk(fresh));
+    std::vector<uint8_t> session;
+    ASSERT_TRUE(host.saveChunk(session));
 
     VstHost other;
     ASSERT_TRUE(other.load(module)) << other.getError();
-    ASSERT_TRUE(other.loadChunk(saved));
+    ASSERT_TRUE(other.loadChunk(session));
     std::vector<uint8_t> restored;
+    ASSERT_TRUE(other.saveChunk(restored));
+    EXPECT_EQ(restored, session);
+
+    // Bytes that are not a state tree change nothing.
+    std::vector<uint8_t> noise(3000);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    ASSERT_TRUE(other.loadChunk(noise));
     ASSERT_TRUE(other.saveChunk(restored));
     EXPECT_EQ(restored, session);
 }
