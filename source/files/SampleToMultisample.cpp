@@ -90,12 +90,17 @@ void put32(std::vector<uint8_t>& out, uint32_t value)
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // The version-1 file: every zone's frames, nothing cut at the loop end.
 std::vector<uint8_t> buildVersion1File(const std::vector<sample_zone_t*>& zones)
 {
     std::vector<uint8_t> out;
+    out.reserve(256);
     putTag(out, "QVMS");
     put32(out, 0);
     putTag(out, "info");

@@ -134,8 +134,9 @@ void CModHandler::relabelStrengthTargets()
             continue;
         char label[512];
         std::snprintf(label, sizeof(label), "GROUP %s -> %s", slot.source->displayName, slot.target->displayName);
+        // The name field keeps 254 characters and a terminator; longer labels are cut.
         std::memset(strength->displayName, 0, 255);
-        std::strncpy(strength->displayName, label, 254);
+        std::memcpy(strength->displayName, label, std::min<size_t>(std::strlen(label), 254));
         strength->perVoice = slot.target->perVoice;
     }
 }

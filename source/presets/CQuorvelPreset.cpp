@@ -290,8 +290,10 @@ void CQuorvelPreset::oscLabelParts(int32_t osc, std::string* label, std::string*
     *label = "OSC " + std::to_string(osc + 1);
     suffix->clear();
     const std::string& name = oscName[osc];
-    if (!name.empty() && name != *label)
-        *suffix = "-" + name.substr(0, 253);
+    if (!name.empty() && name != *label) {
+        suffix->assign(1, '-');
+        suffix->append(name, 0, 253);
+    }
 }
 
 void CQuorvelPreset::setArpQuantize(int32_t value)

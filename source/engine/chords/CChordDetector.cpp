@@ -6,6 +6,22 @@
 
 #include "source/engine/chords/ChordTypeTable.h"
 
+namespace {
+
+// An insertion sort for the dozen intervals of a chord: no heap fallback, nothing to allocate.
+void sortSmall(int32_t* values, int32_t count)
+{
+    for (int32_t i = 1; i < count; ++i) {
+        const int32_t value = values[i];
+        int32_t j = i;
+        for (; j > 0 && values[j - 1] > value; --j)
+            values[j] = values[j - 1];
+        values[j] = value;
+    }
+}
+
+}  // namespace
+
 void CChordDetector::setFunctions(ChordFunction chordFunction, AllKeysUpFunction allKeysUp, void* context)
 {
     chordFunction_ = chordFunction;
@@ -57,7 +73,7 @@ void CChordDetector::recognize(int32_t flags)
             continue;
         // A key a semitone above the bass or beyond its octave does not shape the chord.
         const int32_t above = m > 0 ? k - collected[0] : 0;
-        if (m == 0 || (above >= 2 && above <= 12))
+        if (m < 13 && (m == 0 || (above >= 2 && above <= 12)))
             collected[m++] = k;
         if (above > 12)
             break;
@@ -104,7 +120,7 @@ void CChordDetector::recognize(int32_t flags)
             if (exact)
                 break;
             intervals[0] += 12;
-            std::sort(intervals, intervals + m);
+            sortSmall(intervals, m);
             const int32_t lowest = intervals[0];
             for (int32_t i = 0; i < m; ++i)
                 intervals[i] -= lowest;

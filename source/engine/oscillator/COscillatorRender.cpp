@@ -578,6 +578,8 @@ float COscillator::getDisplayPosition(int32_t v, bool modulated, uint8_t* outRes
 void COscillator::prepareStartedVoice(voice_t* dispatcherVoice)
 {
     const int32_t v = dispatcherVoice->poolPosition;
+    if (v < 0 || v >= kNumVoices)
+        return;
     OscVoice& voice = voices[v];
     voice.tableRefresh = 1;
     tablesDirty = 1;
