@@ -8,7 +8,7 @@ FUZZ_BUILD := build/fuzz
 # Seconds each fuzz target runs in make fuzz.
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo fuzz clean
+.PHONY: all deps build test test-display test-tsan demo bench fuzz clean
 
 all: build
 
@@ -43,6 +43,11 @@ test-tsan: deps
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
 	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
+# build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).
+bench: build
+	@$(RELEASE_BUILD)/quorvel-bench $(if $(BASELINE),--baseline $(BASELINE)) $(BENCH_ARGS)
 
 # Every fuzz target in turn under libFuzzer (clang, in a build of its own), each for
 # FUZZ_SECONDS. The corpora start from the seeds the test build writes and grow in

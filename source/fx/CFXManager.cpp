@@ -210,11 +210,20 @@ void CFXManager::setRunState(int32_t state, double beatPosition)
 
 // ---- Buffers ----------------------------------------------------------------------------------
 
-float** CFXManager::getBusInputBuffer(int32_t bus) { return isBus(bus) ? buses_[bus].inputPair : nullptr; }
+float** CFXManager::getBusInputBuffer(int32_t bus)
+{
+    if (!isBus(bus))
+        return nullptr;
+    buses_[bus].inputUsed = true;
+    return buses_[bus].inputPair;
+}
 
 float** CFXManager::getSendInputBuffer(int32_t send)
 {
-    return send >= 0 && send < kNumSends ? sendInputs_[send] : nullptr;
+    if (send < 0 || send >= kNumSends)
+        return nullptr;
+    sendsUsed_ = true;
+    return sendInputs_[send];
 }
 
 void CFXManager::mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames)
@@ -248,6 +257,7 @@ bool CFXManager::destinationOf(int32_t route, float** channels, float** pair)
         return true;
     }
     if (isBus(route)) {
+        buses_[route].inputUsed = true;
         pair[0] = buses_[route].inputLeft;
         pair[1] = buses_[route].inputRight;
         return true;
@@ -263,6 +273,9 @@ bool CFXManager::destinationOf(int32_t route, float** channels, float** pair)
 
 void CFXManager::passBus(FXBusRecord& bus, float** channels, int32_t frames)
 {
+    // Unfed, the bus's pairs still hold the zeros of its last pass and would add nothing.
+    if (!bus.inputUsed && !bus.directUsed)
+        return;
     float* destination[2] = {};
     const bool routed = destinationOf(bus.route, channels, destination);
     for (int32_t c = 0; c < 2; ++c) {
@@ -275,6 +288,7 @@ void CFXManager::passBus(FXBusRecord& bus, float** channels, int32_t frames)
         zero(bus.directPair[c], frames);
     }
     bus.directUsed = false;
+    bus.inputUsed = false;
 }
 
 void CFXManager::processBuses(float** channels, int32_t frames)
@@ -282,10 +296,12 @@ void CFXManager::processBuses(float** channels, int32_t frames)
     if (frames <= 0 || frames > blockSize_ || !buses_[0].inputLeft)
         return;
     for (int32_t b : order_) {
-        if (b == kSendRack)
+        if (b == kSendRack && sendsUsed_) {
             for (auto& send : sendInputs_)
                 for (float* channel : send)
                     zero(channel, frames);
+            sendsUsed_ = false;
+        }
         passBus(buses_[b], channels, frames);
     }
     for (int32_t r = 0; r < kNumRoutes; ++r)

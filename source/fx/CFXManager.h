@@ -73,6 +73,7 @@ struct FXBusRecord {
     int32_t arrive = 0;  // latency at the bus's input, from the last compensation
     FXDelayLine directDelay;
     bool directUsed = false;
+    bool inputUsed = false;  // someone asked for the input pair this block
     FXDelayLine inputDelay;
     FXDelayLine alignDelay;
 };
@@ -134,7 +135,8 @@ public:
     double getSongPosition() const { return songPosition_; }
 
     // ---- Buffers the per-voice render fills -------------------------------------------------
-    // The bus's input pair (left, right); null outside 0..7.
+    // The bus's input pair (left, right); null outside 0..7. Asking for a pair marks it as
+    // fed this block: a bus or send nobody asked for still holds zeros and is skipped.
     float** getBusInputBuffer(int32_t bus);
     float** getSendInputBuffer(int32_t send);
     // Adds the voice's pair into the bus's direct pair, which bypasses its effects.
@@ -285,6 +287,7 @@ private:
     std::unique_ptr<FXBusRecord[]> buses_;
     std::unique_ptr<FXRouteRecord[]> routes_;
     float* sendInputs_[kNumSends][2] = {};
+    bool sendsUsed_ = false;
     int32_t order_[kNumBuses] = {};
 
     // Effect table and factory.

@@ -174,8 +174,12 @@ public:
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
-    // The worker's wave and table rebuilds; nothing is rebuilt in the background yet.
-    void rebuildVoiceWave() {}
+    // The worker's wave and table rebuilds (worker thread). Nothing is rebuilt in the
+    // background yet: a request only marks that the worker has a job for this oscillator.
+    void rebuildVoiceWave() { backgroundWork_.store(false, std::memory_order_relaxed); }
+    void requestBackgroundWork() { backgroundWork_.store(true, std::memory_order_relaxed); }
+    // Audio thread: whether waking the worker would do anything here.
+    bool hasBackgroundWork() const { return backgroundWork_.load(std::memory_order_relaxed); }
 
     // Update callback of a parameter target: spreads a global target's first values over every
     // voice, then re-applies the parameter to the voices whose values changed.
@@ -298,6 +302,7 @@ private:
     void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
 
     int32_t unlinkModulatorCalls_ = 0;
+    std::atomic<bool> backgroundWork_{false};
     IOscillatorServices* services_ = nullptr;
 
     void resetSlotPlayersAtNoteOn(int32_t voice);
