@@ -6,4 +6,5 @@ const char HostTempoChanged[] = "Notify:HostTempoChanged";
 const char MidiStateChanged[] = "Notify:MidiStateChanged";
 const char BeginSetPreset[] = "Notify:BeginSetPreset";
 const char EndSetPreset[] = "Notify:EndSetPreset";
+const char ModMatrixModified[] = "Notify:ModMatrixModified";
 }  // namespace Notify

@@ -8,4 +8,5 @@ extern const char HostTempoChanged[];
 extern const char MidiStateChanged[];
 extern const char BeginSetPreset[];
 extern const char EndSetPreset[];
+extern const char ModMatrixModified[];
 }  // namespace Notify

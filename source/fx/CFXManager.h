@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,20 +9,96 @@
 #include "CORE/Lock.h"
 #include "source/engine/StandInCallLog.h"
 #include "source/fx/EffectTable.h"
+#include "source/fx/FXDelayLine.h"
 
 class CBasicModule;
+class CFXSendBusModule;
 class CInsertFX;
 class CModHandler;
 class CModuleKeeper;
 class CQuorvel;
+struct mod_target_t;
 namespace Core {
 class CDataStore;
 }
 
-// The effect host: eight buses of eight slots, the buffers voices send into and the routes
-// between buses and outputs. This build has no effects: every slot is empty, and each bus,
-// active or not, passes its input and direct pair on to its initial route, in the order in
-// which buses feed one another (the master bus last). Drum route pairs reach their output pairs.
+namespace Merra {
+class CViewContainer;
+}
+namespace Ostra {
+class ParameterProperty;
+}
+
+// One effect slot of a bus.
+struct FXSlotRecord {
+    static constexpr size_t kPresetNameBytes = 64;
+
+    float gain = 0.5f;         // normalised -12..+12 dB; 0.5 is 0 dB
+    float currentGain = 1.0f;  // linear gain of the latest sub-block, where the ramp starts
+    bool bypass = false;
+    int32_t effectId = 0;  // -1: empty
+    char presetName[kPresetNameBytes] = "---";
+    CInsertFX* effect = nullptr;  // owned
+    void* targets = nullptr;      // the effect's parameter modulation targets
+    bool editorVisible = false;
+};
+
+// One effect bus: eight slots, the buffers voices send into, its route and its delays.
+struct FXBusRecord {
+    static constexpr int32_t kNumSlots = 8;
+
+    int32_t index = 0;
+    bool bypass = false;
+    int32_t currentEditorSlot = -1;
+    Merra::CViewContainer* listView = nullptr;
+    FXSlotRecord slots[kNumSlots];
+    float modAmount[kNumSlots] = {};
+    float modOffset[kNumSlots] = {};
+    mod_target_t* gainTargets[kNumSlots] = {};  // the matrix owns them
+    float* workLeft = nullptr;
+    float* workRight = nullptr;
+    float* inputLeft = nullptr;
+    float* inputRight = nullptr;
+    float* directLeft = nullptr;
+    float* directRight = nullptr;
+    float* inputPair[2] = {};
+    float* directPair[2] = {};
+    bool processed = true;
+    int32_t silenceLimit = 44100;
+    int32_t silentSamples = 0;
+    bool active = false;
+    std::unique_ptr<CBasicModule> module;
+    int32_t depth = 0;
+    std::unique_ptr<CFXSendBusModule> sendModules[kNumSlots];  // bus 7 only
+    bool sendMode = false;
+    int32_t route = 0;
+    int32_t latency = 0;
+    int32_t alignment = 0;
+    int32_t arrive = 0;  // latency at the bus's input, from the last compensation
+    FXDelayLine directDelay;
+    bool directUsed = false;
+    bool inputUsed = false;  // someone asked for the input pair this block
+    FXDelayLine inputDelay;
+    FXDelayLine alignDelay;
+};
+
+// One drum-slot output pair's direct route, delayed to the main output's latency.
+struct FXRouteRecord {
+    int32_t latency = 0;
+    bool used = false;
+    float* left = nullptr;
+    float* right = nullptr;
+    float* pair[2] = {};
+    FXDelayLine delay;
+};
+
+// The insert-effect host of one instance: eight buses of eight slots, the buffers voices send
+// into, the routes between buses and outputs, the order the buses run in and the delays that
+// align paths of different latency. Bus 7 is the send rack, whose slot k processes send k.
+// The block processing passes each bus's input and direct pair on to its route, in that order.
+//
+// The editor thread calls the setters; those that rewrite what a bus pass uses hold the
+// processing lock, then take a view's frame lock where they need one.
 class CFXManager {
 public:
     static constexpr int32_t kNumBuses = 8;
@@ -30,6 +107,9 @@ public:
     static constexpr int32_t kNumRoutes = 12;
     static constexpr int32_t kBlockFrames = 512;
     static constexpr int32_t kMainOutput = -1;
+    static constexpr int32_t kSendRack = 7;
+    // The output destination in the latency compensation: main and auxiliary pairs alike.
+    static constexpr int32_t kOutputDestination = 8;
 
     explicit CFXManager(CQuorvel* owner);
     ~CFXManager();
@@ -37,23 +117,28 @@ public:
     CFXManager(const CFXManager&) = delete;
     CFXManager& operator=(const CFXManager&) = delete;
 
+    // ---- Construction and teardown ----------------------------------------------------------
+    // Frees and remakes every bus, send and route buffer; 0 or less frees them. Under the lock.
+    void allocateBuffers(int32_t frames);
+    // Empties every slot and frees the modules, delay lines and buffers; the dispatcher's
+    // destructor calls it before the manager goes.
+    void removeAllEffects();
+    // One gain target per slot, registered inactive until the slot holds an effect.
+    void registerSlotGainTargets(CModHandler* handler);
+    // Buses 0..4 and the eight send modules join the keeper; bus 5 becomes active.
+    void registerBusModules(CModuleKeeper* keeper);
     void setLock(Core::Threads::Lock* lock) { lock_ = lock; }
     void setTempo(float bpm) { tempo_ = bpm; }
     float getTempo() const { return tempo_; }
+
+    // ---- Transport -------------------------------------------------------------------------
     void setPlaying(int32_t playing) { playing_ = playing != 0; }
     void setSongPosition(double beats) { songPosition_ = beats; }
     void setRunState(int32_t state, double beatPosition);
     bool isPlaying() const { return playing_; }
     double getSongPosition() const { return songPosition_; }
 
-    void registerSlotGainTargets(CModHandler* /*handler*/) {}
-    // The display names of the eight buses, null-ended; the matrix orders their target groups by
-    // it.
-    static const char* const* getBusNameTable();
-    // Buses 0..4 and the eight send modules join the keeper.
-    void registerBusModules(CModuleKeeper* keeper);
-    void removeAllEffects() { closing_ = true; }
-
+    // ---- Buffers the per-voice render fills -------------------------------------------------
     // The bus's input pair (left, right); null outside 0..7. Asking for a pair marks it as
     // fed this block: a bus or send nobody asked for still holds zeros and is skipped.
     float** getBusInputBuffer(int32_t bus);
@@ -66,26 +151,96 @@ public:
 
     void processBuses(float** channels, int32_t frames);
 
+    // ---- Slots and buses (callers pass bus and slot 0..7; outside, neutral answers) ---------
+    CInsertFX* getEffect(int32_t bus, int32_t slot) const;
+    bool isSlotUsed(int32_t bus, int32_t slot) const;
     // A slot's normalised gain (0..1 for -12..+12 dB; 0.5 is 0 dB). Outside the buses and slots
     // the getter gives 0 and the setter does nothing.
     float getSlotGain(int32_t bus, int32_t slot) const;
     void setSlotGain(int32_t bus, int32_t slot, float gain);
     // The slot's gain field, the value cell of its host parameter; null outside.
     float* getSlotGainCell(int32_t bus, int32_t slot);
+    bool isSlotBypassed(int32_t bus, int32_t slot) const;
+    // Writable; null outside.
+    char* getSlotPresetName(int32_t bus, int32_t slot);
+    int32_t getCurrentEditorSlot(int32_t bus) const;
+    // The first slot whose editor is shown; -1 when none.
+    int32_t getVisibleEditorSlot(int32_t bus) const;
+    // For bus 7 the rack module.
+    CBasicModule* getBusModule(int32_t bus) const;
+    CFXSendBusModule* getSendModule(int32_t send) const;
+    bool isBusInSendMode(int32_t bus) const;
+    static bool isSendRack(int32_t bus) { return bus == kSendRack; }
+    // The display names of the eight buses, null-ended; the matrix orders their target groups by
+    // it.
+    static const char* const* getBusNameTable();
+    // The short names the editor labels buses with; "" outside.
+    static const char* getBusName(int32_t bus);
+    void markChanged() { recordUndo_ = true; }
+    bool getRecordUndo() const { return recordUndo_; }
+    void clearRecordUndo() { recordUndo_ = false; }
+    // The records, for the slot state loading and the bus modules; null outside.
+    FXBusRecord* getBusRecord(int32_t bus);
+    FXSlotRecord* getSlotRecord(int32_t bus, int32_t slot);
 
+    // ---- Operations with behaviour ---------------------------------------------------------
+    // An empty slot keeps its byte; the latencies follow either way.
+    void setSlotBypass(int32_t bus, int32_t slot, bool bypass);
+    // Leaving bypass clears the bus's delay lines and resets its effects.
+    void setBusBypass(int32_t bus, bool bypass);
+    bool isBusBypassed(int32_t bus) const;
+    // Bus 0 always reaches the main output; a route that would come back to the bus goes to the
+    // main output; a value that names no target counts as the master bus.
+    void setBusRoute(int32_t bus, int32_t target);
     int32_t getBusRoute(int32_t bus) const { return bus >= 0 && bus < kNumBuses ? buses_[bus].route : 0; }
+    // "MAIN OUTPUT", "MASTER FX", "AUX n" or "FXn".
+    static void getRouteTargetName(int32_t target, char* text, size_t capacity);
+    void setListView(int32_t bus, Merra::CViewContainer* view);
+    // -1 shows no editor; an empty slot changes nothing.
+    void selectEditorSlot(int32_t bus, int32_t slot);
+    void closeAllEditors();
+    void refreshEditors();
+    bool findEffectParameter(const Ostra::ParameterProperty* property, int32_t* bus, int32_t* slot,
+                             int32_t* effectId) const;
+    Ostra::ParameterProperty* getEffectParameter(int32_t bus, int32_t slot, int32_t effectId, const char* key) const;
+    // Empties the slot under the processing lock and deletes its effect; an empty slot still
+    // gets gain 0.5 and bypass off.
+    void removeEffect(int32_t bus, int32_t slot);
+
+    // ---- Bus modules -----------------------------------------------------------------------
+    // The bus module's side of setActive: the record's flag, a cleared input pair, the buses
+    // routed into a bus going off sent elsewhere, order, latencies and auxiliary outputs.
+    void setBusActive(int32_t bus, bool active);
+    bool isBusActive(int32_t bus) const { return bus >= 0 && bus < kNumBuses && buses_[bus].active; }
+    // The first 64 samples of the bus's input pair to zero.
+    void clearBusInput(int32_t bus);
+
+    // ---- Bus order and latency compensation ------------------------------------------------
+    // A bus's latency: the sum over its effects that are not bypassed.
+    void updateBusLatency(int32_t bus);
+    // Every bus after the buses routed into it, lower numbers first, the master bus last.
+    void updateBusOrder();
+    // Every delay from the routes and latencies.
+    void updateLatencyCompensation();
+    // The main-output latency and the delays of the direct outputs that follow it.
+    void setOutputLatency(int32_t samples);
+    int32_t getOutputLatency() const { return outputLatency_; }
+    // Delays route record n's pair, adds it to output pair 5 + n (unless solo) and clears it.
+    void mixRoute(int32_t route, float** channels, int32_t frames, int32_t offset);
     // The buses in the order they run.
     const int32_t* getProcessingOrder() const { return order_; }
+    const FXRouteRecord* getRouteRecord(int32_t route) const;
+    void setSoloMask(int32_t mask) { soloMask_ = mask; }
+    int32_t getSoloMask() const { return soloMask_; }
 
     // A bus's state in the store's current folder. The effects' own states come with the
     // effects: the calls are recorded ("saveBusState", "loadBusState" with the bus).
     void saveBusState(int32_t bus, Core::CDataStore* store);
     void loadBusState(int32_t bus, Core::CDataStore* store, int32_t flags);
-    // Attaches or detaches (null) the editor's list view of a bus; returns the view it had.
-    void* setListView(int32_t bus, void* view);
-    void* getListView(int32_t bus) const { return bus >= 0 && bus < kNumBuses ? listViews_[bus] : nullptr; }
-    // When not 0 only the bus whose bit it holds runs.
-    int32_t busSoloMask = 0;
+    Merra::CViewContainer* getListView(int32_t bus) const
+    {
+        return bus >= 0 && bus < kNumBuses ? buses_[bus].listView : nullptr;
+    }
     StandInCallLog& getCallLog() { return calls_; }
 
     // ---- Effect table and factory --------------------------------------------------------
@@ -102,7 +257,7 @@ public:
     const std::vector<CInsertFX*>& getSideChainUsers() const { return sideChainUsers_; }
     // Drops the effect's first entry from the side-chain users; for the slot removal.
     void removeSideChainUser(CInsertFX* effect);
-    int32_t getBlockSize() const { return kBlockFrames; }
+    int32_t getBlockSize() const { return blockSize_; }
     Core::Threads::Lock* getLock() const { return lock_; }
     CQuorvel* getOwner() const { return owner_; }
     // Test seam, never used by the product: the constructor that createEffect uses for an
@@ -110,44 +265,44 @@ public:
     static void installEffectConstructorForTest(uint32_t id, EffectConstructor constructor);
 
 private:
-    struct Bus {
-        float slotGain[kNumSlots] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-        float input[2][kBlockFrames] = {};
-        float direct[2][kBlockFrames] = {};
-        float* inputPair[2] = {};
-        float* directPair[2] = {};
-        bool directUsed = false;
-        bool inputUsed = false;
-        int32_t route = 0;
-    };
-    struct Route {
-        float pair[2][kBlockFrames] = {};
-        float* pairPointers[2] = {};
-        bool used = false;
-    };
-
-    void updateBusOrder();
+    static bool isBus(int32_t target) { return target >= 0 && target < kNumBuses; }
+    static bool isAuxTarget(int32_t target) { return target == 10 || target == 20 || target == 30 || target == 40; }
+    bool validSlot(int32_t bus, int32_t slot) const
+    {
+        return bus >= 0 && bus < kNumBuses && slot >= 0 && slot < kNumSlots;
+    }
+    void initBus(int32_t bus);
+    // Turns the auxiliary output pairs on exactly when some bus routes to them.
+    void updateAuxOutputs();
+    // The latency-compensation destination of a bus's route.
+    int32_t destinationOfRoute(int32_t route) const { return isBus(route) ? route : kOutputDestination; }
     // The destination pair of a route target; false when the target names none.
     bool destinationOf(int32_t route, float** channels, float** pair);
-    void passBus(Bus& bus, float** channels, int32_t frames);
+    void passBus(FXBusRecord& bus, float** channels, int32_t frames);
+    void tearDown();
 
     CQuorvel* owner_;
     Core::Threads::Lock* lock_ = nullptr;
+    CModHandler* modHandler_ = nullptr;
+    CModuleKeeper* keeper_ = nullptr;
     float tempo_ = 1.0f;
     bool playing_ = false;
-    double songPosition_ = 0.0;
-    int32_t runState_ = 0;
-    double runningBeatPosition_ = 0.0;
     bool closing_ = false;
-    std::unique_ptr<Bus[]> buses_;
-    std::unique_ptr<Route[]> routes_;
-    float sends_[kNumSends][2][kBlockFrames] = {};
-    float* sendPairs_[kNumSends][2] = {};
+    bool recordUndo_ = false;
+    bool tornDown_ = false;
+    uint8_t runState_ = 0;
+    double songPosition_ = 0.0;
+    double runningBeatPosition_ = 0.0;
+    int32_t soloMask_ = 0;
+    uint64_t noteSourceMask_ = 0;
+    int32_t retriggerCountdown_ = -1;
+    int32_t outputLatency_ = 0;
+    int32_t blockSize_ = kBlockFrames;
+    std::unique_ptr<FXBusRecord[]> buses_;
+    std::unique_ptr<FXRouteRecord[]> routes_;
+    float* sendInputs_[kNumSends][2] = {};
     bool sendsUsed_ = false;
     int32_t order_[kNumBuses] = {};
-    std::unique_ptr<CBasicModule> busModules_[5];
-    std::unique_ptr<CBasicModule> sendModules_[kNumSends];
-    void* listViews_[kNumBuses] = {};
     StandInCallLog calls_;
 
     // Effect table and factory.
@@ -156,3 +311,6 @@ private:
     std::vector<EffectTableRow> effectTable_ = copyEffectTable();
     std::vector<CInsertFX*> sideChainUsers_;
 };
+
+// The slot gain in dB of a normalised gain.
+inline float slotGainToDb(float gain) { return 24.0f * gain - 12.0f; }

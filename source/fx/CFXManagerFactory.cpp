@@ -80,7 +80,7 @@ CInsertFX* CFXManager::createEffect(uint32_t id)
         return nullptr;
     effect->setOwner(owner_);
     effect->setLock(lock_);
-    effect->setBlockSize(kBlockFrames);
+    effect->setBlockSize(blockSize_);
     effect->setSampleRate(kEngineRate);
     effect->loadDefaultPreset();
     if (effect->usesSideChain()) {

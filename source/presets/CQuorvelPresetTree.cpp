@@ -528,10 +528,12 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
     step();
 
     if (CFXManager* fx = dispatcher ? dispatcher->getFXManager() : nullptr) {  // step 22
-        fx->busSoloMask = 0;
-        void* views[8];
-        for (int32_t bus = 0; bus < 8; ++bus)
-            views[bus] = fx->setListView(bus, nullptr);
+        fx->setSoloMask(0);
+        Merra::CViewContainer* views[8];
+        for (int32_t bus = 0; bus < 8; ++bus) {
+            views[bus] = fx->getListView(bus);
+            fx->setListView(bus, nullptr);
+        }
         for (int32_t bus = 0; bus < 8; ++bus) {
             s->set_folder("FX_BUS_SETTINGS_%i", bus);
             fx->loadBusState(bus, s, 1);

@@ -255,13 +255,21 @@ TEST_F(CModHandlerAccessors, BusNameTableNamesTheEightBuses)
 
 TEST_F(CModHandlerAccessors, BusGroupsSortSlotNamesByTheNumberAfterTheirFirstCharacter)
 {
-    // The effect host's slot gains: "Slot %i gain" reads 0 after its first character, so they
-    // keep their registration order, whatever their numbers.
-    std::vector<int32_t> gains;
+    // The effect host's own slot gains lead each bus group, in slot order.
+    CFXManager* host = engine.dispatcher().getFXManager();
+    auto hostGains = [&](int32_t bus) {
+        std::vector<int32_t> indices;
+        for (mod_target_t* t : host->getBusRecord(bus)->gainTargets)
+            indices.push_back(targetIndex(t));
+        return indices;
+    };
+    // "Slot %i gain" reads 0 after its first character, so such names keep their registration
+    // order, whatever their numbers.
+    std::vector<int32_t> gains = hostGains(1);
     for (int32_t s : {3, 1, 2, 8, 5, 4, 7, 6}) {
         char name[64];
         char display[64];
-        std::snprintf(name, sizeof(name), "fx_mmx_bus1_slot%i_gain", s - 1);
+        std::snprintf(name, sizeof(name), "test_bus1_slot%i_gain", s - 1);
         std::snprintf(display, sizeof(display), "Slot %i gain", s);
         mod_target_t* t = addTarget(name, "FX 1");
         std::snprintf(t->displayName, sizeof(t->displayName), "%s", display);
@@ -293,16 +301,23 @@ TEST_F(CModHandlerAccessors, BusGroupsSortSlotNamesByTheNumberAfterTheirFirstCha
         return std::vector<int32_t>{};
     };
     EXPECT_EQ(membersOf("FX 1"), gains);
-    const std::vector<int32_t> byNumber = {named[2].index, named[4].index, named[1].index, named[3].index,
-                                           named[0].index};
+    // "S-1" reads -1; the host's gains and "Sx" read 0 and keep their registration order.
+    std::vector<int32_t> byNumber = {named[2].index};
+    for (int32_t index : hostGains(0))
+        byNumber.push_back(index);
+    for (int32_t index : {named[4].index, named[1].index, named[3].index, named[0].index})
+        byNumber.push_back(index);
     EXPECT_EQ(membersOf("Master FX"), byNumber);
     EXPECT_EQ(membersOf("FX 9"), (std::vector<int32_t>{targetIndex(matrix().findTargetByName("S9")),
                                                        targetIndex(matrix().findTargetByName("S2"))}));
-    // The visible groups are rebuilt from the sorted lists.
+    // The visible groups are rebuilt from the sorted lists; the host's gains wait hidden until
+    // their slots hold effects.
+    const std::vector<int32_t> visible = {named[2].index, named[4].index, named[1].index, named[3].index,
+                                          named[0].index};
     bool shown = false;
     for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
         if (matrix().getTargetGroup(g)->name == "Master FX") {
-            EXPECT_EQ(matrix().getTargetGroup(g)->members, byNumber);
+            EXPECT_EQ(matrix().getTargetGroup(g)->members, visible);
             shown = true;
         }
     EXPECT_TRUE(shown);

@@ -154,11 +154,17 @@ TEST_F(CModHandlerTest, RemovingTheThirdOfFiveTargetsRenumbersTheGroup)
     for (int i = 0; i < 5; ++i)
         targets.push_back(addTarget(("FX_" + std::to_string(i)).c_str(), "FX 1"));
     const int32_t j = matrix().getNumTargets() - 3;  // the third one's index
+    // The effect host's eight slot gains lead the group.
+    std::vector<int32_t> expected;
+    for (int32_t s = 0; s < 8; ++s)
+        expected.push_back(matrix().findTargetIndexByName(("fx_mmx_bus1_slot" + std::to_string(s) + "_gain").c_str()));
+    for (int32_t k : {j - 2, j - 1, j, j + 1})
+        expected.push_back(k);
     mod_source_t* source = addSource("LFO_1");
     const int32_t slot = route(source, targets[2]);
 
     matrix().removeTarget(targets[2]);
-    EXPECT_EQ(membersOf(matrix().getAllTargetGroups(), "FX 1"), (std::vector<int32_t>{j - 2, j - 1, j, j + 1}));
+    EXPECT_EQ(membersOf(matrix().getAllTargetGroups(), "FX 1"), expected);
     EXPECT_EQ(matrix().getTargetEntry(j)->record, targets[3]);
     EXPECT_EQ(matrix().getSlot(slot)->source, source);
     EXPECT_EQ(matrix().getSlot(slot)->target, nullptr);

@@ -1,0 +1,34 @@
+#include "source/fx/FXDelayLine.h"
+
+#include <algorithm>
+#include <cstring>
+
+void FXDelayLine::setDelay(int32_t samples)
+{
+    wrapLimit = std::clamp(samples, 0, kMaxDelay);
+    readIndex = 0;
+    writeIndex = wrapLimit;
+    clear();
+}
+
+void FXDelayLine::clear()
+{
+    std::memset(left, 0, sizeof(left));
+    std::memset(right, 0, sizeof(right));
+}
+
+void FXDelayLine::process(float* leftChannel, float* rightChannel, int32_t frames)
+{
+    if (wrapLimit == 0)
+        return;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float outLeft = left[readIndex];
+        const float outRight = right[readIndex];
+        left[writeIndex] = leftChannel[i];
+        right[writeIndex] = rightChannel[i];
+        leftChannel[i] = outLeft;
+        rightChannel[i] = outRight;
+        readIndex = readIndex >= wrapLimit ? 0 : readIndex + 1;
+        writeIndex = writeIndex >= wrapLimit ? 0 : writeIndex + 1;
+    }
+}
