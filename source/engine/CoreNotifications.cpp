@@ -6,4 +6,6 @@ const char HostTempoChanged[] = "Notify:HostTempoChanged";
 const char MidiStateChanged[] = "Notify:MidiStateChanged";
 const char BeginSetPreset[] = "Notify:BeginSetPreset";
 const char EndSetPreset[] = "Notify:EndSetPreset";
+const char NextPreset[] = "Notify:NextPreset";
+const char PreviousPreset[] = "Notify:PreviousPreset";
 }  // namespace Notify

@@ -8,4 +8,6 @@ extern const char HostTempoChanged[];
 extern const char MidiStateChanged[];
 extern const char BeginSetPreset[];
 extern const char EndSetPreset[];
+extern const char NextPreset[];
+extern const char PreviousPreset[];
 }  // namespace Notify
