@@ -15,6 +15,8 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/CInertModule.h"
+#include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/shaper/ShaperCurveTable.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -229,8 +231,13 @@ void CModuleDispatcher::buildModules()
     }
     for (int32_t k = 0; k < 4; ++k)
         lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
-    for (int32_t k = 0; k < 4; ++k)
-        shapers_[k] = std::make_unique<CInertModule>("SHAPER %i", kModuleShaper, k);
+    // The shared transfer tables are filled before the first shaper exists.
+    ensureShaperTablesLoaded();
+    for (int32_t k = 0; k < 4; ++k) {
+        shapers_[k] = std::make_unique<CShaperModule>(k, presets ? presets->shaperParams[k] : nullptr,
+                                                      presets ? presets->shaperModelNames[k] : nullptr);
+        shapers_[k]->invalidateSettings();
+    }
     for (int32_t k = 0; k < 8; ++k)
         modEnvelopes_[k] = std::make_unique<CInertModule>("MOD ENV %i", kModuleModEnvelope, k);
     for (int32_t k = 0; k < 8; ++k)
@@ -597,7 +604,7 @@ CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
-CBasicModule* CModuleDispatcher::getShaperModule(int32_t i) { return moduleAt(shapers_, 4, i); }
+CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getModEnvelope(int32_t i) { return moduleAt(modEnvelopes_, 8, i); }
 
 GeneratorSlot* CModuleDispatcher::getGeneratorSlot(int32_t slot)

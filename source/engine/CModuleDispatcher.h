@@ -27,6 +27,7 @@ class CDrumKitModule;
 class CPitchModule;
 class CFXManager;
 class CFilterModule;
+class CShaperModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModHandler;
@@ -262,7 +263,7 @@ public:
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
-    CBasicModule* getShaperModule(int32_t i);
+    CShaperModule* getShaperModule(int32_t i);
     CBasicModule* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
@@ -398,7 +399,7 @@ private:
     std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
-    std::unique_ptr<CBasicModule> shapers_[4];
+    std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CBasicModule> modEnvelopes_[8];
     std::unique_ptr<CBasicModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;

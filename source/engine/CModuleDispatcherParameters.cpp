@@ -13,6 +13,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -126,8 +127,10 @@ void CModuleDispatcher::setLFOParam(int32_t lfo, int32_t row)
 
 void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)
 {
-    if (inRange(shaper, 4) && inRange(row, kNumShaperParams))
-        calls_.record("setShaperParam", shaper, row);
+    if (!inRange(shaper, 4) || !inRange(row, kNumShaperParams))
+        return;
+    calls_.record("setShaperParam", shaper, row);
+    shapers_[shaper]->invalidateSettings();
 }
 
 void CModuleDispatcher::setModEnvelopeParam(int32_t envelope, int32_t row)

@@ -10,6 +10,7 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModHandler.h"

@@ -121,6 +121,17 @@ void CQuorvelPreset::reset(int32_t flags)
         fillInitialValues(cells, CDrumKitModule::descriptorTable(), CDrumKitModule::kNumSlotParams);
 }
 
+void CQuorvelPreset::setShaperCurveName(int32_t shaper, const char* name)
+{
+    if (shaper < 0 || shaper >= 4)
+        return;
+    char* slot = shaperModelNames[shaper];
+    const size_t length = name ? strnlen(name, sizeof shaperModelNames[0] - 1) : 0;
+    if (length)
+        std::memmove(slot, name, length);
+    slot[length] = 0;
+}
+
 void CQuorvelPreset::initRouteTable(int32_t oscillator)
 {
     route_t* table = oscRouteTable[oscillator];

@@ -32,6 +32,8 @@ public:
 
     void setVoiceLimit(int32_t n) { voiceLimit = n; }
     void setMasterGainText(const char* text) { masterGainText = text ? text : ""; }
+    // The editor names a shaper's curve here; the text is cut to 127 characters.
+    void setShaperCurveName(int32_t shaper, const char* name);
 
     // Bit 2: the fields, with the default route tables; the modulation envelopes', trance
     // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4 (pitch envelopes) and bit 8 (the
@@ -60,6 +62,8 @@ public:
     float pitchParams[8][13] = {};
     float lfoParams[4][15] = {};
     float shaperParams[4][8] = {};
+    // The waveshapers' model-name slots: the id text of each one's curve.
+    char shaperModelNames[4][128] = {};
     float drumKitParams[12][10] = {};
     float mixerParams[3] = {0.5f, 0.5f, 0.5f};
     float globalParams[6] = {};

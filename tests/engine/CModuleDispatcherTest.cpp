@@ -18,6 +18,7 @@
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"

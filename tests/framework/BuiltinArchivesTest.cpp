@@ -209,9 +209,16 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
         std::vector<float> curve(16384);
         std::memcpy(curve.data(), table.data() + 4, table.size() - 4);
         EXPECT_EQ(curve[8192], 0.0f) << "index 8192 stands for input 0";
-        EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end()));
-        EXPECT_GE(curve.front(), -1.0f);
-        EXPECT_LE(curve.back(), 1.0f);
+        // Every curve keeps the sign of its input and stays within full scale; all but table 6
+        // are odd.
+        for (int i = 1; i < 8192; ++i) {
+            ASSERT_GE(curve[8192 + i], 0.0f) << i;
+            ASSERT_LE(curve[8192 + i], 1.0f) << i;
+            ASSERT_LE(curve[8192 - i], 0.0f) << i;
+            if (k != 6) {
+                ASSERT_EQ(curve[8192 - i], -curve[8192 + i]) << i;
+            }
+        }
     }
 
     struct FontCase {

@@ -53,7 +53,7 @@ TEST_F(QuorvelPack, PacksAuthoredAndGeneratedEntries)
                                              "font:Face.ttf             editor/font/Face.ttf\n"
                                              "png:4x2:ff0000            images/red.png\n"
                                              "wav:tone:50               Sounds/Hum 50hz.wav\n"
-                                             "shaper                    shaper/SHAPER_0.tbl\n"
+                                             "shaper:0                  shaper/SHAPER_0.tbl\n"
                                              "zip:editor/skin.txt       skins/factory.zip\n"
                                              "empty                     language/de/tooltip.txt\n",
                                              output);

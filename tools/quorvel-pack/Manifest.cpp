@@ -89,8 +89,10 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
     else if (startsWith(source, "vinyl:")) {
         const std::vector<uint8_t> wav = makeVinylNoise(source.substr(6));
         made = !wav.empty() && writeStaged(staged, wav);
-    } else if (source == "shaper")
-        made = writeStaged(staged, makeShaperTable());
+    } else if (startsWith(source, "shaper:")) {
+        const int32_t table = std::atoi(source.c_str() + 7);
+        made = table >= 0 && table <= 9 && writeStaged(staged, makeShaperTable(table));
+    }
     else if (startsWith(source, "zip:"))
         made = writeZip(staged, splitNames(source.substr(4)));
     else if (source == "empty")

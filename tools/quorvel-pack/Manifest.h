@@ -8,7 +8,7 @@
 //   png:<w>x<h>:<rrggbb>   a one-colour placeholder image
 //   wav:tone:<hz>          a one-second sine placeholder
 //   wav:noise:<seed>       a half-second quiet noise placeholder
-//   shaper                 a straight waveshaper table
+//   shaper:N               waveshaper transfer table N (0..9)
 //   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none)
 //   empty                  an empty file
 

@@ -1,5 +1,7 @@
 #include "Placeholders.h"
 
+#include "ShaperCurves.h"
+
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -92,18 +94,18 @@ std::vector<uint8_t> makeWav(double frequency, uint32_t seed)
     return wav;
 }
 
-std::vector<uint8_t> makeShaperTable()
+std::vector<uint8_t> makeShaperTable(int32_t table)
 {
-    constexpr int32_t kCount = 16384;
-    std::vector<uint8_t> table;
-    putLittle(table, kCount, 4);
-    for (int32_t i = 0; i < kCount; ++i) {
-        const float value = static_cast<float>(i - kCount / 2) / (kCount / 2);
+    const std::vector<float> curve = makeShaperCurve(table);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(4 + 4 * curve.size());
+    putLittle(bytes, static_cast<uint32_t>(curve.size()), 4);
+    for (float value : curve) {
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        putLittle(table, bits, 4);
+        putLittle(bytes, bits, 4);
     }
-    return table;
+    return bytes;
 }
 
 bool writeZip(const std::string& path, const std::vector<std::string>& emptyEntries)

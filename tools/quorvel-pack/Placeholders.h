@@ -14,8 +14,9 @@ std::vector<uint8_t> makePng(uint32_t width, uint32_t height, uint32_t rgb);
 // 16-bit mono PCM WAV at 44,100 Hz: a sine of the frequency for one second (whole cycles for
 // mains hum), or with frequency 0 half a second of quiet noise from the seed.
 std::vector<uint8_t> makeWav(double frequency, uint32_t seed);
-// A waveshaper table: count 16384 and a straight transfer curve, index 8192 standing for 0.
-std::vector<uint8_t> makeShaperTable();
+// Waveshaper table 0..9: count 16384 and the table's generated transfer curve, index 8192
+// standing for input 0.
+std::vector<uint8_t> makeShaperTable(int32_t table);
 // A zip archive holding an empty entry for each name; false when it cannot be written.
 bool writeZip(const std::string& path, const std::vector<std::string>& emptyEntries);
 

@@ -9,6 +9,7 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -209,6 +210,20 @@ void CModuleSetVoices::filterRenderVoice(int32_t filter, voice_t* voice, float**
 {
     if (CFilterModule* module = dispatcher_->getFilterModule(filter))
         module->renderVoice(voice, buffer[0], buffer[1], frames);
+}
+
+// ---- Waveshapers ---------------------------------------------------------------------------
+
+void CModuleSetVoices::shaperNoteOn(int32_t shaper, voice_t* voice)
+{
+    if (CShaperModule* module = dispatcher_->getShaperModule(shaper))
+        module->noteOn(voice);
+}
+
+void CModuleSetVoices::shaperRenderVoice(int32_t shaper, voice_t* voice, float** buffer, int32_t frames)
+{
+    if (CShaperModule* module = dispatcher_->getShaperModule(shaper))
+        module->renderVoice(voice, buffer, frames);
 }
 
 // ---- Pitch modules --------------------------------------------------------------------------

@@ -39,6 +39,9 @@ public:
     void filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset) override;
     void filterRenderVoice(int32_t filter, voice_t* voice, float** buffer, int32_t frames) override;
 
+    void shaperNoteOn(int32_t shaper, voice_t* voice) override;
+    void shaperRenderVoice(int32_t shaper, voice_t* voice, float** buffer, int32_t frames) override;
+
     int32_t pitchPortaMode(int32_t module) override;
     int32_t pitchSplitKey(int32_t module) override;
     float pitchKeyToFrequency(int32_t module, float key) override;
