@@ -285,6 +285,8 @@ TEST_F(MidiMapTest, ChunkAndFileKeepTheText)
 
 TEST(MidiMapDefault, ACoreStartsWithTheDefaultMap)
 {
+    // The first core registers the setting; the value set then is what the next one reads.
+    { CQuorvel registering(nullptr); }
     std::string& setting = CConfigStore::getValue("DefaultMCA");
     const std::string before = setting;
     setting = kExampleMap;
