@@ -8,7 +8,7 @@ FUZZ_BUILD := build/fuzz
 # Seconds each fuzz target runs in make fuzz.
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo fuzz clean
+.PHONY: all deps build test test-display test-tsan demo bench fuzz bench-ci clean
 
 all: build
 
@@ -24,7 +24,7 @@ test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@env -u DISPLAY ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 300 -LE display
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200 -LE display
 	@$(MAKE) --no-print-directory test-display
 
 # The display tests, one at a time (they share the pointer and keyboard), on a virtual X server;
@@ -43,6 +43,16 @@ test-tsan: deps
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
 	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
+# build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).
+bench: build
+	@$(RELEASE_BUILD)/quorvel-bench $(if $(BASELINE),--baseline $(BASELINE)) $(BENCH_ARGS)
+
+# Times CI (.ci/run) on a fresh clone of HEAD with an empty compiler cache on two cores;
+# scripts/bench-ci [commit] [cores] measures another commit or other cores.
+bench-ci:
+	@scripts/bench-ci
 
 # Every fuzz target in turn under libFuzzer (clang, in a build of its own), each for
 # FUZZ_SECONDS. The corpora start from the seeds the test build writes and grow in

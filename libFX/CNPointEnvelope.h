@@ -128,6 +128,10 @@ public:
     void trigger(double offset);
     void triggerVoice(NPointVoiceState* voice, double offset);
     float tickVoice(NPointVoiceState* voice);
+    // tickVoice for a caller that does not use this step's level: the state moves on alike.
+    void stepVoice(NPointVoiceState* voice);
+    // steps of stepVoice; a state parked at the end of a one-shot run moves on in one go.
+    void stepVoiceRun(NPointVoiceState* voice, int32_t steps);
     // A run of steps for per-block sources: lands where that many single steps would.
     float tickVoiceTimed(NPointVoiceState* voice, int32_t steps);
     void releaseVoice(NPointVoiceState* voice);

@@ -93,6 +93,45 @@ float CNPointEnvelope::tickVoice(NPointVoiceState* voice)
     return finishSegment(state, level);
 }
 
+void CNPointEnvelope::stepVoice(NPointVoiceState* voice)
+{
+    NPointVoiceState& state = *voice;
+    if (!state.segment)
+        return;
+    state.phase += double(speed) * state.segment->rate;
+    advancePosition(state, 1);
+    if (timedRelease) {
+        if (state.releaseCountdown == 0) {
+            state.releaseCountdown = -1;
+            releaseVoice(voice);
+        } else if (state.releaseCountdown > 0) {
+            --state.releaseCountdown;
+        }
+    }
+    if (state.phase >= 1.0)
+        finishSegment(state, 0.0f);
+}
+
+void CNPointEnvelope::stepVoiceRun(NPointVoiceState* voice, int32_t steps)
+{
+    NPointVoiceState& state = *voice;
+    const NPointNode* segment = state.segment;
+    if (steps > 0 && segment && !timedRelease && state.phase == 1.0 && !segment->next) {
+        const int32_t rule = state.released ? int32_t(kModeOneShot) : mode;
+        const bool oneShotEnd = rule == kModeOneShot ||
+                                ((rule == kModeSustain || rule == kModeSustainReleaseJump) && segment != m_SustainPoint);
+        // Each step would overshoot, find no next point and park at 1 again.
+        if (oneShotEnd && double(speed) * segment->rate >= 0.0) {
+            advancePosition(state, steps);
+            state.direction = 1.0f;
+            state.active = false;
+            return;
+        }
+    }
+    for (int32_t i = 0; i < steps; ++i)
+        stepVoice(voice);
+}
+
 float CNPointEnvelope::tickVoiceTimed(NPointVoiceState* voice, int32_t steps)
 {
     NPointVoiceState& state = *voice;

@@ -193,6 +193,25 @@ int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t fram
     return produced;
 }
 
+double CSampleRateConvert_32::getLatency() const
+{
+    if (!convertsRates())
+        return 0.0;
+    double inputFrames = double(kHistoryLead) - 2.0;  // position 2 reads history entry 2, frame -2
+    if (m_InputRate > m_OutputRate) {
+        const double a1 = -double(m_Filter.minusA1);
+        const double a2 = -double(m_Filter.minusA2);
+        const double b0 = m_Filter.b0;
+        const double b1 = m_Filter.b1;
+        const double b2 = m_Filter.b2;
+        const double numerator = b0 + b1 + b2;
+        const double denominator = 1.0 + a1 + a2;
+        if (numerator != 0.0 && denominator != 0.0)
+            inputFrames += (b1 + 2.0 * b2) / numerator - (a1 + 2.0 * a2) / denominator;
+    }
+    return inputFrames / m_Step + double(m_Lead);
+}
+
 float CSampleRateConvert_32::interpolate(double x) const
 {
     const int32_t i = int32_t(x);

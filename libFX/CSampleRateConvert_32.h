@@ -44,6 +44,9 @@ public:
     double getStep() const { return m_Step; }
     int32_t getLead() const { return m_Lead; }
     int32_t getRingCapacity() const { return m_RingCapacity; }
+    // The fixed-count form's delay in output frames: the cubic reads two input frames back,
+    // the decimating low-pass adds its group delay at low frequencies, the ring its lead.
+    double getLatency() const;
 
 private:
     void retune();

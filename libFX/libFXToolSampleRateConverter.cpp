@@ -1,5 +1,7 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <new>
 
@@ -135,6 +137,13 @@ void CSampleRateConverter::reset()
         m_WayIn[i].reset();
         m_WayOut[i].reset();
     }
+}
+
+int32_t CSampleRateConverter::getLatency() const
+{
+    if (!m_WayOut || m_NumChannels < 1)
+        return 0;
+    return int32_t(std::lround(m_WayOut[0].getLatency()));
 }
 
 const CSampleRateConvert_32* CSampleRateConverter::getWayInKernel(int32_t channel) const

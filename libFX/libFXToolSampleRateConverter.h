@@ -40,6 +40,9 @@ public:
     void readOutput(float** destination);
     void reset();
     void allocateBuffers(int32_t frames);
+    // The delay from the inner signal to readOutput's frames, in input-rate frames, rounded:
+    // 0 when the rates are equal.
+    int32_t getLatency() const;
 
     // Entry i: the output-rate frames of channel i after writeInput; entry 100 + i: the frames
     // of channel i that readOutput converts back.

@@ -259,13 +259,19 @@ uint64_t setThreadAffinityMask(ThreadHandle thread, uint64_t mask)
     CPU_ZERO(&previous);
     if (pthread_getaffinity_np(object->thread, sizeof(previous), &previous) != 0)
         return 0;
+    // Only processors this process may use: the kernel narrows a mask to the cgroup's set but
+    // not to one the process was started with (taskset), which a thread could otherwise leave.
+    cpu_set_t permitted;
+    CPU_ZERO(&permitted);
+    if (sched_getaffinity(getpid(), sizeof(permitted), &permitted) != 0)
+        return 0;
     cpu_set_t wanted;
     CPU_ZERO(&wanted);
     for (int cpu = 0; cpu < 64 && cpu < CPU_SETSIZE; ++cpu)
-        if (mask & (uint64_t{1} << cpu))
+        if ((mask & (uint64_t{1} << cpu)) && CPU_ISSET(cpu, &permitted))
             CPU_SET(cpu, &wanted);
-    // The kernel keeps only the processors this process may use; none at all is refused.
-    if (pthread_setaffinity_np(object->thread, sizeof(wanted), &wanted) != 0)
+    // None at all is refused.
+    if (CPU_COUNT(&wanted) == 0 || pthread_setaffinity_np(object->thread, sizeof(wanted), &wanted) != 0)
         return 0;
     return maskOf(previous);
 }

@@ -398,8 +398,15 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
     framesSinceWake_ += frames;
     if (framesSinceWake_ < kFramesPerWake)
         return;
-    workerEvent_.wait();  // the previous job has ended
     framesSinceWake_ = 0;
+    // Waking the worker costs two system calls on the audio thread; a job without work is
+    // not worth them.
+    bool work = false;
+    for (auto& oscillator : oscillators_)
+        work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
+    if (!work)
+        return;
+    workerEvent_.wait();  // the previous job has ended
     workerEvent_.reset();
     ++workTriggers_;
     worker_.trigger(kWorkJob);
@@ -444,9 +451,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
                 dcFilters_[c].reset();
                 continue;
             }
-            float* channel = channels_[c];
-            for (int32_t i = 0; i < n; ++i)
-                channel[i] = dcFilters_[c].process(channel[i]);
+            dcFilters_[c].processBlock(channels_[c], n);
         }
 
     fxManager_->setRunState(0, globalBeatPosition_);
@@ -479,12 +484,7 @@ void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
 
 void CModuleDispatcher::runDCStage(int32_t frames)
 {
-    for (int32_t c = 0; c < 2; ++c) {
-        float* channel = channels_[c];
-        CVAOnePoleFilter& filter = dcFilters_[c];
-        for (int32_t i = 0; i < frames; ++i)
-            channel[i] = filter.process(channel[i]);
-    }
+    CVAOnePoleFilter::processPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
 }
 
 void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)

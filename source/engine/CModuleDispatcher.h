@@ -280,6 +280,8 @@ public:
 
     // Every active voice of the slot ends at the next collection.
     void stopVoicesOfGenerator(int32_t slot);
+    // The enabled flag of one of the slot's four chorder layers.
+    void setGeneratorLayerValue(int32_t slot, int32_t layer, bool value);
     // The 128 key states of generator 0..8 (0 for an index outside).
     void getKeyStates(int32_t index, int32_t* keys) const;
     int32_t getDisplayedVoiceCount() const { return displayedVoices_; }

@@ -88,6 +88,12 @@ void CModuleDispatcher::setOscillatorParam(int32_t oscillator, int32_t row)
     oscillators_[oscillator]->applyParameter(row, voices, count);
 }
 
+void CModuleDispatcher::setGeneratorLayerValue(int32_t slot, int32_t layer, bool value)
+{
+    if (inRange(slot, kNumOscillators) && inRange(layer, 4))
+        slots_[slot].layers[layer].enabled = value;
+}
+
 void CModuleDispatcher::setDrumKitParam(int32_t slot, int32_t row)
 {
     if (inRange(slot, kNumDrumSlots) && inRange(row, CDrumKitModule::kNumSlotParams))

@@ -33,12 +33,18 @@ float limitedFrequency(float hz)
     return std::min(hz, 22050.0f);
 }
 
+// Four running peaks, so the maxima do not wait for each other; NaNs are skipped in each as in
+// a single one.
 float maxAbs(const float* x, int32_t n)
 {
-    float peak = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        peak = std::max(peak, std::fabs(x[i]));
-    return peak;
+    float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int32_t k = 0; k < 4; ++k)
+            peaks[k] = std::max(peaks[k], std::fabs(x[i + k]));
+    for (; i < n; ++i)
+        peaks[0] = std::max(peaks[0], std::fabs(x[i]));
+    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 }
 
 void addInto(float** destination, float** source, int32_t frames, float gain)

@@ -415,6 +415,18 @@ void CQuorvel::setSampleRate(double sampleRate)
     frameOffsetRatio_ = double(kEngineRate) / sampleRate;
     dispatcher_->setSampleRate(kEngineRate);
     allocateOutputBuffer();
+    updateLatency();
+}
+
+void CQuorvel::updateLatency()
+{
+    // The effects report no latency yet; their sum joins here once they do.
+    const int32_t latency = converters_[0]->getLatency();
+    if (latency == latency_)
+        return;
+    latency_ = latency;
+    if (callback_)
+        callback_->setLatency(latency);
 }
 
 void CQuorvel::setBlockSize(int32_t frames)

@@ -85,7 +85,8 @@ public:
     void setBypass(bool /*bypass*/) override {}
     void reset() override {}
     Ostra::IPluginEditor* getEditor() override;
-    int32_t getLatency() override { return 0; }
+    // The output converters' delay at the host rate (0 at 44,100 Hz) plus the effects' latency.
+    int32_t getLatency() override { return latency_; }
     int32_t reserved15() override { return 36000; }
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
     // frame, and hands them to the engine at its rate, transposed.
@@ -263,6 +264,8 @@ private:
     void mixPreviewsAndGame(int32_t engineFrames);
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
+    // Recomputes the latency and tells the host when it changed.
+    void updateLatency();
     void allocateOutputBuffer();
     // The 17 trackers with the dispatcher as callback, the arpeggiators' key ranges and the
     // editor's chord display as passive listener.
@@ -272,6 +275,7 @@ private:
     LockPair locks_;
     std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
+    int32_t latency_ = 0;
     int32_t heldKeys_[128] = {};
     Ostra::CNChannelBuffer outputBuffer_;
     float* channelPointers_[kNumChannels] = {};

@@ -69,9 +69,21 @@ void CFXManager::registerBusModules(CModuleKeeper* keeper)
         keeper->addModule(module.get());
 }
 
-float** CFXManager::getBusInputBuffer(int32_t bus) { return bus >= 0 && bus < kNumBuses ? buses_[bus].inputPair : nullptr; }
+float** CFXManager::getBusInputBuffer(int32_t bus)
+{
+    if (bus < 0 || bus >= kNumBuses)
+        return nullptr;
+    buses_[bus].inputUsed = true;
+    return buses_[bus].inputPair;
+}
 
-float** CFXManager::getSendInputBuffer(int32_t send) { return send >= 0 && send < kNumSends ? sendPairs_[send] : nullptr; }
+float** CFXManager::getSendInputBuffer(int32_t send)
+{
+    if (send < 0 || send >= kNumSends)
+        return nullptr;
+    sendsUsed_ = true;
+    return sendPairs_[send];
+}
 
 void CFXManager::mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames)
 {
@@ -124,6 +136,7 @@ bool CFXManager::destinationOf(int32_t route, float** channels, float** pair)
         return true;
     }
     if (route >= 0 && route < kNumBuses) {
+        buses_[route].inputUsed = true;
         pair[0] = buses_[route].input[0];
         pair[1] = buses_[route].input[1];
         return true;
@@ -139,6 +152,9 @@ bool CFXManager::destinationOf(int32_t route, float** channels, float** pair)
 
 void CFXManager::passBus(Bus& bus, float** channels, int32_t frames)
 {
+    // Unfed, the bus's pairs still hold the zeros of its last pass and would add nothing.
+    if (!bus.inputUsed && !bus.directUsed)
+        return;
     float* destination[2] = {};
     const bool routed = destinationOf(bus.route, channels, destination);
     for (int32_t c = 0; c < 2; ++c) {
@@ -151,6 +167,7 @@ void CFXManager::passBus(Bus& bus, float** channels, int32_t frames)
         zero(bus.direct[c], frames);
     }
     bus.directUsed = false;
+    bus.inputUsed = false;
 }
 
 void CFXManager::processBuses(float** channels, int32_t frames)
@@ -158,10 +175,12 @@ void CFXManager::processBuses(float** channels, int32_t frames)
     if (frames <= 0 || frames > kBlockFrames)
         return;
     for (int32_t b : order_) {
-        if (b == 7)
+        if (b == 7 && sendsUsed_) {
             for (auto& send : sends_)
                 for (auto& channel : send)
                     zero(channel, frames);
+            sendsUsed_ = false;
+        }
         passBus(buses_[b], channels, frames);
     }
     for (int32_t r = 0; r < kNumRoutes; ++r) {

@@ -50,7 +50,8 @@ public:
     void registerBusModules(CModuleKeeper* keeper);
     void removeAllEffects() { closing_ = true; }
 
-    // The bus's input pair (left, right); null outside 0..7.
+    // The bus's input pair (left, right); null outside 0..7. Asking for a pair marks it as
+    // fed this block: a bus or send nobody asked for still holds zeros and is skipped.
     float** getBusInputBuffer(int32_t bus);
     float** getSendInputBuffer(int32_t send);
     // Adds the voice's pair into the bus's direct pair, which bypasses its effects.
@@ -101,6 +102,7 @@ private:
         float* inputPair[2] = {};
         float* directPair[2] = {};
         bool directUsed = false;
+        bool inputUsed = false;
         int32_t route = 0;
     };
     struct Route {
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<Route[]> routes_;
     float sends_[kNumSends][2][kBlockFrames] = {};
     float* sendPairs_[kNumSends][2] = {};
+    bool sendsUsed_ = false;
     int32_t order_[kNumBuses] = {};
     std::unique_ptr<CBasicModule> busModules_[5];
     std::unique_ptr<CBasicModule> sendModules_[kNumSends];

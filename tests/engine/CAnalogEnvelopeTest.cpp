@@ -424,3 +424,49 @@ TEST(CAnalogEnvelope, RegistersItsTargetsAndSource)
     attack->changeCallback(attack);
     EXPECT_EQ(amp.getVoice(0).dirty, 1);
 }
+
+// A block steps its stages in runs and evaluates the curve once; sample by sample the same
+// envelope must end every block on the very same level, stage and phase.
+TEST(CAnalogEnvelope, ABlockEndsWhereItsSamplesOneByOneEnd)
+{
+    for (bool amplifier : {true, false}) {
+        SCOPED_TRACE(amplifier ? "amplifier" : "filter");
+        EnvelopeRig blocks(amplifier);
+        EnvelopeRig samples(amplifier);
+        const float normalized[CAnalogEnvelopeBase::kNumParams] = {0.1f, 0.8f, 0.05f, 0.1f, 0.3f, 0.4f, 0.02f, 0.7f};
+        for (EnvelopeRig* rig : {&blocks, &samples})
+            for (int32_t k = 0; k < CAnalogEnvelopeBase::kNumParams; ++k) {
+                rig->values[k] = normalized[k];
+                rig->envelope->onParameterChanged(k);
+            }
+        bool released = false;
+        bool idle = false;
+        for (int32_t b = 0; b < 400; ++b) {
+            for (EnvelopeRig* rig : {&blocks, &samples}) {
+                if (b == 0 || b == 250)  // a note, and a second one over the first's release
+                    rig->envelope->noteOn(0, 10);
+                if (b == 60 || b == 300)
+                    rig->envelope->noteOff(0, 37);
+            }
+            ++blocks.counter;
+            const float level = blocks.envelope->tickVoice(0, 64, true);
+            float single = 0.0f;
+            for (int32_t i = 0; i < 64; ++i) {
+                ++samples.counter;
+                single = samples.envelope->tickVoice(0, 1, true);
+            }
+            const auto& a = blocks.envelope->getVoice(0);
+            const auto& s = samples.envelope->getVoice(0);
+            ASSERT_EQ(level, single) << "block " << b;
+            ASSERT_EQ(a.stage, s.stage) << "block " << b;
+            // An idle voice's phase is never read; a note starts it at 0.
+            if (a.stage != CAnalogEnvelopeBase::kStageIdle) {
+                ASSERT_EQ(a.phase, s.phase) << "block " << b;
+            }
+            released = released || a.stage == CAnalogEnvelopeBase::kStageRelease;
+            idle = idle || (b > 60 && b < 250 && a.stage == CAnalogEnvelopeBase::kStageIdle);
+        }
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(idle) << "the release ran out";
+    }
+}

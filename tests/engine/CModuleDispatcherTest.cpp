@@ -20,6 +20,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/modules/ModuleType.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -285,9 +286,25 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnOscillatorStopsItsVoicesAndLeavesThe
     other_thread.join();
 }
 
-TEST_F(CModuleDispatcherTest, OneWorkJobPer132Frames)
+TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHasWork)
 {
     Destinations out;
+    COscillator* oscillator = dispatcher().getOscillator(0);
+    oscillator->setActive(true);
+    for (int32_t i = 0; i < 10; ++i)
+        dispatcher().renderBlock(out.pointers, 64);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work the worker sleeps";
+    EXPECT_EQ(dispatcher().getFramesSinceWake(), 64) << "the count restarts at each due wake";
+
+    oscillator->requestBackgroundWork();
+    oscillator->setActive(false);
+    for (int32_t i = 0; i < 3; ++i)
+        dispatcher().renderBlock(out.pointers, 64);
+    while (dispatcher().getFramesSinceWake() != 0)
+        dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "an inactive oscillator's work waits";
+
+    oscillator->setActive(true);
     dispatcher().renderBlock(out.pointers, 64);
     dispatcher().renderBlock(out.pointers, 64);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 0);
@@ -298,6 +315,11 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132Frames)
     for (int32_t tries = 0; tries < 1000 && dispatcher().getWorkJobsDone() < 1; ++tries)
         Core::Threads::sleep_ms(1);
     EXPECT_EQ(dispatcher().getWorkJobsDone(), 1);
+    EXPECT_FALSE(oscillator->hasBackgroundWork()) << "the job took the work";
+    for (int32_t i = 0; i < 132; ++i)
+        dispatcher().renderBlock(out.pointers, 1);
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 1) << "nothing left to do";
+    oscillator->requestBackgroundWork();
     for (int32_t i = 0; i < 132; ++i)
         dispatcher().renderBlock(out.pointers, 1);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time wakes it after 132 as well";
@@ -365,6 +387,8 @@ TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
     auto engine = std::make_unique<EngineTestHarness>();
     CModuleDispatcher& dispatcher = engine->dispatcher();
     Destinations out;
+    dispatcher.getOscillator(0)->setActive(true);
+    dispatcher.getOscillator(0)->requestBackgroundWork();
     // Holding the worker lock keeps the job from finishing.
     Core::Threads::lock(*dispatcher.getWorkerLock());
     dispatcher.renderBlock(out.pointers, 64);

@@ -364,3 +364,60 @@ TEST_F(CQuorvelProcessTest, ATempoChangeTellsAnOpenEditorOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A single unit sample in engine channel 0 at one engine frame.
+struct EngineImpulse {
+    int64_t at = 0;
+    int64_t framesRendered = 0;
+
+    static void render(void* context, CModuleDispatcher& dispatcher, voice_t* /*voice*/, int32_t frames)
+    {
+        auto* impulse = static_cast<EngineImpulse*>(context);
+        const int64_t offset = impulse->at - impulse->framesRendered;
+        if (offset >= 0 && offset < frames)
+            dispatcher.getChannel(0)[offset] += 1.0f;
+        impulse->framesRendered += frames;
+    }
+};
+
+TEST(CQuorvelLatencyTest, TheReportedLatencyIsTheMeasuredDelayOfAnImpulse)
+{
+    // 32 kHz decimates through the converter's low-pass, the others interpolate only.
+    for (double rate : {44100.0, 48000.0, 96000.0, 32000.0}) {
+        SCOPED_TRACE(rate);
+        EngineTestHarness engine;
+        engine.core().setMasterGain("0dB");
+        engine.core().setSampleRate(rate);
+        engine.core().setBlockSize(256);
+        EngineImpulse impulse;
+        impulse.at = 4410;  // 100 ms in, long after the converters' start
+        engine.startNote(0, 60, 32);
+        engine.dispatcher().setVoiceRenderHook(&EngineImpulse::render, &impulse);
+        HostBlocks blocks(256);
+        std::vector<float> out;
+        const int32_t blocksRun = int32_t(0.2 * rate / 256.0);
+        for (int32_t b = 0; b < blocksRun; ++b) {
+            blocks.process(engine.core(), 256);
+            out.insert(out.end(), blocks.channel(0).begin(), blocks.channel(0).begin() + 256);
+        }
+        const auto peak = size_t(std::max_element(out.begin(), out.end()) - out.begin());
+        ASSERT_GT(out[peak], 0.5f) << "the impulse came through";
+        // The peak's own position, refined by a parabola through its neighbours.
+        double position = double(peak);
+        if (peak > 0 && peak + 1 < out.size()) {
+            const double a = out[peak - 1], b = out[peak], c = out[peak + 1];
+            const double curvature = a - 2.0 * b + c;
+            if (curvature != 0.0)
+                position += 0.5 * (a - c) / curvature;
+        }
+        const double measured = position - double(impulse.at) * rate / 44100.0;
+        EXPECT_NEAR(double(engine.core().getLatency()), measured, 1.0) << "measured " << measured << " frames";
+        if (rate == 44100.0) {
+            EXPECT_EQ(engine.core().getLatency(), 0) << "equal rates pass the engine straight through";
+        }
+    }
+}
+
+}  // namespace

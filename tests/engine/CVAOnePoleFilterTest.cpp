@@ -46,3 +46,40 @@ TEST(CVAOnePoleFilter, StaysStableAtTheCutoffLimit)
     EXPECT_TRUE(testsupport::allFinite(out));
     EXPECT_LT(testsupport::peak(out), 2.0f);
 }
+
+TEST(CVAOnePoleFilter, BlockAndPairFormsEqualTheStepByStepForm)
+{
+    for (int32_t mode : {0, CVAOnePoleFilter::kModeHighPass}) {
+        SCOPED_TRACE(mode);
+        CVAOnePoleFilter reference[2];
+        CVAOnePoleFilter block;
+        CVAOnePoleFilter pair[2];
+        for (CVAOnePoleFilter* f : {&reference[0], &reference[1], &block, &pair[0], &pair[1]})
+            program(*f, 700.0f, 1.0f, mode);
+        // The pair's right filter runs the other mode: each keeps its own.
+        const int32_t otherMode = mode == 0 ? CVAOnePoleFilter::kModeHighPass : 0;
+        program(reference[1], 700.0f, 1.0f, otherMode);
+        program(pair[1], 700.0f, 1.0f, otherMode);
+        uint32_t seed = 9;
+        for (int32_t frames : {1, 5, 64, 64, 17}) {
+            std::vector<float> left(static_cast<size_t>(frames));
+            for (float& x : left) {
+                seed = seed * 1664525u + 1013904223u;
+                x = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+            }
+            std::vector<float> right(left.rbegin(), left.rend());
+            std::vector<float> expectedLeft = left;
+            std::vector<float> expectedRight = right;
+            for (float& x : expectedLeft)
+                x = reference[0].tick(x);
+            for (float& x : expectedRight)
+                x = reference[1].tick(x);
+            std::vector<float> blockOut = left;
+            block.processBlock(blockOut.data(), frames);
+            CVAOnePoleFilter::processPair(pair[0], pair[1], left.data(), right.data(), frames);
+            ASSERT_EQ(blockOut, expectedLeft) << frames;
+            ASSERT_EQ(left, expectedLeft) << frames;
+            ASSERT_EQ(right, expectedRight) << frames;
+        }
+    }
+}

@@ -134,8 +134,8 @@ TEST(CWavePlayerTest, BindingSetsOnlyTheNonZeroDefaults)
     EXPECT_EQ(s.other, &s.slots[1]);
     EXPECT_EQ(s.frequencyFactor, 1.0f);
     EXPECT_EQ(s.vibratoSource, &s.vibratoValue);
-    EXPECT_EQ(s.slots[0].fadeLength, 40);
-    EXPECT_EQ(s.slots[1].fadeLength, 40);
+    EXPECT_EQ(s.slots[0].effectiveFadeLength(), 40);
+    EXPECT_EQ(s.slots[1].effectiveFadeLength(), 40);
     EXPECT_EQ(s.sampleRate, 44100.0f);
     EXPECT_FLOAT_EQ(s.sampleRateReciprocal, 1.0f / 44100.0f);
     EXPECT_EQ(p.player.mode, 1);
@@ -469,3 +469,27 @@ TEST(CWavePlayerTest, AmplitudeModulationScalesTheOutput)
     EXPECT_NEAR(out.back(), 0.0f, 1e-3);
     EXPECT_GT(out.front(), 0.98f);
 }
+
+namespace {
+
+TEST(CWavePlayerTest, ABlockOfPlainStepsEqualsTheStepsOneByOne)
+{
+    const Table table = seededTable(5);
+    // Low, high and above-Nyquist pitches: the phase wraps never, often and every sample.
+    for (float frequency : {3.0f, 2900.0f, 61000.0f}) {
+        SCOPED_TRACE(frequency);
+        BoundPlayer block;
+        BoundPlayer single;
+        block.start(table, frequency, 0.7);
+        single.start(table, frequency, 0.7);
+        for (int32_t frames : {1, 7, 64, 64, 33}) {
+            std::vector<float> out(static_cast<size_t>(frames));
+            block.player.renderPlain(out.data(), frames);
+            const std::vector<float> expected = single.render(frames, &CWavePlayer::stepPlain);
+            ASSERT_EQ(out, expected) << frames << " frames";
+            ASSERT_EQ(block.state->phase, single.state->phase);
+        }
+    }
+}
+
+}  // namespace

@@ -504,3 +504,48 @@ TEST(CNPointEnvelopePlayback, SampleRateChangeKeepsOneShotPhaseAndReplacesLoopin
     render(loop, reference, running->samplePosition);
     EXPECT_NEAR(loop.tickVoice(running), loop.tickVoice(reference), 0.005f);
 }
+
+// Steps without their levels, alone or in runs, leave a state where ticks leave it.
+TEST(CNPointEnvelopePlayback, StepsWithoutLevelsMoveTheStateAsTicksDo)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+        int32_t loopStart;
+        int32_t loopEnd;
+    } const rows[] = {{"one shot", CNPointEnvelope::kModeOneShot, -1, -1},
+                      {"loop", CNPointEnvelope::kModeLoop, 0, 1},
+                      {"sustain", CNPointEnvelope::kModeSustain, 0, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNPointEnvelope ticked(2);
+        CNPointEnvelope stepped(2);
+        for (CNPointEnvelope* envelope : {&ticked, &stepped})
+            fillEnvelope(*envelope, {{2, 1.0f, 0.4f}, {3, 0.2f}, {1, 0.6f}}, 0.0f, row.mode, row.loopStart, row.loopEnd);
+        NPointVoiceState* a = ticked.getVoiceState(0);
+        NPointVoiceState* b = stepped.getVoiceState(0);
+        ticked.triggerVoice(a, 0.0);
+        stepped.triggerVoice(b, 0.0);
+        // Runs of many lengths, past the end of the points and well beyond.
+        int32_t run = 1;
+        for (int32_t round = 0; round < 40; ++round, run = run * 3 % 97 + 1) {
+            for (int32_t i = 0; i < run; ++i)
+                ticked.tickVoice(a);
+            if (round % 2 == 0) {
+                stepped.stepVoiceRun(b, run);
+            } else {
+                for (int32_t i = 0; i < run; ++i)
+                    stepped.stepVoice(b);
+            }
+            ASSERT_EQ(a->phase, b->phase) << "round " << round;
+            ASSERT_EQ(a->segment == nullptr, b->segment == nullptr);
+            ASSERT_EQ(a->samplePosition, b->samplePosition);
+            ASSERT_EQ(a->active, b->active);
+            ASSERT_EQ(a->direction, b->direction);
+            ASSERT_EQ(ticked.tickVoice(a), stepped.tickVoice(b)) << "round " << round;
+        }
+        if (row.mode == CNPointEnvelope::kModeOneShot) {
+            EXPECT_FALSE(b->active) << "the run went past the end";
+        }
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -99,4 +102,40 @@ TEST(OsThread, IdsAreUniqueAndStable)
     EXPECT_EQ(os::threadId(a), idOfA) << "the handle still names its thread after it ended";
     os::closeThreadHandle(a);
     os::closeThreadHandle(b);
+}
+
+TEST(OsThread, AffinityStaysWithinTheProcessorsTheProcessWasGiven)
+{
+    // As `taskset` starts a process: the main thread narrowed to one of its processors.
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    ASSERT_EQ(sched_getaffinity(getpid(), sizeof(given), &given), 0);
+    if (CPU_COUNT(&given) < 2)
+        GTEST_SKIP() << "needs two processors to narrow to one";
+    int first = 0;
+    while (!CPU_ISSET(first, &given))
+        ++first;
+    if (first >= 64)
+        GTEST_SKIP() << "the masks cover the first 64 processors only";
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    CPU_SET(first, &narrowed);
+    ASSERT_EQ(sched_setaffinity(getpid(), sizeof(narrowed), &narrowed), 0);
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(getpid(), sizeof(set), &set); }
+    } restore{given};
+
+    Gate gate;
+    os::ThreadHandle thread = os::createThread(&runUntilReleased, &gate, false);
+    ASSERT_NE(thread, nullptr);
+    const uint64_t only = uint64_t{1} << first;
+    EXPECT_EQ(os::setThreadAffinityMask(thread, ~uint64_t{0}), only);
+    EXPECT_EQ(os::getThreadAffinityMask(thread), only);
+    // A mask of none of the given processors is refused and changes nothing.
+    EXPECT_EQ(os::setThreadAffinityMask(thread, ~only), 0u);
+    EXPECT_EQ(os::getThreadAffinityMask(thread), only);
+    gate.release = true;
+    EXPECT_EQ(os::waitThread(thread, os::kInfinite), os::kWaitObject0);
+    os::closeThreadHandle(thread);
 }

@@ -75,12 +75,31 @@ float velocityCurve(float velocity, float k)
 
 float limitedCurve(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
 
+// The largest magnitude, as Core::vec_max_abs finds it, in four running peaks so that the
+// maxima do not wait for each other. NaNs after the first sample are skipped either way; a NaN
+// first sample is left to vec_max_abs, which answers NaN.
 float peakOf(const float* samples, int32_t n)
 {
     float peak = 0.0f;
-    if (n > 0)
+    if (n <= 0)
+        return peak;
+    if (std::isnan(samples[0])) {
         Core::vec_max_abs(samples, n, &peak);
-    return peak;
+        return peak;
+    }
+    const float first = std::fabs(samples[0]);
+    float peaks[4] = {first, first, first, first};
+    int32_t i = 1;
+    for (; i + 4 <= n; i += 4)
+        for (int32_t k = 0; k < 4; ++k) {
+            const float x = std::fabs(samples[i + k]);
+            peaks[k] = x > peaks[k] ? x : peaks[k];
+        }
+    for (; i < n; ++i) {
+        const float x = std::fabs(samples[i]);
+        peaks[0] = x > peaks[0] ? x : peaks[0];
+    }
+    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 }
 
 }  // namespace

@@ -303,19 +303,19 @@ void CAnalogEnvelopeBase::beginRelease(VoiceRecord& v)
     v.stage = v.release_start < kReleaseSilence ? kStageIdle : kStageRelease;
 }
 
-void CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel, float decayDepth)
+// Moves the phase and stage on by one sample. In the curved stages the level is left stale
+// (returns true): a block uses only its last level and the level a release starts from.
+bool CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel)
 {
     switch (v.stage) {
     case kStageAttack:
         v.phase += v.attack_rate;
-        if (v.phase < 1.0f) {
-            v.level = curveShape(v.phase, v.attack_curve);
-        } else {
-            v.phase = 0.0f;
-            v.level = 1.0f;
-            v.stage = kStageHold;
-        }
-        break;
+        if (v.phase < 1.0f)
+            return true;
+        v.phase = 0.0f;
+        v.level = 1.0f;
+        v.stage = kStageHold;
+        return false;
     case kStageHold:
         v.level = 1.0f;
         v.phase += v.hold_rate;
@@ -323,19 +323,15 @@ void CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel, float d
             v.phase = 0.0f;
             v.stage = kStageDecay;
         }
-        break;
-    case kStageDecay: {
+        return false;
+    case kStageDecay:
         v.phase += v.decay_rate;
-        if (v.phase >= 1.0f) {
-            v.phase = 0.0f;
-            v.level = sustainLevel;
-            v.stage = kStageSustain;
-            break;
-        }
-        const float d = decayShape(v.phase, v.decay_curve);
-        v.level = amplifier_ ? levelAtPosition(1.0f - d * decayDepth) : 1.0f - d * (1.0f - v.sustain);
-        break;
-    }
+        if (v.phase < 1.0f)
+            return true;
+        v.phase = 0.0f;
+        v.level = sustainLevel;
+        v.stage = kStageSustain;
+        return false;
     case kStageSustain:
         v.phase = 0.0f;
         v.level = sustainLevel;
@@ -343,14 +339,102 @@ void CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel, float d
             v.level = 0.0f;
             v.stage = kStageIdle;
         }
-        break;
-    case kStageRelease: {
+        return false;
+    case kStageRelease:
         v.phase += v.release_rate;
-        if (v.phase >= 1.0f) {
-            v.level = 0.0f;
-            v.stage = kStageIdle;
+        if (v.phase < 1.0f)
+            return true;
+        v.level = 0.0f;
+        v.stage = kStageIdle;
+        return false;
+    default:
+        v.level = 0.0f;
+        return false;
+    }
+}
+
+// count samples of stepSample, each stage in a loop of its own; returns whether the level
+// is stale after the last one.
+bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLevel)
+{
+    bool stale = false;
+    while (count > 0) {
+        switch (v.stage) {
+        case kStageAttack:
+        case kStageDecay:
+        case kStageRelease:
+        case kStageHold: {
+            const int32_t stage = v.stage;
+            const float rate = stage == kStageAttack  ? v.attack_rate
+                               : stage == kStageDecay ? v.decay_rate
+                               : stage == kStageHold  ? v.hold_rate
+                                                      : v.release_rate;
+            float phase = v.phase;
+            // Hold ends at 1 or above; the curved stages run while below 1 (a NaN ends them).
+            const bool hold = stage == kStageHold;
+            bool ended = false;
+            while (count > 0) {
+                --count;
+                phase += rate;
+                if (hold ? phase >= 1.0f : !(phase < 1.0f)) {
+                    ended = true;
+                    break;
+                }
+            }
+            v.phase = phase;
+            stale = !hold && !ended;
+            if (hold)
+                v.level = 1.0f;
+            if (!ended)
+                break;
+            // The stage's end, as stepSample makes it.
+            switch (stage) {
+            case kStageAttack:
+                v.phase = 0.0f;
+                v.level = 1.0f;
+                v.stage = kStageHold;
+                break;
+            case kStageHold:
+                v.phase = 0.0f;
+                v.stage = kStageDecay;
+                break;
+            case kStageDecay:
+                v.phase = 0.0f;
+                v.level = sustainLevel;
+                v.stage = kStageSustain;
+                break;
+            default:
+                v.level = 0.0f;
+                v.stage = kStageIdle;
+                break;
+            }
             break;
         }
+        default:
+            // Sustain and idle set the same values at every sample.
+            stale = stepSample(v, sustainLevel);
+            count = 0;
+            break;
+        }
+    }
+    return stale;
+}
+
+// The curve of the current stage at the current phase. A release falls monotonically, so an
+// amplifier release found below the idle level here has crossed it at some sample since the
+// last evaluation and stays silent from then on, as a check at every sample would find.
+void CAnalogEnvelopeBase::evaluateLevel(VoiceRecord& v, float decayDepth)
+{
+    switch (v.stage) {
+    case kStageAttack:
+        v.level = curveShape(v.phase, v.attack_curve);
+        break;
+    case kStageDecay: {
+        const float d = decayShape(v.phase, v.decay_curve);
+        v.level = amplifier_ ? levelAtPosition(1.0f - d * decayDepth) : 1.0f - d * (1.0f - v.sustain);
+        break;
+    }
+    case kStageRelease: {
         const float shaped = curveShape(1.0f - v.phase, v.release_curve) * v.release_start;
         if (amplifier_) {
             v.level = levelAtPosition(shaped);
@@ -364,7 +448,6 @@ void CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel, float d
         break;
     }
     default:
-        v.level = 0.0f;
         break;
     }
 }
@@ -392,10 +475,15 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
     if (!rendered) {
         if (m_blockCounter)
             m_stamps[voice] = *m_blockCounter;
-        for (int32_t i = 0; i < frames; ++i) {
+        bool stale = false;
+        for (int32_t i = 0; i < frames;) {
             if (v.release_countdown >= 0) {
-                if (v.release_countdown == 0)
+                if (v.release_countdown == 0) {
+                    if (stale)
+                        evaluateLevel(v, decayDepth);
+                    stale = false;
                     beginRelease(v);
+                }
                 --v.release_countdown;
             }
             if (v.stage == kStageWaiting) {
@@ -407,18 +495,30 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
                     }
                     if (delayed == i)
                         ++delayed;
+                    ++i;
                     continue;
                 }
                 if (v.attack_rate != 0.0f) {
                     v.stage = kStageAttack;
+                    stale = stepSample(v, sustainLevel);
                 } else {
                     v.level = 1.0f;
                     v.stage = kStageHold;
-                    continue;
                 }
+                ++i;
+                continue;
             }
-            stepSample(v, sustainLevel, decayDepth);
+            // This sample and the ones before the next release start step alike.
+            int32_t run = frames - i;
+            if (v.release_countdown >= 0) {
+                run = std::min(run, v.release_countdown + 1);
+                v.release_countdown -= run - 1;
+            }
+            stale = stepRun(v, run, sustainLevel);
+            i += run;
         }
+        if (stale)
+            evaluateLevel(v, decayDepth);
     }
     m_levels[voice] = v.level;
     if (buffers && frames > delayed) {

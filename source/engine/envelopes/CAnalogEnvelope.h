@@ -125,7 +125,9 @@ private:
     void restartSmoothing();
     void smoothSustain();
     float sustainLevelOf(float sustain) const;
-    void stepSample(VoiceRecord& v, float sustainLevel, float decayDepth);
+    bool stepSample(VoiceRecord& v, float sustainLevel);
+    bool stepRun(VoiceRecord& v, int32_t count, float sustainLevel);
+    void evaluateLevel(VoiceRecord& v, float decayDepth);
     void beginRelease(VoiceRecord& v);
     static void onTargetChanged(mod_target_t* target);
 

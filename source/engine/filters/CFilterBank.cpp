@@ -260,6 +260,18 @@ void CFilterBank::updateCoefficients()
 
 void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to, float step)
 {
+    // The one-pole (a bank's model until a type is chosen) without a virtual call per sample.
+    if (left_ == &onePole_[0] && right_ == &onePole_[1] && left != right) {
+        CVAOnePoleFilter::processPair(onePole_[0], onePole_[1], left + from, right + from, to - from);
+        float gain = outputGain_;
+        for (int32_t i = from; i < to; ++i) {
+            left[i] *= gain;
+            right[i] *= gain;
+            gain += step;
+        }
+        outputGain_ = gain;
+        return;
+    }
     for (int32_t i = from; i < to; ++i) {
         left[i] = left_->process(left[i]) * outputGain_;
         right[i] = right_->process(right[i]) * outputGain_;

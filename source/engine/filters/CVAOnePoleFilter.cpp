@@ -2,17 +2,49 @@
 
 #include "source/engine/filters/TrapezoidalStage.h"
 
-float CVAOnePoleFilter::process(float in)
-{
-    const float w = (in - z_) * G_;
-    const float lp = z_ + w;
-    z_ = lp + w + 1e-19f;
-    return mode == kModeHighPass ? in - lp : lp;
-}
-
 void CVAOnePoleFilter::updateCoefficients()
 {
     CBasicFilter::updateCoefficients();
     const double g = prewarpedGain(effectiveCutoff, sampleRate);
     G_ = static_cast<float>(g / (1.0 + g));
+}
+
+void CVAOnePoleFilter::processBlock(float* buffer, int32_t frames)
+{
+    const float G = G_;
+    float z = z_;
+    const bool highPass = mode == kModeHighPass;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float in = buffer[i];
+        const float w = (in - z) * G;
+        const float lp = z + w;
+        z = lp + w + 1e-19f;
+        buffer[i] = highPass ? in - lp : lp;
+    }
+    z_ = z;
+}
+
+void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
+                                   float* right, int32_t frames)
+{
+    const float gl = leftFilter.G_;
+    const float gr = rightFilter.G_;
+    float zl = leftFilter.z_;
+    float zr = rightFilter.z_;
+    const bool highPassLeft = leftFilter.mode == kModeHighPass;
+    const bool highPassRight = rightFilter.mode == kModeHighPass;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float inl = left[i];
+        const float inr = right[i];
+        const float wl = (inl - zl) * gl;
+        const float wr = (inr - zr) * gr;
+        const float lpl = zl + wl;
+        const float lpr = zr + wr;
+        zl = lpl + wl + 1e-19f;
+        zr = lpr + wr + 1e-19f;
+        left[i] = highPassLeft ? inl - lpl : lpl;
+        right[i] = highPassRight ? inr - lpr : lpr;
+    }
+    leftFilter.z_ = zl;
+    rightFilter.z_ = zr;
 }

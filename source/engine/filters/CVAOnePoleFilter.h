@@ -10,7 +10,20 @@ public:
 
     CVAOnePoleFilter() { mode = 0; }
 
-    float process(float in) override;
+    float process(float in) override { return tick(in); }
+    // The same step, inlined into the block loops of the bank and the output stage.
+    float tick(float in)
+    {
+        const float w = (in - z_) * G_;
+        const float lp = z_ + w;
+        z_ = lp + w + 1e-19f;
+        return mode == kModeHighPass ? in - lp : lp;
+    }
+    // tick over a block in place, the state kept in registers.
+    void processBlock(float* buffer, int32_t frames);
+    // The same for a stereo pair in one loop, so that the two chains of dependent steps overlap.
+    static void processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left, float* right,
+                            int32_t frames);
     void reset() override { z_ = 0.0f; }
     void updateCoefficients() override;
 

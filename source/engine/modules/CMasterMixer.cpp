@@ -9,12 +9,18 @@ namespace {
 constexpr int32_t kOutputMeterSlot = 24;
 constexpr int32_t kNumPairs = 17;
 
+// Four running peaks break the chain of dependent maxima; a NaN is skipped in each, as it is
+// in a single running peak, so the result is the same.
 float peakOf(const float* channel, int32_t frames)
 {
-    float peak = 0.0f;
-    for (int32_t i = 0; i < frames; ++i)
-        peak = std::max(peak, std::fabs(channel[i]));
-    return peak;
+    float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+        for (int32_t k = 0; k < 4; ++k)
+            peaks[k] = std::max(peaks[k], std::fabs(channel[i + k]));
+    for (; i < frames; ++i)
+        peaks[0] = std::max(peaks[0], std::fabs(channel[i]));
+    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 }
 
 void scale(float** block, int32_t frames, float gain)

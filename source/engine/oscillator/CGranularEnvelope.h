@@ -29,7 +29,26 @@ public:
     void removeActiveVoice(int32_t /*voice*/) {}
     float tickVoice(int32_t /*voice*/, int32_t /*frames*/) { return 0.0f; }
 
+    // Recomputes one kind of setting from the parameter block: 1 speed sync, 2 speed, 4 trigger
+    // mode. The envelope that reads them is not built yet: the calls are counted.
+    void invalidateAllVoices(int32_t code)
+    {
+        if (code >= 0 && code < 8)
+            ++invalidations[code];
+    }
+    // A setting's modulation: the offset and relative value of voice slot 0.
+    void setModValue(int32_t setting, float offset, float relative)
+    {
+        if (setting >= 0 && setting < 5) {
+            settingOffsets[setting] = offset;
+            settingRelatives[setting] = relative;
+        }
+    }
+
     libFX::CNPointEnvelope envelope;
+    int32_t invalidations[8] = {};
+    float settingOffsets[5] = {};
+    float settingRelatives[5] = {};
     float tempo = 120.0f;
     uint8_t stretchWithTempo = 0;  // point times follow the tempo
     uint8_t holdTimes = 0;         // keeps the times while set

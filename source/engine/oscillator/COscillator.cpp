@@ -386,9 +386,6 @@ void COscillator::setVoiceBuffers(int32_t voice, voice_t* record)
         }
 }
 
-// The parameter application joins with the parameter table; until then a change has no effect.
-void COscillator::applyParameter(int32_t /*parameter*/, voice_t* const* /*voiceList*/, int32_t /*count*/) {}
-
 void COscillator::refreshTablePitchFactor()
 {
     float factor = 1.0f;

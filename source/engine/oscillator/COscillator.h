@@ -80,6 +80,21 @@ public:
 
     // Turns a parameter's new value into engine settings; voices null or count 0 means all.
     void applyParameter(int32_t parameter, voice_t* const* voiceList, int32_t count);
+    // The per-voice parts of the application.
+    void applyVoiceNoise(int32_t voice);
+    void applyVoiceFmAm(int32_t voice);
+    void applyVoiceVibrato(int32_t voice);
+    void applyVoiceUnisonMix(int32_t voice, bool immediate);
+    void applyUnisonDetune(voice_t* const* voiceList, int32_t count);
+    void applyVoiceSampleStart(int32_t voice, double start);
+    void applyVoiceSlotVolume(int32_t voice, int32_t slot, float volume);
+    void applyVoiceGrainParam(int32_t voice, int32_t code, float value);
+    void applyStackSlotOptions(int32_t voice, float delayMs);
+    // Sets a noise FM or AM shape (row 33 or 35) back to SINE through its host parameter.
+    void resetNoiseModShape(int32_t parameter);
+    void setFmOversampling(bool on);
+    // Rebuilds the dirty table rows of every voice and swaps in their buffers.
+    void refreshAllVoiceTables();
     void refreshTablePitchFactor();
     void initSubOscWaveCache();
     void destroySubOscWaveCache();
@@ -174,8 +189,12 @@ public:
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
-    // The worker's wave and table rebuilds; nothing is rebuilt in the background yet.
-    void rebuildVoiceWave() {}
+    // The worker's wave and table rebuilds (worker thread). Nothing is rebuilt in the
+    // background yet: a request only marks that the worker has a job for this oscillator.
+    void rebuildVoiceWave() { backgroundWork_.store(false, std::memory_order_relaxed); }
+    void requestBackgroundWork() { backgroundWork_.store(true, std::memory_order_relaxed); }
+    // Audio thread: whether waking the worker would do anything here.
+    bool hasBackgroundWork() const { return backgroundWork_.load(std::memory_order_relaxed); }
 
     // Update callback of a parameter target: spreads a global target's first values over every
     // voice, then re-applies the parameter to the voices whose values changed.
@@ -272,6 +291,23 @@ public:
     float modBuffer[64] = {};
     int32_t modLinkCounters[2] = {};
 
+    // What the parameter application keeps beyond the members above.
+    struct StackSlotOptions {
+        float rootShift = 0.0f;
+        uint8_t keytrack = 0;
+        uint8_t startOffset = 0;
+        uint8_t randomOffset = 0;
+        uint8_t delay = 0;
+    };
+    int32_t fmShapeSelection = 0;  // 0..11 a shape, 12 and up oscillator n - 12 as the FM source
+    int32_t fmOversampling = 0;
+    uint8_t chordVoiceEnabled[4] = {};
+    uint8_t chordRetriggerBusy = 0;
+    int32_t subOscShape = -1;
+    int32_t microfadeLength = 0;  // samples
+    float sampleRootShift = 0.0f;
+    StackSlotOptions stackSlotOptions[kStackSlots];
+
 private:
     static int32_t playerIndex(int32_t voice, int32_t group, int32_t slot)
     {
@@ -298,6 +334,7 @@ private:
     void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
 
     int32_t unlinkModulatorCalls_ = 0;
+    std::atomic<bool> backgroundWork_{false};
     IOscillatorServices* services_ = nullptr;
 
     void resetSlotPlayersAtNoteOn(int32_t voice);

@@ -34,22 +34,34 @@ float smoothedUnit(SmoothedModParam& record)
     return range != 0.0f ? (record.value() - record.minimum) / range : 0.0f;
 }
 
+// One player's block: the plain variant in one loop, the others a step at a time.
+void renderSteps(CWavePlayer& player, CWavePlayer::Step step, float* out, int32_t frames)
+{
+    if (step == &CWavePlayer::stepPlain) {
+        player.renderPlain(out, frames);
+        return;
+    }
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = (player.*step)();
+}
+
 // Slot 0 assigns, the others (from the last sounding one down) add, each through its pan pair.
 void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int32_t frames, float* mixLeft,
                float* mixRight)
 {
+    float samples[kScratchFrames];
     OscUnisonSlot& first = group.slots[0];
+    renderSteps(*first.wavePlayer, step, samples, frames);
     for (int32_t i = 0; i < frames; ++i) {
-        const float s = (first.wavePlayer->*step)();
-        mixLeft[i] = s * first.unisonPair[0];
-        mixRight[i] = s * first.unisonPair[1];
+        mixLeft[i] = samples[i] * first.unisonPair[0];
+        mixRight[i] = samples[i] * first.unisonPair[1];
     }
     for (int32_t k = count - 1; k >= 1; --k) {
         OscUnisonSlot& slot = group.slots[k];
+        renderSteps(*slot.wavePlayer, step, samples, frames);
         for (int32_t i = 0; i < frames; ++i) {
-            const float s = (slot.wavePlayer->*step)();
-            mixLeft[i] += s * slot.unisonPair[0];
-            mixRight[i] += s * slot.unisonPair[1];
+            mixLeft[i] += samples[i] * slot.unisonPair[0];
+            mixRight[i] += samples[i] * slot.unisonPair[1];
         }
     }
 }
@@ -78,10 +90,10 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
         const float gainLeft = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f) * level;
         const float gainRight = std::clamp(2.0f * p, 0.0f, 1.0f) * level;
         if (count == 1) {
+            renderSteps(lead, step, mixLeft, frames);
             for (int32_t i = 0; i < frames; ++i) {
-                const float s = (lead.*step)();
-                left[i] += gainLeft * s;
-                right[i] += gainRight * s;
+                left[i] += gainLeft * mixLeft[i];
+                right[i] += gainRight * mixLeft[i];
             }
         } else {
             mixUnison(group, count, step, frames, mixLeft, mixRight);
@@ -90,8 +102,8 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
         }
     } else if (count == 1) {
         // Mono: the pair, volume and pan of group 0 are applied by the voice render.
-        for (int32_t i = 0; i < frames; ++i)
-            left[i] = right[i] = (lead.*step)();
+        renderSteps(lead, step, left, frames);
+        Core::vec_copy(left, right, frames);
     } else {
         mixUnison(group, count, step, frames, mixLeft, mixRight);
         Core::vec_copy(mixLeft, left, frames);

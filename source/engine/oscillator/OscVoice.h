@@ -90,4 +90,9 @@ struct OscVoice {
     float baseFrequency;      // Hz of chord group 0's first unison slot
     int32_t loadedPairCount;  // the unisonPairCount the loaded waves belong to
     int32_t loadedSubOscShape;  // the sub-oscillator shape whose wave voicePlayer holds
+    float transposeSemitones;   // whole semitones
+    uint8_t randomPitchPending;  // a new random-pitch offset is drawn at the next update
+    float noiseDry;              // 1 - the noise amount
+    float slotTranspose[4];      // semitones per stack slot
+    float slotFineTune[4];
 };

@@ -385,9 +385,23 @@ void CPitchModule::retriggerVoicePitch(voice_t* voice, int32_t countdown)
 void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr)
 {
     float mult = 1.0f;
+    // The envelope's level is read only when the latch takes it; the steps between are taken
+    // together before the next read.
+    int32_t envelopeSteps = 0;
+    // The per-sample state stays in registers for the block.
+    float smoothedBend = s.smoothedBend;
+    float latched = s.latched;
+    int32_t latchCountdown = s.latchCountdown;
+    const float bendTarget = bendTarget_;
+    const float bendCoefficient = bendCoefficient_;
+    bool bendSettled = false;
     for (int32_t i = 0; i < frames; ++i) {
         float e = 0.0f;
-        if (envelopeEnabled_) {
+        if (envelopeEnabled_ && latchCountdown >= 1) {
+            ++envelopeSteps;
+        } else if (envelopeEnabled_) {
+            envelope_.stepVoiceRun(s.playState, envelopeSteps);
+            envelopeSteps = 0;
             e = envelope_.tickVoice(s.playState);
             if (steps_ != 0.0f) {
                 const float n = static_cast<float>(static_cast<int32_t>((1.0f - steps_) * 63.0f) + 1);
@@ -395,15 +409,22 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             }
             e = 2.0f * e - 1.0f;
         }
-        if (s.latchCountdown < 1) {
-            s.latchCountdown = kLatchSamples;
-            s.latched = e * (1.0f - 2.0f * flip_);
+        if (latchCountdown < 1) {
+            latchCountdown = kLatchSamples;
+            latched = e * (1.0f - 2.0f * flip_);
         }
-        --s.latchCountdown;
+        --latchCountdown;
         if (i == 0)
-            *s.envelopeSlot = s.latched;
-        s.smoothedBend = s.smoothedBend + 1e-19f + (bendTarget_ - s.smoothedBend) * bendCoefficient_;
-        mult = s.smoothedBend * kr * std::exp2(s.latched * range_ / 12.0f);
+            *s.envelopeSlot = latched;
+        if (!bendSettled) {
+            const float next = smoothedBend + 1e-19f + (bendTarget - smoothedBend) * bendCoefficient;
+            // A step that changes nothing has reached the fixed point: every later one would too.
+            bendSettled = next == smoothedBend;
+            smoothedBend = next;
+        }
+        // Only the last frame's ratio leaves the block.
+        if (i == frames - 1)
+            mult = smoothedBend * kr * std::exp2(latched * range_ / 12.0f);
 
         if (portaMode_ < 1) {
             legato_ = 0.0f;
@@ -416,7 +437,7 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
                 const float shape = glideShape(g.position, glideCurve_);
                 g.position += glideRate_;
                 if (g.position < 1.0f) {
-                    if (g.from != 0.0f)
+                    if (g.from != 0.0f && i == frames - 1)
                         mult *= g.ratio * (g.from + shape * g.difference) / g.from;
                     if (portaMode_ == kPortaLegato)
                         legato_ = shape;
@@ -438,6 +459,10 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             --s.pending.countdown;
         }
     }
+    envelope_.stepVoiceRun(s.playState, envelopeSteps);
+    s.smoothedBend = smoothedBend;
+    s.latched = latched;
+    s.latchCountdown = latchCountdown;
     if (!ownsVoice(voice))
         return;
     voice->pitchRatios[0] = mult;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kNumOscillators = 8;
-constexpr int32_t kSubOscEnabledRow = 70;
 
 // Rows that act on the whole oscillator: a voice start does not apply them per voice.
 bool actsOnWholeOscillator(int32_t row)
@@ -81,10 +80,6 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
             if (!actsOnWholeOscillator(row))
                 o.applyParameter(row, list, 1);
-        // The oscillator's parameter application is a stand-in so far: what it writes for a
-        // switched-off sub oscillator is done here.
-        if (o.paramValues && o.paramValues[kSubOscEnabledRow] < 0.5f)
-            o.voices[voice->poolPosition].subOscVolume.unbind();
     });
 }
 

@@ -50,6 +50,28 @@ public:
     bool takeVoiceRestartFlag(int32_t /*voice*/) { return false; }
     float getVoiceLevel(int32_t /*voice*/, float level) const { return level; }
 
+    // Settings by code (1..8) and the per-voice start position and speeds; the sequencing that
+    // reads them is not built yet.
+    void setParameter(int32_t code, float value)
+    {
+        if (code >= 0 && code < kCodes)
+            parameters[code] = value;
+    }
+    void setVoiceStartPosition(int32_t voice, float position)
+    {
+        if (valid(voice))
+            startPositions[voice] = position;
+    }
+    void setVoiceSpeed(int32_t voice, int32_t /*kind*/, float speed)
+    {
+        if (valid(voice))
+            voiceSpeeds[voice] = speed;
+    }
+
+    static constexpr int32_t kCodes = 9;
+    float parameters[kCodes] = {};
+    float startPositions[kVoices] = {};
+    float voiceSpeeds[kVoices] = {};
     int32_t speedMode = 0;
     int32_t mode = 0;
     uint8_t stepLevels = 0;  // the step-level flag

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <span>
 
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
@@ -68,7 +70,10 @@ double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 441
 
 CTableManipulator::CTableManipulator()
 {
-    std::memset(static_cast<void*>(rows), 0, sizeof(rows));
+    rowMemory.reset(static_cast<ManipulatorRow*>(std::calloc(kRows, sizeof(ManipulatorRow))));
+    if (!rowMemory)
+        throw std::bad_alloc();
+    rows = rowMemory.get();
     for (int v = 0; v < kRows; ++v)
         initRow(rows[v], v);
     fillPairs(spectrumGains, 1.0f, kBins);
@@ -79,7 +84,7 @@ CTableManipulator::CTableManipulator()
 CTableManipulator::~CTableManipulator()
 {
     delete cache;
-    for (ManipulatorRow& row : rows) {
+    for (ManipulatorRow& row : std::span(rows, kRows)) {
         delete row.fftForward;
         delete row.fftInverse;
     }
@@ -112,7 +117,7 @@ void CTableManipulator::setCacheDisabled(bool value)
 
 void CTableManipulator::markAllRows(uint32_t flags, bool requestRender)
 {
-    for (ManipulatorRow& row : rows) {
+    for (ManipulatorRow& row : std::span(rows, kRows)) {
         row.dirtyFlags |= flags;
         if (requestRender)
             row.renderRequested = 1;
@@ -303,7 +308,7 @@ void CTableManipulator::copySpectrumGainsFrom(const CTableManipulator& other)
 void CTableManipulator::resetSpectra()
 {
     fillPairs(spectrumGains, 1.0f, kBins);
-    for (ManipulatorRow& row : rows) {
+    for (ManipulatorRow& row : std::span(rows, kRows)) {
         fillPairs(row.gainPairs, 1.0f, kBins);
         std::fill(row.variationCurve, row.variationCurve + kBins, 1.0f);
         std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <boost/thread/mutex.hpp>
 
@@ -134,8 +135,14 @@ private:
     void renderTableFMAM(ManipulatorRow& row, const float* s, float* out);
     void buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key);
 
+    struct FreeDeleter {
+        void operator()(ManipulatorRow* p) const { std::free(p); }
+    };
+    // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
+    std::unique_ptr<ManipulatorRow[], FreeDeleter> rowMemory;
+
 public:
-    ManipulatorRow rows[kRows];
+    ManipulatorRow* rows = nullptr;  // kRows rows
     boost::mutex rowLocks[kRows];
     Core::Threads::Lock lock;
     CBasicWaveForm* source = nullptr;

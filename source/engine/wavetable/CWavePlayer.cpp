@@ -87,7 +87,7 @@ float fmAmountCurve(float x) { return 40.0f * x * x; }
 float nextTableCrossfadeValue(WavePlayerState* state, float currentValue, float fraction, int32_t index)
 {
     WaveTableSlot* current = state->current;
-    const int32_t length = current->fadeLength * (state->longFade ? CWavePlayer::kOversampling : 1);
+    const int32_t length = current->effectiveFadeLength() * (state->longFade ? CWavePlayer::kOversampling : 1);
     const float target = interpolate(state->other->samples, fraction, index);
     float g = 1.0f - static_cast<float>(current->fadeCounter) / static_cast<float>(length);
     g = g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
@@ -141,8 +141,6 @@ void CWavePlayer::bindState(WavePlayerState* boundState)
     state->other = &state->slots[1];
     state->frequencyFactor = 1.0f;
     state->vibratoSource = &state->vibratoValue;
-    state->slots[0].fadeLength = 40;
-    state->slots[1].fadeLength = 40;
     state->sampleRate = 44100.0f;
     state->sampleRateReciprocal = 1.0f / 44100.0f;
 }
@@ -478,6 +476,20 @@ float CWavePlayer::stepPlain()
     const float out = readTable(state->phase);
     state->phase = wrapPhase(state->phase + state->frequencyFactor * state->phaseStep);
     return out;
+}
+
+void CWavePlayer::renderPlain(float* out, int32_t frames)
+{
+    const double step = state->frequencyFactor * state->phaseStep;
+    const float* s = state->current->samples;
+    double phase = state->phase;
+    for (int32_t n = 0; n < frames; ++n) {
+        const double p = phase * kTableSize;
+        const int32_t i = static_cast<int32_t>(p);
+        out[n] = static_cast<float>(s[i] + (p - i) * (s[i + 1] - s[i]));
+        phase = wrapPhase(phase + step);
+    }
+    state->phase = phase;
 }
 
 float CWavePlayer::stepVibrato()

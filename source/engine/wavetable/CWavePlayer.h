@@ -10,28 +10,34 @@
 struct WaveTableSlot {
     static constexpr int32_t kSamples = 2048;
 
+    static constexpr int32_t kDefaultFadeLength = 40;
+
     uint8_t used;
     int32_t pendingFade;
     int32_t fadeCounter;  // >= 1 while fading into the other slot, -1 after a fade or a direct load
-    int32_t fadeLength;
+    int32_t fadeLength;   // 0 (as bound) stands for the default length
     int32_t reserved;
     float samples[kSamples + 1];
+
+    int32_t effectiveFadeLength() const { return fadeLength > 0 ? fadeLength : kDefaultFadeLength; }
 };
 
 // A wave player's state, kept in the oscillator's voice memory. Zero-filled memory is a valid
-// unbound state: binding writes only the few fields that must be non-zero.
+// unbound state: binding writes only the few fields that must be non-zero, all of them at the
+// start, so that a bound player that never sounds keeps one page of its block resident.
 struct WavePlayerState {
-    int32_t loadedRenderCount;  // render count of the manipulator row whose wave is loaded
-    bool pendingFirstLoad;
-    float workBuffer[WaveTableSlot::kSamples + 1];
-    WaveTableSlot slots[2];
     WaveTableSlot* current;  // the table being played
     WaveTableSlot* other;    // the table faded to
     float sampleRate;
     float sampleRateReciprocal;
+    float frequencyFactor;
+    float* vibratoSource;
+    int32_t loadedRenderCount;  // render count of the manipulator row whose wave is loaded
+    bool pendingFirstLoad;
+    float workBuffer[WaveTableSlot::kSamples + 1];
+    WaveTableSlot slots[2];
     double phaseStep;  // cycles per sample
     double phase;      // cycles, 0 <= phase < 1
-    float frequencyFactor;
     float frequency;  // Hz
     int32_t loadedTableKey;
     ModWaveFunc fmFunction;
@@ -52,7 +58,6 @@ struct WavePlayerState {
     float vibratoDepth;
     int32_t vibratoMode;
     float vibratoValue;
-    float* vibratoSource;
     float vibratoFadeLevel;
     float vibratoFadeStep;
     float vibratoFadeCurve;
@@ -117,6 +122,8 @@ public:
     void updateVoicePhaseOffset();
 
     float stepPlain();
+    // stepPlain for a whole block, the phase kept in a register.
+    void renderPlain(float* out, int32_t frames);
     float stepVibrato();
     float stepFmAm();
     float stepFull();

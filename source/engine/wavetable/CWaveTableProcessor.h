@@ -28,12 +28,49 @@ public:
             voicePositions[voice] = position;
     }
 
+    // Waves for a 0..1 value: 2 up to the wave limit (at most 256).
+    int32_t positionToWaveCount(float x) const
+    {
+        const int32_t n = waveLimit < 256 ? waveLimit : 256;
+        if (n < 2)
+            return 2;
+        return static_cast<int32_t>(float(n - 2) * x + 0.02f) + 2;
+    }
+    // Settings of the table source; each change marks settingsChanged.
+    void setNumWaves(int32_t count) { change(numWaveSetting, count); }
+    void setRangeStart(float x) { change(rangeStart, x); }
+    void setRangeEnd(float x) { change(rangeEnd, x); }
+    void setEdgeFadeAmount(float x) { change(edgeFadeAmount, x); }
+    void setEdgeFadeMode(int32_t mode) { change(edgeFadeMode, mode); }
+    void setSteppedIndex(bool on) { steppedIndex = on ? 1 : 0; }
+    void setStartSample(float x) { change(freeformStart, x); }
+    void setEdgeValue(int32_t edge, float x) { change(freeformEdges[edge == 0 ? 0 : 1], x); }
+
+    int32_t waveLimit = 256;
+    int32_t numWaveSetting = 0;
+    float rangeStart = 0.0f;
+    float rangeEnd = 1.0f;
+    float edgeFadeAmount = 0.0f;
+    int32_t edgeFadeMode = 0;
+    uint8_t steppedIndex = 0;
+    float freeformStart = 0.0f;
+    float freeformEdges[2] = {};
+    uint8_t settingsChanged = 0;
     int32_t tableKind = 0;
     int32_t numWaves = 0;
     int32_t usedWaves = 0;
     float voicePositions[kVoices] = {};
 
 private:
+    template <typename T>
+    void change(T& field, T value)
+    {
+        if (field != value) {
+            field = value;
+            settingsChanged = 1;
+        }
+    }
+
     CQuorvel* core_;
     int32_t index_;
 };

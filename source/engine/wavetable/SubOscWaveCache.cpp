@@ -2,18 +2,27 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "source/engine/wavetable/SpectralShaping.h"
 
 SubOscWaveCache::SubOscWaveCache()
+    : entries_(static_cast<SubOscWaveEntry*>(std::calloc(kCapacity + 1, sizeof(SubOscWaveEntry))))
 {
-    std::memset(entries_, 0, sizeof(entries_));
+    if (!entries_)
+        throw std::bad_alloc();
     std::memset(spectrum_, 0, sizeof(spectrum_));
+}
+
+void SubOscWaveCache::clearUsedEntries()
+{
+    std::memset(entries_.get(), 0, sizeof(SubOscWaveEntry) * count_);
+    count_ = 0;
 }
 
 void SubOscWaveCache::prepare()
 {
-    std::memset(entries_, 0, sizeof(entries_));
+    clearUsedEntries();
     std::memset(spectrum_, 0, sizeof(spectrum_));
     count_ = 0;
     capacity_ = kCapacity;
@@ -25,8 +34,7 @@ void SubOscWaveCache::release() { fft_.reset(); }
 
 void SubOscWaveCache::setShapeWave(const float* wave)
 {
-    std::memset(entries_, 0, sizeof(entries_));
-    count_ = 0;
+    clearUsedEntries();
     if (fft_)
         fft_->forward(wave, spectrum_);
     SubOscWaveEntry& full = entries_[0];

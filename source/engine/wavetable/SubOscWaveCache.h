@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "source/engine/wavetable/CRealFFT.h"
@@ -44,8 +45,14 @@ public:
 private:
     static uint64_t keyOf(double ratio);
     uint64_t takeEntry();
+    void clearUsedEntries();
 
-    SubOscWaveEntry entries_[kCapacity + 1];
+    struct FreeDeleter {
+        void operator()(SubOscWaveEntry* p) const { std::free(p); }
+    };
+    // kCapacity + 1 entries on zeroed pages; entries from count_ on stay zero, so only the
+    // entries a voice asked for become resident.
+    std::unique_ptr<SubOscWaveEntry[], FreeDeleter> entries_;
     uint64_t capacity_ = kCapacity;
     uint64_t count_ = 0;
     float spectrum_[2 * (kWaveLength + 1)];

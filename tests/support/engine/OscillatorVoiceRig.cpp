@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kNumOscillators = 8;
 constexpr int32_t kVoiceSlotLimit = 32;
-constexpr int32_t kGrainPositionRow = 139;
+constexpr int32_t kSubOscVolumeRow = 71;
 
 }  // namespace
 
@@ -41,10 +41,19 @@ void OscillatorVoiceRig::prepare(int32_t o)
 {
     COscillator& osc = engine_.oscillator(o);
     osc.prepareVoices();
+    osc.setActive(true);
     osc.setServices(this);
-    // What parameter application writes for the initial settings: the sub oscillator is off.
-    for (OscVoice& voice : osc.voices)
-        voice.subOscVolume.unbind();
+    // As the init preset sets it: the sub oscillator is silent. Then every row applied, as at
+    // reset.
+    params(o)[kSubOscVolumeRow] = 0.0f;
+    for (int32_t row = 0; row < kNumOscillatorParameters; ++row)
+        osc.applyParameter(row, nullptr, 0);
+}
+
+void OscillatorVoiceRig::setParameter(int32_t o, int32_t row, float plain, voice_t* const* voices, int32_t count)
+{
+    params(o)[row] = OscillatorParameterTable[row].toNormalized(plain);
+    engine_.oscillator(o).applyParameter(row, voices, count);
 }
 
 voice_t* OscillatorVoiceRig::startVoice(int32_t generator, int32_t key, int32_t frameOffset)
@@ -108,19 +117,22 @@ std::vector<float> OscillatorVoiceRig::renderLeft(voice_t* voice, int32_t blocks
 
 Ostra::IPluginParameter* OscillatorVoiceRig::getModuleParameter(int32_t kind, int32_t instance, int32_t index)
 {
-    if (kind != 3 || instance < 0 || instance >= kNumOscillators || index != kGrainPositionRow)
+    if (kind != 3 || instance < 0 || instance >= kNumOscillators || index < 0 || index >= kNumOscillatorParameters)
         return nullptr;
-    if (!grainPosition_[instance])
-        grainPosition_[instance] = std::make_unique<CQuorvelParam>(&OscillatorParameterTable[index], kind, instance,
-                                                                   index, nullptr, nullptr, true,
-                                                                   &params(instance)[index]);
-    return grainPosition_[instance].get();
+    std::unique_ptr<CQuorvelParam>& entry = parameters_[instance][index];
+    if (!entry)
+        entry = std::make_unique<CQuorvelParam>(&OscillatorParameterTable[index], kind, instance, index, nullptr,
+                                                nullptr, false, &params(instance)[index]);
+    return entry.get();
 }
 
-void OscillatorVoiceRig::parameterChanged(Ostra::IPluginParameter* parameter, float, int32_t)
+void OscillatorVoiceRig::parameterChanged(Ostra::IPluginParameter* parameter, float value, int32_t origin)
 {
-    if (auto* p = dynamic_cast<CQuorvelParam*>(parameter))
+    if (auto* p = dynamic_cast<CQuorvelParam*>(parameter)) {
         changedParameters.push_back(p->getIndex());
+        changedValues.push_back(value);
+        changedOrigins.push_back(origin);
+    }
 }
 
 }  // namespace enginetest

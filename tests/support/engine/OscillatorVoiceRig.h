@@ -26,8 +26,12 @@ public:
     COscillator& oscillator(int32_t i) { return engine_.oscillator(i); }
     // The core's 161 stored values of an oscillator, at each row's initial value.
     float* params(int32_t oscillator) { return engine_.presets().oscParams[oscillator]; }
-    // Prepares the oscillator's voice memory and makes this rig its host.
+    // Prepares and activates the oscillator, makes this rig its host, sets the sub-oscillator
+    // volume to 0 as the init preset does and applies every row.
     void prepare(int32_t oscillator);
+    // Stores a row's plain value and applies it to the voices given (none: all).
+    void setParameter(int32_t oscillator, int32_t row, float plain, voice_t* const* voices = nullptr,
+                      int32_t count = 0);
 
     // A voice of the generator started as the dispatcher starts one: the pool record with its
     // frequency and level, then for the oscillator and each along its chain of sources the
@@ -53,13 +57,15 @@ public:
 
     std::vector<std::string> notices;
     std::vector<int32_t> changedParameters;
+    std::vector<float> changedValues;
+    std::vector<int32_t> changedOrigins;
     uint8_t keytrackLow = 0;
     uint8_t keytrackCenter = 31;
     uint8_t keytrackHigh = 96;
 
 private:
     EngineTestHarness engine_;
-    std::unique_ptr<CQuorvelParam> grainPosition_[8];
+    std::unique_ptr<CQuorvelParam> parameters_[8][161];
     std::vector<float> left_[80];
     std::vector<float> right_[80];
 };

@@ -1,0 +1,680 @@
+// Parameter application: a changed oscillator parameter becomes the settings of the voices, the
+// slot players, the FM/AM link, the table engines and the granular envelope, and marks what the
+// worker rebuilds. Rows the render reads directly need nothing here. No lock of its own; the FM
+// link and the chord retrigger take the core's processing lock.
+
+#include <algorithm>
+#include <cmath>
+
+#include "CORE/Lock.h"
+#include "framework/IPluginParameter.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/IOscillatorServices.h"
+#include "source/engine/oscillator/OscillatorApplyTables.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/engine/voices/voice_t.h"
+#include "source/files/CMultiSample.h"
+
+using namespace oscapply;
+
+namespace {
+
+constexpr int32_t kTableMode = 0;
+constexpr int32_t kSampleMode = 1;
+constexpr int32_t kGranularMode = 2;
+constexpr int32_t kLastParameter = 160;
+constexpr int32_t kFirstOscSourceShape = 12;
+constexpr int32_t kLastModShape = 11;
+constexpr int32_t kNoiseSteppy = 5;
+constexpr int32_t kNoiseSmooth = 6;
+constexpr int32_t kOriginOscillator = 4;
+constexpr int32_t kOscillatorKind = 3;
+constexpr uint32_t kRowAndWave = OscVoice::kRebuildRow | OscVoice::kReloadWave;
+
+float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+// Option values: truncation of value + 0.02.
+int32_t rounded(float x) { return static_cast<int32_t>(x + 0.02f); }
+// Semitone values: away from zero by the same bias.
+int32_t roundedSigned(float x) { return x >= 0.0f ? static_cast<int32_t>(x + 0.02f) : static_cast<int32_t>(x - 0.02f); }
+bool isOn(float x) { return 0.5f < x; }
+
+bool inRange(int32_t p, int32_t first, int32_t last) { return p >= first && p <= last; }
+
+bool isOneOf(int32_t p, std::initializer_list<int32_t> rows)
+{
+    return std::find(rows.begin(), rows.end(), p) != rows.end();
+}
+
+uint32_t switchMask(const COscillator::StackSlotOptions* options, uint8_t COscillator::StackSlotOptions::*field)
+{
+    uint32_t mask = 0;
+    for (int32_t k = 0; k < COscillator::kStackSlots; ++k)
+        mask |= uint32_t(options[k].*field ? 1 : 0) << (8 * k);
+    return mask;
+}
+
+}  // namespace
+
+namespace {
+
+// The voices a call names: the listed ones, or all 80 with the global value.
+struct VoiceSelection {
+    voice_t* const* list;
+    int32_t count;
+
+    bool listed() const { return list && count > 0; }
+
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        if (listed()) {
+            for (int32_t i = 0; i < count; ++i)
+                if (list[i] && list[i]->poolPosition >= 0 && list[i]->poolPosition < COscillator::kNumVoices)
+                    visit(list[i]->poolPosition, true);
+            return;
+        }
+        for (int32_t v = 0; v < COscillator::kNumVoices; ++v)
+            visit(v, false);
+    }
+};
+
+}  // namespace
+
+void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t count)
+{
+    if (!voiceMemory || p < 0 || p > kLastParameter)
+        return;
+    const VoiceSelection selection{voiceList, count};
+    const bool tableMode = generatorMode == kTableMode;
+    auto plain = [this](int32_t parameter, int32_t v, bool listed) {
+        return listed ? modulatedParamValue(parameter, v) : globalParamValue(parameter);
+    };
+    auto refreshRequest = [&] {
+        selection.forEach([&](int32_t v, bool listed) {
+            if (listed)
+                voices[v].tableRefresh = 1;
+        });
+        tablesDirty = 1;
+    };
+    auto xciteCheck = [&] {
+        const float mode = paramValues ? paramValues[13] : lastXCiteMode;
+        if (mode != lastXCiteMode)
+            manipulator.clearCache();
+        lastXCiteMode = mode;
+    };
+    auto filterSquares = [&] {
+        selection.forEach([&](int32_t v, bool listed) {
+            const float lp = plain(23, v, listed);
+            const float hp = plain(24, v, listed);
+            voices[v].dcBlockerCoefficients[0] = lp * lp;
+            voices[v].dcBlockerCoefficients[1] = hp * hp;
+        });
+    };
+    auto forLayerPlayers = [this](int32_t v, auto visit) {
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                visit(slotLayerPlayer(v, g, s));
+    };
+    auto slotHoldsSample = [this](int32_t slot) { return generatorMode == kSampleMode && stackSlots[slot]; };
+
+    if (p == 3) {
+        selection.forEach([&](int32_t v, bool listed) {
+            const int32_t t = roundedSigned(plain(3, v, listed));
+            OscVoice& voice = voices[v];
+            if (listed)
+                voice.transposeSemitones = static_cast<float>(t);
+            voice.transposeRatio = 13.75f * std::pow(2.0f, (float(t) + 191.0f) / 12.0f) /
+                                   (13.75f * std::pow(2.0f, 191.0f / 12.0f));
+            voice.flags |= kRowAndWave;
+        });
+    } else if (p == 4) {
+        selection.forEach([&](int32_t v, bool listed) {
+            float f = plain(4, v, listed);
+            const int32_t k = static_cast<int32_t>(10000.0f * f);
+            // Near a cent the values snap to the ones the presets were tuned with.
+            if (inRange(k, 180, 189))
+                f = 0.01900528f;
+            else if (inRange(k, -209, -191))
+                f = -0.0201066f;
+            voices[v].fineTuneRatio = f >= 0.0f ? 1.0f + f * (semitoneRatios[37] - 1.0f)
+                                                : 1.0f + (-f) * (semitoneRatios[35] - 1.0f);
+            voices[v].flags |= kRowAndWave;
+        });
+    } else if (p == 5) {
+        startPhase = globalParamValue(5);
+        fixedStartPhase = startPhase >= 0.0f ? 1 : 0;
+    } else if (p == 6) {
+        invert = isOn(globalParamValue(6)) ? 1 : 0;
+    } else if (inRange(p, 7, 10)) {
+        selection.forEach([&](int32_t v, bool) { applyVoiceNoise(v); });
+    } else if (p == 11) {
+        selection.forEach([&](int32_t v, bool listed) {
+            voices[v].randomPitchAmount = plain(11, v, listed);
+            voices[v].randomPitchPending = 1;
+        });
+    } else if (isOneOf(p, {12, 16, 17, 18, 19, 25, 26, 27, 121, 122, 126, 131})) {
+        if (tableMode)
+            refreshRequest();
+    } else if (p == 13) {
+        if (tableMode) {
+            xciteCheck();
+            refreshRequest();
+        }
+    } else if (isOneOf(p, {14, 15, 80})) {
+        if (tableMode) {
+            refreshRequest();
+        } else {
+            selection.forEach([&](int32_t v, bool listed) {
+                const int32_t mode = rounded(plain(80, v, listed));
+                const float amount = plain(14, v, listed);
+                forLayerPlayers(v, [&](CStackLayerPlayer& layer) {
+                    layer.setCrusherMode(mode, false);
+                    layer.setCrusherAmount(amount, true);
+                });
+            });
+        }
+    } else if (p == 20 || p == 21) {
+        selection.forEach([&](int32_t v, bool) {
+            voices[v].syncEnvAmount = modulatedParamValue(20, v);
+            voices[v].syncEnvCurve = modulatedParamValue(21, v);
+        });
+    } else if (p == 23 || p == 24) {
+        if (tableMode) {
+            xciteCheck();
+            refreshRequest();
+        } else {
+            filterSquares();
+        }
+    } else if (p == 28) {
+        if (tableMode) {
+            const bool on = isOn(globalParamValue(28));
+            for (int32_t row = 0; row < kNumVoices; ++row)
+                manipulator.setFilterSweep(row, on);
+        }
+    } else if (p == 29) {
+        if (tableMode)
+            variationSpeed = globalParamValue(29) / 10000.0;
+    } else if (p == 30) {
+        if (tableMode)
+            variationStrength = globalParamValue(30);
+    } else if (p == 31 || inRange(p, 32, 37)) {
+        if (p == 32) {
+            const int32_t m = static_cast<int32_t>(globalParamValue(32));
+            if (m != fmMode && m != 0 && tableMode) {
+                manipulator.clearCache();
+                resetNoiseModShape(33);
+                resetNoiseModShape(35);
+            }
+            setFmOversampling(m == 3);
+        }
+        if (!tableMode) {
+            fmMode = 0;
+            selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
+        } else {
+            const int32_t m = static_cast<int32_t>(globalParamValue(32));
+            const bool changed = m != fmMode;
+            const bool spectral = m == 1 || m == 2;
+            fmMode = m;
+            if (selection.listed()) {
+                selection.forEach([&](int32_t v, bool) {
+                    applyVoiceFmAm(v);
+                    voices[v].tableRefresh |= (spectral || changed) ? 1 : 0;
+                });
+                tablesDirty |= (spectral || changed) ? 1 : 0;
+            } else {
+                selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
+            }
+        }
+    } else if (p == 38 || p == 40) {
+        selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
+    } else if (p == 39) {
+        applyUnisonDetune(voiceList, count);
+    } else if (p == 41) {
+        unisonCount = std::clamp(2 + rounded(globalParamValue(41)), 2, 7);
+        applyUnisonDetune(voiceList, count);
+        selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
+    } else if (p == 42) {
+        unisonOctaveMode = rounded(globalParamValue(42));
+        applyUnisonDetune(voiceList, count);
+    } else if (inRange(p, 43, 47)) {
+        selection.forEach([&](int32_t v, bool) { applyVoiceVibrato(v); });
+    } else if (inRange(p, 49, 52)) {
+        if (chordRetriggerBusy)
+            return;
+        const int32_t layer = p - 49;
+        const bool on = 0.5f < globalParamValue(p) + 0.02f;
+        const bool old = chordVoiceEnabled[layer] != 0;
+        chordVoiceEnabled[layer] = on ? 1 : 0;
+        if (dispatcher)
+            dispatcher->setGeneratorLayerValue(getIndex(), layer, on);
+        // Only while modulation is applied does a switch replay the held notes.
+        if (on != old && applyingModulation && dispatcher) {
+            chordRetriggerBusy = 1;
+            dispatcher->retriggerHeldNotes(getIndex());
+            chordRetriggerBusy = 0;
+        }
+    } else if (inRange(p, 53, 60)) {
+        selection.forEach([&](int32_t v, bool) { voices[v].chordsDirty = 1; });
+    } else if (p == 69) {
+        const uint8_t on = isOn(globalParamValue(69)) ? 1 : 0;
+        const bool differs = on != pairedVoices;
+        pairedVoices = on;
+        if (differs && dispatcher)
+            dispatcher->stopVoicesOfGenerator(getIndex());
+    } else if (p == 72 || p == 73) {
+        const int32_t octave = rounded(globalParamValue(73));
+        subOscOctaveFactor = octave == 0 ? 0.5f : (octave == 2 ? 2.0f : 1.0f);
+        const int32_t shape = rounded(globalParamValue(72));
+        if (shape != subOscShape) {
+            setSubOscShape(shape);
+            for (OscVoice& voice : voices)
+                voice.subOscShapeCopy = shape;
+        }
+        subOscShape = shape;
+        selection.forEach([&](int32_t v, bool listed) {
+            if (listed)
+                voices[v].flags |= kRowAndWave;
+        });
+    } else if (p == 74) {
+        selection.forEach([&](int32_t v, bool listed) {
+            if (listed)
+                voices[v].subOscInvert = isOn(modulatedParamValue(74, v)) ? 1 : 0;
+        });
+    } else if (p == 75) {
+        if (!tableMode)
+            selection.forEach([&](int32_t v, bool listed) { applyVoiceSampleStart(v, plain(75, v, listed)); });
+    } else if (p == 76) {
+        if (!tableMode) {
+            const float ms = globalParamValue(76);
+            for (int32_t v = 0; v < kNumVoices; ++v)
+                applyStackSlotOptions(v, ms);
+        }
+    } else if (p == 77) {
+        if (generatorMode == kSampleMode) {
+            const float amount = globalParamValue(77);
+            for (int32_t v = 0; v < kNumVoices; ++v)
+                forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setRandomOffsetAmount(amount); });
+        }
+    } else if (p == 78) {
+        sampleKeytrack = globalParamValue(78);
+        for (OscVoice& voice : voices)
+            if (voice.voiceActive)
+                voice.flags |= OscVoice::kRebuildRow;
+    } else if (p == 79) {
+        const int32_t newest = getNewestVoiceOrNone();
+        sampleRootShift = modulatedParamValue(79, newest >= 0 && newest < kNumVoices ? newest : 0);
+    } else if (inRange(p, 81, 84)) {
+        const int32_t slot = p - 81;
+        if (slotHoldsSample(slot))
+            selection.forEach([&](int32_t v, bool listed) { applyVoiceSlotVolume(v, slot, plain(p, v, listed)); });
+    } else if (inRange(p, 85, 88)) {
+        const int32_t slot = p - 85;
+        if (slotHoldsSample(slot))
+            selection.forEach([&](int32_t v, bool listed) {
+                const float t = static_cast<float>(roundedSigned(plain(p, v, listed)));
+                voices[v].slotTranspose[slot] = t;
+                forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setSlotTranspose(slot, t); });
+            });
+    } else if (inRange(p, 89, 92)) {
+        const int32_t slot = p - 89;
+        if (slotHoldsSample(slot))
+            selection.forEach([&](int32_t v, bool listed) {
+                const float pan = plain(p, v, listed);
+                forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setLayerPan(slot, pan); });
+            });
+    } else if (inRange(p, 93, 96)) {
+        stackSlotOptions[p - 93].rootShift = modulatedParamValue(p, 0);
+    } else if (inRange(p, 97, 100)) {
+        const int32_t slot = p - 97;
+        if (slotHoldsSample(slot)) {
+            stackSlotOptions[slot].keytrack = globalParamValue(p) != 0.0f ? 1 : 0;
+            selection.forEach([&](int32_t v, bool listed) {
+                if (listed)
+                    voices[v].flags |= OscVoice::kRebuildRow;
+            });
+        }
+    } else if (inRange(p, 101, 112)) {
+        const int32_t slot = (p - 101) % 4;
+        if (slotHoldsSample(slot)) {
+            const uint8_t on = globalParamValue(p) != 0.0f ? 1 : 0;
+            if (p <= 104)
+                stackSlotOptions[slot].randomOffset = on;
+            else if (p <= 108)
+                stackSlotOptions[slot].startOffset = on;
+            else
+                stackSlotOptions[slot].delay = on;
+        }
+    } else if (inRange(p, 113, 116)) {
+        const int32_t slot = p - 113;
+        if (slotHoldsSample(slot))
+            selection.forEach([&](int32_t v, bool listed) {
+                const float fine = plain(p, v, listed);
+                voices[v].slotFineTune[slot] = fine;
+                forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setSlotFineTune(slot, fine); });
+            });
+    } else if (p == 117) {
+        microfadeLength = static_cast<int32_t>(globalParamValue(117) * 44.1f);
+    } else if (isOneOf(p, {118, 119, 133, 134, 135, 136, 137, 138})) {
+        if (!tableMode) {
+            filterSquares();
+            return;
+        }
+        CWaveTableProcessor& processor = *tableProcessor;
+        if (p >= 136 && sourceKind == 1) {
+            processor.setStartSample(globalParamValue(138));
+            processor.setEdgeValue(0, globalParamValue(136));
+            processor.setEdgeValue(1, globalParamValue(137));
+        }
+        processor.setNumWaves(processor.positionToWaveCount(globalParamValue(133)));
+        processor.setRangeStart(sourceKind == 2 ? globalParamValue(134) : 0.0f);
+        processor.setRangeEnd(sourceKind == 2 ? globalParamValue(135) : 1.0f);
+        processor.setEdgeFadeAmount(globalParamValue(118));
+        processor.setEdgeFadeMode(rounded(globalParamValue(119)));
+        if (processor.settingsChanged && sourceKind != 0) {
+            manipulator.invalidateAllRows();
+            tablesDirty = 1;
+        }
+        processor.settingsChanged = 0;
+        xciteCheck();
+        refreshRequest();
+    } else if (isOneOf(p, {120, 123, 125, 128, 129, 130})) {
+        if (tableMode) {
+            const int32_t code = p == 120 ? 8 : p == 123 ? 3 : p == 125 ? 2 : p == 128 ? 1 : p == 129 ? 4 : 5;
+            envSequencer->setParameter(code, globalParamValue(p));
+        }
+    } else if (p == 124) {
+        if (tableMode) {
+            envSequencer->setParameter(6, globalParamValue(124));
+            selection.forEach([&](int32_t v, bool listed) {
+                if (listed)
+                    envSequencer->setVoiceStartPosition(v, modulatedParamValue(124, v));
+            });
+        }
+    } else if (p == 127) {
+        if (tableMode)
+            selection.forEach([&](int32_t v, bool listed) {
+                if (listed)
+                    envSequencer->setVoiceSpeed(v, 0, modulatedParamValue(127, v));
+            });
+    } else if (p == 132) {
+        if (tableMode)
+            tableProcessor->setSteppedIndex(isOn(globalParamValue(132)));
+    } else if (isOneOf(p, {139, 141, 142, 143, 144, 145, 146, 147, 158, 159})) {
+        const int32_t code = p == 139 ? 0 : p == 141 ? 4 : p == 142 ? 3 : p == 158 ? 12 : p == 159 ? 13 : p - 138;
+        selection.forEach([&](int32_t v, bool listed) { applyVoiceGrainParam(v, code, plain(p, v, listed)); });
+    } else if (p == 148 || p == 160) {
+        const int32_t code = p == 148 ? 10 : 14;
+        const float value = globalParamValue(p);
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            applyVoiceGrainParam(v, code, value);
+    } else if (p == 149) {
+        granularEnvelopeEnabled = globalParamValue(149) != 0.0f ? 1 : 0;
+    } else if (p == 150) {
+        if (generatorMode == kGranularMode)
+            granularEnvelope->invalidateAllVoices(1);
+    } else if (p == 151) {
+        if (generatorMode == kGranularMode) {
+            granularEnvelope->setModValue(2, paramMods[151].valuesB[0], paramMods[151].valuesA[0]);
+            granularEnvelope->invalidateAllVoices(2);
+        }
+    } else if (p == 153) {
+        granularEnvelope->invalidateAllVoices(4);
+    } else if (p == 154) {
+        granularEnvelopeStrength = globalParamValue(154);
+    } else if (p == 155) {
+        granularEnvelopeVelocityDepth = globalParamValue(155);
+    }
+    // Rows 0-2, 22, 48, 61-68, 70, 71, 140, 152, 156 and 157 are read where they are used.
+}
+
+void COscillator::applyVoiceNoise(int32_t v)
+{
+    OscVoice& voice = voices[v];
+    const float level = modulatedParamValue(7, v);
+    const float a = level * level;
+    const int32_t type = rounded(modulatedParamValue(8, v));
+    const float r = modulatedParamValue(10, v);
+    voice.noiseLevel = clamp01(a) * 5.0f;
+    voice.noiseDry = 1.0f - clamp01(a);
+    voice.noiseType = a < 0.001f ? 0 : type + 1;
+    voice.noiseColour = modulatedParamValue(9, v);
+    const float q = 1.0f - r;
+    voice.noiseHoldStep = (1.0f - 15.0f * q / (14.0f * q + 1.0f)) * 0.99f + 0.01f;
+}
+
+void COscillator::applyVoiceFmAm(int32_t v)
+{
+    float fm = 0.0f;
+    float am = 0.0f;
+    // The spectral FM modes act through the table instead.
+    if (fmMode == 0 || fmMode == 3 || generatorMode == kSampleMode) {
+        fm = modulatedParamValue(31, v);
+        am = modulatedParamValue(34, v);
+    }
+    const float rate = modulatedParamValue(36, v);
+    const int32_t rateMode = rounded(modulatedParamValue(37, v));
+    const int32_t s = rounded(globalParamValue(33));
+    const int32_t fmShape = std::clamp(s, 0, kLastModShape);
+    const int32_t amShape = rounded(globalParamValue(35));
+
+    if (s != fmShapeSelection) {
+        CQuorvel* core = getPluginCore();
+        Core::Threads::Lock* processing = core ? core->getProcessingLock() : nullptr;
+        auto unlink = [&] {
+            Core::Threads::ScopedLock guard(processing);
+            setModulatorSource(nullptr);  // notifies the editor
+            fmShapeSelection = 0;
+        };
+        if (s < kFirstOscSourceShape) {
+            if (modSource)
+                unlink();
+            fmShapeSelection = s;
+        } else {
+            COscillator* source = findOscillator(s - kFirstOscSourceShape);
+            bool linked = false;
+            if (source && source != this && source->isActive()) {
+                Core::Threads::ScopedLock guard(processing);
+                // A source that would close a loop is refused like the oscillator itself.
+                linked = setModulatorSource(source);
+            }
+            if (linked)
+                fmShapeSelection = s;
+            else if (modSource)
+                unlink();
+        }
+    }
+
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+            if (generatorMode == kTableMode) {
+                CWavePlayer& player = slotWavePlayer(v, g, k);
+                player.setFMAmount(fm);
+                player.setAMAmount(am);
+                player.setModRatio(rate, rateMode);
+                player.setAMShape(amShape);
+                player.setFMShape(fmShape);
+            } else {
+                CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+                layer.setFMAmount(fm);
+                layer.setAMAmount(am);
+                layer.setModRatio(rate, rateMode);
+                layer.setAMShape(amShape);
+                layer.setFMShape(fmShape);
+            }
+        }
+}
+
+void COscillator::resetNoiseModShape(int32_t p)
+{
+    const int32_t shape = rounded(globalParamValue(p));
+    if ((shape != kNoiseSteppy && shape != kNoiseSmooth) || !services_)
+        return;
+    Ostra::IPluginParameter* parameter = services_->getModuleParameter(kOscillatorKind, getIndex(), p);
+    if (!parameter)
+        return;
+    // The core's own parameters report a set value themselves: their cell is written directly so
+    // the change below is reported once.
+    if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
+        *own->getValueCell() = 0.0f;
+    else
+        parameter->setNormalized(0.0, kOriginOscillator);
+    services_->parameterChanged(parameter, 0.0f, kOriginOscillator);
+}
+
+void COscillator::setFmOversampling(bool on)
+{
+    fmOversampling = on ? 1 : 0;
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+                slotWavePlayer(v, g, k).setOversampling(fmOversampling);  // and its state's copy
+                slotLayerPlayer(v, g, k).setOversampling(fmOversampling);
+            }
+}
+
+void COscillator::applyVoiceVibrato(int32_t v)
+{
+    const param_descriptor_t& rateRow = OscillatorParameterTable[43];
+    const float n = paramValues ? paramValues[43] : rateRow.toNormalized(rateRow.initialValue);
+    const float x = clamp01(n + paramMods[43].valuesA[v]);
+    const float rate = rateRow.minValue + x * x * x * (rateRow.maxValue - rateRow.minValue);
+    const float d = modulatedParamValue(44, v);
+    const float depth = d * d * d;
+    const float f = modulatedParamValue(45, v);
+    const float fade = 8000.0f * f * f;
+    const float curve = globalParamValue(48);
+    const int32_t shape = rounded(modulatedParamValue(46, v));
+    const int32_t mode = rounded(modulatedParamValue(47, v));
+    for (int32_t g = 0; g < kGroups; ++g) {
+        if (g > 0 && !voices[v].groups[g].active)
+            continue;
+        for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+            if (generatorMode == kTableMode) {
+                CWavePlayer& player = slotWavePlayer(v, g, k);
+                player.setVibrato(rate, depth);
+                player.setVibratoFade(fade);
+                player.setVibratoCurve(curve);
+                player.setVibratoShape(shape);
+                player.setVibratoMode(mode);
+            } else {
+                CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+                layer.setVibrato(rate, depth);
+                layer.setVibratoFade(fade);
+                layer.setVibratoCurve(curve);
+                layer.setVibratoShape(shape);
+                layer.setVibratoMode(mode);
+            }
+        }
+    }
+}
+
+void COscillator::applyVoiceUnisonMix(int32_t v, bool immediate)
+{
+    OscVoice& voice = voices[v];
+    const float mix = modulatedParamValue(38, v);
+    const float spread = modulatedParamValue(40, v);
+    const int32_t old = voice.unisonPairCount;
+    voice.unisonPairCount = mix > 0.001f ? unisonCount : 1;
+    float left[kUnisonSlots];
+    float right[kUnisonSlots];
+    computeUnisonSpreadCoeffs(mix, left, unisonCount);
+    std::copy(left, left + kUnisonSlots, right);
+    selectVoicingCurve(unisonCount, mix, spread, left, right);
+    for (int32_t j = 0; j < kUnisonSlots; ++j) {
+        voice.unisonPairTargets[j][0] = left[j];
+        voice.unisonPairTargets[j][1] = right[j];
+        if (immediate) {
+            voice.unisonPairs[j][0] = left[j];
+            voice.unisonPairs[j][1] = right[j];
+        }
+    }
+    if (voice.unisonPairCount != old && voice.unisonPairCount > 1)
+        voice.flags |= kRowAndWave;
+}
+
+void COscillator::applyUnisonDetune(voice_t* const* voiceList, int32_t count)
+{
+    const int32_t o = std::clamp(unisonOctaveMode, 0, 3);
+    auto setRatios = [&](OscVoice& voice, float detune) {
+        for (int32_t j = 0; j < kUnisonSlots; ++j)
+            voice.unisonRatios[j] = applyVoiceSpread(1.0f, j, detune) * kUnisonOctaveMultipliers[o][j];
+    };
+    const VoiceSelection selection{voiceList, count};
+    if (selection.listed()) {
+        selection.forEach([&](int32_t v, bool) {
+            OscVoice& voice = voices[v];
+            const int32_t old = voice.unisonPairCount;
+            voice.unisonPairCount = modulatedParamValue(38, v) > 0.001f ? unisonCount : 1;
+            setRatios(voice, unisonDetuneCurve(modulatedParamValue(39, v)));
+            voice.flags |= voice.unisonPairCount > old ? kRowAndWave : OscVoice::kRebuildRow;
+        });
+        return;
+    }
+    const float detune = unisonDetuneCurve(globalParamValue(39));
+    for (OscVoice& voice : voices) {
+        setRatios(voice, detune);
+        voice.flags |= OscVoice::kRebuildRow;
+    }
+}
+
+void COscillator::applyVoiceSampleStart(int32_t v, double start)
+{
+    const uint32_t mask = switchMask(stackSlotOptions, &StackSlotOptions::startOffset);
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+            CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+            layer.setSampleStart(start);
+            layer.setStartSwitches(mask);
+        }
+}
+
+void COscillator::applyStackSlotOptions(int32_t v, float delayMs)
+{
+    const uint32_t mask = switchMask(stackSlotOptions, &StackSlotOptions::delay);
+    const int32_t frames = static_cast<int32_t>(delayMs * 44.1f);
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+            CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+            layer.setSampleDelay(frames);
+            layer.setDelaySwitches(mask);
+        }
+}
+
+void COscillator::applyVoiceSlotVolume(int32_t v, int32_t slot, float volume)
+{
+    if (slot < 0 || slot >= kStackSlots)
+        return;
+    const float gain = stackSlots[slot] ? stackSlots[slot]->gain : 1.0f;
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
+            CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+            layer.setLayerVolume(slot, volume);
+            layer.setLayerGain(slot, gain);
+        }
+}
+
+void COscillator::applyVoiceGrainParam(int32_t v, int32_t code, float value)
+{
+    if (generatorMode != kGranularMode)
+        return;
+    OscVoice& voice = voices[v];
+    const int32_t slots = std::clamp(unisonCount, 0, int32_t(kSlotsPerGroup));
+    for (int32_t g = 0; g < kGroups; ++g) {
+        if (g > 0 && !voice.groups[g].active && voice.triggerOffset < 0)
+            continue;
+        for (int32_t k = 0; k < slots; ++k)
+            slotLayerPlayer(v, g, k).setGrainParameter(code, value);
+    }
+}
+
+void COscillator::refreshAllVoiceTables()
+{
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        if (generatorMode == kTableMode)
+            setupVoiceTableRow(v, true);
+        manipulator.swapRowBuffers(v);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvelbench {
+
+// What one render of the passage cost, measured in a process of its own so that each run
+// starts from a cold module and its peak memory is its own.
+struct RunFigures {
+    bool ok = false;
+    double renderCpuSeconds = 0.0;   // CPU of the whole process (every thread) while rendering
+    double firstBlockSeconds = 0.0;  // wall clock from dlopen to the end of the first block
+    double firstBlockCpuSeconds = 0.0;
+    int64_t peakRssKiB = 0;  // the process's peak resident set at the end
+    double audioSeconds = 0.0;
+    std::string error;
+};
+
+struct RunSettings {
+    std::string modulePath;
+    int32_t voices = 0;
+    double sampleRate = 44100.0;
+    int32_t blockSize = 256;
+    // Where the main pair is written as raw floats for comparison; empty: not written.
+    std::string outputPath;
+};
+
+// Forks, loads the module in the child as the test host does, renders the passage and
+// reports the figures back through a pipe.
+RunFigures runInChild(const RunSettings& settings);
+
+// Largest absolute difference between two raw float files of equal length; negative when
+// they cannot be compared.
+double largestDifference(const std::string& a, const std::string& b);
+
+}  // namespace quorvelbench
