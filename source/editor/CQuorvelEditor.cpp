@@ -1,16 +1,65 @@
 #include "source/editor/CQuorvelEditor.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "framework/IPluginParameter.h"
 #include "CORE/CDataStore.h"
 #include "source/presets/StoredValue.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight), core_(core)
 {
+    init_dmy_params();
+}
+
+CQuorvelEditor::~CQuorvelEditor() { deleteDummyParameters(); }
+
+// The open frame hears the step; with no frame and no preset browser page the message is dropped.
+void CQuorvelEditor::init_dmy_params()
+{
+    dummyParameters_[0] = new CPrevNextDummyParameter("@NextPreset", "NextPreset", [this] { notify(Notify::NextPreset); });
+    dummyParameters_[1] =
+        new CPrevNextDummyParameter("@PrevPreset", "Previous Preset", [this] { notify(Notify::PreviousPreset); });
+}
+
+void CQuorvelEditor::deleteDummyParameters()
+{
+    for (CPrevNextDummyParameter*& parameter : dummyParameters_) {
+        delete parameter;
+        parameter = nullptr;
+    }
+}
+
+CPrevNextDummyParameter* CQuorvelEditor::getDummyParameter(int32_t index)
+{
+    return index >= 0 && index < 2 ? dummyParameters_[index] : nullptr;
+}
+
+CPrevNextDummyParameter* CQuorvelEditor::findDummyParameterById(const char* id)
+{
+    if (!id)
+        return nullptr;
+    for (CPrevNextDummyParameter* parameter : dummyParameters_)
+        if (parameter && std::strcmp(parameter->getInternalName()->get(), id) == 0)
+            return parameter;
+    return nullptr;
+}
+
+void CQuorvelEditor::setModWheelDisplay(float value)
+{
+    modWheel_.store(value);
+    calls_.record("setModWheelDisplay", static_cast<int32_t>(value * 1000.0f + 0.5f));
+}
+
+void CQuorvelEditor::setPitchBendDisplay(float value)
+{
+    const float shown = (value + 1.0f) * 0.5f;
+    pitchWheel_.store(shown);
+    calls_.record("setPitchBendDisplay", static_cast<int32_t>(shown * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags)

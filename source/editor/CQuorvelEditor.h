@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/CMerrabelEditor.h"
+#include "source/editor/CPrevNextDummyParameter.h"
 #include "source/engine/StandInCallLog.h"
 
 class CChord;
@@ -20,6 +21,7 @@ class CDataStore;
 class CQuorvelEditor : public Merra::CMerrabelEditor {
 public:
     explicit CQuorvelEditor(CQuorvel* core);
+    ~CQuorvelEditor() override;
 
     void parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags) override;
     void updateAllParameters() override;
@@ -50,11 +52,29 @@ public:
     // The name last shown; read while the audio thread is not showing one.
     const char* getDetectedChordName() const { return detectedChord_; }
 
+    // The wheels: called on the audio thread; keep the value (the pitch bend mapped from -1..1
+    // to 0..1) and record "setModWheelDisplay" / "setPitchBendDisplay" with it in thousandths.
+    void setModWheelDisplay(float value);
+    void setPitchBendDisplay(float value);
+    float getModWheelDisplay() const { return modWheel_.load(); }
+    float getPitchBendDisplay() const { return pitchWheel_.load(); }
+
+    // The next-preset (entry 0) and previous-preset (entry 1) parameters; null for other entries.
+    CPrevNextDummyParameter* getDummyParameter(int32_t index);
+    // The entry whose internal name is exactly the text, entry 0 first; null for none.
+    CPrevNextDummyParameter* findDummyParameterById(const char* id);
+
 protected:
     void onNotify(const char* message) override;
 
 private:
+    void init_dmy_params();
+    void deleteDummyParameters();
+
     CQuorvel* core_;
+    CPrevNextDummyParameter* dummyParameters_[2] = {};
+    std::atomic<float> modWheel_{0.0f};
+    std::atomic<float> pitchWheel_{0.5f};
     StandInCallLog calls_;
     std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
     std::atomic<RefreshObserver> observer_{nullptr};

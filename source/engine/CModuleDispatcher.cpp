@@ -26,6 +26,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -129,6 +130,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     if (core)
         fxManager_->setLock(core->getProcessingLock());
     modHandler_ = std::make_unique<CModHandler>(core, &keeper_);
+    midiSources_ = std::make_unique<CMidiModSourceController>(subBlockCounter_, core);
     fxManager_->registerSlotGainTargets(modHandler_.get());
     fxManager_->registerBusModules(&keeper_);
 

@@ -31,6 +31,7 @@ class CShaperModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModHandler;
+class CMidiModSourceController;
 class COscillator;
 class CQuorvel;
 class CVoicePool;
@@ -261,6 +262,8 @@ public:
     CModuleKeeper* getModuleKeeper() { return &keeper_; }
     CVoicePool* getVoicePool() { return pool_.get(); }
     CModHandler* getModHandler() { return modHandler_.get(); }
+    // What the MIDI intake feeds the MIDI modulation sources through.
+    CMidiModSourceController* getMidiSources() { return midiSources_.get(); }
     CFXManager* getFXManager() { return fxManager_.get(); }
     CMasterMixer* getMasterMixer() { return mixer_.get(); }
     CMasterFilter* getMasterFilter() { return masterFilter_.get(); }
@@ -400,6 +403,7 @@ private:
     CModuleKeeper keeper_;
     std::unique_ptr<CMasterFilter> masterFilter_;
     std::unique_ptr<CModHandler> modHandler_;
+    std::unique_ptr<CMidiModSourceController> midiSources_;
     std::unique_ptr<CFXManager> fxManager_;
     std::unique_ptr<CDrumKitModule> drumKit_;
     std::unique_ptr<CBasicModule> drumSequencer_;

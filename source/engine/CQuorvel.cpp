@@ -14,7 +14,9 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/IQuorvelMidiListener.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -23,6 +25,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CMidiModSourceController.h"
 #include "source/presets/CConfigStore.h"
 
 namespace {
@@ -145,6 +148,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       presetHolder_(this),
       undoManager_(this, kUndoSteps)
 {
+    midiListeners_.reserve(16);
+    midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);
     for (auto& converter : converters_)
         converter = std::make_unique<libFX::CSampleRateConverter>(2);
     outputEnables_[0] = 1;
@@ -183,6 +188,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         Core::Threads::join_async(&expansionScan_);
     Core::Threads::release_async(&expansionScan_);
     allocateOutputBuffer();
+    midiMap_->loadMapXml(CConfigStore::getValue("DefaultMCA"));
 }
 
 CQuorvel::~CQuorvel()
@@ -193,6 +199,8 @@ CQuorvel::~CQuorvel()
     undoManager_.clear();
     if (editor_->isOpen())
         editor_->close();
+    // The map points at the editor's and the core's parameters.
+    midiMap_.reset();
     dispatcher_.reset();
     CConfigStore::removeCore(this);
     CConfigStore::save();
@@ -768,9 +776,20 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
         handleMidiEvent(records[i]);
 }
 
+void CQuorvel::injectMidiEvent(const Ostra::MidiRecord& record)
+{
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    handleMidiEvent(record);
+}
+
 void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
 {
-    const int32_t offset = static_cast<int32_t>(double(record.frameOffset) * frameOffsetRatio_);
+    record.frameOffset = static_cast<int32_t>(double(record.frameOffset) * frameOffsetRatio_);
+    const int32_t offset = record.frameOffset;
+    // With a game attached, notes play the game, not the engine.
+    const bool engineNotes = miniGame_ == nullptr;
+    if (miniGame_)
+        miniGame_->sendMidi(record.bytes);
     const bool isNote = record.kind == Ostra::MidiRecord::kNoteOn || record.kind == Ostra::MidiRecord::kNoteOff;
     if (isNote) {
         record.note += getGlobalTranspose();
@@ -778,19 +797,38 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
         if (record.note < 0 || record.note > 127)
             return;
     }
+    const bool loading = isLoading();
+    const bool busy = isEngineBusy();
+    CMidiModSourceController* sources = dispatcher_->getMidiSources();
+    bool wheelChanged = false;
+    if (!loading || busy) {
+        sources->processMidiEvent(record);
+        wheelChanged = sources->takeChangedFlag();
+        for (IQuorvelMidiListener* listener : midiListeners_)
+            listener->onMidiEvent(record);
+    }
     switch (record.kind) {
     case Ostra::MidiRecord::kNoteOn:
-        if (!isLoading() && !isEngineBusy())
-            dispatcher_->noteOn(record.note, record.velocity, offset, 0);
-        heldKeys_[record.note] = 1;
-        notify(Notify::MidiStateChanged);
+        if (engineNotes) {
+            sources->advanceNoteCounter();
+            if (!loading && !busy)
+                dispatcher_->noteOn(record.note, record.velocity, offset, 0);
+            if (keyboardView_)
+                keyboardView_->setKeyOn(0, record.note);
+            heldKeys_[record.note] = 1;
+            notify(Notify::MidiStateChanged);
+        }
         chordTracker_.noteOn(record.note, record.velocity, offset);
         break;
     case Ostra::MidiRecord::kNoteOff:
-        if (!isLoading())
-            dispatcher_->noteOff(record.note, offset, 0);
-        heldKeys_[record.note] = 0;
-        notify(Notify::MidiStateChanged);
+        if (engineNotes) {
+            if (!loading)
+                dispatcher_->noteOff(record.note, offset, 0);
+            if (keyboardView_)
+                keyboardView_->setKeyOff(0, record.note);
+            heldKeys_[record.note] = 0;
+            notify(Notify::MidiStateChanged);
+        }
         chordTracker_.noteOff(record.note, offset);
         break;
     case Ostra::MidiRecord::kAllNotesOff:
@@ -798,14 +836,75 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
         dispatcher_->reset();
         break;
     case Ostra::MidiRecord::kController:
+        if (record.valueB.controllerNumber == 1) {
+            editor_->setModWheelDisplay(sources->getControllerValue(1));
+            return;
+        }
         if (record.valueB.controllerNumber == 64)
             dispatcher_->setSustain(record.valueA.valueFloat > 0.5f);
         break;
     case Ostra::MidiRecord::kPitchBend:
-        if (!isLoading())
+        if (!loading)
             dispatcher_->setPitchBend(record.valueA.valueFloat);
+        editor_->setPitchBendDisplay(record.valueA.valueFloat);
         break;
     default:
         break;
     }
+    if (wheelChanged)
+        editor_->setModWheelDisplay(sources->getControllerValue(1));
+}
+
+void CQuorvel::playKeyboardNote(int32_t note, float velocity)
+{
+    if (note < 0 || note > 127)
+        return;
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    if (miniGame_) {
+        const uint8_t bytes[4] = {0x90, static_cast<uint8_t>(note), 0x7F, 0};
+        miniGame_->sendMidi(bytes);
+    } else {
+        dispatcher_->noteOn(note, velocity, 0, 1);
+    }
+    if (keyboardView_)
+        keyboardView_->setKeyOn(0, note);
+    chordTracker_.noteOn(note, 1.0f, 0);
+}
+
+void CQuorvel::releaseKeyboardNote(int32_t key)
+{
+    if (key < 0 || key > 127)
+        return;
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    if (miniGame_) {
+        const uint8_t bytes[4] = {0x80, static_cast<uint8_t>(key), 0, 0};
+        miniGame_->sendMidi(bytes);
+    } else {
+        dispatcher_->noteOff(key, 0, 1);
+    }
+    if (keyboardView_)
+        keyboardView_->setKeyOff(0, key);
+    chordTracker_.noteOff(key, 0);
+}
+
+void CQuorvel::addMidiListener(IQuorvelMidiListener* listener)
+{
+    if (!listener)
+        return;
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    if (std::find(midiListeners_.begin(), midiListeners_.end(), listener) == midiListeners_.end())
+        midiListeners_.push_back(listener);
+}
+
+void CQuorvel::removeMidiListener(IQuorvelMidiListener* listener)
+{
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    auto found = std::find(midiListeners_.begin(), midiListeners_.end(), listener);
+    if (found != midiListeners_.end())
+        midiListeners_.erase(found);
+}
+
+CMidiModSourceController* CQuorvel::getModSourceController()
+{
+    return dispatcher_ ? dispatcher_->getMidiSources() : nullptr;
 }

@@ -28,6 +28,8 @@
 #include "source/presets/CUndoManager.h"
 
 class CFilterModule;
+class CMidi2ParameterHandler;
+class IQuorvelMidiListener;
 class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
@@ -93,6 +95,19 @@ public:
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
     // frame, and hands them to the engine at its rate, transposed.
     void processMidi(Ostra::MidiList& events) override;
+    // One decoded event from the editor (wheels, keyboard gestures): the per-event steps under the
+    // processing lock, also while a state loads.
+    void injectMidiEvent(const Ostra::MidiRecord& record);
+    // The on-screen keyboard: untransposed, past the sources, listeners and held-key table; the
+    // release is forced past the sustain pedal.
+    void playKeyboardNote(int32_t note, float velocity);
+    void releaseKeyboardNote(int32_t key);
+    // Under the processing lock; a listener already listed is not added again, removal keeps
+    // the order of the others.
+    void addMidiListener(IQuorvelMidiListener* listener);
+    void removeMidiListener(IQuorvelMidiListener* listener);
+    int32_t getMidiListenerCount() const { return static_cast<int32_t>(midiListeners_.size()); }
+    CMidi2ParameterHandler* getMidiControllerMap() { return midiMap_.get(); }
     int32_t reserved17() override { return 0; }
     bool getOutputName(int32_t channel, Core::IString* name) override;
 
@@ -204,8 +219,8 @@ public:
     void refreshAfterPresetChange(int32_t flags);
     int32_t getPresetRefreshes() const { return presetRefreshes_; }
     void setVoiceLimit(int32_t n);
-    CMidi2ParameterHandler* getMidiMap() { return &midiMap_; }
-    CMidiModSourceController* getModSourceController() { return &modSourceController_; }
+    // The dispatcher's MIDI modulation sources; null before the dispatcher exists.
+    CMidiModSourceController* getModSourceController();
     CCustomLFOShape* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
 
     // The "MasterGain" text: whole dB, limited to -6..+3.
@@ -276,6 +291,7 @@ private:
         Core::Threads::Lock core;
     };
 
+    // The per-event steps: engine rate, mini game, transpose, sources and listeners, by kind.
     void handleMidiEvent(Ostra::MidiRecord record);
     void createHostParameters();
     void assignHostIndexes();
@@ -300,6 +316,7 @@ private:
     static void showChordInEditor(void* context, const CChord* chord, int32_t flag);
 
     LockPair locks_;
+    std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
     int32_t latency_ = 0;
     int32_t heldKeys_[128] = {};
@@ -349,8 +366,7 @@ private:
     bool lockMasterVolume_ = false;
     bool lockMasterFilter_ = false;
     int32_t presetRefreshes_ = 0;
-    CMidi2ParameterHandler midiMap_;
-    CMidiModSourceController modSourceController_;
     CCustomLFOShape customShapes_[3];
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
+    std::unique_ptr<CMidi2ParameterHandler> midiMap_;
 };

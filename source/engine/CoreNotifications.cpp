@@ -7,4 +7,6 @@ const char MidiStateChanged[] = "Notify:MidiStateChanged";
 const char BeginSetPreset[] = "Notify:BeginSetPreset";
 const char EndSetPreset[] = "Notify:EndSetPreset";
 const char ModMatrixModified[] = "Notify:ModMatrixModified";
+const char NextPreset[] = "Notify:NextPreset";
+const char PreviousPreset[] = "Notify:PreviousPreset";
 }  // namespace Notify

@@ -9,4 +9,6 @@ extern const char MidiStateChanged[];
 extern const char BeginSetPreset[];
 extern const char EndSetPreset[];
 extern const char ModMatrixModified[];
+extern const char NextPreset[];
+extern const char PreviousPreset[];
 }  // namespace Notify

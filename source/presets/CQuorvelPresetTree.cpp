@@ -223,8 +223,10 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
                      controller->isMappedToModWheel(CMidiModSourceController::kAftertouchCode) ? 1 : 0);
     }
     writeExpansionNames(s);  // row 33
-    if (owner)               // row 34
-        owner->getMidiMap()->saveToChunk(s);
+    if (owner) {  // row 34
+        s->set_folder("%s", "");
+        owner->getMidiControllerMap()->saveToChunk(s);
+    }
 
     void* blob = nullptr;
     uint32_t length = 0;
@@ -616,7 +618,7 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
         controller->setMappedToModWheel(CMidiModSourceController::kAftertouchCode,
                                         readInt(s, "aftertouched_to_modwheel", 0) != 0);
         s->set_folder("%s", "");
-        owner->getMidiMap()->loadFromChunk(s);
+        owner->getMidiControllerMap()->loadFromChunk(s);
     }
 }
 

@@ -45,16 +45,6 @@ int32_t attacks(VoiceEngine& voices)
     return n;
 }
 
-Ostra::MidiRecord midi(int32_t frame, uint8_t status, uint8_t d1, uint8_t d2)
-{
-    Ostra::MidiRecord record;
-    record.frameOffset = frame;
-    record.bytes[0] = status;
-    record.bytes[1] = d1;
-    record.bytes[2] = d2;
-    return record;
-}
-
 class NoteLifecycle : public testing::Test {
 protected:
     VoiceEngine voices;

@@ -22,6 +22,9 @@
 #include "framework/CResourceChunkFile.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/midifile/MidiFile.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CMidi2ParameterHandler.h"
+#include "source/engine/CQuorvel.h"
 #include "source/files/CGranularFile.h"
 #include "source/files/CMultiSample.h"
 #include "source/files/CResamplerFile.h"
@@ -241,6 +244,17 @@ Seeds makeSeeds()
     seeds["chord-map"] = {textBytes(filestest::chordMapText({{"c", "C.wav", ""}, {"dmin", "Dmin.wav", "-3.5"}}, "info"))};
     seeds["midi-file"] = {midiFile()};
     seeds["preset-tree"] = {presetTreeSeed()};
+    {
+        CQuorvel core(nullptr);
+        CMidi2ParameterHandler& map = *core.getMidiControllerMap();
+        map.assignQuorvelParam(1, core.getModuleParam(3, 0, 12));
+        map.assignQuorvelParam(1, core.getModuleParam(5, 1, 4));
+        map.assignPluginParam(64, core.getQuorvelEditor()->getDummyParameter(0));
+        map.assignPluginParam(65, core.getQuorvelEditor()->getDummyParameter(1));
+        seeds["midi-map"] = {textBytes(map.buildMapXml()),
+                             textBytes("<?xml version=\"1.0\" ?><!-- c --><Midimap><x cc_index=\" 7\">t<y type=\"0\" "
+                                       "op_type=\"4\" op_index=\"2\" op_param_index=\"3\" /></x></Midimap>")};
+    }
     return seeds;
 }
 
@@ -278,7 +292,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     EXPECT_EQ(seeds.size(), fuzz::targets().size());
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
-                               "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree"})
+                               "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
+                               "midi-map"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

@@ -202,7 +202,7 @@ void fillState(EngineTestHarness& engine)
     core.setKeytrackHighNote(100);
     core.getModSourceController()->setMappedToModWheel(7, true);
     core.getModSourceController()->setMappedToModWheel(CMidiModSourceController::kAftertouchCode, true);
-    core.getMidiMap()->loadMapXml("<Midimap/>");
+    core.getMidiControllerMap()->assignQuorvelParam(1, core.getModuleParam(3, 0, 12));
     core.getQuorvelEditor()->pageState = "page 3";
     p.setArpQuantize(2);
     p.expansionNames[9] = "Nine";
@@ -264,7 +264,8 @@ TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndW
     EXPECT_TRUE(core.getModSourceController()->isMappedToModWheel(7));
     EXPECT_FALSE(core.getModSourceController()->isMappedToModWheel(8));
     EXPECT_TRUE(core.getModSourceController()->isMappedToModWheel(CMidiModSourceController::kAftertouchCode));
-    EXPECT_EQ(core.getMidiMap()->getMapXml(), "<Midimap/>");
+    ASSERT_EQ(core.getMidiControllerMap()->getTargets(1).size(), 1u);
+    EXPECT_EQ(core.getMidiControllerMap()->getTargets(1)[0].hostParameter, core.getModuleParam(3, 0, 12));
     EXPECT_EQ(core.getQuorvelEditor()->pageState, "page 3");
     EXPECT_EQ(p.arpQuantize, 2);
     ASSERT_EQ(p.expansionNames.size(), 1u);
@@ -421,7 +422,7 @@ TEST_F(CQuorvelPresetTreeTest, TheLoadKindDecidesWhatAPresetFileLoadLeavesAlone)
         core.setShuffleLocked(row.locked);
         core.setMasterVolumeLocked(row.locked);
         core.setMasterGain("-5dB");
-        core.getMidiMap()->loadMapXml("<own/>");
+        core.getMidiControllerMap()->assignQuorvelParam(7, core.getModuleParam(5, 1, 4));
         core.getQuorvelEditor()->pageState = "own";
         other.presets().setPresetName("Own");
         core.getModuleParameter(14, 0, 0)->setNormalized(0.1, 1);
@@ -431,7 +432,9 @@ TEST_F(CQuorvelPresetTreeTest, TheLoadKindDecidesWhatAPresetFileLoadLeavesAlone)
         const bool full = row.kind == 1;
         EXPECT_STREQ(other.presets().presetName, full ? "Glass Pad" : "Own");
         EXPECT_EQ(other.presets().getMasterGainText(), full ? "+2dB" : "-5dB");
-        EXPECT_EQ(core.getMidiMap()->getMapXml(), full ? "<Midimap/>" : "<own/>");
+        // A whole load takes the stored map; a partial one keeps the instance's own.
+        EXPECT_EQ(core.getMidiControllerMap()->getTargets(1).size(), full ? 1u : 0u);
+        EXPECT_EQ(core.getMidiControllerMap()->getTargets(7).size(), full ? 0u : 1u);
         EXPECT_EQ(core.getQuorvelEditor()->pageState, full ? "page 3" : "own");
         EXPECT_EQ(core.getModSourceController()->isMappedToModWheel(7), full);
         const bool keeps = row.kind == 0 && row.locked;

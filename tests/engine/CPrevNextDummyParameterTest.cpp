@@ -1,0 +1,84 @@
+// The next/previous-preset parameters: the latch at one half and the editor's two entries.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "source/editor/CPrevNextDummyParameter.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+
+namespace {
+
+TEST(CPrevNextDummyParameter, FiresOncePerRisePastOneHalf)
+{
+    struct Case {
+        std::initializer_list<double> values;
+        int fired;
+    };
+    const Case cases[] = {
+        {{0.0, 1.0, 1.0}, 1},
+        {{0.0, 1.0, 0.3, 0.9}, 2},
+        {{0.0, 1.0, 0.5, 1.0}, 1},
+        {{0.5, 0.5}, 0},
+        {{0.51, 0.49, 0.51}, 2},
+    };
+    for (const Case& c : cases) {
+        int fired = 0;
+        CPrevNextDummyParameter parameter("@NextPreset", "NextPreset", [&fired] { ++fired; });
+        for (double value : c.values)
+            parameter.setNormalized(value, 4);
+        EXPECT_EQ(fired, c.fired) << "after " << *(c.values.end() - 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(parameter.getNormalized()), static_cast<float>(*(c.values.end() - 1)));
+    }
+    CPrevNextDummyParameter silent("@PrevPreset", "Previous Preset", nullptr);
+    silent.setNormalized(1.0, 0);
+    EXPECT_TRUE(silent.isLatched()) << "no action is no fault";
+    EXPECT_EQ(silent.getFlags(), 0);
+    EXPECT_EQ(silent.getStepCount(), 0);
+    EXPECT_EQ(silent.hostIndex, -1);
+    EXPECT_DOUBLE_EQ(silent.getDefaultNormalized(), 0.0);
+    EXPECT_DOUBLE_EQ(silent.fromNormalized(0.25), 0.25);
+    char storage[16] = "x";
+    Core::CString text(storage, sizeof storage);
+    silent.getDisplayText(1.0, &text);
+    EXPECT_STREQ(text.c_str(), "");
+}
+
+TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndPostsTheirMessagesWhileOpen)
+{
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CQuorvelEditor& editor = *core->getQuorvelEditor();
+    CPrevNextDummyParameter* next = editor.getDummyParameter(0);
+    CPrevNextDummyParameter* previous = editor.getDummyParameter(1);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(editor.getDummyParameter(2), nullptr);
+    EXPECT_STREQ(next->getInternalName()->get(), "@NextPreset");
+    EXPECT_STREQ(next->getName()->get(), "NextPreset");
+    EXPECT_STREQ(previous->getInternalName()->get(), "@PrevPreset");
+    EXPECT_STREQ(previous->getName()->get(), "Previous Preset");
+
+    EXPECT_EQ(editor.findDummyParameterById("@PrevPreset"), previous);
+    EXPECT_EQ(editor.findDummyParameterById("@NextPreset"), next);
+    for (const char* other : {"@prevpreset", "@PrevPresetX", "@PrevPrese", "", "NextPreset"})
+        EXPECT_EQ(editor.findDummyParameterById(other), nullptr) << other;
+    EXPECT_EQ(editor.findDummyParameterById(nullptr), nullptr);
+
+    editor.getCallLog().clear();
+    next->setNormalized(1.0, 4);
+    EXPECT_TRUE(next->isLatched());
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "closed, no preset page: dropped";
+    int parent = 0;
+    editor.open(&parent);
+    next->setNormalized(0.0, 4);
+    next->setNormalized(1.0, 4);
+    previous->setNormalized(1.0, 4);
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
+    EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
+    editor.close();
+}
+
+}  // namespace
