@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "CORE/CTaskThread.h"
 #include "CORE/ThreadFunctions.h"
@@ -137,12 +138,17 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
             Core::Threads::run_async_with_arg(
                 task, [](void* user) {
                     auto* r = static_cast<PresetLoadRequest*>(user);
+                    // The reader frees the task record: not before the starter has looked at it.
+                    while (!r->handedOver.load(std::memory_order_acquire))
+                        std::this_thread::yield();
                     CQuorvelPreset* holder = r->holder;
                     holder->loadPresetData(r);
                     holder->startedJobs_.fetch_sub(1);
                 },
                 request);
-            if (task->thread)
+            const bool started = task->thread != nullptr;
+            request->handedOver.store(true, std::memory_order_release);
+            if (started)
                 return true;
             // No thread: load here instead.
             startedJobs_.fetch_sub(1);

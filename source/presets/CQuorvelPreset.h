@@ -32,6 +32,8 @@ struct PresetLoadRequest {
     int32_t size = 0;
     Core::Threads::CTaskThread* job = nullptr;
     class CQuorvelPreset* holder = nullptr;  // the background job's way back
+    // Set once the starting thread is done with the task record, which the job frees.
+    std::atomic<bool> handedOver{false};
 };
 
 // The preset holder: every module parameter value (the host parameters and the modules keep

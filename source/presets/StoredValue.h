@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -86,4 +88,19 @@ inline std::string getStoredText(Core::CDataStore* store, const char* key)
         return {};
     const auto* text = static_cast<const char*>(data);
     return std::string(text, strnlen(text, size));
+}
+
+// A stored text into a fixed buffer, terminated within its entry; false when the key is missing.
+inline bool readStoredText(Core::CDataStore* store, const char* key, char* out, size_t capacity)
+{
+    if (!store->has_key(key))
+        return false;
+    void* data = nullptr;
+    uint32_t size = 0;
+    store->get_data(key, &data, &size);
+    const size_t length = data ? strnlen(static_cast<const char*>(data), std::min<size_t>(size, capacity - 1)) : 0;
+    if (length)
+        std::memcpy(out, data, length);
+    out[length] = 0;
+    return true;
 }

@@ -76,21 +76,6 @@ const ParamDescriptorRow kRows[CMasterFilter::kNumParams] = {
 };
 // clang-format on
 
-// A stored text as a terminated string within its entry; false when the key is missing.
-bool readStoredText(Core::CDataStore* store, const char* key, char* out, size_t capacity)
-{
-    if (!store->has_key(key))
-        return false;
-    void* data = nullptr;
-    uint32_t size = 0;
-    store->get_data(key, &data, &size);
-    const size_t length = data ? strnlen(static_cast<const char*>(data), std::min<size_t>(size, capacity - 1)) : 0;
-    if (length)
-        std::memcpy(out, data, length);
-    out[length] = 0;
-    return true;
-}
-
 }  // namespace
 
 const param_descriptor_t* CMasterFilter::descriptorTable()

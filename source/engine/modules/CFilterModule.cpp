@@ -417,25 +417,6 @@ void CFilterModule::saveState(Core::CDataStore* store)
     putStoredInt(store, "ext envelope", core_ ? core_->getFilterEnvelopeAssignment(index) : index + 4);
 }
 
-namespace {
-
-// A stored text as a terminated string within its entry; false when the key is missing.
-bool readStoredText(Core::CDataStore* store, const char* key, char* out, size_t capacity)
-{
-    if (!store->has_key(key))
-        return false;
-    void* data = nullptr;
-    uint32_t size = 0;
-    store->get_data(key, &data, &size);
-    const size_t length = data ? strnlen(static_cast<const char*>(data), std::min<size_t>(size, capacity - 1)) : 0;
-    if (length)
-        std::memcpy(out, data, length);
-    out[length] = 0;
-    return true;
-}
-
-}  // namespace
-
 void CFilterModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*flags*/)
 {
     if (!store)
