@@ -587,6 +587,9 @@ void CWaveTableProcessor::smoothSection(const Section& section, bool isSectionB,
         return;
     const float k = 1.0f - 0.55f * section.amount;
     const float c = k * k * k;
+    // Unsmoothed means unchanged: the passes with coefficient 1 would still round.
+    if (c == 1.0f)
+        return;
     std::memcpy(aside_ + start, wave + start, sizeof(float) * static_cast<size_t>(n));
     onePoleCascade<4>(wave, start, end - 1, c, wave[start]);
     onePoleCascade<4>(wave, end - 1, start, c, wave[end - 1]);
