@@ -194,7 +194,6 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
     ownsTables = 0;
     Core::Threads::ScopedLock own(&lock);
     Core::Threads::ScopedLock theirs(&other.lock);
-    std::copy(std::begin(other.cacheKeys), std::end(other.cacheKeys), std::begin(cacheKeys));
     owner_ = other.owner_;
     index_ = other.index_;
     services_ = other.services_;
@@ -229,8 +228,13 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
     length = other.length;
     windowSize = other.windowSize;
     displayVoice = std::clamp(other.displayVoice, 0, kVoices - 1);
-    if (tableKind != 0)
+    // Only the display voice's wave comes along, so only its key may say it is up to date; the
+    // other voices (and a freeform wave, which is not copied) render afresh when asked.
+    std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
+    if (tableKind != 0) {
         std::memcpy(renderedWaves[displayVoice], other.renderedWaves[displayVoice], sizeof(renderedWaves[0]));
+        cacheKeys[displayVoice] = other.cacheKeys[displayVoice];
+    }
 }
 
 void CWaveTableProcessor::clearTables()

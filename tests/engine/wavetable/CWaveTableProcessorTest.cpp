@@ -669,6 +669,7 @@ TEST_F(CWaveTableProcessorTest, EditorCopyKeepsReadingWhileTheOriginalReleases)
     copy.copySettingsFrom(processor);
     EXPECT_EQ(copy.ownsTables, 0);
     EXPECT_EQ(0, std::memcmp(copy.getWave(3), shown.data(), sizeof(float) * N)) << "the display voice's wave";
+    EXPECT_TRUE(copy.needsRender(4)) << "a voice whose wave did not come along renders";
     processor.releaseTables();
     loadResampler(processor, {.waves = 2, .samples = std::vector<float>(2 * N, 0.25f)});
     processor.releaseTables();
@@ -676,6 +677,18 @@ TEST_F(CWaveTableProcessorTest, EditorCopyKeepsReadingWhileTheOriginalReleases)
     for (int32_t i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(again[i], shown[i]) << i;
     EXPECT_TRUE(testsupport::isSilent(renderVoice(processor, 0, 0.5f))) << "the original has no table";
+}
+
+TEST_F(CWaveTableProcessorTest, FreeformCopyRendersItsOwnWave)
+{
+    const std::vector<float> wave = quantisedWave(12);
+    processor.setTableKind(0);
+    processor.setWaveFromBuffer(wave.data(), N);
+    renderVoice(processor, 0, 0.0f);
+    CWaveTableProcessor copy(nullptr, 0);
+    copy.copySettingsFrom(processor);
+    ASSERT_TRUE(copy.needsRender(0));
+    EXPECT_EQ(0, std::memcmp(renderVoice(copy, 0, 0.0f).data(), wave.data(), sizeof(float) * N));
 }
 
 // ------------------------------------------------------------------------------------------------
