@@ -377,6 +377,9 @@ TEST_F(CWaveTableProcessorTest, InterpolatedReadsStayInsideTheTable)
     EXPECT_TRUE(testsupport::isSilent(renderVoice(processor, 2, -0.5f))) << "a negative position";
     processor.setNumWaves(1);
     EXPECT_TRUE(testsupport::allFinite(renderVoice(processor, 3, 1.0f))) << "one wave: the next wave is wave 0";
+    processor.setIncrementMode(CWaveTableProcessor::kSubdivide);
+    const std::vector<float> single = renderVoice(processor, 4, 1.0f);
+    EXPECT_NEAR(single[2], 1.0f / S * kGain, 1e-6) << "one wave subdivides nothing: it starts at the range start";
 }
 
 // Reference forms of the fades and smoothing, written from their definitions.
