@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "CORE/ThreadFunctions.h"
+
 #include "framework/IProcessContext.h"
 #include "source/engine/CQuorvel.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 using enginetest::EngineTestHarness;
@@ -16,6 +20,88 @@ using enginetest::EngineTestHarness;
 // The host renders while preset file loads run on their background jobs and a host state load
 // arrives on another thread: the loads follow one another, the renders stay finite, and the
 // thread sanitizer sees no race.
+namespace {
+
+// Renders host blocks on a thread of its own until stopped, counting samples that are not finite.
+class AudioThread {
+public:
+    explicit AudioThread(CQuorvel& core) : thread_([this, &core] { run(core); }) {}
+    ~AudioThread() { stop(); }
+    void stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int32_t badSamples() const { return badSamples_.load(); }
+
+private:
+    void run(CQuorvel& core)
+    {
+        std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(256));
+        std::vector<float*> pointers;
+        for (auto& buffer : buffers)
+            pointers.push_back(buffer.data());
+        while (!done_.load()) {
+            Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 256);
+            core.process(&context);
+            for (float sample : buffers[0])
+                if (!std::isfinite(sample))
+                    ++badSamples_;
+        }
+    }
+
+    std::atomic<bool> done_{false};
+    std::atomic<int32_t> badSamples_{0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Preset files saved and loaded from the editor thread while the host renders and asks for the
+// state: each file load runs on its job, the progress is read without a lock, and the thread
+// sanitizer sees no race.
+TEST(PresetLoadThreads, FileLoadsDuringRenderingAreClean)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("presetthreads");
+    const std::string path = (folder / "Threads.qrvl").string();
+    EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    CQuorvelPreset& presets = *core.getPresetHolder();
+    ASSERT_TRUE(presets.savePresetFile(path.c_str(), true));
+
+    AudioThread audio(core);
+    std::atomic<bool> loading{true};
+    std::thread host([&] {
+        while (loading.load()) {
+            void* chunk = nullptr;
+            core.getChunk(&chunk);
+            Core::Threads::sleep_ms(1);
+        }
+    });
+    int32_t started = 0;
+    for (int32_t attempt = 0; attempt < 400 && started < 3; ++attempt) {
+        if (presets.loadPresetFile(path.c_str()))
+            ++started;
+        const float progress = presets.getLoadProgress();
+        EXPECT_GE(progress, 0.0f);
+        EXPECT_LE(progress, 1.0f);
+        Core::Threads::sleep_ms(2);
+    }
+    presets.waitForPendingLoad();
+    ASSERT_TRUE(presets.savePresetFile(path.c_str(), false));
+    loading = false;
+    host.join();
+    audio.stop();
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(audio.badSamples(), 0);
+    EXPECT_FALSE(presets.loadRunning.load());
+    EXPECT_FALSE(core.isLoading());
+    EXPECT_STREQ(presets.presetName, "Threads");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 TEST(PresetLoadThreads, BackgroundLoadsDuringRenderingStayApart)
 {
     EngineTestHarness engine;
