@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "CORE/CFastFile.h"
-#include "CORE/CFileDataStream.h"
-#include "CORE/CMemoryDataStream.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "lib/Merra_MessageBox.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -54,33 +51,6 @@ std::string saveTarget(const std::string& path)
     if (resolved.empty() || manager.makeContentReference(resolved.c_str()).size() <= 1)
         return {};
     return resolved;
-}
-
-// The stream a load reads: a content reference through its expansion, a plain path as a file.
-std::unique_ptr<Core::IStreamInterface> openPresetStream(const char* path)
-{
-    if (!CExpansionManager::isContentReference(path)) {
-        auto stream = std::make_unique<Core::CFileDataStream>();
-        return stream->open(path) ? std::move(stream) : nullptr;
-    }
-    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(path, false));
-    if (!file)
-        return nullptr;
-    if (file->getKind() == ExpansionFile::kOnDisk) {
-        auto stream = std::make_unique<Core::CFileDataStream>();
-        return stream->open(file->getAbsolutePath().c_str()) ? std::move(stream) : nullptr;
-    }
-    if (file->getKind() == ExpansionFile::kInContainer) {
-        uint32_t size = 0;
-        void* data = file->readData(&size);
-        if (!data || size > static_cast<uint32_t>(INT32_MAX)) {
-            ExpansionFile::freeData(data);
-            return nullptr;
-        }
-        return std::make_unique<Core::CMemoryDataStream>(data, static_cast<int32_t>(size),
-                                                         Core::CMemoryDataStream::kOwnedMalloc);
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -148,7 +118,9 @@ bool CQuorvelPreset::loadPresetFile(const char* path)
         ~FileLoadKind() { kind.store(1); }
     } fileLoadKind(loadKind);
 
-    std::unique_ptr<Core::IStreamInterface> stream = openPresetStream(path);
+    // A content reference through its expansion (a container's entry from memory), a plain
+    // path as a file.
+    std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(path));
     if (!stream)
         return false;
     const int32_t size = stream->size();
