@@ -162,6 +162,7 @@ TEST_F(CQuorvelPresetFilesTest, ASaveInsideAFolderExpansionKeepsAReferenceAsOrig
 TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNameAndOrigin)
 {
     writeFile(folder / "not-a-folder", {1, 2, 3});
+    fs::create_directories(folder / "Taken.qrvl");
     fs::create_directories(folder / "alpha" / "Pads");
     writeFile(folder / "alpha" / "Pads" / "Warm.qrvl", {9});
     writeFile(folder / "outside.qrvl", {8});
@@ -178,6 +179,7 @@ TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNa
         {"a reference that climbs out of the expansion", "#ID#7/Pads/../../outside.qrvl"},
         {"a reference into a container expansion", "#ID#8/Presets/Box.qrvl"},
         {"an empty path", ""},
+        {"a folder of the file's name", file("Taken.qrvl")},
     };
     presets().setPresetName("Kept");
     presets().presetOrigin = "/before/Kept.qrvl";
@@ -193,6 +195,8 @@ TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNa
     EXPECT_EQ(readFile(folder / "outside.qrvl"), std::vector<uint8_t>{8}) << "nothing written outside";
     EXPECT_FALSE(fs::exists("/Presets/Box.qrvl"));
     EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_TRUE(fs::is_directory(folder / "Taken.qrvl"));
+    EXPECT_FALSE(fs::exists(folder / "Taken.qrvl.saving")) << "the written copy is removed again";
 }
 
 TEST_F(CQuorvelPresetFilesTest, ASavedFileLoadsIntoAFreshCoreWhichThenWritesTheSameTree)
