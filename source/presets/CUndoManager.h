@@ -77,6 +77,7 @@ public:
     // The same with kind 0 and a callback that restores after the owner.
     static undo_step_t* createCallbackStep(IUndoAbleObject* owner, std::function<void(undo_step_t*, bool)> callback,
                                            void* data, int32_t size, const char* name);
+    // allocUndoData for an owner's step.
     static void* allocBuffer(IUndoAbleObject* owner, int32_t size);
 
     // Drops the steps that could be redone, spills a large step, appends, then drops the oldest
