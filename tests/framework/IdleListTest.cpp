@@ -17,7 +17,7 @@ namespace {
 // An editor whose open state the test sets, counting the idle calls that reach its hook.
 class CountingEditor : public Merra::CMerrabelEditor {
 public:
-    CountingEditor() : CMerrabelEditor(100, 50) {}
+    CountingEditor() : CMerrabelEditor(nullptr) { setEditorSize(100, 50); }
     bool isOpen() override { return open_; }
 
     bool open_ = true;
@@ -202,7 +202,7 @@ namespace {
 // The real editor base: open and close join and leave the process-wide list.
 class HookedEditor : public Merra::CMerrabelEditor {
 public:
-    HookedEditor() : CMerrabelEditor(100, 50) {}
+    HookedEditor() : CMerrabelEditor(nullptr) { setEditorSize(100, 50); }
     int idles = 0;
 
 protected:
