@@ -218,12 +218,13 @@ TEST(IdleList, EditorBaseJoinsOnOpenAndLeavesOnClose)
     HookedEditor editor;
     int parentWindow = 0;
     editor.open(&parentWindow);
+    EXPECT_EQ(editor.idles, 1);  // open runs one idle itself
     EXPECT_EQ(global.size(), before + 1);
     EXPECT_NE(global.getTimerId(), 0u);
     tick();
-    EXPECT_EQ(editor.idles, 1);
+    EXPECT_EQ(editor.idles, 2);
     editor.close();
     tick();
-    EXPECT_EQ(editor.idles, 1);
+    EXPECT_EQ(editor.idles, 2);
     EXPECT_EQ(global.size(), before);
 }
