@@ -44,10 +44,14 @@ TEST(CFrameDirtyRects, SixteenThreadsAddWhileTheGuiThreadPaints)
 
     std::vector<Merra::CRect> added[kThreads];
     std::atomic<int> running{kThreads};
+    std::atomic<int> paints{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int k = 0; k < kPerThread; ++k) {
+                // Half way, each waits for a paint, so that paints and additions overlap.
+                while (k == kPerThread / 2 && paints.load() == 0)
+                    std::this_thread::yield();
                 const double x = (k * 7) % 190, y = t * 6;
                 const Merra::CRect rect(x, y, x + 1 + k % 3, y + 5);
                 frame.addDirtyRect(rect);
@@ -55,10 +59,9 @@ TEST(CFrameDirtyRects, SixteenThreadsAddWhileTheGuiThreadPaints)
             }
             running.fetch_sub(1);
         });
-    int paints = 0;
     while (running.load() > 0) {
         editortest::paintOnce(frame);
-        ++paints;
+        paints.fetch_add(1);
         std::this_thread::yield();
     }
     for (std::thread& thread : threads)
@@ -70,7 +73,6 @@ TEST(CFrameDirtyRects, SixteenThreadsAddWhileTheGuiThreadPaints)
         EXPECT_EQ(frame.getDirtyRects().getCount(), 0);
         EXPECT_FALSE(frame.isDirty());
     }
-    EXPECT_GT(paints, 0);
     // Every rectangle was painted by some paint after it was added: each lies inside one of
     // the painted rectangles (merged ones, or the whole frame when 512 piled up).
     for (int t = 0; t < kThreads; ++t)
