@@ -371,8 +371,10 @@ uint32_t CPartitionedConvolver::workerMain(void* engine)
             continue;
         ScopedLock guard(&self.m_HandOffLock);
         self.computeHistoryProducts(self.m_WorkerScratch, self.m_WorkerFFTWork);
-        self.m_WorkPending.store(false, std::memory_order_release);
+        // Done first: an audio side that sees no job pending and resets the event must find it
+        // set already, or a late set would pass its wait for the next job.
         self.m_Done.set();
+        self.m_WorkPending.store(false, std::memory_order_release);
     }
     self.m_Stop = false;
     return 0;

@@ -47,10 +47,11 @@ size_t threadCount()
 // result must not depend on how the worker keeps up.
 TEST(CPartitionedConvolverWorker, DeferredPathWithWorkerMatchesDirectConvolution)
 {
-    StereoSignal input = noiseSignal(9000, 41);
-    for (size_t i = 300; i < 8000; ++i)
+    // Noise at the start and across the first period end, silence between: cheap to check.
+    StereoSignal input = noiseSignal(8300, 41);
+    for (size_t i = 100; i < 8100; ++i)
         input.left[i] = input.right[i] = 0.0f;
-    for (int32_t length : {1025, 16384, 20000}) {
+    for (int32_t length : {1, 1024, 1025, 16384, 20000}) {
         SCOPED_TRACE(length);
         const StereoSignal impulse = noiseSignal(size_t(length), 200 + uint32_t(length));
         auto engine = makeEngine(kTailSize, impulse);
