@@ -134,8 +134,8 @@ void CFXTapeStop::createEditor()
 {
     if (editor_)
         return;
+    // The effect holds the editor's first reference and releases it when it goes.
     editor_ = new Merra::CFXTapeStopEditor(this);
-    editor_->remember();
 }
 
 void CFXTapeStop::reset()

@@ -152,8 +152,8 @@ void CFXWaveshaper::createEditor()
 {
     if (editor_)
         return;
+    // The effect holds the editor's first reference and releases it when it goes.
     editor_ = new Merra::CFXWaveshaperEditor(this);
-    editor_->remember();
 }
 
 void CFXWaveshaper::reset()
