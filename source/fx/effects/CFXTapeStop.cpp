@@ -173,10 +173,10 @@ float* CFXTapeStop::getParameter(int32_t index)
     return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
-float CFXTapeStop::getDisplayPosition() const
+void CFXTapeStop::publishDisplayPosition()
 {
     const bool ramping = (stopFlag_ && stopAmount_ < 1.0) || (!stopFlag_ && stopAmount_ > 0.0) || fadeIn_;
-    return ramping ? float(stopAmount_) : -1.0f;
+    displayPosition_.store(ramping ? float(stopAmount_) : -1.0f, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,23 +200,23 @@ void CFXTapeStop::parameterChanged(Ostra::ParameterProperty* property)
         recomputeQuantiser();
         break;
     case kPowerDownCurve:
-        downCurve_ = 7.0f * value;
+        downCurve_.store(7.0f * value, std::memory_order_relaxed);
         break;
     case kRange:
-        range_ = value;
+        range_.store(value, std::memory_order_relaxed);
         break;
     case kVolumeModifier:
-        volumeModifier_ = value;
+        volumeModifier_.store(value, std::memory_order_relaxed);
         break;
     case kPowerUpLength:
         upLengthMs_ = value + 15.0f;
         recomputeRampValues();
         break;
     case kPowerUpCurve:
-        upCurve_ = -7.0f * value;
+        upCurve_.store(-7.0f * value, std::memory_order_relaxed);
         break;
     case kFilterAmount:
-        filterAmount_ = value;
+        filterAmount_.store(value, std::memory_order_relaxed);
         break;
     case kStepSize:
         recomputeQuantiser();
@@ -228,24 +228,36 @@ void CFXTapeStop::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXTapeStop::recomputeRampValues()
 {
+    constexpr auto relaxed = std::memory_order_relaxed;
     const double rate = double(sampleRate_);
     const double down = std::max(1.0, double(downLengthMs_) * rate * 0.001);
-    downStep_ = 1.0 / down;
+    downStep_.store(1.0 / down, relaxed);
     const int32_t fade = std::max(1, int32_t(rate * kFadeOutMs * 0.001));
     const int32_t fadeStart = int32_t(down - fade);
     if (fadeStart >= 0) {
-        fadeOutStart_ = fadeStart;
-        fadeOutStep_ = 1.0 / fade;
+        fadeOutStart_.store(fadeStart, relaxed);
+        fadeOutStep_.store(1.0 / fade, relaxed);
     } else {
         // A ramp under 10 ms fades from its start and ends before the fade does.
-        fadeOutStart_ = 0;
-        fadeOutStep_ = 1.0 / (fade - fadeStart);
+        fadeOutStart_.store(0, relaxed);
+        fadeOutStep_.store(1.0 / (fade - fadeStart), relaxed);
     }
-    upLength_ = int32_t(double(upLengthMs_) * rate * 0.001);
-    upStep_ = 1.0 / std::max(1, upLength_);
-    fadeInStep_ = 1.0 / std::max(1, int32_t(double(fadeInTimeMs_) * rate * 0.001));
+    const int32_t up = int32_t(double(upLengthMs_) * rate * 0.001);
+    upLength_.store(up, relaxed);
+    upStep_.store(1.0 / std::max(1, up), relaxed);
+    fadeInStep_.store(1.0 / std::max(1, int32_t(double(fadeInTimeMs_) * rate * 0.001)), relaxed);
     const int32_t crossfadeMs = std::min(50, std::max(0, int32_t(double(upLengthMs_) * double(crossfadeFactor_))));
-    crossfadeLength_ = int32_t(crossfadeMs * rate * 0.001);
+    crossfadeLength_.store(int32_t(crossfadeMs * rate * 0.001), relaxed);
+}
+
+CFXTapeStop::RampParameters CFXTapeStop::snapshot() const
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    return {downStep_.load(relaxed),       fadeOutStart_.load(relaxed), fadeOutStep_.load(relaxed),
+            upLength_.load(relaxed),       upStep_.load(relaxed),       fadeInStep_.load(relaxed),
+            crossfadeLength_.load(relaxed), range_.load(relaxed),       volumeModifier_.load(relaxed),
+            downCurve_.load(relaxed),      upCurve_.load(relaxed),      filterAmount_.load(relaxed),
+            quantiser_.load(relaxed)};
 }
 
 void CFXTapeStop::recomputeQuantiser()
@@ -256,7 +268,7 @@ void CFXTapeStop::recomputeQuantiser()
     const float v = std::max(0.0f, 0.98f - 0.98f * n);
     const float s = stepSizeProperty_->getValue();
     // Short power-down lengths step coarsely whatever the Step Size.
-    quantiser_ = s > 0.01f ? ((1.0f - v) * s + v) * 0.1f * 0.8f + 0.9f : 0.0f;
+    quantiser_.store(s > 0.01f ? ((1.0f - v) * s + v) * 0.1f * 0.8f + 0.9f : 0.0f, std::memory_order_relaxed);
 }
 
 float CFXTapeStop::rampShape(double p, float curve, float quantiser)
@@ -298,8 +310,9 @@ void CFXTapeStop::process(float** inputs, float** outputs, FXTransport* transpor
             Core::Threads::unlock(*lock_);
         return;
     }
+    const RampParameters values = snapshot();
     if (pendingChange_.exchange(false, std::memory_order_acquire))
-        applyPendingChange();
+        applyPendingChange(values);
     writeTape(inputs[0], inputs[1], frames);
 
     int mode = kIdle;
@@ -318,16 +331,17 @@ void CFXTapeStop::process(float** inputs, float** outputs, FXTransport* transpor
             Core::vec_zero(outputs[1], frames);
         }
     } else {
-        runRamp(mode == kStopping ? Ramp::kStop : Ramp::kStart, inputs, outputs, frames);
+        runRamp(mode == kStopping ? Ramp::kStop : Ramp::kStart, values, inputs, outputs, frames);
         if (editor_)
             editor_->setStopPosition(stopAmount_);
     }
-    runOutputFilter(outputs, frames, mode);
+    runOutputFilter(values, outputs, frames, mode);
+    publishDisplayPosition();
     if (lock_)
         Core::Threads::unlock(*lock_);
 }
 
-void CFXTapeStop::applyPendingChange()
+void CFXTapeStop::applyPendingChange(const RampParameters& values)
 {
     const bool old = stopFlag_;
     stopFlag_ = requestedStop_.load(std::memory_order_relaxed);
@@ -337,16 +351,17 @@ void CFXTapeStop::applyPendingChange()
     const bool moving = (old && p < 1.0) || (!old && p > 0.0);
     if (!old) {
         fadeIn_ = false;
-        counter_ = int32_t(p / downStep_);
+        counter_ = int32_t(p / values.downStep);
     }
     if (!stopFlag_) {
-        const int32_t k0 = int32_t((1.0 - p) * upLength_);
-        if (upLength_ - k0 < crossfadeLength_) {
+        const int32_t up = values.upLength;
+        const int32_t k0 = int32_t((1.0 - p) * up);
+        if (up - k0 < values.crossfadeLength) {
             crossfadeStart_ = k0;
-            crossfadeSpan_ = upLength_ - k0;
+            crossfadeSpan_ = up - k0;
         } else {
-            crossfadeStart_ = upLength_ - crossfadeLength_;
-            crossfadeSpan_ = crossfadeLength_;
+            crossfadeStart_ = up - values.crossfadeLength;
+            crossfadeSpan_ = values.crossfadeLength;
         }
     }
     // The tape between the old reading position and the writer fades out from the capture.
@@ -403,7 +418,7 @@ void CFXTapeStop::mixCapture(float& left, float& right, double speed)
     capturePosition_ += speed;
 }
 
-void CFXTapeStop::runRamp(Ramp ramp, float** inputs, float** outputs, int32_t frames)
+void CFXTapeStop::runRamp(Ramp ramp, const RampParameters& values, float** inputs, float** outputs, int32_t frames)
 {
     const int32_t n = ringLength_;
     const bool stopping = ramp == Ramp::kStop;
@@ -416,19 +431,19 @@ void CFXTapeStop::runRamp(Ramp ramp, float** inputs, float** outputs, int32_t fr
                 stopAmount_ = 1.0;
                 h = 1.0f;
             } else {
-                h = rampShape(stopAmount_, downCurve_, quantiser_);
-                stopAmount_ = std::min(1.0, stopAmount_ + downStep_);
+                h = rampShape(stopAmount_, values.downCurve, values.quantiser);
+                stopAmount_ = std::min(1.0, stopAmount_ + values.downStep);
             }
         } else {
             if (stopAmount_ <= 0.0) {
                 stopAmount_ = 0.0;
                 h = 0.0f;
             } else {
-                h = rampShape(stopAmount_, upCurve_, quantiser_);
-                stopAmount_ = std::max(0.0, stopAmount_ - upStep_);
+                h = rampShape(stopAmount_, values.upCurve, values.quantiser);
+                stopAmount_ = std::max(0.0, stopAmount_ - values.upStep);
             }
         }
-        const double speed = 1.0 - double(h) * double(range_);
+        const double speed = 1.0 - double(h) * double(values.range);
         float outL;
         float outR;
         if (h <= 0.0f || h >= 1.0f) {
@@ -437,7 +452,7 @@ void CFXTapeStop::runRamp(Ramp ramp, float** inputs, float** outputs, int32_t fr
                 outL = audible ? inL : 0.0f;
                 outR = audible ? inR : 0.0f;
             } else {
-                gain_ += fadeInStep_;
+                gain_ += values.fadeInStep;
                 fadeIn_ = gain_ < 1.0;
                 gain_ = std::clamp(gain_, 0.0, 1.0);
                 outL = float(inL * gain_);
@@ -456,21 +471,21 @@ void CFXTapeStop::runRamp(Ramp ramp, float** inputs, float** outputs, int32_t fr
                 i1 %= n;
             const float sampleL = ring_[0][i0] + (ring_[0][i1] - ring_[0][i0]) * frac;
             const float sampleR = ring_[1][i0] + (ring_[1][i1] - ring_[1][i0]) * frac;
-            const float volume = 1.0f - volumeModifier_ * h;
+            const float volume = 1.0f - values.volumeModifier * h;
             if (stopping) {
-                if (counter_ < fadeOutStart_)
+                if (counter_ < values.fadeOutStart)
                     gain_ = 1.0;
                 else
-                    gain_ -= fadeOutStep_;
+                    gain_ -= values.fadeOutStep;
             } else {
-                gain_ += fadeInStep_;
+                gain_ += values.fadeInStep;
                 fadeIn_ = gain_ < 1.0;
             }
             gain_ = std::clamp(gain_, 0.0, 1.0);
             outL = float(sampleL * volume * gain_);
             outR = float(sampleR * volume * gain_);
             if (!stopping && crossfadeSpan_ > 0) {
-                const int32_t k = int32_t((1.0 - stopAmount_) * upLength_);
+                const int32_t k = int32_t((1.0 - stopAmount_) * values.upLength);
                 if (k > crossfadeStart_) {
                     const float x = float(k - crossfadeStart_) / float(crossfadeSpan_);
                     outL = outL * (1.0f - x) + inL * x;
@@ -486,19 +501,19 @@ void CFXTapeStop::runRamp(Ramp ramp, float** inputs, float** outputs, int32_t fr
     }
 }
 
-void CFXTapeStop::runOutputFilter(float** outputs, int32_t frames, int mode)
+void CFXTapeStop::runOutputFilter(const RampParameters& values, float** outputs, int32_t frames, int mode)
 {
     OutputFilter& filter = filter_;
     for (int32_t frame = 0; frame < frames; ++frame) {
         if (mode == kIdle)
             filterEnvelope_ = stopFlag_ ? 0.0 : 1.0;
         else if (mode == kStopping)
-            filterEnvelope_ -= downStep_;
+            filterEnvelope_ -= values.downStep;
         else
-            filterEnvelope_ += upStep_;
+            filterEnvelope_ += values.upStep;
         filterEnvelope_ = std::clamp(filterEnvelope_, 0.0, 1.0);
 
-        const float w = (1.0f - filterAmount_) + float(filterEnvelope_) * filterAmount_;
+        const float w = (1.0f - values.filterAmount) + float(filterEnvelope_) * values.filterAmount;
         filter.cutoff = 0.95f * w + 0.05f;
         filter.resonance = 1.0f - w;
         const float v = filter.cutoff;
@@ -574,6 +589,7 @@ void CFXTapeStop::setChunk(const void* data, int32_t size)
     stopFlag_ = false;
     fadeIn_ = false;
     gain_ = 1.0;
+    publishDisplayPosition();
 
     propertyManager_.unmuteAndNotify();
     if (editor_)

@@ -61,8 +61,9 @@ public:
 
     void parameterChanged(Ostra::ParameterProperty* property) override;
 
-    // For the editor's curve display: the stop amount while a ramp or the fade-in runs, else -1.
-    float getDisplayPosition() const;
+    // For the editor's curve display, on any thread: the stop amount while a ramp or the
+    // fade-in runs, else -1, as the last block left it.
+    float getDisplayPosition() const { return displayPosition_.load(std::memory_order_relaxed); }
 
     // The slow-down h (0 full speed, 1 at rest) at stop amount p for a curve c and a step
     // quantiser q (0: no steps).
@@ -71,16 +72,16 @@ public:
     // For inspection.
     double getStopAmount() const { return stopAmount_; }
     bool isStopped() const { return stopFlag_; }
-    float getQuantiser() const { return quantiser_; }
+    float getQuantiser() const { return quantiser_.load(std::memory_order_relaxed); }
     int32_t getRingLength() const { return ringLength_; }
     int32_t getWriteIndex() const { return writeIndex_; }
     int32_t getCaptureLength() const { return captureLength_; }
     int32_t getCaptureRemaining() const { return captureRemaining_; }
     int32_t getSincTaps() const { return sincTaps_; }
-    int32_t getDownLengthSamples() const { return int32_t(1.0 / downStep_ + 0.5); }
-    int32_t getFadeOutStart() const { return fadeOutStart_; }
-    int32_t getUpLengthSamples() const { return upLength_; }
-    int32_t getCrossfadeLength() const { return crossfadeLength_; }
+    int32_t getDownLengthSamples() const { return int32_t(1.0 / downStep_.load(std::memory_order_relaxed) + 0.5); }
+    int32_t getFadeOutStart() const { return fadeOutStart_.load(std::memory_order_relaxed); }
+    int32_t getUpLengthSamples() const { return upLength_.load(std::memory_order_relaxed); }
+    int32_t getCrossfadeLength() const { return crossfadeLength_.load(std::memory_order_relaxed); }
     int32_t getCrossfadeStart() const { return crossfadeStart_; }
     int32_t getCrossfadeSpan() const { return crossfadeSpan_; }
 
@@ -105,15 +106,35 @@ private:
 
     enum class Ramp { kStop, kStart };
 
+    // The derived parameter values one block runs on; parameter changes on other threads
+    // rewrite them at any time.
+    struct RampParameters {
+        double downStep;
+        int32_t fadeOutStart;
+        double fadeOutStep;
+        int32_t upLength;
+        double upStep;
+        double fadeInStep;
+        int32_t crossfadeLength;
+        float range;
+        float volumeModifier;
+        float downCurve;
+        float upCurve;
+        float filterAmount;
+        float quantiser;
+    };
+    RampParameters snapshot() const;
+
     void recomputeRampValues();
     void recomputeQuantiser();
-    void applyPendingChange();
+    void applyPendingChange(const RampParameters& values);
     void writeTape(const float* left, const float* right, int32_t frames);
-    void runRamp(Ramp ramp, float** inputs, float** outputs, int32_t frames);
+    void runRamp(Ramp ramp, const RampParameters& values, float** inputs, float** outputs, int32_t frames);
     void mixCapture(float& left, float& right, double speed);
-    void runOutputFilter(float** outputs, int32_t frames, int mode);
+    void runOutputFilter(const RampParameters& values, float** outputs, int32_t frames, int mode);
     void clearFilterStates();
     void freeRing();
+    void publishDisplayPosition();
 
     Merra::CFXTapeStopEditor* editor_ = nullptr;
     float downLengthMs_ = 150.0f;
@@ -121,30 +142,30 @@ private:
     float downNormalized_ = 0.0f;
     float fadeInTimeMs_ = 0.0f;
     float crossfadeFactor_ = 0.0f;
-    int32_t crossfadeLength_ = 0;
+    std::atomic<int32_t> crossfadeLength_{0};
     int32_t crossfadeStart_ = 0;
     int32_t crossfadeSpan_ = 0;
-    float range_ = 1.0f;
+    std::atomic<float> range_{1.0f};
     bool stopFlag_ = false;
-    float volumeModifier_ = 0.0f;
+    std::atomic<float> volumeModifier_{0.0f};
     double stopAmount_ = 0.0;
-    double downStep_ = 1.0;
-    float downCurve_ = 0.0f;
-    float quantiser_ = 0.0f;
-    int32_t fadeOutStart_ = 0;
-    double fadeOutStep_ = 1.0;
+    std::atomic<double> downStep_{1.0};
+    std::atomic<float> downCurve_{0.0f};
+    std::atomic<float> quantiser_{0.0f};
+    std::atomic<int32_t> fadeOutStart_{0};
+    std::atomic<double> fadeOutStep_{1.0};
     double gain_ = 1.0;
-    int32_t upLength_ = 0;
-    double fadeInStep_ = 1.0;
+    std::atomic<int32_t> upLength_{0};
+    std::atomic<double> fadeInStep_{1.0};
     bool fadeIn_ = false;
-    double upStep_ = 1.0;
-    float upCurve_ = 0.0f;
+    std::atomic<double> upStep_{1.0};
+    std::atomic<float> upCurve_{0.0f};
     float* ringStorage_[2] = {nullptr, nullptr};
     float* ring_[2] = {nullptr, nullptr};
     int32_t ringLength_ = 0;
     int32_t writeIndex_ = 0;
     double readPosition_ = 0.0;
-    float filterAmount_ = 0.0f;
+    std::atomic<float> filterAmount_{0.0f};
     double filterEnvelope_ = 0.0;
     int32_t counter_ = 0;
     int32_t sincTaps_ = kDefaultSincTaps;
@@ -161,4 +182,5 @@ private:
     int32_t captureRemaining_ = 0;
     float capture_[2][kCaptureCapacity] = {};
     double capturePosition_ = 0.0;
+    std::atomic<float> displayPosition_{-1.0f};
 };
