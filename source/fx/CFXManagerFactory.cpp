@@ -6,6 +6,8 @@
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXTapeStop.h"
+#include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/vintage/VintageEffects.h"
 
 namespace {
@@ -43,6 +45,10 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 21:
+        return new CFXWaveshaper();
+    case 22:
+        return new CFXTapeStop();
     case 26:
         return createVintageChorus();
     case 27:
