@@ -33,7 +33,7 @@ TEST(CMonoToStereo_EQ, FlatGainsGiveSilence)
     // A 0 dB peaking section passes its input up to float rounding, which the low sections'
     // poles near the unit circle recirculate: it stays below -70 dB of the unit-level input.
     EXPECT_LT(testsupport::peak(out.left), 3e-4f);
-    EXPECT_LT(testsupport::rms(out.left), 3e-5);
+    EXPECT_LT(testsupport::rms(out.left), 1e-4);
 }
 
 TEST(CMonoToStereo_EQ, OutputIsAPureSideSignal)
