@@ -10,6 +10,7 @@
 #include "framework/CPropertyManager.h"
 #include "source/editor/fx/CKDR_StereoExpander_Editor.h"
 #include "source/fx/CFXManager.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -193,6 +194,29 @@ TEST_F(CKDR_StereoExpanderTest, ModulationBendsTheDelay)
     expander->getParameter(CKDR_StereoExpander::kDelay)[0] = 1.0f;
     expander->parameterChanged(expander->getProperty(CKDR_StereoExpander::kDelay));
     EXPECT_NEAR(expander->getDelay().getDelayTarget(), 661.5f, 1e-3f);
+}
+
+TEST_F(CKDR_StereoExpanderTest, ProcessingNeverAllocates)
+{
+    std::vector<float> left = testsupport::noise(64, 37);
+    std::vector<float> right = testsupport::noise(64, 38);
+    std::vector<float> outLeft(64), outRight(64);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    FXTransport transport;
+    // Split, delay, mix and gain glides all run in here.
+    set(CKDR_StereoExpander::kSplitFrequency, 2000.0f);
+    set(CKDR_StereoExpander::kDelay, 3.0f);
+    set(CKDR_StereoExpander::kPostGain, 6.0f);
+    long allocations = 0;
+    {
+        testsupport::AllocationCounter counter;
+        for (int block = 0; block < 40; ++block)
+            expander->process(inputs, outputs, &transport, 64);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(testsupport::allFinite(outLeft));
 }
 
 TEST_F(CKDR_StereoExpanderTest, BypassPassesTheInputAndTheFactoryBuildsIt)

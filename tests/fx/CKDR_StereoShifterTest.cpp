@@ -10,6 +10,7 @@
 #include "InsertFXTestSupport.h"
 #include "StereoToolTestSupport.h"
 #include "lib/Merra_CFrame.h"
+#include "support/AllocationCounter.h"
 #include "source/editor/fx/CKDR_StereoShifter_Editor.h"
 #include "source/fx/CFXManager.h"
 
@@ -297,6 +298,34 @@ TEST_F(CKDR_StereoShifterTest, ABlockLongerThanTheBuffersRunsInPieces)
     EffectRef<CKDR_StereoShifter> unsized(new CKDR_StereoShifter);
     const fxtest::StereoRender passed = render(unsized.get(), left, right);
     EXPECT_EQ(passed.left, left);
+}
+
+TEST_F(CKDR_StereoShifterTest, ProcessingNeverAllocates)
+{
+    Merra::CFrame frame(Merra::CRect(0, 0, 300, 200));
+    Merra::CViewContainer* container = new Merra::CViewContainer(Merra::CRect(0, 0, 300, 200));
+    frame.addView(container);
+    shifter->createEditor();
+    shifter->attachEditorContext(container);
+    std::vector<float> left = testsupport::noise(64, 30);
+    std::vector<float> right = testsupport::noise(64, 31);
+    std::vector<float> outLeft(64), outRight(64);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    FXTransport transport;
+    // A split glide, a bank redesign, the analysis and the spectrum refresh all run in here.
+    set(CKDR_StereoShifter::kSplitFrequency, 2000.0f);
+    set(CKDR_StereoShifter::kOrder, 6.0f);
+    long allocations = 0;
+    {
+        testsupport::AllocationCounter counter;
+        for (int block = 0; block < 40; ++block)
+            shifter->process(inputs, outputs, &transport, 64);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(dynamic_cast<CKDR_StereoShifter_Editor*>(shifter->getEditor())->getSpectrumUpdates(), 0);
+    shifter->detachEditor();
 }
 
 TEST_F(CKDR_StereoShifterTest, TheFactoryBuildsItUnderItsNumber)
