@@ -6,6 +6,8 @@
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CKDR_StereoExpander.h"
+#include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/vintage/VintageEffects.h"
@@ -57,6 +59,10 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return createVintagePhaser();
     case 32:
         return new CFXClipper();
+    case 33:
+        return new CKDR_StereoExpander();
+    case 34:
+        return new CKDR_StereoShifter();
     default:
         break;
     }
