@@ -146,14 +146,14 @@ CYVR_ReFx::~CYVR_ReFx()
 void CYVR_ReFx::fillTable()
 {
     const Setter setters[kNumParameters] = {
-        onEngine<setDry>,        onEngine<setWet>,    onEngine<setDecay>,    onEngine<setPreDelay>,
-        onEngine<setDamping>,    onEngine<setSize>,   onEngine<setModulation>, onEngine<setLowCut>,
-        onEngine<setHighCut>,    onEngine<setRoomType>, onEngine<setQuality>,
+        onEngine<setDry>,     onEngine<setWet>,        onEngine<setDecay>,   onEngine<setPreDelay>,
+        onEngine<setDamping>, onEngine<setSize>,       onEngine<setModulation>, onEngine<setLowCut>,
+        onEngine<setHighCut>, onEngine<setRoomType>,   onEngine<setQuality>,
     };
     const Getter getters[kNumParameters] = {
-        fromEngine<getDry>,      fromEngine<getWet>,  fromEngine<getDecay>,  fromEngine<getPreDelay>,
-        fromEngine<getDamping>,  fromEngine<getSize>, fromEngine<getModulation>, fromEngine<getLowCut>,
-        fromEngine<getHighCut>,  fromEngine<getRoomType>, fromEngine<getQuality>,
+        fromEngine<getDry>,     fromEngine<getWet>,      fromEngine<getDecay>,   fromEngine<getPreDelay>,
+        fromEngine<getDamping>, fromEngine<getSize>,     fromEngine<getModulation>, fromEngine<getLowCut>,
+        fromEngine<getHighCut>, fromEngine<getRoomType>, fromEngine<getQuality>,
     };
     for (int32_t i = 0; i < kNumParameters; ++i) {
         m_Setters[i] = setters[i];
