@@ -172,6 +172,31 @@ TEST_F(CFXManagerProcessingTest, SilenceStopsEffectsWithoutATailAfterASecond)
     EXPECT_TRUE(fx().getBusRecord(1)->processed);
 }
 
+TEST_F(CFXManagerProcessingTest, LongSilenceAndAZeroTempoKeepTheCountsSound)
+{
+    // Counted on, the silent frames of about 13.5 hours would wrap a 32-bit count into a
+    // negative one, and the bus would count as sounding again.
+    ProbeEffect* plain = put(1, 0);
+    FXBusRecord* bus = fx().getBusRecord(1);
+    bus->silentSamples = (1 << 30) - 10;
+    fx().getBusInputBuffer(1);
+    process();
+    EXPECT_EQ(bus->silentSamples, 1 << 30);
+    process();
+    EXPECT_EQ(bus->silentSamples, 1 << 30);
+    EXPECT_EQ(plain->processCalls(), 0);
+
+    // A host that reports no tempo leaves the song position where it is.
+    plain->tailActive = true;
+    fx().setTempo(0.0f);
+    fx().setSongPosition(3.0);
+    fx().setRunState(0, 8.0);
+    process();
+    ASSERT_EQ(plain->processCalls(), 1);
+    EXPECT_EQ(plain->calls.back().transport.samplePosition, 0.0);
+    EXPECT_EQ(fx().getRunningBeatPosition(), 8.0);
+}
+
 TEST_F(CFXManagerProcessingTest, ABypassedSlotPassesTheSignalUnchanged)
 {
     ProbeEffect* halver = put(0, 0, 0.5f);
