@@ -59,13 +59,13 @@ struct UnscaledFFT {
     }
     std::vector<float> forward(const std::vector<float>& in)
     {
-        std::vector<float> out(size_t(length));
+        std::vector<float> out(static_cast<size_t>(length));
         EXPECT_EQ(ippsFFTFwd_RToPack_32f(in.data(), out.data(), fft, workMemory), ippStsNoErr);
         return out;
     }
     std::vector<float> inverse(const std::vector<float>& in)
     {
-        std::vector<float> out(size_t(length));
+        std::vector<float> out(static_cast<size_t>(length));
         EXPECT_EQ(ippsFFTInv_PackToR_32f(in.data(), out.data(), fft, workMemory), ippStsNoErr);
         return out;
     }
@@ -103,7 +103,7 @@ TEST(IppFFT, PackLayoutIsUnscaledBothWaysAtTheConvolutionSizes)
 
         // A cosine of amplitude 1 at bin k: N / 2 in the real part of bin k and nothing elsewhere.
         for (int k : {1, 5, half - 1}) {
-            std::vector<float> cosine(size_t(length));
+            std::vector<float> cosine(static_cast<size_t>(length));
             for (int i = 0; i < length; ++i)
                 cosine[size_t(i)] = float(std::cos(2.0 * M_PI * double(k) * double(i) / double(length)));
             const std::vector<float> packed = fft.forward(cosine);
@@ -114,7 +114,7 @@ TEST(IppFFT, PackLayoutIsUnscaledBothWaysAtTheConvolutionSizes)
         }
 
         // DC and Nyquist sit at the two ends: constant 1 gives N at 0, (-1)^i gives N at N - 1.
-        std::vector<float> dc(size_t(length), 1.0f), alternating(size_t(length));
+        std::vector<float> dc(static_cast<size_t>(length), 1.0f), alternating(static_cast<size_t>(length));
         for (int i = 0; i < length; ++i)
             alternating[size_t(i)] = (i % 2) ? -1.0f : 1.0f;
         EXPECT_NEAR(fft.forward(dc)[0], float(length), 1e-2f);
