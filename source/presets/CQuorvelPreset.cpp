@@ -374,8 +374,11 @@ void CQuorvelPreset::reset(int32_t flags)
         }
     }
     if ((flags & 8) && dispatcher) {
-        if (CModHandler* handler = dispatcher->getModHandler())
+        if (CModHandler* handler = dispatcher->getModHandler()) {
             handler->clearAllSlots();
+            // The published routes still name the old slots' sources and targets.
+            handler->rebuildRouteTable();
+        }
     }
     presetOrigin.clear();
 }

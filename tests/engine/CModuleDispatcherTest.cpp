@@ -97,7 +97,9 @@ TEST_F(CModuleDispatcherTest, KeeperRowsHoldTheModuleSetWithTheFirstOfEachTypeAc
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(engine.keeper().getModuleCount(row.type), row.count);
-        EXPECT_EQ(engine.keeper().countActiveModules(row.type), row.count == 0 ? 0 : 1);
+        // Once the init preset is loaded the first filter's envelope follows the active filter.
+        const int32_t active = row.count == 0 ? 0 : row.type == kModuleAnalogEnvelope ? 2 : 1;
+        EXPECT_EQ(engine.keeper().countActiveModules(row.type), active);
     }
     EXPECT_STREQ(dispatcher().getAmpEnvelope(3)->getName(), "AMP 4");
     EXPECT_STREQ(dispatcher().getFilterEnvelope(0)->getName(), "FILTER 1");

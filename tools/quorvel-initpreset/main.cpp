@@ -14,7 +14,9 @@
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -46,6 +48,11 @@ int main(int argc, char** argv)
     const std::string output = argv[2];
 
     auto core = std::make_unique<CQuorvel>(nullptr);
+    // Each shaper takes its own defaults, its first curve among them.
+    if (CModuleDispatcher* dispatcher = core->getDispatcher())
+        for (int32_t k = 0; k < 4; ++k)
+            if (CShaperModule* shaper = dispatcher->getShaperModule(k))
+                shaper->resetToDefaults();
     CQuorvelPreset* holder = core->getPresetHolder();
     for (float* cells : holder->oscParams)
         cells[kSubOscVolumeRow] = 0.0f;
