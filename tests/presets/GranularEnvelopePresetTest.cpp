@@ -31,7 +31,7 @@ protected:
     COscillator& oscillator() { return engine.oscillator(0); }
     libFX::CNPointEnvelope& envelope() { return oscillator().granularEnvelope->envelope; }
     void setTempo(float bpm) { blocks.process(engine.core(), 64, bpm); }
-    void setSynced(bool on) { engine.presets().oscParams[0][kSyncParameter] = on ? 0.5f : 0.25f; }
+    void setSync(float value) { engine.presets().oscParams[0][kSyncParameter] = value; }
 
     // Three points of 100, 250 and 1000 ms.
     void shape()
@@ -68,14 +68,15 @@ TEST_F(GranularEnvelopePresetTest, ASyncedEnvelopeFollowsTheTempoAndAnUnsyncedOn
         const char* name;
         float writtenAt;
         float readAt;
-        bool synced;
+        float sync;  // the sync parameter's normalised value
         double factor;
     } const rows[] = {
-        {"synced, 120 to 60", 120.0f, 60.0f, true, 2.0},
-        {"synced, 120 to 240", 120.0f, 240.0f, true, 0.5},
-        {"synced, current tempo cut to whole BPM", 120.0f, 90.7f, true, 120.0 / 90.0},
-        {"unsynced, 120 to 60", 120.0f, 60.0f, false, 1.0},
-        {"sync parameter exactly a quarter", 120.0f, 60.0f, false, 1.0},
+        {"synced, 120 to 60", 120.0f, 60.0f, 0.5f, 2.0},
+        {"synced, 120 to 240", 120.0f, 240.0f, 1.0f, 0.5},
+        {"synced, current tempo cut to whole BPM", 120.0f, 90.7f, 0.5f, 120.0 / 90.0},
+        {"synced, a current tempo under 1 BPM rescales nothing", 120.0f, 0.5f, 0.5f, 1.0},
+        {"unsynced, 120 to 60", 120.0f, 60.0f, 0.0f, 1.0},
+        {"sync parameter exactly a quarter", 120.0f, 60.0f, 0.25f, 1.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -84,8 +85,8 @@ TEST_F(GranularEnvelopePresetTest, ASyncedEnvelopeFollowsTheTempoAndAnUnsyncedOn
         ASSERT_TRUE(writeGranularEnvelopePreset(&oscillator(), path("shape.granularEnv").c_str()));
         envelope().clearPoints();
         setTempo(row.readAt);
-        setSynced(row.synced);
-        EXPECT_EQ(oscillator().granularEnvelope->isTempoSynced(), row.synced);
+        setSync(row.sync);
+        EXPECT_EQ(oscillator().granularEnvelope->isTempoSynced(), row.sync > 0.25f);
         readGranularEnvelopePreset(&oscillator(), path("shape.granularEnv").c_str());
         const std::vector<double> read = times();
         ASSERT_EQ(read.size(), 3u);
@@ -130,7 +131,7 @@ TEST_F(GranularEnvelopePresetTest, AStoredTempoThatIsNotAPositiveNumberCountsAs1
 {
     const float bad[] = {0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity()};
-    setSynced(true);
+    setSync(0.5f);
     for (float tempo : bad) {
         SCOPED_TRACE(tempo);
         shape();
