@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/IPluginEditor.h"
+#include "lib/Merra_MessageBox.h"
 
 namespace Ostra {
 class IPluginParameter;
@@ -60,6 +61,10 @@ public:
 
     // Called on the GUI thread once per idle tick; returns at once when the editor is busy.
     virtual void idle();
+
+    // The box window of showMessageBox; the frame's modal windows are not built, so the base
+    // shows nothing and the product editor keeps what it was asked.
+    virtual void openMessageBox(MessageBoxRequest /*request*/) {}
 
     double getZoomFactor() const { return zoomFactor_; }
     void* getParentWindow() const { return parentWindow_; }

@@ -104,3 +104,24 @@ void CQuorvelEditor::showDetectedChord(const CChord* chord)
     std::snprintf(detectedChord_, sizeof(detectedChord_), "%s", chord ? chord->getFullName() : "");
     calls_.record("showDetectedChord", chord ? chord->getNoteCount() : -1);
 }
+
+void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
+{
+    {
+        std::lock_guard<std::mutex> guard(messageBoxLock_);
+        messageBoxes_.push_back(std::move(request));
+    }
+    calls_.record("showMessageBox");
+}
+
+std::vector<Merra::MessageBoxRequest> CQuorvelEditor::getMessageBoxes() const
+{
+    std::lock_guard<std::mutex> guard(messageBoxLock_);
+    return messageBoxes_;
+}
+
+void CQuorvelEditor::clearMessageBoxes()
+{
+    std::lock_guard<std::mutex> guard(messageBoxLock_);
+    messageBoxes_.clear();
+}

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "lib/CMerrabelEditor.h"
 #include "source/editor/CPrevNextDummyParameter.h"
@@ -46,6 +48,11 @@ public:
     void showMessageFromPreset(const char* title, const char* text);
     std::string lastMessageTitle;
     std::string lastMessageText;
+    // Any thread (a background preset load reports from its job): keeps the box and records
+    // "showMessageBox"; no window is opened.
+    void openMessageBox(Merra::MessageBoxRequest request) override;
+    std::vector<Merra::MessageBoxRequest> getMessageBoxes() const;
+    void clearMessageBoxes();
     // The chord display: called on the audio thread while open; keeps the chord's full name
     // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
     void showDetectedChord(const CChord* chord);
@@ -80,4 +87,6 @@ private:
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
     char detectedChord_[32] = {};
+    mutable std::mutex messageBoxLock_;
+    std::vector<Merra::MessageBoxRequest> messageBoxes_;
 };

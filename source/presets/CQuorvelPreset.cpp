@@ -133,7 +133,12 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
         freeRequest(request);
         return empty;
     }
-    if (asynchronous && loadKind.load() != 1) {
+    return runLoadRequest(request, asynchronous && loadKind.load() != 1, {});
+}
+
+bool CQuorvelPreset::runLoadRequest(PresetLoadRequest* request, bool background, const std::function<void()>& prepared)
+{
+    if (background) {
         auto* task = new (std::nothrow) Core::Threads::CTaskThread;
         if (task) {
             request->job = task;
@@ -151,6 +156,8 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
                 },
                 request);
             const bool started = task->thread != nullptr;
+            if (started && prepared)
+                prepared();
             request->handedOver.store(true, std::memory_order_release);
             if (started)
                 return true;
@@ -160,6 +167,8 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
             request->job = nullptr;
         }
     }
+    if (prepared)
+        prepared();
     return loadPresetTree(request);
 }
 
