@@ -25,12 +25,13 @@ public:
     explicit CQuorvelEditor(CQuorvel* core);
     ~CQuorvelEditor() override;
 
-    void parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags) override;
+    // Recorded, then the views bound to the parameter follow it.
+    void parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source) override;
     void updateAllParameters() override;
 
     CQuorvel* getCore() const { return core_; }
-    // "parameterChanged" (host index, flags), "updateAllParameters", and each message passed on
-    // while open under its own text.
+    // "parameterChanged" (host index), "updateAllParameters", and each message that reaches the
+    // open frame and no view takes, under its own text.
     const StandInCallLog& getCallLog() const { return calls_; }
     StandInCallLog& getCallLog() { return calls_; }
     Ostra::IPluginParameter* getLastRefreshedParameter() const { return lastParameter_.load(); }
@@ -71,8 +72,7 @@ public:
     // The entry whose internal name is exactly the text, entry 0 first; null for none.
     CPrevNextDummyParameter* findDummyParameterById(const char* id);
 
-protected:
-    void onNotify(const char* message) override;
+    int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
 
 private:
     void init_dmy_params();
