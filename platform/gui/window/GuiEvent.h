@@ -35,12 +35,12 @@ constexpr uint32_t kDoubleClick = 0x400;
 struct GuiEvent {
     EventKind kind = EventKind::kMouseMove;
     int16_t x = 0, y = 0;  // window pixels
-    int16_t screenX = 0, screenY = 0;  // the same point in screen pixels (pointer events)
     uint32_t buttons = 0;  // the bits above: held after a press, left after a release
     bool alt = false;
     uint8_t virtualKey = 0;  // Windows virtual key of key events
     int32_t wheel = 0;       // in 1/120 of a notch, positive away from the user
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int16_t screenX = 0, screenY = 0;  // the pointer events' point in screen pixels
 };
 
 }  // namespace gui
