@@ -533,6 +533,18 @@ TEST_F(CFrameWin32Test, SetSizeTellsTheHostAndInvalidatesTheNewArea)
     EXPECT_EQ(native->height(), 200);
 }
 
+TEST_F(CFrameWin32Test, TheFramesSizesInGuiUnitsReachTheWindowAndTheHostZoomed)
+{
+    openFrame(1.5);
+    ASSERT_TRUE(frame->setSize(200, 100));
+    EXPECT_EQ(native->width(), 300);
+    EXPECT_EQ(native->height(), 150);
+    frame->setViewSize(CRect(0, 0, 100, 60));
+    EXPECT_EQ(native->width(), 150);
+    EXPECT_EQ(native->height(), 90);
+    EXPECT_EQ(editortest::text(frame->getViewSize()), "(0, 0, 100, 60)");
+}
+
 namespace {
 
 // A window that runs the repaint timer as a software-painting window would.
