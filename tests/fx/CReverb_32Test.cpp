@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,6 @@ struct Stereo {
 // Runs the whole buffers through the engine in blocks.
 void render(CReverb_32& engine, Stereo& in, Stereo& out, int32_t block, bool replace = true)
 {
-    Stereo inView = in;
     const size_t frames = in.left.size();
     for (size_t at = 0; at < frames; at += size_t(block)) {
         const int32_t n = int32_t(std::min<size_t>(size_t(block), frames - at));
@@ -342,6 +342,16 @@ TEST(CReverb_32, RefusesBlocksBeyondItsBlockSize)
     engine->setBlockSize(0);
     engine->process(in.at(0), out.at(300), 64, true);
     EXPECT_EQ(out.right[300], 3.0f);
+
+    // A host rate that is not positive is refused; the engine keeps working at its rate.
+    engine->setSampleRate(0.0f);
+    engine->setSampleRate(-48000.0f);
+    EXPECT_EQ(engine->getSampleRate(), 44100.0f);
+    engine->setBlockSize(128);
+    engine->setWetLevel(0.0f);
+    engine->reset();
+    engine->process(in.at(0), out.at(0), 128, true);
+    EXPECT_NEAR(out.left[127], 0.5f, 1e-6f);
 }
 
 TEST(CReverb_32, SilentCountFollowsTheOutput)
@@ -362,6 +372,11 @@ TEST(CReverb_32, SilentCountFollowsTheOutput)
     EXPECT_EQ(tail.silentFrames, 0);
     engine->process(silence.at(0), out.at(0), 441, true);
     EXPECT_EQ(tail.silentFrames, 441);
+
+    // Hours of silence: the count stops at the largest value instead of wrapping.
+    tail.silentFrames = std::numeric_limits<int32_t>::max() - 100;
+    engine->process(silence.at(0), out.at(0), 441, true);
+    EXPECT_EQ(tail.silentFrames, std::numeric_limits<int32_t>::max());
 
     // Sound keeps it at 0.
     Stereo loud(441);
