@@ -31,7 +31,8 @@ public:
     static constexpr float kSilence = 1e-10f;
 
     // Not real-time. Mode 0, quality 1, no block size yet: process does nothing until
-    // setSampleRate and setBlockSize (the factory calls both).
+    // setSampleRate and setBlockSize (the factory calls both). When a member could not be
+    // allocated isValid is false and only the destructor may be called (the factory sees to it).
     CReverb_32();
     ~CReverb_32() override;
     CReverb_32(const CReverb_32&) = delete;
