@@ -15,7 +15,9 @@ struct TapPair {
 };
 
 // The room types' reflections: left tap / right tap, time in ms, linear gain, pan.
-constexpr TapPair kPatterns[CPattern_32::kNumPatterns][6] = {
+// A pattern ends at its first tap with a zero time.
+constexpr int32_t kPatternRows = 7;
+constexpr TapPair kPatterns[CPattern_32::kNumPatterns][kPatternRows] = {
     {
         {{4.0f, 0.65f, 0.0f}, {16.0f, 0.91f, 1.0f}},
         {{30.0f, 0.78f, 0.1f}, {52.0f, 0.65f, 0.9f}},
@@ -23,6 +25,7 @@ constexpr TapPair kPatterns[CPattern_32::kNumPatterns][6] = {
         {{152.0f, 0.78f, 0.9f}, {160.0f, 0.78f, 0.2f}},
         {{178.0f, 0.52f, 1.0f}, {196.0f, 0.65f, 0.0f}},
         {{230.0f, 0.6f, 0.4f}, {265.0f, 0.4f, 0.6f}},
+        {},
     },
     {
         {{35.0f, 0.8f, 0.3f}, {85.0f, 0.8f, 1.5f}},
@@ -31,6 +34,7 @@ constexpr TapPair kPatterns[CPattern_32::kNumPatterns][6] = {
         {{230.0f, 1.0f, 0.1f}, {290.0f, 1.0f, 0.7f}},
         {{400.0f, 1.0f, 0.0f}, {420.0f, 1.1f, 0.9f}},
         {{460.0f, 0.8f, 0.2f}, {500.0f, 0.7f, 0.8f}},
+        {},
     },
     {
         {{85.0f, 0.64f, 0.0f}, {80.7f, 0.72f, 1.0f}},
@@ -39,6 +43,7 @@ constexpr TapPair kPatterns[CPattern_32::kNumPatterns][6] = {
         {{247.6f, 0.34f, 0.8f}, {256.3f, 0.36f, 0.2f}},
         {{366.1f, 0.56f, 1.0f}, {387.5f, 0.7f, 0.0f}},
         {{536.1f, 0.8f, 0.6f}, {483.3f, 0.8f, 0.0f}},
+        {{687.9f, 0.88f, 0.0f}, {613.6f, 0.8f, 1.0f}},
     },
 };
 

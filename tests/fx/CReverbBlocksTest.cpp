@@ -220,6 +220,23 @@ TEST(CPattern_32, WidthMovesThePans)
     }
 }
 
+TEST(CPattern_32, PatternNumbersBeyondTheTableTakeTheLastOne)
+{
+    CPattern_32 pattern;
+    pattern.selectPattern(3);
+    EXPECT_EQ(pattern.tapCount, 7);
+    EXPECT_EQ(pattern.firstSplit, 2);
+    EXPECT_EQ(pattern.secondSplit, 4);
+    EXPECT_FLOAT_EQ(pattern.left[0].timeMs, 85.0f);
+    EXPECT_FLOAT_EQ(pattern.longestMs, 687.9f);
+    pattern.selectPattern(-1);
+    EXPECT_EQ(pattern.tapCount, 6);
+    EXPECT_FLOAT_EQ(pattern.left[0].timeMs, 4.0f);
+    // The slots past the pattern are empty.
+    EXPECT_EQ(pattern.left[6].timeMs, 0.0f);
+    EXPECT_EQ(pattern.derivedLeft[6].gain, 0.0f);
+}
+
 TEST(CPattern_32, GainsFollowTheLevelLaw)
 {
     CPattern_32 pattern;
