@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "DelayTestSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 using DSP_QRVL::DELAY_Quorvel::CMultimodeDelay_Quorvel;
-using Mode = CMultimodeDelay_Quorvel::Mode;
 
 namespace {
 
@@ -21,30 +21,17 @@ namespace {
 // before writing it, and the shift line delays by its target + 1.
 constexpr size_t kLatency = 2;
 
-struct Pair {
-    std::vector<float> left, right;
-};
-
-Pair silence(size_t frames) { return {std::vector<float>(frames), std::vector<float>(frames)}; }
-
-Pair clicks(size_t frames, float left, float right, size_t at = 0)
-{
-    Pair p = silence(frames);
-    p.left[at] = left;
-    p.right[at] = right;
-    return p;
-}
+using delaytest::clicks;
+using delaytest::largestDifference;
+using delaytest::loudest;
+using delaytest::loudestExcept;
+using delaytest::Pair;
+using delaytest::silence;
 
 Pair run(CMultimodeDelay_Quorvel& delay, const Pair& input, size_t block = 64)
 {
-    Pair out = silence(input.left.size());
-    for (size_t at = 0; at < input.left.size(); at += block) {
-        const auto frames = int32_t(std::min(block, input.left.size() - at));
-        float* in[2] = {const_cast<float*>(input.left.data() + at), const_cast<float*>(input.right.data() + at)};
-        float* dst[2] = {out.left.data() + at, out.right.data() + at};
-        delay.process(in, dst, frames);
-    }
-    return out;
+    return delaytest::render([&](float** in, float** out, int32_t frames) { delay.process(in, out, frames); }, input,
+                             block);
 }
 
 // Depth 0 and no feedback, so that a click comes back as one echo per pass through a ring.
@@ -57,33 +44,7 @@ void makeDry(CMultimodeDelay_Quorvel& delay, int32_t mode, float ms)
     delay.setDelayTime(ms);
 }
 
-size_t loudest(const std::vector<float>& s)
-{
-    size_t best = 0;
-    for (size_t i = 1; i < s.size(); ++i)
-        if (std::fabs(s[i]) > std::fabs(s[best]))
-            best = i;
-    return best;
-}
-
-float loudestExcept(const std::vector<float>& s, size_t skip)
-{
-    float worst = 0.0f;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (i != skip)
-            worst = std::max(worst, std::fabs(s[i]));
-    return worst;
-}
-
 float largest(const std::vector<float>& s) { return testsupport::peak(s); }
-
-float largestDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    float worst = 0.0f;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        worst = std::max(worst, std::fabs(a[i] - b[i]));
-    return worst;
-}
 
 }  // namespace
 
