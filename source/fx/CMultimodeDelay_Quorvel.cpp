@@ -220,23 +220,18 @@ void CMultimodeDelay_Quorvel::setFeedback(float amount)
     feedback_ = amount;
 }
 
-void CMultimodeDelay_Quorvel::setLPF(float hz)
-{
-    ScopedLock hold(sharedLock_);
-    const float value = std::min(hz, kHighestLPF);
-    lpfFrequency_ = std::min(value, sampleRate_ * 0.5f);
-    for (Channel* ch : {&left_, &right_})
-        ch->stage.kLP = value / (ch->stage.rate * 0.5f);
-    designPeaks();
-}
+void CMultimodeDelay_Quorvel::setLPF(float hz) { setFilterFrequency(hz, lpfFrequency_, &OnePoleStage::kLP); }
 
-void CMultimodeDelay_Quorvel::setHPF(float hz)
+void CMultimodeDelay_Quorvel::setHPF(float hz) { setFilterFrequency(hz, hpfFrequency_, &OnePoleStage::kHP); }
+
+void CMultimodeDelay_Quorvel::setFilterFrequency(float hz, float& frequency, float OnePoleStage::*coefficient)
 {
     ScopedLock hold(sharedLock_);
+    // The peaks stay below half the rate; the one-pole coefficient sees only the 22 kHz limit.
     const float value = std::min(hz, kHighestLPF);
-    hpfFrequency_ = std::min(value, sampleRate_ * 0.5f);
+    frequency = std::min(value, sampleRate_ * 0.5f);
     for (Channel* ch : {&left_, &right_})
-        ch->stage.kHP = value / (ch->stage.rate * 0.5f);
+        ch->stage.*coefficient = value / (ch->stage.rate * 0.5f);
     designPeaks();
 }
 

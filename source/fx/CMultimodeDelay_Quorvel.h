@@ -156,6 +156,7 @@ private:
     static size_t ringNeededFor(int32_t length, float rate);
     int32_t millisecond() const { return int32_t(double(sampleRate_) * 0.001); }
     void updateLengths(int32_t length);
+    void setFilterFrequency(float hz, float& frequency, float OnePoleStage::*coefficient);
     void designPeaks();
     float peakGain(float hz) const;
     void clearSoundState();

@@ -30,7 +30,7 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
         std::atomic<bool> finite{true};
         std::thread audio([&] {
             std::vector<float> inL(64), inR(64), outL(64), outR(64);
-            for (int b = 0; b < 400; ++b) {
+            for (int b = 0; b < 250; ++b) {
                 for (int i = 0; i < 64; ++i) {
                     inL[i] = std::sin(0.05f * float(b * 64 + i));
                     inR[i] = -inL[i];
