@@ -93,19 +93,6 @@ CBasicModule* moduleAt(std::unique_ptr<Module>* modules, int32_t count, int32_t 
 
 }  // namespace
 
-namespace {
-
-template <typename Table>
-void fillInitialValues(float* values, const Table* table, int32_t count)
-{
-    if (!values || !table)
-        return;
-    for (int32_t k = 0; k < count; ++k)
-        values[k] = table[k].toNormalized(table[k].initialValue);
-}
-
-}  // namespace
-
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
@@ -133,6 +120,8 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     midiSources_ = std::make_unique<CMidiModSourceController>(subBlockCounter_, core);
     fxManager_->registerSlotGainTargets(modHandler_.get());
     fxManager_->registerBusModules(&keeper_);
+    // The voices' default route feeds bus 1, which starts off: on, the instrument sounds.
+    keeper_.setModuleActive(fxManager_->getBusModule(1), true);
 
     for (int32_t c = 0; c < kNumChannels; ++c)
         channels_[c] = channelStorage_[c];
@@ -274,7 +263,6 @@ void CModuleDispatcher::buildOscillators()
     for (int32_t i = 0; i < kNumOscillators; ++i) {
         GeneratorSlot& slot = slots_[i];
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
-        fillInitialValues(slot.parameters, OscillatorParameterTable, kNumOscillatorParameters);
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
         oscillators_[i]->setServices(core_);
