@@ -161,7 +161,7 @@ private:
     float peakGain(float hz) const;
     void clearSoundState();
 
-    // The mode stage. The mono and shared forms run on a piece the scratch buffer holds.
+    // The mode stage; the mono modes and PingPong run on a piece the scratch buffer holds.
     void fillMonoSum(const float* inL, const float* inR, int32_t frames);
     bool runMono(float* outL, int32_t frames);
     bool runSeparate(const float* inL, const float* inR, float* outL, float* outR, int32_t frames, int32_t extraRight);
