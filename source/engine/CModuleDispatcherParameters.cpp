@@ -17,6 +17,7 @@
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
 
@@ -170,6 +171,50 @@ void CModuleDispatcher::setShuffle(float value)
     shuffle_ = value;
     // The gates, arpeggiators and the drum sequencer that take it are not built yet.
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
+}
+
+void CModuleDispatcher::applyPresetState()
+{
+    midiSources_->reset();
+    for (int32_t i = 0; i < kNumOscillators; ++i)
+        for (int32_t r = 0; r < kNumOscillatorParameters; ++r)
+            setOscillatorParam(i, r);
+    for (int32_t a = 0; a < 4; ++a) {
+        amps_[a]->resetAlternateCounters();
+        for (int32_t r = 0; r < CAmpModule::kNumParams; ++r)
+            setAmpParam(a, r);
+    }
+    for (int32_t p = 0; p < 8; ++p)
+        for (int32_t r = 0; r < CPitchModule::kNumParams; ++r)
+            setPitchParam(p, r);
+    for (int32_t a = 0; a < kNumArpeggiators; ++a) {
+        for (int32_t r = 0; r < kNumArpParams; ++r)
+            setArpParam(a, r);
+        arpBeatPositions_[a] = 0.0;
+    }
+    for (int32_t e = 0; e < 8; ++e)
+        for (int32_t r = 0; r < CAnalogEnvelopeBase::kNumParams; ++r)
+            setAnalogEnvelopeParam(e, r);
+    for (int32_t f = 0; f < 4; ++f)
+        for (int32_t r = 0; r < CFilterModule::kNumParameters; ++r)
+            setFilterParam(f, r);
+    for (int32_t l = 0; l < 4; ++l)
+        for (int32_t r = 0; r < kNumLFOParams; ++r)
+            setLFOParam(l, r);
+    for (int32_t s = 0; s < 4; ++s)
+        for (int32_t r = 0; r < kNumShaperParams; ++r)
+            setShaperParam(s, r);
+    rebuildRoutingTable();
+}
+
+void CModuleDispatcher::reapplyOscillatorParam3()
+{
+    constexpr int32_t kTransposeRow = 3;
+    for (auto& oscillator : oscillators_) {
+        if (oscillatorApplyHook_)
+            oscillatorApplyHook_(oscillatorApplyContext_, oscillator.get(), kTransposeRow, nullptr, 0);
+        oscillator->applyParameter(kTransposeRow, nullptr, 0);
+    }
 }
 
 void CModuleDispatcher::applyAllModuleRows()

@@ -45,6 +45,21 @@ public:
         return fallback;
     }
 
+    // The recording position of the latest call of the operation (later calls lie higher), or
+    // -1 when none is held.
+    int64_t lastPosition(const char* operation) const
+    {
+        const uint32_t end = next_.load(std::memory_order_relaxed);
+        const uint32_t held = end < kCapacity ? end : kCapacity;
+        for (uint32_t i = 1; i <= held; ++i) {
+            const Call& call = calls_[(end - i) % kCapacity];
+            const char* name = call.operation.load(std::memory_order_acquire);
+            if (name && std::strcmp(name, operation) == 0)
+                return int64_t(end) - int64_t(i);
+        }
+        return -1;
+    }
+
     void clear()
     {
         for (Call& call : calls_)
