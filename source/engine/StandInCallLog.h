@@ -34,15 +34,8 @@ public:
     // The first number of the latest call of the operation, or fallback when none is held.
     int32_t lastArgument(const char* operation, int32_t fallback = -1) const
     {
-        const uint32_t end = next_.load(std::memory_order_relaxed);
-        const uint32_t held = end < kCapacity ? end : kCapacity;
-        for (uint32_t i = 1; i <= held; ++i) {
-            const Call& call = calls_[(end - i) % kCapacity];
-            const char* name = call.operation.load(std::memory_order_acquire);
-            if (name && std::strcmp(name, operation) == 0)
-                return call.a.load(std::memory_order_relaxed);
-        }
-        return fallback;
+        const int64_t position = lastPosition(operation);
+        return position < 0 ? fallback : calls_[position % kCapacity].a.load(std::memory_order_relaxed);
     }
 
     // The recording position of the latest call of the operation (later calls lie higher), or
@@ -55,7 +48,7 @@ public:
             const Call& call = calls_[(end - i) % kCapacity];
             const char* name = call.operation.load(std::memory_order_acquire);
             if (name && std::strcmp(name, operation) == 0)
-                return int64_t(end) - int64_t(i);
+                return int64_t(end - i);
         }
         return -1;
     }
