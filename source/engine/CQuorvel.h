@@ -243,7 +243,8 @@ public:
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
-    // Held while tables or samples the engine reads are replaced and while voice memory is freed.
+    // Held while a state load is counted in; the engine's table and sample changes take the
+    // processing lock instead.
     Core::Threads::Lock* getCoreLock() { return &locks_.core; }
     // Either flag makes the audio cycle render silence without taking the processing lock.
     void setEngineBusy(bool busy) { engineBusy_.store(busy ? 1 : 0); }

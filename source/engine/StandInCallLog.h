@@ -7,9 +7,10 @@
 // What the stand-ins of parts not built yet were asked to do: the last kCapacity calls, each an
 // operation name (a constant text) and two numbers. It never allocates or locks, so the audio
 // thread may record into it while another thread records too.
-class StandInCallLog {
+template <int32_t Capacity>
+class BasicStandInCallLog {
 public:
-    static constexpr int32_t kCapacity = 4096;
+    static constexpr int32_t kCapacity = Capacity;
 
     void record(const char* operation, int32_t a = 0, int32_t b = 0)
     {
@@ -70,3 +71,5 @@ private:
     Call calls_[kCapacity];
     std::atomic<uint32_t> next_{0};
 };
+
+using StandInCallLog = BasicStandInCallLog<4096>;

@@ -26,13 +26,13 @@ CMultiSample* multisampleOfThreeZones()
     return sample;
 }
 
-// Slots are filled and released under the core's lock as the sample stack does it; the root-key
+// Slots are filled and released under the processing lock as the sample stack does it; the root-key
 // text, asked for meanwhile on another thread, never reads a freed multisample.
 TEST(OscillatorFormattersThread, RootKeyTextDuringSlotRelease)
 {
     enginetest::EngineTestHarness engine;
     COscillator& osc = engine.oscillator(0);
-    Core::Threads::Lock* coreLock = engine.core().getCoreLock();
+    Core::Threads::Lock* coreLock = engine.core().getProcessingLock();
     CQuorvelParam rootShift(&OscillatorParameterTable[94], kParamKindOscillator, 0, 94, &engine.core(), nullptr, true);
     std::atomic<bool> done{false};
 

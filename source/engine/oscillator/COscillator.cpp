@@ -478,5 +478,5 @@ const float* const* COscillator::sharedWaveTables() const
 Core::Threads::Lock* COscillator::coreLock() const
 {
     CQuorvel* core = getPluginCore();
-    return core ? core->getCoreLock() : nullptr;
+    return core ? core->getProcessingLock() : nullptr;
 }

@@ -168,7 +168,11 @@ public:
     using SampleKernelStandIn = void (*)(float* left, float* right, int32_t voice, int32_t group, int32_t frames);
     SampleKernelStandIn sampleKernelStandIn = nullptr;
 
-    void setServices(IOscillatorServices* services) { services_ = services; }
+    void setServices(IOscillatorServices* services)
+    {
+        services_ = services;
+        tableProcessor->setServices(services);
+    }
     IOscillatorServices* getServices() const { return services_; }
     COscillator* findOscillator(int32_t index) const;
 

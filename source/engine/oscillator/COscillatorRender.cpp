@@ -253,13 +253,13 @@ void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** out
 {
     const bool layers = generatorMode != kTableGenerator;
     if (!modSource) {
-        if (layers ? voices[v].groups[0].slots[0].layerPlayer->fmInput != nullptr
+        if (layers ? voices[v].groups[0].slots[0].layerPlayer->getFMSourceBuffer() != nullptr
                    : (voices[v].groups[0].slots[0].wavePlayer->state &&
                       voices[v].groups[0].slots[0].wavePlayer->state->fmSource))
             for (int32_t g = 0; g < kGroups - 1; ++g)
                 for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                     OscUnisonSlot& slot = voices[v].groups[g].slots[s];
-                    slot.layerPlayer->setFmInput(nullptr);
+                    slot.layerPlayer->setFMSourceBuffer(nullptr);
                     if (WavePlayerState* state = slot.wavePlayer->state) {
                         state->fmSource = nullptr;
                         state->fmSourceIndex = 0;
@@ -282,7 +282,7 @@ void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** out
         for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
             OscUnisonSlot& slot = voices[v].groups[g].slots[s];
             if (layers) {
-                slot.layerPlayer->setFmInput(modBuffer);
+                slot.layerPlayer->setFMSourceBuffer(modBuffer);
             } else if (WavePlayerState* state = slot.wavePlayer->state) {
                 state->fmSource = modBuffer;
                 state->fmSourceIndex = 0;

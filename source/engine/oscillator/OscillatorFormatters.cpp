@@ -46,7 +46,7 @@ COscillator* oscillatorOf(CQuorvelParam* parameter)
 
 Core::Threads::Lock* coreLockOf(CQuorvelParam* parameter)
 {
-    return parameter && parameter->getCore() ? parameter->getCore()->getCoreLock() : nullptr;
+    return parameter && parameter->getCore() ? parameter->getCore()->getProcessingLock() : nullptr;
 }
 
 void writeDecibels(char* buffer, double d)

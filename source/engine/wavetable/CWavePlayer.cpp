@@ -5,20 +5,11 @@
 #include <utility>
 
 #include "source/engine/wavetable/CrtRand.h"
+#include "source/engine/wavetable/PlayerModulation.h"
 
 namespace {
 
 constexpr int32_t kTableSize = WaveTableSlot::kSamples;
-constexpr int32_t kCustomShapeLength = 1024;
-
-bool isCustomShape(int32_t index) { return index >= kModShapeCustom1 && index <= kModShapeCustom3; }
-
-float applyFadeCurve(float w, float k)
-{
-    if (k < 0.0f)
-        return (1.0f - k) * w / (1.0f - k * w);
-    return 1.0f - (1.0f + k) * (1.0f - w) / ((1.0f - w) * k + 1.0f);
-}
 
 float interpolate(const float* s, float fraction, int32_t index)
 {
@@ -249,38 +240,20 @@ void CWavePlayer::setVibratoMode(int32_t word)
 
 void CWavePlayer::setVibratoShape(int32_t index)
 {
-    if (!state)
-        return;
-    state->vibratoShape = index;
-    state->vibratoFunction = getAMShapeFunction(index);
-    if (isCustomShape(index)) {
-        state->vibrato.unipolarTable = customShapes[index - kModShapeCustom1];
-        state->vibrato.tableLength = kCustomShapeLength;
-    }
+    if (state)
+        assignVibratoShape(*state, customShapes, index);
 }
 
 void CWavePlayer::setFMShape(int32_t index)
 {
-    if (!state)
-        return;
-    state->fmShape = index;
-    state->fmFunction = getFMShapeFunction(index);
-    if (isCustomShape(index)) {
-        state->modulator.bipolarTable = customShapes[index - kModShapeCustom1];
-        state->modulator.tableLength = kCustomShapeLength;
-    }
+    if (state)
+        assignFMShape(*state, customShapes, index);
 }
 
 void CWavePlayer::setAMShape(int32_t index)
 {
-    if (!state)
-        return;
-    state->amShape = index;
-    state->amFunction = getAMShapeFunction(index);
-    if (isCustomShape(index)) {
-        state->modulator.unipolarTable = customShapes[index - kModShapeCustom1];
-        state->modulator.tableLength = kCustomShapeLength;
-    }
+    if (state)
+        assignAMShape(*state, customShapes, index);
 }
 
 void CWavePlayer::setModRatio(float value, int32_t rateMode)
@@ -294,7 +267,7 @@ void CWavePlayer::setFMAmount(float x)
     if (!state)
         return;
     state->fmAmount = fmAmountCurve(x);
-    state->fmAmOn = state->amAmount > 0.0f || state->fmAmount > 0.0f;
+    refreshFmAmOn(*state);
 }
 
 void CWavePlayer::setAMAmount(float x)
@@ -302,7 +275,7 @@ void CWavePlayer::setAMAmount(float x)
     if (!state)
         return;
     state->amAmount = x;
-    state->fmAmOn = state->amAmount > 0.0f || state->fmAmount > 0.0f;
+    refreshFmAmOn(*state);
 }
 
 void CWavePlayer::setOversampling(int32_t value)
@@ -414,62 +387,17 @@ float CWavePlayer::readThroughFade(double phase)
     return value;
 }
 
-void CWavePlayer::advanceVibrato(double& step)
-{
-    ModWaveState& vibrato = state->vibrato;
-    vibrato.phase += vibrato.step;
-    if (vibrato.phase >= 1.0) {
-        vibrato.phase -= std::trunc(vibrato.phase);
-        if (state->vibratoShape >= kModShapeNoiseSteppy) {
-            vibrato.level += vibrato.slope;
-            vibrato.slope = static_cast<float>(crtRand() % 16000) / 16000.0f - vibrato.level;
-        }
-    }
-    float c = 1.0f;
-    const float f = state->vibratoFadeLevel + state->vibratoFadeStep;
-    if (f > 1.0f) {
-        state->vibratoFadeLevel = 1.0f;
-    } else {
-        state->vibratoFadeLevel = f;
-        c = applyFadeCurve(f * f, state->vibratoFadeCurve);
-    }
-    const float* source = state->vibratoSource;
-    if (state->vibratoMode == 0 && source && source != &state->vibratoValue) {
-        step *= static_cast<double>(1.0f + state->vibratoDepth * *source);
-        return;
-    }
-    const float u = state->vibratoFunction ? state->vibratoFunction(&vibrato) : 0.5f;
-    const float value = (u - 0.5f) * c;
-    step *= static_cast<double>(1.0f + state->vibratoDepth * value);
-    state->vibratoValue = value;
-}
+void CWavePlayer::advanceVibrato(double& step) { step *= advanceVibratoFactor(*state); }
 
 float CWavePlayer::advanceModulator(double& step)
 {
-    ModWaveState& modulator = state->modulator;
-    modulator.phase += state->modRate * step;
-    if (modulator.phase >= 1.0) {
-        modulator.phase -= std::trunc(modulator.phase);
-        if (state->amShape > kModShapeSquare || state->fmShape > kModShapeSquare) {
-            modulator.level += modulator.slope;
-            modulator.slope = static_cast<float>(crtRand() % 16000 - 8000) / 8000.0f - modulator.level;
-        }
-    }
-    float am = 0.0f;
-    if (state->fmSource) {
-        const float fm = state->fmSource[state->fmSourceIndex++];
-        step *= static_cast<double>(fm * state->fmAmount + 1.0f);
-        am = state->amFunction ? state->amFunction(&modulator) : 0.0f;
-    } else {
-        const float fm = state->fmFunction ? state->fmFunction(&modulator) : 0.0f;
-        am = state->amFunction ? state->amFunction(&modulator) : 0.0f;
-        step *= static_cast<double>(1.0f + 0.5f * fm * state->fmAmount);
-    }
-    state->smoothedAmAmount += 1e-19f + (state->amAmount - state->smoothedAmAmount) * 0.01f;
+    double factor = 1.0;
+    const float am = advanceFmAm(*state, state->modRate * step, factor);
+    step *= factor;
     return am;
 }
 
-float CWavePlayer::amGain(float am) const { return 1.0f + (1.5f * am - 1.0f) * state->smoothedAmAmount; }
+float CWavePlayer::amGain(float am) const { return amGainOf(*state, am); }
 
 float CWavePlayer::stepPlain()
 {

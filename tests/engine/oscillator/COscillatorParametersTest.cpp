@@ -316,9 +316,10 @@ TEST_F(OscillatorParameters, SampleModeRowsReachTheLayerPlayers)
     rig.params(0)[80] = normalizedOf(80, 2.0f);
     applyToVoice(14, 0.4f);
     const CStackLayerPlayer& layer = osc.slotLayerPlayer(3, 4, 6);
-    EXPECT_EQ(layer.crusherMode, 2);
-    EXPECT_FLOAT_EQ(layer.crusherAmount, 0.4f);
-    EXPECT_EQ(osc.slotLayerPlayer(4, 0, 0).crusherAmount, 0.0f);
+    EXPECT_EQ(layer.state->crushModeSetting, 2);
+    EXPECT_FLOAT_EQ(layer.state->crushAmount, 0.4f);
+    EXPECT_EQ(layer.crushMode, 2) << "recomputed: an amount below 1 switches the crusher on";
+    EXPECT_EQ(osc.slotLayerPlayer(4, 0, 0).state->crushAmount, 0.0f);
     applyToVoice(23, 0.5f);
     EXPECT_FLOAT_EQ(osc.voices[3].dcBlockerCoefficients[0], 0.25f);
     osc.generatorMode = 0;

@@ -8,6 +8,7 @@
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "support/engine/OscillatorVoiceRig.h"
+#include "support/engine/SampleZones.h"
 
 namespace {
 
@@ -74,19 +75,35 @@ TEST_F(OscillatorVoiceStart, FixedStartPhaseReachesEverySlotOfTheActiveGroups)
 
 TEST_F(OscillatorVoiceStart, SamplePlayerSlotsGetVibratoEighthsAndOffsetsOnlyForUnison)
 {
+    const auto sample = enginetest::makeSampleZone(enginetest::ZoneSpec(std::vector<float>(4000, 0.5f)));
+    CStackLayerPlayer::seedRandomOffsets(1234);
     osc.generatorMode = 1;
     osc.unisonCount = 1;
+    for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s) {
+        CStackLayerPlayer& layer = osc.slotLayerPlayer(2, 0, s);
+        layer.setSlotSample(0, sample->zones.front());
+        layer.setRandomOffsetAmount(1.0f);
+    }
     osc.noteOnVoice(2);
     for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s) {
-        const CStackLayerPlayer& layer = osc.slotLayerPlayer(2, 0, s);
-        EXPECT_EQ(layer.startCount, 1);
-        EXPECT_EQ(layer.startMode, 1);
-        EXPECT_EQ(layer.randomOffsetCount, 0);
-        EXPECT_DOUBLE_EQ(layer.vibratoPhase, s / 8.0);
+        const StackPlayerState& state = *osc.slotLayerPlayer(2, 0, s).state;
+        EXPECT_EQ(state.layers[0].active, 1) << "started";
+        EXPECT_EQ(state.positionsSet, 0);
+        EXPECT_EQ(state.layers[0].randomOffset, 0) << "no unison, no offset";
+        EXPECT_DOUBLE_EQ(state.vibrato.phase, s / 8.0);
     }
     osc.unisonCount = 3;
     osc.noteOnVoice(2);
-    EXPECT_EQ(osc.slotLayerPlayer(2, 0, 6).randomOffsetCount, 1);
+    int32_t offsets = 0;
+    for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s) {
+        const int32_t offset = osc.slotLayerPlayer(2, 0, s).state->layers[0].randomOffset;
+        EXPECT_GE(offset, 0);
+        EXPECT_LE(offset, 4000);
+        offsets += offset > 0 ? 1 : 0;
+    }
+    EXPECT_GT(offsets, 0) << "unison draws start offsets";
+    for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s)
+        osc.slotLayerPlayer(2, 0, s).setSlotSample(0, nullptr);
     osc.generatorMode = 0;
 }
 

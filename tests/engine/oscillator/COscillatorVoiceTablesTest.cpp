@@ -7,6 +7,7 @@
 
 #include "TableVoiceFixture.h"
 #include "source/engine/wavetable/CRealFFT.h"
+#include "support/engine/SampleZones.h"
 
 using tablevoice::Fixture;
 
@@ -86,10 +87,15 @@ TEST(COscillatorVoiceTables, ChordUnisonAndSubOscillatorPitches)
     fx.osc.rebuildVoiceTables(2, false, false);
     EXPECT_NEAR(voice.voicePlayer->state->frequency, 220.0f, 0.05f);
     fx.osc.generatorMode = 1;
+    const auto sample = enginetest::makeSampleZone(enginetest::ZoneSpec(std::vector<float>(100, 0.0f)));
+    CStackLayerPlayer& layer = *voice.groups[0].slots[1].layerPlayer;
+    layer.setSlotSample(0, sample->zones.front());
+    layer.start();
     fx.osc.rebuildVoiceTables(2, false, false);
     // The sample player halves it and sets its layer players instead.
     EXPECT_NEAR(voice.voicePlayer->state->frequency, 110.0f, 0.05f);
-    EXPECT_NEAR(voice.groups[0].slots[1].layerPlayer->frequency, 220.0f * 1.01f, 0.05f);
+    EXPECT_NEAR(layer.state->layers[0].frequency, 220.0f * 1.01f, 0.05f);
+    layer.setSlotSample(0, nullptr);
 }
 
 TEST(COscillatorVoiceTables, BandsFollowTheStepWithTheirTolerance)

@@ -183,12 +183,13 @@ TEST_F(OscillatorFormattersOnOscillator, SpeedModeShowsWholeFactors)
 
 TEST_F(OscillatorFormattersOnOscillator, WaveCountAndIndexReadTheProcessor)
 {
-    EXPECT_EQ(shown(133, 0.5f, core), "2") << "no waves count as two";
-    osc.tableProcessor->numWaves = 10;
+    osc.tableProcessor->waveLimit = 1;
+    EXPECT_EQ(shown(133, 0.5f, core), "2") << "fewer than two waves count as two";
+    osc.tableProcessor->waveLimit = 10;
     EXPECT_EQ(shown(133, 0.5f, core), "6");
-    osc.tableProcessor->numWaves = 1000;
+    osc.tableProcessor->waveLimit = 1000;
     EXPECT_EQ(shown(133, 1.0f, core), "256");
-    osc.tableProcessor->usedWaves = 8;
+    osc.tableProcessor->numWaves = 8;
     EXPECT_EQ(shown(131, 0.5f, core), "4.00");
 }
 

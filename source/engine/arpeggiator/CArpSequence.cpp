@@ -1,0 +1,245 @@
+#include "source/engine/arpeggiator/CArpSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "source/engine/arpeggiator/IArpeggiator.h"
+
+namespace {
+
+// By note, then position. A position that is not a number sorts after every other of its note,
+// so the order stays strict whatever a caller passes.
+bool eventBefore(const ArpPatternEvent* a, const ArpPatternEvent* b)
+{
+    if (a->note != b->note)
+        return a->note < b->note;
+    const bool aNan = std::isnan(a->ppq);
+    const bool bNan = std::isnan(b->ppq);
+    if (aNan || bNan)
+        return !aNan && bNan;
+    return a->ppq < b->ppq;
+}
+
+void sortEvents(CArpSequence::EventList& list) { std::sort(list.begin(), list.end(), eventBefore); }
+
+// The position on the nearest third of a step, in double precision with the third as written
+// (so 2.5 lands on 8/3: the upper third comes out nearer by rounding); a tie takes the lower.
+float snapToThird(double ppq)
+{
+    constexpr double kThird = 0.3333333333333333;
+    const double whole = std::trunc(ppq);
+    const double frac = ppq - whole;
+    const double k = std::trunc(frac / kThird);
+    const double lower = k * kThird;
+    const double upper = (k + 1.0) * kThird;
+    return static_cast<float>(std::fabs(lower - frac) > std::fabs(upper - frac) ? whole + upper : whole + lower);
+}
+
+// Positions that agree to 1/10000 step count as one. Truncated as doubles: a huge position
+// would overflow an integer.
+double duplicateKey(float ppq) { return std::trunc(static_cast<double>(ppq * 10000.0f)); }
+
+const CArpSequence::EventList kNoEvents;
+
+}  // namespace
+
+CArpSequence::CArpSequence(IArpeggiator* owner)
+    : owner_(owner), clock_(owner ? &owner->getStepClock() : nullptr), currentList_(&patterns_[0])
+{
+}
+
+CArpSequence::~CArpSequence()
+{
+    // The playing list only links events the lists own.
+    for (EventList& list : patterns_) {
+        for (ArpPatternEvent* event : list)
+            event->destroy(true);
+        list.clear();
+    }
+    playingHead_ = playingTail_ = nullptr;
+}
+
+Core::Threads::Lock* CArpSequence::processingLock() const { return owner_ ? owner_->getProcessingLock() : nullptr; }
+
+void CArpSequence::setSwingKind(int32_t kind) { swingKind_.store(kind, std::memory_order_relaxed); }
+
+void CArpSequence::setShuffle(float amount)
+{
+    shuffle_.store(amount, std::memory_order_relaxed);
+    const float factor = getSwingKind() == 0 ? 0.5f : 0.75f;
+    shuffleOffset_.store(amount * factor, std::memory_order_relaxed);
+}
+
+void CArpSequence::setHumanize(float amount) { humanize_.store(amount, std::memory_order_relaxed); }
+
+void CArpSequence::setGate(float factor)
+{
+    gate_.store(factor <= 1.0f ? factor : (factor - 1.0f) * 2.0f + 1.0f, std::memory_order_relaxed);
+}
+
+void CArpSequence::setPatternEnabled(int32_t pattern, uint8_t on)
+{
+    if (isPatternIndex(pattern))
+        patternEnabled_[pattern].store(on, std::memory_order_relaxed);
+    patternEnabled_[0].store(1, std::memory_order_relaxed);
+}
+
+uint8_t CArpSequence::isPatternEnabled(int32_t pattern)
+{
+    return isPatternIndex(pattern) ? patternEnabled_[pattern].load(std::memory_order_relaxed) : 0;
+}
+
+int32_t CArpSequence::getCurrentPattern() { return currentPattern_.load(std::memory_order_relaxed); }
+
+void CArpSequence::selectPattern(int32_t pattern)
+{
+    if (!isPatternIndex(pattern))
+        return;
+    currentPattern_.store(pattern, std::memory_order_relaxed);
+    currentList_.store(&patterns_[pattern], std::memory_order_relaxed);
+}
+
+const CArpSequence::EventList& CArpSequence::getEvents(int32_t pattern) const
+{
+    return isPatternIndex(pattern) ? patterns_[pattern] : kNoEvents;
+}
+
+// ---- Playing list ------------------------------------------------------------------------------
+
+bool CArpSequence::isPlaying(const ArpPatternEvent* event) const
+{
+    return event && (playingHead_ == event || event->prev || event->next);
+}
+
+void CArpSequence::linkPlayingEvent(ArpPatternEvent* event)
+{
+    if (!event || isPlaying(event))
+        return;
+    event->prev = playingTail_;
+    event->next = nullptr;
+    if (playingTail_)
+        playingTail_->next = event;
+    else
+        playingHead_ = event;
+    playingTail_ = event;
+}
+
+void CArpSequence::unlinkPlayingEvent(ArpPatternEvent* event)
+{
+    if (!isPlaying(event))
+        return;
+    if (event->prev)
+        event->prev->next = event->next;
+    else
+        playingHead_ = event->next;
+    if (event->next)
+        event->next->prev = event->prev;
+    else
+        playingTail_ = event->prev;
+    event->prev = event->next = nullptr;
+}
+
+void CArpSequence::endEvent(ArpPatternEvent* event)
+{
+    if (event->noteOnCountdown >= 0 || event->noteOffCountdown > 0) {
+        event->noteOnCountdown = -1;
+        event->noteOffCountdown = -1;
+        releaseEvent(event, 0);
+    }
+    // An idle event still linked would be left dangling once its owner frees it.
+    unlinkPlayingEvent(event);
+}
+
+// ---- Editing -----------------------------------------------------------------------------------
+
+ArpPatternEvent* CArpSequence::addEvent(int32_t pattern, double ppq, double length, int32_t note, float velocity)
+{
+    if (!isPatternIndex(pattern))
+        return nullptr;
+    EventList& list = patterns_[pattern];
+    EventList copy;
+    copy.reserve(list.size() + 1);
+    copy.assign(list.begin(), list.end());
+
+    auto event = std::make_unique<ArpPatternEvent>();
+    event->init();
+    event->length = static_cast<float>(length);
+    event->velocity = velocity;
+    event->setChordName("maj");
+    event->ppq = static_cast<float>(ppq);
+    event->note = note;
+    event->snappedPpq = snapToThird(ppq);
+    event->givenPpq = static_cast<float>(ppq);
+
+    const double key = duplicateKey(event->ppq);
+    for (ArpPatternEvent* existing : list)
+        if (existing->note == note && duplicateKey(existing->ppq) == key) {
+            event->destroy(false);
+            return existing;
+        }
+
+    // The list is kept sorted, so the new event goes in at its place; a list an editor left
+    // out of order is sorted whole.
+    if (std::is_sorted(copy.begin(), copy.end(), eventBefore)) {
+        copy.insert(std::upper_bound(copy.begin(), copy.end(), event.get(), eventBefore), event.get());
+    } else {
+        copy.push_back(event.get());
+        sortEvents(copy);
+    }
+    {
+        Core::Threads::ScopedLock guard(processingLock());
+        list.swap(copy);
+        setShuffle(getShuffle());
+    }
+    // The old storage goes with copy, outside the lock.
+    return event.release();
+}
+
+void CArpSequence::removeEvent(int32_t pattern, ArpPatternEvent* event)
+{
+    if (!isPatternIndex(pattern))
+        return;
+    EventList& list = patterns_[pattern];
+    const auto found = std::find(list.begin(), list.end(), event);
+    if (found != list.end()) {
+        endEvent(event);
+        list.erase(found);
+    }
+    sortEvents(list);
+}
+
+void CArpSequence::clearEvents(int32_t pattern)
+{
+    Core::Threads::ScopedLock guard(processingLock());
+    clearEventsUnlocked(pattern);
+}
+
+void CArpSequence::clearEventsUnlocked(int32_t pattern)
+{
+    if (!isPatternIndex(pattern))
+        return;
+    EventList& list = patterns_[pattern];
+    for (ArpPatternEvent* event : list)
+        if (isPlaying(event)) {
+            event->noteOnCountdown = -1;
+            event->noteOffCountdown = -1;
+            releaseEvent(event, 0);
+            unlinkPlayingEvent(event);
+        }
+    for (ArpPatternEvent* event : list)
+        event->destroy(true);
+    list.clear();
+}
+
+ArpPatternEvent* CArpSequence::findEventAt(int32_t pattern, float ppq, bool useLength)
+{
+    if (!isPatternIndex(pattern))
+        return nullptr;
+    for (ArpPatternEvent* event : patterns_[pattern]) {
+        const float span = useLength ? event->length : 1.0f;
+        if (event->ppq <= ppq && ppq < event->ppq + span)
+            return event;
+    }
+    return nullptr;
+}

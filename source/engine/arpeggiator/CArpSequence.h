@@ -1,0 +1,149 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "CORE/CResult.h"
+#include "CORE/Lock.h"
+#include "source/engine/StandInCallLog.h"
+#include "source/engine/arpeggiator/ArpPatternEvent.h"
+
+namespace Core {
+class CDataStore;
+}
+
+class CArpStepClock;
+class IArpeggiator;
+
+// The pattern data of one arpeggiator: four patterns of note events, kept sorted by note and
+// then position, the playback settings the four share, and the playing list of the events that
+// are scheduled or sounding. Its play variants turn events into notes in different ways; the
+// arpeggiator creates the multi-mode pattern, which switches between them.
+//
+// Threads: the audio thread reads the lists while the editor, the undo handler and preset loads
+// change them. Every change that needs memory is built aside and exchanged under the owner's
+// processing lock, and the old storage is freed after the lock is released, so the audio thread
+// never waits for an allocation. The settings are single words the editor writes without the
+// lock (relaxed atomics).
+class CArpSequence {
+public:
+    static constexpr int32_t kNumPatterns = 4;
+    // More event folders than this are not read from one stored pattern: a damaged count must
+    // not stall a load.
+    static constexpr int32_t kMaxStoredEvents = 16384;
+
+    using EventList = std::vector<ArpPatternEvent*>;
+    using CallLog = BasicStandInCallLog<64>;
+
+    explicit CArpSequence(IArpeggiator* owner);
+    virtual ~CArpSequence();
+    CArpSequence(const CArpSequence&) = delete;
+    CArpSequence& operator=(const CArpSequence&) = delete;
+
+    // -1 none, 0 (sixteenths) or 1 (thirty-seconds).
+    virtual void setSwingKind(int32_t kind);
+    // The swing delay follows from the swing kind at the time of the call.
+    virtual void setShuffle(float amount);
+    virtual void setHumanize(float amount);
+    // Factors above 1 are spread: 1..2 becomes 1..3.
+    virtual void setGate(float factor);
+    // Pattern 0 stays enabled whatever is asked.
+    virtual void setPatternEnabled(int32_t pattern, uint8_t on);
+    virtual uint8_t isPatternEnabled(int32_t pattern);
+    virtual int32_t getCurrentPattern();
+    virtual void selectPattern(int32_t pattern);
+
+    // Playback of the events (audio thread, under the processing lock). Until playback is
+    // built they only record their calls in getPlaybackCalls().
+    virtual void playEvent(ArpPatternEvent* event, int32_t frameOffset);
+    virtual void releaseEvent(ArpPatternEvent* event, int32_t frameOffset);
+    virtual void releaseAll();
+    virtual void startEventsAtPosition();
+    virtual bool isTiedToNext(ArpPatternEvent* event);
+    void process(int32_t frames);
+    void addPolyKey(int32_t note, float velocity, int32_t frameOffset);
+    void removePolyKey(int32_t note, int32_t frameOffset);
+
+    // ---- Editing (editor, undo handler or loader thread) --------------------------------------
+    // Snaps, tests for a duplicate at the same note and position (to 1/10000 step) and inserts.
+    // Returns the new event, or the existing one it duplicates (which the caller then changes).
+    ArpPatternEvent* addEvent(int32_t pattern, double ppq, double length, int32_t note, float velocity);
+    // Takes the event out of the list without destroying it; the caller then owns it. A
+    // scheduled or sounding event is ended first. Callers hold the processing lock.
+    void removeEvent(int32_t pattern, ArpPatternEvent* event);
+    // Ends and destroys every event of the pattern, under the processing lock.
+    void clearEvents(int32_t pattern);
+    // The same, for callers that keep the audio thread out themselves.
+    void clearEventsUnlocked(int32_t pattern);
+    // The first event in list order whose span covers ppq: its length with useLength, else one
+    // step.
+    ArpPatternEvent* findEventAt(int32_t pattern, float ppq, bool useLength);
+    void setActive(uint8_t on) { active_.store(on, std::memory_order_relaxed); }
+    void setOctaveShift(int32_t octaves) { octaveShift_.store(octaves, std::memory_order_relaxed); }
+    void setStrumScale(float scale) { strumScale_.store(scale, std::memory_order_relaxed); }
+
+    // ---- Storage (the folders under the store's current folder, left changed) ----------------
+    void writePatterns(Core::CDataStore* store);
+    // Replaces the four patterns; always succeeds.
+    Core::CResult readPatterns(Core::CDataStore* store);
+    // Appends one stored pattern's events as values, in stored order; code 1 "empty pattern"
+    // when its folder holds nothing.
+    static Core::CResult readArpPattern(Core::CDataStore* store, int32_t pattern, std::vector<ArpPatternEvent>& out);
+
+    // ---- Queries ---------------------------------------------------------------------------
+    IArpeggiator* getOwner() const { return owner_; }
+    CArpStepClock* getClock() const { return clock_; }
+    // The pattern's list; empty for an index outside 0..3.
+    const EventList& getEvents(int32_t pattern) const;
+    const EventList& getCurrentList() const { return *currentList_.load(std::memory_order_relaxed); }
+    uint8_t isActive() const { return active_.load(std::memory_order_relaxed); }
+    int32_t getSwingKind() const { return swingKind_.load(std::memory_order_relaxed); }
+    float getShuffle() const { return shuffle_.load(std::memory_order_relaxed); }
+    float getShuffleOffset() const { return shuffleOffset_.load(std::memory_order_relaxed); }
+    float getHumanize() const { return humanize_.load(std::memory_order_relaxed); }
+    float getGate() const { return gate_.load(std::memory_order_relaxed); }
+    int32_t getOctaveShift() const { return octaveShift_.load(std::memory_order_relaxed); }
+    float getStrumScale() const { return strumScale_.load(std::memory_order_relaxed); }
+    int32_t getCurrentOctave() const { return currentOctave_; }
+    // The play mode stored with the patterns: 0 arp-following, 1 direct, 2 chord.
+    int32_t getPlayMode() const { return mode_.load(std::memory_order_relaxed); }
+    ArpPatternEvent* getPlayingHead() const { return playingHead_; }
+    ArpPatternEvent* getPlayingTail() const { return playingTail_; }
+
+    // The playing list (audio thread, or under the processing lock).
+    void linkPlayingEvent(ArpPatternEvent* event);
+    void unlinkPlayingEvent(ArpPatternEvent* event);
+    bool isPlaying(const ArpPatternEvent* event) const;
+
+    const CallLog& getPlaybackCalls() const { return playbackCalls_; }
+    CallLog& getPlaybackCalls() { return playbackCalls_; }
+
+protected:
+    Core::Threads::Lock* processingLock() const;
+    // Countdowns off, note-offs at offset 0, out of the playing list.
+    void endEvent(ArpPatternEvent* event);
+    static bool isPatternIndex(int32_t pattern) { return pattern >= 0 && pattern < kNumPatterns; }
+
+    IArpeggiator* owner_;
+    CArpStepClock* clock_;
+    std::atomic<int32_t> currentPattern_{0};
+    EventList patterns_[kNumPatterns];
+    std::atomic<EventList*> currentList_;
+    std::atomic<uint8_t> patternEnabled_[kNumPatterns] = {1, 0, 0, 0};
+    std::atomic<uint8_t> active_{1};
+    std::atomic<int32_t> swingKind_{-1};
+    std::atomic<float> shuffle_{0.0f};
+    std::atomic<float> shuffleOffset_{0.0f};
+    float humanizeShift_ = 0.0f;
+    std::atomic<float> humanize_{0.0f};
+    std::atomic<float> gate_{1.0f};
+    int32_t currentOctave_ = 0;
+    std::atomic<int32_t> octaveShift_{0};
+    std::atomic<float> strumScale_{1.0f};
+    ArpPatternEvent* playingHead_ = nullptr;
+    ArpPatternEvent* playingTail_ = nullptr;
+    // Chosen by the multi-mode pattern; a single word written without the lock.
+    std::atomic<int32_t> mode_{0};
+    CallLog playbackCalls_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+// Sample zones for the sample-player tests, built the way a decoded sample becomes a
+// single-sample multisample (padded channel buffers).
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "source/files/CMultiSample.h"
+
+namespace enginetest {
+
+struct ZoneSpec {
+    ZoneSpec(std::vector<float> data) : left(std::move(data)) {}
+
+    ZoneSpec& rate(float hz)
+    {
+        sampleRate = hz;
+        return *this;
+    }
+    ZoneSpec& root(int32_t key)
+    {
+        rootKey = key;
+        return *this;
+    }
+    ZoneSpec& looping(uint32_t start, uint32_t end, int32_t mode = 0, float fade = 0.0f, float curve = 0.0f)
+    {
+        loop = true;
+        loopStart = start;
+        loopEnd = end;
+        loopMode = mode;
+        crossfade = fade;
+        crossfadeCurve = curve;
+        return *this;
+    }
+
+    std::vector<float> left;
+    std::vector<float> right;  // empty: the left channel's data
+    float sampleRate = 44100.0f;
+    int32_t rootKey = 69;  // A 440 Hz: a float-exact frequency steps whole frames
+    bool loop = false;
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;  // the first frame after the loop
+    int32_t loopMode = 0;
+    float crossfade = 0.0f;
+    float crossfadeCurve = 0.0f;
+};
+
+// A multisample of one zone; its zone is zones.front().
+std::unique_ptr<CMultiSample> makeSampleZone(const ZoneSpec& spec);
+
+}  // namespace enginetest

@@ -1,0 +1,146 @@
+#include "source/engine/arpeggiator/CArpSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "support/engine/ArpTestOwner.h"
+
+using enginetest::ArpTestOwner;
+
+namespace {
+
+bool isSortedList(const CArpSequence::EventList& list)
+{
+    for (size_t i = 1; i < list.size(); ++i) {
+        const ArpPatternEvent* a = list[i - 1];
+        const ArpPatternEvent* b = list[i];
+        if (a->note > b->note || (a->note == b->note && a->ppq > b->ppq))
+            return false;
+    }
+    return true;
+}
+
+// The editor adds, removes and reloads events and changes settings while the audio thread, in
+// its processing lock, walks the lists, marks events sounding and advances the clock. Every walk
+// sees a whole sorted list, and removed events are ended before the editor frees them.
+TEST(CArpSequenceThreads, EditorEditsWhileTheAudioThreadWalksTheLists)
+{
+    ArpTestOwner owner;
+    CMultiModeArpPattern& pattern = owner.pattern;
+    owner.clock.setTempo(120.0f, 0.0625);
+    owner.clock.setLength(16);
+
+    Core::CDataStore stored;
+    {
+        ArpTestOwner source;
+        for (int32_t e = 0; e < 12; ++e)
+            source.pattern.addEvent(e % 4, 0.5 * e, 1.0, 60 + e % 5, 1.0f);
+        stored.set_folder("arp/arp0/sequences");
+        source.pattern.writePatterns(&stored);
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> walks{0};
+    std::atomic<int32_t> unsorted{0};
+    std::atomic<int32_t> wraps{0};
+
+    std::thread audio([&] {
+        while (!done.load()) {
+            Core::Threads::ScopedLock guard(owner.getProcessingLock());
+            for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p) {
+                const CArpSequence::EventList& list = pattern.getEvents(p);
+                if (!isSortedList(list))
+                    ++unsorted;
+                float sum = 0.0f;
+                for (const ArpPatternEvent* event : list)
+                    sum += event->ppq + event->length * pattern.getGate() + pattern.getShuffleOffset();
+                if (!(sum >= 0.0f))
+                    ++unsorted;
+                if (!list.empty() && !pattern.isPlaying(list.front())) {
+                    list.front()->noteOffCountdown = 100;
+                    pattern.linkPlayingEvent(list.front());
+                }
+            }
+            owner.clock.advance(64);
+            ++walks;
+        }
+    });
+
+    std::thread editor([&] {
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        for (int32_t n = 0; n < 1500; ++n) {
+            const int32_t p = static_cast<int32_t>(next(4));
+            pattern.addEvent(p, next(64) * 0.25, 0.5, 60 + static_cast<int32_t>(next(12)), 1.0f);
+            if (pattern.getEvents(p).size() > 24) {
+                ArpPatternEvent* victim = nullptr;
+                {
+                    Core::Threads::ScopedLock guard(owner.getProcessingLock());
+                    victim = pattern.getEvents(p)[next(24)];
+                    pattern.removeEvent(p, victim);
+                }
+                victim->destroy(true);
+            }
+            pattern.setShuffle(static_cast<float>(next(100)) / 100.0f);
+            pattern.setGate(static_cast<float>(next(200)) / 100.0f);
+            pattern.setSwingKind(static_cast<int32_t>(next(3)) - 1);
+            if (owner.clock.isWrapped()) {
+                ++wraps;
+                owner.clock.clearWrapFlag();
+            }
+            if (owner.clock.getPosition() < 0.0)
+                ++unsorted;
+            if (n % 500 == 250) {
+                stored.set_folder("arp/arp0/sequences");
+                (void)pattern.readPatterns(&stored);
+            }
+            if (n % 700 == 0)
+                pattern.clearEvents(static_cast<int32_t>(next(4)));
+        }
+        done = true;
+    });
+
+    editor.join();
+    audio.join();
+    EXPECT_GT(walks.load(), 0);
+    EXPECT_EQ(unsorted.load(), 0);
+    for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p)
+        EXPECT_TRUE(isSortedList(pattern.getEvents(p)));
+}
+
+// Events made on several threads at once never share an id.
+TEST(CArpSequenceThreads, EventIdsAreUniqueAcrossThreads)
+{
+    constexpr int32_t kThreads = 3;
+    constexpr int32_t kPerThread = 2000;
+    std::latch start(kThreads);
+    std::vector<int64_t> ids[kThreads];
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int32_t i = 0; i < kPerThread; ++i)
+                ids[t].push_back(ArpPatternEvent::makeId());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int64_t> all;
+    for (const std::vector<int64_t>& list : ids) {
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+        all.insert(list.begin(), list.end());
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kPerThread));
+}
+
+}  // namespace

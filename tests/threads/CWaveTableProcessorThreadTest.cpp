@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "source/engine/wavetable/CWaveTableProcessor.h"
+
+namespace {
+
+constexpr int32_t N = CWaveTableProcessor::kWave;
+
+void storeTable(Core::CDataStore& store, float value, int32_t samples)
+{
+    std::vector<uint8_t> b(36 + 4 * static_cast<size_t>(samples));
+    const int32_t header[5] = {1, 2, samples, 0, -2};  // version, waves, count, increment, step 1.0
+    std::memcpy(b.data(), header, sizeof header);
+    const float range[2] = {0.0f, 1.0f};
+    std::memcpy(&b[20], range, sizeof range);
+    for (int32_t i = 0; i < samples; ++i)
+        std::memcpy(&b[36 + 4 * static_cast<size_t>(i)], &value, 4);
+    store.set_data("resampler_data", b.data(), static_cast<uint32_t>(b.size()));
+}
+
+// The editor's copy renders from its shared tables while the original replaces and releases its
+// own on another thread; the copy's waves never change and never read freed memory.
+TEST(CWaveTableProcessorThread, EditorCopyRendersWhileTheOriginalLoadsAndReleases)
+{
+    CWaveTableProcessor original(nullptr, 0);
+    Core::CDataStore first;
+    storeTable(first, 0.5f, 2 * N);
+    original.readResamplerData(first);
+    original.setNumWaves(2);
+    CWaveTableProcessor copy(nullptr, 0);
+    copy.copySettingsFrom(original);
+
+    Core::CDataStore other;
+    storeTable(other, -0.25f, 3 * N);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int32_t round = 0; round < 200 && !done.load(); ++round) {
+            original.readResamplerData(other);
+            original.setVoicePosition(0, 0.5f);
+            original.render(0);
+            original.releaseTables();
+        }
+    });
+    int32_t renders = 0;
+    bool allEqual = true;
+    for (; renders < 400; ++renders) {
+        copy.setVoicePosition(renders % 80, (renders % 7) / 6.0f);
+        copy.render(renders % 80);
+        const float* wave = copy.getWave(renders % 80);
+        allEqual = allEqual && wave[0] == 0.5f * CWaveTableProcessor::kTableGain && wave[N - 1] == wave[0];
+    }
+    done = true;
+    loader.join();
+    EXPECT_TRUE(allEqual) << "the copy reads its own tables";
+    EXPECT_EQ(original.sampleCount, 0);
+}
+
+}  // namespace
