@@ -1,63 +1,238 @@
 #include "lib/CMerrabelEditor.h"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 
+#include "framework/IPluginParameter.h"
 #include "framework/IdleList.h"
+#include "framework/OstraCallback.h"
+#include "lib/CKeyCode.h"
+#include "lib/MerraTickCount.h"
+#include "lib/Merra_CFrame.h"
 #include "lib/Merra_CView.h"
 
 namespace Merra {
 
-CMerrabelEditor::CMerrabelEditor(int32_t frameWidth, int32_t frameHeight)
-    : frameWidth_(frameWidth), frameHeight_(frameHeight)
+namespace {
+
+// Stands for the platform's object-service initialisation (there is none here): each editor
+// counts once from construction to destruction.
+std::atomic<int32_t> initializations{0};
+
+// The pending block is cleared once the editor has been open this long.
+constexpr uint32_t kPendingLifetimeMs = 1000;
+
+}  // namespace
+
+CMerrabelEditor::CMerrabelEditor(Ostra::IPluginBase* plugin, Ostra::OstraCallback* hostCallback)
+    : plugin_(plugin), hostCallback_(hostCallback)
 {
+    Core::Threads::create_lock(editorLock_);
+    initializations.fetch_add(1, std::memory_order_relaxed);
+}
+
+CMerrabelEditor::~CMerrabelEditor()
+{
+    // The owner closes the editor first; a frame made by an open without a parent window is
+    // still let go here.
+    if (frame_)
+        CMerrabelEditor::close();
+    {
+        Core::Threads::ScopedLock guard(&editorLock_);
+        initializations.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Core::Threads::destroy_lock(editorLock_);
+}
+
+int32_t CMerrabelEditor::getInitializationCount() { return initializations.load(std::memory_order_relaxed); }
+
+// Open and close -----------------------------------------------------------------------------
+
+CFrame* CMerrabelEditor::createFrame(const CRect& size, void* parentWindow, CMerrabelEditor* editor)
+{
+    return new CFrame(size, parentWindow, editor);
 }
 
 void CMerrabelEditor::open(void* parentWindow)
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard(editorLock_);
-        parentWindow_ = parentWindow;
-    }
-    Ostra::IdleList::instance().add(this);
+    // A second open without a close would leave the first frame and its window behind.
+    if (frame_)
+        close();
+    frame_ = createFrame(editorRect_, parentWindow, this);
+    onFrameCreated(frame_);
+    openTick_ = getTickCount();
+    parentWindow_ = parentWindow;
+    if (wantsIdle())
+        Ostra::IdleList::instance().add(this);
+    idle();
 }
 
-// Leaves the idle list first: the entry goes at the list's next tick, before this object may.
 void CMerrabelEditor::close()
 {
+    Core::Threads::ScopedLock guard(&editorLock_);
     Ostra::IdleList::instance().remove(this);
-    std::lock_guard<std::recursive_mutex> guard(editorLock_);
+    CFrame* frame = frame_;
+    frame_ = nullptr;
     parentWindow_ = nullptr;
+    if (frame) {
+        {
+            CFrameLock lock(frame);
+            frame->removeAll(true);
+        }
+        frame->closePlatformFrame();
+        if (const int32_t holders = frame->getReferenceCount() - 1; holders > 0) {
+#ifndef NDEBUG
+            std::fprintf(stderr, "CMerrabelEditor::close: the closed frame still has %d other holder%s\n",
+                         int(holders), holders == 1 ? "" : "s");
+#endif
+            // It may outlive this editor: it must not reach it any more.
+            frame->setEditor(nullptr);
+        }
+        frame->forget();
+    }
+    views_.clear();
 }
+
+void CMerrabelEditor::idle()
+{
+    if (!Core::Threads::try_lock(editorLock_))
+        return;
+    if (frame_)
+        frame_->paintNow();
+    onIdle();
+    if (pendingBlock_[0] != 0 && getTickCount() - openTick_ > kPendingLifetimeMs)
+        std::memset(pendingBlock_, 0, sizeof(pendingBlock_));
+    Core::Threads::unlock(editorLock_);
+}
+
+// Size and zoom ------------------------------------------------------------------------------
 
 int32_t CMerrabelEditor::getSize(int32_t& width, int32_t& height)
 {
-    width = static_cast<int32_t>(std::lround(frameWidth_ * zoomFactor_));
-    height = static_cast<int32_t>(std::lround(frameHeight_ * zoomFactor_));
+    zoomedRect_ = editorRect_;
+    toPlatformRect(zoomedRect_, zoomedRect_);
+    width = int32_t(zoomedRect_.getWidth());
+    height = int32_t(zoomedRect_.getHeight());
     return 1;
 }
 
 void CMerrabelEditor::setSize(int32_t width, int32_t height)
 {
-    frameWidth_ = static_cast<int32_t>(std::lround(width / zoomFactor_));
-    frameHeight_ = static_cast<int32_t>(std::lround(height / zoomFactor_));
+    if (frame_ && isOpen())
+        frame_->setSize(double(width) / zoomFactor_, double(height) / zoomFactor_);
 }
 
-void CMerrabelEditor::notify(const char* message)
+int32_t CMerrabelEditor::setEditorSize(int32_t width, int32_t height)
 {
-    if (!isOpen() || !message)
-        return;
-    onNotify(message);
-}
-
-int32_t CMerrabelEditor::registerControl(const char* /*parameterKey*/, CControl* /*control*/)
-{
+    editorRect_ = CRect(0, 0, width, height);
+    if (frame_ && isOpen())
+        return frame_->setSize(width, height) ? 1 : 0;
     return 0;
 }
 
+void CMerrabelEditor::setZoomFactor(double factor)
+{
+    zoomFactor_ = factor;
+    if (frame_ && isOpen())
+        frame_->updateSizeFromEditor();
+}
+
+void CMerrabelEditor::toGuiPoint(CPoint& out, CPoint& point) const
+{
+    point.x /= zoomFactor_;
+    point.y /= zoomFactor_;
+    out = point;
+}
+
+void CMerrabelEditor::toPlatformPoint(CPoint& out, CPoint& point) const
+{
+    point.x *= zoomFactor_;
+    point.y *= zoomFactor_;
+    out = point;
+}
+
+void CMerrabelEditor::toGuiRect(CRect& out, CRect& rect) const
+{
+    rect.left /= zoomFactor_;
+    rect.top /= zoomFactor_;
+    rect.right /= zoomFactor_;
+    rect.bottom /= zoomFactor_;
+    out = rect;
+}
+
+void CMerrabelEditor::toPlatformRect(CRect& out, CRect& rect) const
+{
+    rect.left *= zoomFactor_;
+    rect.top *= zoomFactor_;
+    rect.right *= zoomFactor_;
+    rect.bottom *= zoomFactor_;
+    out = rect;
+}
+
+// Frame calls --------------------------------------------------------------------------------
+
+void CMerrabelEditor::notify(const char* message)
+{
+    if (frame_ && isOpen())
+        frame_->notify(nullptr, message);
+}
+
+void CMerrabelEditor::setFrameBackground(CBitmap* bitmap)
+{
+    if (frame_ && isOpen())
+        frame_->setBackground(bitmap);
+}
+
+int32_t CMerrabelEditor::onWheel(float distance)
+{
+    if (!frame_)
+        return 0;
+    return frame_->onWheel(frame_->getCurrentMouseLocation(), distance, frame_->getMouseButtons()) ? 1 : 0;
+}
+
+int32_t CMerrabelEditor::onKeyDown(CKeyCode* key)
+{
+    if (!frame_ || !key)
+        return 0;
+    CKeyCode copy = *key;
+    return frame_->onKeyDown(copy) > 0 ? 1 : 0;
+}
+
+int32_t CMerrabelEditor::onKeyUp(CKeyCode* key)
+{
+    if (!frame_ || !key)
+        return 0;
+    CKeyCode copy = *key;
+    return frame_->onKeyUp(copy) > 0 ? 1 : 0;
+}
+
+// Edits to the host --------------------------------------------------------------------------
+
+void CMerrabelEditor::beginEdit(Ostra::IPluginParameter* parameter)
+{
+    if (parameter && parameter->hostIndex >= 0 && hostCallback_)
+        hostCallback_->beginEdit(parameter->hostIndex);
+}
+
+void CMerrabelEditor::endEdit(Ostra::IPluginParameter* parameter)
+{
+    if (parameter && parameter->hostIndex >= 0 && hostCallback_)
+        hostCallback_->endEdit(parameter->hostIndex);
+}
+
+void CMerrabelEditor::performEdit(Ostra::IPluginParameter* parameter)
+{
+    if (parameter && parameter->hostIndex >= 0 && hostCallback_)
+        hostCallback_->automate(parameter->hostIndex, float(parameter->getNormalized()));
+}
+
+// View map -----------------------------------------------------------------------------------
+
 void CMerrabelEditor::registerView(CView* view, Ostra::IPluginParameter* parameter)
 {
-    if (!parameter || !view)
+    if (!parameter)
         return;
     std::vector<CView*>& views = views_[parameter];
     if (std::find(views.begin(), views.end(), view) == views.end())
@@ -75,36 +250,40 @@ void CMerrabelEditor::unregisterView(CView* view, Ostra::IPluginParameter* param
         views.erase(at);
 }
 
-void CMerrabelEditor::parameterChanged(Ostra::IPluginParameter* parameter, CView* source)
-{
-    auto found = views_.find(parameter);
-    if (found == views_.end())
-        return;
-    // A view may bind or unbind while it follows the change: walk a copy.
-    const std::vector<CView*> views = found->second;
-    for (CView* view : views)
-        if (view != source)
-            view->updateFromParameter(parameter);
-}
-
 const std::vector<CView*>* CMerrabelEditor::getRegisteredViews(Ostra::IPluginParameter* parameter) const
 {
     auto found = views_.find(parameter);
     return found == views_.end() ? nullptr : &found->second;
 }
 
-int32_t CMerrabelEditor::onWheel(float /*distance*/) { return 0; }
+namespace {
 
-int32_t CMerrabelEditor::onKeyDown(CKeyCode* /*key*/) { return 0; }
-
-int32_t CMerrabelEditor::onKeyUp(CKeyCode* /*key*/) { return 0; }
-
-void CMerrabelEditor::idle()
+// Calls every listed view but the source; a view may unbind itself (or bind another) while it
+// follows the change. Walks the live list instead of a copy, so nothing is allocated.
+void updateListed(std::vector<CView*>& views, Ostra::IPluginParameter* parameter, const CView* source)
 {
-    std::unique_lock<std::recursive_mutex> guard(editorLock_, std::try_to_lock);
-    if (!guard.owns_lock())
-        return;
-    onIdle();
+    for (size_t i = 0; i < views.size();) {
+        CView* view = views[i];
+        if (view && view != source)
+            view->updateFromParameter(parameter);
+        if (i < views.size() && views[i] == view)
+            ++i;
+    }
+}
+
+}  // namespace
+
+void CMerrabelEditor::parameterChanged(Ostra::IPluginParameter* parameter, CView* source)
+{
+    auto found = views_.find(parameter);
+    if (found != views_.end())
+        updateListed(found->second, parameter, source);
+}
+
+void CMerrabelEditor::updateAllParameters()
+{
+    for (auto& [parameter, views] : views_)
+        updateListed(views, parameter, nullptr);
 }
 
 }  // namespace Merra

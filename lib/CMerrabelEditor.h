@@ -2,82 +2,132 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "framework/IPluginEditor.h"
+#include "lib/Merra_CPoint.h"
+#include "lib/Merra_CRect.h"
+#include "lib/Merra_MessageBox.h"
 
 namespace Ostra {
+class IPluginBase;
 class IPluginParameter;
+class OstraCallback;
 }
 
 namespace Merra {
 
+class CBaseObject;
+class CBitmap;
+class CFrame;
 class CView;
 
-// The editor base every product editor derives from: opens a frame in the host's window,
-// reports its size with the zoom applied and is animated by idle calls.
+// The editor base every product editor derives from: the host wrappers' editor interface. It
+// makes the frame on open and lets it go on close, converts between GUI units and window pixels
+// with its zoom factor, keeps the views bound to each parameter, runs the frame's idle work and
+// sends the views' parameter edits to the host through the plug-in's host callback. It lives as
+// long as the plug-in; the frame only while the editor is open. GUI thread, except where noted.
 class CMerrabelEditor : public Ostra::IPluginEditor {
 public:
-    CMerrabelEditor(int32_t frameWidth, int32_t frameHeight);
-    ~CMerrabelEditor() override = default;
+    // Either may be null; the callback is the one the plug-in keeps for its whole life. The
+    // editor's size is 0 x 0 until setEditorSize.
+    explicit CMerrabelEditor(Ostra::IPluginBase* plugin, Ostra::OstraCallback* hostCallback = nullptr);
+    ~CMerrabelEditor() override;
+    CMerrabelEditor(const CMerrabelEditor&) = delete;
+    CMerrabelEditor& operator=(const CMerrabelEditor&) = delete;
 
+    // Builds the frame in the parent window (an open editor is closed first), joins the idle
+    // list and runs one idle.
     void open(void* parentWindow) override;
+    // Leaves the idle list, removes the views and lets the frame go. A frame that still has
+    // other holders loses its window and its editor and is deleted at their last forget.
     void close() override;
     int32_t setOpenMode(int32_t /*mode*/) override { return 1; }
     int32_t getSize(int32_t& width, int32_t& height) override;
+    // Window pixels, divided by the zoom factor for the frame.
     void setSize(int32_t width, int32_t height) override;
     bool isOpen() override { return parentWindow_ != nullptr; }
     void notify(const char* message) override;
-    int32_t registerControl(const char* parameterKey, CControl* control) override;
-    // The editor's refresh: every registered view updates itself from its parameter.
-    void updateControls() override { updateAllParameters(); }
-    virtual void updateAllParameters() {}
-    // Every view registered for the parameter updates itself from it; any thread.
-    virtual void parameterChanged(Ostra::IPluginParameter* /*parameter*/, int32_t /*flags*/) {}
-    // The views that show a parameter, in registration order; a view is listed once.
-    void registerView(CView* view, Ostra::IPluginParameter* parameter);
-    void unregisterView(CView* view, Ostra::IPluginParameter* parameter);
-    // Every view listed for the parameter except the one that made the change follows it.
-    virtual void parameterChanged(Ostra::IPluginParameter* parameter, CView* source);
-    const std::vector<CView*>* getRegisteredViews(Ostra::IPluginParameter* parameter) const;
-
-    // The edit gestures that views send on to the host, in order.
-    enum class EditKind { kBegin, kPerform, kEnd };
-    struct EditCall {
-        EditKind kind;
-        Ostra::IPluginParameter* parameter;
-    };
-    virtual void beginEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kBegin, parameter}); }
-    virtual void performEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kPerform, parameter}); }
-    virtual void endEdit(Ostra::IPluginParameter* parameter) { edits_.push_back({EditKind::kEnd, parameter}); }
-    const std::vector<EditCall>& getEditCalls() const { return edits_; }
-    void clearEditCalls() { edits_.clear(); }
-
+    void parameterChanged(Ostra::IPluginParameter* parameter, CView* source) override;
+    void updateAllParameters() override;
     int32_t onWheel(float distance) override;
     int32_t onKeyDown(CKeyCode* key) override;
     int32_t onKeyUp(CKeyCode* key) override;
 
-    // Called on the GUI thread once per idle tick; returns at once when the editor is busy.
+    virtual bool wantsIdle() { return true; }
+    // The frame's hint texts arrive here.
+    virtual void setHintText(const char* /*text*/) {}
+    // From the idle list; skipped while the editor is busy (closing).
     virtual void idle();
+    // The product editor's periodic work.
+    virtual void onIdle() {}
+    // Every message that the frame's view tree does not handle.
+    virtual int32_t onFrameNotify(CBaseObject* /*sender*/, const char* /*message*/) { return 0; }
+    // Parameters the host does not know (negative index) reach no host call.
+    virtual void beginEdit(Ostra::IPluginParameter* parameter);
+    virtual void endEdit(Ostra::IPluginParameter* parameter);
+    virtual void performEdit(Ostra::IPluginParameter* parameter);
+    // In GUI units; the open frame's window follows.
+    virtual int32_t setEditorSize(int32_t width, int32_t height);
+    // The product editor builds its view tree here.
+    virtual void onFrameCreated(CFrame* /*frame*/) {}
+    virtual void setFrameBackground(CBitmap* bitmap);
+    virtual CFrame* createFrame(const CRect& size, void* parentWindow, CMerrabelEditor* editor);
+    // True: the native text edit opens in a pop-up window of its own over the frame.
+    virtual bool useReplacementTextEdit() { return true; }
 
+    // The box window of showMessageBox; the frame's modal windows are not built, so the base
+    // shows nothing and the product editor keeps what it was asked.
+    virtual void openMessageBox(MessageBoxRequest /*request*/) {}
+
+    // The open frame's window takes the new zoomed size.
+    void setZoomFactor(double factor);
     double getZoomFactor() const { return zoomFactor_; }
+    void toGuiPoint(CPoint& out, CPoint& point) const;
+    void toPlatformPoint(CPoint& out, CPoint& point) const;
+    void toGuiRect(CRect& out, CRect& rect) const;
+    void toPlatformRect(CRect& out, CRect& rect) const;
+
+    // Views listed per parameter in registration order, each once; views call these as they
+    // bind, attach and detach.
+    void registerView(CView* view, Ostra::IPluginParameter* parameter);
+    void unregisterView(CView* view, Ostra::IPluginParameter* parameter);
+    const std::vector<CView*>* getRegisteredViews(Ostra::IPluginParameter* parameter) const;
+
+    CFrame* getFrame() const { return frame_; }
     void* getParentWindow() const { return parentWindow_; }
+    const CRect& getEditorRect() const { return editorRect_; }
+    Ostra::IPluginBase* getPlugin() const { return plugin_; }
+    Ostra::OstraCallback* getHostCallback() const { return hostCallback_; }
+    uint32_t getOpenTick() const { return openTick_; }
+
+    // Editors alive in the process; each stands for one initialisation of the platform's
+    // object services, paired by its destruction.
+    static int32_t getInitializationCount();
+
+    static constexpr int32_t kPendingBlockSize = 2305;
 
 protected:
-    // Hooks for the product editor.
-    virtual void onIdle() {}
-    virtual void onNotify(const char* /*message*/) {}
+    // Derived editors may set the first byte; idle clears the whole block once the editor has
+    // been open for more than a second.
+    uint8_t* getPendingBlock() { return pendingBlock_; }
 
-    std::recursive_mutex editorLock_;
+    Core::Threads::Lock editorLock_;
 
 private:
+    void releaseFrame();
+
+    CRect zoomedRect_;
+    CRect editorRect_;
+    CFrame* frame_ = nullptr;
     void* parentWindow_ = nullptr;
-    int32_t frameWidth_;
-    int32_t frameHeight_;
-    double zoomFactor_ = 1.0;
+    uint8_t pendingBlock_[kPendingBlockSize] = {};
     std::map<Ostra::IPluginParameter*, std::vector<CView*>> views_;
-    std::vector<EditCall> edits_;
+    Ostra::IPluginBase* plugin_;
+    Ostra::OstraCallback* hostCallback_;
+    uint32_t openTick_ = 0;
+    double zoomFactor_ = 1.0;
 };
 
 }  // namespace Merra

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/Merra_CAggRenderer.h"
+#include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CWin32Bitmap.h"
 
@@ -18,20 +19,25 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* window_)
     : CDrawContext(frame_, systemContext_, window_), lineStyle(1), drawMode(3)
 {
-    // The frame's view size, software renderer and back buffer are read here once frames
-    // exist; until then a context draws for itself at the size it would have without one.
-    clipRect = CRect(0, 0, 1, 1);
-    auto* bitmap = new CWin32Bitmap;
-    const uint32_t width = std::max(1u, uint32_t(clipRect.getWidth()));
-    const uint32_t height = std::max(1u, uint32_t(clipRect.getHeight()));
-    if (bitmap->create(width, height)) {
-        renderer = new CAggRenderer;
-        // Row 0 is the last row in memory, as GDI reads the bottom-up block.
-        renderer->attach(static_cast<uint8_t*>(bitmap->getPixels()), width, height, -bitmap->stride);
-        osBitmap = bitmap;
-        ownsRenderer = true;
+    clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
+    if (frame && frame->getSoftwareRenderer() && frame->getBackBuffer()) {
+        // The frame's software paint: its renderer draws into its back buffer; both stay the
+        // frame's.
+        renderer = frame->getSoftwareRenderer();
+        osBitmap = frame->getBackBuffer();
     } else {
-        delete bitmap;
+        auto* bitmap = new CWin32Bitmap;
+        const uint32_t width = std::max(1u, uint32_t(std::max(0.0, clipRect.getWidth())));
+        const uint32_t height = std::max(1u, uint32_t(std::max(0.0, clipRect.getHeight())));
+        if (bitmap->create(width, height)) {
+            renderer = new CAggRenderer;
+            // Row 0 is the last row in memory, as GDI reads the bottom-up block.
+            renderer->attach(static_cast<uint8_t*>(bitmap->getPixels()), width, height, -bitmap->stride);
+            osBitmap = bitmap;
+            ownsRenderer = true;
+        } else {
+            delete bitmap;
+        }
     }
     frameColor = kColorWhite;
     lineStyle = 0;
@@ -367,8 +373,7 @@ void CDrawContext_AGG::resetClipRect()
 {
     if (!renderer)
         return;
-    // The frame's view size once frames exist.
-    clipRect = CRect(0, 0, 1000, 1000);
+    clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1000, 1000);
     clipRenderer();
 }
 

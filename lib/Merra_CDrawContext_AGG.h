@@ -14,8 +14,9 @@ class IOSBitmap;
 // does nothing.
 class CDrawContext_AGG : public CDrawContext {
 public:
-    // Without a frame the context renders into a bitmap of its own of the clip's size (1 x 1),
-    // drawn bottom-up as GDI reads it.
+    // The clip starts as the frame's view rectangle, (0, 0, 1, 1) without a frame. A frame with
+    // a software renderer and back buffer lends them; otherwise the context renders into a
+    // bitmap of its own of the clip's size, drawn bottom-up as GDI reads it.
     CDrawContext_AGG(CFrame* frame, void* systemContext, void* window);
     ~CDrawContext_AGG() override;
 
@@ -61,7 +62,7 @@ public:
     void setClipRect(const CRect& clip) override;
     CRect getClipRect(const CRect& newClip) override;
     CRect getClipRectLocal() override;
-    // Without a frame the clip becomes (0, 0, 1000, 1000).
+    // The frame's view rectangle; (0, 0, 1000, 1000) without a frame.
     void resetClipRect() override;
     void setFillColor(const CColor& colour) override;
     CColor getFillColor() override { return fillColor; }

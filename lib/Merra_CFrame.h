@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <vector>
 
+#include "CORE/Lock.h"
 #include "lib/Merra_CViewContainer.h"
 
 namespace Ostra {
@@ -13,80 +11,147 @@ class IPluginParameter;
 
 namespace Merra {
 
+class CAggRenderer;
+class CDirtyRectHelper;
+class CDrawContext;
 class CMerrabelEditor;
+class IFrame;
+class IOSBitmap;
+class IOSOptionMenu;
+class IOSTextEdit;
+class ITextEditCallback;
 
-// The root of an editor's view tree, without a window yet: it owns the frame lock (painting and
-// changes of the tree; the holder may take it again), the modal and focus views and the last
-// mouse state, and collects what it would hand to the window (dirty and invalidated
-// rectangles, hint texts, cursors) so that callers can read it back. Edits go to the editor.
+// The root view of one editor window. It holds the view tree, owns the platform window, keeps
+// the modal and focus views and the last mouse state, collects dirty rectangles and paints them
+// under its frame lock, and passes parameter edits, hint texts and unhandled messages on to the
+// editor. Everything is in GUI units; the platform window converts to window pixels.
+//
+// The frame lock is re-entrant. Painting, view-tree changes and dirty-rectangle collection take
+// it, so views may mark themselves dirty from the timer thread while the GUI thread paints.
+// Events and focus changes run on the GUI thread without it.
 class CFrame : public CViewContainer {
 public:
-    explicit CFrame(const CRect& size = CRect(), CMerrabelEditor* editor = nullptr);
+    // Creates and opens the platform window; the first paint repaints everything.
+    explicit CFrame(const CRect& size = CRect(), void* parentWindow = nullptr, CMerrabelEditor* editor = nullptr);
+    // A fresh frame on the same rectangle, parent and editor, with copies of the children and
+    // a window, lists and lock of its own.
+    CFrame(const CFrame& other);
     ~CFrame() override;
 
-    bool isTypeOf(const char* className) const override;
-    const char* getClassName() const override { return "CFrame"; }
     CMessageResult notify(CBaseObject* sender, const char* message) override;
-    // Marks the whole frame for the next paint.
+    // Repaints the collected rectangles, or everything when the frame is dirty.
+    void draw(CDrawContext* context) override;
+    // Paints one rectangle without the lock. Without a context nothing is drawn yet: the
+    // OpenGL context does not exist.
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // Only stores the flag: a dirty frame is repainted whole at the next draw.
     void setDirty(bool dirty = true) override;
-    // In frame coordinates; goes to the window at once.
     void invalidRect(CRect rect) override;
-
-    void lock() { frameLock_.lock(); }
-    void unlock() { frameLock_.unlock(); }
-    bool tryLock() { return frameLock_.try_lock(); }
-
-    // Refused while another modal view is set; null removes the current one without releasing it.
-    bool setModalView(CView* view);
-    CView* getModalView() const { return modalView_; }
-    void setFocusView(CView* view);
-    CView* getFocusView() const { return focusView_; }
-    void setMouseOverView(CView* view) { mouseOverFrameView_ = view; }
-    CView* getFrameMouseOverView() const { return mouseOverFrameView_; }
-    // Forgets the view as mouse-over and focus view.
-    void onViewRemoved(CView* view);
-
-    void setCurrentMouseLocation(const CPoint& where) { mouseLocation_ = where; }
-    void getCurrentMouseLocation(CPoint& where) const { where = mouseLocation_; }
-    void setMouseButtons(CButtonState buttons) { mouseButtons_ = buttons; }
-    CButtonState getMouseButtons() override { return mouseButtons_; }
-
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
+    bool onWheelAxis(const CPoint& where, int32_t axis, float distance, const CButtonState& buttons) override;
+    CButtonState getMouseButtons() override;
+    int32_t onKeyDown(CKeyCode& key) override;
+    int32_t onKeyUp(CKeyCode& key) override;
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
     CMerrabelEditor* getEditor() const override { return editor_; }
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new CFrame(*this); }
+    const char* getClassName() const override { return "CFrame"; }
+    bool removeView(CView* view, bool withForget = true) override;
+    bool removeAll(bool withForget = true) override;
+    bool advanceNextFocusView(CView* focusView, bool reverse = false) override;
+
+    // The platform window's software paint (the OpenGL window does nothing there).
+    virtual void paintNow();
+    virtual uint32_t getTicks();
+    // The window's top-left corner; (0, 0) without a window.
+    virtual void getPosition(double& x, double& y);
+    // Sizes the window to width x height from the frame's origin; the view rectangle keeps
+    // its size but is invalidated.
+    virtual bool setSize(double width, double height);
+    virtual bool getSize(CRect& rect) { return getPlatformSize(rect); }
+    // In window pixels; false without a window.
+    virtual bool getPlatformSize(CRect& rect);
+    // Refused while another modal view is set or when the view is attached already; null
+    // removes the current one without releasing it.
+    virtual bool setModalView(CView* view);
+    virtual CView* getModalView() const { return modalView_; }
+    // Dropped without an editor or without a parameter.
+    virtual void beginEdit(Ostra::IPluginParameter* parameter);
+    virtual void endEdit(Ostra::IPluginParameter* parameter);
+    virtual void performEdit(Ostra::IPluginParameter* parameter);
+    // Of the last mouse or wheel event; (-1, -1) before the first.
+    virtual CPoint getCurrentMouseLocation() const { return mouseLocation_; }
+    virtual bool getCurrentMouseLocationOut(CPoint& where) const;
+    virtual void setCursor(int32_t kind);
+    virtual void setCustomCursor(CBitmap* bitmap, uint8_t hotSpotX, uint8_t hotSpotY);
+    // Calls made while another focus change is running are ignored. The new view's takeFocus
+    // is not called; the old one gets looseFocus.
+    virtual void setFocusView(CView* view);
+    virtual CView* getFocusView() const { return focusView_; }
+    // Forgets the view as mouse-over, focus and modal view; views call it as they detach.
+    virtual void onViewRemoved(CView* view);
+    virtual IOSOptionMenu* createOptionMenu();
+    virtual IOSTextEdit* createTextEdit(ITextEditCallback* callback);
+    virtual void setHintText(const char* text);
+
+    // In frame coordinates; any thread. Equal and contained rectangles are dropped; from 512
+    // collected on, the frame is marked dirty instead.
+    void addDirtyRect(const CRect& rect);
+    // True when a collected rectangle equals or contains the rectangle.
+    bool isRectCovered(const CRect& rect);
+    // Not counted; null once the editor's close has closed it.
+    IFrame* getPlatformFrame() const { return platformFrame_; }
+    // A new OpenGL context on this frame once that context exists; null until then.
+    CDrawContext* createDrawContext();
+    void updateSizeFromEditor();
+    // Between GUI units and window pixels with the editor's zoom; unchanged without an editor.
+    void toGuiPoint(CPoint& out, CPoint& point) const;
+    void toGuiRect(CRect& out, CRect& rect) const;
+    void toPlatformRect(CRect& out, CRect& rect) const;
+
+    // The software paint's renderer and back buffer; the frame owns what it is given and
+    // releases and destroys it with itself or when it is replaced.
+    void setSoftwareBuffers(CAggRenderer* renderer, IOSBitmap* backBuffer);
+    CAggRenderer* getSoftwareRenderer() const { return softwareRenderer_; }
+    IOSBitmap* getBackBuffer() const { return backBuffer_; }
+    // The collected rectangles; read under the frame lock when other threads add.
+    const CDirtyRectHelper& getDirtyRects() const { return *collecting_; }
+    void* getParentWindow() const { return parentWindow_; }
+    // Closes and releases the window; the editor's close does this before it lets go of a
+    // frame that may still have other holders. Later window calls do nothing.
+    void closePlatformFrame();
     void setEditor(CMerrabelEditor* editor) { editor_ = editor; }
 
-    // Queued unless an equal or containing rectangle is; from 512 on, the whole frame instead.
-    void addDirtyRect(const CRect& rect);
-    const std::vector<CRect>& getDirtyRects() const { return dirtyRects_; }
-    bool isFullRedrawPending() const { return fullRedraw_; }
-    void clearDirtyRects();
-    const std::vector<CRect>& getInvalidatedRects() const { return invalidatedRects_; }
-    void clearInvalidatedRects() { invalidatedRects_.clear(); }
+    void lock() { Core::Threads::lock(frameLock_); }
+    void unlock() { Core::Threads::unlock(frameLock_); }
+    bool tryLock() { return Core::Threads::try_lock(frameLock_); }
 
-    void setHintText(const char* text);
-    const std::vector<std::string>& getHintTexts() const { return hintTexts_; }
-    void setCursor(int32_t kind);
-    // The cursor kinds set so far; unknown kinds are stored as the arrow (0).
-    const std::vector<int32_t>& getCursors() const { return cursors_; }
-
-    void beginEdit(Ostra::IPluginParameter* parameter);
-    void endEdit(Ostra::IPluginParameter* parameter);
-    void performEdit(Ostra::IPluginParameter* parameter);
-
-    static constexpr size_t kMaxDirtyRects = 512;
+    static constexpr int32_t kMaxDirtyRects = 512;
 
 private:
-    std::recursive_mutex frameLock_;
+    void construct();
+    // Draws one rectangle clipped to the context's clip, then restores the clip.
+    void paintRect(CDrawContext* context, const CRect& rect, bool rememberContext);
+    CPoint toChildPoint(const CPoint& where) const;
+    bool takesEvent(CView* view, const CPoint& local, const CButtonState& buttons) const;
+
+    void* parentWindow_;
     CMerrabelEditor* editor_;
     CView* modalView_ = nullptr;
     CView* focusView_ = nullptr;
-    CView* mouseOverFrameView_ = nullptr;
-    CPoint mouseLocation_;
+    CAggRenderer* softwareRenderer_ = nullptr;
+    IOSBitmap* backBuffer_ = nullptr;
+    IOSBitmap* secondBitmap_ = nullptr;
+    CDirtyRectHelper* collecting_ = nullptr;
+    CDirtyRectHelper* painting_ = nullptr;
+    IFrame* platformFrame_ = nullptr;
+    CPoint mouseLocation_{-1.0, -1.0};
     CButtonState mouseButtons_ = 0;
-    std::vector<CRect> dirtyRects_;
-    bool fullRedraw_ = false;
-    std::vector<CRect> invalidatedRects_;
-    std::vector<std::string> hintTexts_;
-    std::vector<int32_t> cursors_;
+    Core::Threads::Lock frameLock_;
 };
 
 // Holds a frame's lock for one scope. A null frame, or a view outside any frame, takes none.

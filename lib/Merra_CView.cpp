@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
@@ -134,8 +135,7 @@ bool CView::isMouseInside(const CRect& rect)
 {
     if (!frame_)
         return false;
-    CPoint where;
-    frame_->getCurrentMouseLocation(where);
+    CPoint where = frame_->getCurrentMouseLocation();
     frameToLocal(where);
     return where.x >= rect.left && where.x <= rect.right && where.y >= rect.top && where.y <= rect.bottom;
 }
@@ -248,6 +248,13 @@ void CView::unregisterForParameter(Ostra::IPluginParameter* parameter)
 {
     if (CMerrabelEditor* editor = getEditor())
         editor->unregisterView(this, parameter);
+}
+
+float CView::getHostTempo() const
+{
+    CMerrabelEditor* editor = getEditor();
+    Ostra::OstraCallback* host = editor ? editor->getHostCallback() : nullptr;
+    return host ? host->getHostTempo() : 100.0f;
 }
 
 bool CView::isVisibleInHierarchy() const

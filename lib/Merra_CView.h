@@ -136,6 +136,9 @@ public:
 
     // The view and every ancestor are visible, and none lies entirely outside its parent.
     bool isVisibleInHierarchy() const;
+    // The tempo the editor's host reports, in beats per minute; 100 without an editor or a
+    // host callback.
+    float getHostTempo() const;
     // Shows the pop-up menu at a point of the view's own rectangle (a container's local point);
     // the point ends in frame coordinates.
     void popupContextMenu(CPoint& where);

@@ -99,6 +99,9 @@ public:
     void forgetRoutingTo(const CView* view);
 
 protected:
+    // For the frame, which routes some events itself.
+    void setMouseDownView(CView* view) { mouseDownView_ = view; }
+    void setMouseOverView(CView* view) { mouseOverView_ = view; }
     void pushDrawOffset(CDrawContext* context, CPoint& saved) const;
     void popDrawOffset(CDrawContext* context, const CPoint& saved) const;
     void updateMouseOverView(CPoint& where, const CButtonState& buttons);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // One installed expansion: its name, how it is stored and its conversion folders.
@@ -26,10 +27,21 @@ public:
     const std::string& getConversionFolder3() const { return conversionFolders[2]; }
     const std::string& getConversionFolder4() const { return conversionFolders[3]; }
 
+    // A container expansion's entries by name (the relative path without its leading '/'). The
+    // container file reader is not built: whoever registers the expansion hands the entries over.
+    void setContainerEntries(std::map<std::string, std::string> entries) { containerEntries = std::move(entries); }
+    // Null when the container has no such entry.
+    const std::string* findContainerEntry(const std::string& name) const
+    {
+        const auto found = containerEntries.find(name);
+        return found == containerEntries.end() ? nullptr : &found->second;
+    }
+
 private:
     std::string name;
     int kind;
     int64_t id = 0;
     std::string root;
     std::string conversionFolders[4];
+    std::map<std::string, std::string> containerEntries;
 };

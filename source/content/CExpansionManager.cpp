@@ -6,11 +6,27 @@
 #include <memory>
 
 #include "CORE/CFileDataStream.h"
+#include "CORE/CMemoryDataStream.h"
+#include "CORE/FileSystem.h"
 #include "source/content/CExpansion.h"
 #include "source/content/ExpansionFile.h"
 
 namespace {
 constexpr const char* kReferencePrefix = "#ID#";
+}
+
+int64_t parseReferenceId(const char* text)
+{
+    if (!CExpansionManager::isContentReference(text))
+        return 0;
+    const char* p = text + std::strlen(kReferencePrefix);
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    uint64_t value = 0;  // wraps as the stored unsigned form does
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    return static_cast<int64_t>(negative ? 0 - value : value);
 }
 
 CExpansionManager& CExpansionManager::getInstance() {
@@ -64,33 +80,6 @@ bool CExpansionManager::isContentReference(const char* path) {
     return path != nullptr && std::strncmp(path, kReferencePrefix, std::strlen(kReferencePrefix)) == 0;
 }
 
-std::string CExpansionManager::resolvePath(const char* path) const {
-    if (path == nullptr || isContentReference(path)) {
-        return {};
-    }
-    return path;
-}
-
-Core::IStreamInterface* CExpansionManager::openContentStream(const char* path) const {
-    const std::string resolved = resolvePath(path);
-    if (resolved.empty()) {
-        return nullptr;
-    }
-    auto stream = std::make_unique<Core::CFileDataStream>();
-    if (!stream->open(resolved.c_str())) {
-        return nullptr;
-    }
-    return stream.release();
-}
-
-ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool) const {
-    const std::string resolved = resolvePath(path);
-    if (resolved.empty()) {
-        return nullptr;
-    }
-    return new ExpansionFile(nullptr, resolved, path);
-}
-
 namespace {
 
 // The id of a "#ID#<decimal>/..." reference; false when the text is not one.
@@ -134,6 +123,67 @@ bool hasParentSegment(const std::string& path)
 
 }  // namespace
 
+std::string CExpansionManager::resolvePath(const char* path) const
+{
+    if (path == nullptr)
+        return {};
+    if (!isContentReference(path))
+        return path;
+    std::unique_ptr<ExpansionFile> file(resolveContentReference(path, false));
+    return file ? file->getAbsolutePath() : std::string();
+}
+
+Core::IStreamInterface* CExpansionManager::openContentStream(const char* path) const
+{
+    std::unique_ptr<ExpansionFile> file(resolveContentReference(path, false));
+    if (!file)
+        return nullptr;
+    if (file->getKind() == ExpansionFile::kInContainer) {
+        uint32_t size = 0;
+        void* data = file->readData(&size);
+        if (!data || size > static_cast<uint32_t>(INT32_MAX)) {
+            ExpansionFile::freeData(data);
+            return nullptr;
+        }
+        return new Core::CMemoryDataStream(data, static_cast<int32_t>(size), Core::CMemoryDataStream::kOwnedMalloc);
+    }
+    auto stream = std::make_unique<Core::CFileDataStream>();
+    if (!stream->open(file->getAbsolutePath().c_str()))
+        return nullptr;
+    return stream.release();
+}
+
+ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool) const
+{
+    if (path == nullptr || !*path)
+        return nullptr;
+    if (!isContentReference(path))
+        return new ExpansionFile(nullptr, path, path);
+    int64_t id = 0;
+    if (!referenceId(path, &id) || id == 0)
+        return nullptr;
+    const char* slash = std::strchr(path + std::strlen(kReferencePrefix), '/');
+    if (slash == nullptr)
+        return nullptr;
+    const std::string relative = slash;
+    // A reference never leads out of its expansion.
+    if (hasParentSegment(relative))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    for (CExpansion* expansion : expansions) {
+        if (expansion->getId() != id)
+            continue;
+        if (expansion->getKind() == CExpansion::kContainer) {
+            if (!expansion->findContainerEntry(relative.substr(1)))
+                return nullptr;
+            return new ExpansionFile(expansion, relative, path);
+        }
+        const std::string full = expansion->getRoot() + relative;
+        return Core::file_exists(full.c_str()) ? new ExpansionFile(expansion, full, path) : nullptr;
+    }
+    return nullptr;
+}
+
 void CExpansionManager::registerFolderExpansion(int64_t id, const std::string& name, const std::string& root)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -141,6 +191,15 @@ void CExpansionManager::registerFolderExpansion(int64_t id, const std::string& n
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     registered.push_back(std::make_unique<CExpansion>(id, name, CExpansion::kFolder, folder));
+    expansions.push_back(registered.back().get());
+}
+
+void CExpansionManager::registerContainerExpansion(int64_t id, const std::string& name,
+                                                   std::map<std::string, std::string> entries)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    registered.push_back(std::make_unique<CExpansion>(id, name, CExpansion::kContainer, std::string()));
+    registered.back()->setContainerEntries(std::move(entries));
     expansions.push_back(registered.back().get());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,9 +13,14 @@ class CExpansion;
 class CQuorvel;
 class ExpansionFile;
 
+// The expansion id of a content reference: after "#ID#" an optional '-' and the decimal digits up
+// to the first other character (no digits give 0); 0 for a text that is no reference.
+int64_t parseReferenceId(const char* text);
+
 // Resolves content references ("#ID#<expansion id>/<relative path>") and plain paths to the
-// files they stand for, and opens them. No expansion is installed yet: references resolve to
-// nothing and plain paths to themselves.
+// files they stand for, and opens them. The content scan is not built: only registered
+// expansions are installed, references resolve into them (without the fall-back search of the
+// content lists) and plain paths to themselves.
 class CExpansionManager {
 public:
     static CExpansionManager& getInstance();
@@ -30,16 +36,20 @@ public:
     bool hasListener(const CQuorvel* core) const;
 
     static bool isContentReference(const char* path);
-    // The absolute path; a plain path unchanged; empty when a reference does not resolve.
+    // The absolute path (a container's file: its relative path); a plain path unchanged; empty
+    // when a reference does not resolve.
     std::string resolvePath(const char* path) const;
     // A new stream for reading (the caller deletes it), or null when nothing is found.
     Core::IStreamInterface* openContentStream(const char* path) const;
-    // A new file object (the caller deletes it), or null when it cannot be resolved.
+    // A new file object (the caller deletes it), or null when it cannot be resolved: a reference
+    // needs an installed expansion with its (non-zero) id that holds the file.
     ExpansionFile* resolveContentReference(const char* path, bool flag) const;
 
     // Folder expansions: the scan of the content location that finds them is not built, so they
     // are registered by whoever knows them (the tests). Registered last wins a shared folder.
     void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);
+    // A container expansion with its entries (name: relative path without the leading '/').
+    void registerContainerExpansion(int64_t id, const std::string& name, std::map<std::string, std::string> entries);
     void removeRegisteredExpansions();
     // The installed expansion whose id a "#ID#" reference names; null for anything else.
     const CExpansion* findExpansionOfReference(const char* reference) const;

@@ -8,14 +8,21 @@ class CExpansion;
 // A file that a path or content reference stands for, inside an expansion or on disk.
 class ExpansionFile {
 public:
-    // Null expansion: a plain file at the absolute path.
+    enum Kind { kOnDisk = 0, kInContainer = 1 };
+
+    // Null expansion: a plain file at the absolute path. A container expansion's file has the
+    // relative path (with its leading '/') as its path.
     ExpansionFile(CExpansion* expansion, std::string absolutePath, std::string contentReference);
+
+    // 0 for a file on disk, 1 for an entry of an expansion's container file.
+    int getKind() const;
 
     CExpansion* getExpansion() const { return expansion; }
     const std::string& getAbsolutePath() const { return absolutePath; }
     const std::string& getContentReference() const { return contentReference; }
 
-    // All of the file's bytes in a new buffer (a 0 byte follows them), or null with size 0.
+    // All of the file's bytes in a new buffer (a 0 byte follows them), or null with size 0; a
+    // container's entry is read from the container.
     void* readData(uint32_t* size);
     static void freeData(void* data);
 

@@ -11,8 +11,9 @@
 #include "source/engine/CoreNotifications.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
-    : Merra::CMerrabelEditor(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight), core_(core)
+    : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr), core_(core)
 {
+    setEditorSize(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight);
     init_dmy_params();
 }
 
@@ -62,15 +63,20 @@ void CQuorvelEditor::setPitchBendDisplay(float value)
     calls_.record("setPitchBendDisplay", static_cast<int32_t>(shown * 1000.0f + 0.5f));
 }
 
-void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags)
+void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source)
 {
     lastParameter_.store(parameter);
-    calls_.record("parameterChanged", parameter ? parameter->hostIndex : -1, flags);
+    calls_.record("parameterChanged", parameter ? parameter->hostIndex : -1);
     if (RefreshObserver observer = observer_.load())
         observer(observerContext_.load(), parameter);
+    Merra::CMerrabelEditor::parameterChanged(parameter, source);
 }
 
-void CQuorvelEditor::updateAllParameters() { calls_.record("updateAllParameters"); }
+void CQuorvelEditor::updateAllParameters()
+{
+    calls_.record("updateAllParameters");
+    Merra::CMerrabelEditor::updateAllParameters();
+}
 
 void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
 {
@@ -78,7 +84,11 @@ void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
     observer_.store(observer);
 }
 
-void CQuorvelEditor::onNotify(const char* message) { calls_.record(message); }
+int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* /*sender*/, const char* message)
+{
+    calls_.record(message);
+    return 0;
+}
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)
 {
@@ -103,4 +113,25 @@ void CQuorvelEditor::showDetectedChord(const CChord* chord)
 {
     std::snprintf(detectedChord_, sizeof(detectedChord_), "%s", chord ? chord->getFullName() : "");
     calls_.record("showDetectedChord", chord ? chord->getNoteCount() : -1);
+}
+
+void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
+{
+    {
+        std::lock_guard<std::mutex> guard(messageBoxLock_);
+        messageBoxes_.push_back(std::move(request));
+    }
+    calls_.record("showMessageBox");
+}
+
+std::vector<Merra::MessageBoxRequest> CQuorvelEditor::getMessageBoxes() const
+{
+    std::lock_guard<std::mutex> guard(messageBoxLock_);
+    return messageBoxes_;
+}
+
+void CQuorvelEditor::clearMessageBoxes()
+{
+    std::lock_guard<std::mutex> guard(messageBoxLock_);
+    messageBoxes_.clear();
 }

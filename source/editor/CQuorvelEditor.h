@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "lib/CMerrabelEditor.h"
 #include "source/editor/CPrevNextDummyParameter.h"
@@ -23,12 +25,13 @@ public:
     explicit CQuorvelEditor(CQuorvel* core);
     ~CQuorvelEditor() override;
 
-    void parameterChanged(Ostra::IPluginParameter* parameter, int32_t flags) override;
+    // Recorded, then the views bound to the parameter follow it.
+    void parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source) override;
     void updateAllParameters() override;
 
     CQuorvel* getCore() const { return core_; }
-    // "parameterChanged" (host index, flags), "updateAllParameters", and each message passed on
-    // while open under its own text.
+    // "parameterChanged" (host index), "updateAllParameters", and each message that reaches the
+    // open frame and no view takes, under its own text.
     const StandInCallLog& getCallLog() const { return calls_; }
     StandInCallLog& getCallLog() { return calls_; }
     Ostra::IPluginParameter* getLastRefreshedParameter() const { return lastParameter_.load(); }
@@ -46,6 +49,11 @@ public:
     void showMessageFromPreset(const char* title, const char* text);
     std::string lastMessageTitle;
     std::string lastMessageText;
+    // Any thread (a background preset load reports from its job): keeps the box and records
+    // "showMessageBox"; no window is opened.
+    void openMessageBox(Merra::MessageBoxRequest request) override;
+    std::vector<Merra::MessageBoxRequest> getMessageBoxes() const;
+    void clearMessageBoxes();
     // The chord display: called on the audio thread while open; keeps the chord's full name
     // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
     void showDetectedChord(const CChord* chord);
@@ -64,8 +72,7 @@ public:
     // The entry whose internal name is exactly the text, entry 0 first; null for none.
     CPrevNextDummyParameter* findDummyParameterById(const char* id);
 
-protected:
-    void onNotify(const char* message) override;
+    int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
 
 private:
     void init_dmy_params();
@@ -80,4 +87,6 @@ private:
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
     char detectedChord_[32] = {};
+    mutable std::mutex messageBoxLock_;
+    std::vector<Merra::MessageBoxRequest> messageBoxes_;
 };

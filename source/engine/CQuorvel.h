@@ -179,6 +179,8 @@ public:
     float* getMacroModulationInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroModulation_[g] : nullptr; }
     float* getMacroOffsetInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroOffset_[g] : nullptr; }
     CQuorvelEditor* getQuorvelEditor() { return editor_.get(); }
+    // The wrapper's callback, kept for the core's whole life; may be null.
+    Ostra::OstraCallback* getHostCallback() const { return callback_; }
 
     static float getReferenceTuning();
     static int32_t getGlobalTranspose();

@@ -129,7 +129,12 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
         freeRequest(request);
         return empty;
     }
-    if (asynchronous && loadKind.load() != 1) {
+    return runLoadRequest(request, asynchronous && loadKind.load() != 1, {});
+}
+
+bool CQuorvelPreset::runLoadRequest(PresetLoadRequest* request, bool background, const std::function<void()>& prepared)
+{
+    if (background) {
         auto* task = new (std::nothrow) Core::Threads::CTaskThread;
         if (task) {
             request->job = task;
@@ -147,6 +152,8 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
                 },
                 request);
             const bool started = task->thread != nullptr;
+            if (started && prepared)
+                prepared();
             request->handedOver.store(true, std::memory_order_release);
             if (started)
                 return true;
@@ -156,6 +163,8 @@ bool CQuorvelPreset::setDataChunk(const void* data, int32_t size, bool asynchron
             request->job = nullptr;
         }
     }
+    if (prepared)
+        prepared();
     return loadPresetTree(request);
 }
 

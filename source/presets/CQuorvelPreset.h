@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,10 +68,26 @@ public:
     bool isLoadingOnThisThread() const;
     void notifyChanged();
     static bool checkVersion(Core::CDataStore* store, std::string* version);
-    // The load progress of the running or last load, 0..1.
+    // The load progress of the running or last load, 0..1; any thread, without a lock.
     float getLoadProgress() const { return static_cast<float>(loadSteps.load()) / kLoadSteps; }
+    void resetLoadProgress() { loadSteps.store(0); }
     // The kind of the load in progress (its request's), else the live loadKind.
     int32_t getEffectiveLoadKind() const;
+
+    // ---- Preset files (editor thread) -----------------------------------------------------------
+    // Writes the current state as a ".qrvl" file (the extension is added when missing); a
+    // content reference is written only into an installed folder expansion. True when the whole
+    // file was written: only then do the name and origin follow the file and "Notify:PresetSaved"
+    // (and, for a new path with reveal, "Notify:RevealPresetInBrowser") go out.
+    bool savePresetFile(const char* path, bool reveal);
+    // Reads the file (a plain path or a content reference) and starts its load on a background
+    // job; false, with nothing changed, when a load runs or the file cannot be read whole.
+    bool loadPresetFile(const char* path);
+    // Lists the oscillator layers whose content could not be loaded and, with the editor open,
+    // shows them in a message box; the reader calls it near the end of every load.
+    void checkForMissingContent();
+    // "Sample", "Shape", "Wavetable", "Drumkit" by the file's extension, else "".
+    static const char* classifyContentReference(const char* path);
 
     // ---- Sections -------------------------------------------------------------------------------
     void writeGlobalSection(Core::CDataStore* store);
@@ -197,6 +214,11 @@ private:
 
     // The whole read; false when the blob gave the store no entries (nothing applied).
     bool loadPresetTree(PresetLoadRequest* request);
+    // Loads the request on a background job when asked (else, or when no thread can be made,
+    // at once); prepared runs on this thread before the load can begin.
+    bool runLoadRequest(PresetLoadRequest* request, bool background, const std::function<void()>& prepared);
+    // The expansion name shown for a layer's content reference.
+    std::string missingContentExpansionName(const std::string& reference) const;
     void applyTree(Core::CDataStore* tree, int32_t kind);
     static void freeRequest(PresetLoadRequest* request);
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;

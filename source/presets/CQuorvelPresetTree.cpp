@@ -415,6 +415,7 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
                 if (!suppressRefresh)
                     owner->refreshAfterPresetChange(0);
             }
+            checkForMissingContent();
             step();  // step 39
             if (owner) {
                 owner->endSetChunk();

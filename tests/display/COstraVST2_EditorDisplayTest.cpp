@@ -27,8 +27,8 @@ public:
     void setSize(int32_t, int32_t) override {}
     bool isOpen() override { return open_; }
     void notify(const char*) override {}
-    int32_t registerControl(const char*, Merra::CControl*) override { return 0; }
-    void updateControls() override {}
+    void parameterChanged(Ostra::IPluginParameter*, Merra::CView*) override {}
+    void updateAllParameters() override {}
     int32_t onWheel(float) override { return 0; }
     int32_t onKeyDown(Merra::CKeyCode*) override { return 0; }
     int32_t onKeyUp(Merra::CKeyCode*) override { return 0; }

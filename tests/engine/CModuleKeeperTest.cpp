@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "source/engine/modules/ModuleType.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/TestModule.h"
+#include "support/TestSupport.h"
 
 using enginetest::EngineTestHarness;
 using enginetest::RecordingListener;
@@ -422,4 +424,119 @@ TEST_F(CModuleKeeperTest, RowsWithoutStoredNameRefuseToBeStored)
     // A failed load does not leave the keeper muted.
     keeper().setModuleActive(shapers[2].get(), true);
     EXPECT_EQ(listener->heard, (Strings{"activated SHAPER 3 Added"}));
+}
+
+namespace {
+
+// The engine's own module set, with a block of arpeggiator patterns in the first arpeggiator's
+// state: a tree of the size a full instance writes, which the modules built so far do not reach.
+class ModulesWithPatterns : public IPresetModules {
+public:
+    static constexpr int32_t kPatternBytes = 217128;
+
+    explicit ModulesWithPatterns(IPresetModules* inner) : inner_(inner), patterns_(kPatternBytes)
+    {
+        // Noise: the tree is stored compressed.
+        uint32_t state = 0x9E3779B9u;
+        for (uint8_t& byte : patterns_) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+    }
+
+    void saveModule(PresetModule module, int32_t index, Core::CDataStore* store) override
+    {
+        inner_->saveModule(module, index, store);
+        if (module == PresetModule::kArpeggiator && index == 0) {
+            store->set_folder("arp test patterns");
+            store->set_data("patterns", patterns_.data(), static_cast<uint32_t>(patterns_.size()));
+        }
+    }
+    void loadModule(PresetModule module, int32_t index, Core::CDataStore* store) override
+    {
+        inner_->loadModule(module, index, store);
+        if (module == PresetModule::kArpeggiator && index == 0) {
+            store->set_folder("arp test patterns");
+            Core::CDataStore::Entry* entry = store->find_entry_in("arp test patterns", "patterns", kPatternBytes);
+            loaded = entry ? std::vector<uint8_t>(entry->data(), entry->data() + kPatternBytes) : std::vector<uint8_t>();
+        }
+    }
+    void saveModuleStates(Core::CDataStore* store) override { inner_->saveModuleStates(store); }
+    void loadModuleStates(Core::CDataStore* store) override { inner_->loadModuleStates(store); }
+    bool isOscillatorActive(int32_t osc) override { return inner_->isOscillatorActive(osc); }
+    void oscillatorActivityChanged(int32_t osc, bool active) override { inner_->oscillatorActivityChanged(osc, active); }
+    void unlinkModulator(int32_t osc) override { inner_->unlinkModulator(osc); }
+    void releaseStackSlots(int32_t osc) override { inner_->releaseStackSlots(osc); }
+    void setArpQuantize(int32_t arp, int32_t quantize) override { inner_->setArpQuantize(arp, quantize); }
+    void activateDrumKit() override { inner_->activateDrumKit(); }
+    int32_t getDrumSyncTrigger() override { return inner_->getDrumSyncTrigger(); }
+
+    const std::vector<uint8_t>& patterns() const { return patterns_; }
+    std::vector<uint8_t> loaded;
+
+private:
+    IPresetModules* inner_;
+    std::vector<uint8_t> patterns_;
+};
+
+Strings filesIn(const std::string& folder)
+{
+    Strings names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// The real engine: a removal records the whole preset tree, which is spilled when it is large,
+// and undoing it brings the module back with its settings.
+TEST(CModuleKeeperEngine, RemovalUndoesAndRedoesThroughTheStoredTree)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("keeper-undo");
+    testsupport::EnvironmentOverride environment;
+    environment.set("TMPDIR", folder.c_str());
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "tree with patterns" : "tree of the modules built so far");
+        EngineTestHarness engine;
+        CModuleKeeper& keeper = engine.keeper();
+        CUndoManager& undo = engine.undo();
+        ASSERT_FALSE(undo.getTempFolder().empty());
+        ModulesWithPatterns modules(engine.presets().getModuleSet());
+        if (large)
+            engine.presets().setModuleSet(&modules);
+        for (int32_t i = 0; i < 3; ++i)
+            keeper.setModuleActive(keeper.getModule(kModuleShaper, i), true);
+        float(&shaper)[4][8] = engine.presets().shaperParams;
+        shaper[1][0] = 0.75f;
+        shaper[2][0] = 0.25f;
+
+        keeper.removeModuleWithUndo(kModuleShaper, 1);
+        keeper.deactivateModule(kModuleShaper, 1);
+        ASSERT_EQ(undo.getStepCount(), 1);
+        EXPECT_EQ(keeper.countActiveModules(kModuleShaper), 2);
+        EXPECT_FLOAT_EQ(shaper[1][0], 0.25f) << "the third shaper moved down";
+        const Strings files = filesIn(undo.getTempFolder());
+        ASSERT_EQ(files.size(), large ? 1u : 0u);
+        if (large) {
+            EXPECT_EQ(files[0].size(), 32u);
+        }
+
+        undo.undoToStep(0);
+        EXPECT_EQ(keeper.countActiveModules(kModuleShaper), 3);
+        EXPECT_FLOAT_EQ(shaper[1][0], 0.75f);
+        EXPECT_FLOAT_EQ(shaper[2][0], 0.25f);
+        if (large) {
+            EXPECT_EQ(modules.loaded, modules.patterns()) << "the tree came back whole from its file";
+        }
+
+        undo.applyStep(0);
+        EXPECT_EQ(keeper.countActiveModules(kModuleShaper), 2);
+        EXPECT_FLOAT_EQ(shaper[1][0], 0.25f);
+
+        undo.clear();
+        EXPECT_TRUE(filesIn(undo.getTempFolder()).empty()) << "no spill file is left";
+        engine.presets().setModuleSet(nullptr);
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FilesTestSupport.h"
@@ -52,6 +53,61 @@ TEST(CExpansionManager, OpensPlainFilesAsStreamsAndExpansionFiles) {
     size = 7;
     EXPECT_EQ(missing.readData(&size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+TEST(CExpansionManager, ReferenceIdsReadAnOptionalMinusAndTheDigitsAfterThePrefix) {
+    const struct {
+        const char* text;
+        int64_t id;
+    } kRows[] = {
+        {"#ID#763165/Shapes/Saw.wt", 763165}, {"#ID#-12/a.wt", -12}, {"#ID#abc/a.wt", 0}, {"#ID#", 0},
+        {"#ID", 0},  {"763165/Shapes/Saw.wt", 0}, {"#ID#18446744073709551615/a", -1}, {"#ID#42", 42},
+    };
+    for (const auto& row : kRows) {
+        EXPECT_EQ(parseReferenceId(row.text), row.id) << row.text;
+    }
+    EXPECT_EQ(parseReferenceId(nullptr), 0);
+}
+
+// Registered expansions stand in for the scanned ones: references resolve into them, and a
+// container's entry reads the same bytes as a stream and as a whole.
+TEST(CExpansionManager, ReferencesResolveIntoRegisteredFolderAndContainerExpansions) {
+    TemporaryFolder folder;
+    folder.writeText("alpha/Shapes/Saw.wt", "saw");
+    folder.writeText("outside.wt", "no");
+    CExpansionManager& manager = CExpansionManager::getInstance();
+    manager.registerFolderExpansion(5, "Alpha", folder.path("alpha"));
+    manager.registerContainerExpansion(6, "Box", {{"Shapes/Boxed.wt", "boxed bytes"}});
+
+    std::unique_ptr<ExpansionFile> onDisk(manager.resolveContentReference("#ID#5/Shapes/Saw.wt", false));
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->getKind(), ExpansionFile::kOnDisk);
+    EXPECT_EQ(onDisk->getAbsolutePath(), folder.path("alpha/Shapes/Saw.wt"));
+    EXPECT_EQ(manager.resolvePath("#ID#5/Shapes/Saw.wt"), folder.path("alpha/Shapes/Saw.wt"));
+
+    std::unique_ptr<ExpansionFile> boxed(manager.resolveContentReference("#ID#6/Shapes/Boxed.wt", false));
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->getKind(), ExpansionFile::kInContainer);
+    uint32_t size = 0;
+    void* data = boxed->readData(&size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size), "boxed bytes");
+    ExpansionFile::freeData(data);
+    std::unique_ptr<Core::IStreamInterface> stream(manager.openContentStream("#ID#6/Shapes/Boxed.wt"));
+    ASSERT_NE(stream, nullptr);
+    std::string streamed(static_cast<size_t>(stream->size()), '\0');
+    EXPECT_EQ(stream->read(streamed.data(), stream->size()), 11);
+    EXPECT_EQ(streamed, "boxed bytes");
+
+    for (const char* unresolved : {"#ID#5/Shapes/Missing.wt", "#ID#5/../outside.wt", "#ID#5/Shapes/../../outside.wt",
+                                   "#ID#6/Shapes/Missing.wt", "#ID#7/Shapes/Saw.wt", "#ID#5", "#ID#0/Shapes/Saw.wt"}) {
+        SCOPED_TRACE(unresolved);
+        EXPECT_EQ(manager.resolveContentReference(unresolved, false), nullptr);
+        EXPECT_EQ(manager.resolvePath(unresolved), "");
+        EXPECT_EQ(manager.openContentStream(unresolved), nullptr);
+    }
+    manager.removeRegisteredExpansions();
+    EXPECT_EQ(manager.resolvePath("#ID#5/Shapes/Saw.wt"), "");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ public:
 
 class AAXFakeEditor : public Merra::CMerrabelEditor {
 public:
-    AAXFakeEditor() : CMerrabelEditor(640, 480) {}
+    AAXFakeEditor() : CMerrabelEditor(nullptr) { setEditorSize(640, 480); }
     int32_t setOpenMode(int32_t mode) override
     {
         openModes.push_back(mode);

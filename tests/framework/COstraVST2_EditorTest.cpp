@@ -33,8 +33,8 @@ public:
     void setSize(int32_t, int32_t) override {}
     bool isOpen() override { return opens > closes; }
     void notify(const char*) override {}
-    int32_t registerControl(const char*, Merra::CControl*) override { return 0; }
-    void updateControls() override {}
+    void parameterChanged(Ostra::IPluginParameter*, Merra::CView*) override {}
+    void updateAllParameters() override {}
     int32_t onWheel(float distance) override
     {
         lastWheel = distance;

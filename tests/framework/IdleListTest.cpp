@@ -17,7 +17,7 @@ namespace {
 // An editor whose open state the test sets, counting the idle calls that reach its hook.
 class CountingEditor : public Merra::CMerrabelEditor {
 public:
-    CountingEditor() : CMerrabelEditor(100, 50) {}
+    CountingEditor() : CMerrabelEditor(nullptr) { setEditorSize(100, 50); }
     bool isOpen() override { return open_; }
 
     bool open_ = true;
@@ -202,7 +202,7 @@ namespace {
 // The real editor base: open and close join and leave the process-wide list.
 class HookedEditor : public Merra::CMerrabelEditor {
 public:
-    HookedEditor() : CMerrabelEditor(100, 50) {}
+    HookedEditor() : CMerrabelEditor(nullptr) { setEditorSize(100, 50); }
     int idles = 0;
 
 protected:
@@ -218,12 +218,13 @@ TEST(IdleList, EditorBaseJoinsOnOpenAndLeavesOnClose)
     HookedEditor editor;
     int parentWindow = 0;
     editor.open(&parentWindow);
+    EXPECT_EQ(editor.idles, 1);  // open runs one idle itself
     EXPECT_EQ(global.size(), before + 1);
     EXPECT_NE(global.getTimerId(), 0u);
     tick();
-    EXPECT_EQ(editor.idles, 1);
+    EXPECT_EQ(editor.idles, 2);
     editor.close();
     tick();
-    EXPECT_EQ(editor.idles, 1);
+    EXPECT_EQ(editor.idles, 2);
     EXPECT_EQ(global.size(), before);
 }

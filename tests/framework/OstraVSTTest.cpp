@@ -88,7 +88,7 @@ intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr
 
 class WheelEditor : public Merra::CMerrabelEditor {
 public:
-    WheelEditor() : CMerrabelEditor(640, 480) {}
+    WheelEditor() : CMerrabelEditor(nullptr) { setEditorSize(640, 480); }
     int32_t onWheel(float distance) override
     {
         wheel.push_back(distance);

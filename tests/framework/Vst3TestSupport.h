@@ -227,7 +227,7 @@ struct CoreRecipe {
 // An editor of 800 x 600 that records the wheel and the keys and answers as told.
 class FakeEditor : public Merra::CMerrabelEditor {
 public:
-    FakeEditor() : CMerrabelEditor(800, 600) {}
+    FakeEditor() : CMerrabelEditor(nullptr) { setEditorSize(800, 600); }
     int32_t onWheel(float distance) override
     {
         wheel.push_back(distance);

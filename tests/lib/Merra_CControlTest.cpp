@@ -9,6 +9,7 @@
 
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CFrame.h"
+#include "support/EditorFixtures.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CFrame;
@@ -22,21 +23,14 @@ using viewtree::TestControl;
 
 namespace {
 
-using Edit = CMerrabelEditor::EditKind;
+using Call = editortest::RecordingHostCallback::Call;
 
-std::vector<Edit> kinds(const CMerrabelEditor& editor)
-{
-    std::vector<Edit> out;
-    for (const auto& call : editor.getEditCalls())
-        out.push_back(call.kind);
-    return out;
-}
-
-// An editor with a frame holding one panel; controls join the panel.
+// An editor with a frame holding one panel; controls join the panel. Edits reach the host.
 struct Editor {
     Editor() { frame.addView(panel); }
-    CMerrabelEditor editor{300, 200};
-    CFrame frame{CRect(0, 0, 300, 200), &editor};
+    editortest::RecordingHostCallback host;
+    editortest::RecordingEditor editor{&host};
+    CFrame frame{CRect(0, 0, 300, 200), nullptr, &editor};
     Merra::CViewContainer* panel = new Merra::CViewContainer(CRect(10, 10, 210, 110));
 };
 
@@ -123,6 +117,7 @@ TEST(CControl, AResetOfABoundControlReachesTheParameterAndTheHostInOrder)
         Log log;
         RecordingListener listener(&log);
         FakeParameter parameter;
+        parameter.hostIndex = 12;
         parameter.value = 0.9;
         auto* control = new TestControl(CRect(0, 0, 20, 20), &listener);
         if (alternative)
@@ -136,13 +131,14 @@ TEST(CControl, AResetOfABoundControlReachesTheParameterAndTheHostInOrder)
         for (const Merra::CButtonState buttons : gestures) {
             parameter.value = 0.9;
             log.clear();
-            e.editor.clearEditCalls();
+            e.host.calls.clear();
             ASSERT_TRUE(control->checkDefaultValue(buttons)) << buttons;
             EXPECT_FLOAT_EQ(float(parameter.value), 0.3f);
             EXPECT_EQ(parameter.lastOrigin, 4);
-            EXPECT_EQ(kinds(e.editor), (std::vector<Edit>{Edit::kBegin, Edit::kPerform, Edit::kEnd})) << buttons;
-            for (const auto& call : e.editor.getEditCalls())
-                EXPECT_EQ(call.parameter, &parameter);
+            // Through the frame and the editor to the host, with the default value.
+            EXPECT_EQ(e.host.calls, (std::vector<Call>{{"beginEdit", 12, 0.0f}, {"automate", 12, 0.3f},
+                                                       {"endEdit", 12, 0.0f}}))
+                << buttons;
             EXPECT_EQ(log, (Log{"beginEdit", "valueChanged", "endEdit", "endEdit"}));
             EXPECT_EQ(e.frame.getFocusView(), control);
             EXPECT_TRUE(control->isDirty());
@@ -227,14 +223,14 @@ TEST(CControl, HintTexts)
     EXPECT_EQ(control->onMouseEntered(inside, Merra::kLButton), Merra::kMouseEventHandled);  // held: kept
     EXPECT_EQ(control->onMouseExited(inside, Merra::kLButton), Merra::kMouseEventHandled);
     EXPECT_EQ(control->onMouseExited(inside, 0), Merra::kMouseEventHandled);
-    EXPECT_EQ(e.frame.getHintTexts(), (std::vector<std::string>{"Cutoff: 440 Hz", ""}));
+    EXPECT_EQ(e.editor.hints, (std::vector<std::string>{"Cutoff: 440 Hz", ""}));
     EXPECT_STREQ(control->getHintText(), "Cutoff: 440 Hz");
 
     control->setEnabled(false);
     control->onMouseEntered(inside, 0);
     control->onMouseMoved(inside, 0);
     control->onMouseExited(inside, 0);
-    EXPECT_EQ(e.frame.getHintTexts().size(), 2u);
+    EXPECT_EQ(e.editor.hints.size(), 2u);
 
     // Cut to 254 characters, both by the setter and when built from a long name.
     TestControl loose(CRect(0, 0, 1, 1), nullptr);

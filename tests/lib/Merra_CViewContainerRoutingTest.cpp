@@ -11,6 +11,7 @@
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
+#include "support/EditorFixtures.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CFrame;
@@ -155,7 +156,8 @@ TEST(CViewContainerRouting, WheelGoesToTheFirstTakerAndAxisZeroNegates)
     Scene s;
     CPoint p(130, 80);
     s.high->wheelAnswer = false;
-    EXPECT_TRUE(s.frame.onWheelAxis(p, 0, 2.0f, 0));
+    // The panel's own routing (the frame hands its children the plain wheel).
+    EXPECT_TRUE(s.panel->onWheelAxis(p, 0, 2.0f, 0));
     EXPECT_EQ(s.log, (Log{"high wheel (30, 30) -2", "low wheel (30, 30) -2"}));
     s.log.clear();
     s.low->setWheelEnabled(false);
@@ -255,11 +257,17 @@ TEST(CViewContainerRouting, FocusWalksForwardAndInReverse)
     EXPECT_EQ(frame.getFocusView(), a);
     EXPECT_TRUE(frame.advanceNextFocusView(a));
     EXPECT_EQ(frame.getFocusView(), b);  // through the nested container
-    EXPECT_FALSE(frame.advanceNextFocusView(c));
+    EXPECT_FALSE(frame.advanceNextFocusView(c));  // nothing after the last: the focus goes
+    EXPECT_EQ(frame.getFocusView(), nullptr);
     EXPECT_TRUE(frame.advanceNextFocusView(c, true));
     EXPECT_EQ(frame.getFocusView(), b);  // below c, top-most first
-    EXPECT_FALSE(frame.advanceNextFocusView(b, true));  // not a direct child
-    EXPECT_EQ(log, (Log{"a takeFocus", "a looseFocus", "b takeFocus"}));
+    // From inside the nested container: it has nothing before b, so the frame goes on from
+    // the container.
+    EXPECT_TRUE(frame.advanceNextFocusView(b, true));
+    EXPECT_EQ(frame.getFocusView(), a);
+    EXPECT_FALSE(nest->advanceNextFocusView(b, true));
+    // The frame never calls takeFocus; the old focus view is told it lost it.
+    EXPECT_EQ(log, (Log{"a looseFocus", "b looseFocus", "b looseFocus"}));
 }
 
 TEST(CViewContainerRouting, ModifierClicksReachTheListenerFirst)
@@ -280,13 +288,16 @@ TEST(CViewContainerRouting, ModifierClicksReachTheListenerFirst)
         Log log;
         viewtree::RecordingListener listener(&log);
         listener.modifierAnswer = c.listenerAnswer;
+        // A panel's routing: the frame would turn control with left into the middle button.
         CFrame frame(CRect(0, 0, 100, 100));
+        auto* panel = new CViewContainer(CRect(0, 0, 100, 100));
+        frame.addView(panel);
         auto* control = new viewtree::TestControl(CRect(0, 0, 20, 20), &listener, &log);
-        frame.addView(control);
+        panel->addView(control);
         CPoint p(5, 5);
-        EXPECT_EQ(frame.onMouseDown(p, c.buttons), c.result) << c.buttons;
+        EXPECT_EQ(panel->onMouseDown(p, c.buttons), c.result) << c.buttons;
         EXPECT_EQ(log, c.expected) << c.buttons;
-        EXPECT_EQ(frame.getMouseDownView() == control, c.listenerAnswer == 0 || c.buttons == 0x402) << c.buttons;
+        EXPECT_EQ(panel->getMouseDownView() == control, c.listenerAnswer == 0 || c.buttons == 0x402) << c.buttons;
     }
 }
 
@@ -342,12 +353,13 @@ TEST(CViewContainerRouting, ChildListEdges)
     EXPECT_FALSE(added->getMouseEnabled());
 
     // An invalidation outside the panel goes nowhere; one inside arrives in frame coordinates.
-    s.frame.clearInvalidatedRects();
+    Merra::CHeadlessFrame* window = editortest::headless(s.frame);
+    window->clearInvalidatedRects();
     s.panel->invalidRect(CRect(150, 0, 160, 10));
-    EXPECT_TRUE(s.frame.getInvalidatedRects().empty());
+    EXPECT_TRUE(window->getInvalidatedRects().empty());
     s.low->invalidRect(CRect(90, 90, 120, 120));
-    ASSERT_EQ(s.frame.getInvalidatedRects().size(), 1u);
-    const CRect& r = s.frame.getInvalidatedRects()[0];
+    ASSERT_EQ(window->getInvalidatedRects().size(), 1u);
+    const CRect& r = window->getInvalidatedRects()[0];
     EXPECT_EQ(r.left, 190);
     EXPECT_EQ(r.top, 140);
     EXPECT_EQ(r.right, 200);

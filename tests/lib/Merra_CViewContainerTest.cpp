@@ -236,6 +236,7 @@ TEST(CViewContainerDrawing, NestedContainersShowTheirColoursClippedToTheirParent
     // Later events and draws find nothing of it.
     frame.onMouseMoved(onLeaving, 0);
     frame.onMouseUp(onLeaving, 0);
+    frame.setDirty(true);  // the whole frame again, not only what was collected
     frame.draw(&s.context);
     EXPECT_EQ(name(s.at(15, 45)), name(kRed));
     EXPECT_EQ(name(s.at(35, 35)), name(kGreen));

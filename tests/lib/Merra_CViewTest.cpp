@@ -10,8 +10,10 @@
 
 #include "lib/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_IContextMenu.h"
+#include "support/EditorFixtures.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CFrame;
@@ -140,30 +142,33 @@ TEST(CView, RedrawsAreQueuedInFrameCoordinatesOnlyWithAFrame)
     frame.addView(panel);
     auto* view = new CView(CRect(10, 20, 60, 40));
     panel->addView(view);
-    frame.clearDirtyRects();
+    editortest::paintOnce(frame);
+    const Merra::CDirtyRectHelper& queued = frame.getDirtyRects();
+    ASSERT_EQ(queued.getCount(), 0);
+    ASSERT_FALSE(frame.isDirty());
 
     view->setVisible(true);  // unchanged, still queued
-    ASSERT_EQ(frame.getDirtyRects().size(), 1u);
-    EXPECT_TRUE(sameRect(frame.getDirtyRects()[0], CRect(110, 70, 160, 90)));
+    ASSERT_EQ(queued.getCount(), 1);
+    EXPECT_TRUE(sameRect(queued.getRect(0), CRect(110, 70, 160, 90)));
     view->setDirty(true);  // an equal rectangle is dropped
     view->setDirty(false);
-    EXPECT_EQ(frame.getDirtyRects().size(), 1u);
+    EXPECT_EQ(queued.getCount(), 1);
 
     // Clipped by the panel: only the part it shows is queued.
-    frame.clearDirtyRects();
+    editortest::paintOnce(frame);
     view->setViewSize(CRect(80, 90, 130, 130));
-    ASSERT_EQ(frame.getDirtyRects().size(), 2u);
-    EXPECT_TRUE(sameRect(frame.getDirtyRects()[0], CRect(110, 70, 160, 90)));  // old area
-    EXPECT_TRUE(sameRect(frame.getDirtyRects()[1], CRect(180, 140, 200, 150)));
-    frame.clearDirtyRects();
+    ASSERT_EQ(queued.getCount(), 2);
+    EXPECT_TRUE(sameRect(queued.getRect(0), CRect(110, 70, 160, 90)));  // old area
+    EXPECT_TRUE(sameRect(queued.getRect(1), CRect(180, 140, 200, 150)));
+    editortest::paintOnce(frame);
     view->setViewSize(CRect(0, 0, 5, 5), false);
-    EXPECT_TRUE(frame.getDirtyRects().empty());
+    EXPECT_EQ(queued.getCount(), 0);
 
     // Beyond the queue's limit the frame redraws everything.
     for (int i = 0; i < 600; ++i)
         frame.addDirtyRect(CRect(i, 0, i + 0.5, 1));
-    EXPECT_EQ(frame.getDirtyRects().size(), CFrame::kMaxDirtyRects);
-    EXPECT_TRUE(frame.isFullRedrawPending());
+    EXPECT_EQ(queued.getCount(), CFrame::kMaxDirtyRects);
+    EXPECT_TRUE(frame.isDirty());
 }
 
 TEST(CView, VisibilityInTheHierarchyAndConversions)
@@ -190,13 +195,15 @@ TEST(CView, VisibilityInTheHierarchyAndConversions)
     EXPECT_EQ(p.x, 115);
     EXPECT_EQ(p.y, 75);
 
-    frame.setCurrentMouseLocation(CPoint(130, 90));  // (30, 40) in the panel: on inside's corner
+    // The frame keeps the location and buttons of the last event.
+    CPoint corner(130, 90);  // (30, 40) in the panel: on inside's corner
+    frame.onMouseMoved(corner, 0);
     EXPECT_TRUE(inside->isMouseOver());
-    frame.setCurrentMouseLocation(CPoint(131, 90));
+    CPoint beside(131, 90);
+    frame.onMouseMoved(beside, Merra::kRButton | Merra::kShift);
     EXPECT_FALSE(inside->isMouseOver());
-    frame.setMouseButtons(Merra::kRButton | Merra::kShift);
     EXPECT_TRUE(inside->isMouseButtonDown());
-    frame.setMouseButtons(Merra::kShift);
+    frame.onMouseMoved(beside, Merra::kShift);
     EXPECT_FALSE(inside->isMouseButtonDown());
     CView loose;
     EXPECT_FALSE(loose.isMouseOver());
