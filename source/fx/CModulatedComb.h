@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "libFX/CDelayLine.h"
+#include "source/fx/GlidingLineStep.h"
 #include "source/fx/ModulatedUnitStorage.h"
 
 // One feedback comb of the comb reverb: a slice of the engine's shared storage with a one-pole
@@ -29,6 +31,26 @@ public:
     // Silences the slice, the line and the damping filter; the update counter and step keep
     // their values.
     void mute();
+
+    // One sample with the engine's comb input x; returns the comb's share of the channel's sum.
+    // Needs a storage slice. The sine takes the phase offset alone, so the loop's extra delay is
+    // a fixed detuning of 10 .. 10 + 40 x depth samples, looked at again every 89th sample.
+    float process(float x)
+    {
+        if (++updateCounter > 88) {
+            updateCounter = 0;
+            ++updateStep;
+            const float swing = std::sin(float(phaseOffset) * modulationIncrement) * 20.0f + 20.0f;
+            targetDelay = std::max(10.0f, swing * modulationDepth + 10.0f);
+        }
+        float& slot = storage.data[storage.index];
+        const float out = slot;
+        filterStore = out * damp2 + filterStore * damp1 + 1e-19f;
+        slot = glidingLineStep(line, targetDelay, double(line.length), x + filterStore * feedback);
+        if (++storage.index >= storage.length)
+            storage.index = 0;
+        return out;
+    }
 
     DSP::DELAY::CDelayLine line;
     float feedback = 0.0f;

@@ -182,3 +182,132 @@ TEST(CModulatedUnits, AllpassMuteSilencesStorageAndLineButKeepsIndexAndCounter)
     EXPECT_EQ(allpass.storage.index, 123);
     EXPECT_EQ(allpass.sampleCounter, counter);
 }
+
+namespace {
+
+// A ramp that never repeats a value, so that any wrong delay shows. It starts after a few silent
+// samples: a fresh line's very first write also serves as its wrap guard, so a fractional read
+// loses part of that one sample.
+std::vector<float> ramp(size_t frames)
+{
+    std::vector<float> values(frames, 0.0f);
+    for (size_t i = 20; i < frames; ++i)
+        values[i] = 0.001f * float(i + 1);
+    return values;
+}
+
+// Reads the signal at t - delay, 0 before its start.
+float at(const std::vector<float>& signal, int64_t t, int64_t delay)
+{
+    return t - delay >= 0 ? signal[size_t(t - delay)] : 0.0f;
+}
+
+}  // namespace
+
+TEST(CModulatedUnits, CombWithoutFeedbackReturnsItsInputAfterStorageAndLine)
+{
+    // Depth 0.125 at offset 0 gives a target of 12.5: a half-sample line delay.
+    struct Row {
+        const char* name;
+        float depth;
+        float lineDelay;
+    } rows[] = {{"whole", 0.0f, 10.0f}, {"fractional", 0.125f, 12.5f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        constexpr int32_t kLength = 50;
+        Storage storage(kLength);
+        std::fill(storage.slice(), storage.slice() + kLength, 0.0f);
+        CModulatedComb comb;
+        comb.setStorage(storage.slice(), kLength);
+        comb.setDamping(0.0f);
+        comb.setModulationDepth(row.depth);
+        // Settled on the target the depth gives, so that the delay holds from the first sample.
+        comb.targetDelay = row.lineDelay;
+        comb.line.currentDelay = row.lineDelay;
+
+        const std::vector<float> in = ramp(400);
+        const int64_t whole = kLength + int64_t(row.lineDelay) + 1;
+        const float fraction = row.lineDelay - std::floor(row.lineDelay);
+        for (int64_t t = 0; t < int64_t(in.size()); ++t) {
+            const float out = comb.process(in[size_t(t)]);
+            const float expected = (1.0f - fraction) * at(in, t, whole) + fraction * at(in, t, whole + 1);
+            ASSERT_NEAR(out, expected, 1e-6f) << "t " << t;
+        }
+        EXPECT_EQ(comb.line.currentDelay, row.lineDelay);
+        EXPECT_TRUE(storage.neighboursKept());
+    }
+}
+
+TEST(CModulatedUnits, CombTargetIsAFixedDetuningLookedAtEvery89Samples)
+{
+    Storage storage(100);
+    CModulatedComb comb;
+    comb.setStorage(storage.slice(), 100);
+    comb.setModulationRate(2.33333);
+    comb.setModulationDepth(0.5f);
+    comb.setPhaseOffset(30208);
+    const double expected =
+        std::max(10.0f, (std::sin(30208.0f * comb.modulationIncrement) * 20.0f + 20.0f) * 0.5f + 10.0f);
+    for (int32_t i = 0; i < 88; ++i)
+        comb.process(0.0f);
+    EXPECT_EQ(comb.targetDelay, 2.0);
+    comb.process(0.0f);
+    EXPECT_EQ(comb.targetDelay, expected);
+    EXPECT_EQ(comb.updateStep, 1);
+    for (int32_t i = 0; i < 89 * 3; ++i)
+        comb.process(0.0f);
+    EXPECT_EQ(comb.updateStep, 4);
+    EXPECT_EQ(comb.targetDelay, expected);
+}
+
+TEST(CModulatedUnits, AllpassWithoutFeedbackGivesTheDelayedInputMinusTheInput)
+{
+    constexpr int32_t kLength = 40;
+    Storage storage(kLength);
+    std::fill(storage.slice(), storage.slice() + kLength, 0.0f);
+    CModulatedAllpass allpass;
+    allpass.setStorage(storage.slice(), kLength);
+    allpass.setFeedback(0.0f);
+    allpass.setModulationDepth(0.0f);
+    allpass.line.currentDelay = 2.0f;
+
+    const std::vector<float> in = ramp(300);
+    const int64_t delay = kLength + 2 + 1;
+    for (int64_t t = 0; t < int64_t(in.size()); ++t) {
+        const float out = allpass.process(in[size_t(t)]);
+        ASSERT_NEAR(out, at(in, t, delay) - in[size_t(t)], 1e-6f) << "t " << t;
+    }
+    EXPECT_EQ(allpass.targetDelay, 2.0);
+}
+
+TEST(CModulatedUnits, AllpassSweepRunsOnPastTheSigned32BitCount)
+{
+    Storage storage(225);
+    CModulatedAllpass allpass;
+    allpass.setStorage(storage.slice(), 225);
+    allpass.setModulationRate(2.33333);
+    allpass.setModulationDepth(1.0f);
+    allpass.setPhaseOffset(90625);
+    const int64_t start = (int64_t(1) << 31) - 88 * 6;
+    allpass.sampleCounter = start;
+
+    double previous = -1.0;
+    int updates = 0;
+    for (int64_t i = 1; i <= 88 * 12; ++i) {
+        allpass.process(0.0f);
+        const int64_t counter = start + i;
+        if (counter % 88 != 0)
+            continue;
+        ++updates;
+        const double phase = double(90625 + counter) * double(allpass.modulationIncrement);
+        // The sine is single precision; its phase is wrapped to one turn first.
+        EXPECT_NEAR(allpass.targetDelay, 2.0 + 10.0 + 10.0 * std::sin(phase), 1e-4) << "counter " << counter;
+        // One update moves the sweep by 88 samples of a 2.33 Hz sine: at most about 0.3 samples.
+        if (previous >= 0.0) {
+            EXPECT_LT(std::fabs(allpass.targetDelay - previous), 0.3);
+        }
+        previous = allpass.targetDelay;
+    }
+    EXPECT_EQ(updates, 12);
+    EXPECT_EQ(allpass.sampleCounter, start + 88 * 12);
+}
