@@ -113,6 +113,10 @@ public:
     virtual void* getUserData() { return userData; }
     virtual void formatValue(float plain, char* out, int32_t flags);
 
+    // Every listener hears of the current value again, most recently added first; nothing
+    // while notification is off. For values that changed outside the property (modulation).
+    void notifyChange() { notifyListeners(nullptr); }
+
     void setValueLabel(int32_t tag, void* pointer);
     void* getValueLabel(int32_t tag);
 
@@ -126,6 +130,9 @@ public:
 
     int32_t id = 0;
     int32_t automationIndex = -1;
+    // A four-character code of the parameter's owner kind: 'p_fx' for an effect's parameter,
+    // 0 for the core's.
+    int32_t ownerCode = 0;
     ValueToText valueToText = nullptr;
     ValueToTextEx valueToTextEx = nullptr;
     IParameterValueFormatter* valueFormatter = nullptr;

@@ -134,6 +134,8 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     midiSources_ = std::make_unique<CMidiModSourceController>(subBlockCounter_, core);
     fxManager_->registerSlotGainTargets(modHandler_.get());
     fxManager_->registerBusModules(&keeper_);
+    // The voices' default route feeds bus 1, which starts off: on, the instrument sounds.
+    keeper_.setModuleActive(fxManager_->getBusModule(1), true);
 
     for (int32_t c = 0; c < kNumChannels; ++c)
         channels_[c] = channelStorage_[c];

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/MidiRecord.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModHandler.h"
 
 namespace {
@@ -21,6 +23,27 @@ constexpr int32_t kChordTag = 2000;
 constexpr int32_t kNumPerVoiceEnvelopes = 8;
 
 bool validKey(int32_t key) { return key >= 0 && key < 128; }
+
+// A note as the effects receive it.
+Ostra::MidiRecord noteRecord(int32_t frameOffset, int32_t key, int32_t status, float velocity)
+{
+    Ostra::MidiRecord record;
+    record.frameOffset = frameOffset;
+    record.bytes[0] = uint8_t(status);
+    record.bytes[1] = uint8_t(key & 0x7F);
+    record.bytes[2] = uint8_t(std::clamp(int32_t(velocity * 127.0f), 0, 127));
+    record.note = key;
+    record.kind = status;
+    record.velocity = velocity;
+    return record;
+}
+
+void sendNoteToEffects(CFXManager* fx, uint64_t mask, int32_t frameOffset, int32_t key, int32_t status, float velocity)
+{
+    const Ostra::MidiRecord record = noteRecord(frameOffset, key, status, velocity);
+    fx->setNoteSourceMask(mask);
+    fx->sendMidiEvent(&record);
+}
 
 // The endless-sub pair's level law: x is the key's place in its octave.
 float lowerPairGain(float x) { return 1.2f * x / (1.0f + 0.2f * x); }
@@ -75,16 +98,20 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
         heldKeyBeatPosition_ = -double(frameOffset) * beatsPerSample_;
         for (int32_t g = 0; g < kNumOscillators; ++g)
             std::fill(std::begin(slots_[g].monoVoices), std::end(slots_[g].monoVoices), nullptr);
+        fxManager_->setRetriggerNote(frameOffset);
     }
     ++noteSerial_;
     setKeyDisplayState(key, velocity, -1);
 
+    uint64_t started = 0;
     for (int32_t g = 0; g < kNumOscillators; ++g) {
         if (!oscillators_[g]->isActive() || isGeneratorArpRunning(g))
             continue;
         float zoneGain = velocity;
-        if (getZoneGain(g, key, &zoneGain))
+        if (getZoneGain(g, key, &zoneGain)) {
             startGeneratorNote(g, key, velocity, zoneGain, frameOffset, sourceTag, -1, -1, nullptr, -1);
+            started |= uint64_t(1) << g;
+        }
     }
 
     drumKit_->setActive(true);
@@ -102,6 +129,8 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
             voiceModules_->arpNoteOn(a, key, velocity, frameOffset);
             deferredArpRelease_[key] = 0;
         }
+
+    sendNoteToEffects(fxManager_.get(), started, frameOffset, key, Ostra::MidiRecord::kNoteOn, velocity);
 }
 
 void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t sourceTag)
@@ -114,6 +143,7 @@ void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t source
     const bool pedalHolds = sustainDown_ && sustainHoldsNotes_;
     if (!pedalHolds && heldKeyCount_ == 0)
         releaseGlobalNotes(frameOffset);
+    sendNoteToEffects(fxManager_.get(), 0, frameOffset, key, Ostra::MidiRecord::kNoteOff, 0.0f);
 
     voice_t* held[kNumVoices + 1];
     pool_->findHeldVoices(held, key, sourceTag);
@@ -514,6 +544,8 @@ void CModuleDispatcher::onArpNoteOn(int32_t arp, int32_t key, float velocity, in
     if (arp < 0 || arp >= kNumArpeggiators || !arpeggiators_[arp].hasGenerators || !validKey(key))
         return;
     ++noteSerial_;
+    sendNoteToEffects(fxManager_.get(), uint64_t(1) << (arp + 8), frameOffset, key, Ostra::MidiRecord::kNoteOn,
+                      velocity);
     if (!displayOnly)
         setKeyDisplayState(key, velocity, arp);
     for (int32_t g = 0; g < kNumOscillators; ++g) {
@@ -539,6 +571,8 @@ void CModuleDispatcher::onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffs
 {
     if (arp < 0 || arp >= kNumArpeggiators || !validKey(key))
         return;
+    if (arpeggiators_[arp].hasGenerators)
+        sendNoteToEffects(fxManager_.get(), 0, frameOffset, key, Ostra::MidiRecord::kNoteOff, 0.0f);
     setKeyDisplayState(key, 0.0f, arp);
     voice_t* held[kNumVoices + 1];
     pool_->findHeldVoices(held, key, kArpTag + arp);

@@ -235,9 +235,11 @@ void CModuleDispatcher::onDrumStep(int32_t slot, float velocity, float a, float 
                                    bool /*restart*/, int32_t /*chokeGroup*/, float /*gain*/)
 {
     ++noteSerial_;
-    if (slot < 0 || slot >= kNumDrumSlots || !drumKit_->isActive())
-        return;
-    startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
+    if (slot >= 0 && slot < kNumDrumSlots && drumKit_->isActive())
+        startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
+    // The first drum slot drives the effects' side chains whether the kit sounds or not.
+    if (slot == 0)
+        fxManager_->sendValueToSideChains(frameOffset);
 }
 
 // ---- Per-voice rendering --------------------------------------------------------------------

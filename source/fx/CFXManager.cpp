@@ -236,97 +236,6 @@ void CFXManager::mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames)
     addInto(record.directRight, voice[1], frames);
 }
 
-float** CFXManager::getRouteBuffer(int32_t route)
-{
-    const uint32_t low = uint32_t(route) & 0xFFu;
-    return low < uint32_t(kNumRoutes) ? routes_[low].pair : nullptr;
-}
-
-void CFXManager::markRouteUsed(int32_t route)
-{
-    const uint32_t low = uint32_t(route) & 0xFFu;
-    if (low < uint32_t(kNumRoutes))
-        routes_[low].used = true;
-}
-
-bool CFXManager::destinationOf(int32_t route, float** channels, float** pair)
-{
-    if (route == kMainOutput) {
-        pair[0] = channels[0];
-        pair[1] = channels[1];
-        return true;
-    }
-    if (isBus(route)) {
-        buses_[route].inputUsed = true;
-        pair[0] = buses_[route].inputLeft;
-        pair[1] = buses_[route].inputRight;
-        return true;
-    }
-    if (isAuxTarget(route)) {
-        const int32_t outputPair = route / 10;
-        pair[0] = channels[2 * outputPair];
-        pair[1] = channels[2 * outputPair + 1];
-        return true;
-    }
-    return false;
-}
-
-void CFXManager::passBus(FXBusRecord& bus, float** channels, int32_t frames)
-{
-    // Unfed, the bus's pairs still hold the zeros of its last pass and would add nothing.
-    if (!bus.inputUsed && !bus.directUsed)
-        return;
-    float* destination[2] = {};
-    const bool routed = destinationOf(bus.route, channels, destination);
-    for (int32_t c = 0; c < 2; ++c) {
-        if (routed) {
-            addInto(destination[c], bus.inputPair[c], frames);
-            if (bus.directUsed)
-                addInto(destination[c], bus.directPair[c], frames);
-        }
-        zero(bus.inputPair[c], frames);
-        zero(bus.directPair[c], frames);
-    }
-    bus.directUsed = false;
-    bus.inputUsed = false;
-}
-
-void CFXManager::processBuses(float** channels, int32_t frames)
-{
-    if (frames <= 0 || frames > blockSize_ || !buses_[0].inputLeft)
-        return;
-    for (int32_t b : order_) {
-        if (b == kSendRack && sendsUsed_) {
-            for (auto& send : sendInputs_)
-                for (float* channel : send)
-                    zero(channel, frames);
-            sendsUsed_ = false;
-        }
-        passBus(buses_[b], channels, frames);
-    }
-    for (int32_t r = 0; r < kNumRoutes; ++r)
-        if (routes_[r].used)
-            mixRoute(r, channels, frames, 0);
-}
-
-void CFXManager::mixRoute(int32_t route, float** channels, int32_t frames, int32_t offset)
-{
-    if (route < 0 || route >= kNumRoutes || !routes_[route].left)
-        return;
-    FXRouteRecord& record = routes_[route];
-    float* left = record.left + offset;
-    float* right = record.right + offset;
-    if (record.latency != 0)
-        record.delay.process(left, right, frames);
-    if (soloMask_ == 0) {
-        addInto(channels[10 + 2 * route], left, frames);
-        addInto(channels[11 + 2 * route], right, frames);
-    }
-    zero(left, frames);
-    zero(right, frames);
-    record.used = false;
-}
-
 // ---- Slot and bus accessors -------------------------------------------------------------------
 
 FXBusRecord* CFXManager::getBusRecord(int32_t bus) { return isBus(bus) ? &buses_[bus] : nullptr; }
@@ -621,6 +530,7 @@ void CFXManager::removeEffect(int32_t bus, int32_t slot)
     entry.bypass = false;
     entry.gain = 0.5f;
     if (CInsertFX* effect = entry.effect) {
+        unregisterSlotTargets(bus, slot, effect);
         std::snprintf(entry.presetName, sizeof(entry.presetName), "---");
         entry.effect = nullptr;
         entry.editorVisible = false;

@@ -11,6 +11,7 @@
 #include "source/fx/EffectTable.h"
 #include "source/fx/FXDelayLine.h"
 
+struct FXTransport;
 class CBasicModule;
 class CFXSendBusModule;
 class CInsertFX;
@@ -27,7 +28,16 @@ class CViewContainer;
 }
 namespace Ostra {
 class ParameterProperty;
+struct MidiRecord;
 }
+
+// One parameter of an effect in a slot as a modulation target; a parameter that is no target
+// keeps both pointers null.
+struct SlotTargetEntry {
+    void* reserved = nullptr;
+    mod_target_t* target = nullptr;
+    Ostra::ParameterProperty* property = nullptr;
+};
 
 // One effect slot of a bus.
 struct FXSlotRecord {
@@ -39,7 +49,7 @@ struct FXSlotRecord {
     int32_t effectId = 0;  // -1: empty
     char presetName[kPresetNameBytes] = "---";
     CInsertFX* effect = nullptr;  // owned
-    void* targets = nullptr;      // the effect's parameter modulation targets
+    SlotTargetEntry* targets = nullptr;  // one per effect parameter while the effect sits here
     bool editorVisible = false;
 };
 
@@ -105,11 +115,17 @@ public:
     static constexpr int32_t kNumSlots = 8;
     static constexpr int32_t kNumSends = 8;
     static constexpr int32_t kNumRoutes = 12;
+    static constexpr int32_t kNumChannels = 34;  // 17 output pairs
     static constexpr int32_t kBlockFrames = 512;
     static constexpr int32_t kMainOutput = -1;
     static constexpr int32_t kSendRack = 7;
     // The output destination in the latency compensation: main and auxiliary pairs alike.
     static constexpr int32_t kOutputDestination = 8;
+    // A pending retrigger's countdown goes no lower, so hours of running never wrap it.
+    static constexpr int32_t kRetriggerFloor = -1000000;
+    // Four-character codes of the effect parameters' matrix records.
+    static constexpr int32_t kEffectOwnerCode = 0x705F6678;   // 'p_fx'
+    static constexpr int32_t kTargetLabelKey = 0x6D6D7874;    // 'mmxt'
 
     explicit CFXManager(CQuorvel* owner);
     ~CFXManager();
@@ -137,6 +153,20 @@ public:
     void setRunState(int32_t state, double beatPosition);
     bool isPlaying() const { return playing_; }
     double getSongPosition() const { return songPosition_; }
+    double getRunningBeatPosition() const { return runningBeatPosition_; }
+
+    // ---- Notes and side chains (audio thread, between sub-blocks) --------------------------
+    // The next bus pass splits at this frame and tells every effect of the active buses.
+    void setRetriggerNote(int32_t frameOffset) { retriggerCountdown_ = frameOffset; }
+    int32_t getRetriggerCountdown() const { return retriggerCountdown_; }
+    // Bits 0..7: oscillators that started the note; bits 8..15: the arpeggiator that sent it.
+    void setNoteSourceMask(uint64_t mask) { noteSourceMask_ = mask; }
+    uint64_t getNoteSourceMask() const { return noteSourceMask_; }
+    // Every effect of every bus, in bus and slot order, gets the note mask and then the event.
+    void sendMidiEvent(const Ostra::MidiRecord* record);
+    // When drum slot 1 fires, with the trigger's frame in the block; the caller holds the
+    // processing lock, under which the side-chain list changes.
+    void sendValueToSideChains(int32_t frameOffset);
 
     // ---- Buffers the per-voice render fills -------------------------------------------------
     // The bus's input pair (left, right); null outside 0..7. Asking for a pair marks it as
@@ -145,10 +175,13 @@ public:
     float** getSendInputBuffer(int32_t send);
     // Adds the voice's pair into the bus's direct pair, which bypasses its effects.
     void mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames);
-    // The pair of a drum output route whose low 8 bits are below 12; null otherwise.
+    // The pair of drum output route 0..11; null otherwise.
     float** getRouteBuffer(int32_t route);
     void markRouteUsed(int32_t route);
 
+    // Runs every bus's chain on what the voices sent and adds the results into their routes'
+    // destinations among the 34 channels (17 pairs: main, aux 1..4, drum slots 1..12); consumes
+    // every input. Audio thread, under the processing lock; frames <= the block size.
     void processBuses(float** channels, int32_t frames);
 
     // ---- Slots and buses (callers pass bus and slot 0..7; outside, neutral answers) ---------
@@ -206,6 +239,17 @@ public:
     // Empties the slot under the processing lock and deletes its effect; an empty slot still
     // gets gain 0.5 and bypass off.
     void removeEffect(int32_t bus, int32_t slot);
+
+    // ---- Effect parameters as modulation targets -----------------------------------------
+    // After the effect is stored in the slot: its automatable parameters become targets of the
+    // matrix, and the slot's gain target is offered.
+    void registerSlotTargets(int32_t bus, int32_t slot, CInsertFX* effect);
+    // Names for the place the slot's targets now sit in; the group keeps the old slot's.
+    void renameSlotTargets(int32_t bus, int32_t slot);
+    // Under the processing lock: the targets leave the matrix and the slot's gain target hides.
+    void unregisterSlotTargets(int32_t bus, int32_t slot, CInsertFX* effect);
+    // The matrix changed what it writes for the target: the effect's listeners take it up.
+    static void onSlotTargetChanged(mod_target_t* target);
 
     // ---- Bus modules -----------------------------------------------------------------------
     // The bus module's side of setActive: the record's flag, a cleared input pair, the buses
@@ -277,8 +321,14 @@ private:
     // The latency-compensation destination of a bus's route.
     int32_t destinationOfRoute(int32_t route) const { return isBus(route) ? route : kOutputDestination; }
     // The destination pair of a route target; false when the target names none.
-    bool destinationOf(int32_t route, float** channels, float** pair);
-    void passBus(FXBusRecord& bus, float** channels, int32_t frames);
+    // channels are already advanced to the inner block; bus inputs are addressed at offset.
+    bool destinationOf(int32_t route, float** channels, int32_t offset, float** pair);
+    // One inner block of the send rack or of another bus, frames offset..offset + frames - 1.
+    void runSendRack(float** channels, int32_t offset, int32_t frames, FXTransport* transport);
+    void runBus(FXBusRecord& bus, float** channels, int32_t offset, int32_t frames, FXTransport* transport);
+    // The linear gain slot k of the bus is heading for, its modulation applied.
+    static float slotTargetGain(const FXBusRecord& bus, int32_t slot);
+    void triggerSideChains();
     void tearDown();
 
     CQuorvel* owner_;

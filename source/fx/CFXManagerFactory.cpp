@@ -57,6 +57,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return createVintageFlanger();
     case 28:
         return createVintagePhaser();
+    case 29:
+        return createVintageEnsembleArp();
+    case 30:
+        return createVintageEnsemble330();
+    case 31:
+        return createVintageRotary();
     case 32:
         return new CFXClipper();
     case 33:

@@ -20,6 +20,7 @@ struct FXTransport {
     double beatPosition = 0.0;    // song position in beats as the host reported it
     float tempo = 0.0f;           // beats per minute
     uint8_t playing = 0;          // the host's transport runs
+    int32_t blockOffset = 0;      // where this call's frames start in the engine sub-block
 };
 
 // Base of every insert effect: the state all effects share (rate, block size, bypass, tempo,

@@ -88,16 +88,18 @@ TEST_F(CModuleDispatcherTest, KeeperRowsHoldTheModuleSetWithTheFirstOfEachTypeAc
     struct Row {
         int32_t type;
         int32_t count;
+        int32_t active;
     } const rows[] = {
-        {kModuleOscillator, 8}, {kModuleAmp, 4},         {kModuleAnalogEnvelope, 8}, {kModuleFilter, 4},
-        {kModuleArpeggiator, 8}, {kModuleTranceGate, 8}, {kModulePitch, 8},          {kModuleModEnvelope, 8},
-        {kModuleLFO, 4},         {kModuleShaper, 4},     {kModuleDrumKit, 1},        {kModuleFX, 5},
-        {kModuleSendFX, 8},      {kModuleMasterFilter, 0}, {kModuleDrumSequencer, 0}, {kModuleSample, 0},
+        {kModuleOscillator, 8, 1}, {kModuleAmp, 4, 1},         {kModuleAnalogEnvelope, 8, 1}, {kModuleFilter, 4, 1},
+        {kModuleArpeggiator, 8, 1}, {kModuleTranceGate, 8, 1}, {kModulePitch, 8, 1},          {kModuleModEnvelope, 8, 1},
+        {kModuleLFO, 4, 1},         {kModuleShaper, 4, 1},     {kModuleDrumKit, 1, 1},
+        {kModuleFX, 5, 2},  // the master bus, and bus 1, which the voices' default route feeds
+        {kModuleSendFX, 8, 1},      {kModuleMasterFilter, 0, 0}, {kModuleDrumSequencer, 0, 0}, {kModuleSample, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(engine.keeper().getModuleCount(row.type), row.count);
-        EXPECT_EQ(engine.keeper().countActiveModules(row.type), row.count == 0 ? 0 : 1);
+        EXPECT_EQ(engine.keeper().countActiveModules(row.type), row.active);
     }
     EXPECT_STREQ(dispatcher().getAmpEnvelope(3)->getName(), "AMP 4");
     EXPECT_STREQ(dispatcher().getFilterEnvelope(0)->getName(), "FILTER 1");

@@ -47,7 +47,8 @@ protected:
 
 TEST_F(CFXManagerTest, StartsWithItsBusesModulesAndRoutes)
 {
-    const bool active[] = {true, false, false, false, false, true, true, true};
+    // Bus 1 is on: the voices' default route feeds it, and the dispatcher switches it on.
+    const bool active[] = {true, true, false, false, false, true, true, true};
     const int32_t routes[] = {-1, 0, 0, 0, 0, -1, 0, 0};
     const char* names[] = {"MST.FX", "FX1", "FX2", "FX3", "FX4", "FX5", "Send FX Bus", "SEND_RACK"};
     const bool removable[] = {false, false, true, true, true, true, false, true};

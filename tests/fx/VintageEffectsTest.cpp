@@ -3,13 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
-#include "InsertFXTestSupport.h"
-#include "framework/ParameterDisplayText.h"
-#include "source/fx/CFXManager.h"
+#include "VintageTestSupport.h"
 #include "source/fx/vintage/VintageEffects.h"
 
 namespace {
@@ -17,101 +15,82 @@ namespace {
 using fxtest::EffectRef;
 using fxtest::render;
 using fxtest::StereoRender;
+using vintagetest::allFinite;
+using vintagetest::centroid;
+using vintagetest::impulses;
+using vintagetest::maxAbs;
+using vintagetest::maxDifference;
+using vintagetest::noise;
+using vintagetest::set;
+using vintagetest::shown;
+using vintagetest::VintageEffectsTest;
+using vintagetest::windowSum;
 
 constexpr float kCentre = 0.70710677f;
-
-std::vector<float> noise(size_t frames, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> spread(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out)
-        x = spread(random);
-    return out;
-}
-
-std::vector<float> impulses(size_t frames, const std::vector<size_t>& at)
-{
-    std::vector<float> out(frames, 0.0f);
-    for (size_t i : at)
-        out[i] = 1.0f;
-    return out;
-}
-
-// The centre of mass of a response window, in samples after its start.
-double centroid(const std::vector<float>& x, size_t begin, size_t length)
-{
-    double weighted = 0.0;
-    double sum = 0.0;
-    for (size_t i = 0; i < length; ++i) {
-        weighted += double(i) * double(x[begin + i]);
-        sum += double(x[begin + i]);
-    }
-    return weighted / sum;
-}
-
-double windowSum(const std::vector<float>& x, size_t begin, size_t length)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < length; ++i)
-        sum += double(x[begin + i]);
-    return sum;
-}
-
-float maxAbs(const std::vector<float>& x)
-{
-    float peak = 0.0f;
-    for (float v : x)
-        peak = std::max(peak, std::fabs(v));
-    return peak;
-}
-
-float maxDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    float worst = 0.0f;
-    for (size_t i = 0; i < a.size(); ++i)
-        worst = std::max(worst, std::fabs(a[i] - b[i]));
-    return worst;
-}
-
-void set(CInsertFX* effect, int32_t id, float value) { effect->getProperty(id)->setValue(value); }
-
-std::string shown(CInsertFX* effect, int32_t id)
-{
-    char text[Ostra::kParameterTextCapacity] = {};
-    Ostra::ParameterProperty* property = effect->getProperty(id);
-    property->formatValue(property->getValue(), text, 0);
-    return text;
-}
-
-class VintageEffectsTest : public fxtest::ContentLocationTest {
-protected:
-    VintageEffectsTest() : manager(nullptr) {}
-
-    CInsertFX* create(uint32_t id) { return manager.createEffect(id); }
-
-    CFXManager manager;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Factory, hooks, presets
 
-TEST_F(VintageEffectsTest, FactoryIdsMakeTheThreeEffects)
+TEST_F(VintageEffectsTest, FactoryIdsMakeTheSixEffects)
 {
     struct Case {
         uint32_t id;
         const char* name;
         int32_t parameters;
+        const std::type_info& editor;
     };
-    for (const Case& c : {Case{26, "VINTAGE CHORUS", 20}, Case{27, "VINTAGE FLANGER", 12}, Case{28, "VINTAGE PHASER", 12}}) {
+    const Case cases[] = {
+        {26, "VINTAGE CHORUS", 20, typeid(Merra::CYVChorusEditor)},
+        {27, "VINTAGE FLANGER", 12, typeid(Merra::CYVFlangerEditor)},
+        {28, "VINTAGE PHASER", 12, typeid(Merra::CYVPhaserEditor)},
+        {29, "ENSEMBLE ARP", 11, typeid(Merra::CYVEnsembleEditor)},
+        {30, "ENSEMBLE 330", 9, typeid(Merra::CYVEnsembleEditor2)},
+        {31, "ROTARY SIM", 13, typeid(Merra::CYVRotaryEditor)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         EffectRef<CInsertFX> effect(create(c.id));
-        ASSERT_NE(effect.get(), nullptr) << c.id;
+        ASSERT_NE(effect.get(), nullptr);
         EXPECT_STREQ(effect->getName(), c.name);
         EXPECT_EQ(effect->getParameterCount(), c.parameters);
         EXPECT_EQ(effect->getPropertyManager().getNumProperties(), c.parameters);
         EXPECT_EQ(effect->getTailLength(), 1000);
         effect->createEditor();
         ASSERT_NE(effect->getEditor(), nullptr);
+        EXPECT_EQ(typeid(*effect->getEditor()), c.editor);
+    }
+}
+
+// Every parameter alone at each end of its row, then all of them at once, from loud noise.
+TEST_F(VintageEffectsTest, EnsemblesAndRotaryStayFiniteAtEveryParameterExtreme)
+{
+    const std::vector<float> left = noise(2048, 21);
+    const std::vector<float> right = noise(2048, 22);
+    for (uint32_t id : {29u, 30u, 31u}) {
+        EffectRef<CInsertFX> effect(create(id));
+        const int32_t count = effect->getParameterCount();
+        auto check = [&](const std::string& what) {
+            effect->reset();
+            const StereoRender out = render(effect.get(), left, right);
+            EXPECT_TRUE(allFinite(out.left) && allFinite(out.right)) << id << " " << what;
+            EXPECT_LT(std::max(maxAbs(out.left), maxAbs(out.right)), 1000.0f) << id << " " << what;
+        };
+        for (int32_t i = 0; i < count; ++i) {
+            Ostra::ParameterProperty* property = effect->getProperty(i);
+            const float initial = property->getValue();
+            for (float end : {property->getMin(), property->getMax()}) {
+                property->setValue(end);
+                check("parameter " + std::to_string(i) + " at " + std::to_string(end));
+            }
+            property->setValue(initial);
+        }
+        for (bool top : {false, true}) {
+            for (int32_t i = 0; i < count; ++i) {
+                Ostra::ParameterProperty* property = effect->getProperty(i);
+                property->setValue(top ? property->getMax() : property->getMin());
+            }
+            check(top ? "all at maximum" : "all at minimum");
+        }
     }
 }
 
@@ -152,7 +131,7 @@ TEST_F(VintageEffectsTest, FlangerFeedbackPhaseAndRateDisplay)
 
 TEST_F(VintageEffectsTest, PresetFilesRestoreEveryParameter)
 {
-    for (uint32_t id : {26u, 27u, 28u}) {
+    for (uint32_t id : {26u, 27u, 28u, 29u, 30u, 31u}) {
         EffectRef<CInsertFX> source(create(id));
         const int32_t count = source->getParameterCount();
         std::vector<float> wanted;

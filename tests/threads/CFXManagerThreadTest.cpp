@@ -3,9 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "CORE/Lock.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CModHandler.h"
 #include "support/FXTestEffects.h"
 
 namespace {
@@ -50,6 +54,50 @@ TEST(CFXManagerThread, RemovalWaitsForTheProcessingLock)
         EXPECT_EQ(fx.getEffect(2, 4), nullptr);
     }
     Core::Threads::destroy_lock(lock);
+}
+
+// The audio thread runs the buses and the matrix while the editor swaps clippers in and out of
+// a slot: the removal of an effect and its targets waits for the processing lock.
+TEST(CFXManagerThread, EffectsAndTheirTargetsLeaveBetweenPasses)
+{
+    CQuorvel core(nullptr);
+    CFXManager& fx = *core.getDispatcher()->getFXManager();
+    CModHandler& matrix = *core.getDispatcher()->getModHandler();
+    Core::Threads::Lock* lock = core.getProcessingLock();
+    std::vector<std::vector<float>> storage(CFXManager::kNumChannels, std::vector<float>(64, 0.0f));
+    float* channels[CFXManager::kNumChannels];
+    for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
+        channels[c] = storage[size_t(c)].data();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> passes{0};
+    std::thread audio([&] {
+        while (!stop) {
+            Core::Threads::ScopedLock guard(lock);
+            float** input = fx.getBusInputBuffer(0);
+            for (int32_t i = 0; i < 64; ++i)
+                input[0][i] = input[1][i] = 0.9f;
+            matrix.processBlock(64);
+            fx.processBuses(channels, 64);
+            ++passes;
+        }
+    });
+    for (int32_t round = 0; round < 20; ++round) {
+        CInsertFX* clipper = fx.createEffect(32);
+        ASSERT_NE(clipper, nullptr);
+        {
+            Core::Threads::ScopedLock guard(lock);  // the slot is filled while no pass runs
+            fxtest::placeEffect(fx, 0, 3, clipper, 32);
+            fx.registerSlotTargets(0, 3, clipper);
+        }
+        while (passes < 2 * (round + 1))
+            std::this_thread::yield();
+        fx.removeEffect(0, 3);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(fx.getEffect(0, 3), nullptr);
+    EXPECT_EQ(matrix.findTargetByName("I_FX_BUS0_SLOT3_ClipMix"), nullptr);
 }
 
 }  // namespace

@@ -154,16 +154,10 @@ void VFX_Flanger::process(float** pair, int32_t frames)
 
 void VFX_Flanger::getParameterName(int32_t index, char* text)
 {
-    if (!text)
-        return;
-    if (index == -1)
-        std::strcpy(text, "Flanger");
-    else if (index >= 0 && index < kNumParameters)
-        std::strcpy(text, kNames[index]);
+    vintage::copyParameterName(text, index, "Flanger", kNames, kNumParameters);
 }
 
 void VFX_Flanger::getParameterDisplay(int32_t index, char* text)
 {
-    if (text && index >= 0 && index < kNumParameters)
-        std::snprintf(text, 32, "%.3f", double(params[index]));
+    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

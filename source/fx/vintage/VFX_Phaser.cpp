@@ -232,16 +232,10 @@ void VFX_Phaser::process(float** pair, int32_t frames)
 
 void VFX_Phaser::getParameterName(int32_t index, char* text)
 {
-    if (!text)
-        return;
-    if (index == -1)
-        std::strcpy(text, "Phaser");
-    else if (index >= 0 && index < kNumParameters)
-        std::strcpy(text, kNames[index]);
+    vintage::copyParameterName(text, index, "Phaser", kNames, kNumParameters);
 }
 
 void VFX_Phaser::getParameterDisplay(int32_t index, char* text)
 {
-    if (text && index >= 0 && index < kNumParameters)
-        std::snprintf(text, 32, "%.3f", double(params[index]));
+    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

@@ -215,16 +215,10 @@ void VFX_RolandChorus::process(float** pair, int32_t frames)
 
 void VFX_RolandChorus::getParameterName(int32_t index, char* text)
 {
-    if (!text)
-        return;
-    if (index == -1)
-        std::strcpy(text, "Roland Chorus");
-    else if (index >= 0 && index < kNumParameters)
-        std::strcpy(text, kNames[index]);
+    vintage::copyParameterName(text, index, "Roland Chorus", kNames, kNumParameters);
 }
 
 void VFX_RolandChorus::getParameterDisplay(int32_t index, char* text)
 {
-    if (text && index >= 0 && index < kNumParameters)
-        std::snprintf(text, 32, "%.3f", double(params[index]));
+    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

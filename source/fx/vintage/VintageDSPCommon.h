@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 // Conventions the vintage DSP classes share.
 namespace vintage {
@@ -100,5 +103,23 @@ struct Balance {
             l += inR * (left.current - kCentreGain);
     }
 };
+
+// The DSP's own short name of a parameter, or of the effect for index -1.
+inline void copyParameterName(char* text, int32_t index, const char* effect, const char* const* names, int32_t count)
+{
+    if (!text)
+        return;
+    if (index == -1)
+        std::strcpy(text, effect);
+    else if (index >= 0 && index < count)
+        std::strcpy(text, names[index]);
+}
+
+// The DSP's own display of a stored normalised value.
+inline void formatStoredValue(char* text, int32_t index, const float* params, int32_t count)
+{
+    if (text && index >= 0 && index < count)
+        std::snprintf(text, 32, "%.3f", double(params[index]));
+}
 
 }  // namespace vintage

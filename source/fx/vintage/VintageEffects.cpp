@@ -12,11 +12,15 @@ namespace {
 constexpr int32_t kChorusMix = 15;
 constexpr int32_t kFlangerMix = 9;
 constexpr int32_t kPhaserMix = 10;
+constexpr int32_t kEnsembleArpMix = 9;
+constexpr int32_t kEnsemble330Mix = 7;
+constexpr int32_t kRotaryMix = 11;
 
 constexpr int32_t kFlangerFeedbackPhase = 3;
 constexpr int32_t kFlangerRate = 5;
 constexpr int32_t kPhaserStages = 0;
 constexpr int32_t kPhaserRate = 6;
+constexpr int32_t kRotarySpeed = 0;
 
 // A missing property is skipped.
 void setDisplay(CInsertFX* effect, int32_t id, Ostra::ParameterProperty::ValueToTextEx display)
@@ -52,6 +56,17 @@ float parsePhaserStages(const char* text)
     return std::min(v, 2.0f);
 }
 
+// Below 1 the slow side, above 1 the fast side, each as its distance from the stop point.
+void formatRotarySpeed(Ostra::ParameterProperty*, float value, char* out, bool, void*)
+{
+    if (value < 1.0f)
+        std::snprintf(out, Ostra::kParameterTextCapacity, "S%.2f%%", (1.0 - double(value)) * 100.0);
+    else if (value > 1.0f)
+        std::snprintf(out, Ostra::kParameterTextCapacity, "F%.2f%%", (double(value) - 1.0) * 100.0);
+    else
+        std::snprintf(out, Ostra::kParameterTextCapacity, "STOP");
+}
+
 CYVChorusFX* createVintageChorus()
 {
     return new CYVChorusFX(vintageChorusTable(), "VINTAGE CHORUS", kChorusMix, true);
@@ -72,5 +87,22 @@ CYVPhaserFX* createVintagePhaser()
     if (Ostra::ParameterProperty* stages = effect->getProperty(kPhaserStages))
         stages->textToValue = parsePhaserStages;
     setDisplay(effect, kPhaserRate, formatHertzThreeDecimals);
+    return effect;
+}
+
+CYVEnsembleArpFX* createVintageEnsembleArp()
+{
+    return new CYVEnsembleArpFX(vintageEnsembleArpTable(), "ENSEMBLE ARP", kEnsembleArpMix, false);
+}
+
+CYVEnsemble330FX* createVintageEnsemble330()
+{
+    return new CYVEnsemble330FX(vintageEnsemble330Table(), "ENSEMBLE 330", kEnsemble330Mix, false);
+}
+
+CYVRotaryFX* createVintageRotary()
+{
+    auto* effect = new CYVRotaryFX(vintageRotaryTable(), "ROTARY SIM", kRotaryMix, false);
+    setDisplay(effect, kRotarySpeed, formatRotarySpeed);
     return effect;
 }

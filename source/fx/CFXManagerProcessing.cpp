@@ -1,0 +1,342 @@
+// The effect host's audio-thread side: the buffers the voices fill, the bus passes, the notes
+// and side-chain triggers that reach the effects.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "CORE/VectorOps.h"
+#include "framework/MidiRecord.h"
+#include "source/engine/dsp/GainRamp.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
+
+namespace {
+
+constexpr double kEngineRate = 44100.0;
+// A frame is silent when both channels lie within this, inclusive.
+constexpr float kSilenceThreshold = 1e-10f;
+// Silent frames are counted no further: the count is only ever compared with a limit of about
+// a second, and hours of silence must not wrap it.
+constexpr int32_t kSilentCountCeiling = 1 << 30;
+
+void addInto(float* destination, const float* source, int32_t frames)
+{
+    Core::vec_add(source, destination, destination, frames);
+}
+
+void addSilence(int32_t& counter, int32_t frames)
+{
+    counter = counter < kSilentCountCeiling - frames ? counter + frames : kSilentCountCeiling;
+}
+
+// Counts the leading silent frames into the counter; the first sounding frame resets it to 0
+// and ends the walk.
+void countSilence(int32_t& counter, const float* left, const float* right, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i) {
+        // Written so that a NaN counts as sounding.
+        if (!(std::fabs(left[i]) <= kSilenceThreshold && std::fabs(right[i]) <= kSilenceThreshold)) {
+            counter = 0;
+            return;
+        }
+        if (counter < kSilentCountCeiling)
+            ++counter;
+    }
+}
+
+void zeroPair(float* const* pair, int32_t frames)
+{
+    Core::vec_zero(pair[0], frames);
+    Core::vec_zero(pair[1], frames);
+}
+
+// The slot's gain on the source into the destination (which may be the source): a constant
+// factor while the gain holds, else a linear ramp from where the last block ended.
+void applySlotGain(FXSlotRecord& slot, float target, float* const* source, float* const* destination, int32_t frames)
+{
+    const bool inPlace = source[0] == destination[0];
+    if (target == slot.currentGain) {
+        if (target == 1.0f) {
+            if (!inPlace) {
+                Core::vec_copy(source[0], destination[0], frames);
+                Core::vec_copy(source[1], destination[1], frames);
+            }
+            return;
+        }
+        Core::vec_mul_const(source[0], target, destination[0], frames);
+        Core::vec_mul_const(source[1], target, destination[1], frames);
+        return;
+    }
+    if (!inPlace) {
+        Core::vec_copy(source[0], destination[0], frames);
+        Core::vec_copy(source[1], destination[1], frames);
+    }
+    ApplyGainRampStereo(destination[0], destination[1], slot.currentGain, target, frames);
+    slot.currentGain = target;
+}
+
+}  // namespace
+
+// ---- Buffers the per-voice render fills ---------------------------------------------------------
+
+float** CFXManager::getRouteBuffer(int32_t route)
+{
+    return route >= 0 && route < kNumRoutes ? routes_[route].pair : nullptr;
+}
+
+void CFXManager::markRouteUsed(int32_t route)
+{
+    if (route >= 0 && route < kNumRoutes)
+        routes_[route].used = true;
+}
+
+bool CFXManager::destinationOf(int32_t route, float** channels, int32_t offset, float** pair)
+{
+    if (route == kMainOutput) {
+        pair[0] = channels[0];
+        pair[1] = channels[1];
+        return true;
+    }
+    if (isBus(route)) {
+        buses_[route].inputUsed = true;
+        pair[0] = buses_[route].inputLeft + offset;
+        pair[1] = buses_[route].inputRight + offset;
+        return true;
+    }
+    if (isAuxTarget(route)) {
+        const int32_t outputPair = route / 10;
+        pair[0] = channels[2 * outputPair];
+        pair[1] = channels[2 * outputPair + 1];
+        return true;
+    }
+    return false;
+}
+
+// ---- Notes and side chains ----------------------------------------------------------------------
+
+void CFXManager::sendMidiEvent(const Ostra::MidiRecord* record)
+{
+    if (!record)
+        return;
+    for (int32_t b = 0; b < kNumBuses; ++b)
+        for (FXSlotRecord& slot : buses_[b].slots)
+            if (CInsertFX* effect = slot.effect) {
+                effect->setNoteSourceMask(noteSourceMask_);
+                effect->onMidiEvent(record);
+            }
+}
+
+void CFXManager::sendValueToSideChains(int32_t frameOffset)
+{
+    for (CInsertFX* effect : sideChainUsers_)
+        effect->sideChainSetValue(frameOffset);
+}
+
+void CFXManager::triggerSideChains()
+{
+    for (int32_t b = 0; b < kNumBuses; ++b) {
+        if (!buses_[b].active)
+            continue;
+        for (FXSlotRecord& slot : buses_[b].slots)
+            if (slot.effect)
+                slot.effect->sideChainTrigger();
+    }
+}
+
+// ---- Bus processing -----------------------------------------------------------------------------
+
+float CFXManager::slotTargetGain(const FXBusRecord& bus, int32_t slot)
+{
+    const float g = bus.slots[slot].gain;
+    const float a = bus.modAmount[slot];
+    const float modulated = a > 0.0f ? g + (1.0f - g) * a : g + a * g;
+    const float normalised = std::clamp(modulated + bus.modOffset[slot], 0.0f, 1.0f);
+    return std::pow(10.0f, (24.0f * normalised - 12.0f) / 20.0f);
+}
+
+void CFXManager::processBuses(float** channels, int32_t frames)
+{
+    if (frames > blockSize_ || !buses_[0].inputLeft || !channels)
+        return;
+    float* local[kNumChannels];
+    std::memcpy(local, channels, sizeof(local));
+
+    for (int32_t b = 0; b < kSendRack && frames > 0; ++b) {
+        FXBusRecord& bus = buses_[b];
+        if (!bus.active || bus.inputDelay.wrapLimit == 0)
+            continue;
+        bus.inputDelay.process(bus.inputLeft, bus.inputRight, frames);
+        bus.inputUsed = true;
+    }
+
+    // Route pairs fed in this sub-block go out in every inner block, not only the first.
+    bool routeFed[kNumRoutes];
+    for (int32_t r = 0; r < kNumRoutes; ++r)
+        routeFed[r] = routes_[r].used;
+
+    const double samplesPerBeat = tempo_ > 0.0f ? 60.0 / double(tempo_) * kEngineRate : 0.0;
+    bool ran[kNumBuses] = {};
+    for (int32_t offset = 0, remaining = frames; remaining > 0;) {
+        const int32_t d = retriggerCountdown_ > 0 ? std::min(retriggerCountdown_, remaining) : remaining;
+        if (retriggerCountdown_ == 0) {
+            retriggerCountdown_ = -1;
+            triggerSideChains();
+        }
+        FXTransport transport;
+        transport.samplePosition = samplesPerBeat * songPosition_;
+        transport.beatPosition = songPosition_;
+        transport.tempo = tempo_;
+        transport.playing = playing_ ? 1 : 0;
+        transport.blockOffset = offset;
+
+        for (int32_t b : order_) {
+            FXBusRecord& bus = buses_[b];
+            if (!bus.active && b != 5)
+                continue;
+            ran[b] = true;
+            if (b == kSendRack)
+                runSendRack(local, offset, d, &transport);
+            else
+                runBus(bus, local, offset, d, &transport);
+        }
+        for (int32_t r = 0; r < kNumRoutes; ++r)
+            if (routeFed[r])
+                mixRoute(r, local, d, offset);
+
+        retriggerCountdown_ = std::max(retriggerCountdown_ - d, kRetriggerFloor);
+        remaining -= d;
+        for (float*& channel : local)
+            channel += d;
+        if (samplesPerBeat > 0.0)
+            runningBeatPosition_ += double(d) / samplesPerBeat;
+        offset += d;
+    }
+
+    // Every buffer a pass ran over is zero again: nothing is fed until the next render.
+    for (int32_t b = 0; b < kNumBuses; ++b) {
+        buses_[b].directUsed = false;
+        if (ran[b])
+            buses_[b].inputUsed = false;
+    }
+    if (ran[kSendRack])
+        sendsUsed_ = false;
+}
+
+void CFXManager::runSendRack(float** channels, int32_t offset, int32_t frames, FXTransport* transport)
+{
+    FXBusRecord& rack = buses_[kSendRack];
+    float* input[2] = {rack.inputLeft + offset, rack.inputRight + offset};
+    float* work[2] = {rack.workLeft + offset, rack.workRight + offset};
+    bool processedAny = false;
+    for (int32_t k = 0; k < kNumSends; ++k) {
+        float* send[2] = {sendInputs_[k][0] + offset, sendInputs_[k][1] + offset};
+        FXSlotRecord& slot = rack.slots[k];
+        if (CInsertFX* effect = slot.effect) {
+            // One counter for all eight sends: each walk goes on from where the last one ended.
+            if (sendsUsed_)
+                countSilence(rack.silentSamples, send[0], send[1], frames);
+            else
+                addSilence(rack.silentSamples, frames);
+            const bool sounding = rack.silentSamples < rack.silenceLimit;
+            const float target = slotTargetGain(rack, k);
+            if ((effect->isTailActive() || sounding) && !slot.bypass && !rack.bypass) {
+                processedAny = true;
+                zeroPair(work, frames);
+                effect->setPlayState(runState_, runningBeatPosition_);
+                effect->process(send, work, transport, frames);
+                applySlotGain(slot, target, work, work, frames);
+                if (soloMask_ == 0 || soloMask_ == (1 << k)) {
+                    addInto(input[0], work[0], frames);
+                    addInto(input[1], work[1], frames);
+                    rack.inputUsed = true;
+                }
+            }
+        }
+        if (sendsUsed_)
+            zeroPair(send, frames);
+    }
+    if (rack.alignment > 0 && rack.alignDelay.wrapLimit != 0) {
+        rack.alignDelay.process(input[0], input[1], frames);
+        rack.inputUsed = true;
+    }
+    float* destination[2] = {};
+    const bool routed = soloMask_ != 0 ? destinationOf(kMainOutput, channels, offset, destination)
+                                       : destinationOf(rack.route, channels, offset, destination);
+    if (rack.inputUsed) {
+        if (routed) {
+            addInto(destination[0], input[0], frames);
+            addInto(destination[1], input[1], frames);
+        }
+        zeroPair(input, frames);
+    }
+    rack.processed = processedAny;
+}
+
+void CFXManager::runBus(FXBusRecord& bus, float** channels, int32_t offset, int32_t frames, FXTransport* transport)
+{
+    float* input[2] = {bus.inputLeft + offset, bus.inputRight + offset};
+    float* work[2] = {bus.workLeft + offset, bus.workRight + offset};
+    // An input nobody fed still holds the zeros of the last pass.
+    if (bus.inputUsed)
+        countSilence(bus.silentSamples, input[0], input[1], frames);
+    else
+        addSilence(bus.silentSamples, frames);
+    const bool sounding = bus.silentSamples < bus.silenceLimit;
+
+    bool processedAny = false;
+    for (FXSlotRecord& slot : bus.slots) {
+        CInsertFX* effect = slot.effect;
+        if (!effect)
+            continue;
+        const float target = slotTargetGain(bus, int32_t(&slot - bus.slots));
+        if (!(effect->isTailActive() || sounding) || slot.bypass || bus.bypass)
+            continue;
+        processedAny = true;
+        zeroPair(work, frames);
+        effect->setPlayState(runState_, runningBeatPosition_);
+        effect->process(input, work, transport, frames);
+        applySlotGain(slot, target, work, input, frames);
+        bus.inputUsed = true;
+    }
+    if (bus.alignment > 0 && bus.alignDelay.wrapLimit != 0) {
+        bus.alignDelay.process(input[0], input[1], frames);
+        bus.inputUsed = true;
+    }
+
+    float* destination[2] = {};
+    const bool routed = destinationOf(bus.route, channels, offset, destination) && soloMask_ == 0;
+    if (bus.inputUsed && routed) {
+        addInto(destination[0], input[0], frames);
+        addInto(destination[1], input[1], frames);
+    }
+    if (bus.directUsed) {
+        float* direct[2] = {bus.directLeft + offset, bus.directRight + offset};
+        if (bus.directDelay.wrapLimit != 0)
+            bus.directDelay.process(direct[0], direct[1], frames);
+        if (routed) {
+            addInto(destination[0], direct[0], frames);
+            addInto(destination[1], direct[1], frames);
+        }
+        zeroPair(direct, frames);
+    }
+    bus.processed = processedAny;
+    if (bus.inputUsed)
+        zeroPair(input, frames);
+}
+
+void CFXManager::mixRoute(int32_t route, float** channels, int32_t frames, int32_t offset)
+{
+    if (route < 0 || route >= kNumRoutes || !routes_[route].left || frames <= 0)
+        return;
+    FXRouteRecord& record = routes_[route];
+    float* pair[2] = {record.left + offset, record.right + offset};
+    if (record.latency != 0 && record.delay.wrapLimit != 0)
+        record.delay.process(pair[0], pair[1], frames);
+    if (soloMask_ == 0) {
+        addInto(channels[10 + 2 * route], pair[0], frames);
+        addInto(channels[11 + 2 * route], pair[1], frames);
+    }
+    zeroPair(pair, frames);
+    record.used = false;
+}
