@@ -94,19 +94,6 @@ CBasicModule* moduleAt(std::unique_ptr<Module>* modules, int32_t count, int32_t 
 
 }  // namespace
 
-namespace {
-
-template <typename Table>
-void fillInitialValues(float* values, const Table* table, int32_t count)
-{
-    if (!values || !table)
-        return;
-    for (int32_t k = 0; k < count; ++k)
-        values[k] = table[k].toNormalized(table[k].initialValue);
-}
-
-}  // namespace
-
 CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     : CModuleListener(nullptr),
       core_(core),
@@ -277,7 +264,6 @@ void CModuleDispatcher::buildOscillators()
     for (int32_t i = 0; i < kNumOscillators; ++i) {
         GeneratorSlot& slot = slots_[i];
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
-        fillInitialValues(slot.parameters, OscillatorParameterTable, kNumOscillatorParameters);
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
         oscillators_[i]->setServices(core_);

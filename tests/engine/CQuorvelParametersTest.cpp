@@ -370,7 +370,8 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
     CModHandler* matrix = dispatcher().getModHandler();
     mod_target_t* target = matrix->findTargetByName("Macro1");
     ASSERT_NE(target, nullptr);
-    EXPECT_STREQ(target->displayName, "Macro 1");
+    // The init preset names the macros, and a named macro shows its name after the number.
+    EXPECT_STREQ(target->displayName, "Macro 1: Macro 1");
     EXPECT_EQ(target->moduleKind, 14);
     EXPECT_EQ(target->moduleIndex, 0);
     EXPECT_EQ(target->parameterId, 1);
@@ -380,7 +381,7 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
 
     mod_source_t* source = matrix->findSourceByName("MMX_Macro 0");
     ASSERT_NE(source, nullptr);
-    EXPECT_STREQ(source->displayName, "Makro 1");
+    EXPECT_STREQ(source->displayName, "Macro 1: Macro 1");
     EXPECT_EQ(source->moduleKind, 14);
     EXPECT_EQ(source->parameterId, 1);
     ASSERT_NE(matrix->findSourceByName("MMX_Macro 4"), nullptr);
