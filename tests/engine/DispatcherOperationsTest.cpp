@@ -242,6 +242,7 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         },
         &applied);
     calls().clear();
+    dispatcher().getMidiSources()->getCallLog().clear();
     dispatcher().applyPresetState();
     dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 
