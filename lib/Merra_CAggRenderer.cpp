@@ -406,6 +406,20 @@ void CAggRenderer::closePolygon()
     impl_->path.close_polygon();
 }
 
+size_t CAggRenderer::pathVertexCount() const
+{
+    return impl_->path.total_vertices();
+}
+
+bool CAggRenderer::pathVertex(size_t index, double& x, double& y, bool& isMove) const
+{
+    if (index >= impl_->path.total_vertices())
+        return false;
+    const unsigned command = impl_->path.vertex(unsigned(index), &x, &y);
+    isMove = agg::is_move_to(command);
+    return true;
+}
+
 namespace {
 
 template <class VertexSource>

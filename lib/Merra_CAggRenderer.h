@@ -100,6 +100,9 @@ public:
     void lineTo(double x, double y);
     void closePolygon();
     void drawPath(DrawPathFlag flag);
+    // The current path's vertices (a close adds one without coordinates); false past the end.
+    size_t pathVertexCount() const;
+    bool pathVertex(size_t index, double& x, double& y, bool& isMove) const;
 
     // Shapes, drawn at once with the fill and outline that are on.
     void line(double x1, double y1, double x2, double y2);
