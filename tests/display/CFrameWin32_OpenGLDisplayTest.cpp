@@ -1,12 +1,15 @@
 // The OpenGL frame window end to end on a real display: the VST2 wrapper in-process opens an
 // editor whose frame holds coloured containers, a PNG bitmap drawn 1:1 and stretched, and text;
 // the window's pixels equal the same frame drawn through an OpenGL draw context into a CPU
-// canvas at the same zoom. A forced GLEW failure is shown and nothing is painted.
+// canvas at the same zoom. A forced GLEW failure is shown and nothing is painted. The test host
+// writes the built module's editor as a PNG.
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,10 @@
 #include "platform/gui/vector/NanoVG.h"
 #include "platform/os/OsMessageBox.h"
 #include "platform/os/OsWindow.h"
+#include "source/engine/CQuorvel.h"
 #include "support/PngEncoder.h"
+#include "support/RunProgram.h"
+#include "support/TestSupport.h"
 
 #include <X11/Xlib.h>
 
@@ -318,4 +324,23 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
     dispatch(effClose);
     Ostra::installPluginInstanceFactory(nullptr);
     os::installMessageBoxResponder(nullptr);
+}
+
+TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
+{
+    displaytest::HostDisplay host;
+    QV_REQUIRE_DISPLAY(host);
+    const char* buildDir = std::getenv("QUORVEL_TEST_BUILD_DIR");
+    ASSERT_NE(buildDir, nullptr);
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("screenshot");
+    const std::string path = (folder / "editor.png").string();
+    const testsupport::ProgramRun run =
+        testsupport::runProgram({std::string(buildDir) + "/quorvel-host", "--editor-screenshot", path});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("Wrote the editor's picture to"), std::string::npos) << run.output;
+    testsupport::RgbaImage image;
+    ASSERT_TRUE(testsupport::readPng(path, image));
+    EXPECT_EQ(image.width, CQuorvel::kEditorWidth);
+    EXPECT_EQ(image.height, CQuorvel::kEditorHeight);
+    std::filesystem::remove_all(folder);
 }
