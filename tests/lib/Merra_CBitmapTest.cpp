@@ -264,3 +264,19 @@ TEST(CBitmapSoftware, ScaledDrawsStretchAndRestoreTheImageSettings)
     EXPECT_EQ(pixel(target, 4, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
     EXPECT_EQ(pixel(target, 8, 4)[3], 0) << "the destination ends at 8";
 }
+
+TEST(CBitmapSoftware, CopyingIntoAContextOverwritesExactlyTheRectangle)
+{
+    CBitmap image, target;
+    fill(image, 4, 4, CColor(0, 0, 255, 128));
+    target.setSize(10, 10);
+    target.ctx.setFillColor(CColor(255, 0, 0, 255));
+    target.ctx.drawRect(CRect(0, 0, 10, 10), Merra::kDrawFilled);
+    image.drawToAggContext(&target.ctx, CRect(2, 2, 5, 5), CPoint(1, 1));
+    // Copied, not blended; three columns and three rows, none beside them.
+    EXPECT_EQ(pixel(target, 2, 2), (std::vector<uint8_t>{0, 0, 255, 128}));
+    EXPECT_EQ(pixel(target, 4, 4), (std::vector<uint8_t>{0, 0, 255, 128}));
+    EXPECT_EQ(pixel(target, 5, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(target, 3, 5), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(target, 1, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+}

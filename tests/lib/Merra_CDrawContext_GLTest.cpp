@@ -276,7 +276,6 @@ TEST_F(GlContextTest, TheDestructorSaysItIsReleased)
 
 TEST(CDrawContext_GL, BindingWithoutANanovgContextStopsTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             CDrawContext_GL context(nullptr, nullptr, nullptr);
