@@ -26,6 +26,8 @@ HostDisplay::~HostDisplay()
 {
     if (!display_)
         return;
+    // Editors opened on this display paint with OpenGL: its driver must outlive the test.
+    keepGlDriversLoaded();
     for (Window window : windows_)
         XDestroyWindow(display_, window);
     XCloseDisplay(display_);
