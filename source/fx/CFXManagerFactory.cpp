@@ -7,7 +7,9 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -51,8 +53,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
     switch (id) {
     case 11:
         return new CFXBitcrusher();
+    case 12:
+        return new CFXDistortion();
     case 13:
         return new CFXFuzzbox();
+    case 14:
+        return new CFXMBDistortion();
     case 21:
         return new CFXWaveshaper();
     case 22:
