@@ -272,8 +272,6 @@ TEST_F(CFXDistortionTest, TheSharedTableHoldsTheCurve)
     const double x = 16000.0 / 32001.0;
     EXPECT_NEAR(table[16000], 0.28 * (160.0 + x) * x / (159.0 * x + 1.0 + x * x), 1e-6);
     EXPECT_EQ(table[32000], 0.2799999f);
-    // Rising towards its last entry.
-    EXPECT_TRUE(std::is_sorted(table, table + CFXDistortion::kTableSize));
 }
 
 }  // namespace

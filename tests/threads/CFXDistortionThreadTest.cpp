@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "source/fx/effects/CFXDistortion.h"
+#include "source/presets/CConfigStore.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 // Two effects made on two threads at once share one table, built once and complete.
 TEST(CFXDistortionThread, ConcurrentConstructionBuildsTheTableOnce)
 {
+    // The content location is registered up front: its first lookup registers it, and two
+    // threads must not do that at once.
+    const std::filesystem::path content = testsupport::makeTemporaryFolder("qv-fx-content");
+    CConfigStore::registerSetting("ContentLocation", content.string().c_str(), "", 0, nullptr);
     constexpr int kThreads = 2;
     std::atomic<int> waiting{kThreads};
     const float* seen[kThreads] = {};
@@ -36,6 +43,7 @@ TEST(CFXDistortionThread, ConcurrentConstructionBuildsTheTableOnce)
     }
     EXPECT_EQ(table[0], 0.0f);
     EXPECT_EQ(table[32000], 0.2799999f);
+    std::filesystem::remove_all(content);
 }
 
 }  // namespace
