@@ -10,6 +10,7 @@
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -59,6 +60,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXFuzzbox();
     case 14:
         return new CFXMBDistortion();
+    case 18:
+        return new CFXMiniChain();
     case 21:
         return new CFXWaveshaper();
     case 22:
