@@ -241,6 +241,7 @@ void COscillator::prepareVoices()
     voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
     if (!voiceMemory)
         throw std::bad_alloc();
+    manipulator.prepareRows();
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
