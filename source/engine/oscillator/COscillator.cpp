@@ -60,7 +60,7 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     Core::Threads::create_lock(lock);
     for (uint64_t& stamp : voiceRenderedAt)
         stamp = ~uint64_t(0);
-    std::memset(static_cast<void*>(voices), 0, sizeof(voices));
+    Core::zero_sparse(static_cast<void*>(voices), sizeof(voices));
     std::memset(static_cast<void*>(paramMods), 0, sizeof(paramMods));
     for (int32_t parameter = 0; parameter < kNumParameters; ++parameter) {
         paramMods[parameter].dispatcher = dispatcher;
