@@ -42,35 +42,91 @@ function(qv_pack_archive archive output staging)
     VERBATIM)
 endfunction()
 
-set(archive_files "")
-set(assembly "// Generated: the built-in resource archives, embedded as read-only data.\n")
-foreach(archive ${QV_ARCHIVES})
-  set(packed ${QV_ARCHIVE_DIR}/${archive}.res)
-  qv_pack_archive(${archive} ${packed} ${archive})
-  list(APPEND archive_files ${packed})
-  string(APPEND assembly
+# The assembler source that embeds each archive's packed file under its symbols.
+function(qv_archive_assembly out_text)
+  set(text "// Generated: the built-in resource archives, embedded as read-only data.\n")
+  foreach(archive ${QV_ARCHIVES})
+    string(APPEND text
     "    .section .rodata.qv_archive_${archive},\"a\",@progbits\n"
     "    .balign 16\n"
     "    .globl qv_archive_${archive}\n"
     "    .hidden qv_archive_${archive}\n"
     "qv_archive_${archive}:\n"
-    "    .incbin \"${packed}\"\n"
+    "    .incbin \"${QV_ARCHIVE_FILE_${archive}}\"\n"
     "    .globl qv_archive_${archive}_end\n"
     "    .hidden qv_archive_${archive}_end\n"
     "qv_archive_${archive}_end:\n"
     "    .byte 0\n")
-endforeach()
-string(APPEND assembly "    .section .note.GNU-stack,\"\",@progbits\n")
+  endforeach()
+  string(APPEND text "    .section .note.GNU-stack,\"\",@progbits\n")
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
 
-set(assembly_file ${QV_ARCHIVE_DIR}/BuiltinArchives.S)
 # Rewritten only when it changes, so a new configure run does not rebuild the object.
-set(previous_assembly "")
-if(EXISTS ${assembly_file})
-  file(READ ${assembly_file} previous_assembly)
-endif()
-if(NOT previous_assembly STREQUAL assembly)
-  file(WRITE ${assembly_file} "${assembly}")
-endif()
+function(qv_write_if_changed file text)
+  set(previous "")
+  if(EXISTS ${file})
+    file(READ ${file} previous)
+  endif()
+  if(NOT previous STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
+# Generated entries of the main archive come from tools that run an instance, which itself
+# reads the main archive: a first pass packs it with those entries empty, the tools run
+# against that, and the final pass packs what they wrote.
+set(QV_GENERATED_DIR ${QV_ARCHIVE_DIR}/generated)
+set(boot_main ${QV_ARCHIVE_DIR}/main-boot.res)
+qv_pack_archive(main ${boot_main} main-boot)
+
+set(archive_files "")
+foreach(archive ${QV_ARCHIVES})
+  set(QV_ARCHIVE_FILE_${archive} ${QV_ARCHIVE_DIR}/${archive}.res)
+  if(NOT archive STREQUAL "main")
+    qv_pack_archive(${archive} ${QV_ARCHIVE_FILE_${archive}} ${archive})
+  endif()
+  list(APPEND archive_files ${QV_ARCHIVE_FILE_${archive}})
+endforeach()
+
+set(QV_ARCHIVE_FILE_main ${boot_main})
+qv_archive_assembly(boot_assembly)
+set(boot_assembly_file ${QV_ARCHIVE_DIR}/BuiltinArchivesBoot.S)
+qv_write_if_changed(${boot_assembly_file} "${boot_assembly}")
+set(boot_files ${archive_files})
+list(REMOVE_ITEM boot_files ${QV_ARCHIVE_DIR}/main.res)
+list(APPEND boot_files ${boot_main})
+set_source_files_properties(${boot_assembly_file} PROPERTIES OBJECT_DEPENDS "${boot_files}")
+add_library(qv_boot_archives OBJECT ${boot_assembly_file})
+
+add_executable(quorvel-initpreset ${QV_SOURCE_ROOT}/tools/quorvel-initpreset/main.cpp
+  $<TARGET_OBJECTS:qv_boot_archives>)
+target_link_libraries(quorvel-initpreset PRIVATE qv_base)
+qv_apply_warnings(quorvel-initpreset)
+set_target_properties(quorvel-initpreset PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(init_preset ${QV_GENERATED_DIR}/init-preset.qrvl)
+set(init_root ${QV_ARCHIVE_DIR}/staging/init-preset-root)
+add_custom_command(OUTPUT ${init_preset}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${init_root}
+  COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${init_root} QUORVEL_REGISTRY_ROOT=${init_root}/registry
+    ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-initpreset> --output ${init_preset}
+  DEPENDS quorvel-initpreset
+  COMMENT "Writing the init preset"
+  VERBATIM)
+
+set(QV_ARCHIVE_FILE_main ${QV_ARCHIVE_DIR}/main.res)
+set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
+add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
+  COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
+    --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
+  DEPENDS quorvel-pack ${authored_resources} ${init_preset}
+  COMMENT "Packing the main resource archive"
+  VERBATIM)
+
+qv_archive_assembly(assembly)
+set(assembly_file ${QV_ARCHIVE_DIR}/BuiltinArchives.S)
+qv_write_if_changed(${assembly_file} "${assembly}")
 set_source_files_properties(${assembly_file} PROPERTIES OBJECT_DEPENDS "${archive_files}")
 add_library(qv_builtin_archives OBJECT ${assembly_file})
 set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES qv_builtin_archives)

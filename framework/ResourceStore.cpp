@@ -67,6 +67,13 @@ void openArchive(const void* bytes, int64_t size)
     resources.archives.emplace(entry.thread, std::move(entry));
 }
 
+bool isArchiveOpen()
+{
+    Store& resources = store();
+    Core::Threads::ScopedLock guard(&resources.lock);
+    return current(resources) != nullptr;
+}
+
 void closeArchive()
 {
     Store& resources = store();

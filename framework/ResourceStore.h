@@ -17,6 +17,8 @@ struct ResourceHolder {
 // Opens the archive (a "RESOURCE2" archive, or else the older chunk container) for the calling
 // thread; the bytes must stay valid until the close. A thread that has one open keeps it.
 void openArchive(const void* bytes, int64_t size);
+// True when the calling thread has an archive open.
+bool isArchiveOpen();
 // Closes the calling thread's archive, freeing whatever it handed out; nothing when none.
 void closeArchive();
 

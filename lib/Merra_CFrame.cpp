@@ -227,8 +227,11 @@ void CFrame::getPosition(double& x, double& y)
 
 bool CFrame::setSize(double width, double height)
 {
-    const CRect wanted(viewSize_.left, viewSize_.top, viewSize_.left + width, viewSize_.top + height);
-    const bool result = platformFrame_ && platformFrame_->setSize(wanted);
+    CRect wanted(viewSize_.left, viewSize_.top, viewSize_.left + width, viewSize_.top + height);
+    // The window and the host take window pixels: the GUI size times the zoom.
+    CRect pixels;
+    toPlatformRect(pixels, wanted);
+    const bool result = platformFrame_ && platformFrame_->setSize(pixels);
     const CRect unchanged = viewSize_;
     CViewContainer::setViewSize(unchanged, true);
     return result;

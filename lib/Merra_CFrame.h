@@ -69,8 +69,8 @@ public:
     virtual uint32_t getTicks();
     // The window's top-left corner; (0, 0) without a window.
     virtual void getPosition(double& x, double& y);
-    // Sizes the window to width x height from the frame's origin; the view rectangle keeps
-    // its size but is invalidated.
+    // Sizes the window to width x height (GUI units, zoomed for the window) from the frame's
+    // origin; the view rectangle keeps its size but is invalidated.
     virtual bool setSize(double width, double height);
     virtual bool getSize(CRect& rect) { return getPlatformSize(rect); }
     // In window pixels; false without a window.

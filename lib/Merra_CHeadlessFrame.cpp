@@ -1,32 +1,14 @@
 #include "lib/Merra_CHeadlessFrame.h"
 
-#include <atomic>
-
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
 
 namespace Merra {
 
-namespace {
-
-IFrame* createHeadless(CFrame* frame, const CRect& rect, void* parentWindow)
+IFrame* createHeadlessFrame(CFrame* frame, const CRect& rect, void* parentWindow)
 {
     return new CHeadlessFrame(frame, rect, parentWindow);
-}
-
-std::atomic<PlatformFrameFactory> platformFactory{&createHeadless};
-
-}  // namespace
-
-IFrame* createPlatformFrame(CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return platformFactory.load()(frame, rect, parentWindow);
-}
-
-void installPlatformFrameFactory(PlatformFrameFactory factory)
-{
-    platformFactory.store(factory ? factory : &createHeadless);
 }
 
 CHeadlessFrame::CHeadlessFrame(CFrame* frame, const CRect& rect, void* parentWindow)

@@ -58,4 +58,7 @@ private:
     std::vector<int32_t> cursors_;
 };
 
+// A platform-frame factory for installPlatformFrameFactory: frames made after it get this window.
+IFrame* createHeadlessFrame(CFrame* frame, const CRect& rect, void* parentWindow);
+
 }  // namespace Merra

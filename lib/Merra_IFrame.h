@@ -50,11 +50,11 @@ public:
     virtual void paintDefault() {}
 };
 
-// Makes the platform window of a frame (not opened yet); the window issue's factory replaces
-// the headless default. The factory is process-wide; install it before frames are made.
+// Makes the platform window of a frame (not opened yet): by default the window on the window
+// platform (CFrameWin32). The factory is process-wide; install it before frames are made.
 using PlatformFrameFactory = IFrame* (*)(CFrame* frame, const CRect& rect, void* parentWindow);
 IFrame* createPlatformFrame(CFrame* frame, const CRect& rect, void* parentWindow);
-// Null puts the headless window back.
+// Null puts the default back.
 void installPlatformFrameFactory(PlatformFrameFactory factory);
 
 }  // namespace Merra

@@ -1,7 +1,6 @@
 #include "platform/os/OsWindow.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -130,7 +129,7 @@ WindowHandle createWindow(uint32_t /*extendedStyle*/, const char16_t* className,
     // On X11, children get a native window; the host's window id comes as the parent handle.
     std::unique_ptr<gui::NativeWindow> native;
     gui::WindowSystem& system = gui::activeWindowSystem();
-    if (nativeParent && std::strcmp(system.name(), "x11") == 0) {
+    if (nativeParent) {
         native = system.createChild(nativeParent, std::max(width, 1), std::max(height, 1));
         if (!native) {
             fail(kErrorInvalidWindowHandle);
@@ -225,6 +224,65 @@ bool getWindowInfo(WindowHandle window, WindowInfo& info)
     if (!record)
         return false;
     info = *record;
+    return true;
+}
+
+}  // namespace os
+
+namespace os {
+
+bool setWindowUserData(WindowHandle window, void* data)
+{
+    return changeWindow(window, [data](WindowInfo& record) {
+        record.userData = data;
+        return true;
+    });
+}
+
+void* getWindowUserData(WindowHandle window)
+{
+    Windows& state = windows();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowInfo* record = find(state, window);
+    return record ? record->userData : nullptr;
+}
+
+WindowHandle getOwnParent(WindowHandle window)
+{
+    Windows& state = windows();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowInfo* record = find(state, window);
+    return record && find(state, record->parent) ? record->parent : nullptr;
+}
+
+WindowHandle getOwnTopLevel(WindowHandle window)
+{
+    Windows& state = windows();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowInfo* record = find(state, window);
+    if (!record)
+        return nullptr;
+    while (const WindowInfo* parent = find(state, record->parent)) {
+        window = record->parent;
+        record = parent;
+    }
+    return window;
+}
+
+bool setWindowSize(WindowHandle window, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return fail(kErrorInvalidParameter);
+    gui::NativeWindow* native = nativeWindow(window);
+    if (!changeWindow(window, [width, height](WindowInfo& record) {
+            record.width = width;
+            record.height = height;
+            return true;
+        }))
+        return false;
+    // The native call outside the lock: on X11 it goes to the server.
+    if (native)
+        native->setSize(width, height);
     return true;
 }
 

@@ -64,9 +64,10 @@ bool updateWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
 uint32_t lastError();
 
-// Every window is this record; on X11 a child of a window also has a native window (a child of
-// our parent's native window, or of the host's window when the parent is not ours), which
-// headless runs, on the fake window system, do without.
+// Every window is this record; a child of a window with a native window, or of a host's window,
+// also has a native window (a child of our parent's native window, or of the host's window when
+// the parent is not ours), on X11 or on the fake window system. Windows under records without
+// native windows are records only.
 struct WindowInfo {
     WindowHandle parent = nullptr;
     std::u16string className;
@@ -79,9 +80,24 @@ struct WindowInfo {
     bool visible = false;
     int32_t pendingPaints = 0;  // invalidations not yet painted by an update
     uintptr_t nativeId = 0;     // the native window's id, 0 without one
+    void* userData = nullptr;
 };
 
 bool getWindowInfo(WindowHandle window, WindowInfo& info);
+// The window's own value (a window procedure's object); null for none or an unknown window.
+bool setWindowUserData(WindowHandle window, void* data);
+void* getWindowUserData(WindowHandle window);
+// The parent when it is one of our windows; null for a top-level window or a host's window,
+// which this module neither measures nor resizes.
+WindowHandle getOwnParent(WindowHandle window);
+// The top-most of our windows above the window (the window itself when it has no own parent).
+WindowHandle getOwnTopLevel(WindowHandle window);
+// Resizes the window (and its native window) without moving it.
+bool setWindowSize(WindowHandle window, int32_t width, int32_t height);
+
+// The dialog-frame height a size walk measures against. X11 draws no dialog frames; the value
+// is the common Windows one, so that walks over our own windows take the same turns.
+constexpr int32_t kDialogFrameHeight = 3;
 // The native window of a window, null without one. GUI thread only.
 gui::NativeWindow* nativeWindow(WindowHandle window);
 

@@ -18,21 +18,30 @@ struct ConfigEntry {
     const char* options = nullptr;  // choices joined by '|'; not owned
 };
 
-// The process-wide global settings, shared by every instance. This build keeps them in memory
-// only: a registration takes the default, and save writes nothing but is counted.
+// The process-wide global settings, shared by every instance, kept as text in memory and in
+// "config.xml" under the common application-data folder. A registration reads its value from
+// the file once; save rewrites the whole file. No lock: registrations and saves come from
+// instance construction and destruction and from the editor.
 class CConfigStore {
 public:
     using SettingMap = std::map<std::string, ConfigEntry>;
 
-    // An existing key keeps its first registration.
+    // An existing key keeps its first registration; a new one reads the file's value.
     static void registerSetting(const char* key, const char* defaultValue, const char* displayName, int32_t type,
                                 const char* options);
-    // The current text; for a key never registered, a scratch text emptied on every such call.
+    // The file's value of the key, or the default; reads the file anew every time.
+    static std::string load(const char* key, const char* defaultValue);
+    // The current text; for a key never registered, a scratch text of the calling thread that
+    // is emptied on every such call.
     static std::string& getValue(const char* key);
     static SettingMap::iterator findEntry(const char* key);
     static const SettingMap& getSettings();
+    // Rewrites the file from the settings; nothing when none is registered. A failed write is
+    // not reported: the settings stay in memory for the next save.
     static void save();
+    // Saves attempted since the store was (re)initialised.
     static int32_t getSaveCount();
+    static const std::string& getPath();
 
     static void addCore(CQuorvel* core);
     static void removeCore(CQuorvel* core);
@@ -40,6 +49,14 @@ public:
     // "Notify:ConfigChanged" to every registered instance, in list order.
     static void broadcastConfigChanged();
 
-    // Module unload: the settings go (a fresh configuration follows).
+    // Module load: no settings, no instances, the file's path fixed. Runs on first use.
+    static void staticInit();
+    // Module unload: saves and frees the settings.
     static void teardown();
+    // For tests: forgets every setting and instance without saving and fixes the path again
+    // from the current data root (a test moves the root to a scratch folder first).
+    static void reinitialize();
 };
+
+// A filter quality from a normalised value: x * 4 in single precision, + 0.1 in double.
+float normalizedToQ(float x);

@@ -1,6 +1,7 @@
 #include "source/presets/CQuorvelPreset.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "CORE/CTaskThread.h"
 #include "CORE/ThreadFunctions.h"
+#include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
@@ -19,6 +21,7 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/parameters/param_descriptor_t.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
@@ -26,6 +29,7 @@
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/presets/CConfigStore.h"
 #include "source/presets/CorePresetModules.h"
 
 namespace {
@@ -181,6 +185,21 @@ void CQuorvelPreset::waitForPendingLoad()
     }
 }
 
+namespace {
+
+thread_local const CQuorvelPreset* tLoadingHolder = nullptr;
+
+}  // namespace
+
+CQuorvelPreset::LoadThreadMark::LoadThreadMark(const CQuorvelPreset* holder) : previous_(tLoadingHolder)
+{
+    tLoadingHolder = holder;
+}
+
+CQuorvelPreset::LoadThreadMark::~LoadThreadMark() { tLoadingHolder = previous_; }
+
+bool CQuorvelPreset::isLoadingOnThisThread() const { return tLoadingHolder == this; }
+
 void CQuorvelPreset::notifyChanged()
 {
     if (owner && !suppressRefresh)
@@ -189,30 +208,47 @@ void CQuorvelPreset::notifyChanged()
 
 void CQuorvelPreset::loadInitPreset()
 {
-    ++initPresetLoads;
-    if (initPresetData_.empty() || initPresetLoading)
-        return;
-    const int32_t outerKind = loadKind.exchange(0);
     initPresetLoading = true;
-    auto* request = new (std::nothrow) PresetLoadRequest;
-    if (request) {
-        request->kind = 0;
-        request->holder = this;
-        request->data = new (std::nothrow) uint8_t[initPresetData_.size()];
-        if (request->data) {
-            std::memcpy(request->data, initPresetData_.data(), initPresetData_.size());
-            request->size = static_cast<int32_t>(initPresetData_.size());
+    suppressRefresh = true;
+    std::memset(generatorBytes, 0, 8);
+    uint64_t size = 0;
+    uint8_t* data = buildInitPresetData(&size, false);
+    if (data && size > 0 && size <= static_cast<uint64_t>(INT32_MAX)) {
+        // Put back afterwards: a preset load refused by the version check lands here from
+        // inside its own load.
+        const int32_t outerKind = loadKind.exchange(0);
+        PresetLoadRequest* request = nullptr;
+        {
+            Core::Threads::ScopedLock guard(&lock);
+            request = new (std::nothrow) PresetLoadRequest;
+            if (request) {
+                request->kind = loadKind.load();
+                request->holder = this;
+                request->data = new (std::nothrow) uint8_t[size];
+                if (request->data) {
+                    std::memcpy(request->data, data, size);
+                    request->size = static_cast<int32_t>(size);
+                }
+            }
         }
-        loadPresetData(request);
+        if (request && request->data && request->size > 0)
+            loadPresetData(request);
+        else
+            freeRequest(request);
+        setPresetName("Init Preset");
+        if (owner) {
+            if (CMidi2ParameterHandler* map = owner->getMidiControllerMap())
+                map->loadMapXml(CConfigStore::getValue("DefaultMCA"));
+            owner->notify("Notify:MIDI_AssignmentChanged");
+        }
+        loadKind.store(outerKind);
     }
+    delete[] data;
+    presetOrigin.clear();
+    suppressRefresh = false;
     initPresetLoading = false;
-    loadKind.store(outerKind);
-}
-
-void CQuorvelPreset::setInitPresetData(const void* data, int32_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    initPresetData_.assign(bytes && size > 0 ? bytes : "", bytes && size > 0 ? static_cast<size_t>(size) : 0);
+    if (owner)
+        owner->refreshAfterPresetChange(0);
 }
 
 // ---- Setters ----------------------------------------------------------------------------------
@@ -343,8 +379,45 @@ void CQuorvelPreset::setMacroName(int32_t index, const char* text)
 
 void CQuorvelPreset::reset(int32_t flags)
 {
-    if (!(flags & 2))
-        return;
+    if (flags & 2)
+        resetFields();
+    CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
+    if ((flags & 4) && dispatcher) {
+        for (int32_t i = 0; i < 8; ++i) {
+            CPitchModule* pitch = dispatcher->getPitchModule(i);
+            if (!pitch)
+                break;
+            libFX::CNPointEnvelope& envelope = pitch->getEnvelope();
+            envelope.clearPoints();
+            envelope.startLevel = 0.5f;
+            envelope.updateAllPoints();
+            libFX::NPoint point;
+            point.timeMs = 500.0;
+            point.level = 0.5f;
+            envelope.insertPoint(-1, point);
+        }
+    }
+    if ((flags & 8) && dispatcher) {
+        if (CModHandler* handler = dispatcher->getModHandler()) {
+            handler->clearAllSlots();
+            // The published routes still name the old slots' sources and targets.
+            handler->rebuildRouteTable();
+        }
+    }
+    presetOrigin.clear();
+}
+
+void CQuorvelPreset::resetFields()
+{
+    setPresetName("init preset");
+    setTagList(nullptr);
+    setComment(nullptr);
+    setArtist(nullptr);
+    for (float* cells : oscParams)
+        fillInitialValues(cells, OscillatorParameterTable, kNumOscillatorParameters);
+    // Only the first oscillator sounds in a fresh holder.
+    for (int32_t i = 1; i < 4; ++i)
+        oscParams[i][0] = 0.0f;
     std::memset(oscRouteTable, 0, sizeof(oscRouteTable));
     for (int32_t i = 0; i < 8; ++i)
         initRouteTable(i);

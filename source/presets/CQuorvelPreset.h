@@ -63,6 +63,9 @@ public:
     bool setDataChunk(const void* data, int32_t size, bool asynchronous);
     // Returns when no load holds the preset lock and no started job is still on its way to it.
     void waitForPendingLoad();
+    // True on the thread that runs one of this holder's loads, while it runs it: what the load
+    // calls must not wait for it.
+    bool isLoadingOnThisThread() const;
     void notifyChanged();
     static bool checkVersion(Core::CDataStore* store, std::string* version);
     // The load progress of the running or last load, 0..1; any thread, without a lock.
@@ -128,16 +131,21 @@ public:
     // The editor names a shaper's curve here; the text is cut to 127 characters.
     void setShaperCurveName(int32_t shaper, const char* name);
 
-    // Bit 2: the fields, with the default route tables; the modulation envelopes', trance
-    // gates' and drum sequencer's cells are the init preset's and keep their values. Bit 4
-    // (pitch envelopes) and bit 8 (the matrix) wait for their modules.
+    // Bit 2: the fields, with the default route tables (the modulation envelopes', trance
+    // gates' and drum sequencer's cells keep their values); bit 4: one flat point in every pitch
+    // envelope; bit 8: an empty modulation matrix. presetOrigin is emptied in every case.
     void reset(int32_t flags);
     void initRouteTable(int32_t oscillator);
     void resetDrumSlotRouteTable(int32_t slot);
-    // The init preset is not built yet: a tree handed over by setInitPresetData stands for it,
-    // loaded at once with kind 0; without one only the call is counted.
+    // Loads the init preset as the whole state at once on the calling thread, named
+    // "Init Preset", with the default MIDI controller map, then refreshes the instance.
     void loadInitPreset();
-    void setInitPresetData(const void* data, int32_t size);
+    // A new buffer (delete[]) with the init preset's data, null with size 0 when there is none:
+    // the "DefaultPreset" file when it exists (unless built-in only), else the built-in entry.
+    // Shared by every instance through a cache that expires 5 s after its last use.
+    static uint8_t* buildInitPresetData(uint64_t* size, bool builtInOnly);
+    // Frees the cache: at module unload, and for tests that need a cold start.
+    static void releaseInitPresetCache();
 
     // The modules the writer and reader reach; the core's own when none is set.
     void setModuleSet(IPresetModules* modules) { modules_ = modules; }
@@ -204,13 +212,12 @@ public:
     Core::CDataStore store;
     std::atomic<int32_t> loadKind{1};
 
-    int32_t initPresetLoads = 0;  // calls of the init-preset stand-in
-
 private:
     static constexpr int32_t kPendingLoadPollMs = 50;
 
     // The whole read; false when the blob gave the store no entries (nothing applied).
     bool loadPresetTree(PresetLoadRequest* request);
+    void resetFields();
     // Loads the request on a background job when asked (else, or when no thread can be made,
     // at once); prepared runs on this thread before the load can begin.
     bool runLoadRequest(PresetLoadRequest* request, bool background, const std::function<void()>& prepared);
@@ -221,11 +228,22 @@ private:
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
     void step() { loadSteps.fetch_add(1); }
 
+    // Marks the calling thread as running a load of the holder for one scope.
+    class LoadThreadMark {
+    public:
+        explicit LoadThreadMark(const CQuorvelPreset* holder);
+        ~LoadThreadMark();
+        LoadThreadMark(const LoadThreadMark&) = delete;
+        LoadThreadMark& operator=(const LoadThreadMark&) = delete;
+
+    private:
+        const CQuorvelPreset* previous_;
+    };
+
     IPresetModules* modules_ = nullptr;
     std::unique_ptr<IPresetModules> coreModules_;
     std::atomic<int32_t> requestKind_{-1};  // the running load's request kind, -1 between loads
     std::atomic<int32_t> startedJobs_{0};   // background loads started and not yet finished
-    std::string initPresetData_;
     float masterVolumeBefore_ = 0.0f;  // the values of before the running load
     float shuffleBefore_ = 0.0f;
 };

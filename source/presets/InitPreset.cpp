@@ -1,5 +1,129 @@
-#include "source/engine/modules/CBasicModule.h"
+// The init preset: where its data comes from (the "DefaultPreset" file or the built-in entry),
+// the short-lived process-wide cache in front of both, and a module's reset to its part of it.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 
-// The built-in init preset is not part of this build; without its data there is nothing to
-// apply, so a module reset leaves the module as it is.
-void CBasicModule::resetFromInitPreset(CBasicModule* /*module*/) {}
+#include "CORE/CDataStore.h"
+#include "CORE/CFastFile.h"
+#include "CORE/FileSystem.h"
+#include "CORE/Lock.h"
+#include "framework/ResourceStore.h"
+#include "lib/MerraResourcePack.h"
+#include "lib/MerraTickCount.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/presets/CConfigStore.h"
+#include "source/presets/CQuorvelPreset.h"
+
+namespace {
+
+constexpr const char kBuiltInEntry[] = "init/init preset.qrvl";
+constexpr uint64_t kCacheLifetimeMs = 5000;
+
+// Shared by every instance and thread; the lock covers testing, refilling and copying, so no
+// thread copies what another frees at expiry.
+struct InitPresetCache {
+    InitPresetCache() { Core::Threads::create_lock(lock); }
+    ~InitPresetCache()
+    {
+        delete[] data;
+        Core::Threads::destroy_lock(lock);
+    }
+    void release()
+    {
+        delete[] data;
+        data = nullptr;
+        size = 0;
+    }
+    Core::Threads::Lock lock{};
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint64_t lastUse = 0;
+};
+
+InitPresetCache& cache()
+{
+    static InitPresetCache instance;
+    return instance;
+}
+
+uint8_t* copyBytes(const void* bytes, uint64_t size)
+{
+    if (!bytes || size == 0)
+        return nullptr;
+    auto* copy = new (std::nothrow) uint8_t[size];
+    if (copy)
+        std::memcpy(copy, bytes, size);
+    return copy;
+}
+
+// The whole file; nothing when it cannot be read (the built-in entry does not stand in).
+void fillFromFile(InitPresetCache& c, const std::string& path)
+{
+    Core::CFastFile file;
+    uint64_t size = 0;
+    void* bytes = file.read_all_path(path.c_str(), &size);
+    c.data = copyBytes(bytes, size);
+    c.size = c.data ? size : 0;
+    std::free(bytes);
+}
+
+void fillFromArchive(InitPresetCache& c)
+{
+    Merra::beginResourcePackAccess();
+    int32_t size = 0;
+    void* bytes = Ostra::ResourceStore::getResource(kBuiltInEntry, &size);
+    c.data = bytes && size > 0 ? copyBytes(bytes, static_cast<uint64_t>(size)) : nullptr;
+    c.size = c.data ? static_cast<uint64_t>(size) : 0;
+    Ostra::ResourceStore::releaseResource(bytes);
+    Merra::endResourcePackAccess();
+}
+
+}  // namespace
+
+uint8_t* CQuorvelPreset::buildInitPresetData(uint64_t* size, bool builtInOnly)
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    // A tick count that wrapped since the last use also counts as expired.
+    if (c.data && static_cast<uint64_t>(Merra::getTickCount()) - c.lastUse > kCacheLifetimeMs)
+        c.release();
+    if (!c.data) {
+        const std::string path = CConfigStore::getValue("DefaultPreset");
+        if (!builtInOnly && !path.empty() && Core::file_exists(path.c_str()))
+            fillFromFile(c, path);
+        else
+            fillFromArchive(c);
+    }
+    c.lastUse = Merra::getTickCount();
+    uint8_t* copy = copyBytes(c.data, c.size);
+    if (size)
+        *size = copy ? c.size : 0;
+    return copy;
+}
+
+void CQuorvelPreset::releaseInitPresetCache()
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    c.release();
+    c.lastUse = 0;
+}
+
+void CBasicModule::resetFromInitPreset(CBasicModule* module)
+{
+    if (!module)
+        return;
+    Core::CDataStore store(0);
+    uint64_t size = 0;
+    uint8_t* data = CQuorvelPreset::buildInitPresetData(&size, false);
+    if (data && size > 0 && size <= UINT32_MAX) {
+        store.set_scramble(true);
+        store.set_compress(true);
+        store.load_from_memory(data, static_cast<uint32_t>(size));
+        store.set_folder("%s", "");
+        module->loadModulePreset(&store);
+    }
+    delete[] data;
+}

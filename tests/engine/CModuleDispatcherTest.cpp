@@ -90,7 +90,9 @@ TEST_F(CModuleDispatcherTest, KeeperRowsHoldTheModuleSetWithTheFirstOfEachTypeAc
         int32_t count;
         int32_t active;
     } const rows[] = {
-        {kModuleOscillator, 8, 1}, {kModuleAmp, 4, 1},         {kModuleAnalogEnvelope, 8, 1}, {kModuleFilter, 4, 1},
+        // Two analogue envelopes: once the init preset is loaded the first filter's envelope
+        // follows the active filter.
+        {kModuleOscillator, 8, 1}, {kModuleAmp, 4, 1},         {kModuleAnalogEnvelope, 8, 2}, {kModuleFilter, 4, 1},
         {kModuleArpeggiator, 8, 1}, {kModuleTranceGate, 8, 1}, {kModulePitch, 8, 1},          {kModuleModEnvelope, 8, 1},
         {kModuleLFO, 4, 1},         {kModuleShaper, 4, 1},     {kModuleDrumKit, 1, 1},
         {kModuleFX, 5, 2},  // the master bus, and bus 1, which the voices' default route feeds

@@ -339,15 +339,18 @@ TEST_F(CModuleKeeperTest, DamagedStepDataIsIgnored)
 TEST_F(CModuleKeeperTest, RemovingAnOscillatorUnlinksItAndStopsItsVoices)
 {
     COscillator& osc = engine.oscillator(1);
+    // The init preset's load unlinked the inactive oscillators once already.
+    const int32_t unlinkedBefore = osc.getUnlinkModulatorCalls();
+    const int32_t firstUnlinkedBefore = engine.oscillator(0).getUnlinkModulatorCalls();
     engine.keeper().setModuleActive(&osc, true);
     voice_t* own = engine.startNote(1, 60, 32);
     voice_t* other = engine.startNote(0, 62, 32);
     engine.keeper().deactivateModule(kModuleOscillator, 1);
-    EXPECT_EQ(osc.getUnlinkModulatorCalls(), 1);
+    EXPECT_EQ(osc.getUnlinkModulatorCalls(), unlinkedBefore + 1);
     EXPECT_EQ(own->finished, 1);
     EXPECT_EQ(other->finished, 0);
     EXPECT_FALSE(osc.isActive());
-    EXPECT_EQ(engine.oscillator(0).getUnlinkModulatorCalls(), 0);
+    EXPECT_EQ(engine.oscillator(0).getUnlinkModulatorCalls(), firstUnlinkedBefore);
     EXPECT_TRUE(Core::Threads::try_lock(*engine.core().getProcessingLock())) << "the lock is released again";
     Core::Threads::unlock(*engine.core().getProcessingLock());
 }

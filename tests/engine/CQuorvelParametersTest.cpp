@@ -263,14 +263,22 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
 
 TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
 {
-    const std::pair<const char*, int32_t> expected[] = {
-        {"setArpParam", 8 * 14},  {"setPitchParam", 8 * 13},         {"setDrumKitParam", 12 * 10},
-        {"setFilterParam", 4 * 12}, {"setAmpParam", 4 * 8},          {"setAnalogEnvelopeParam", 8 * 8},
-        {"setLFOParam", 4 * 15},  {"setShaperParam", 4 * 8},         {"setModEnvelopeParam", 8 * 5},
-        {"setTranceGateParam", 8 * 11}, {"setMasterFilterParam", 8},
+    struct Expected {
+        const char* setter;
+        int32_t rows;
+        bool reappliedAfterALoad;
     };
-    for (const auto& [setter, rows] : expected)
-        EXPECT_EQ(dispatcher().getCallLog().count(setter), rows) << setter;
+    const Expected expected[] = {
+        {"setArpParam", 8 * 14, true},   {"setPitchParam", 8 * 13, true},         {"setDrumKitParam", 12 * 10, false},
+        {"setFilterParam", 4 * 12, true}, {"setAmpParam", 4 * 8, true},           {"setAnalogEnvelopeParam", 8 * 8, true},
+        {"setLFOParam", 4 * 15, true},   {"setShaperParam", 4 * 8, true},         {"setModEnvelopeParam", 8 * 5, false},
+        {"setTranceGateParam", 8 * 11, false}, {"setMasterFilterParam", 8, false},
+    };
+    // The init preset's load at construction re-applies the preset state once more per refresh.
+    const int32_t refreshes = core->getPresetRefreshes();
+    for (const Expected& e : expected)
+        EXPECT_EQ(dispatcher().getCallLog().count(e.setter), e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)))
+            << e.setter;
 }
 
 TEST_F(CQuorvelParametersTest, OscillatorChangesWaitForTheOscillatorParameterLock)
@@ -370,7 +378,8 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
     CModHandler* matrix = dispatcher().getModHandler();
     mod_target_t* target = matrix->findTargetByName("Macro1");
     ASSERT_NE(target, nullptr);
-    EXPECT_STREQ(target->displayName, "Macro 1");
+    // The init preset names the macros, and a named macro shows its name after the number.
+    EXPECT_STREQ(target->displayName, "Macro 1: Macro 1");
     EXPECT_EQ(target->moduleKind, 14);
     EXPECT_EQ(target->moduleIndex, 0);
     EXPECT_EQ(target->parameterId, 1);
@@ -380,7 +389,7 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
 
     mod_source_t* source = matrix->findSourceByName("MMX_Macro 0");
     ASSERT_NE(source, nullptr);
-    EXPECT_STREQ(source->displayName, "Makro 1");
+    EXPECT_STREQ(source->displayName, "Macro 1: Macro 1");
     EXPECT_EQ(source->moduleKind, 14);
     EXPECT_EQ(source->parameterId, 1);
     ASSERT_NE(matrix->findSourceByName("MMX_Macro 4"), nullptr);

@@ -12,15 +12,15 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/presets/CConfigStore.h"
+#include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Every case starts from a fresh configuration and leaves one behind.
+// Every case starts from a fresh configuration in a data root of its own.
 class CQuorvelSettingsTest : public ::testing::Test {
 protected:
-    CQuorvelSettingsTest() { CConfigStore::teardown(); }
-    ~CQuorvelSettingsTest() override { CConfigStore::teardown(); }
+    testsupport::ScratchConfig config_;
 
     // A stored value: the first registration of a key fixes its value for the process.
     static void store(const char* key, const char* value) { CConfigStore::registerSetting(key, value, "", 0, nullptr); }
@@ -97,7 +97,7 @@ TEST_F(CQuorvelSettingsTest, AFreshConfigurationGetsTheTwentySixSettings)
     EXPECT_FLOAT_EQ(core->getMasterGain(), float(std::pow(10.0, -3.0 / 20.0)));
     EXPECT_TRUE(core->getDispatcher()->getDrumKitMidiOffStops());
     EXPECT_EQ(core->getPresetHolder()->masterGainText, "-3dB");
-    EXPECT_EQ(core->getPresetHolder()->initPresetLoads, 1);
+    EXPECT_STREQ(core->getPresetHolder()->presetName, "Init Preset");
     EXPECT_TRUE(CExpansionManager::getInstance().hasListener(core.get())) << "the scan ended before the constructor";
     ASSERT_EQ(CConfigStore::getCores().size(), 1u);
 
@@ -131,7 +131,7 @@ TEST_F(CQuorvelSettingsTest, StoredTextsAreReadWithinTheirLimits)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " = " + row.text);
-        CConfigStore::teardown();
+        testsupport::ScratchConfig rowConfig;
         store(row.key, row.text);
         CQuorvel core(nullptr);
         double value = 0.0;
@@ -148,7 +148,7 @@ TEST_F(CQuorvelSettingsTest, StoredTextsAreReadWithinTheirLimits)
 TEST_F(CQuorvelSettingsTest, OnlyTheExactTextTrueKeepsTheDrumNoteOffMode)
 {
     for (const char* text : {"TRUE", "true ", "", "false"}) {
-        CConfigStore::teardown();
+        testsupport::ScratchConfig rowConfig;
         store("DKModeMidiOff", text);
         CQuorvel core(nullptr);
         EXPECT_FALSE(core.getDispatcher()->getDrumKitMidiOffStops()) << "'" << text << "'";

@@ -121,6 +121,9 @@ TEST_F(PluginCoreTest, StateBlobStartsNonEmptyAndSetChunkReplacesIt)
 
 TEST_F(PluginCoreTest, ReportsChangedParametersThatAHostSees)
 {
+    // Construction loads the init preset, whose load reports every parameter once.
+    EXPECT_FALSE(callback.automated.empty());
+    callback.automated.clear();
     Ostra::ParameterProperty hidden;
     hidden.setValue(0.25f);
     core->parameterChanged(&hidden);

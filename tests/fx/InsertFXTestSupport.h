@@ -13,6 +13,7 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/fx/CInsertFX.h"
 #include "source/presets/CConfigStore.h"
+#include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
 namespace fxtest {
@@ -23,13 +24,11 @@ class ContentLocationTest : public ::testing::Test {
 protected:
     ContentLocationTest()
     {
-        CConfigStore::teardown();
         root = testsupport::makeTemporaryFolder("qv-fx-content");
         CConfigStore::registerSetting("ContentLocation", root.string().c_str(), "", 0, nullptr);
     }
     ~ContentLocationTest() override
     {
-        CConfigStore::teardown();
         std::filesystem::remove_all(root);
     }
 
@@ -41,6 +40,7 @@ protected:
         return folder;
     }
 
+    testsupport::ScratchConfig config;
     std::filesystem::path root;
 };
 

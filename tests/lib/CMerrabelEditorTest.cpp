@@ -114,13 +114,15 @@ TEST(CMerrabelEditor, ZoomConvertsBetweenGuiUnitsAndWindowPixels)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(text(frame->getViewSize()), "(0, 0, 1000, 601)");  // GUI units
     Merra::CHeadlessFrame* window = editortest::headless(*frame);
+    // GUI units from the editor reach the window zoomed.
     editor.setEditorSize(1000, 600);
-    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 1000, 600)");
-    // The host's pixels reach the frame in GUI units.
+    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 1500, 900)");
+    // The host's pixels reach the frame in GUI units (its view rectangle keeps its size), and
+    // the window in the host's pixels again.
     editor.setSize(3000, 1500);
-    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 2000, 1000)");
+    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 3000, 1500)");
     editor.setSize(1500, 900);
-    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 1000, 600)");
+    EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 1500, 900)");
     editor.setZoomFactor(2.0);  // the window takes the new zoomed size
     EXPECT_EQ(text(window->getSizes().back()), "(0, 0, 2000, 1200)");
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -20,10 +22,12 @@
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "framework/MidiRecord.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 using enginetest::EngineTestHarness;
@@ -155,6 +159,14 @@ bool load(CQuorvelPreset& presets, const std::vector<uint8_t>& blob, int32_t kin
     const bool result = presets.setDataChunk(blob.data(), static_cast<int32_t>(blob.size()), false);
     presets.loadKind = 1;
     return result;
+}
+
+// Makes the file the init preset, starting from an empty cache.
+void useInitPreset(const std::filesystem::path& file, const std::vector<uint8_t>& blob)
+{
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()), std::streamsize(blob.size()));
+    CConfigStore::getValue("DefaultPreset") = file.string();
+    CQuorvelPreset::releaseInitPresetCache();
 }
 
 float normalized(CQuorvel& core, int32_t kind, int32_t index)
@@ -365,14 +377,16 @@ TEST_F(CQuorvelPresetTreeTest, TheVersionRuleLoadsOlderAndEqualMinorsAndRefusesN
         editor().lastMessageTitle.clear();
         editor().getCallLog().clear();
         EXPECT_TRUE(load(presets(), taggedTree(row.version, "from tree")));
-        EXPECT_STREQ(presets().tagList, row.loads ? "from tree" : "before");
+        // A refused tree leaves the built-in init preset loaded, which has no tags.
+        EXPECT_STREQ(presets().tagList, row.loads ? "from tree" : "");
         EXPECT_FALSE(presets().loadRunning.load());
         EXPECT_FALSE(core().isLoading()) << "the core renders again";
         if (row.loads) {
             EXPECT_EQ(presets().loadSteps.load(), 32);
             EXPECT_EQ(editor().getCallLog().count("showMessageFromPreset"), 0);
         } else {
-            EXPECT_EQ(presets().loadSteps.load(), 0);
+            EXPECT_EQ(presets().loadSteps.load(), 32) << "the init preset's load";
+            EXPECT_STREQ(presets().presetName, "Init Preset");
             EXPECT_EQ(editor().lastMessageTitle, "Error");
             EXPECT_EQ(editor().lastMessageText,
                       std::string("This preset cannot be loaded with the current version of KDR Quorvel.\nVersion ") +
@@ -383,25 +397,31 @@ TEST_F(CQuorvelPresetTreeTest, TheVersionRuleLoadsOlderAndEqualMinorsAndRefusesN
 
 TEST_F(CQuorvelPresetTreeTest, ARefusedTreeLeavesTheInitPresetLoadedAndARefusedInitPresetLoadsNothingMore)
 {
-    const std::vector<uint8_t> init = taggedTree("1.4.2", "init");
-    presets().setInitPresetData(init.data(), static_cast<int32_t>(init.size()));
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("qv-init-preset");
+    const std::filesystem::path file = folder / "init.qrvl";
+    const std::string before = CConfigStore::getValue("DefaultPreset");
+    useInitPreset(file, taggedTree("1.4.2", "init"));
     presets().setTagList("before");
-    const int32_t initLoads = presets().initPresetLoads;
+    presets().setPresetName("before");
     EXPECT_TRUE(load(presets(), taggedTree("1.5.0", "new")));
     EXPECT_STREQ(presets().tagList, "init");
-    EXPECT_EQ(presets().initPresetLoads, initLoads + 1);
+    EXPECT_STREQ(presets().presetName, "Init Preset");
     EXPECT_EQ(presets().loadSteps.load(), 32) << "the init preset's load counted";
     EXPECT_EQ(presets().loadKind.load(), 1);
+    EXPECT_FALSE(presets().initPresetLoading);
     EXPECT_FALSE(core().isLoading());
 
-    const std::vector<uint8_t> newerInit = taggedTree("2.0.0", "newer init");
-    presets().setInitPresetData(newerInit.data(), static_cast<int32_t>(newerInit.size()));
+    useInitPreset(file, taggedTree("2.0.0", "newer init"));
     presets().setTagList("before");
+    presets().setPresetName("before");
     presets().loadInitPreset();
-    EXPECT_STREQ(presets().tagList, "before");
+    EXPECT_STREQ(presets().tagList, "before") << "not loaded again from inside its own load";
+    EXPECT_STREQ(presets().presetName, "Init Preset");
     EXPECT_EQ(presets().loadSteps.load(), 0);
-    EXPECT_EQ(presets().initPresetLoads, initLoads + 2) << "not loaded again from inside its own load";
     EXPECT_FALSE(core().isLoading());
+    CConfigStore::getValue("DefaultPreset") = before;
+    CQuorvelPreset::releaseInitPresetCache();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CQuorvelPresetTreeTest, TheLoadKindDecidesWhatAPresetFileLoadLeavesAlone)
@@ -572,7 +592,7 @@ TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEdi
 TEST_F(CQuorvelPresetTreeTest, ABlobThatGivesNoEntriesIsRefusedAndChangesNothing)
 {
     presets().setTagList("kept");
-    const int32_t initLoads = presets().initPresetLoads;
+    presets().setPresetName("kept");
     std::vector<uint8_t> noise(300);
     std::mt19937 random(7);
     for (uint8_t& byte : noise)
@@ -580,7 +600,7 @@ TEST_F(CQuorvelPresetTreeTest, ABlobThatGivesNoEntriesIsRefusedAndChangesNothing
     editor().getCallLog().clear();
     EXPECT_FALSE(presets().setDataChunk(noise.data(), static_cast<int32_t>(noise.size()), true));
     EXPECT_STREQ(presets().tagList, "kept");
-    EXPECT_EQ(presets().initPresetLoads, initLoads) << "no init preset";
+    EXPECT_STREQ(presets().presetName, "kept") << "no init preset";
     EXPECT_EQ(editor().getCallLog().count("showMessageFromPreset"), 0) << "no box";
     EXPECT_FALSE(presets().loadRunning.load());
     EXPECT_FALSE(core().isLoading());
@@ -605,11 +625,12 @@ TEST_F(CQuorvelPresetTreeTest, TheReaderDecidesOnItsRequestsKindAlsoWhenTheLiveK
             seen.push_back(other.presets().getEffectiveLoadKind());
         }
     };
+    other.presets().setPresetName("kept");
     other.presets().loadKind = 0;
     ASSERT_TRUE(other.presets().setDataChunk(blob.data(), static_cast<int32_t>(blob.size()), false));
     EXPECT_EQ(seen, std::vector<int32_t>(4, 0));
     EXPECT_NEAR(normalized(other.core(), 11, 0), 0.2f, 1e-6) << "the locked master volume kept";
-    EXPECT_STREQ(other.presets().presetName, "") << "decided as kind 0";
+    EXPECT_STREQ(other.presets().presetName, "kept") << "decided as kind 0";
     EXPECT_EQ(other.presets().getEffectiveLoadKind(), 1) << "between loads: the live value";
     other.presets().setModuleSet(nullptr);
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "source/presets/CConfigStore.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -40,6 +41,8 @@ int runInTemporaryFolders()
     setenv("QUORVEL_REGISTRY_ROOT", (root / "registry").c_str(), 1);
     setenv("QUORVEL_GL_ERROR_LOG", (root / "QuorvelErrorLog.txt").c_str(), 1);
     const int result = RUN_ALL_TESTS();
+    // The settings would be saved at exit, recreating the folder removed here.
+    CConfigStore::reinitialize();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return result;

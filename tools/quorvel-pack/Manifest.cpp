@@ -75,6 +75,10 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
         return settings.manifestFolder + "/" + source.substr(5);
     if (startsWith(source, "font:"))
         return settings.fontFolder + "/" + source.substr(5);
+    // Without a folder of generated files (the first pass, whose archive the generators read)
+    // the entry is empty.
+    if (startsWith(source, "generated:") && !settings.generatedFolder.empty())
+        return settings.generatedFolder + "/" + source.substr(10);
 
     const std::string staged = settings.stagingFolder + "/" + entry.name;
     Core::create_directories(Core::get_file_directory_str(staged.c_str()).c_str());
@@ -95,7 +99,7 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
     }
     else if (startsWith(source, "zip:"))
         made = writeZip(staged, splitNames(source.substr(4)));
-    else if (source == "empty")
+    else if (source == "empty" || startsWith(source, "generated:"))
         made = writeStaged(staged, {});
     else {
         error = "line " + std::to_string(entry.line) + ": unknown source \"" + source + "\"";

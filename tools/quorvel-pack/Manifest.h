@@ -10,6 +10,8 @@
 //   wav:noise:<seed>       a half-second quiet noise placeholder
 //   shaper:N               waveshaper transfer table N (0..9)
 //   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none)
+//   generated:<file>       a file a build-time tool wrote into the folder given to the packer;
+//                          an empty file when the packer is given none
 //   empty                  an empty file
 
 #include <string>
@@ -27,6 +29,7 @@ struct PackSettings {
     std::string manifestFolder;
     std::string fontFolder;
     std::string stagingFolder;  // generated placeholders are written here
+    std::string generatedFolder;  // files written by the build's generators; empty: none yet
 };
 
 // False with a message naming the line when the manifest cannot be read or a line has no name.

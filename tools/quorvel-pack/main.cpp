@@ -1,7 +1,7 @@
 // Packs the files a manifest lists into a "RESOURCE2" archive, as binary data or as a C header.
 //
 //   quorvel-pack --manifest <file> --output <archive> [--header] [--fonts <folder>]
-//                [--staging <folder>]
+//                [--staging <folder>] [--generated <folder>]
 //
 // Any file that cannot be read or made, and any failure to write the archive, ends the run with
 // a message and exit code 1; the output is then left as it was. An output whose bytes did not
@@ -48,6 +48,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
             options.settings.fontFolder = argv[++k];
         else if (option == "--staging" && hasValue)
             options.settings.stagingFolder = argv[++k];
+        else if (option == "--generated" && hasValue)
+            options.settings.generatedFolder = argv[++k];
         else {
             error = "unknown or incomplete option " + option;
             return false;
@@ -55,7 +57,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
     }
     if (options.manifest.empty() || options.output.empty()) {
         error = "usage: quorvel-pack --manifest <file> --output <archive> [--header] [--fonts <folder>] "
-                "[--staging <folder>]";
+                "[--staging <folder>] [--generated <folder>]";
         return false;
     }
     std::string folder = Core::get_file_directory_str(options.manifest.c_str());

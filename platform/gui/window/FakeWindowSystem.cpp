@@ -38,7 +38,12 @@ int FakeWindowSystem::drainEvents()
         FakeWindow* target = window(next.window);
         if (!target)
             continue;
-        if (const std::optional<GuiEvent> event = translator_.translate(next.input)) {
+        RawInput input = next.input;
+        int originX = 0, originY = 0;
+        target->screenOrigin(originX, originY);
+        input.rootX = originX + input.x;
+        input.rootY = originY + input.y;
+        if (const std::optional<GuiEvent> event = translator_.translate(input)) {
             target->deliver(*event);
             ++delivered;
         }
@@ -62,6 +67,12 @@ bool FakeWindow::setSize(int width, int height)
     if (width <= 0 || height <= 0)
         return false;
     width_ = width, height_ = height;
+    return true;
+}
+
+bool FakeWindow::screenOrigin(int& x, int& y)
+{
+    x = originX_, y = originY_;
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     uintptr_t handle() const override { return handle_; }
     uintptr_t parentHandle() const override { return parent_; }
     bool setSize(int width, int height) override;
+    bool screenOrigin(int& x, int& y) override;
+    // Where the window shows on the fake screen; scripted input gets its screen point from it.
+    void setScreenOrigin(int x, int y) { originX_ = x, originY_ = y; }
     bool pointerState(int& x, int& y, uint32_t& buttons) override;
     bool buttonsSwapped() override;
     bool grabPointer() override;
@@ -89,6 +92,7 @@ private:
     uintptr_t handle_, parent_;
     bool grabbed_ = false, focused_ = false;
     int cursor_ = 0;  // -1 for a custom cursor
+    int originX_ = 0, originY_ = 0;
     std::vector<FakeWindowSystem::Image> images_;
 };
 

@@ -40,6 +40,7 @@ struct GuiEvent {
     uint8_t virtualKey = 0;  // Windows virtual key of key events
     int32_t wheel = 0;       // in 1/120 of a notch, positive away from the user
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int16_t screenX = 0, screenY = 0;  // the pointer events' point in screen pixels
 };
 
 }  // namespace gui

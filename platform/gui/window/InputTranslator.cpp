@@ -97,6 +97,8 @@ std::optional<GuiEvent> InputTranslator::translate(const RawInput& input)
     GuiEvent event;
     event.x = clamp16(input.x);
     event.y = clamp16(input.y);
+    event.screenX = clamp16(input.rootX);
+    event.screenY = clamp16(input.rootY);
     event.alt = (input.state & kXMod1Mask) != 0;
     const uint32_t held = buttonBits(input.state) | modifierBits(input.state);
     switch (input.type) {

@@ -29,6 +29,7 @@ struct RawInput {
     uint32_t button = 0;  // 1 left, 2 middle, 3 right, 4/5 wheel, 8/9 fourth/fifth
     uint32_t keysym = 0;  // of key events
     uint64_t timeMs = 0;
+    int rootX = 0, rootY = 0;  // the point in screen pixels
 };
 
 // Windows virtual key of an X keysym, 0 for none.

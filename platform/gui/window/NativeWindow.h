@@ -47,6 +47,8 @@ public:
     // GUI thread: takes the merged damage; false when there is none.
     bool takeDamage(int& left, int& top, int& right, int& bottom);
 
+    // The window's top-left corner in screen pixels.
+    virtual bool screenOrigin(int& x, int& y) = 0;
     // Pointer position in this window's pixels and the held buttons and modifiers.
     virtual bool pointerState(int& x, int& y, uint32_t& buttons) = 0;
     virtual bool buttonsSwapped() = 0;

@@ -111,6 +111,13 @@ public:
         return true;
     }
 
+    bool screenOrigin(int& x, int& y) override
+    {
+        x11_.noteNativeCall();
+        Window child = 0;
+        return XTranslateCoordinates(display(), window_, DefaultRootWindow(display()), 0, 0, &x, &y, &child) != 0;
+    }
+
     bool pointerState(int& x, int& y, uint32_t& buttons) override
     {
         x11_.noteNativeCall();
@@ -390,6 +397,7 @@ int X11WindowSystem::drainEvents()
         case ButtonRelease:
             input.type = event.type == ButtonPress ? RawInput::kButtonPress : RawInput::kButtonRelease;
             input.x = event.xbutton.x, input.y = event.xbutton.y;
+            input.rootX = event.xbutton.x_root, input.rootY = event.xbutton.y_root;
             input.state = event.xbutton.state;
             input.button = event.xbutton.button;
             input.timeMs = event.xbutton.time;
@@ -397,6 +405,7 @@ int X11WindowSystem::drainEvents()
         case MotionNotify:
             input.type = RawInput::kMotion;
             input.x = event.xmotion.x, input.y = event.xmotion.y;
+            input.rootX = event.xmotion.x_root, input.rootY = event.xmotion.y_root;
             input.state = event.xmotion.state;
             input.timeMs = event.xmotion.time;
             break;
@@ -406,6 +415,7 @@ int X11WindowSystem::drainEvents()
                 continue;
             input.type = RawInput::kLeave;
             input.x = event.xcrossing.x, input.y = event.xcrossing.y;
+            input.rootX = event.xcrossing.x_root, input.rootY = event.xcrossing.y_root;
             input.state = event.xcrossing.state;
             input.timeMs = event.xcrossing.time;
             break;

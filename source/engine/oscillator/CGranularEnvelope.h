@@ -22,6 +22,8 @@ public:
     }
 
     float* getParameters() const { return parameters_; }
+    // Point times follow the tempo while the sync parameter (150) is above a quarter.
+    bool isTempoSynced() const { return parameters_ && parameters_[1] > 0.25f; }
 
     // The trigger handler's release query: whether a note end releases the envelope.
     bool releasesOnNoteEnd() const { return false; }
