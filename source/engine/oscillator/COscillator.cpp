@@ -8,7 +8,6 @@
 
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
-#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/ModuleType.h"
@@ -143,16 +142,6 @@ COscillator::~COscillator()
     Core::Threads::destroy_lock(lock);
     destroySubOscWaveCache();
 }
-
-void* COscillator::operator new(size_t bytes)
-{
-    void* block = os::reserveZeroPages(bytes);
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-
-void COscillator::operator delete(void* block, size_t bytes) { os::releaseZeroPages(block, bytes); }
 
 void COscillator::buildVoiceRecords()
 {

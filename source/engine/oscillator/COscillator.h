@@ -56,10 +56,6 @@ public:
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
     ~COscillator() override;
-    // About 2.4 MB, most of it voice records that stay zero until a voice sounds: made from
-    // fresh zero pages, so the untouched part costs no memory.
-    static void* operator new(size_t bytes);
-    static void operator delete(void* block, size_t bytes);
 
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     int32_t getNumActiveVoices() override;
