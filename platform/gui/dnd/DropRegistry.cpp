@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/gui/window/NativeWindow.h"
+
 namespace gui {
 
 namespace {
@@ -39,6 +41,16 @@ const DropTargetCallbacks* findDropTarget(os::WindowHandle window)
 {
     auto found = registry().find(window);
     return found == registry().end() ? nullptr : &found->second;
+}
+
+const DropTargetCallbacks* findDropTargetByNative(uintptr_t nativeId)
+{
+    for (auto& [window, callbacks] : registry()) {
+        const NativeWindow* native = os::nativeWindow(window);
+        if (native && native->handle() == nativeId)
+            return &callbacks;
+    }
+    return nullptr;
 }
 
 }  // namespace gui

@@ -27,5 +27,7 @@ bool registerDragDrop(os::WindowHandle window, DropTargetCallbacks callbacks);
 void revokeDragDrop(os::WindowHandle window);
 // The window's target for the drag protocol; null when it has none.
 const DropTargetCallbacks* findDropTarget(os::WindowHandle window);
+// The same, by the native window's id.
+const DropTargetCallbacks* findDropTargetByNative(uintptr_t nativeId);
 
 }  // namespace gui
