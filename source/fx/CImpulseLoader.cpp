@@ -299,6 +299,7 @@ void CImpulseLoader::installSilentImpulse()
         m_Tail->clearImpulse();
         m_TailInUse = false;
     }
+    m_ShapedLength = 0;
     freeImpulse();
     float* silent[2] = {ipp::ippsMalloc_32f(kSilentLength + 2), ipp::ippsMalloc_32f(kSilentLength + 2)};
     if (!silent[0] || !silent[1]) {
@@ -332,6 +333,7 @@ void CImpulseLoader::prepareConvolution()
     CImpulseRenderer renderer;
     renderer.setup(m_Impulse[0], m_Impulse[1], m_Impulse[0] ? m_Length : 0, shape);
     const int32_t length = std::max(int32_t(0), renderer.getOutputLength());
+    m_ShapedLength = length;
 
     float* shaped[2] = {nullptr, nullptr};
     if (length > 0) {

@@ -117,6 +117,8 @@ public:
         return m_Impulse;
     }
     int32_t getLength() const { return m_Length; }
+    // What the last preparation gave the convolvers.
+    int32_t getShapedLength() const { return m_ShapedLength; }
     float getPitchFactor() const { return m_PitchFactor; }
     float getAttackFraction() const { return m_AttackFraction; }
     const std::string& getFileTitle() const { return m_FileTitle; }
@@ -163,6 +165,7 @@ private:
 
     float* m_Impulse[2] = {nullptr, nullptr};
     int32_t m_Length = 0;
+    int32_t m_ShapedLength = 0;
     float m_FileRate = 0.0f;
 
     CNChannelBuffer m_ScaledInput;

@@ -1,0 +1,480 @@
+#include "source/fx/CImpulseLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source/fx/CPartitionedConvolver.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr float kScale = CPartitionedConvolver::kDefaultOutputGain;
+
+void le(Bytes& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void be(Bytes& out, uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A 32-bit float WAV file of two channels.
+Bytes floatWav(uint32_t rate, const std::vector<float>& left, const std::vector<float>& right)
+{
+    Bytes data;
+    for (size_t i = 0; i < left.size(); ++i) {
+        uint32_t bits[2];
+        std::memcpy(&bits[0], &left[i], 4);
+        std::memcpy(&bits[1], &right[i], 4);
+        le(data, bits[0], 4);
+        le(data, bits[1], 4);
+    }
+    Bytes out = {'R', 'I', 'F', 'F'};
+    le(out, uint32_t(4 + 8 + 16 + 8 + data.size()), 4);
+    for (char c : std::string("WAVEfmt "))
+        out.push_back(uint8_t(c));
+    le(out, 16, 4);
+    le(out, 3, 2);
+    le(out, 2, 2);
+    le(out, rate, 4);
+    le(out, rate * 8, 4);
+    le(out, 8, 2);
+    le(out, 32, 2);
+    for (char c : std::string("data"))
+        out.push_back(uint8_t(c));
+    le(out, uint32_t(data.size()), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// A 16-bit mono AIFF file.
+Bytes monoAiff(uint32_t rate, const std::vector<int16_t>& samples)
+{
+    Bytes comm;
+    be(comm, 1, 2);
+    be(comm, uint32_t(samples.size()), 4);
+    be(comm, 16, 2);
+    // The rate as an 80-bit extended number.
+    int exponent = 0;
+    while ((uint64_t(rate) >> (exponent + 1)) != 0)
+        ++exponent;
+    be(comm, uint32_t(16383 + exponent), 2);
+    const uint64_t mantissa = uint64_t(rate) << (63 - exponent);
+    be(comm, uint32_t(mantissa >> 32), 4);
+    be(comm, uint32_t(mantissa), 4);
+    Bytes ssnd;
+    be(ssnd, 0, 4);
+    be(ssnd, 0, 4);
+    for (int16_t s : samples)
+        be(ssnd, uint16_t(s), 2);
+    Bytes body = {'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M'};
+    be(body, uint32_t(comm.size()), 4);
+    body.insert(body.end(), comm.begin(), comm.end());
+    for (char c : std::string("SSND"))
+        body.push_back(uint8_t(c));
+    be(body, uint32_t(ssnd.size()), 4);
+    body.insert(body.end(), ssnd.begin(), ssnd.end());
+    Bytes out = {'F', 'O', 'R', 'M'};
+    be(out, uint32_t(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+class ImpulseLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::makeTemporaryFolder("impulse-loader");
+        engine = std::make_unique<CImpulseLoader>();
+        engine->setSampleRate(44100.0f);
+        engine->setBlockSize(512);
+        for (int kind = 0; kind < CImpulseLoader::kNumKinds; ++kind)
+            engine->setParameter(kind, CImpulseLoader::kRows[kind].defaultValue);
+        engine->setParameter(CImpulseLoader::kImpulseGain, 1.0f);
+        // Neutral shaping: every envelope level 1.
+        engine->setParameter(CImpulseLoader::kEnvStartLevel, 1.0f);
+        engine->setParameter(CImpulseLoader::kEnvReleaseLevel, 1.0f);
+        engine->commitParameters();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const std::string& name, const Bytes& bytes)
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    void setImpulse(const std::vector<float>& left, const std::vector<float>& right)
+    {
+        ASSERT_TRUE(engine->setImpulseSamples(left.data(), right.data(), uint32_t(left.size()), 44100.0));
+        engine->prepareConvolution();
+        ASSERT_FALSE(engine->hasFailed());
+    }
+
+    // Renders both channels through process in blocks of `block` frames.
+    Stereo render(const std::vector<float>& left, const std::vector<float>& right, int block = 512)
+    {
+        Stereo out{std::vector<float>(left.size()), std::vector<float>(left.size())};
+        for (size_t at = 0; at < left.size(); at += size_t(block)) {
+            const int n = int(std::min(left.size() - at, size_t(block)));
+            engine->process(left.data() + at, right.data() + at, out.left.data() + at, out.right.data() + at, n);
+        }
+        return out;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<CImpulseLoader> engine;
+};
+
+
+std::vector<float> ramp(size_t n, float scale)
+{
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = scale * float(i % 97) / 97.0f - 0.3f;
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+TEST_F(ImpulseLoaderTest, OnlyExactLowerCaseExtensionsLoad)
+{
+    const Bytes wav = floatWav(44100, {0.5f, 0.25f}, {0.5f, 0.25f});
+    for (const char* name : {"IR.WAV", "ir.Wav", "ir.AIF", "ir.wave", "ir"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(engine->loadImpulseFile(write(name, wav).c_str()));
+        EXPECT_EQ(engine->getLength(), 0);
+        EXPECT_EQ(engine->getFileTitle(), "no file");
+        EXPECT_EQ(engine->getFilePath(), "no file");
+    }
+    EXPECT_TRUE(engine->loadImpulseFile(write("ir.wav", wav).c_str()));
+    EXPECT_EQ(engine->getLength(), 2);
+}
+
+TEST_F(ImpulseLoaderTest, FilesAreConvertedToTheEngineRate)
+{
+    struct Case {
+        uint32_t rate;
+        size_t frames;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{48000, 48000, 44099}, Case{22050, 22050, 44100}, Case{44100, 300, 300}}) {
+        SCOPED_TRACE(c.rate);
+        const std::vector<float> left = ramp(c.frames, 1.0f);
+        const std::vector<float> right = ramp(c.frames, -0.5f);
+        ASSERT_TRUE(engine->loadImpulseFile(write("ir.wav", floatWav(c.rate, left, right)).c_str()));
+        int32_t length = 0;
+        float* const* impulse = engine->getBuffer(&length);
+        ASSERT_EQ(length, c.expected);
+        EXPECT_EQ(engine->getFileSampleRate(), float(c.rate));
+        const double step = c.rate / 44100.0;
+        for (int32_t k : {0, 1, 7, c.expected / 2, c.expected - 2}) {
+            const double p = k * step;
+            const size_t i = size_t(p);
+            const float want = i + 1 < c.frames ? left[i] + float(p - double(i)) * (left[i + 1] - left[i]) : left[i];
+            EXPECT_NEAR(impulse[0][k], want, 1e-6) << k;
+        }
+        // Halfway between two source frames at half the rate.
+        if (c.rate == 22050) {
+            EXPECT_NEAR(impulse[1][1], 0.5f * (right[0] + right[1]), 1e-6);
+        }
+    }
+}
+
+TEST_F(ImpulseLoaderTest, FilesWithoutAUsableRateOrSizeAreRefused)
+{
+    const std::string good = write("good.wav", floatWav(44100, ramp(100, 1.0f), ramp(100, 1.0f)));
+    ASSERT_TRUE(engine->loadImpulseFile(good.c_str()));
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"zero.wav", floatWav(0, ramp(100, 1.0f), ramp(100, 1.0f))},
+        // 100,000 frames at 1 Hz would be 4.41e9 frames at the engine rate.
+        {"slow.wav", floatWav(1, std::vector<float>(100000, 0.1f), std::vector<float>(100000, 0.1f))},
+        {"zero.aif", monoAiff(0, {100, 200})},
+        {"broken.wav", Bytes{'R', 'I', 'F', 'F', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(engine->loadImpulseFile(write(c.name, c.file).c_str()));
+        EXPECT_EQ(engine->getLength(), 100);
+        EXPECT_EQ(engine->getFilePath(), good);
+        EXPECT_EQ(engine->getFileTitle(), "good");
+        EXPECT_TRUE(engine->getHeadConvolver().isReady());
+    }
+}
+
+TEST_F(ImpulseLoaderTest, WavAndAiffFixturesLoadTheirValues)
+{
+    const std::string wav = write("hall.wav", floatWav(44100, {0.5f, -0.25f, 0.125f}, {0.0f, 1.0f, -1.0f}));
+    ASSERT_TRUE(engine->loadImpulseFile(wav.c_str()));
+    float* const* impulse = engine->getBuffer(nullptr);
+    EXPECT_EQ(std::vector<float>(impulse[0], impulse[0] + 3), (std::vector<float>{0.5f, -0.25f, 0.125f}));
+    EXPECT_EQ(std::vector<float>(impulse[1], impulse[1] + 3), (std::vector<float>{0.0f, 1.0f, -1.0f}));
+    EXPECT_EQ(engine->getFileTitle(), "hall");
+    EXPECT_EQ(engine->getFilePath(), wav);
+
+    for (const char* name : {"plate.aif", "plate.aiff"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(engine->loadImpulseFile(write(name, monoAiff(44100, {16384, -8192, 0, 32767})).c_str()));
+        int32_t length = 0;
+        impulse = engine->getBuffer(&length);
+        ASSERT_EQ(length, 4);
+        const std::vector<float> left(impulse[0], impulse[0] + 4);
+        EXPECT_NEAR(left[0], 0.5f, 1e-4);
+        EXPECT_NEAR(left[1], -0.25f, 1e-4);
+        EXPECT_NEAR(left[3], 1.0f, 1e-4);
+        // A mono file plays on both channels.
+        EXPECT_EQ(std::vector<float>(impulse[1], impulse[1] + 4), left);
+        EXPECT_EQ(engine->getFileTitle(), "plate");
+    }
+}
+
+TEST_F(ImpulseLoaderTest, PitchScalesTheShapedLength)
+{
+    setImpulse(ramp(20000, 1.0f), ramp(20000, 1.0f));
+    EXPECT_EQ(engine->getShapedLength(), 20000);
+    struct Case {
+        float octaves;
+        float factor;
+        int32_t length;
+    };
+    for (const Case& c : {Case{1.0f, 2.0f, 10000}, Case{-1.0f, 0.5f, 40000}, Case{0.5f, 1.5f, 13333}}) {
+        SCOPED_TRACE(c.octaves);
+        engine->setParameter(CImpulseLoader::kImpulsePitch, c.octaves);
+        engine->prepareConvolution();
+        EXPECT_FALSE(engine->hasFailed());
+        EXPECT_EQ(engine->getPitchFactor(), c.factor);
+        EXPECT_EQ(engine->getShapedLength(), c.length);
+        EXPECT_EQ(engine->isTailInUse(), c.length > 16384);
+        // The held impulse is not touched by shaping.
+        EXPECT_EQ(engine->getLength(), 20000);
+    }
+}
+
+TEST_F(ImpulseLoaderTest, ImpulseSplitsAtTheTailBlock)
+{
+    setImpulse(std::vector<float>(16384, 0.01f), std::vector<float>(16384, 0.01f));
+    EXPECT_FALSE(engine->isTailInUse());
+    EXPECT_EQ(engine->getHeadConvolver().getPartitionCount(), 16);
+
+    // One sample past the split: the tail holds it alone.
+    setImpulse(std::vector<float>(16385, 0.01f), std::vector<float>(16385, 0.01f));
+    ASSERT_TRUE(engine->isTailInUse());
+    EXPECT_EQ(engine->getShapedLength(), 16385);
+    EXPECT_EQ(engine->getTailConvolver().getPartitionCount(), 1);
+    EXPECT_EQ(engine->getHeadConvolver().getPartitionCount(), 16);
+
+    // The tail plays its first sample 16,384 frames in, in line with the head. (The shaper
+    // leaves an impulse's very last frame silent, so the spike sits one frame before the end.)
+    std::vector<float> h(16386, 0.0f);
+    h[16384] = 1.0f;
+    setImpulse(h, h);
+    ASSERT_TRUE(engine->isTailInUse());
+
+    engine->setParameter(CImpulseLoader::kPreDelay, 0.0f);
+    engine->setParameter(CImpulseLoader::kDryWet, 1.0f);
+    engine->commitParameters();
+    const size_t frames = 16384 + 256;
+    std::vector<float> in(frames, 0.0f);
+    in[0] = 1.0f;
+    const Stereo out = render(in, in);
+    // The pre-delay line adds one frame to its delay of 0.
+    const size_t at = 16384 + 1;
+    EXPECT_NEAR(out.left[at], kScale, 1e-4);
+    EXPECT_NEAR(out.right[at], kScale, 1e-4);
+    EXPECT_LT(testsupport::peak(out.left.data(), at), 1e-4f);
+    EXPECT_LT(testsupport::peak(out.left.data() + at + 1, frames - at - 1), 1e-4f);
+}
+
+TEST_F(ImpulseLoaderTest, FailedPreparationLeavesASilentImpulseThatPassesAudio)
+{
+    // Pitch up an octave leaves a one-frame file nothing to convolve with.
+    engine->setParameter(CImpulseLoader::kImpulsePitch, 1.0f);
+    EXPECT_TRUE(engine->loadImpulseFile(write("tiny.wav", floatWav(44100, {1.0f}, {1.0f})).c_str()));
+    EXPECT_FALSE(engine->hasFailed());
+    EXPECT_EQ(engine->getFileTitle(), "");
+    int32_t length = 0;
+    float* const* impulse = engine->getBuffer(&length);
+    ASSERT_EQ(length, CImpulseLoader::kSilentLength);
+    EXPECT_TRUE(testsupport::isSilent(impulse[0], size_t(length), 0.0f));
+    EXPECT_TRUE(testsupport::isSilent(impulse[1], size_t(length), 0.0f));
+    EXPECT_EQ(engine->getHeadConvolver().getPartitionCount(), 0);
+
+    const std::vector<float> left = testsupport::noise(700, 3);
+    const std::vector<float> right = testsupport::noise(700, 4);
+    const Stereo out = render(left, right, 64);
+    EXPECT_EQ(out.left, left);
+    EXPECT_EQ(out.right, right);
+}
+
+TEST_F(ImpulseLoaderTest, WithoutAnImpulseTheInputPasses)
+{
+    const std::vector<float> left = testsupport::noise(300, 5);
+    const std::vector<float> right = testsupport::noise(300, 6);
+    Stereo out = render(left, right, 100);
+    EXPECT_EQ(out.left, left);
+    EXPECT_EQ(out.right, right);
+    // In place as well.
+    Stereo inPlace{left, right};
+    engine->process(inPlace.left.data(), inPlace.right.data(), inPlace.left.data(), inPlace.right.data(), 300);
+    EXPECT_EQ(inPlace.left, left);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data block
+
+TEST_F(ImpulseLoaderTest, DataBlockRestoresEveryValueAndTheImpulse)
+{
+    const float values[CImpulseLoader::kNumKinds] = {1.5f, 0.5f,  0.7f, 120.0f, 1.25f, -0.5f, 0.8f, 0.1f, 0.9f, 0.2f,
+                                                      -3.0f, 0.6f, 0.4f, 5.0f,   0.3f,  2.0f,  0.7f, -6.0f, 12.0f};
+    for (int kind = 0; kind < CImpulseLoader::kNumKinds; ++kind)
+        engine->setParameter(kind, values[kind]);
+    const std::string path = write("cathedral.wav", floatWav(44100, ramp(3000, 0.9f), ramp(3000, -0.7f)));
+    ASSERT_TRUE(engine->loadImpulseFile(path.c_str()));
+    const uint8_t* block = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(engine->buildDataBlock(&block, &size));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(std::memcmp(block, "IMP_", 4), 0);
+    const Bytes copy(block, block + size);
+
+    CImpulseLoader restored;
+    restored.setBlockSize(512);
+    restored.loadDataBlock(copy.data(), copy.size());
+    for (int kind = 0; kind < CImpulseLoader::kNumKinds; ++kind)
+        EXPECT_EQ(restored.getParameterValue(kind), values[kind]) << CImpulseLoader::kRows[kind].key;
+    EXPECT_EQ(restored.getFilePath(), path);
+    EXPECT_EQ(restored.getFileTitle(), "cathedral");
+    EXPECT_EQ(restored.getFileSampleRate(), 44100.0f);
+    EXPECT_EQ(restored.getPitchFactor(), 0.75f);
+    EXPECT_EQ(restored.getShapedLength(), 4000);
+    int32_t length = 0;
+    float* const* impulse = restored.getBuffer(&length);
+    ASSERT_EQ(length, 3000);
+    float* const* original = engine->getBuffer(nullptr);
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < length; ++i)
+            ASSERT_NEAR(impulse[c][i], original[c][i], 1.0 / 32768.0) << c << " " << i;
+}
+
+TEST_F(ImpulseLoaderTest, BlockWithoutTagKeepsTheImpulseAndResetsTwoValues)
+{
+    setImpulse(ramp(500, 1.0f), ramp(500, 1.0f));
+    engine->setParameter(CImpulseLoader::kImpulseGain, 0.25f);
+    engine->setParameter(CImpulseLoader::kMonoLevel, 0.5f);
+    engine->setParameter(CImpulseLoader::kDryWet, 0.8f);
+    Bytes notABlock = {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    engine->loadDataBlock(notABlock.data(), notABlock.size());
+    EXPECT_EQ(engine->getLength(), 500);
+    EXPECT_EQ(engine->getParameterValue(CImpulseLoader::kImpulseGain), 1.0f);
+    EXPECT_EQ(engine->getParameterValue(CImpulseLoader::kMonoLevel), 1.0f);
+    EXPECT_EQ(engine->getParameterValue(CImpulseLoader::kDryWet), 0.8f);
+    EXPECT_EQ(engine->getFilePath(), "");
+    EXPECT_EQ(engine->getFileTitle(), "");
+    EXPECT_TRUE(engine->getHeadConvolver().isReady());
+    EXPECT_EQ(engine->getHeadConvolver().getPartitionCount(), 1);
+}
+
+TEST_F(ImpulseLoaderTest, BlockValuesAreKeptInsideTheirRows)
+{
+    struct Case {
+        int kind;
+        float stored;
+        float expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {CImpulseLoader::kInputGain, -3.0f, 0.0f},
+        {CImpulseLoader::kOutputGain, 9.0f, 2.0f},
+        {CImpulseLoader::kDryWet, nan, 0.5f},
+        {CImpulseLoader::kPreDelay, 1e9f, 1000.0f},
+        {CImpulseLoader::kStereoWidth, inf, 1.0f},
+        // Pitch is kept in octaves, the impulse gain as a factor.
+        {CImpulseLoader::kImpulsePitch, 7.0f, 1.0f},
+        {CImpulseLoader::kEnvAttackCurve, -50.0f, -20.0f},
+        {CImpulseLoader::kImpulseGain, 100.0f, std::pow(10.0f, 24.0f / 20.0f)},
+        {CImpulseLoader::kMidBoost, nan, 0.0f},
+        {CImpulseLoader::kHighBoost, 30.0f, 24.0f},
+    };
+    CImpulseDataBlock writer;
+    writer.setParameterCount(CImpulseLoader::kNumKinds);
+    writer.setFrameCount(0);
+    ASSERT_TRUE(writer.build());
+    for (int kind = 0; kind < CImpulseLoader::kNumKinds; ++kind)
+        writer.setParameter(kind, CImpulseLoader::kRows[kind].key, 0.5f, 0.0f, 1.0f);
+    for (const Case& c : cases)
+        writer.setParameter(c.kind, CImpulseLoader::kRows[c.kind].key, c.stored, 0.0f, 1.0f);
+    int32_t size = 0;
+    const uint8_t* block = writer.pack(size);
+    ASSERT_NE(block, nullptr);
+
+    setImpulse(ramp(500, 1.0f), ramp(500, 1.0f));
+    engine->loadDataBlock(block, size_t(size));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CImpulseLoader::kRows[c.kind].key);
+        EXPECT_FLOAT_EQ(engine->getParameterValue(c.kind), c.expected);
+    }
+    EXPECT_EQ(engine->getParameterValue(CImpulseLoader::kEnvStartLevel), 0.5f);
+    // No samples in the block: the impulse stays, shaped by the new values.
+    EXPECT_EQ(engine->getLength(), 500);
+    EXPECT_FALSE(engine->hasFailed());
+}
+
+TEST_F(ImpulseLoaderTest, DamagedBlocksLoadSafely)
+{
+    setImpulse(ramp(2000, 1.0f), ramp(2000, 1.0f));
+    const uint8_t* block = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(engine->buildDataBlock(&block, &size));
+    const Bytes good(block, block + size);
+
+    uint32_t seed = 1;
+    for (size_t cut = 0; cut < good.size(); cut += std::max<size_t>(1, good.size() / 23)) {
+        Bytes damaged(good.begin(), good.begin() + std::ptrdiff_t(cut));
+        engine->loadDataBlock(damaged.data(), damaged.size());
+    }
+    for (int copy = 0; copy < 40; ++copy) {
+        Bytes damaged = good;
+        for (int flips = 0; flips < 4; ++flips) {
+            seed = seed * 1664525u + 1013904223u;
+            damaged[seed % damaged.size()] ^= uint8_t(seed >> 24);
+        }
+        engine->loadDataBlock(damaged.data(), damaged.size());
+        engine->loadDataBlock(damaged.data(), damaged.size() / 2);
+    }
+    engine->loadDataBlock(nullptr, 100);
+    // Whatever was left, the engine renders finite audio.
+    engine->commitParameters();
+    const std::vector<float> in = testsupport::noise(1024, 9, 0.5f);
+    const Stereo out = render(in, in);
+    EXPECT_TRUE(testsupport::allFinite(out.left));
+    EXPECT_TRUE(testsupport::allFinite(out.right));
+}
+
