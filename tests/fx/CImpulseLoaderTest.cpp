@@ -478,3 +478,232 @@ TEST_F(ImpulseLoaderTest, DamagedBlocksLoadSafely)
     EXPECT_TRUE(testsupport::allFinite(out.right));
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Signal chain
+
+TEST(ImpulseLoaderChain, GainStageCopiesNearUnityAndScalesOtherwise)
+{
+    const std::vector<float> left = testsupport::noise(256, 11);
+    const std::vector<float> right = testsupport::noise(256, 12);
+    struct Case {
+        float current;
+        float target;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{1.000009f, 0.999991f}, Case{0.9999f, 0.9999f}, Case{0.5f, 0.50005f}}) {
+        SCOPED_TRACE(c.current);
+        CImpulseLoader::Smoothed gain{c.current, c.target};
+        std::vector<float> outL(256), outR(256);
+        const float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        CImpulseLoader::applyGainStage(gain, in, out, 256);
+        const bool unity = std::fabs(c.current - 1.0f) <= 1e-5f && std::fabs(c.target - 1.0f) <= 1e-5f;
+        for (size_t i = 0; i < 256; ++i) {
+            ASSERT_EQ(outL[i], unity ? left[i] : left[i] * c.current) << i;
+            ASSERT_EQ(outR[i], unity ? right[i] : right[i] * c.current) << i;
+        }
+        EXPECT_EQ(gain.current, c.current);
+    }
+
+    // A distant target glides by 0.005 per frame.
+    CImpulseLoader::Smoothed gain{0.0f, 1.0f};
+    const std::vector<float> ones(3, 1.0f);
+    std::vector<float> outL(3), outR(3);
+    const float* in[2] = {ones.data(), ones.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    CImpulseLoader::applyGainStage(gain, in, out, 3);
+    EXPECT_FLOAT_EQ(outL[0], 0.005f);
+    EXPECT_FLOAT_EQ(outL[1], 0.005f + 0.995f * 0.005f);
+    EXPECT_FLOAT_EQ(gain.current, outR[2]);
+}
+
+TEST_F(ImpulseLoaderTest, PreDelayJumpsSmallChangesAndGlidesLargeOnes)
+{
+    // At 1,000 Hz a millisecond is a sample.
+    engine->setSampleRate(1000.0f);
+    engine->setParameter(CImpulseLoader::kPreDelay, 10.0f);
+    engine->commitParameters();
+    EXPECT_FLOAT_EQ(engine->getPreDelay().current, 10.0f);
+
+    std::vector<float> in(64, 0.0f);
+    in[0] = 1.0f;
+    std::vector<float> outL(64), outR(64);
+    const float* inPair[2] = {in.data(), in.data()};
+    float* outPair[2] = {outL.data(), outR.data()};
+    engine->setParameter(CImpulseLoader::kPreDelay, 10.005f);
+    engine->applyPreDelayStage(inPair, outPair, 64);
+    // Applied at once: the spike is spread over the frames 11 and 12 by the fractional delay.
+    EXPECT_NEAR(outL[11], 0.995f, 5e-3);
+    EXPECT_NEAR(outL[12], 0.005f, 5e-3);
+    EXPECT_FLOAT_EQ(engine->getPreDelay().current, 10.0f);
+
+    engine->setParameter(CImpulseLoader::kPreDelay, 20.0f);
+    std::fill(in.begin(), in.end(), 0.0f);
+    engine->applyPreDelayStage(inPair, outPair, 64);
+    double expected = 10.0;
+    for (int i = 0; i < 64; ++i)
+        expected = expected + (20.0 - expected) * 0.001;
+    EXPECT_NEAR(engine->getPreDelay().current, expected, 1e-4);
+    EXPECT_GT(engine->getPreDelay().current, 10.5f);
+}
+
+TEST_F(ImpulseLoaderTest, UnitImpulseWetPathIsThePreDelayedInput)
+{
+    std::vector<float> unit(64, 0.0f);
+    unit[0] = 1.0f;
+    setImpulse(unit, unit);
+    engine->setParameter(CImpulseLoader::kDryWet, 1.0f);
+    engine->commitParameters();
+    const std::vector<float> left = testsupport::sine(440.0, 44100.0, 4096, 0.5f);
+    const std::vector<float> right = testsupport::noise(4096, 21, 0.5f);
+    const Stereo out = render(left, right, 64);
+    // 50 ms is 2,205 samples, and the line adds one.
+    const size_t delay = 2206;
+    for (size_t i = 0; i < left.size(); ++i) {
+        const float wantL = i >= delay ? kScale * left[i - delay] : 0.0f;
+        const float wantR = i >= delay ? kScale * right[i - delay] : 0.0f;
+        ASSERT_NEAR(out.left[i], wantL, 2e-6) << i;
+        ASSERT_NEAR(out.right[i], wantR, 2e-6) << i;
+    }
+}
+
+TEST_F(ImpulseLoaderTest, LongestPreDelayIsOneSecond)
+{
+    std::vector<float> unit(64, 0.0f);
+    unit[0] = 1.0f;
+    setImpulse(unit, unit);
+    engine->setParameter(CImpulseLoader::kDryWet, 1.0f);
+    engine->setParameter(CImpulseLoader::kPreDelay, 1000.0f);
+    engine->commitParameters();
+    std::vector<float> in(44100 + 128, 0.0f);
+    in[0] = 1.0f;
+    const Stereo out = render(in, in);
+    EXPECT_NEAR(out.left[44100], kScale, 1e-5);
+    EXPECT_LT(testsupport::peak(out.left.data(), 44100), 1e-6f);
+    EXPECT_LT(testsupport::peak(out.right.data() + 44101, 127), 1e-6f);
+}
+
+TEST_F(ImpulseLoaderTest, MixBalancesWetAndDry)
+{
+    // An impulse of 1 / scale makes the wet path the pre-delayed input at full level.
+    std::vector<float> unit(64, 0.0f);
+    unit[0] = 1.0f / kScale;
+    setImpulse(unit, unit);
+    engine->setParameter(CImpulseLoader::kPreDelay, 0.0f);
+    struct Case {
+        float mix;
+        float wet;
+        float dry;
+    };
+    for (const Case& c : {Case{0.5f, 1.0f, 1.0f}, Case{0.0f, 0.0f, 1.0f}, Case{1.0f, 1.0f, 0.0f}, Case{0.25f, 0.5f, 1.0f}}) {
+        SCOPED_TRACE(c.mix);
+        engine->setParameter(CImpulseLoader::kDryWet, c.mix);
+        engine->commitParameters();
+        engine->reset();
+        const std::vector<float> in = testsupport::noise(1024, 31, 0.5f);
+        const Stereo out = render(in, in, 64);
+        for (size_t i = 1; i < in.size(); ++i)
+            ASSERT_NEAR(out.left[i], c.dry * in[i] + c.wet * in[i - 1], 1e-5) << i;
+    }
+}
+
+TEST_F(ImpulseLoaderTest, WidthAndMonoLevelShapeTheWetPair)
+{
+    engine->setParameter(CImpulseLoader::kStereoWidth, 0.0f);
+    engine->setParameter(CImpulseLoader::kMonoLevel, 1.0f);
+    engine->commitParameters();
+    std::vector<float> l = testsupport::noise(128, 41), r = testsupport::noise(128, 42);
+    const std::vector<float> l0 = l, r0 = r;
+    float* wet[2] = {l.data(), r.data()};
+    engine->applyWidthStage(wet, 128);
+    for (size_t i = 0; i < 128; ++i) {
+        ASSERT_EQ(l[i], r[i]) << i;
+        ASSERT_NEAR(l[i], 0.5f * (l0[i] + r0[i]), 1e-6) << i;
+    }
+
+    engine->setParameter(CImpulseLoader::kStereoWidth, 1.0f);
+    engine->commitParameters();
+    l = l0;
+    r = r0;
+    engine->applyWidthStage(wet, 128);
+    for (size_t i = 0; i < 128; ++i) {
+        ASSERT_NEAR(l[i], l0[i], 1e-6) << i;
+        ASSERT_NEAR(r[i], r0[i], 1e-6) << i;
+    }
+
+    // A change glides by 0.001 per frame instead of jumping.
+    engine->setParameter(CImpulseLoader::kStereoWidth, 0.0f);
+    l = l0;
+    r = r0;
+    engine->applyWidthStage(wet, 128);
+    const float side0 = 0.5f * (l0[0] - r0[0]);
+    EXPECT_NEAR(0.5f * (l[0] - r[0]), side0 * 0.999f, 1e-5);
+}
+
+TEST_F(ImpulseLoaderTest, LowPassOnePassesAndHighPassOneSilences)
+{
+    const std::vector<float> signal = testsupport::noise(512, 51);
+    std::vector<float> l = signal, r = signal;
+    float* wet[2] = {l.data(), r.data()};
+    engine->applyFilterStage(wet, 512);
+    for (size_t i = 0; i < 512; ++i)
+        ASSERT_NEAR(l[i], signal[i], 1e-6) << i;
+
+    engine->setParameter(CImpulseLoader::kHighPass, 1.0f);
+    engine->commitParameters();
+    l = signal;
+    r = signal;
+    engine->applyFilterStage(wet, 512);
+    EXPECT_LT(testsupport::peak(l), 1e-9f);
+    EXPECT_LT(testsupport::peak(r), 1e-9f);
+
+    // Half-way values make a band-pass: a low-pass of 0.3 squared damps a high tone.
+    engine->setParameter(CImpulseLoader::kHighPass, 0.0f);
+    engine->setParameter(CImpulseLoader::kLowPass, 0.3f);
+    engine->commitParameters();
+    std::vector<float> tone = testsupport::sine(15000.0, 44100.0, 4096);
+    std::vector<float> copy = tone;
+    float* pair[2] = {tone.data(), copy.data()};
+    engine->applyFilterStage(pair, 4096);
+    EXPECT_LT(testsupport::rms(tone, 256), 0.3 * testsupport::rms(testsupport::sine(15000.0, 44100.0, 4096), 256));
+}
+
+TEST_F(ImpulseLoaderTest, BoostsAtZeroDecibelsPassAndOthersColour)
+{
+    const std::vector<float> tone = testsupport::sine(500.0, 44100.0, 8192, 0.5f);
+    std::vector<float> l = tone, r = tone;
+    float* wet[2] = {l.data(), r.data()};
+    engine->applyBoostStage(wet, 8192);
+    for (size_t i = 0; i < tone.size(); ++i)
+        ASSERT_NEAR(l[i], tone[i], 1e-5) << i;
+
+    engine->setParameter(CImpulseLoader::kMidBoost, 6.0f);
+    l = tone;
+    r = tone;
+    engine->applyBoostStage(wet, 8192);
+    EXPECT_NEAR(testsupport::rms(l, 4096) / testsupport::rms(tone, 4096), std::pow(10.0, 6.0 / 20.0), 0.05);
+}
+
+TEST_F(ImpulseLoaderTest, WorkerOptionRebuildsTheTailAndKeepsItsImpulse)
+{
+    std::vector<float> h(20000, 0.0f);
+    h[0] = 1.0f;
+    h[18000] = 1.0f;
+    setImpulse(h, h);
+    ASSERT_TRUE(engine->getTailConvolver().usesWorker());
+    engine->setConvolutionOption(0);
+    EXPECT_EQ(engine->getConvolutionOption(), 0);
+    EXPECT_FALSE(engine->getTailConvolver().usesWorker());
+    EXPECT_TRUE(engine->isTailInUse());
+    EXPECT_EQ(engine->getTailConvolver().getPartitionCount(), 1);
+
+    engine->setParameter(CImpulseLoader::kPreDelay, 0.0f);
+    engine->setParameter(CImpulseLoader::kDryWet, 1.0f);
+    engine->commitParameters();
+    std::vector<float> in(18200, 0.0f);
+    in[0] = 1.0f;
+    const Stereo out = render(in, in, 64);
+    EXPECT_NEAR(out.left[1], kScale, 1e-4);
+    EXPECT_NEAR(out.left[18001], kScale, 1e-4);
+    EXPECT_NEAR(out.right[18001], kScale, 1e-4);
+}
