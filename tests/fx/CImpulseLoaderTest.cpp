@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +14,6 @@
 
 #include "source/fx/CPartitionedConvolver.h"
 #include "support/TestSupport.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -227,6 +226,15 @@ TEST_F(ImpulseLoaderTest, FilesWithoutAUsableRateOrSizeAreRefused)
         EXPECT_EQ(engine->getFileTitle(), "good");
         EXPECT_TRUE(engine->getHeadConvolver().isReady());
     }
+    // The same limits hold for samples handed over directly.
+    const std::vector<float> frames(100000, 0.1f);
+    for (double rate : {0.0, -44100.0, 1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(rate);
+        EXPECT_FALSE(engine->setImpulseSamples(frames.data(), frames.data(), 100000, rate));
+        EXPECT_EQ(engine->getLength(), 100);
+    }
+    EXPECT_TRUE(engine->setImpulseSamples(frames.data(), frames.data(), 1000, 100.0));
+    EXPECT_EQ(engine->getLength(), 441000);
 }
 
 TEST_F(ImpulseLoaderTest, WavAndAiffFixturesLoadTheirValues)
