@@ -297,6 +297,7 @@ void CImpulseLoader::installSilentImpulse()
         ScopedLock guard(m_Lock);
         m_Head->clearImpulse();
         m_Tail->clearImpulse();
+        m_HeadInUse = false;
         m_TailInUse = false;
     }
     m_ShapedLength = 0;
@@ -352,6 +353,7 @@ void CImpulseLoader::prepareConvolution()
         ScopedLock guard(m_Lock);
         m_Head->reset();
         m_Head->setImpulse(std::min(kSplitPoint, length), shaped);
+        m_HeadInUse = m_Head->getPartitionCount() > 0;
         if (length > kSplitPoint) {
             const float* rest[2] = {shaped[0] + kSplitPoint, shaped[1] + kSplitPoint};
             m_Tail->reset();
@@ -596,7 +598,7 @@ void CImpulseLoader::process(const float* inL, const float* inR, float* outL, fl
     if (!inL || !inR || !outL || !outR || n <= 0)
         return;
     // Without an impulse, and while a preparation has failed, the effect stays audible.
-    if (m_Failed || m_Head->getPartitionCount() == 0 || m_BlockSize <= 0) {
+    if (m_Failed || !m_HeadInUse || m_BlockSize <= 0) {
         copyPair(inL, inR, outL, outR, n);
         return;
     }

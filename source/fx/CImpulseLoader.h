@@ -182,6 +182,9 @@ private:
     CPartitionedConvolver* m_Head = nullptr;
     CPartitionedConvolver* m_Tail = nullptr;
     std::atomic<bool> m_TailInUse{false};
+    // Whether the head holds an impulse, kept here so that process need not read the
+    // convolver's own count, which belongs to the loading thread.
+    std::atomic<bool> m_HeadInUse{false};
     int32_t m_ConvolutionOption = 1;
     Core::Threads::Lock* m_Lock = nullptr;
 
