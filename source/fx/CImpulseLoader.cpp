@@ -370,26 +370,10 @@ void CImpulseLoader::prepareConvolution()
 
 void CImpulseLoader::setConvolutionOption(int32_t option)
 {
+    // Stored for the effect's state only: the engines fix their worker choice when they are
+    // made (the head without, the tail with a worker), so the tail's long products never run
+    // on the audio thread.
     m_ConvolutionOption = option;
-    const bool useWorker = option != 0;
-    if (useWorker == m_Tail->usesWorker())
-        return;
-    // The worker choice is fixed per engine: a new tail engine takes over, and the next
-    // preparation gives it its part of the impulse.
-    CPartitionedConvolver* replacement = new CPartitionedConvolver(kTailBlockSize, nullptr, 0, useWorker);
-    replacement->setOutputGain(m_Tail->outputGain());
-    CPartitionedConvolver* old = nullptr;
-    bool hadTail = false;
-    {
-        ScopedLock guard(m_Lock);
-        old = m_Tail;
-        m_Tail = replacement;
-        hadTail = m_TailInUse;
-        m_TailInUse = false;
-    }
-    delete old;
-    if (hadTail)
-        prepareConvolution();
 }
 
 // ---------------------------------------------------------------------------------------------

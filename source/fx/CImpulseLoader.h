@@ -106,7 +106,7 @@ public:
     void applyWidthStage(float* const wet[2], int32_t n);
     void applyMixStage(float* const wet[2], const float* const dry[2], int32_t n);
 
-    // Option of the tail convolver: non-zero runs its spectral products on a worker thread.
+    // The effect's convolution option, kept as a value; the tail always has its worker.
     void setConvolutionOption(int32_t option);
     int32_t getConvolutionOption() const { return m_ConvolutionOption; }
 

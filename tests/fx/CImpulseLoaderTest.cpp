@@ -692,7 +692,7 @@ TEST_F(ImpulseLoaderTest, BoostsAtZeroDecibelsPassAndOthersColour)
     EXPECT_NEAR(testsupport::rms(l, 4096) / testsupport::rms(tone, 4096), std::pow(10.0, 6.0 / 20.0), 0.05);
 }
 
-TEST_F(ImpulseLoaderTest, WorkerOptionRebuildsTheTailAndKeepsItsImpulse)
+TEST_F(ImpulseLoaderTest, ConvolutionOptionIsKeptAndTheTailKeepsItsWorkerAndImpulse)
 {
     std::vector<float> h(20000, 0.0f);
     h[0] = 1.0f;
@@ -701,7 +701,7 @@ TEST_F(ImpulseLoaderTest, WorkerOptionRebuildsTheTailAndKeepsItsImpulse)
     ASSERT_TRUE(engine->getTailConvolver().usesWorker());
     engine->setConvolutionOption(0);
     EXPECT_EQ(engine->getConvolutionOption(), 0);
-    EXPECT_FALSE(engine->getTailConvolver().usesWorker());
+    EXPECT_TRUE(engine->getTailConvolver().usesWorker());
     EXPECT_TRUE(engine->isTailInUse());
     EXPECT_EQ(engine->getTailConvolver().getPartitionCount(), 1);
 
