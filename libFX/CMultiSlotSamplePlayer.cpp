@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "CORE/VectorOps.h"
 
@@ -249,6 +250,33 @@ void CMultiSlotSamplePlayer::setMaxBlockSize(int32_t frames)
         Core::vec_free(slot.gainScratch);
         slot.gainScratch = frames > 0 ? Core::vec_alloc(frames) : nullptr;
         slot.scratchLength = slot.gainScratch ? frames : 0;
+    }
+}
+
+void CMultiSlotSamplePlayer::setVoicesPerSlot(int32_t count)
+{
+    if (count < 1 || count == voicesPerSlot_)
+        return;
+    // Everything is allocated before anything changes, so a failure leaves the old voices.
+    std::unique_ptr<std::unique_ptr<SampleSlotVoice[]>[]> fresh(
+        new (std::nothrow) std::unique_ptr<SampleSlotVoice[]>[static_cast<size_t>(slotCount_)]);
+    if (!fresh)
+        return;
+    for (int32_t s = 0; s < slotCount_; ++s) {
+        fresh[s].reset(new (std::nothrow) SampleSlotVoice[static_cast<size_t>(count)]());
+        if (!fresh[s])
+            return;
+    }
+    voicesPerSlot_ = count;
+    for (int32_t s = 0; s < slotCount_; ++s) {
+        SampleSlot& slot = slots_[s];
+        slot.voices = std::move(fresh[s]);
+        slot.voicesPerSlot = count;
+        slot.envelope.allocVoiceStates(count);
+        slot.nextVoice = count > 1 ? 1 : 0;
+        slot.currentVoice = 0;
+        for (int32_t v = 0; v < count; ++v)
+            stopVoice(slot, slot.voices[v]);
     }
 }
 

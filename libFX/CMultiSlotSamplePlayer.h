@@ -100,6 +100,9 @@ public:
     void setSampleRate(float rate);
     // Not real-time: replaces every slot's gain scratch. renderVoice stays within this count.
     void setMaxBlockSize(int32_t frames);
+    // Not real-time: every slot gets new, stopped voices for that count. A count below 1, one
+    // that cannot be allocated, or the present count keeps the voices as they are.
+    void setVoicesPerSlot(int32_t count);
     void setSlotParameter(int32_t slot, int32_t kind, float value);
     void setSlotVoiceMode(int32_t slot, int32_t mode);
     int32_t getSlotVoiceMode(int32_t slot) const;

@@ -1,7 +1,8 @@
 #include "source/engine/CModuleDispatcher.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -499,6 +500,13 @@ void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
 
 // ---- Rate, tempo, resets --------------------------------------------------------------------
 
+namespace {
+
+// Tempos and rates in the call log, in thousandths.
+int32_t milli(float value) { return static_cast<int32_t>(std::lround(double(value) * 1000.0)); }
+
+}  // namespace
+
 void CModuleDispatcher::setSampleRate(float rate)
 {
     engineRate_ = rate;
@@ -508,22 +516,49 @@ void CModuleDispatcher::setSampleRate(float rate)
     std::memset(scratch_, 0, sizeof(scratch_));
     for (auto& filter : filters_)
         filter->setSampleRate(rate);
-    for (auto& amp : amps_)
-        amp->setSampleRate(rate);
     for (auto& oscillator : oscillators_)
         oscillator->setSampleRate(rate);
+    for (auto& amp : amps_)
+        amp->setSampleRate(rate);
+    // The arpeggiators keep the rate and re-time their steps (not built yet); the pitch modules
+    // have no rate of their own.
+    for (int32_t a = 0; a < kNumArpeggiators; ++a)
+        calls_.record("arpSetSampleRate", a, milli(rate));
+    libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
+    player.setSampleRate(rate);
+    player.setVoicesPerSlot(static_cast<int32_t>(4.0 * double(rate) * 0.001 + 1.0));
+    calls_.record("drumSequencerSetSpeedFactor", 0, milli(rate));
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
+    applyModulatorTempo(tempo_);
 }
 
 void CModuleDispatcher::setTempo(float bpm)
 {
+    if (!(bpm > 0.0f) || !std::isfinite(bpm))
+        return;
+    // The arpeggiators and trance gates are not built yet: the call log keeps what they get.
+    for (int32_t a = 0; a < kNumArpeggiators; ++a)
+        calls_.record("arpSetTempo", a, milli(bpm));
+    for (int32_t g = 0; g < 8; ++g)
+        calls_.record("tranceGateSetTempo", g, milli(bpm));
     for (auto& oscillator : oscillators_)
         oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
     tempo_ = bpm;
+    beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
+    applyModulatorTempo(bpm);
+}
+
+void CModuleDispatcher::applyModulatorTempo(float bpm)
+{
+    // LFOs, the drum sequencer and the modulation envelopes are not built yet.
+    for (int32_t l = 0; l < 4; ++l)
+        calls_.record("lfoSetTempo", l, milli(bpm));
+    calls_.record("drumSequencerSetTempo", 0, milli(bpm));
+    for (int32_t e = 0; e < 8; ++e)
+        calls_.record("modEnvelopeSetTempo", e, milli(bpm));
     for (auto& pitch : pitchModules_)
         pitch->setEnvelopeTempo(bpm);
-    beatsPerSample_ = 1.0 / (60.0 / double(bpm) * double(engineRate_));
 }
 
 void CModuleDispatcher::reset()
@@ -539,12 +574,18 @@ void CModuleDispatcher::reset()
         core_->getChordTracker()->reset();
     heldKeyCount_ = 0;
     sortedStale_ = true;
-    tracker_.clear();
     std::memset(deferredArpRelease_, 0, sizeof(deferredArpRelease_));
     std::memset(heldBySustain, 0, sizeof(heldBySustain));
     for (GeneratorSlot& slot : slots_)
         std::fill(std::begin(slot.monoVoices), std::end(slot.monoVoices), nullptr);
     firstKeyCountdown_ = -1;
+    pool_->reset();
+    tracker_.clear();
+    calls_.record("drumSequencerResetPlayCounter");
+    for (int32_t a = 0; a < kNumArpeggiators; ++a)
+        voiceModules_->arpResetPlayback(a);
+    for (auto& pitch : pitchModules_)
+        pitch->resetVoiceList();
     for (auto& oscillator : oscillators_) {
         oscillator->clearActiveVoices();
         for (int32_t v = 0; v < kNumVoices; ++v)
@@ -605,6 +646,41 @@ int32_t CModuleDispatcher::getGeneratorPlayIndex(int32_t slot)
     const GeneratorSlot* s = getGeneratorSlot(slot);
     return s ? s->lastVoice : -1;
 }
+
+int32_t CModuleDispatcher::getMonoFlag(int32_t slot) const
+{
+    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].monoPriority : 0;
+}
+
+void CModuleDispatcher::setMonoFlag(int32_t slot, int32_t value)
+{
+    GeneratorSlot* s = getGeneratorSlot(slot);
+    if (!s)
+        return;
+    // A single voice of the old priority would otherwise hold a key the new one passes over.
+    if (s->monoPriority != value && s->maxVoices == 1)
+        pool_->stopVoicesOfOwner(slot);
+    s->monoPriority = value;
+}
+
+int32_t CModuleDispatcher::getMaxVoices(int32_t slot) const
+{
+    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].maxVoices : 0;
+}
+
+void CModuleDispatcher::setMaxVoices(int32_t slot, int32_t value)
+{
+    if (GeneratorSlot* s = getGeneratorSlot(slot))
+        s->maxVoices = value;
+}
+
+float CModuleDispatcher::getVoiceVelocity(int32_t position)
+{
+    const voice_t* voice = pool_->getVoice(position);
+    return voice ? voice->velocity : 0.0f;
+}
+
+voice_t* const* CModuleDispatcher::getVoiceList() { return pool_->getActiveList().items; }
 
 ArpeggiatorRecord* CModuleDispatcher::getArpeggiator(int32_t index)
 {
@@ -776,14 +852,15 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
         }
 }
 
-// The modules' side of a voice's end: the oscillator, and every active amplifier, filter,
-// analogue envelope and pitch module; the MIDI sources, LFOs and modulation envelopes are not
-// built yet (the call log keeps the call).
+// The modules' side of a voice's end: the MIDI sources, the oscillator, and every active
+// amplifier, filter, analogue envelope and pitch module; the LFOs and modulation envelopes are
+// not built yet (the call log keeps the call).
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
         return;
     dispatcher->heldBySustain[position] = 0;
+    dispatcher->midiSources_->setVoiceNote(position, 255);
     dispatcher->calls_.record("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)

@@ -95,7 +95,11 @@ public:
     int32_t getFramesSinceWake() const { return framesSinceWake_; }
 
     // ---- Rate, tempo, resets -----------------------------------------------------------------
+    // Every module that keeps a rate; the drum kit's player gets int(4 ms x rate + 1) voices per
+    // slot (177 at 44,100), which reallocates: never on the audio thread.
     void setSampleRate(float rate);
+    // Every module that follows the tempo. A tempo that is not positive and finite changes
+    // nothing (the modulation envelopes would rescale their stored times by it).
     void setTempo(float bpm);
     float getTempo() const { return tempo_; }
     double getBeatsPerSample() const { return beatsPerSample_; }
@@ -113,19 +117,23 @@ public:
     bool getDrumKitMidiOffStops() const { return drumKitMidiOffStops_; }
     void setMidiSourceFlag(bool holds) { sustainHoldsNotes_ = holds; }
     bool getMidiSourceFlag() const { return sustainHoldsNotes_; }
-    // The mute flags the solo and mute buttons leave; the voices that honour them come with them.
-    void setGeneratorMuted(int32_t oscillator, bool muted)
+    // The muted flags the solo and mute buttons leave, which the voice programs honour: a
+    // generator slot's (0..8) and a drum slot's (0..11).
+    void setGeneratorMuted(int32_t slot, bool muted)
     {
-        if (oscillator >= 0 && oscillator < 8)
-            generatorMuted_[oscillator] = muted;
+        if (slot >= 0 && slot < kNumGeneratorSlots)
+            slots_[slot].muted = muted;
     }
-    bool isGeneratorMuted(int32_t oscillator) const { return oscillator >= 0 && oscillator < 8 && generatorMuted_[oscillator]; }
+    bool isGeneratorMuted(int32_t slot) const { return slot >= 0 && slot < kNumGeneratorSlots && slots_[slot].muted; }
     void setDrumSlotMuted(int32_t slot, bool muted)
     {
-        if (slot >= 0 && slot < 12)
-            drumSlotMuted_[slot] = muted;
+        if (slot >= 0 && slot < kNumDrumSlots)
+            slots_[kDrumGenerator].drumSlotMuted[slot] = muted;
     }
-    bool isDrumSlotMuted(int32_t slot) const { return slot >= 0 && slot < 12 && drumSlotMuted_[slot]; }
+    bool isDrumSlotMuted(int32_t slot) const
+    {
+        return slot >= 0 && slot < kNumDrumSlots && slots_[kDrumGenerator].drumSlotMuted[slot];
+    }
     bool isSustainDown() const { return sustainDown_; }
     void setPitchBend(float value);
 
@@ -155,6 +163,13 @@ public:
     void setMasterFilterParam(int32_t row);
     // The global shuffle for the trance gates, arpeggiators and the drum sequencer.
     void setShuffle(float value);
+    // After a state or preset was loaded, with the engine stopped: the MIDI sources start
+    // afresh, the stored rows go into the oscillators (the chorder layers and the voices of
+    // each one's carrier), amplifiers, pitch modules, arpeggiators (their beat positions back
+    // to 0), envelopes, filters, LFOs and waveshapers, and the routing is rebuilt.
+    void applyPresetState();
+    // Row 3 (the transpose) of every oscillator, for all its voices: the tuning changed.
+    void reapplyOscillatorParam3();
     float getShuffle() const { return shuffle_; }
     // The generator whose voices carry oscillator o: the end of its FM/AM chain.
     int32_t findCarrierGenerator(int32_t oscillator) const;
@@ -199,6 +214,10 @@ public:
     // Any thread: rebuilds generator g's sound from the held keys (its sounding voices fade and
     // start again, or the held keys start when none sounds); takes the processing lock.
     void retriggerHeldNotes(int32_t g);
+    // An arpeggiator let go of generator g: the held keys, in arrival order, start on it
+    // directly where they lie in its zones; nothing for an inactive generator, an FM/AM
+    // source or one whose arpeggiator still runs.
+    void replayHeldNotes(int32_t g);
     uint64_t getNoteSerial() const { return noteSerial_; }
 
     // ---- Chord tracker (audio thread, inside the core's processing lock) ---------------------
@@ -242,8 +261,10 @@ public:
     void sendHeldKeysToArp(int32_t arp);
     // "gbl" or "arp" packed as a three-character code; any other value never restarts.
     void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
-    double getArpBeatPosition(int32_t arp) const { return arpBeatPositions_[arp]; }
-    int64_t getArpFrameCounter(int32_t arp) const { return arpFrameCounters_[arp]; }
+    // 0 for an index outside the arpeggiators.
+    double getArpBeatPosition(int32_t arp) const { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
+    int64_t getArpFrameCounter(int32_t arp) const { return validArp(arp) ? arpFrameCounters_[arp] : 0; }
+    virtual int64_t getArpSampleCount(int32_t arp) { return getArpFrameCounter(arp); }
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
     void setKeyDisplayState(int32_t key, float velocity, int32_t arp);
     int32_t getHeldKeyCount() const { return heldKeyCount_; }
@@ -283,6 +304,16 @@ public:
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
     int32_t getGeneratorPlayIndex(int32_t slot);
+    // The slot's mono note priority (0 last key, 1 lowest, 2 highest); a change while the slot
+    // plays one voice at most stops its voices. 0 outside the slots.
+    int32_t getMonoFlag(int32_t slot) const;
+    void setMonoFlag(int32_t slot, int32_t value);
+    int32_t getMaxVoices(int32_t slot) const;
+    void setMaxVoices(int32_t slot, int32_t value);
+    // The velocity of the voice at that pool position; 0 when the pool has none there.
+    float getVoiceVelocity(int32_t position);
+    // The pool's active voices, ended by a null.
+    voice_t* const* getVoiceList();
     ArpeggiatorRecord* getArpeggiator(int32_t index);
     bool isArpeggiatorActive(int32_t index) const;
     // Owner 0..7 an oscillator, 8..19 drum slot owner - 8.
@@ -328,6 +359,9 @@ private:
 
     void buildModules();
     void applyAllModuleRows();
+    using RowSetter = void (CModuleDispatcher::*)(int32_t, int32_t);
+    // Rows 0..rows - 1 of instances 0..instances - 1, through the kind's setter.
+    void applyRows(RowSetter set, int32_t instances, int32_t rows);
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);
@@ -342,6 +376,10 @@ private:
     void wakeWorkerWhenDue(int32_t frames);
     void deactivateOscillator(COscillator* oscillator);
     bool coreIsLoading() const;
+    // The steps of a tempo change that a rate change repeats: LFOs, drum sequencer, modulation
+    // envelopes and pitch envelopes.
+    void applyModulatorTempo(float bpm);
+    static bool validArp(int32_t arp) { return arp >= 0 && arp < kNumArpeggiators; }
     // Routing
     void compileOscillators();
     void compileDrumSlots();
@@ -445,8 +483,6 @@ private:
     int32_t firstKeyCountdown_ = -1;
     int32_t voiceLimit_ = 64;
     bool sustainHoldsNotes_ = true;
-    bool generatorMuted_[8] = {};
-    bool drumSlotMuted_[12] = {};
     bool sustainDown_ = false;
     bool drumKitMidiOffStops_ = false;
     int64_t totalFrames_ = 0;

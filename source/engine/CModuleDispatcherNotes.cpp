@@ -637,3 +637,24 @@ void CModuleDispatcher::retriggerHeldNotes(int32_t g)
     }
     replayingHeldKeys_ = false;
 }
+
+void CModuleDispatcher::replayHeldNotes(int32_t g)
+{
+    const bool active = g >= 0 && g < kNumOscillators ? oscillators_[g]->isActive()
+                        : g == kDrumGenerator         ? drumKit_->isActive()
+                                                      : false;
+    if (!active)
+        return;
+    replayingHeldKeys_ = true;
+    // An FM/AM source sounds inside its carrier and takes no keys of its own.
+    const bool source = g < kNumOscillators && voiceModules_->isModulationSource(g);
+    if (!isGeneratorArpRunning(g) && !source) {
+        // A start may change the held keys: the count is read again each time.
+        for (int32_t i = 0; i < heldKeyCount_; ++i) {
+            float zoneGain = heldKeys_[i].velocity;
+            if (getZoneGain(g, heldKeys_[i].key, &zoneGain))
+                startGeneratorNote(g, heldKeys_[i].key, heldKeys_[i].velocity, zoneGain, 0, 0, -1, -1, nullptr, -1);
+        }
+    }
+    replayingHeldKeys_ = false;
+}

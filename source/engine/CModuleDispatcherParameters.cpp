@@ -17,6 +17,7 @@
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
 
@@ -172,41 +173,54 @@ void CModuleDispatcher::setShuffle(float value)
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 
+void CModuleDispatcher::applyRows(RowSetter set, int32_t instances, int32_t rows)
+{
+    for (int32_t i = 0; i < instances; ++i)
+        for (int32_t r = 0; r < rows; ++r)
+            (this->*set)(i, r);
+}
+
+void CModuleDispatcher::applyPresetState()
+{
+    midiSources_->reset();
+    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    for (auto& amp : amps_)
+        amp->resetAlternateCounters();
+    applyRows(&CModuleDispatcher::setAmpParam, 4, CAmpModule::kNumParams);
+    applyRows(&CModuleDispatcher::setPitchParam, 8, CPitchModule::kNumParams);
+    applyRows(&CModuleDispatcher::setArpParam, kNumArpeggiators, kNumArpParams);
+    for (double& position : arpBeatPositions_)
+        position = 0.0;
+    applyRows(&CModuleDispatcher::setAnalogEnvelopeParam, 8, CAnalogEnvelopeBase::kNumParams);
+    applyRows(&CModuleDispatcher::setFilterParam, 4, CFilterModule::kNumParameters);
+    applyRows(&CModuleDispatcher::setLFOParam, 4, kNumLFOParams);
+    applyRows(&CModuleDispatcher::setShaperParam, 4, kNumShaperParams);
+    rebuildRoutingTable();
+}
+
+void CModuleDispatcher::reapplyOscillatorParam3()
+{
+    constexpr int32_t kTransposeRow = 3;
+    for (auto& oscillator : oscillators_) {
+        if (oscillatorApplyHook_)
+            oscillatorApplyHook_(oscillatorApplyContext_, oscillator.get(), kTransposeRow, nullptr, 0);
+        oscillator->applyParameter(kTransposeRow, nullptr, 0);
+    }
+}
+
 void CModuleDispatcher::applyAllModuleRows()
 {
-    for (int32_t i = 0; i < kNumOscillators; ++i)
-        for (int32_t r = 0; r < kNumOscillatorParameters; ++r)
-            setOscillatorParam(i, r);
-    for (int32_t slot = 0; slot < kNumDrumSlots; ++slot)
-        for (int32_t r = 0; r < CDrumKitModule::kNumSlotParams; ++r)
-            setDrumKitParam(slot, r);
-    for (int32_t e = 0; e < 8; ++e)
-        for (int32_t r = 0; r < CAnalogEnvelopeBase::kNumParams; ++r)
-            setAnalogEnvelopeParam(e, r);
-    for (int32_t f = 0; f < 4; ++f)
-        for (int32_t r = 0; r < CFilterModule::kNumParameters; ++r)
-            setFilterParam(f, r);
+    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    applyRows(&CModuleDispatcher::setDrumKitParam, kNumDrumSlots, CDrumKitModule::kNumSlotParams);
+    applyRows(&CModuleDispatcher::setAnalogEnvelopeParam, 8, CAnalogEnvelopeBase::kNumParams);
+    applyRows(&CModuleDispatcher::setFilterParam, 4, CFilterModule::kNumParameters);
     for (int32_t r = 0; r < CMasterFilter::kNumParams; ++r)
         setMasterFilterParam(r);
-    for (int32_t a = 0; a < 4; ++a)
-        for (int32_t r = 0; r < CAmpModule::kNumParams; ++r)
-            setAmpParam(a, r);
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        for (int32_t r = 0; r < kNumArpParams; ++r)
-            setArpParam(a, r);
-    for (int32_t p = 0; p < 8; ++p)
-        for (int32_t r = 0; r < CPitchModule::kNumParams; ++r)
-            setPitchParam(p, r);
-    for (int32_t l = 0; l < 4; ++l)
-        for (int32_t r = 0; r < kNumLFOParams; ++r)
-            setLFOParam(l, r);
-    for (int32_t s = 0; s < 4; ++s)
-        for (int32_t r = 0; r < kNumShaperParams; ++r)
-            setShaperParam(s, r);
-    for (int32_t e = 0; e < 8; ++e)
-        for (int32_t r = 0; r < kNumModEnvelopeParams; ++r)
-            setModEnvelopeParam(e, r);
-    for (int32_t g = 0; g < 8; ++g)
-        for (int32_t r = 0; r < kNumTranceGateParams; ++r)
-            setTranceGateParam(g, r);
+    applyRows(&CModuleDispatcher::setAmpParam, 4, CAmpModule::kNumParams);
+    applyRows(&CModuleDispatcher::setArpParam, kNumArpeggiators, kNumArpParams);
+    applyRows(&CModuleDispatcher::setPitchParam, 8, CPitchModule::kNumParams);
+    applyRows(&CModuleDispatcher::setLFOParam, 4, kNumLFOParams);
+    applyRows(&CModuleDispatcher::setShaperParam, 4, kNumShaperParams);
+    applyRows(&CModuleDispatcher::setModEnvelopeParam, 8, kNumModEnvelopeParams);
+    applyRows(&CModuleDispatcher::setTranceGateParam, 8, kNumTranceGateParams);
 }

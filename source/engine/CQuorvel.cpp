@@ -26,6 +26,7 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/modmatrix/CModHandler.h"
 #include "source/presets/CConfigStore.h"
 
 namespace {
@@ -363,8 +364,12 @@ void CQuorvel::notify(const char* message)
     // The call log keeps every message for the engine tests, whether or not an editor is open.
     if (dispatcher_)
         dispatcher_->getCallLog().record(message);
-    if (message == Notify::ConfigChanged)
+    if (message == Notify::ConfigChanged) {
         readGlobalTuningSettings();
+        // The new tuning sounds at once.
+        if (dispatcher_)
+            dispatcher_->reapplyOscillatorParam3();
+    }
     if (!editor_ || !editor_->isOpen())
         return;
     editor_->notify(message);
@@ -694,29 +699,39 @@ int32_t CQuorvel::getChunk(void** data)
     return static_cast<int32_t>(handedOutBlob_.size());
 }
 
-void CQuorvel::setChunk(const void* data, int32_t size) { presetHolder_.setDataChunk(data, size, true); }
+void CQuorvel::setChunk(const void* data, int32_t size)
+{
+    const int32_t kind = presetHolder_.loadKind.load();
+    presetHolder_.setDataChunk(data, size, true);
+    // Never beside a background load: before it takes the holder's lock this re-applies the
+    // state of before (the load's own refresh follows), else after it.
+    Core::Threads::ScopedLock guard(&presetHolder_.lock);
+    refreshAfterPresetChange(kind == 1);
+    if (CModHandler* matrix = dispatcher_->getModHandler())
+        matrix->resetSourceStates();
+}
 
 void CQuorvel::beginSetChunk()
 {
     {
-        Core::Threads::ScopedLock guard(getCoreLock());
+        // A render under way ends first; the ones after it render silence without the lock.
+        Core::Threads::ScopedLock guard(getProcessingLock());
         loadDepth_.fetch_add(1);
         loading_.store(1);
-    }
-    // From here the audio cycle renders silence. A render under way holds the processing lock:
-    // the held notes and the dispatcher are reset only when none is (the preset reader waits for
-    // it and resets the dispatcher itself).
-    if (Core::Threads::try_lock(*getProcessingLock())) {
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
+        notify(Notify::MidiStateChanged);
         if (dispatcher_)
-            dispatcher_->reset();
-        Core::Threads::unlock(*getProcessingLock());
+            dispatcher_->resetVoicesAndNotes();
     }
     editor_->notify(Notify::BeginSetPreset);
 }
 
 void CQuorvel::endSetChunk()
 {
+    // A load still running on its job would change the engine after the flag is cleared and
+    // leave the host with the values of before. The load's own end does not wait for itself.
+    if (!presetHolder_.isLoadingOnThisThread())
+        presetHolder_.waitForPendingLoad();
     editor_->notify(Notify::EndSetPreset);
     reportAllParameters();
     // A load inside a load (the init preset of a refused tree) leaves the outer one silent.
@@ -747,7 +762,26 @@ void CQuorvel::saveEditorStates(Core::CDataStore* store) { editor_->saveEditorSt
 
 void CQuorvel::loadEditorStates(Core::CDataStore* store) { editor_->loadEditorStates(store); }
 
-void CQuorvel::refreshAfterPresetChange(int32_t /*flags*/) { ++presetRefreshes_; }
+void CQuorvel::refreshAfterPresetChange(int32_t reveal)
+{
+    ++presetRefreshes_;
+    if (dispatcher_) {
+        dispatcher_->applyPresetState();
+        dispatcher_->getModHandler()->refreshActiveFlags();
+    }
+    static const char* const kMessages[] = {
+        Notify::OscRouteChanged,  Notify::FilterExternalChanged, Notify::ARPChanged,         Notify::PitchChanged,
+        Notify::CHORDChanged,     Notify::OscSampleChanged,      Notify::FXBusSendChanged,   Notify::SoloMuteChanged,
+        Notify::DrumSamplesChanged, Notify::DrumSequenceChanged, Notify::PresetChanged,
+    };
+    for (const char* message : kMessages)
+        editor_->notify(message);
+    if (reveal)
+        editor_->notify(Notify::RevealPresetInBrowser);
+    for (int32_t g = 0; g < kNumGlobals; ++g)
+        applyMacroValue(g);
+    editor_->updateAllParameters();
+}
 
 void CQuorvel::setVoiceLimit(int32_t n)
 {

@@ -216,9 +216,11 @@ public:
     bool keepsMasterVolume() const { return lockMasterVolume_; }
     void saveEditorStates(Core::CDataStore* store);
     void loadEditorStates(Core::CDataStore* store);
-    // Re-applies dispatcher and matrix state after a whole-preset change; counted until the
-    // notifications are built.
-    void refreshAfterPresetChange(int32_t flags);
+    // After a whole-preset change: the dispatcher re-applies the stored state, the matrix its
+    // active flags; the editor hears what changed (and, with reveal, to show the preset in the
+    // browser), the globals' effective values are recomputed and the editor refreshes every
+    // control. Counted.
+    void refreshAfterPresetChange(int32_t reveal);
     int32_t getPresetRefreshes() const { return presetRefreshes_; }
     void setVoiceLimit(int32_t n);
     // The dispatcher's MIDI modulation sources; null before the dispatcher exists.

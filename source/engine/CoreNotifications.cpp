@@ -9,4 +9,16 @@ const char EndSetPreset[] = "Notify:EndSetPreset";
 const char ModMatrixModified[] = "Notify:ModMatrixModified";
 const char NextPreset[] = "Notify:NextPreset";
 const char PreviousPreset[] = "Notify:PreviousPreset";
+const char OscRouteChanged[] = "Notify:OscRouteChanged";
+const char FilterExternalChanged[] = "Notify:FilterExternalChanged";
+const char ARPChanged[] = "Notify:ARPChanged";
+const char PitchChanged[] = "Notify:PitchChanged";
+const char CHORDChanged[] = "Notify:CHORDChanged";
+const char OscSampleChanged[] = "Notify:OscSampleChanged";
+const char FXBusSendChanged[] = "Notify:FXBusSendChanged";
+const char SoloMuteChanged[] = "Notify:SoloMuteChanged";
+const char DrumSamplesChanged[] = "Notify:DrumSamplesChanged";
+const char DrumSequenceChanged[] = "Notify:DrumSequenceChanged";
+const char PresetChanged[] = "Notify:PresetChanged";
+const char RevealPresetInBrowser[] = "Notify:RevealPresetInBrowser";
 }  // namespace Notify

@@ -11,4 +11,17 @@ extern const char EndSetPreset[];
 extern const char ModMatrixModified[];
 extern const char NextPreset[];
 extern const char PreviousPreset[];
+// What a whole-preset change tells the editor, in the order it tells it.
+extern const char OscRouteChanged[];
+extern const char FilterExternalChanged[];
+extern const char ARPChanged[];
+extern const char PitchChanged[];
+extern const char CHORDChanged[];
+extern const char OscSampleChanged[];
+extern const char FXBusSendChanged[];
+extern const char SoloMuteChanged[];
+extern const char DrumSamplesChanged[];
+extern const char DrumSequenceChanged[];
+extern const char PresetChanged[];
+extern const char RevealPresetInBrowser[];
 }  // namespace Notify

@@ -35,15 +35,23 @@ public:
     // The first number of the latest call of the operation, or fallback when none is held.
     int32_t lastArgument(const char* operation, int32_t fallback = -1) const
     {
+        const int64_t position = lastPosition(operation);
+        return position < 0 ? fallback : calls_[position % kCapacity].a.load(std::memory_order_relaxed);
+    }
+
+    // The recording position of the latest call of the operation (later calls lie higher), or
+    // -1 when none is held.
+    int64_t lastPosition(const char* operation) const
+    {
         const uint32_t end = next_.load(std::memory_order_relaxed);
         const uint32_t held = end < kCapacity ? end : kCapacity;
         for (uint32_t i = 1; i <= held; ++i) {
             const Call& call = calls_[(end - i) % kCapacity];
             const char* name = call.operation.load(std::memory_order_acquire);
             if (name && std::strcmp(name, operation) == 0)
-                return call.a.load(std::memory_order_relaxed);
+                return int64_t(end - i);
         }
-        return fallback;
+        return -1;
     }
 
     void clear()

@@ -5,7 +5,9 @@
 
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -47,6 +49,10 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 11:
+        return new CFXBitcrusher();
+    case 13:
+        return new CFXFuzzbox();
     case 21:
         return new CFXWaveshaper();
     case 22:

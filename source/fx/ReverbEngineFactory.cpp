@@ -1,11 +1,26 @@
-#include "source/fx/CReverbBase.h"
+#include <new>
 
-bool createReverbEngine(CReverbBase** slot, float, int32_t, int32_t, bool)
+#include "source/fx/CReverbBase.h"
+#include "source/fx/CReverb_32.h"
+
+bool createReverbEngine(CReverbBase** slot, float hostRate, int32_t blockSize, int32_t quality, bool destroyOnly)
 {
     if (!slot)
         return false;
     delete *slot;
     *slot = nullptr;
-    // The algorithmic engine is not built yet: no engine is made, and its users run without one.
-    return false;
+    if (destroyOnly)
+        return false;
+    CReverb_32* engine = new (std::nothrow) CReverb_32;
+    if (!engine)
+        return false;
+    if (!engine->isValid()) {
+        delete engine;
+        return false;
+    }
+    engine->setSampleRate(hostRate);
+    engine->setQuality(quality);
+    engine->setBlockSize(blockSize);
+    *slot = engine;
+    return true;
 }

@@ -96,6 +96,8 @@ public:
 
     // ---- Route table ----------------------------------------------------------------------
     void rebuildRouteTable();
+    // Every published route's running state (its smoothed values) starts again from 0.
+    void resetSourceStates();
     // Which slot-strength targets are offered, and the visible groups.
     void updateStrengthTargets();
     // Places a stored slot description in a new slot; -1, with nothing changed, when no

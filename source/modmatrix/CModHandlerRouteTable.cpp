@@ -33,6 +33,17 @@ void CModHandler::rebuildRouteTable()
     compileAndPublish();
 }
 
+void CModHandler::resetSourceStates()
+{
+    // The evaluation writes these states; it runs inside the same lock.
+    Core::Threads::ScopedLock guard(lock_);
+    mod_route_table_t* table = routeTable_.load(std::memory_order_acquire);
+    if (!table)
+        return;
+    for (int32_t r = 0; r < table->routeCount; ++r)
+        fillRelaxed(table->routes[r].smoothing, 0.0f, kNumVoices + 1);
+}
+
 void CModHandler::compileAndPublish()
 {
     freeRouteTable();

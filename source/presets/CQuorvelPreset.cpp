@@ -185,6 +185,21 @@ void CQuorvelPreset::waitForPendingLoad()
     }
 }
 
+namespace {
+
+thread_local const CQuorvelPreset* tLoadingHolder = nullptr;
+
+}  // namespace
+
+CQuorvelPreset::LoadThreadMark::LoadThreadMark(const CQuorvelPreset* holder) : previous_(tLoadingHolder)
+{
+    tLoadingHolder = holder;
+}
+
+CQuorvelPreset::LoadThreadMark::~LoadThreadMark() { tLoadingHolder = previous_; }
+
+bool CQuorvelPreset::isLoadingOnThisThread() const { return tLoadingHolder == this; }
+
 void CQuorvelPreset::notifyChanged()
 {
     if (owner && !suppressRefresh)

@@ -63,6 +63,9 @@ public:
     bool setDataChunk(const void* data, int32_t size, bool asynchronous);
     // Returns when no load holds the preset lock and no started job is still on its way to it.
     void waitForPendingLoad();
+    // True on the thread that runs one of this holder's loads, while it runs it: what the load
+    // calls must not wait for it.
+    bool isLoadingOnThisThread() const;
     void notifyChanged();
     static bool checkVersion(Core::CDataStore* store, std::string* version);
     // The load progress of the running or last load, 0..1; any thread, without a lock.
@@ -224,6 +227,18 @@ private:
     static void freeRequest(PresetLoadRequest* request);
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
     void step() { loadSteps.fetch_add(1); }
+
+    // Marks the calling thread as running a load of the holder for one scope.
+    class LoadThreadMark {
+    public:
+        explicit LoadThreadMark(const CQuorvelPreset* holder);
+        ~LoadThreadMark();
+        LoadThreadMark(const LoadThreadMark&) = delete;
+        LoadThreadMark& operator=(const LoadThreadMark&) = delete;
+
+    private:
+        const CQuorvelPreset* previous_;
+    };
 
     IPresetModules* modules_ = nullptr;
     std::unique_ptr<IPresetModules> coreModules_;

@@ -342,6 +342,7 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
 {
     if (!request)
         return false;
+    const LoadThreadMark mark(this);
     // Loads never overlap: the lock is held from here to the end.
     Core::Threads::lock(lock);
     const int32_t kind = request->kind;

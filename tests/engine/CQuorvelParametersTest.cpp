@@ -263,14 +263,22 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
 
 TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
 {
-    const std::pair<const char*, int32_t> expected[] = {
-        {"setArpParam", 8 * 14},  {"setPitchParam", 8 * 13},         {"setDrumKitParam", 12 * 10},
-        {"setFilterParam", 4 * 12}, {"setAmpParam", 4 * 8},          {"setAnalogEnvelopeParam", 8 * 8},
-        {"setLFOParam", 4 * 15},  {"setShaperParam", 4 * 8},         {"setModEnvelopeParam", 8 * 5},
-        {"setTranceGateParam", 8 * 11}, {"setMasterFilterParam", 8},
+    struct Expected {
+        const char* setter;
+        int32_t rows;
+        bool reappliedAfterALoad;
     };
-    for (const auto& [setter, rows] : expected)
-        EXPECT_EQ(dispatcher().getCallLog().count(setter), rows) << setter;
+    const Expected expected[] = {
+        {"setArpParam", 8 * 14, true},   {"setPitchParam", 8 * 13, true},         {"setDrumKitParam", 12 * 10, false},
+        {"setFilterParam", 4 * 12, true}, {"setAmpParam", 4 * 8, true},           {"setAnalogEnvelopeParam", 8 * 8, true},
+        {"setLFOParam", 4 * 15, true},   {"setShaperParam", 4 * 8, true},         {"setModEnvelopeParam", 8 * 5, false},
+        {"setTranceGateParam", 8 * 11, false}, {"setMasterFilterParam", 8, false},
+    };
+    // The init preset's load at construction re-applies the preset state once more per refresh.
+    const int32_t refreshes = core->getPresetRefreshes();
+    for (const Expected& e : expected)
+        EXPECT_EQ(dispatcher().getCallLog().count(e.setter), e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)))
+            << e.setter;
 }
 
 TEST_F(CQuorvelParametersTest, OscillatorChangesWaitForTheOscillatorParameterLock)

@@ -173,23 +173,26 @@ TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSki
     blocks.process(core(), 480);
     blocks.process(core(), 480);
 
-    // Another thread holds the processing lock: the silence path must not wait for it.
-    std::promise<void> held;
-    std::promise<void> release;
-    std::thread holder([&] {
-        Core::Threads::lock(*core().getProcessingLock());
-        held.set_value();
-        release.get_future().wait();
-        Core::Threads::unlock(*core().getProcessingLock());
-    });
-    held.get_future().wait();
+    // Another thread holds the processing lock: the silence path must not wait for it. The
+    // loading flag is set before that (beginSetChunk itself waits for the lock).
     for (int32_t flag = 0; flag < 2; ++flag) {
         if (flag == 0)
             core().setEngineBusy(true);
         else
             core().beginSetChunk();
+        std::promise<void> held;
+        std::promise<void> release;
+        std::thread holder([&] {
+            Core::Threads::lock(*core().getProcessingLock());
+            held.set_value();
+            release.get_future().wait();
+            Core::Threads::unlock(*core().getProcessingLock());
+        });
+        held.get_future().wait();
         auto silent = std::async(std::launch::async, [&] { blocks.process(core(), 480); });
         ASSERT_EQ(silent.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "flag " << flag;
+        release.set_value();
+        holder.join();
         for (int32_t c = 0; c < CQuorvel::kNumChannels; ++c)
             ASSERT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).begin() + 480,
                                     [](float v) { return v == 0.0f; }))
@@ -199,8 +202,9 @@ TEST_F(CQuorvelProcessTest, SilencingFlagsZeroTheOutputsResetTheConvertersAndSki
         else
             core().endSetChunk();
     }
-    release.set_value();
-    holder.join();
+    // The load's reset ended the voice the source rides on.
+    EXPECT_EQ(engine.pool().getActiveCount(), 0);
+    source.attach(engine);
 
     // Reset converters start like new ones: the next block equals a fresh core's first block.
     EngineTestHarness fresh;

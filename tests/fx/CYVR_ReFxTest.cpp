@@ -312,8 +312,8 @@ TEST(CYVR_ReFx, TailRunsUntilTheEngineCountedItsTailLength)
 
 TEST(CYVR_ReFx, WithoutAnEngineItPassesTheDrySignal)
 {
-    for (ReverbEngineFactory factory : {ReverbEngineFactory(failingFactory), ReverbEngineFactory(createReverbEngine)}) {
-        Adapter a(factory);
+    {
+        Adapter a(failingFactory);
         ASSERT_NE(a.adapter, nullptr);
         EXPECT_EQ(a.adapter->getEngine(), nullptr);
 
@@ -361,4 +361,92 @@ TEST(CYVR_ReFx, ParameterNumbersOutsideTheTableAreIgnored)
     EXPECT_EQ(a.engine().wet, 1.0f);
     EXPECT_EQ(a.engine().decay, 1.8f);
     EXPECT_EQ(a.engine().quality, 1);
+}
+
+TEST(CYVR_ReFx, TheAlgorithmicEngineTakesAndReadsBackTheParameters)
+{
+    struct Row {
+        const char* name;
+        int32_t number;
+        float value;
+        float readBack;
+        float tolerance;
+    } rows[] = {
+        {"dry", CYVR_ReFx::kDry, 0.3f, 0.3f, 0.0f},
+        {"wet", CYVR_ReFx::kWet, 0.8f, 0.8f, 0.0f},
+        {"pre-delay held", CYVR_ReFx::kPreDelay, 1500.0f, 1000.0f, 0.0f},
+        {"damping", CYVR_ReFx::kDamping, 4000.0f, 4000.0f, 0.0f},
+        {"damping off", CYVR_ReFx::kDamping, 17000.0f, 16000.0f, 0.0f},
+        // The engine keeps 0.1 + 0.9 x; float rounding on the way back.
+        {"modulation", CYVR_ReFx::kModulation, 0.25f, 0.25f, 1e-6f},
+        // The 2/3 power, the engine's square root and their inverses meet within float rounding.
+        {"size 42", CYVR_ReFx::kSize, 42.0f, 42.0f, 1e-4f},
+        {"size 2", CYVR_ReFx::kSize, 2.0f, 2.0f, 1e-4f},
+        {"size 43", CYVR_ReFx::kSize, 43.0f, 43.0f, 1e-4f},
+        {"low cut", CYVR_ReFx::kLowCut, 150.0f, 150.0f, 0.0f},
+        {"low cut off", CYVR_ReFx::kLowCut, 10.0f, 20.0f, 0.0f},
+        {"high cut", CYVR_ReFx::kHighCut, 5000.0f, 5000.0f, 0.0f},
+        {"high cut off", CYVR_ReFx::kHighCut, 20000.0f, 20000.0f, 0.0f},
+        {"quality off", CYVR_ReFx::kQuality, 0.49f, 0.0f, 0.0f},
+        {"quality on", CYVR_ReFx::kQuality, 0.5f, 1.0f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Adapter a(createReverbEngine);
+        ASSERT_NE(a.adapter->getEngine(), nullptr);
+        a.adapter->setParameter(row.number, row.value);
+        EXPECT_NEAR(a.adapter->getParameter(row.number), row.readBack, row.tolerance);
+    }
+
+    Adapter a(createReverbEngine);
+    EXPECT_EQ(a.adapter->getSampleRate(), 44100.0f);
+    EXPECT_EQ(a.adapter->getBlockSize(), 1024);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kQuality), 1.0f);
+    a.adapter->setParameter(CYVR_ReFx::kDecay, 10.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 4.5f);
+    a.adapter->setParameter(CYVR_ReFx::kRoomType, 2.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kRoomType), 2.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 4.5f);
+    a.adapter->setParameter(CYVR_ReFx::kDecay, 60.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 18.0f);
+    a.adapter->setParameter(CYVR_ReFx::kRoomType, 1.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 14.0f);
+    a.adapter->setParameter(CYVR_ReFx::kRoomType, 0.0f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 4.5f);
+    a.adapter->setParameter(CYVR_ReFx::kDecay, 0.001f);
+    EXPECT_EQ(a.adapter->getParameter(CYVR_ReFx::kDecay), 0.01f);
+}
+
+TEST(CYVR_ReFx, TheAlgorithmicEngineEndsItsTailAfterOneSecondOfSilence)
+{
+    Adapter a(createReverbEngine);
+    std::vector<float> silence(1024, 0.0f), outL(1024), outR(1024);
+    float* in[2] = {silence.data(), silence.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    int blocks = 0;
+    while (a.adapter->isTailRunning() && blocks < 100) {
+        a.adapter->processReplace(in, out, 1024);
+        ++blocks;
+    }
+    // 44,100 silent frames take 44 blocks of 1,024 frames (43 fall 68 frames short).
+    EXPECT_EQ(blocks, 44);
+    a.adapter->resetTail();
+    EXPECT_TRUE(a.adapter->isTailRunning());
+}
+
+TEST(CYVR_ReFx, TheFactoryDeletesTheEngineItHolds)
+{
+    const int before = FakeReverb::destroyed;
+    CReverbBase* slot = new FakeReverb;
+    EXPECT_FALSE(createReverbEngine(&slot, 44100.0f, 64, 1, true));
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(FakeReverb::destroyed, before + 1);
+
+    slot = new FakeReverb;
+    ASSERT_TRUE(createReverbEngine(&slot, 44100.0f, 64, 1, false));
+    EXPECT_EQ(FakeReverb::destroyed, before + 2);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->isValid());
+    EXPECT_EQ(slot->getBlockSize(), 64);
+    delete slot;
 }

@@ -591,3 +591,37 @@ TEST(CMultiSlotSamplePlayer, SlotWithoutSamplesLeavesTheBuffersAlone)
     player.setSlotParameter(0, -1, 123.0f);
     EXPECT_EQ(player.slot(0).volume, 1.0f);
 }
+
+TEST(CMultiSlotSamplePlayer, VoicesPerSlotGiveNewStoppedVoicesThatStillPlay)
+{
+    Player player(2);
+    Sample sample(dc(2000));
+    player.load(1, sample);
+    const int32_t playing = player.start(1);
+    ASSERT_FALSE(player.isVoiceFinished(playing));
+
+    player.setVoicesPerSlot(177);
+    EXPECT_EQ(player.getVoicesPerSlot(), 177);
+    EXPECT_TRUE(player.isVoiceFinished(playing)) << "the old voices are gone";
+    for (int32_t bad : {0, -3})
+        player.setVoicesPerSlot(bad);
+    EXPECT_EQ(player.getVoicesPerSlot(), 177);
+
+    // Voices are numbered slot x count + voice and take turns from voice 1; one voice plays
+    // again and again.
+    struct Case {
+        int32_t count;
+        std::vector<int32_t> voices;
+    };
+    const Case cases[] = {{3, {4, 5, 3, 4}}, {1, {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        player.setVoicesPerSlot(c.count);
+        for (int32_t expected : c.voices) {
+            const int32_t voice = player.start(1);
+            EXPECT_EQ(voice, expected);
+            const Stereo out = render(player, voice, 64);
+            EXPECT_EQ(out.left[10], 1.0f) << "it sounds";
+        }
+    }
+}

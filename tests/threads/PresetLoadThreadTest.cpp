@@ -104,8 +104,12 @@ TEST(PresetLoadThreads, BackgroundLoadsDuringRenderingStayApart)
 
     AudioThread audio(core);
     std::thread host([&] {
-        for (int32_t i = 0; i < 3; ++i)
+        // Framed as every wrapper frames a restore.
+        for (int32_t i = 0; i < 3; ++i) {
+            core.beginSetChunk();
             core.setChunk(blob.data(), static_cast<int32_t>(blob.size()));
+            core.endSetChunk();
+        }
     });
     for (int32_t i = 0; i < 3; ++i) {
         presets.loadKind = 0;

@@ -70,7 +70,10 @@ const param_descriptor_t* CDrumKitModule::descriptorTable()
     return descriptors.rows;
 }
 
-CDrumKitModule::CDrumKitModule() : CBasicModule("DRUMKIT", kModuleDrumKit, 0) {}
+CDrumKitModule::CDrumKitModule()
+    : CBasicModule("DRUMKIT", kModuleDrumKit, 0), player_(std::make_unique<libFX::CMultiSlotSamplePlayer>(kNumSlots))
+{
+}
 
 const char* CDrumKitModule::getDrumSlotName(int32_t slot) { return slot >= 0 && slot < kNumSlots ? namesOf(slot).name : ""; }
 

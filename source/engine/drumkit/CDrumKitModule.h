@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "libFX/CMultiSlotSamplePlayer.h"
 
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 
-// The 12-slot drum kit, as far as the module set needs it: its module identity and the names of
-// its slots. It plays nothing yet: no slot holds a sample.
+// The 12-slot drum kit, as far as the module set needs it: its module identity, the names of
+// its slots and the sample player its slots will play through. It plays nothing yet: no slot
+// holds a sample.
 class CDrumKitModule : public CBasicModule {
 public:
     static constexpr int32_t kNumSlots = 12;
@@ -32,4 +36,10 @@ public:
     static void makeModName(std::string& idFormat, std::string& nameFormat, std::string& group, int32_t slot);
 
     bool slotHasSample(int32_t /*note*/) const { return false; }
+
+    // One slot per drum slot; rate and voices per slot follow the dispatcher's sample rate.
+    libFX::CMultiSlotSamplePlayer& getSamplePlayer() { return *player_; }
+
+private:
+    std::unique_ptr<libFX::CMultiSlotSamplePlayer> player_;
 };

@@ -8,6 +8,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -26,7 +27,8 @@ const char* const kVelocityCurveKeys[CFilterModule::kNumVelocityCurves] = {"kCut
                                                                           "kDriveVeloCurve", "kEnvVeloCurve"};
 
 constexpr const char* kEnvelopeModeOptions = "ENV ADD|ENV PERCENTAGED";
-constexpr const char* kNotifyChanged = "Notify:FilterExternalChanged";
+// The shared text: messages are told apart by its address.
+const char* const kNotifyChanged = Notify::FilterExternalChanged;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 

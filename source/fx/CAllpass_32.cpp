@@ -1,0 +1,49 @@
+#include "source/fx/CAllpass_32.h"
+
+#include <algorithm>
+#include <iterator>
+
+void CAllpass_32::setLength(int32_t samples)
+{
+    const int32_t n = std::clamp(samples, kMinLength, kCapacity);
+    remaining += n - length;
+    if (remaining <= 0) {
+        position = 0;
+        remaining = n;
+    }
+    std::fill(buffer + n, std::end(buffer), 0.0f);
+    length = n;
+}
+
+void CAllpass_32::setCoefficient(float c)
+{
+    coefficient = std::clamp(c, -1.0f, 1.0f);
+}
+
+void CAllpass_32::clear()
+{
+    std::fill(std::begin(buffer), std::end(buffer), 0.0f);
+    cleared = true;
+}
+
+void CAllpass_32::process(const float* src, float* dst, int32_t frames)
+{
+    // Read once per block, so a length set meanwhile never moves the position out of the buffer.
+    const int32_t n = std::clamp(length, kMinLength, kCapacity);
+    const float c = coefficient;
+    int32_t pos = position;
+    if (pos < 0 || pos >= n)
+        pos = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float x = src[i];
+        const float y = buffer[pos] - c * x;
+        buffer[pos] = c * y + x + 1e-19f;
+        dst[i] = y;
+        if (++pos >= n)
+            pos = 0;
+    }
+    position = pos;
+    remaining = n - pos;
+    if (frames > 0)
+        cleared = false;
+}

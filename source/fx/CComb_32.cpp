@@ -1,0 +1,145 @@
+#include "source/fx/CComb_32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+CComb_32::CComb_32(int32_t capacity_) : capacity(std::max(kMinLength, capacity_))
+{
+    buffer = new (std::nothrow) float[size_t(capacity)]();
+    length = capacity;
+    remaining = capacity;
+    loopGain = float(std::pow(decay, double(length)));
+}
+
+CComb_32::~CComb_32()
+{
+    delete[] buffer;
+}
+
+void CComb_32::setLength(int32_t samples)
+{
+    const int32_t n = std::clamp(samples, kMinLength, capacity);
+    remaining += n - length;
+    if (remaining <= 0) {
+        position = 0;
+        remaining = n;
+    }
+    if (buffer)
+        std::fill(buffer + n, buffer + capacity, 0.0f);
+    length = n;
+    loopGain = float(std::pow(decay, double(n)));
+    updateInputGain();
+}
+
+void CComb_32::setDecay(float a, double q)
+{
+    decay = q;
+    loopGain = float(std::pow(q, double(length)));
+    damping = a;
+    oneMinusDamping = 1.0f - a;
+}
+
+void CComb_32::placeTap(int32_t ringPosition)
+{
+    if (ringLength <= 0) {
+        tapPosition = 0;
+        return;
+    }
+    int32_t tap = (ringPosition + tapOffset) % ringLength;
+    if (tap < 0)
+        tap += ringLength;
+    tapPosition = tap;
+}
+
+void CComb_32::setInputTap(int32_t offset, int32_t ringPosition)
+{
+    tapOffset = length * (std::max(0, offset) / length);
+    placeTap(ringPosition);
+    resync = true;
+    updateInputGain();
+}
+
+void CComb_32::setRing(const float* ring_, int32_t length_)
+{
+    ring = ring_;
+    ringLength = ring_ ? std::max(0, length_) : 0;
+    placeTap(0);
+    updateInputGain();
+    resync = true;
+}
+
+void CComb_32::setGainOffset(float offset)
+{
+    gainOffset = offset;
+    updateInputGain();
+}
+
+void CComb_32::setRamp(float amount, int32_t rampLength_)
+{
+    rampAmount = amount;
+    rampLength = rampLength_;
+    updateInputGain();
+}
+
+void CComb_32::updateInputGain()
+{
+    float gain = float(std::pow(decay, double(tapOffset))) + gainOffset;
+    if (length < rampLength) {
+        const float r = 0.25f + 0.75f * (1.0f - rampAmount);
+        gain *= r + float(length) * (1.0f - r) / float(rampLength);
+    }
+    inputGain = gain;
+}
+
+void CComb_32::clear()
+{
+    if (buffer)
+        std::fill(buffer, buffer + capacity, 0.0f);
+    state = 0.0f;
+    cleared = true;
+}
+
+void CComb_32::process(float* accumulator, int32_t frames)
+{
+    if (resync) {
+        readPosition = tapPosition;
+        readRingLength = ringLength;
+        resync = false;
+    }
+    // Settings are read once: setters on a parameter thread change them between blocks, and
+    // every index below stays inside the buffer and the ring whatever they wrote.
+    const int32_t n = std::clamp(length, kMinLength, capacity);
+    const float* in = ring;
+    const int32_t inLength = readRingLength;
+    if (!buffer || !in || inLength <= 0 || frames <= 0)
+        return;
+    int32_t pos = position;
+    if (pos < 0 || pos >= n)
+        pos = 0;
+    int32_t read = readPosition;
+    if (read < 0 || read >= inLength)
+        read = 0;
+    const float g = loopGain;
+    const float gain = inputGain;
+    const float a = damping;
+    const float b = oneMinusDamping;
+    float s = state;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float y = buffer[pos];
+        accumulator[i] += y;
+        s = (y + in[read] * gain) * b + s * a;
+        buffer[pos] = -g * s + 1e-19f;
+        if (--read < 0)
+            read = inLength - 1;
+        if (++pos >= n)
+            pos = 0;
+    }
+    if (std::fabs(s) < 1e-34f)
+        s = 0.0f;
+    state = s;
+    position = pos;
+    remaining = n - pos;
+    readPosition = read;
+    cleared = false;
+}

@@ -1,0 +1,322 @@
+#include "source/fx/CPattern_32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int32_t kRingFloats = CPattern_32::kRingFrames * 2;
+
+struct TapPair {
+    CPattern_32::Tap left;
+    CPattern_32::Tap right;
+};
+
+// The room types' reflections: left tap / right tap, time in ms, linear gain, pan.
+// A pattern ends at its first tap with a zero time.
+constexpr int32_t kPatternRows = 7;
+constexpr TapPair kPatterns[CPattern_32::kNumPatterns][kPatternRows] = {
+    {
+        {{4.0f, 0.65f, 0.0f}, {16.0f, 0.91f, 1.0f}},
+        {{30.0f, 0.78f, 0.1f}, {52.0f, 0.65f, 0.9f}},
+        {{68.0f, 1.04f, 0.2f}, {88.0f, 0.78f, 0.8f}},
+        {{152.0f, 0.78f, 0.9f}, {160.0f, 0.78f, 0.2f}},
+        {{178.0f, 0.52f, 1.0f}, {196.0f, 0.65f, 0.0f}},
+        {{230.0f, 0.6f, 0.4f}, {265.0f, 0.4f, 0.6f}},
+        {},
+    },
+    {
+        {{35.0f, 0.8f, 0.3f}, {85.0f, 0.8f, 1.5f}},
+        {{150.0f, 1.1f, 0.2f}, {100.0f, 0.9f, 0.5f}},
+        {{200.0f, 0.9f, 0.4f}, {230.0f, 1.0f, 0.6f}},
+        {{230.0f, 1.0f, 0.1f}, {290.0f, 1.0f, 0.7f}},
+        {{400.0f, 1.0f, 0.0f}, {420.0f, 1.1f, 0.9f}},
+        {{460.0f, 0.8f, 0.2f}, {500.0f, 0.7f, 0.8f}},
+        {},
+    },
+    {
+        {{85.0f, 0.64f, 0.0f}, {80.7f, 0.72f, 1.0f}},
+        {{128.1f, 0.72f, 0.2f}, {121.7f, 0.64f, 0.8f}},
+        {{183.0f, 0.26f, 0.6f}, {198.0f, 0.28f, 0.3f}},
+        {{247.6f, 0.34f, 0.8f}, {256.3f, 0.36f, 0.2f}},
+        {{366.1f, 0.56f, 1.0f}, {387.5f, 0.7f, 0.0f}},
+        {{536.1f, 0.8f, 0.6f}, {483.3f, 0.8f, 0.0f}},
+        {{687.9f, 0.88f, 0.0f}, {613.6f, 0.8f, 1.0f}},
+    },
+};
+
+// Below this the gain law's logarithm is undefined; levels under 0.01 are taken as it.
+constexpr float kLowestLogArgument = 1e-6f;
+
+}  // namespace
+
+CPattern_32::CPattern_32()
+{
+    ring = new (std::nothrow) float[kRingFloats]();
+    selectPattern(0);
+    setUpDiffusers();
+}
+
+CPattern_32::~CPattern_32()
+{
+    freeStages();
+    delete[] ring;
+}
+
+void CPattern_32::freeStages()
+{
+    for (float*& stage : stages) {
+        delete[] stage;
+        stage = nullptr;
+    }
+    stageFrames = 0;
+}
+
+void CPattern_32::selectPattern(int32_t pattern)
+{
+    // The table holds three patterns, one per room type.
+    const int32_t p = std::clamp(pattern, 0, kNumPatterns - 1);
+    int32_t count = 0;
+    for (const TapPair& pair : kPatterns[p]) {
+        if (count >= kMaxTaps || pair.left.timeMs == 0.0f || pair.right.timeMs == 0.0f)
+            break;
+        left[count] = pair.left;
+        right[count] = pair.right;
+        ++count;
+    }
+    for (int32_t i = count; i < kMaxTaps; ++i)
+        left[i] = right[i] = Tap{};
+    tapCount = count;
+    shortestMs = count > 0 ? left[0].timeMs : 0.0f;
+    longestMs = shortestMs;
+    for (int32_t i = 0; i < count; ++i) {
+        shortestMs = std::min({shortestMs, left[i].timeMs, right[i].timeMs});
+        longestMs = std::max({longestMs, left[i].timeMs, right[i].timeMs});
+    }
+    placeTaps();
+    deriveGains();
+    derivePans();
+    deriveMatrix();
+}
+
+void CPattern_32::setSize(float size)
+{
+    sizeScale = 0.05f + 0.95f * std::clamp(size, 0.0f, 1.0f);
+    placeTaps();
+    deriveGains();
+    deriveMatrix();
+}
+
+void CPattern_32::setDecay(float decay_)
+{
+    decay = std::min(1.0f, decay_);
+    deriveGains();
+    deriveMatrix();
+}
+
+void CPattern_32::setLevel(float level_)
+{
+    level = std::clamp(level_, 0.0f, 1.0f);
+    deriveGains();
+    deriveMatrix();
+}
+
+void CPattern_32::setDirect(float direct)
+{
+    directGain = -0.5f + 0.5f * std::clamp(direct, 0.0f, 1.0f);
+}
+
+void CPattern_32::setDiffusion(float)
+{
+    diffusion = 1.0f;
+}
+
+void CPattern_32::setWidth(float width_)
+{
+    width = 2.0f * width_;
+    derivePans();
+    deriveMatrix();
+}
+
+void CPattern_32::setSampleRate(float rate)
+{
+    if (!(rate > 0.0f))
+        return;
+    sampleRate = rate;
+    current = 0;
+    placeTaps();
+    deriveGains();
+    setUpDiffusers();
+    deriveMatrix();
+}
+
+bool CPattern_32::allocate(int32_t frames)
+{
+    freeStages();
+    if (frames <= 0)
+        return false;
+    for (float*& stage : stages) {
+        stage = new (std::nothrow) float[size_t(frames)]();
+        if (!stage) {
+            freeStages();
+            return false;
+        }
+    }
+    stageFrames = frames;
+    return true;
+}
+
+void CPattern_32::clear()
+{
+    if (ring)
+        std::fill(ring, ring + kRingFloats, 0.0f);
+    for (CAllpass_32& diffuser : diffusers)
+        diffuser.clear();
+}
+
+void CPattern_32::placeTaps()
+{
+    const double framesPerMs = 0.001 * double(sampleRate) * double(sizeScale);
+    span = std::clamp(int32_t(double(longestMs) * framesPerMs), 1, kRingFrames);
+    const int32_t now = std::clamp(current, 0, kRingFrames - 1);
+    for (int32_t i = 0; i < kMaxTaps; ++i) {
+        const int32_t aheadL = std::min(int32_t(framesPerMs * double(left[i].timeMs)), span);
+        const int32_t aheadR = std::min(int32_t(framesPerMs * double(right[i].timeMs)), span);
+        writeLeft[i] = 2 * ((now + aheadL) % span);
+        writeRight[i] = 2 * ((now + aheadR) % span);
+    }
+    if (ring) {
+        // The ring's content moves towards its start; what lies beyond the new span goes.
+        const int32_t shift = 2 * now;
+        std::memmove(ring, ring + shift, size_t(kRingFloats - shift) * sizeof(float));
+        std::fill(ring + 2 * span, ring + kRingFloats, 0.0f);
+    }
+    firstSplit = tapCount / 3;
+    secondSplit = 2 * (tapCount / 3);
+    layoutVersion.fetch_add(1, std::memory_order_release);
+}
+
+void CPattern_32::deriveGains()
+{
+    logBase = std::log(std::max(0.2f * level - 0.002f, kLowestLogArgument));
+    const float e = 1.2f - 0.2f * decay;
+    const float lift = 1.0f + 0.8f * (1.0f - std::sqrt(level));
+    const float tMin = shortestMs;
+    const float tMax = longestMs;
+    const bool usable = tMin > 0.0f && tMax > 0.0f;
+    const float slope = usable ? logBase / (tMin + tMax) : 0.0f;
+    const float start = usable ? logBase / (1.0f + tMax / tMin) : 0.0f;
+    for (int32_t i = 0; i < kMaxTaps; ++i) {
+        const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+        derivedLeft[i].gain =
+            i < tapCount ? std::exp(std::pow(left[i].timeMs, e) * slope - start) * lift * left[i].gain * sign : 0.0f;
+        derivedRight[i].gain =
+            i < tapCount ? std::exp(std::pow(right[i].timeMs, e) * slope - start) * lift * right[i].gain * sign : 0.0f;
+    }
+}
+
+void CPattern_32::derivePans()
+{
+    const float wd = width;
+    auto spread = [wd](float pan) {
+        if (wd < 1.0f)
+            return std::sqrt(std::max(0.0f, wd)) * (pan - 0.5f) + 0.5f;
+        return pan < 0.5f ? (2.0f - wd) * pan : 1.0f - (2.0f - wd) * (1.0f - pan);
+    };
+    for (int32_t i = 0; i < kMaxTaps; ++i) {
+        derivedLeft[i].pan = spread(left[i].pan);
+        derivedRight[i].pan = spread(right[i].pan);
+    }
+}
+
+void CPattern_32::deriveMatrix()
+{
+    for (Derived* side : {derivedLeft, derivedRight}) {
+        for (int32_t i = 0; i < kMaxTaps; ++i) {
+            side[i].toLeft = (1.0f - side[i].pan) * side[i].gain;
+            side[i].toRight = side[i].pan * side[i].gain;
+        }
+    }
+}
+
+void CPattern_32::setUpDiffusers()
+{
+    for (int32_t i = 0; i < kNumStages; ++i) {
+        diffusers[i].setCoefficient(-0.6f);
+        diffusers[i].setLength(int32_t(float(6 - i) * 80.0f / 44100.0f * sampleRate));
+    }
+}
+
+void CPattern_32::process(const float* inL, const float* inR, float* outL, float* outR, int32_t frames)
+{
+    frames = std::min(frames, stageFrames);
+    if (!ring || frames <= 0)
+        return;
+    // Stage s of the diffusion runs only while the diffusion passes 0.2 s.
+    const float* sourceL = inL;
+    const float* sourceR = inR;
+    for (int32_t s = 0; s < 3; ++s) {
+        float* dstL = stages[2 * s];
+        float* dstR = stages[2 * s + 1];
+        if (diffusion > 0.2f * float(s + 1)) {
+            diffusers[2 * s].process(sourceL, dstL, frames);
+            diffusers[2 * s + 1].process(sourceR, dstR, frames);
+        } else {
+            std::memcpy(dstL, sourceL, size_t(frames) * sizeof(float));
+            std::memcpy(dstR, sourceR, size_t(frames) * sizeof(float));
+        }
+        sourceL = dstL;
+        sourceR = dstR;
+    }
+
+    // Settings read once; every index stays inside the ring whatever a setter wrote meanwhile.
+    const int32_t count = std::clamp(tapCount, 0, kMaxTaps);
+    const int32_t split1 = firstSplit;
+    const int32_t split2 = secondSplit;
+    const int32_t wrapFloats = 2 * std::clamp(span, 1, kRingFrames);
+    const float direct = directGain;
+    const int32_t version = layoutVersion.load(std::memory_order_acquire);
+    int32_t now = current;
+    if (now < 0 || now >= kRingFrames)
+        now = 0;
+    int32_t pointersL[kMaxTaps];
+    int32_t pointersR[kMaxTaps];
+    for (int32_t j = 0; j < count; ++j) {
+        pointersL[j] = std::clamp(writeLeft[j] & ~1, 0, kRingFloats - 2);
+        pointersR[j] = std::clamp(writeRight[j] & ~1, 0, kRingFloats - 2);
+    }
+    for (int32_t i = 0; i < frames; ++i) {
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t stage = j < split1 ? 0 : (j < split2 ? 2 : 4);
+            const float l = stages[stage][i];
+            const float r = stages[stage + 1][i];
+            float* slotL = ring + pointersL[j];
+            slotL[0] += l * derivedLeft[j].toLeft;
+            slotL[1] += l * derivedLeft[j].toRight;
+            float* slotR = ring + pointersR[j];
+            slotR[0] += r * derivedRight[j].toLeft;
+            slotR[1] += r * derivedRight[j].toRight;
+            if ((pointersL[j] += 2) >= wrapFloats)
+                pointersL[j] = 0;
+            if ((pointersR[j] += 2) >= wrapFloats)
+                pointersR[j] = 0;
+        }
+        float* frame = ring + 2 * now;
+        const float xL = inL[i];
+        const float xR = inR[i];
+        outL[i] = xL * direct + frame[0];
+        outR[i] = xR * direct + frame[1];
+        frame[0] = frame[1] = 0.0f;
+        if (++now >= wrapFloats / 2)
+            now = 0;
+    }
+    current = now;
+    if (layoutVersion.load(std::memory_order_acquire) != version)
+        return;
+    for (int32_t j = 0; j < count; ++j) {
+        writeLeft[j] = pointersL[j];
+        writeRight[j] = pointersR[j];
+    }
+}
