@@ -367,4 +367,15 @@ TEST(CScrollViewPixels, AChildShowsAtItsScrolledPlaceAndAPageStepGlidesThirtyPer
     frame.draw(&s.context);  // the last step marks it clean
     EXPECT_FALSE(view->getScrollContainer()->isDirty());
     EXPECT_EQ(s.firstRedRow(25), 120 - int(target));
+
+    // A removal asked for during drawing happens at the end of the container's pass.
+    Merra::CView* item = view->getView(0);
+    view->getScrollContainer()->removeViewDeferred(item, true);
+    EXPECT_EQ(view->getNbViews(), 1);
+    frame.setDirty(true);
+    frame.draw(&s.context);
+    EXPECT_EQ(view->getNbViews(), 0);
+    frame.setDirty(true);
+    frame.draw(&s.context);
+    EXPECT_EQ(s.firstRedRow(25), -1);
 }

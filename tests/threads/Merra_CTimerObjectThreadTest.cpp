@@ -96,6 +96,9 @@ TEST(CTimerObject, AShorterIntervalLowersTheTickAndReloadsEveryEntryAndLongerOne
     // An interval of 0 gives the shortest tick and a call on every pass.
     CTimerObject::registerTimer(&everyPass, 0, false);
     EXPECT_EQ(Merra::getTimerTick(), 1);
+    // A sleep already begun lasts its old tick; the sleeps after it are 1 ms.
+    stepper.pass();
+    everyPass.elapsed.clear();
     stepper.passes(3);
     EXPECT_EQ(everyPass.elapsed, (std::vector<int32_t>{1, 1, 1}));
 
@@ -174,6 +177,41 @@ TEST(CTimerObject, TheLastUnregistrationStopsTheThreadAtItsNextPassAndARegistrat
     EXPECT_FALSE(Merra::isTimerThreadRunning());
     EXPECT_EQ(Merra::getTimerThreadCount(), 0);
     CTimerObject::unregisterTimer(&probe);
+}
+
+namespace {
+
+// Deletes itself in its first call, as a closing window may.
+class SelfDeleting : public CTimerObject {
+public:
+    explicit SelfDeleting(bool* gone) : gone_(gone) {}
+    ~SelfDeleting() override
+    {
+        unregisterTimer(this);
+        *gone_ = true;
+    }
+    void onTimer(int32_t) override { delete this; }
+
+private:
+    bool* gone_;
+};
+
+}  // namespace
+
+TEST(CTimerObject, AnObjectMayDeleteItselfInItsOwnCall)
+{
+    testsupport::TimerStepper stepper;
+    bool gone = false;
+    Probe neighbour;
+    CTimerObject::registerTimer(new SelfDeleting(&gone), 15, false);
+    CTimerObject::registerTimer(&neighbour, 15, false);
+    ASSERT_TRUE(stepper.pass());
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(neighbour.elapsed.size(), 1u);  // the rest of the pass goes on
+    stepper.pass();
+    EXPECT_EQ(Merra::getTimerEntries().size(), 1u);
+    EXPECT_EQ(neighbour.elapsed.size(), 2u);
+    CTimerObject::unregisterTimer(&neighbour);
 }
 
 namespace {
