@@ -8,6 +8,7 @@
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -53,6 +54,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXBitcrusher();
     case 13:
         return new CFXFuzzbox();
+    case 18:
+        return new CFXMiniChain();
     case 21:
         return new CFXWaveshaper();
     case 22:
