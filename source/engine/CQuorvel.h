@@ -203,7 +203,7 @@ public:
 
     // ---- Preset state the core keeps --------------------------------------------------------------
     // Solo and mute of the 8 oscillators and 12 drum slots, with the mute flag saved when a solo
-    // began. The buttons that drive them come with the editor's notifications.
+    // began; a preset load clears them.
     struct SoloMute {
         bool solo = false;
         bool mute = false;
@@ -286,6 +286,8 @@ public:
     int32_t getActiveOscillatorCount();
     int32_t getGeneratorPlayIndex(int32_t g);
     void retriggerGenerator(int32_t g);
+    // Kind 3 oscillator i's, kind 4 drum slot i's route table in the preset holder; none else.
+    route_t* getRouteTable(int32_t kind, int32_t i);
     void updateRoute(route_t* entry);
     void rebuildRouting();
     // The flag byte of each drum slot's route to the drum sequencer; on hands it the held keys,

@@ -162,6 +162,15 @@ int32_t CQuorvel::getGeneratorPlayIndex(int32_t g) { return dispatcher_->getGene
 
 void CQuorvel::retriggerGenerator(int32_t g) { dispatcher_->retriggerHeldNotes(g); }
 
+route_t* CQuorvel::getRouteTable(int32_t kind, int32_t i)
+{
+    if (kind == 3 && i >= 0 && i < CModuleDispatcher::kNumOscillators)
+        return presetHolder_.oscRouteTable[i];
+    if (kind == 4 && i >= 0 && i < kNumDrumSlots)
+        return presetHolder_.drumRouteTable[i];
+    return nullptr;
+}
+
 void CQuorvel::updateRoute(route_t* entry)
 {
     if (entry)

@@ -257,6 +257,12 @@ TEST_F(CoreEditorServices, ForwardersReachTheirTargets)
              core().setAmpEnvelopeAssignment(1, 9);
              return core().getAmpEnvelopeAssignment(1) == 9 && core().getPresetHolder()->ampEnvelopeSource[1] == 9;
          }},
+        {"getRouteTable",
+         [&] {
+             return core().getRouteTable(3, 7) == core().getPresetHolder()->oscRouteTable[7] &&
+                    core().getRouteTable(4, 11) == core().getPresetHolder()->drumRouteTable[11] &&
+                    core().getRouteTable(5, 0) == nullptr;
+         }},
         {"getActiveVoiceCount",
          [&] { return core().getActiveVoiceCount() == dispatcher().getVoicePool()->getCountedVoices(); }},
         {"getGeneratorPlayIndex", [&] { return core().getGeneratorPlayIndex(0) == dispatcher().getGeneratorPlayIndex(0); }},
@@ -273,6 +279,8 @@ TEST_F(CoreEditorServices, IndexesOutsideTheModulesAreSafe)
         EXPECT_EQ(core().getAmpModule(index), nullptr);
         EXPECT_EQ(core().getPitchModule(index), nullptr);
         EXPECT_EQ(core().getLFO(index), nullptr);
+        EXPECT_EQ(core().getRouteTable(3, index), nullptr);
+        EXPECT_EQ(core().getRouteTable(4, index), nullptr);
         EXPECT_EQ(core().getKeyZoneLow(index), 0);
         EXPECT_EQ(core().getVelocityZoneFadeHigh(index), 0);
         EXPECT_EQ(core().queryModuleDisplayValue(0, index), 0.0f);
