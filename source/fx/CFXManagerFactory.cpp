@@ -7,6 +7,7 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXChorus.h"
+#include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
@@ -54,6 +55,8 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 0:
+        return new CFXDelay();
     case 2:
         return new CFXChorus();
     case 4:
