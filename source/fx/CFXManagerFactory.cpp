@@ -14,6 +14,7 @@
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
+#include "source/fx/effects/CFXReverb.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -61,6 +62,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXChorus();
     case 4:
         return new CFXModMaster();
+    case 6:
+        return new CFXReverb();
     case 11:
         return new CFXBitcrusher();
     case 12:
