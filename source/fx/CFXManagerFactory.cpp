@@ -11,6 +11,7 @@
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
@@ -64,6 +65,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXModMaster();
     case 6:
         return new CFXReverb();
+    case 10:
+        return new CFXGatedReverb();
     case 11:
         return new CFXBitcrusher();
     case 12:
