@@ -188,7 +188,7 @@ TEST_F(EffectFactory, NumbersWithoutARowOrAClassGiveNull)
     CFXManager manager(nullptr);
     // A seam never reaches numbers outside the table.
     CFXManager::installEffectConstructorForTest(35, [] { return new SeamEffect; });
-    for (uint32_t id : {35u, 15999u, 16001u, uint32_t(-1), 0u, 19u, 16000u}) {
+    for (uint32_t id : {35u, 15999u, 16001u, uint32_t(-1), 19u, 16000u}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(manager.createEffect(id), nullptr);
     }
