@@ -11,6 +11,7 @@
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
@@ -68,6 +69,9 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXMBDistortion();
     case 18:
         return new CFXMiniChain();
+    case 19:
+    case 16000:
+        return new CFXMasterEQ();
     case 21:
         return new CFXWaveshaper();
     case 22:
