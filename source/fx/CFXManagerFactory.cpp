@@ -17,6 +17,7 @@
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
+#include "source/fx/effects/CFXVinylSimulator.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/vintage/VintageEffects.h"
 
@@ -72,6 +73,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
     case 19:
     case 16000:
         return new CFXMasterEQ();
+    case 20:
+        return new CFXVinylSimulator();
     case 21:
         return new CFXWaveshaper();
     case 22:
