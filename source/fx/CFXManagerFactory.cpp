@@ -13,12 +13,14 @@
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CFXReverb.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
+#include "source/fx/effects/CFXVinylSimulator.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/vintage/VintageEffects.h"
 
@@ -77,6 +79,11 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXMBDistortion();
     case 18:
         return new CFXMiniChain();
+    case 19:
+    case 16000:
+        return new CFXMasterEQ();
+    case 20:
+        return new CFXVinylSimulator();
     case 21:
         return new CFXWaveshaper();
     case 22:
