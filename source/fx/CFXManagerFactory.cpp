@@ -8,9 +8,11 @@
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
+#include "source/fx/effects/CFXPhaser.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -52,8 +54,12 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 1:
+        return new CFXFlanger();
     case 2:
         return new CFXChorus();
+    case 3:
+        return new CFXPhaser();
     case 4:
         return new CFXModMaster();
     case 11:
