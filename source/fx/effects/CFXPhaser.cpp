@@ -75,6 +75,8 @@ CFXPhaser::CFXPhaser() : pair_(*this, *this, {kSpeed, kSyncedSpeed, kSpread}, tr
     right_.reset();
     std::memset(modulation_, 0, sizeof modulation_);
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, nullptr);
+    if (Ostra::ParameterProperty* depth = getProperty(kDepth))
+        depth->setDefault(depth->getDefault());
     loadInitialPreset();
     if (Ostra::ParameterProperty* division = getProperty(kSyncedSpeed))
         division->valueToText = SyncedLfoPair::divisionValueText;
