@@ -8,8 +8,10 @@
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CFXPhaser.h"
@@ -64,8 +66,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXModMaster();
     case 11:
         return new CFXBitcrusher();
+    case 12:
+        return new CFXDistortion();
     case 13:
         return new CFXFuzzbox();
+    case 14:
+        return new CFXMBDistortion();
     case 18:
         return new CFXMiniChain();
     case 21:
