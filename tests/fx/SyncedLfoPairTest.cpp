@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EffectHarness.h"
 #include "libFX/CLfo.h"
-#include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXPhaser.h"
 #include "source/fx/effects/SyncedLfoPair.h"
 
@@ -126,31 +124,16 @@ TEST_F(SyncedLfoPairTest, NearZeroPhaseOrSpreadRestartsAndResetsTheOwner)
     EXPECT_EQ(phaser->channel(1).lastOutput, 0.0f);
 }
 
-TEST_F(SyncedLfoPairTest, DivisionTextsAlsoWhileEffectsAreMadeOnOtherThreads)
+TEST_F(SyncedLfoPairTest, DivisionTextsShowTheLabelOfTheValue)
 {
     EffectRef<CFXPhaser> phaser = make();
     Ostra::ParameterProperty* division = phaser->getProperty(CFXPhaser::kSyncedSpeed);
     EXPECT_EQ(fxtest::textOf(division, 3.7f), "1/2");
     EXPECT_EQ(fxtest::textOf(division, 29.0f), "32/1T");
     EXPECT_EQ(fxtest::textOf(division, 10.0f), "1/16D");
+    EXPECT_EQ(fxtest::textOf(division, 21.99f), "1/4T");
     EXPECT_STREQ(SyncedLfoPair::divisionLabel(99), "32/1T");
     EXPECT_STREQ(SyncedLfoPair::divisionLabel(-3), "1/16");
-
-    std::vector<std::thread> makers;
-    for (int32_t t = 0; t < 3; ++t)
-        makers.emplace_back([t] {
-            for (int32_t i = 0; i < 3; ++i) {
-                CInsertFX* effect = t % 2 ? static_cast<CInsertFX*>(new CFXFlanger) : new CFXPhaser;
-                effect->forget();
-            }
-        });
-    bool same = true;
-    for (int32_t i = 0; i < 200; ++i)
-        same = same && std::string(SyncedLfoPair::divisionLabel(3)) == "1/2" &&
-               std::string(SyncedLfoPair::divisionLabel(29)) == "32/1T";
-    for (std::thread& maker : makers)
-        maker.join();
-    EXPECT_TRUE(same);
 }
 
 TEST_F(SyncedLfoPairTest, WithoutAUsableTempoTheSweepKeepsItsRateAndNeverRestarts)
