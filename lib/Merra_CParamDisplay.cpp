@@ -36,7 +36,7 @@ CParamDisplay::CParamDisplay(const CRect& size, CFrame* frame, CBitmap* backgrou
     : CControl(size, frame, nullptr, 0, background), style_(style), font_(&standardFont)
 {
     if (style_ & kNoDrawStyle)
-        CView::setDirty(false);
+        setDirty(false);
 }
 
 CParamDisplay::CParamDisplay(const CParamDisplay& other)
@@ -63,7 +63,7 @@ bool CParamDisplay::isTypeOf(const char* className) const
 
 void CParamDisplay::setFont(CFontDesc* font, int32_t size)
 {
-    CView::setDirty(true);
+    setDirty(true);
     font_ = font;
     fontSize_ = size;
 }
@@ -73,7 +73,7 @@ void CParamDisplay::setFontColor(CColor colour)
     const bool changed = !same(colour, colours_.font);
     colours_.font = colour;
     if (changed)
-        CView::setDirty(true);
+        setDirty(true);
 }
 
 void CParamDisplay::setBackColor(CColor colour)
@@ -81,7 +81,7 @@ void CParamDisplay::setBackColor(CColor colour)
     const bool changed = !same(colour, colours_.back);
     colours_.back = colour;
     if (changed)
-        CView::setDirty(true);
+        setDirty(true);
 }
 
 void CParamDisplay::setFrameColor(CColor colour)
@@ -89,7 +89,7 @@ void CParamDisplay::setFrameColor(CColor colour)
     const bool changed = !same(colour, colours_.frame);
     colours_.frame = colour;
     if (changed)
-        CView::setDirty(true);
+        setDirty(true);
 }
 
 void CParamDisplay::setShadowColor(CColor colour)
@@ -97,7 +97,7 @@ void CParamDisplay::setShadowColor(CColor colour)
     const bool changed = !same(colour, colours_.shadow);
     colours_.shadow = colour;
     if (changed)
-        CView::setDirty(true);
+        setDirty(true);
 }
 
 void CParamDisplay::setHoriAlign(int32_t alignment)
@@ -105,7 +105,7 @@ void CParamDisplay::setHoriAlign(int32_t alignment)
     if (alignment == horiAlign_)
         return;
     horiAlign_ = alignment;
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 void CParamDisplay::setValueToStringFunctionEx(CValueToStringEx function, void* userData)
@@ -119,7 +119,7 @@ void CParamDisplay::setStyle(uint32_t style)
     if (style == style_)
         return;
     style_ = style;
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 void CParamDisplay::setTextFace(int32_t face)
@@ -127,12 +127,12 @@ void CParamDisplay::setTextFace(int32_t face)
     if (face == textFace_)
         return;
     textFace_ = face;
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 void CParamDisplay::draw(CDrawContext* context)
 {
-    CView::setDirty(false);
+    setDirty(false);
     char text[kTextBufferSize] = {};
     const float value = getValue();
     if (valueToStringEx_)
@@ -153,7 +153,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, CBitmap* b
 
 void CParamDisplay::drawFramed(CDrawContext* context, const char* text, CBitmap* background, bool multiLine)
 {
-    CView::setDirty(false);
+    setDirty(false);
     if (style_ & kNoDrawStyle || !context)
         return;
     const CRect& rect = getViewSize();
@@ -175,14 +175,14 @@ void CParamDisplay::drawFramed(CDrawContext* context, const char* text, CBitmap*
     if (style_ & (k3DIn | k3DOut)) {
         context->setLineWidth(1.0);
         const bool inset = (style_ & k3DIn) != 0;
+        // As polylines: the OpenGL context strokes those, where lone moves and lines only build a path.
+        const int32_t three = 3;
+        const CPoint topLeft[3] = {{rect.left, rect.bottom}, {rect.left, rect.top + 1.0}, {rect.right - 1.0, rect.top + 1.0}};
         context->setFrameColor(inset ? colours_.back : colours_.frame);
-        context->moveTo(CPoint(rect.left, rect.bottom));
-        context->lineTo(CPoint(rect.left, rect.top + 1.0));
-        context->lineTo(CPoint(rect.right - 1.0, rect.top + 1.0));
+        context->drawPolyline(topLeft, three);
+        const CPoint bottomRight[3] = {{rect.right - 1.0, rect.top + 1.0}, {rect.right - 1.0, rect.bottom}, {rect.left, rect.bottom}};
         context->setFrameColor(inset ? colours_.frame : colours_.back);
-        context->moveTo(CPoint(rect.right - 1.0, rect.top + 1.0));
-        context->lineTo(CPoint(rect.right - 1.0, rect.bottom));
-        context->lineTo(CPoint(rect.left, rect.bottom));
+        context->drawPolyline(bottomRight, three);
     }
     if (style_ & kNoTextStyle || !text || !*text)
         return;
@@ -231,12 +231,12 @@ bool Merra_ParamDisplay::isTypeOf(const char* className) const
 void Merra_ParamDisplay::setDisplayText(const char* text)
 {
     std::snprintf(text_, sizeof text_, "%s", text ? text : "");
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 void Merra_ParamDisplay::draw(CDrawContext* context)
 {
-    CView::setDirty(false);
+    setDirty(false);
     if (!context)
         return;
     const CRect& rect = getViewSize();

@@ -29,7 +29,7 @@ CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background,
 {
     if (text)
         setText(text);
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 CTextLabel::CTextLabel(const CTextLabel& other)
@@ -41,7 +41,7 @@ CTextLabel::CTextLabel(const CTextLabel& other)
     text_ = new char[2 * n + 1]();
     if (source)
         std::memcpy(text_, source, n + 1);
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 CTextLabel::~CTextLabel()
@@ -66,19 +66,19 @@ void CTextLabel::setText(const char* text)
         }
         std::memcpy(text_, text, n + 1);
     }
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 void CTextLabel::draw(CDrawContext* context)
 {
     drawText(context, text_, nullptr);
-    CView::setDirty(false);
+    setDirty(false);
 }
 
 void CTextLabelMultiLine::draw(CDrawContext* context)
 {
     drawFramed(context, getText(), nullptr, true);
-    CView::setDirty(false);
+    setDirty(false);
 }
 
 bool CTextLabelMultiLine::isTypeOf(const char* className) const
@@ -107,7 +107,7 @@ void Merra_Label::updateFromParameter(Ostra::IPluginParameter* parameter)
         Core::IString* name = parameter->getName();
         setText(name ? name->get() : nullptr);
     }
-    CView::setDirty(true);
+    setDirty(true);
 }
 
 }  // namespace Merra
