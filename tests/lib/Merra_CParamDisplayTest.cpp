@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "DisplayCanvas.h"
+#include "support/DisplayCanvas.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
 

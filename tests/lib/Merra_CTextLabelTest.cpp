@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DisplayCanvas.h"
+#include "support/DisplayCanvas.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CRect;

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "DisplayCanvas.h"
+#include "support/DisplayCanvas.h"
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CValueDragger.h"
@@ -286,9 +287,42 @@ TEST_P(HelperPixels, CurvesAndShapesInkWhereTheyRun)
     canvas->finish();
     EXPECT_GT(std::max(canvas->at(20, 19).red, canvas->at(20, 20).red), 100);
     EXPECT_EQ(canvas->at(20, 10).red, 0);
+    EXPECT_EQ(canvas->at(20, 15).red, 0) << "left open: no chord";
     EXPECT_EQ(canvas->at(40, 20).red, 0);
     EXPECT_TRUE(same(canvas->at(60, 25), CColor(255, 0, 0, 255))) << "the flat lower half";
     EXPECT_EQ(canvas->at(50, 11).red, 0) << "the round top leaves the corner";
+}
+
+TEST_P(HelperPixels, APowerCurveIsClosedAndThePowerSymbolOpensAtTheTop)
+{
+    Merra::CDrawContext* context = canvas->context();
+    context->setFrameColor(CColor(255, 255, 255, 255));
+    context->setLineWidth(1.0);
+    // t^2 from (0, 30) to (40, 0): at x 20 the curve is at 22.5; the chord back runs through (20, 15).
+    Merra::drawPowerCurve(context, CPoint(0, 30), CPoint(40, 0), 1.0);
+    Merra::drawPowerSymbol(CRect(44, 4, 74, 34), context, CColor(0, 255, 0, 255));
+    canvas->finish();
+    const auto lit = [&](int x, int y, bool green) {
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const CColor c = canvas->at(x + dx, y + dy);
+                best = std::max(best, int(green ? c.green : c.red));
+            }
+        return best;
+    };
+    EXPECT_GT(lit(20, 22, false), 100) << "the curve";
+    EXPECT_GT(lit(20, 15, false), 100) << "the closing chord";
+    EXPECT_EQ(lit(20, 5, false), 0);
+    // Circle about (59, 19), radius 14: angles grow clockwise on screen, 270 degrees is up.
+    const auto circle = [&](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180.0;
+        return lit(int(std::lround(59 + 14 * std::cos(a))), int(std::lround(19 + 14 * std::sin(a))), true);
+    };
+    for (double degrees : {0.0, 90.0, 180.0, 200.0, 330.0})
+        EXPECT_GT(circle(degrees), 100) << degrees;
+    EXPECT_EQ(circle(255.0), 0) << "open between 240 and 300 degrees";
+    EXPECT_GT(lit(59, 8, true), 100) << "the stroke from the centre up";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothContexts, HelperPixels,
