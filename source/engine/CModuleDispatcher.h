@@ -30,6 +30,7 @@ class CFilterModule;
 class CShaperModule;
 class CMasterFilter;
 class CMasterMixer;
+class CModEnvelope;
 class CModHandler;
 class CMidiModSourceController;
 class COscillator;
@@ -299,7 +300,7 @@ public:
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
-    CBasicModule* getModEnvelope(int32_t i);
+    CModEnvelope* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
@@ -455,7 +456,7 @@ private:
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
-    std::unique_ptr<CBasicModule> modEnvelopes_[8];
+    std::unique_ptr<CModEnvelope> modEnvelopes_[8];
     std::unique_ptr<CBasicModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};
