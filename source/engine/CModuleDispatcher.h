@@ -203,6 +203,8 @@ public:
                                int32_t sourceTag, int32_t arpIndex, int32_t layer, const void* chord,
                                int32_t callerValue);
     void startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* chord);
+    // The per-voice note-on of every active modulation envelope the source triggers.
+    void startModEnvelopes(bool drum, int32_t source, int32_t position, int32_t frameOffset);
     voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
                             int32_t sourceTag, int32_t arpIndex);
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
