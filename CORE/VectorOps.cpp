@@ -23,7 +23,7 @@ float* vec_alloc_zeroed(int n)
 {
     float* vector = ippsMalloc_32f(n);
     if (vector)
-        ippsZero_32f(vector, n);
+        vec_zero_sparse(vector, n);
     return vector;
 }
 
@@ -34,6 +34,31 @@ void vec_free(void* vector) { ippsFree(vector); }
 int vec_set(float v, float* dst, int n) { return ippsSet_32f(v, dst, n); }
 
 int vec_zero(float* dst, int n) { return ippsZero_32f(dst, n); }
+
+void zero_sparse(void* dst, size_t bytes)
+{
+    constexpr uintptr_t kPage = 4096;
+    auto* at = static_cast<unsigned char*>(dst);
+    unsigned char* const end = at + bytes;
+    while (at < end) {
+        // Up to the next page boundary; reading an untouched page maps no memory.
+        unsigned char* const stop = std::min(end, reinterpret_cast<unsigned char*>(
+                                                      (reinterpret_cast<uintptr_t>(at) | (kPage - 1)) + 1));
+        if (std::any_of(at, stop, [](unsigned char c) { return c != 0; }))
+            std::memset(at, 0, size_t(stop - at));
+        at = stop;
+    }
+}
+
+int vec_zero_sparse(float* dst, int n)
+{
+    if (!dst)
+        return -8;
+    if (n < 1)
+        return -6;
+    zero_sparse(dst, size_t(n) * sizeof(float));
+    return 0;
+}
 
 int vec_zero_int16(int16_t* dst, int n) { return ippsZero_16s(dst, n); }
 

@@ -10,6 +10,7 @@
 // Element-wise operations, vec_normalize included, accept a destination that is one of the
 // sources.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Core {
@@ -23,6 +24,11 @@ void vec_free(void* vector);
 
 int vec_set(float v, float* dst, int n);
 int vec_zero(float* dst, int n);
+// As vec_zero, but writes only the memory pages that hold a non-zero byte: pages the system
+// handed out zeroed and nobody wrote stay untouched, so they cost no resident memory.
+int vec_zero_sparse(float* dst, int n);
+// The same on bytes, for records kept in fresh zeroed memory.
+void zero_sparse(void* dst, size_t bytes);
 int vec_zero_int16(int16_t* dst, int n);
 int vec_copy(const float* src, float* dst, int n);
 int vec_copy_int16(const int16_t* src, int16_t* dst, int n);

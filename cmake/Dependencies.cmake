@@ -22,17 +22,17 @@ find_package(X11 REQUIRED COMPONENTS Xcursor)
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
+# Bitmaps decode PNG with libpng.
+find_package(PNG REQUIRED)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F PkgConfig::VORBISFILE
   Boost::thread Boost::system Freetype::Freetype ${AGG_PIC_LIBRARY}
-  X11::X11 X11::Xcursor OpenGL::GL GLEW::GLEW ${CMAKE_DL_LIBS})
+  X11::X11 X11::Xcursor OpenGL::GL GLEW::GLEW PNG::PNG ${CMAKE_DL_LIBS})
 target_include_directories(qv_dependencies SYSTEM INTERFACE ${AGG_INCLUDE_DIR})
 
 # The file tests encode their own Ogg Vorbis fixtures.
 if(QV_BUILD_TESTS)
-  # Tests write and read back canvases as PNG files.
-  find_package(PNG REQUIRED)
   pkg_check_modules(VORBIS_ENCODER REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 endif()

@@ -115,12 +115,29 @@ add_custom_command(OUTPUT ${init_preset}
   COMMENT "Writing the init preset"
   VERBATIM)
 
+# The side chains' send shape, written from a fresh chain.
+add_executable(quorvel-sendpreset ${QV_SOURCE_ROOT}/tools/quorvel-sendpreset/main.cpp
+  $<TARGET_OBJECTS:qv_boot_archives>)
+target_link_libraries(quorvel-sendpreset PRIVATE qv_base)
+qv_apply_warnings(quorvel-sendpreset)
+set_target_properties(quorvel-sendpreset PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(send_preset ${QV_GENERATED_DIR}/yv_send_preset.fxPreset)
+set(send_root ${QV_ARCHIVE_DIR}/staging/send-preset-root)
+add_custom_command(OUTPUT ${send_preset}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${send_root}
+  COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${send_root} QUORVEL_REGISTRY_ROOT=${send_root}/registry
+    ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-sendpreset> --output ${send_preset}
+  DEPENDS quorvel-sendpreset
+  COMMENT "Writing the send preset"
+  VERBATIM)
+
 set(QV_ARCHIVE_FILE_main ${QV_ARCHIVE_DIR}/main.res)
 set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
 add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
-  DEPENDS quorvel-pack ${authored_resources} ${init_preset}
+  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset}
   COMMENT "Packing the main resource archive"
   VERBATIM)
 

@@ -6,6 +6,8 @@
 #include <agg_blur.h>
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
+#include <agg_image_accessors.h>
+#include <agg_image_filters.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -404,6 +406,20 @@ void CAggRenderer::closePolygon()
     impl_->path.close_polygon();
 }
 
+size_t CAggRenderer::pathVertexCount() const
+{
+    return impl_->path.total_vertices();
+}
+
+bool CAggRenderer::pathVertex(size_t index, double& x, double& y, bool& isMove) const
+{
+    if (index >= impl_->path.total_vertices())
+        return false;
+    const unsigned command = impl_->path.vertex(unsigned(index), &x, &y);
+    isMove = agg::is_move_to(command);
+    return true;
+}
+
 namespace {
 
 template <class VertexSource>
@@ -732,14 +748,10 @@ void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, in
                                  image.stride);
     ImageSource sourcePixels(source);
     // Destination to source.
+    const double scaleX = double(x2 - x1) / (dx2 - dx1), scaleY = double(y2 - y1) / (dy2 - dy1);
     agg::trans_affine toSource = agg::trans_affine_translation(-dx1, -dy1);
-    toSource *= agg::trans_affine_scaling(double(x2 - x1) / (dx2 - dx1), double(y2 - y1) / (dy2 - dy1));
+    toSource *= agg::trans_affine_scaling(scaleX, scaleY);
     toSource *= agg::trans_affine_translation(x1, y1);
-    using Interpolator = agg::span_interpolator_linear<>;
-    Interpolator interpolator(toSource);
-    agg::span_image_filter_rgba_bilinear_clip<ImageSource, Interpolator> filter(sourcePixels, Colour(0, 0, 0, 0),
-                                                                                 interpolator);
-    FadedSpans<decltype(filter)> faded(filter, std::clamp(masterAlpha_, 0.0, 1.0));
     r.shape.remove_all();
     r.shape.move_to(dx1, dy1);
     r.shape.line_to(dx2, dy1);
@@ -747,7 +759,30 @@ void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, in
     r.shape.line_to(dx1, dy2);
     r.shape.close_polygon();
     rasterise(r.rasterizer, r.shape, false);
-    agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, faded);
+    const double opacity = double(imageBlendColour_.alpha) / 255.0;
+    using Interpolator = agg::span_interpolator_linear<>;
+    Interpolator interpolator(toSource);
+    // Sampling steps above one source pixel per destination pixel mean the image shrinks.
+    const bool shrinks = std::fabs(scaleX) > 1.0 || std::fabs(scaleY) > 1.0;
+    if (imageResample_ == kResampleAlways || (imageResample_ == kResampleOnZoomOut && shrinks)) {
+        using Accessor = agg::image_accessor_clip<ImageSource>;
+        Accessor accessor(sourcePixels, Colour(0, 0, 0, 0));
+        agg::image_filter_lut lut(agg::image_filter_bilinear(), true);
+        agg::span_image_resample_rgba_affine<Accessor> filter(accessor, interpolator, lut);
+        FadedSpans<decltype(filter)> faded(filter, opacity);
+        agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, faded);
+    } else if (imageFilter_ == kImageFilterNone) {
+        using Accessor = agg::image_accessor_clip<ImageSource>;
+        Accessor accessor(sourcePixels, Colour(0, 0, 0, 0));
+        agg::span_image_filter_rgba_nn<Accessor, Interpolator> filter(accessor, interpolator);
+        FadedSpans<decltype(filter)> faded(filter, opacity);
+        agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, faded);
+    } else {
+        agg::span_image_filter_rgba_bilinear_clip<ImageSource, Interpolator> filter(sourcePixels, Colour(0, 0, 0, 0),
+                                                                                     interpolator);
+        FadedSpans<decltype(filter)> faded(filter, opacity);
+        agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, faded);
+    }
 }
 
 void CAggRenderer::alignPoint(double& x, double& y)

@@ -30,6 +30,11 @@ public:
     enum TextHinting : int32_t { kHintingOff = 0, kHintingAuto = 1, kHintingFont = 2 };
     // Glyph rendering options: grey anti-aliasing, light anti-aliasing, monochrome.
     enum GlyphRendering : int32_t { kGlyphGrey = 1, kGlyphLight = 2, kGlyphMono = 3 };
+    // How the scaled image operation samples its source.
+    enum ImageFilter : int32_t { kImageFilterNone = 0, kImageFilterBilinear = 1 };
+    // Whether it averages the source over each destination pixel: never, always, or only when
+    // the image is made smaller.
+    enum ImageResample : int32_t { kResampleNever = 0, kResampleAlways = 1, kResampleOnZoomOut = 2 };
     // 256 entries, c1 below s, c2 from e on, a linear blend between.
     using GradientTable = CColor[256];
 
@@ -95,6 +100,9 @@ public:
     void lineTo(double x, double y);
     void closePolygon();
     void drawPath(DrawPathFlag flag);
+    // The current path's vertices (a close adds one without coordinates); false past the end.
+    size_t pathVertexCount() const;
+    bool pathVertex(size_t index, double& x, double& y, bool& isMove) const;
 
     // Shapes, drawn at once with the fill and outline that are on.
     void line(double x1, double y1, double x2, double y2);
@@ -134,7 +142,19 @@ public:
     // mode, or copied.
     void blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y);
     void copyImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y);
-    // The image's rectangle scaled onto the destination rectangle, bilinear, blended.
+    // The scaled image operation's settings; attach leaves them alone.
+    void setImageFilter(int32_t filter) { imageFilter_ = filter; }
+    int32_t getImageFilter() const { return imageFilter_; }
+    void setImageResample(int32_t resample) { imageResample_ = resample; }
+    int32_t getImageResample() const { return imageResample_; }
+    // Its alpha is the opacity of the scaled image (the master alpha is not applied again).
+    void setImageBlendColor(const CColor& colour) { imageBlendColour_ = colour; }
+    CColor getImageBlendColor() const { return imageBlendColour_; }
+    void setImageBlendMode(int32_t mode) { imageBlendMode_ = mode; }
+    int32_t getImageBlendMode() const { return imageBlendMode_; }
+
+    // The image's rectangle scaled onto the destination rectangle with the image filter and
+    // resampling, at the image blend colour's opacity, blended in the blend mode.
     void transformImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double dx1,
                         double dy1, double dx2, double dy2);
 
@@ -164,6 +184,10 @@ private:
     double masterAlpha_ = 1.0;
     int32_t blendMode_ = kBlendAlpha;
     bool evenOdd_ = false;
+    int32_t imageFilter_ = kImageFilterBilinear;
+    int32_t imageResample_ = kResampleNever;
+    CColor imageBlendColour_{0, 0, 0, 0};
+    int32_t imageBlendMode_ = 2;
 };
 
 struct CAggRenderer::PaintState {

@@ -8,6 +8,7 @@
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDirtyRectHelper.h"
+#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_IOSBitmap.h"
@@ -162,7 +163,10 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect)
         paintRect(own, updateRect, false);
 }
 
-CDrawContext* CFrame::createDrawContext() { return nullptr; }
+CDrawContext* CFrame::createDrawContext()
+{
+    return new CDrawContext_GL(this, nullptr, platformFrame_ ? platformFrame_->getWindowHandle() : nullptr);
+}
 
 void CFrame::setDirty(bool dirty) { dirty_ = dirty; }
 

@@ -41,8 +41,8 @@ public:
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     // Repaints the collected rectangles, or everything when the frame is dirty.
     void draw(CDrawContext* context) override;
-    // Paints one rectangle without the lock. Without a context nothing is drawn yet: the
-    // OpenGL context does not exist.
+    // Paints one rectangle without the lock; without a context, through a new OpenGL context
+    // of its own, which draws nothing until bound to a nanovg context.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // Only stores the flag: a dirty frame is repainted whole at the next draw.
     void setDirty(bool dirty = true) override;
@@ -105,7 +105,7 @@ public:
     bool isRectCovered(const CRect& rect);
     // Not counted; null once the editor's close has closed it.
     IFrame* getPlatformFrame() const { return platformFrame_; }
-    // A new OpenGL context on this frame once that context exists; null until then.
+    // A new OpenGL context on this frame and its window, unbound; the caller owns it.
     CDrawContext* createDrawContext();
     void updateSizeFromEditor();
     // Between GUI units and window pixels with the editor's zoom; unchanged without an editor.

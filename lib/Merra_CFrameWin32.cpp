@@ -13,6 +13,7 @@
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CFrameWin32_OpenGL.h"
 #include "lib/Merra_IOSBitmap.h"
 #include "platform/gui/window/NativeWindow.h"
 
@@ -31,7 +32,7 @@ int32_t instanceCount = 0;
 
 IFrame* createWin32Frame(CFrame* frame, const CRect& rect, void* parentWindow)
 {
-    return new CFrameWin32(frame, rect, parentWindow);
+    return new CFrameWin32_OpenGL(frame, rect, parentWindow);
 }
 
 std::atomic<PlatformFrameFactory> platformFactory{&createWin32Frame};
@@ -92,6 +93,7 @@ int32_t CFrameWin32::getInstanceCount() { return instanceCount; }
 
 bool CFrameWin32::registerWindowClass()
 {
+    ++instanceCount;
     // The object's address keeps names apart within the process; the random part, across
     // module copies that may share one.
     std::minstd_rand random(getTickCount());
@@ -122,18 +124,27 @@ void CFrameWin32::unregisterWindowClass()
 
 int32_t CFrameWin32::open()
 {
-    ++instanceCount;
     registerWindowClass();
+    takeEditorSize();
+    return createChildWindow(0) ? 1 : 0;
+}
+
+void CFrameWin32::takeEditorSize()
+{
     if (CMerrabelEditor* editor = frame_ ? frame_->getEditor() : nullptr) {
         int32_t width = 0, height = 0;
         editor->getSize(width, height);
         windowRect_ = CRect(0, 0, width, height);
     }
+}
+
+bool CFrameWin32::createChildWindow(uintptr_t visual)
+{
     window_ = os::createWindow(0, className_, u"Window", os::kWindowStyleChild | os::kWindowStyleVisible, 0, 0,
                                int32_t(windowRect_.getWidth()), int32_t(windowRect_.getHeight()),
-                               static_cast<os::WindowHandle>(parentWindow_), Ostra::getModuleHandle());
+                               static_cast<os::WindowHandle>(parentWindow_), Ostra::getModuleHandle(), visual);
     if (!window_)
-        return 0;
+        return false;
     os::setWindowUserData(window_, this);
     native_ = os::nativeWindow(window_);
     if (native_) {
@@ -141,20 +152,23 @@ int32_t CFrameWin32::open()
         const os::WindowHandle handle = window_;
         native_->setEventHandler([handle](const gui::GuiEvent& event) { windowProc(handle, event); });
     }
-    return 1;
+    return true;
 }
 
-void CFrameWin32::close()
+void CFrameWin32::destroyChildWindow()
 {
-    releaseRepaintTimer();
-    if (window_) {
-        if (native_)
-            native_->setEventHandler(nullptr);
-        native_ = nullptr;
-        os::setWindowUserData(window_, nullptr);
-        os::destroyWindow(window_);
-        window_ = nullptr;
-    }
+    if (!window_)
+        return;
+    if (native_)
+        native_->setEventHandler(nullptr);
+    native_ = nullptr;
+    os::setWindowUserData(window_, nullptr);
+    os::destroyWindow(window_);
+    window_ = nullptr;
+}
+
+void CFrameWin32::closeWindowClass()
+{
     delete[] softwareBuffer_;
     softwareBuffer_ = nullptr;
     if (className_[0]) {
@@ -162,6 +176,13 @@ void CFrameWin32::close()
         unregisterWindowClass();
         className_[0] = 0;
     }
+}
+
+void CFrameWin32::close()
+{
+    releaseRepaintTimer();
+    destroyChildWindow();
+    closeWindowClass();
 }
 
 // Sizes ---------------------------------------------------------------------------------------
@@ -452,6 +473,9 @@ intptr_t CFrameWin32::key(const gui::GuiEvent& event)
 intptr_t CFrameWin32::handleEvent(const gui::GuiEvent& event)
 {
     using gui::EventKind;
+    // Input runs under the frame lock, as painting does: the GUI timer thread changes the tree
+    // only while it holds that lock, so neither meets it half done.
+    CFrameLock lock(event.kind == EventKind::kPaint || event.kind == EventKind::kSize ? nullptr : frame_);
     switch (event.kind) {
     case EventKind::kPaint:
     case EventKind::kSize:

@@ -75,6 +75,16 @@ protected:
     bool startRepaintTimer();
     gui::NativeWindow* nativeWindow() const { return native_; }
     CFrame* getFrame() const { return frame_; }
+    void* getParentWindow() const { return parentWindow_; }
+    const CRect& getWindowRect() const { return windowRect_; }
+    // The editor's zoomed size becomes the window's size rectangle.
+    void takeEditorSize();
+    // The child window of the size rectangle with its native window of the visual (0: the
+    // system's own), wired to windowProc; false when it cannot be made.
+    bool createChildWindow(uintptr_t visual);
+    void destroyChildWindow();
+    // Frees the software buffer and unregisters the window class.
+    void closeWindowClass();
 
 private:
     struct RepaintTimer {

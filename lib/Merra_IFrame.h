@@ -51,7 +51,8 @@ public:
 };
 
 // Makes the platform window of a frame (not opened yet): by default the window on the window
-// platform (CFrameWin32). The factory is process-wide; install it before frames are made.
+// platform painted with OpenGL (CFrameWin32_OpenGL). The factory is process-wide; install it
+// before frames are made.
 using PlatformFrameFactory = IFrame* (*)(CFrame* frame, const CRect& rect, void* parentWindow);
 IFrame* createPlatformFrame(CFrame* frame, const CRect& rect, void* parentWindow);
 // Null puts the default back.

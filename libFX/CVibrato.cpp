@@ -92,8 +92,8 @@ void CVibrato::setSampleRate(float hz)
 
 void CVibrato::reset()
 {
-    Core::vec_zero(buffer1, maxDelay);
-    Core::vec_zero(buffer2, maxDelay);
+    Core::vec_zero_sparse(buffer1, maxDelay);
+    Core::vec_zero_sparse(buffer2, maxDelay);
     writePos = 1;
     currentDelay = 0.0f;
     retriggerLfos();

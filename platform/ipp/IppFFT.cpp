@@ -164,16 +164,34 @@ IppStatus checkTransform(const float* pSrc, const float* pDst, const IppsFFTSpec
 
 }  // namespace
 
+namespace {
+
+// Transforms pSrc into the CCS spectrum inside the work buffer and returns it there.
+float* forwardToWork(const float* pSrc, const IppsFFTSpec_R_32f& spec, uint8_t* pBuffer)
+{
+    const WorkArrays work = workArraysOf(pBuffer, spec.length);
+    std::memcpy(work.real, pSrc, realBytes(spec.length));
+    fftwf_execute_dft_r2c(spec.forward, work.real, reinterpret_cast<fftwf_complex*>(work.packed));
+    scale(work.packed, spec.length + 2, scaleOf(spec, IPP_FFT_DIV_FWD_BY_N));
+    return work.packed;
+}
+
+// The inverse of the CCS spectrum the caller has put into the work buffer; returns the samples there.
+float* inverseFromWork(const IppsFFTSpec_R_32f& spec, uint8_t* pBuffer)
+{
+    const WorkArrays work = workArraysOf(pBuffer, spec.length);
+    fftwf_execute_dft_c2r(spec.inverse, reinterpret_cast<fftwf_complex*>(work.packed), work.real);
+    scale(work.real, spec.length, scaleOf(spec, IPP_FFT_DIV_INV_BY_N));
+    return work.real;
+}
+
+}  // namespace
+
 IppStatus ippsFFTFwd_RToCCS_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer)
 {
     if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
         return status;
-    const int length = pFFTSpec->length;
-    const WorkArrays work = workArraysOf(pBuffer, length);
-    std::memcpy(work.real, pSrc, realBytes(length));
-    fftwf_execute_dft_r2c(pFFTSpec->forward, work.real, reinterpret_cast<fftwf_complex*>(work.packed));
-    scale(work.packed, length + 2, scaleOf(*pFFTSpec, IPP_FFT_DIV_FWD_BY_N));
-    std::memcpy(pDst, work.packed, packedBytes(length));
+    std::memcpy(pDst, forwardToWork(pSrc, *pFFTSpec, pBuffer), packedBytes(pFFTSpec->length));
     return ippStsNoErr;
 }
 
@@ -181,13 +199,39 @@ IppStatus ippsFFTInv_CCSToR_32f(const float* pSrc, float* pDst, const IppsFFTSpe
 {
     if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
         return status;
-    const int length = pFFTSpec->length;
-    const WorkArrays work = workArraysOf(pBuffer, length);
     // The inverse plan destroys its input, so it runs on a copy.
-    std::memcpy(work.packed, pSrc, packedBytes(length));
-    fftwf_execute_dft_c2r(pFFTSpec->inverse, reinterpret_cast<fftwf_complex*>(work.packed), work.real);
-    scale(work.real, length, scaleOf(*pFFTSpec, IPP_FFT_DIV_INV_BY_N));
-    std::memcpy(pDst, work.real, realBytes(length));
+    std::memcpy(workArraysOf(pBuffer, pFFTSpec->length).packed, pSrc, packedBytes(pFFTSpec->length));
+    std::memcpy(pDst, inverseFromWork(*pFFTSpec, pBuffer), realBytes(pFFTSpec->length));
+    return ippStsNoErr;
+}
+
+// Pack is CCS without the imaginary parts of DC and Nyquist, which are always 0: CCS element
+// 2k is Pack element 2k - 1 for k = 1 .. N/2 - 1, and the Nyquist term moves from N to N - 1.
+IppStatus ippsFFTFwd_RToPack_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer)
+{
+    if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
+        return status;
+    const int length = pFFTSpec->length;
+    const float* ccs = forwardToWork(pSrc, *pFFTSpec, pBuffer);
+    const float nyquist = ccs[length];
+    pDst[0] = ccs[0];
+    std::memmove(pDst + 1, ccs + 2, realBytes(length - 2));
+    pDst[length - 1] = nyquist;
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTInv_PackToR_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer)
+{
+    if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
+        return status;
+    const int length = pFFTSpec->length;
+    float* ccs = workArraysOf(pBuffer, length).packed;
+    ccs[0] = pSrc[0];
+    ccs[1] = 0.0f;
+    std::memcpy(ccs + 2, pSrc + 1, realBytes(length - 2));
+    ccs[length] = pSrc[length - 1];
+    ccs[length + 1] = 0.0f;
+    std::memcpy(pDst, inverseFromWork(*pFFTSpec, pBuffer), realBytes(length));
     return ippStsNoErr;
 }
 

@@ -4,7 +4,8 @@
 // asks for three buffer sizes, allocates them, initialises a set-up record in the first, and
 // then transforms with the set-up record and a work buffer of its own. Forward output and
 // inverse input are in the packed CCS form: bins 0..N/2 as (real, imaginary) pairs, N + 2
-// floats, DC and Nyquist with imaginary 0.
+// floats, DC and Nyquist with imaginary 0; or in the Pack form of exactly N floats: DC, then
+// (real, imaginary) of bins 1..N/2 - 1, then Nyquist, leaving out the two imaginary zeros.
 //
 // Runs on FFTW3 in single precision. Plans are made once per order and direction for the whole
 // process, under one lock, on initialisation (never inside a transform). A transform only reads
@@ -47,5 +48,8 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
 IppStatus ippsFFTFwd_RToCCS_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer);
 // N + 2 CCS floats to N real samples; the source is left unchanged.
 IppStatus ippsFFTInv_CCSToR_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer);
+// N real samples to N Pack floats, and back; the source is left unchanged.
+IppStatus ippsFFTFwd_RToPack_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer);
+IppStatus ippsFFTInv_PackToR_32f(const float* pSrc, float* pDst, const IppsFFTSpec_R_32f* pFFTSpec, uint8_t* pBuffer);
 
 }  // namespace ipp

@@ -117,6 +117,23 @@ IppStatus ippsAdd_32f_I(const float* pSrc, float* pSrcDst, int len)
     return ippStsNoErr;
 }
 
+IppStatus ippsMulPack_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len)
+{
+    if (const IppStatus status = checkArguments(len, pSrc1, pSrc2, pDst))
+        return status;
+    pDst[0] = pSrc1[0] * pSrc2[0];
+    int k = 1;
+    for (; k + 1 < len; k += 2) {
+        const float re = pSrc1[k] * pSrc2[k] - pSrc1[k + 1] * pSrc2[k + 1];
+        const float im = pSrc1[k] * pSrc2[k + 1] + pSrc1[k + 1] * pSrc2[k];
+        pDst[k] = re;
+        pDst[k + 1] = im;
+    }
+    if (k < len)
+        pDst[k] = pSrc1[k] * pSrc2[k];
+    return ippStsNoErr;
+}
+
 IppStatus ippsMaxAbs_32f(const float* pSrc, int len, float* pMaxAbs)
 {
     if (const IppStatus status = checkArguments(len, pSrc, pMaxAbs))

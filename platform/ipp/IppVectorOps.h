@@ -30,6 +30,9 @@ IppStatus ippsMax_32f(const float* pSrc, int len, float* pMax);
 // pSrcDst += pSrc, element by element.
 IppStatus ippsAdd_32f_I(const float* pSrc, float* pSrcDst, int len);
 // The largest magnitude: {-3, 2} gives 3.
+// Bin-by-bin product of two spectra in the FFT's Pack layout: element 0 as real numbers, the pairs
+// (1, 2), (3, 4), ... as complex numbers and, when len is even, the last element as real numbers.
+IppStatus ippsMulPack_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
 IppStatus ippsMaxAbs_32f(const float* pSrc, int len, float* pMaxAbs);
 IppStatus ippsMinMax_16s(const int16_t* pSrc, int len, int16_t* pMin, int16_t* pMax);
 

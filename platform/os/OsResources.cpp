@@ -70,3 +70,41 @@ const void* findResource(ModuleHandle, const char* name, uint64_t* size)
 }
 
 }  // namespace os
+
+namespace os {
+
+const void* findTypedResource(ModuleHandle module, const char* type, const char16_t* name, uint64_t* size)
+{
+    if (size)
+        *size = 0;
+    if (!type || !name)
+        return nullptr;
+    std::string key = std::string(type) + "/";
+    for (const char16_t* c = name; *c; ++c) {
+        const uint32_t u = *c;
+        // Names are plain text; a lone surrogate half is kept as its three bytes.
+        if (u < 0x80) {
+            key += char(u);
+        } else if (u < 0x800) {
+            key += char(0xC0 | (u >> 6));
+            key += char(0x80 | (u & 0x3F));
+        } else {
+            key += char(0xE0 | (u >> 12));
+            key += char(0x80 | ((u >> 6) & 0x3F));
+            key += char(0x80 | (u & 0x3F));
+        }
+    }
+    return findResource(module, key.c_str(), size);
+}
+
+const void* findTypedResource(ModuleHandle module, const char* type, uint16_t id, uint64_t* size)
+{
+    if (size)
+        *size = 0;
+    if (!type)
+        return nullptr;
+    const std::string key = std::string(type) + "/#" + std::to_string(id);
+    return findResource(module, key.c_str(), size);
+}
+
+}  // namespace os

@@ -21,3 +21,12 @@ struct ResourceRegistration {
 };
 
 }  // namespace os
+
+namespace os {
+
+// A resource of a type, registered as "TYPE/name" (the name in UTF-8), a numeric id as
+// "TYPE/#id"; null (size 0) when there is none.
+const void* findTypedResource(ModuleHandle module, const char* type, const char16_t* name, uint64_t* size);
+const void* findTypedResource(ModuleHandle module, const char* type, uint16_t id, uint64_t* size);
+
+}  // namespace os

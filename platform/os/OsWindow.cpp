@@ -94,7 +94,7 @@ bool isWindowClassRegistered(const char16_t* className, ModuleHandle instance)
 
 WindowHandle createWindow(uint32_t /*extendedStyle*/, const char16_t* className, const char16_t* title,
                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                          WindowHandle parent, ModuleHandle instance)
+                          WindowHandle parent, ModuleHandle instance, uintptr_t visual)
 {
     if (!className) {
         fail(kErrorInvalidParameter);
@@ -130,7 +130,7 @@ WindowHandle createWindow(uint32_t /*extendedStyle*/, const char16_t* className,
     std::unique_ptr<gui::NativeWindow> native;
     gui::WindowSystem& system = gui::activeWindowSystem();
     if (nativeParent) {
-        native = system.createChild(nativeParent, std::max(width, 1), std::max(height, 1));
+        native = system.createChild(nativeParent, std::max(width, 1), std::max(height, 1), visual);
         if (!native) {
             fail(kErrorInvalidWindowHandle);
             return nullptr;

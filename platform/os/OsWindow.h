@@ -51,10 +51,11 @@ bool registerWindowClass(const WindowClass& windowClass);
 bool unregisterWindowClass(const char16_t* className, ModuleHandle instance);
 bool isWindowClassRegistered(const char16_t* className, ModuleHandle instance);
 
-// Null on failure, with the reason in lastError.
+// Null on failure, with the reason in lastError. The native window takes the visual (the window
+// system's own when 0), as windows that OpenGL draws into need.
 WindowHandle createWindow(uint32_t extendedStyle, const char16_t* className, const char16_t* title,
                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                          WindowHandle parent, ModuleHandle instance);
+                          WindowHandle parent, ModuleHandle instance, uintptr_t visual = 0);
 // Destroys the window's children with it.
 bool destroyWindow(WindowHandle window);
 bool showWindow(WindowHandle window, int32_t command);

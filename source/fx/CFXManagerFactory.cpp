@@ -6,8 +6,13 @@
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXBitcrusher.h"
+#include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMiniChain.h"
+#include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -49,10 +54,20 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 2:
+        return new CFXChorus();
+    case 4:
+        return new CFXModMaster();
     case 11:
         return new CFXBitcrusher();
+    case 12:
+        return new CFXDistortion();
     case 13:
         return new CFXFuzzbox();
+    case 14:
+        return new CFXMBDistortion();
+    case 18:
+        return new CFXMiniChain();
     case 21:
         return new CFXWaveshaper();
     case 22:

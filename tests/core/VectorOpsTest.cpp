@@ -5,9 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include "platform/os/OsVirtualMemory.h"
 
 namespace {
 
@@ -45,6 +49,53 @@ TEST(VectorOps, ZeroedAllocationHoldsZeros)
     for (int i = 0; i < 333; ++i)
         ASSERT_EQ(std::bit_cast<uint32_t>(f[i]), 0u) << i;
     Core::vec_free(f);
+}
+
+namespace {
+
+// The process's resident anonymous memory in KiB, from /proc/self/status.
+long residentAnonKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stol(line.substr(8));
+    return -1;
+}
+
+}  // namespace
+
+TEST(VectorOps, SparseZeroingClearsEveryElementAndLeavesCleanPagesUnwritten)
+{
+    // Data on every page, an unaligned start and an odd end.
+    std::vector<float> data(5000, 0.0f);
+    for (size_t i = 3; i < data.size(); i += 997)
+        data[i] = -1.5f;
+    data.back() = 2.0f;
+    EXPECT_EQ(Core::vec_zero_sparse(data.data() + 1, int(data.size()) - 1), 0);
+    EXPECT_EQ(data[0], 0.0f);
+    for (size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(data[i]), 0u) << i;
+    EXPECT_EQ(Core::vec_zero_sparse(nullptr, 4), -8);
+    EXPECT_EQ(Core::vec_zero_sparse(data.data(), 0), -6);
+
+    // 64 MB of fresh zero pages with two dirty bytes: only their pages become resident, where
+    // writing the block would cost all 64 MB.
+    constexpr size_t kBytes = size_t(64) << 20;
+    auto* block = static_cast<unsigned char*>(os::reserveZeroPages(kBytes));
+    ASSERT_NE(block, nullptr);
+    block[100] = 7;
+    block[kBytes - 1] = 9;
+    const long before = residentAnonKiB();
+    ASSERT_GT(before, 0);
+    Core::zero_sparse(block + 1, kBytes - 1);
+    const long grown = residentAnonKiB() - before;
+    EXPECT_EQ(block[100], 0);
+    EXPECT_EQ(block[kBytes - 1], 0);
+    EXPECT_EQ(block[kBytes / 2], 0);
+    EXPECT_LT(grown, 8 * 1024) << "KiB made resident by zeroing clean pages";
+    os::releaseZeroPages(block, kBytes);
 }
 
 TEST(VectorOps, RefusedAllocationsGiveNull)

@@ -4,14 +4,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "platform/gui/window/HostTopLevel.h"
 
 namespace displaytest {
 
@@ -27,6 +26,8 @@ HostDisplay::~HostDisplay()
 {
     if (!display_)
         return;
+    // Editors opened on this display paint with OpenGL: its driver must outlive the test.
+    keepGlDriversLoaded();
     for (Window window : windows_)
         XDestroyWindow(display_, window);
     XCloseDisplay(display_);
@@ -150,18 +151,7 @@ bool HostDisplay::waitForEvent(Window window, int type, XEvent& event, int timeL
 
 void keepGlDriversLoaded()
 {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-                static_cast<std::vector<std::string>*>(found)->push_back(name);
-            return 0;
-        },
-        &drivers);
-    // Only those already loaded; the handles are kept on purpose.
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    gui::keepLoadedGlDrivers();
 }
 
 testsupport::RgbaImage readBackBuffer(int width, int height)

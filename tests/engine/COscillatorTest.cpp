@@ -144,6 +144,7 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
 {
     COscillator& osc = engine.oscillator(1);
     ASSERT_EQ(osc.voiceMemory, nullptr);
+    EXPECT_FALSE(osc.manipulator.rowsPrepared()) << "an inactive oscillator keeps no table rows";
     osc.prepareVoices();
     expectBoundToVoiceMemory(osc);
     ASSERT_NE(osc.outLeft, nullptr);
@@ -151,6 +152,8 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     EXPECT_EQ(osc.outRightCopy, osc.outRight);
     EXPECT_EQ(osc.voices[5].playerState.vibratoSource, osc.slotWavePlayer(5, 0, 0).getVibratoValueSlot());
     EXPECT_EQ(osc.slotLayerPlayer(5, 3, 2).getSharedBuffer(), osc.slotLayerPlayer(5, 0, 0).getSharedState());
+
+    EXPECT_TRUE(osc.manipulator.rowsPrepared()) << "the table rows come with the voice memory";
 
     uint8_t* memory = osc.voiceMemory;
     osc.slotWavePlayer(9, 1, 1).state->phase = 0.5;

@@ -183,6 +183,10 @@ TEST(CAggRenderer, TransformImageScalesOntoTheDestination)
     }
     const CAggRenderer::Image image{source.data(), 2, 2, 8};
     Canvas canvas(20, 20);
+    // The image blend colour's alpha is the opacity; it starts at 0, which shows nothing.
+    canvas.renderer.transformImage(image, 0, 0, 2, 2, 0, 0, 20, 20);
+    EXPECT_EQ(canvas.at(4, 4).alpha, 0);
+    canvas.renderer.setImageBlendColor(CColor(255, 255, 255, 255));
     canvas.renderer.transformImage(image, 0, 0, 2, 2, 0, 0, 20, 20);
     // Each source pixel covers 10 x 10 destination pixels, mixed at the seams by the bilinear
     // filter: the red top-left one shows near its centre, the black ones around theirs.

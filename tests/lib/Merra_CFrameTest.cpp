@@ -11,6 +11,7 @@
 #include "lib/CKeyCode.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDirtyRectHelper.h"
+#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CWin32Bitmap.h"
 #include "support/EditorFixtures.h"
@@ -476,11 +477,16 @@ TEST(CFrame, APaintDrawsOnlyTheMergedRectanglesOrEverythingWhenDirty)
     EXPECT_EQ(text(reader->getClipRectLocal()), "(0, 0, 200, 100)");
     reader->forget();
 
-    // Without a context nothing is drawn yet (no OpenGL context), and nothing breaks.
+    // Without a context the frame paints through a new OpenGL context of its own; unbound, its
+    // clip is empty, so no view is reached and nothing breaks.
     view->updates.clear();
     frame.drawRect(nullptr, CRect(0, 0, 10, 10));
     EXPECT_TRUE(view->updates.empty());
-    EXPECT_EQ(frame.createDrawContext(), nullptr);
+    Merra::CDrawContext* own = frame.createDrawContext();
+    ASSERT_NE(dynamic_cast<Merra::CDrawContext_GL*>(own), nullptr);
+    EXPECT_EQ(own->getFrame(), &frame);
+    EXPECT_EQ(own->getSystemContext(), nullptr);
+    own->forget();
 }
 
 TEST(CFrame, DrawRectClipsToTheContextAndRestoresItsClip)

@@ -122,6 +122,12 @@ RawInput keyPress(uint32_t keysym, uint32_t state = 0)
     return input;
 }
 
+// The software-painting window itself; the default window paints with OpenGL.
+Merra::IFrame* plainWindow(CFrame* frame, const CRect& rect, void* parentWindow)
+{
+    return new CFrameWin32(frame, rect, parentWindow);
+}
+
 // Frames made here get the window on the fake window system; the executable's headless
 // default comes back afterwards.
 class CFrameWin32Test : public testing::Test {
@@ -131,7 +137,7 @@ protected:
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(nullptr);
+        Merra::installPlatformFrameFactory(&plainWindow);
     }
     void TearDown() override
     {

@@ -63,6 +63,9 @@ const char* hostUsage()
            "  --load-state PATH  load this state (VST2 chunk, VST3 component stream) first\n"
            "  --save-state PATH  save the state after rendering\n"
            "  --describe         print the description only, render nothing\n"
+           "  --editor-screenshot PATH\n"
+           "                     open the editor on the X display and write what it shows as\n"
+           "                     a PNG file instead of rendering (VST2)\n"
            "  --help             print this text\n";
 }
 
@@ -160,6 +163,8 @@ bool parseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
             options.playing = !stopped;
         } else if (name == "--all-pairs")
             ok = flag(options.allPairs);
+        else if (name == "--editor-screenshot")
+            ok = path(options.editorScreenshotPath);
         else if (name == "--describe")
             ok = flag(options.describeOnly);
         else if (name == "--help" || name == "-h")

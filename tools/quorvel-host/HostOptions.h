@@ -25,6 +25,7 @@ struct HostOptions {
     double tailSeconds = 2.0;
     bool allPairs = false;
     bool describeOnly = false;
+    std::string editorScreenshotPath;  // set: a PNG of the open editor instead of a render
     bool help = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/midifile/MidiFile.h"
 #include "platform/os/OsModule.h"
 #include "tools/quorvel-host/DemoSequence.h"
+#include "tools/quorvel-host/EditorScreenshot.h"
 #include "tools/quorvel-host/HostOptions.h"
 #include "tools/quorvel-host/HostReport.h"
 #include "tools/quorvel-host/HostSequence.h"
@@ -215,8 +216,11 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (!fs::exists(modulePath, code))
         return failWith(err, "no module at '" + modulePath + "'");
 
+    const bool screenshot = !options.editorScreenshotPath.empty();
+    if (screenshot && options.format != PluginFormat::kVst2)
+        return failWith(err, "--editor-screenshot needs the VST2 format");
     RenderInputs inputs;
-    if (!options.describeOnly && !gatherInputs(options, inputs, error))
+    if (!options.describeOnly && !screenshot && !gatherInputs(options, inputs, error))
         return failWith(err, error);
 
     if (options.format == PluginFormat::kVst3)
@@ -228,6 +232,11 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     printDescription(host, modulePath, options.describeOnly, out);
     if (options.describeOnly)
         return 0;
+    if (screenshot) {
+        if (!takeEditorScreenshot(host, options.editorScreenshotPath, out, error))
+            return failWith(err, error);
+        return 0;
+    }
 
     if (!inputs.state.empty()) {
         if (!host.loadChunk(inputs.state))

@@ -36,6 +36,17 @@ struct GlSurface::Glx {
 
 std::unique_ptr<GlSurface> GlSurface::open(gui::WindowSystem& system, uintptr_t parent, int width, int height)
 {
+    std::unique_ptr<gui::NativeWindow> owned;
+    std::unique_ptr<GlSurface> surface = openOn(system, [&](uintptr_t visual) {
+        owned = system.createChild(parent, width, height, visual);
+        return owned.get();
+    });
+    surface->window_ = std::move(owned);
+    return surface;
+}
+
+std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const WindowMaker& makeWindow)
+{
     std::unique_ptr<GlSurface> surface(new GlSurface());
     surface->glx_ = std::make_unique<Glx>();
     Glx& glx = *surface->glx_;
@@ -57,18 +68,18 @@ std::unique_ptr<GlSurface> GlSurface::open(gui::WindowSystem& system, uintptr_t 
 
     if (glx.visual) {
         system.lastError();
-        surface->window_ = system.createChild(parent, width, height, glx.visual->visualid);
-        if (!surface->window_) {
+        surface->view_ = makeWindow(glx.visual->visualid);
+        if (!surface->view_) {
             const unsigned long error = system.lastError();
             surface->failures_.push_back(
-                {GlStep::kVisual, error ? error : GLX_BAD_VISUAL, "the visual does not fit the parent window"});
+                {GlStep::kWindow, error ? error : GLX_BAD_VISUAL, "the visual does not fit the parent window"});
             XFree(glx.visual);
             glx.visual = nullptr;
         }
     }
-    if (!surface->window_) {
-        surface->window_ = system.createChild(parent, width, height);
-        if (!surface->window_)
+    if (!surface->view_) {
+        surface->view_ = makeWindow(0);
+        if (!surface->view_)
             return surface;
     }
 
@@ -103,9 +114,9 @@ GlSurface::~GlSurface()
 
 bool GlSurface::makeCurrent()
 {
-    if (!context_ || !window_)
+    if (!context_ || !view_)
         return false;
-    return glXMakeCurrent(glx_->display, GLXDrawable(window_->handle()), static_cast<GLXContext>(context_)) == True;
+    return glXMakeCurrent(glx_->display, GLXDrawable(view_->handle()), static_cast<GLXContext>(context_)) == True;
 }
 
 void GlSurface::doneCurrent()
@@ -137,11 +148,29 @@ bool GlSurface::beginPaint(int width, int height)
 
 void GlSurface::endPaint()
 {
-    if (!context_ || !window_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
+    if (!context_ || !view_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
         return;
-    glXSwapBuffers(glx_->display, GLXDrawable(window_->handle()));
+    glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
     glXMakeCurrent(glx_->display, None, nullptr);
     XFlush(glx_->display);
+}
+
+}  // namespace gl
+
+namespace gl {
+
+void currentGlVersion(int& major, int& minor)
+{
+    major = minor = 0;
+    // Without a current context there is nothing to ask.
+    if (!glXGetCurrentContext())
+        return;
+    GLint value = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &value);
+    major = glGetError() == GL_NO_ERROR ? int(value) : 0;
+    value = 0;
+    glGetIntegerv(GL_MINOR_VERSION, &value);
+    minor = glGetError() == GL_NO_ERROR ? int(value) : 0;
 }
 
 }  // namespace gl

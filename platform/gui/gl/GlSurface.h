@@ -6,6 +6,7 @@
 // thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace gl {
 // What could not be made, with the code to show for it.
 enum class GlStep {
     kVisual,   // no GLX, or no visual with the wanted buffers
+    kWindow,   // the window could not be made with the visual
     kContext,  // no context on the window
     kGlew,     // GLEW's initialisation failed
 };
@@ -36,11 +38,16 @@ public:
     // made with the system's own visual and gets no context; failures() then tells why. Only
     // when the window itself cannot be made is window() null.
     static std::unique_ptr<GlSurface> open(gui::WindowSystem& system, uintptr_t parent, int width, int height);
+    // The same on a window that the caller makes and keeps: makeWindow is asked for a window of
+    // the visual, and once more with 0 (the system's own) when that fails. The window must
+    // outlive the surface.
+    using WindowMaker = std::function<gui::NativeWindow*(uintptr_t visual)>;
+    static std::unique_ptr<GlSurface> openOn(gui::WindowSystem& system, const WindowMaker& makeWindow);
     ~GlSurface();
     GlSurface(const GlSurface&) = delete;
     GlSurface& operator=(const GlSurface&) = delete;
 
-    gui::NativeWindow* window() const { return window_.get(); }
+    gui::NativeWindow* window() const { return view_; }
     bool hasContext() const { return context_ != nullptr; }
     const std::vector<GlFailure>& failures() const { return failures_; }
 
@@ -64,10 +71,14 @@ private:
     GlSurface() = default;
     struct Glx;
     std::unique_ptr<Glx> glx_;
-    std::unique_ptr<gui::NativeWindow> window_;
+    std::unique_ptr<gui::NativeWindow> window_;  // when the surface made it
+    gui::NativeWindow* view_ = nullptr;
     void* context_ = nullptr;
     std::vector<GlFailure> failures_;
 };
+
+// The version of the OpenGL context current on this thread; 0 and 0 when none can be read.
+void currentGlVersion(int& major, int& minor);
 
 // Seam for tests: the function that initialises GLEW (GLEW's own when null).
 using GlewInitFunction = unsigned (*)();

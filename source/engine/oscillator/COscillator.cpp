@@ -60,7 +60,7 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     Core::Threads::create_lock(lock);
     for (uint64_t& stamp : voiceRenderedAt)
         stamp = ~uint64_t(0);
-    std::memset(static_cast<void*>(voices), 0, sizeof(voices));
+    Core::zero_sparse(static_cast<void*>(voices), sizeof(voices));
     std::memset(static_cast<void*>(paramMods), 0, sizeof(paramMods));
     for (int32_t parameter = 0; parameter < kNumParameters; ++parameter) {
         paramMods[parameter].dispatcher = dispatcher;
@@ -241,6 +241,7 @@ void COscillator::prepareVoices()
     voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
     if (!voiceMemory)
         throw std::bad_alloc();
+    manipulator.prepareRows();
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {

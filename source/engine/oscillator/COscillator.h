@@ -265,7 +265,7 @@ public:
     CQuorvelPresetWaveform presetWave;
     std::unique_ptr<CWaveTableProcessor> tableProcessor;
     int32_t sourceKind = 0;  // 0 the basic shape, 1 freeform, 2 resample, 3 wavetable
-    CTableManipulator manipulator;
+    CTableManipulator manipulator{true};  // rows prepared with the voice memory
     float tablePitchFactor = 1.0f;
     int32_t generatorMode = 0;  // 0 table generator, 1 sample player, 2 granular
     CMultiSample* stackSlots[kStackSlots] = {};  // the multisample of each stack slot

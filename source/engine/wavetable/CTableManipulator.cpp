@@ -32,11 +32,10 @@ void fillPairs(float* pairs, float value, int count)
         pairs[i] = value;
 }
 
+// The row's settings; its transforms and curves come with prepareRowBuffers.
 void initRow(ManipulatorRow& row, int index)
 {
     row.index = index;
-    row.fftForward = new CRealFFT(kWave);
-    row.fftInverse = new CRealFFT(kWave);
     row.crusher = 1.0f;
     row.lastSweepStep = kNoSweepStep;
     row.filterKey = Spectral::kNoFilterKey;
@@ -45,12 +44,19 @@ void initRow(ManipulatorRow& row, int index)
     row.gainPairs = row.gainStorage;
     row.variationCurve = row.variationStorage;
     row.filterCurve = row.filterStorage;
-    fillPairs(row.gainPairs, 1.0f, CTableManipulator::kBins);
-    std::fill(row.variationCurve, row.variationCurve + CTableManipulator::kBins, 1.0f);
-    std::fill(row.filterCurve, row.filterCurve + CTableManipulator::kBins, 1.0f);
     row.variationTime = kDefaultVariationTime;
     row.variationStrength = kDefaultVariationStrength;
     row.variationSeed = kDefaultVariationSeed;
+}
+
+// About 50 KB a row: the pages stay untouched until the row is prepared.
+void prepareRowBuffers(ManipulatorRow& row)
+{
+    row.fftForward = new CRealFFT(kWave);
+    row.fftInverse = new CRealFFT(kWave);
+    fillPairs(row.gainPairs, 1.0f, CTableManipulator::kBins);
+    std::fill(row.variationCurve, row.variationCurve + CTableManipulator::kBins, 1.0f);
+    std::fill(row.filterCurve, row.filterCurve + CTableManipulator::kBins, 1.0f);
 }
 
 int32_t optionOf(float x) { return static_cast<int32_t>(x + 0.02f); }
@@ -68,7 +74,7 @@ const float* customTableOf(const float* const* tables, int32_t shape)
 
 double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 44100.0; }
 
-CTableManipulator::CTableManipulator()
+CTableManipulator::CTableManipulator(bool deferRows)
 {
     rowMemory.reset(static_cast<ManipulatorRow*>(std::calloc(kRows, sizeof(ManipulatorRow))));
     if (!rowMemory)
@@ -79,6 +85,20 @@ CTableManipulator::CTableManipulator()
     fillPairs(spectrumGains, 1.0f, kBins);
     Core::Threads::create_lock(lock);
     cache = new CManipulatorCache();
+    if (!deferRows)
+        prepareRows();
+}
+
+void CTableManipulator::prepareRows()
+{
+    if (rowsReady.load(std::memory_order_acquire))
+        return;
+    Core::Threads::ScopedLock guard(&lock);
+    if (rowsReady.load(std::memory_order_relaxed))
+        return;
+    for (ManipulatorRow& row : std::span(rows, kRows))
+        prepareRowBuffers(row);
+    rowsReady.store(true, std::memory_order_release);
 }
 
 CTableManipulator::~CTableManipulator()
@@ -309,16 +329,22 @@ void CTableManipulator::resetSpectra()
 {
     fillPairs(spectrumGains, 1.0f, kBins);
     for (ManipulatorRow& row : std::span(rows, kRows)) {
+        row.filterKey = Spectral::kNoFilterKey;
+        if (!rowsPrepared())
+            continue;  // the curves are neutral already
         fillPairs(row.gainPairs, 1.0f, kBins);
         std::fill(row.variationCurve, row.variationCurve + kBins, 1.0f);
         std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);
-        row.filterKey = Spectral::kNoFilterKey;
     }
 }
 
 void CTableManipulator::readRowSpectrum(int v, float* out) const
 {
     const ManipulatorRow& row = rows[v];
+    if (!rowsPrepared()) {
+        std::fill(out, out + kBins, 1.0f);
+        return;
+    }
     for (int i = 0; i < kBins; ++i)
         out[i] = filterSweep ? row.gainPairs[2 * i] : row.gainPairs[2 * i] * row.filterCurve[i];
 }
@@ -348,6 +374,8 @@ void CTableManipulator::buildCacheKey(const ManipulatorRow& row, ManipulatorCach
 
 void CTableManipulator::renderRow(int v, int)
 {
+    if (!rowsPrepared())
+        return;
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
     // Bins 1025..2047 are never produced and stay 0.
@@ -539,6 +567,10 @@ void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool
     if (row.pendingReady && swap) {
         std::swap(row.liveSpectrum, row.pendingSpectrum);
         row.pendingReady = 0;
+    }
+    if (!rowsPrepared()) {  // no render has filled the spectrum
+        std::fill(out, out + kWave + 1, 0.0f);
+        return;
     }
     Spectral::bandLimitedWave(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -81,10 +82,16 @@ public:
         kLPF, kHPF, kSlope, kNumSettings
     };
 
-    CTableManipulator();
+    // With deferRows, a row gets its transforms and neutral curves only in prepareRows: until
+    // then it renders nothing, reads as neutral gains and band-limits to silence.
+    explicit CTableManipulator(bool deferRows = false);
     ~CTableManipulator();
     CTableManipulator(const CTableManipulator&) = delete;
     CTableManipulator& operator=(const CTableManipulator&) = delete;
+
+    // Off the audio thread (oscillator activation); idempotent.
+    void prepareRows();
+    bool rowsPrepared() const { return rowsReady.load(std::memory_order_acquire); }
 
     void setCacheEnabled(bool on);
     void clearCache();
@@ -140,6 +147,7 @@ private:
     };
     // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
     std::unique_ptr<ManipulatorRow[], FreeDeleter> rowMemory;
+    std::atomic<bool> rowsReady{false};
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows

@@ -34,8 +34,6 @@ struct WavePlayerState {
     float* vibratoSource;
     int32_t loadedRenderCount;  // render count of the manipulator row whose wave is loaded
     bool pendingFirstLoad;
-    float workBuffer[WaveTableSlot::kSamples + 1];
-    WaveTableSlot slots[2];
     double phaseStep;  // cycles per sample
     double phase;      // cycles, 0 <= phase < 1
     float frequency;  // Hz
@@ -63,6 +61,9 @@ struct WavePlayerState {
     float vibratoFadeCurve;
     int32_t vibratoShape;
     int32_t longFade;  // fades last six times longer (oversampled)
+    // The buffers last: settings written to every bound player stay on the block's first page.
+    float workBuffer[WaveTableSlot::kSamples + 1];
+    WaveTableSlot slots[2];
 };
 
 // Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,

@@ -376,3 +376,42 @@ TEST(CTableManipulator, TableFMAMChangesTheWaveOnlyWithAnAmount)
     EXPECT_GT(magnitude(fm, 2), 0.01);
     EXPECT_LT(magnitude(fm, 1), 0.5);
 }
+
+TEST(CTableManipulator, DeferredRowsAreNeutralUntilPreparedAndThenRenderAsEagerOnes)
+{
+    Fixture eager(sawWave());
+    Fixture deferred(sawWave());
+    deferred.manipulator = std::make_unique<CTableManipulator>(true);
+    deferred.manipulator->setSource(deferred.source.get());
+    for (int v = 0; v < CTableManipulator::kRows; ++v) {
+        deferred.manipulator->setRowParam(v, CTableManipulator::kLPF, 1.0f);
+        deferred.manipulator->setRowParam(v, CTableManipulator::kSweep, 1.0f);
+        deferred.manipulator->setVariationStrength(v, 0.0f);
+    }
+    CTableManipulator& m = *deferred.manipulator;
+    EXPECT_TRUE(eager.manipulator->rowsPrepared());
+    EXPECT_FALSE(m.rowsPrepared());
+
+    // Before preparing: settings are kept, a render does nothing, reads are neutral and silent.
+    EXPECT_NE(m.getRow(4).dirtyFlags, 0u);
+    m.renderRow(4);
+    EXPECT_EQ(m.getRow(4).renderCount, 0);
+    std::vector<float> gains(CTableManipulator::kBins, -1.0f);
+    m.readRowSpectrum(4, gains.data());
+    std::vector<float> eagerGains(CTableManipulator::kBins, -1.0f);
+    eager.manipulator->readRowSpectrum(4, eagerGains.data());
+    EXPECT_EQ(gains, eagerGains);
+    const std::vector<float> silent = deferred.read(4, 1.0);
+    EXPECT_TRUE(testsupport::isSilent(silent, 0.0f));
+    EXPECT_EQ(silent, eager.read(4, 1.0)) << "an unrendered eager row reads silent too";
+
+    // Prepared (twice: the second call changes nothing), the row renders bit for bit as an
+    // eager manipulator's.
+    m.prepareRows();
+    m.prepareRows();
+    EXPECT_TRUE(m.rowsPrepared());
+    deferred.render(4);
+    eager.render(4);
+    EXPECT_EQ(m.getRow(4).renderCount, 1);
+    EXPECT_EQ(deferred.read(4, 3.0), eager.read(4, 3.0));
+}

@@ -1,0 +1,397 @@
+#include "lib/Merra_CBitmap.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+#include "lib/Merra_CAggRenderer.h"
+#include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CWin32Bitmap.h"
+#include "platform/gui/vector/NanoVG.h"
+
+namespace Merra {
+
+namespace {
+
+std::atomic<uint64_t> nextSerial{1};
+
+void readCallback(png_structp png, png_bytep data, png_size_t count)
+{
+    auto* stream = static_cast<IMerraPNGStream*>(png_get_io_ptr(png));
+    // A short read ends the decode: libpng would otherwise go on over stale bytes.
+    if (!stream || stream->read(data, count) != count)
+        png_error(png, "PNG data ends early");
+}
+
+void errorCallback(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void warningCallback(png_structp, png_const_charp) {}
+
+CAggRenderer::Image imageOf(IOSBitmap* bitmap)
+{
+    CAggRenderer::Image image;
+    if (bitmap && bitmap->getPixels()) {
+        image.pixels = static_cast<const uint8_t*>(bitmap->getPixels());
+        image.width = int32_t(bitmap->width);
+        image.height = int32_t(bitmap->height);
+        image.stride = bitmap->stride;
+    }
+    return image;
+}
+
+}  // namespace
+
+CBitmap::CBitmap() : ctx(nullptr, nullptr, nullptr), serial(nextSerial.fetch_add(1))
+{
+    construct();
+}
+
+CBitmap::CBitmap(const char* name, bool isFile) : CBitmap()
+{
+    if (isFile)
+        loadFromFile(name);
+    else
+        loadFromNewResource(name);
+}
+
+CBitmap::CBitmap(const void* data, size_t size) : CBitmap()
+{
+    PNGMemoryStream stream(data, size);
+    loadPNG(&stream);
+    pixelsChanged = true;
+}
+
+void CBitmap::construct()
+{
+    renderer = new CAggRenderer;
+    osBitmap = new CWin32Bitmap;
+    ctx.setRenderer(renderer);
+    ctx.setOSBitmap(osBitmap);
+    refreshImageBuffer();
+    // The context's colours and line width were handed to the renderer it made for itself.
+    ctx.setFrameColor(ctx.getFrameColor());
+    ctx.setFillColor(ctx.getFillColor());
+    ctx.setLineWidth(ctx.getLineWidth());
+    ctx.setDrawMode(0);
+}
+
+CBitmap::~CBitmap()
+{
+    CDrawContext_GL::forgetBitmap(serial);
+    width = height = 0.0;
+    loaded = false;
+    ctx.setRenderer(nullptr);
+    ctx.setOSBitmap(nullptr);
+    delete renderer;
+    osBitmap->release();
+    delete osBitmap;
+}
+
+void CBitmap::refreshImageBuffer()
+{
+    if (osBitmap && osBitmap->getPixels())
+        renderer->attach(static_cast<uint8_t*>(osBitmap->getPixels()), osBitmap->width, osBitmap->height,
+                         osBitmap->stride);
+    else
+        renderer->attach(nullptr, 0, 0, 0);
+}
+
+void* CBitmap::getPixelBuffer()
+{
+    return osBitmap ? osBitmap->getPixels() : nullptr;
+}
+
+void CBitmap::reset()
+{
+    // Nothing may draw into the pixels of an empty bitmap.
+    renderer->attach(nullptr, 0, 0, 0);
+    width = height = 0.0;
+    loaded = false;
+}
+
+void CBitmap::setSize(double newWidth, double newHeight)
+{
+    reset();
+    const double w = std::clamp(newWidth, 0.0, double(kMaxSide));
+    const double h = std::clamp(newHeight, 0.0, double(kMaxSide));
+    osBitmap->create(uint32_t(w), uint32_t(h));
+    refreshImageBuffer();
+    width = w;
+    height = h;
+    loaded = true;
+    ctx.setClipRect(CRect(0, 0, w, h));
+}
+
+// Loading -------------------------------------------------------------------------------------
+
+bool CBitmap::loadFromFile(const char* path)
+{
+    reset();
+    PNGFileStream stream(path);
+    if (!stream.isOpen())
+        return false;
+    return loadPNG(&stream);
+}
+
+bool CBitmap::loadFromResource(const CResourceDescription& resource)
+{
+    PNGResourceStream stream(resource);
+    if (!stream.isOpen())
+        return false;
+    return loadPNG(&stream);
+}
+
+void CBitmap::loadFromNewResource(const char* name)
+{
+    reset();
+    PNGNewResourceStream stream(name);
+    if (stream.isOpen())
+        loadPNG(&stream);
+}
+
+bool CBitmap::loadPNG(IMerraPNGStream* stream)
+{
+    reset();
+    if (!stream)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorCallback, warningCallback);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // Kept in memory across libpng's error return.
+    volatile bool decoded = false;
+    if (png && info) {
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_set_read_fn(png, stream, readCallback);
+            png_set_user_limits(png, kMaxSide, kMaxSide);
+            decoded = readPNGData(png, info);
+        }
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    if (!decoded) {
+        // What was read so far is no picture.
+        reset();
+        return false;
+    }
+    loaded = true;
+    refreshImageBuffer();
+    return true;
+}
+
+bool CBitmap::readPNGData(void* pngStruct, void* infoStruct)
+{
+    auto png = static_cast<png_structp>(pngStruct);
+    auto info = static_cast<png_infop>(infoStruct);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR(png, info, &w, &h, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    // The user limits refuse larger sides already; the byte count is summed in 64 bits.
+    const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4u;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes > uint64_t(kMaxSide) * kMaxSide * 4u)
+        png_error(png, "image too large");
+    if (!osBitmap->create(w, h))
+        png_error(png, "no memory for the image");
+    // Drawing must not reach the old pixels, which create replaced.
+    refreshImageBuffer();
+    width = double(w);
+    height = double(h);
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    else
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (bitDepth == 16) {
+        png_set_swap(png);
+        png_set_strip_16(png);
+    }
+    if (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)
+        png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4u)
+        png_error(png, "unexpected row layout");
+
+    auto* pixels = static_cast<uint8_t*>(osBitmap->getPixels());
+    const size_t stride = size_t(osBitmap->stride);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_bytep row = pixels + size_t(y) * stride;
+            png_read_rows(png, &row, nullptr, 1);
+        }
+    png_read_end(png, nullptr);
+
+    // Premultiplied (division by 256), then R and B back in place for every type but palettes.
+    const bool swap = colourType != PNG_COLOR_TYPE_PALETTE;
+    for (png_uint_32 y = 0; y < h; ++y) {
+        uint8_t* p = pixels + size_t(y) * stride;
+        for (png_uint_32 x = 0; x < w; ++x, p += 4) {
+            const unsigned alpha = p[3];
+            if (alpha == 0) {
+                p[0] = p[1] = p[2] = 0;
+            } else {
+                p[0] = uint8_t((p[0] * alpha) >> 8);
+                p[1] = uint8_t((p[1] * alpha) >> 8);
+                p[2] = uint8_t((p[2] * alpha) >> 8);
+            }
+            if (swap)
+                std::swap(p[0], p[2]);
+        }
+    }
+    return true;
+}
+
+// Drawing -------------------------------------------------------------------------------------
+
+void* CBitmap::nanovgOf(CDrawContext* context)
+{
+    auto* gl = dynamic_cast<CDrawContext_GL*>(context);
+    return gl ? gl->getNVGContext() : nullptr;
+}
+
+void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset)
+{
+    drawAlphaBlend(context, rect, sourceOffset, 255);
+}
+
+void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset)
+{
+    draw(context, rect, sourceOffset);
+}
+
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset, uint8_t alpha)
+{
+    if (!context)
+        return;
+    if (nanovgOf(context)) {
+        const CPoint& o = context->offset;
+        drawNanovg(context, rect, o.x + rect.left - sourceOffset.x, o.y + rect.top - sourceOffset.y, width, height,
+                   alpha);
+        return;
+    }
+    blendSoftware(context, rect, sourceOffset, alpha);
+}
+
+void CBitmap::drawWithMode(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset, uint8_t alpha)
+{
+    const CRect source(sourceOffset.x, sourceOffset.y, sourceOffset.x + rect.getWidth(),
+                       sourceOffset.y + rect.getHeight());
+    drawStretched(context, source, rect, alpha);
+}
+
+void CBitmap::drawStretched(CDrawContext* context, const CRect& source, const CRect& destination, uint8_t alpha)
+{
+    if (!context)
+        return;
+    if (nanovgOf(context)) {
+        const double kx = source.getWidth() != 0.0 ? destination.getWidth() / source.getWidth() : 0.0;
+        const double ky = source.getHeight() != 0.0 ? destination.getHeight() / source.getHeight() : 0.0;
+        const CPoint& o = context->offset;
+        drawNanovg(context, destination, o.x + destination.left - source.left * kx,
+                   o.y + destination.top - source.top * ky, width * kx, height * ky, alpha);
+        return;
+    }
+    transformSoftware(context, source, destination, alpha);
+}
+
+void CBitmap::drawStretchedTransparent(CDrawContext* context, const CRect& source, const CRect& destination,
+                                       uint8_t alpha)
+{
+    drawStretched(context, source, destination, alpha);
+}
+
+void CBitmap::drawNanovg(CDrawContext* context, const CRect& destination, double originX, double originY,
+                         double extentX, double extentY, uint8_t alpha)
+{
+    auto* gl = static_cast<CDrawContext_GL*>(context);
+    auto* nvgContext = static_cast<nvg::NVGcontext*>(gl->getNVGContext());
+    const int image = CDrawContext_GL::getBitmapTexture(gl, this);
+    if (pixelsChanged) {
+        nvg::nvgUpdateImage(nvgContext, image, static_cast<const unsigned char*>(getPixelBuffer()));
+        pixelsChanged = false;
+    }
+    const nvg::NVGpaint paint = nvg::nvgImagePattern(nvgContext, float(originX), float(originY), float(extentX),
+                                                     float(extentY), 0.0f, image, float(alpha) / 255.0f);
+    const CPoint& o = context->offset;
+    nvg::nvgBeginPath(nvgContext);
+    nvg::nvgRect(nvgContext, float(o.x + destination.left), float(o.y + destination.top),
+                 float(destination.getWidth()), float(destination.getHeight()));
+    nvg::nvgFillPaint(nvgContext, paint);
+    nvg::nvgFill(nvgContext);
+}
+
+void CBitmap::blendSoftware(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset, uint8_t alpha)
+{
+    const CRect clip = context->getClipRectLocal();
+    if (clip.left >= clip.right - 1 || clip.top >= clip.bottom - 1)
+        return;
+    // The renderer's clip box includes its right and bottom pixels.
+    context->setClipRect(CRect(clip.left, clip.top, clip.right - 1, clip.bottom - 1));
+    auto* software = dynamic_cast<CDrawContext_AGG*>(context);
+    CAggRenderer* target = software ? software->getRenderer() : nullptr;
+    if (target) {
+        double px = sourceOffset.x, py = sourceOffset.y;
+        double dx = context->offset.x + rect.left, dy = context->offset.y + rect.top;
+        CAggRenderer::alignPoint(px, py);
+        CAggRenderer::alignPoint(dx, dy);
+        const int32_t x1 = int32_t(px), y1 = int32_t(py);
+        const int32_t x2 = int32_t(px + std::fabs(rect.getWidth()) - 1.0);
+        const int32_t y2 = int32_t(py + std::fabs(rect.getHeight()) - 1.0);
+        const double master = target->getMasterAlpha();
+        target->setMasterAlpha(master * double(alpha) / 255.0);
+        target->blendImage(imageOf(osBitmap), x1, y1, x2 + 1, y2 + 1, dx, dy);
+        target->setMasterAlpha(master);
+    }
+    context->setClipRect(clip);
+}
+
+void CBitmap::transformSoftware(CDrawContext* context, const CRect& source, const CRect& destination, uint8_t alpha)
+{
+    const CRect clip = context->getClipRectLocal();
+    context->setClipRect(CRect(clip.left, clip.top, clip.right - 1, clip.bottom - 1));
+    auto* software = dynamic_cast<CDrawContext_AGG*>(context);
+    if (CAggRenderer* target = software ? software->getRenderer() : nullptr) {
+        const int32_t filter = target->getImageFilter();
+        const int32_t resample = target->getImageResample();
+        const CColor blendColour = target->getImageBlendColor();
+        const int32_t blendMode = target->getBlendMode();
+        const auto opacity = uint8_t(int64_t(double(alpha) * target->getMasterAlpha()) & 0xFF);
+        target->setImageBlendColor(CColor(255, 255, 255, opacity));
+        target->setImageFilter(CAggRenderer::kImageFilterBilinear);
+        target->setImageResample(CAggRenderer::kResampleAlways);
+        target->setBlendMode(CAggRenderer::kBlendAlpha);
+        const CPoint& o = context->offset;
+        target->transformImage(imageOf(osBitmap), int32_t(source.left), int32_t(source.top), int32_t(source.right),
+                               int32_t(source.bottom), o.x + destination.left, o.y + destination.top,
+                               o.x + destination.right, o.y + destination.bottom);
+        target->setImageFilter(filter);
+        target->setImageResample(resample);
+        target->setImageBlendColor(blendColour);
+        target->setBlendMode(blendMode);
+    }
+    context->setClipRect(clip);
+}
+
+void CBitmap::drawToAggContext(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset)
+{
+    auto* software = dynamic_cast<CDrawContext_AGG*>(context);
+    CAggRenderer* target = software ? software->getRenderer() : nullptr;
+    if (!target)
+        return;
+    // Columns end where the rows do: one past the rectangle would overwrite its right neighbour.
+    const int32_t x1 = int32_t(sourceOffset.x), y1 = int32_t(sourceOffset.y);
+    const int32_t x2 = int32_t(sourceOffset.x + std::fabs(rect.getWidth()));
+    const int32_t y2 = int32_t(sourceOffset.y + std::fabs(rect.getHeight()) - 0.5) + 1;
+    target->copyImage(imageOf(osBitmap), x1, y1, x2, y2, context->offset.x + rect.left, context->offset.y + rect.top);
+}
+
+}  // namespace Merra

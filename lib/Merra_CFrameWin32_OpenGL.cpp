@@ -1,0 +1,202 @@
+#include "lib/Merra_CFrameWin32_OpenGL.h"
+
+#include <string>
+
+#include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CFrame.h"
+#include "platform/gui/gl/GlSurface.h"
+#include "platform/gui/vector/NanoVG.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "platform/os/OsMessageBox.h"
+
+namespace Merra {
+
+namespace {
+
+// Antialiased edges and an OpenGL error check after each renderer step; no stencil strokes.
+constexpr int kNanovgFlags = nvg::NVG_ANTIALIAS | nvg::NVG_DEBUG;
+
+// A blocking box without owner, titled "Error", with one OK button.
+void showError(const std::string& text)
+{
+    os::MessageBoxRequest request;
+    request.owner = nullptr;
+    request.text.assign(text.begin(), text.end());
+    request.caption = u"Error";
+    request.style = os::kMessageBoxOk;
+    os::showMessageBox(request);
+}
+
+void reportError(const char* text, unsigned long code)
+{
+    showError(std::string(text) + std::to_string(code));
+}
+
+}  // namespace
+
+CFrameWin32_OpenGL::CFrameWin32_OpenGL(CFrame* frame, const CRect& rect, void* parentWindow)
+    : CFrameWin32(frame, rect, parentWindow)
+{
+    Core::Threads::create_lock(glLock_);
+}
+
+CFrameWin32_OpenGL::~CFrameWin32_OpenGL()
+{
+    if (surface_ || drawContext_ || nvg_)
+        close();
+    Core::Threads::destroy_lock(glLock_);
+}
+
+bool CFrameWin32_OpenGL::hasGlContext() const
+{
+    return surface_ && surface_->hasContext();
+}
+
+void* CFrameWin32_OpenGL::getNVGContext() { return nvg_; }
+
+void* CFrameWin32_OpenGL::getDrawContext() { return drawContext_; }
+
+int32_t CFrameWin32_OpenGL::open()
+{
+    registerWindowClass();
+    takeEditorSize();
+    surface_ = gl::GlSurface::openOn(gui::activeWindowSystem(), [this](uintptr_t visual) -> gui::NativeWindow* {
+        // A window that did not take the visual makes way for one of the system's own.
+        destroyChildWindow();
+        if (!createChildWindow(visual))
+            return nullptr;
+        return nativeWindow();
+    });
+    if (!getWindowHandle())
+        return 0;
+    for (const gl::GlFailure& failure : surface_->failures()) {
+        switch (failure.step) {
+        case gl::GlStep::kVisual:
+            // No format found: the default one cannot be set either.
+            reportError("Error ChoosePixelFormat ErrorCode:", failure.code);
+            reportError("Error SetPixelFormat ErrorCode:", failure.code);
+            break;
+        case gl::GlStep::kWindow:
+            reportError("Error SetPixelFormat ErrorCode:", failure.code);
+            break;
+        case gl::GlStep::kContext:
+            reportError("Error: Cannot create GL context", failure.code);
+            break;
+        case gl::GlStep::kGlew:
+            break;
+        }
+    }
+    const bool current = surface_->makeCurrent();
+    startGL();
+    if (current)
+        surface_->doneCurrent();
+    if (CFrame* frame = getFrame()) {
+        frame->setDirty(true);
+        return invalidRect(frame->getViewSize()) ? 1 : 0;
+    }
+    return 1;
+}
+
+void CFrameWin32_OpenGL::startGL()
+{
+    glStarted_ = true;
+    if (!surface_->initGlew()) {
+        const gl::GlFailure* failure = surface_->lastFailure();
+        showError("Error during GL init. Errorcode: " + std::to_string(failure ? failure->code : 0) +
+                  (failure ? failure->text : std::string()));
+    } else {
+        nvg_ = nvg::nvgCreateGL2(kNanovgFlags);
+    }
+    if (nvg_) {
+        if (!drawContext_) {
+            drawContext_ = new CDrawContext_GL(getFrame(), nullptr, getWindowHandle());
+            drawContext_->attachNVGContext(nvg_);
+        }
+        return;
+    }
+    int major = 0, minor = 0;
+    gl::currentGlVersion(major, minor);
+    showError("Error creating nvg context(GL3)found GL Version: " + std::to_string(major) + "." +
+              std::to_string(minor));
+}
+
+void CFrameWin32_OpenGL::paintDefault()
+{
+    paint(getWindowHandle());
+}
+
+void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
+{
+    if (!surface_ || !surface_->hasContext() || !surface_->makeCurrent())
+        return;
+    if (!glStarted_)
+        startGL();
+    CFrame* frame = getFrame();
+    {
+        CFrameLock lock(frame);
+        CRect size;
+        getSize(size);
+        const int width = int(size.right + 0.1 - size.left);
+        const int height = int(0.1 + size.bottom - size.top);
+        double scale = 1.0;
+        if (CMerrabelEditor* editor = frame ? frame->getEditor() : nullptr) {
+            CPoint pixels(width, height), gui;
+            editor->toGuiPoint(gui, pixels);
+            if (gui.x > 0.0)
+                scale = double(width) / gui.x;
+        }
+        if (nvg_ && drawContext_ && frame) {
+            surface_->beginPaint(width, height);
+            nvg::nvgBeginFrame(nvg_, float(width), float(height), 1.0f);
+            nvg::nvgScale(nvg_, float(scale), float(scale));
+            frame->setDirty(true);
+            frame->draw(drawContext_);
+            nvg::nvgEndFrame(nvg_);
+        }
+        surface_->endPaint();
+    }
+    surface_->doneCurrent();
+}
+
+void CFrameWin32_OpenGL::onRepaintTimer()
+{
+    paint(getWindowHandle());
+    CFrame* frame = getFrame();
+    if (!frame)
+        return;
+    if (CMerrabelEditor* editor = frame->getEditor())
+        editor->idle();
+    frame->invalidRect(frame->getViewSize());
+}
+
+void CFrameWin32_OpenGL::releaseResources()
+{
+    releaseRepaintTimer();
+    Core::Threads::lock(glLock_);
+    Core::Threads::unlock(glLock_);
+}
+
+void CFrameWin32_OpenGL::close()
+{
+    Core::Threads::ScopedLock guard(&glLock_);
+    releaseRepaintTimer();
+    // The draw context's images and the nanovg context's texture go while their context is
+    // current; without it they go with the context.
+    const bool current = surface_ && surface_->makeCurrent();
+    if (drawContext_) {
+        drawContext_->forget();
+        drawContext_ = nullptr;
+    }
+    if (nvg_) {
+        nvg::nvgDeleteGL2(nvg_);
+        nvg_ = nullptr;
+    }
+    if (current)
+        surface_->doneCurrent();
+    surface_.reset();
+    destroyChildWindow();
+    closeWindowClass();
+}
+
+}  // namespace Merra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "CORE/Lock.h"
+#include "lib/Merra_CFrameWin32.h"
+
+namespace gl {
+class GlSurface;
+}
+
+namespace nvg {
+struct NVGcontext;
+}
+
+namespace Merra {
+
+class CDrawContext_GL;
+
+// The frame's window painted with OpenGL: the frame window on a surface with an OpenGL
+// context, a nanovg context on it and the one OpenGL draw context through which the whole view
+// tree paints. Every invalidation leads to one paint of the whole frame; the context is
+// current only while GL starts and while a paint runs. Start-up failures are shown in message
+// boxes titled "Error", and the window then stays open and draws nothing. GUI thread.
+class CFrameWin32_OpenGL : public CFrameWin32 {
+public:
+    CFrameWin32_OpenGL(CFrame* frame, const CRect& rect, void* parentWindow);
+    ~CFrameWin32_OpenGL() override;
+
+    // Creates the window and starts GL; 1 once the window exists (the first paint follows).
+    int32_t open() override;
+    // Deletes the draw context and the nanovg context while the GL context is current, then
+    // the GL context and the window.
+    void close() override;
+    void releaseResources() override;
+    void drawSoftware() override {}
+    void* getNVGContext() override;
+    void* getDrawContext() override;
+    void paintDefault() override;
+    // The whole frame through the draw context at the editor's zoom, then a buffer swap.
+    void paint(os::WindowHandle window) override;
+    void onRepaintTimer() override;
+
+    bool hasGlContext() const;
+    bool isGlStarted() const { return glStarted_; }
+
+private:
+    // At most once per window: GLEW, the nanovg context and the draw context.
+    void startGL();
+
+    Core::Threads::Lock glLock_;
+    std::unique_ptr<gl::GlSurface> surface_;  // the device and GL contexts
+    nvg::NVGcontext* nvg_ = nullptr;
+    CDrawContext_GL* drawContext_ = nullptr;
+    bool glStarted_ = false;
+};
+
+}  // namespace Merra

@@ -1,0 +1,120 @@
+#include "platform/gui/window/HostTopLevel.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <link.h>
+
+namespace gui {
+
+namespace {
+
+int shiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}  // namespace
+
+std::unique_ptr<HostTopLevel> HostTopLevel::open(int width, int height, const std::string& title, std::string& error)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        error = "the editor reports no usable size (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        error = "no X display to open the editor on (is DISPLAY set?)";
+        return nullptr;
+    }
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, unsigned(width),
+                                              unsigned(height), 0, BlackPixel(display, screen),
+                                              BlackPixel(display, screen));
+    if (!window) {
+        XCloseDisplay(display);
+        error = "the host window could not be made";
+        return nullptr;
+    }
+    XStoreName(display, window, title.c_str());
+    XSelectInput(display, window, StructureNotifyMask | ExposureMask);
+    XMapWindow(display, window);
+    // Mapped before the editor opens in it.
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != MapNotify || event.xmap.window != window);
+    std::unique_ptr<HostTopLevel> host(new HostTopLevel());
+    host->display_ = display;
+    host->window_ = window;
+    return host;
+}
+
+HostTopLevel::~HostTopLevel()
+{
+    auto* display = static_cast<Display*>(display_);
+    if (!display)
+        return;
+    XDestroyWindow(display, Window(window_));
+    XCloseDisplay(display);
+}
+
+void HostTopLevel::sync()
+{
+    auto* display = static_cast<Display*>(display_);
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+bool HostTopLevel::capture(int& width, int& height, std::vector<uint8_t>& rgba)
+{
+    auto* display = static_cast<Display*>(display_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, Window(window_), &attributes))
+        return false;
+    XImage* image = XGetImage(display, Window(window_), 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+    width = attributes.width;
+    height = attributes.height;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long value = XGetPixel(image, x, y);
+            uint8_t* p = rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            p[0] = uint8_t(value >> rs);
+            p[1] = uint8_t(value >> gs);
+            p[2] = uint8_t(value >> bs);
+            p[3] = 255;
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+void keepLoadedGlDrivers()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Only those already loaded; the handles are kept on purpose.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace gui

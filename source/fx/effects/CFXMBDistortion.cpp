@@ -1,0 +1,304 @@
+#include "source/fx/effects/CFXMBDistortion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "CORE/VectorOps.h"
+#include "libFX/IIRSectionRun.h"
+#include "source/editor/fx/CFXMBDistortionEditor.h"
+
+namespace {
+
+// Unit codes: 1 share of the range, 4 dB, 5 Hz, 8 switch.
+const Ostra::EffectParameterRow kRows[CFXMBDistortion::kNumParameters] = {
+    {"FreqB0B1", "Split Freq. B1-B2", "FreqB1B2", 40.0f, 7500.0f, 2000.0f, 2000.0f, true, 0.0f, 5, 0},
+    {"FreqB1B2", "Split Freq. B2-B3", "FreqB2B3", 8000.0f, 18000.0f, 10000.0f, 10000.0f, true, 0.0f, 5, 1},
+    {"DistLevelB0", "Distortion Band 1", "Dist. B1", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, 1, 2},
+    {"DistPostGainB0", "Gain Band 1", "Gain B1", -24.0f, 24.0f, 0.0f, 0.0f, true, 0.0f, 4, 3},
+    {"DistLevelB1", "Distortion Band 2", "Dist. B2", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, 1, 4},
+    {"DistPostGainB1", "Gain Band 2", "Gain B2", -24.0f, 24.0f, 0.0f, 0.0f, true, 0.0f, 4, 5},
+    {"DistLevelB2", "Distortion Band 3", "Dist. B3", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, 1, 6},
+    {"DistPostGainB2", "Gain Band 3", "Gain B3", -24.0f, 24.0f, 0.0f, 0.0f, true, 0.0f, 4, 7},
+    {"DistMix", "Mix", "Mix", 0.0f, 1.0f, 1.0f, 1.0f, true, 0.0f, 1, 8},
+    {"MuteB0", "Mute Band 1", "Mute Band 1", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 9},
+    {"MuteB1", "Mute Band 2", "Mute Band 2", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 10},
+    {"MuteB2", "Mute Band 3", "Mute Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 11},
+    {"SoloB0", "Solo Band 1", "Solo Band 1", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 12},
+    {"SoloB1", "Solo Band 2", "Solo Band 2", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 13},
+    {"SoloB2", "Solo Band 3", "Solo Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 14},
+};
+
+constexpr int kSlope = 12;
+constexpr int kFirstStage = CMultibandSplitter::kFirstStage;
+constexpr int kBandStage = CMultibandSplitter::kBandStage;
+constexpr double kGlide = 0.007;
+// A crossover is redesigned while its squared distance to the target exceeds this.
+constexpr double kRetuneDistance = 0.5;
+
+inline void glide(float& current, float target)
+{
+    const double c = current;
+    current = float(c + (double(target) - c) * kGlide + 1e-19);
+}
+
+// Low band of one crossover; high = all-pass minus low.
+inline double crossover(CCrossoverBank& bank, double x, double& high)
+{
+    const double low = libFX::runDirectForm1(bank.getCascade(CCrossoverBank::kLowpassAgain),
+                                             libFX::runDirectForm1(bank.getCascade(CCrossoverBank::kLowpass), x));
+    high = libFX::runDirectForm1(bank.getCascade(CCrossoverBank::kAllpass), x) - low;
+    return low;
+}
+
+}  // namespace
+
+CFXMBDistortion::CFXMBDistortion()
+{
+    splitter_.setSampleRate(double(sampleRate_));
+    splitter_.setSlope(kSlope, kFirstStage, 0);
+    splitter_.setSlope(kSlope, kBandStage, 0);
+    splitter_.setSlope(kSlope, kBandStage, 1);
+    splitter_.reset();
+    splitter_.setStageFlag(false, kBandStage, 1);
+    mixCurrent_ = 0.3f;
+    Ostra::ParameterProperty* properties[kNumParameters] = {};
+    EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
+    lowerProperty_ = properties[kLowerSplit];
+    upperProperty_ = properties[kUpperSplit];
+    CFXMBDistortion::loadInitialPreset();
+    ready_ = true;
+    linkRanges();
+}
+
+CFXMBDistortion::~CFXMBDistortion()
+{
+    // The host detached the editor; its destructor leaves a container it still sits in.
+    delete editor_;
+}
+
+void CFXMBDistortion::setSampleRate(float rate) { splitter_.setSampleRate(double(rate)); }
+
+CFXGenericEditor* CFXMBDistortion::getEditor() { return editor_; }
+
+void CFXMBDistortion::createEditor()
+{
+    if (editor_)
+        return;
+    editor_ = new Merra::CFXMBDistortionEditor(this);
+    editor_->remember();
+}
+
+void CFXMBDistortion::tune(float frequency, int stageKind)
+{
+    if (frequency > 0.0f && std::isfinite(frequency))
+        splitter_.setFrequency(double(frequency), stageKind, 0);
+}
+
+void CFXMBDistortion::reset()
+{
+    resetTail();
+    splitter_.reset();
+    lowerCurrent_ = lowerTarget_;
+    tune(lowerCurrent_, kBandStage);
+    mixCurrent_ = mixTarget_;
+    upperCurrent_ = upperTarget_;
+    tune(upperCurrent_, kFirstStage);
+    std::copy(gainTarget_, gainTarget_ + kNumBands, gainCurrent_);
+}
+
+Ostra::ParameterProperty* CFXMBDistortion::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
+
+float* CFXMBDistortion::getParameter(int32_t index)
+{
+    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
+}
+
+void CFXMBDistortion::prepareRanges()
+{
+    if (!lowerProperty_ || !upperProperty_)
+        return;
+    for (Ostra::ParameterProperty* property : {lowerProperty_, upperProperty_}) {
+        property->setMin(kLowestSplit);
+        property->setMax(kHighestSplit);
+    }
+    rangeUpdateBlocked_ = true;
+}
+
+void CFXMBDistortion::linkRanges()
+{
+    rangeUpdateBlocked_ = false;
+    if (!lowerProperty_ || !upperProperty_)
+        return;
+    upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
+    lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
+}
+
+void CFXMBDistortion::loadInitialPreset()
+{
+    prepareRanges();
+    loadingState_ = true;
+    CInsertFX::loadInitialPreset();
+    loadingState_ = false;
+    linkRanges();
+}
+
+void CFXMBDistortion::setChunk(const void* data, int32_t size)
+{
+    prepareRanges();
+    loadingState_ = true;
+    CInsertFX::setChunk(data, size);
+    loadingState_ = false;
+    linkRanges();
+    reset();
+}
+
+float CFXMBDistortion::shape(const BandShaper& band, float x)
+{
+    const float magnitude = std::fabs(x);
+    const float shaped = (band.drive + magnitude) * x / (x * x + (band.drive - 1.0f) * magnitude + 1.0f);
+    const float y = band.dry * x + band.blend * band.makeUp * shaped;
+    return std::clamp(y, -1.0f, 1.0f);
+}
+
+void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
+{
+    const int32_t id = property->id;
+    if (id < 0 || id >= kNumParameters)
+        return;
+    if (id >= kMute1) {
+        muteOrSolo(id, property->getValue() >= 0.5f);
+        return;
+    }
+    const float value = modulatedValue(property, modulation_[id]);
+    switch (id) {
+    case kLowerSplit:
+        lowerTarget_ = value;
+        if (!rangeUpdateBlocked_ && lowerProperty_ && upperProperty_)
+            upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
+        break;
+    case kUpperSplit:
+        upperTarget_ = value;
+        if (!rangeUpdateBlocked_ && lowerProperty_ && upperProperty_)
+            lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
+        break;
+    case kLevel1:
+    case kLevel2:
+    case kLevel3: {
+        const float o = 1.0f - value;
+        const float t = 1.0f - 3.0f * o / (2.0f * o + 1.0f);
+        BandShaper& band = shapers_[(id - kLevel1) / 2];
+        band.drive = 150.0f * t + 10.0f;
+        band.blend = t;
+        band.dry = 1.0f - t;
+        band.makeUp = 1.0f - (0.72f - 0.15f * o) * 6.5f * t / (1.0f + 5.5f * t);
+        break;
+    }
+    case kGain1:
+    case kGain2:
+    case kGain3:
+        gainTarget_[(id - kGain1) / 2] = float(std::pow(10.0, 0.05 * double(value)));
+        break;
+    case kMix:
+        mixTarget_ = value;
+        break;
+    default:
+        break;
+    }
+}
+
+void CFXMBDistortion::muteOrSolo(int32_t id, bool on)
+{
+    const bool isMute = id < kSolo1;
+    const int32_t k = isMute ? id - kMute1 : id - kSolo1;
+    if (isBusy() || loadingState_) {
+        if (isMute) {
+            mute_[k] = on;
+            enable_[k] = on ? 0.0f : 1.0f;
+        } else {
+            solo_[k] = on;
+        }
+        return;
+    }
+    if (guard_ || !ready_)
+        return;
+    guard_ = true;
+    const int32_t soloed = int32_t(std::count(solo_, solo_ + kNumBands, true));
+    if (isMute) {
+        mute_[k] = on;
+        solo_[k] = on ? false : soloed > 0;
+    } else if (on) {
+        solo_[k] = true;
+        mute_[k] = false;
+        if (soloed == 0)
+            for (int32_t other = 0; other < kNumBands; ++other)
+                if (other != k) {
+                    mute_[other] = true;
+                    solo_[other] = false;
+                }
+    } else if (soloed >= 2) {
+        solo_[k] = false;
+        mute_[k] = true;
+    } else {
+        std::fill(mute_, mute_ + kNumBands, false);
+        std::fill(solo_, solo_ + kNumBands, false);
+    }
+    if (std::count(solo_, solo_ + kNumBands, true) == kNumBands)
+        std::fill(solo_, solo_ + kNumBands, false);
+    for (int32_t band = 0; band < kNumBands; ++band)
+        enable_[band] = mute_[band] ? 0.0f : 1.0f;
+    for (int32_t band = 0; band < kNumBands; ++band)
+        if (Ostra::ParameterProperty* property = getProperty(kMute1 + band))
+            property->setValue(mute_[band] ? 1.0f : 0.0f);
+    for (int32_t band = 0; band < kNumBands; ++band)
+        if (Ostra::ParameterProperty* property = getProperty(kSolo1 + band))
+            property->setValue(solo_[band] ? 1.0f : 0.0f);
+    guard_ = false;
+}
+
+void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    if (bypass_) {
+        Core::vec_copy(inputs[0], outputs[0], frames);
+        Core::vec_copy(inputs[1], outputs[1], frames);
+        return;
+    }
+    CSplitterStage& upper = splitter_.getStage();
+    CSplitterStage& lower = splitter_.getBandStage(0);
+    CIIRCascadeEx& compensation = splitter_.getCompensationB();
+    for (int32_t i = 0; i < frames; ++i) {
+        glide(lowerCurrent_, lowerTarget_);
+        const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
+        if (lowerDistance * lowerDistance > kRetuneDistance)
+            tune(lowerCurrent_, kBandStage);
+        glide(upperCurrent_, upperTarget_);
+        const double upperDistance = double(upperCurrent_) - double(upperTarget_);
+        if (upperDistance * upperDistance > kRetuneDistance)
+            tune(upperCurrent_, kFirstStage);
+        glide(mixCurrent_, mixTarget_);
+        for (int32_t band = 0; band < kNumBands; ++band)
+            glide(gainCurrent_[band], gainTarget_[band]);
+
+        for (int channel = 0; channel < 2; ++channel) {
+            const double x = double(inputs[channel][i]) + 1e-19;
+            double highPart = 0.0;
+            const double lowPart = crossover(channel == 0 ? upper.left : upper.right, x, highPart);
+            double mid = 0.0;
+            const double low = crossover(channel == 0 ? lower.left : lower.right, lowPart, mid);
+            const double high =
+                channel == 0 ? libFX::runDirectForm1(compensation, highPart, compensation.x1, compensation.x2,
+                                                     compensation.y1, compensation.y2)
+                             : libFX::runDirectForm1(compensation, highPart, compensation.x1R, compensation.x2R,
+                                                     compensation.y1R, compensation.y2R);
+            const float bands[kNumBands] = {float(low), float(mid), float(high)};
+            const float dry = bands[0] + bands[1] + bands[2];
+            float wet = 0.0f;
+            for (int32_t band = 0; band < kNumBands; ++band)
+                wet += shape(shapers_[band], bands[band] * enable_[band]) * gainCurrent_[band];
+            outputs[channel][i] = dry + (wet - dry) * mixCurrent_;
+        }
+    }
+    EffectSkeleton::countSilentFrames(tailCounter_, outputs, frames);
+}

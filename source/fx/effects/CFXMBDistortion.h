@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/ParameterProperty.h"
+#include "source/engine/filters/CMultibandSplitter.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/EffectSkeleton.h"
+
+namespace Merra {
+class CFXMBDistortionEditor;
+}
+
+// The "MB Distortion" insert effect: three bands from two crossovers, each band through its
+// own soft clipper (clamped to +-1) and gain, the shaped sum mixed with the unshaped one.
+// Bands can be muted and soloed; the two split frequencies stay a factor 1.4 apart.
+class CFXMBDistortion : public CInsertFX, public Ostra::ParameterChangeListener {
+public:
+    enum Parameter : int32_t {
+        kLowerSplit = 0,
+        kUpperSplit = 1,
+        kLevel1 = 2,
+        kGain1 = 3,
+        kLevel2 = 4,
+        kGain2 = 5,
+        kLevel3 = 6,
+        kGain3 = 7,
+        kMix = 8,
+        kMute1 = 9,
+        kMute2 = 10,
+        kMute3 = 11,
+        kSolo1 = 12,
+        kSolo2 = 13,
+        kSolo3 = 14,
+        kNumParameters = 15,
+    };
+
+    static constexpr int32_t kNumBands = 3;
+    static constexpr float kSplitRatio = 1.4f;
+    static constexpr float kLowestSplit = 40.0f;
+    static constexpr float kHighestSplit = 18000.0f;
+
+    struct BandShaper {
+        float drive = 10.0f;   // P
+        float blend = 0.0f;    // t
+        float dry = 1.0f;      // 1 - t
+        float makeUp = 1.0f;   // w
+    };
+
+    CFXMBDistortion();
+
+    void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
+    bool isTailActive() override { return tailCounter_ < tailLength_; }
+    // Reaches the crossovers only.
+    void setSampleRate(float rate) override;
+    CFXGenericEditor* getEditor() override;
+    void createEditor() override;
+    void reset() override;
+    int32_t getParameterCount() override { return kNumParameters; }
+    Ostra::ParameterProperty* getProperty(int32_t id) override;
+    const char* getName() override { return "MB Distortion"; }
+    float* getParameter(int32_t index) override;
+    void loadInitialPreset() override;
+    void setChunk(const void* data, int32_t size) override;
+    void setLock(Core::Threads::Lock* /*lock*/) override {}
+
+    void parameterChanged(Ostra::ParameterProperty* property) override;
+
+    // The curve of one band: (1 - t) x + t w (P + |x|) x / (x^2 + (P - 1)|x| + 1), within +-1.
+    static float shape(const BandShaper& band, float x);
+
+    // For inspection.
+    const BandShaper& getBandShaper(int32_t band) const { return shapers_[band]; }
+    bool isMuted(int32_t band) const { return mute_[band]; }
+    bool isSoloed(int32_t band) const { return solo_[band]; }
+    float getBandEnable(int32_t band) const { return enable_[band]; }
+    float getLowerSplit() const { return lowerCurrent_; }
+    float getUpperSplit() const { return upperCurrent_; }
+    CMultibandSplitter& getSplitter() { return splitter_; }
+
+protected:
+    ~CFXMBDistortion() override;
+
+private:
+    void prepareRanges();
+    void linkRanges();
+    void muteOrSolo(int32_t id, bool on);
+    // A crossover at 0 Hz or below would turn undefined and stay so; it keeps its tuning.
+    void tune(float frequency, int stageKind);
+
+    Merra::CFXMBDistortionEditor* editor_ = nullptr;
+    float modulation_[kNumParameters][2] = {};
+    float gainCurrent_[kNumBands] = {1.0f, 1.0f, 1.0f};
+    float gainTarget_[kNumBands] = {1.0f, 1.0f, 1.0f};
+    float mixCurrent_ = 0.0f;
+    float mixTarget_ = 0.0f;
+    float enable_[kNumBands] = {1.0f, 1.0f, 1.0f};
+    bool mute_[kNumBands] = {};
+    bool solo_[kNumBands] = {};
+    bool ready_ = false;
+    bool guard_ = false;
+    // A saved state carries flags the logic once wrote; they are only stored.
+    bool loadingState_ = false;
+    float upperCurrent_ = 0.0f;
+    float upperTarget_ = 0.0f;
+    float lowerCurrent_ = 0.0f;
+    float lowerTarget_ = 0.0f;
+    Ostra::ParameterProperty* lowerProperty_ = nullptr;
+    Ostra::ParameterProperty* upperProperty_ = nullptr;
+    bool rangeUpdateBlocked_ = false;
+    CMultibandSplitter splitter_;
+    BandShaper shapers_[kNumBands];
+};

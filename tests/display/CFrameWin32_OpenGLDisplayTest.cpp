@@ -1,0 +1,346 @@
+// The OpenGL frame window end to end on a real display: the VST2 wrapper in-process opens an
+// editor whose frame holds coloured containers, a PNG bitmap drawn 1:1 and stretched, and text;
+// the window's pixels equal the same frame drawn through an OpenGL draw context into a CPU
+// canvas at the same zoom. A forced GLEW failure is shown and nothing is painted. The test host
+// writes the built module's editor as a PNG.
+#include "lib/Merra_CFrameWin32_OpenGL.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DisplayTestSupport.h"
+#include "framework/PluginFactory.h"
+#include "framework/vst2/OstraVSTEntry.h"
+#include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CFontDesc.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
+#include "platform/gui/gl/GlSurface.h"
+#include "platform/gui/vector/NanoVG.h"
+#include "platform/os/OsMessageBox.h"
+#include "platform/os/OsWindow.h"
+#include "source/engine/CQuorvel.h"
+#include "support/PngEncoder.h"
+#include "support/RunProgram.h"
+#include "support/TestSupport.h"
+
+#include <X11/Xlib.h>
+
+using Merra::CColor;
+using Merra::CPoint;
+using Merra::CRect;
+
+namespace {
+
+constexpr int kEditorWidth = 600;
+constexpr int kEditorHeight = 300;
+
+std::string quadrantsPng()
+{
+    testsupport::PngLayout png;
+    png.width = 20;
+    png.height = 10;
+    png.colourType = 2;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool left = x < 10, top = y < 5;
+            png.samples.push_back(uint16_t(left ? 250 : 20));
+            png.samples.push_back(uint16_t(top ? 200 : 40));
+            png.samples.push_back(uint16_t(left == top ? 60 : 230));
+        }
+    return testsupport::encodePng(png);
+}
+
+std::string whitePng()
+{
+    testsupport::PngLayout png;
+    png.width = 8;
+    png.height = 8;
+    png.colourType = 6;
+    png.samples.assign(8 * 8 * 4, 255);
+    return testsupport::encodePng(png);
+}
+
+// Draws its bitmaps 1:1 at its origin and stretched beside them, and a line of text below.
+class PictureView : public Merra::CView {
+public:
+    PictureView(const CRect& size, Merra::CBitmap* quadrants, Merra::CBitmap* white)
+        : CView(size), quadrants_(quadrants), white_(white)
+    {
+    }
+    void draw(Merra::CDrawContext* context) override
+    {
+        ++draws;
+        const CRect& r = getViewSize();
+        quadrants_->draw(context, CRect(r.left, r.top, r.left + 20, r.top + 10));
+        quadrants_->drawStretched(context, CRect(0, 0, 20, 10), CRect(r.left + 30, r.top, r.left + 90, r.top + 30),
+                                  255);
+        white_->draw(context, CRect(r.left + 100, r.top, r.left + 108, r.top + 8));
+        context->setFont(nullptr, 16.0, 0);
+        context->setFontColor(CColor(255, 255, 255, 255));
+        context->drawString("Quorvel 1.5", CRect(r.left, r.top + 40, r.left + 200, r.top + 70), true, Merra::kLeftText);
+        setDirty(false);
+    }
+    CView* newCopy() const override { return new PictureView(*this); }
+    int draws = 0;
+
+private:
+    Merra::CBitmap* quadrants_;
+    Merra::CBitmap* white_;
+};
+
+class PaintEditor : public Merra::CMerrabelEditor {
+public:
+    explicit PaintEditor(Ostra::IPluginBase* plugin) : CMerrabelEditor(plugin, nullptr)
+    {
+        setEditorSize(kEditorWidth, kEditorHeight);
+        const std::string q = quadrantsPng(), w = whitePng();
+        quadrants = std::make_unique<Merra::CBitmap>(static_cast<const void*>(q.data()), q.size());
+        white = std::make_unique<Merra::CBitmap>(static_cast<const void*>(w.data()), w.size());
+    }
+    void onFrameCreated(Merra::CFrame* frame) override
+    {
+        frame->setBackgroundColor(CColor(30, 30, 40, 255));
+        auto* red = new Merra::CViewContainer(CRect(10, 10, 200, 100));
+        red->setBackgroundColor(CColor(220, 30, 30, 255));
+        auto* green = new Merra::CViewContainer(CRect(210, 10, 400, 100));
+        green->setBackgroundColor(CColor(30, 200, 60, 255));
+        auto* blue = new Merra::CViewContainer(CRect(20, 20, 90, 60));
+        blue->setBackgroundColor(CColor(40, 60, 230, 255));
+        green->addView(blue);
+        frame->addView(red);
+        frame->addView(green);
+        picture = new PictureView(CRect(20, 120, 400, 200), quadrants.get(), white.get());
+        frame->addView(picture);
+    }
+    std::unique_ptr<Merra::CBitmap> quadrants, white;
+    PictureView* picture = nullptr;
+};
+
+class PaintCore : public Ostra::IPluginBase {
+public:
+    PaintCore() : editor(this) {}
+    void process(Ostra::IProcessContext*) override {}
+    void parameterChanged(Ostra::IPluginParameter*) override {}
+    int32_t getNumParameters() override { return 0; }
+    Ostra::IPluginParameter* getParameter(int32_t) override { return nullptr; }
+    void setSampleRate(double) override {}
+    void setBlockSize(int32_t) override {}
+    int32_t getChunk(void** data) override
+    {
+        *data = nullptr;
+        return 0;
+    }
+    void setChunk(const void*, int32_t) override {}
+    void beginSetChunk() override {}
+    void endSetChunk() override {}
+    void setBypass(bool) override {}
+    void reset() override {}
+    Ostra::IPluginEditor* getEditor() override { return &editor; }
+    int32_t getLatency() override { return 0; }
+    int32_t reserved15() override { return 0; }
+    void processMidi(Ostra::MidiList&) override {}
+    int32_t reserved17() override { return 0; }
+    bool getOutputName(int32_t, Core::IString*) override { return false; }
+
+    PaintEditor editor;
+};
+
+PaintCore* lastCore = nullptr;
+double nextZoom = 1.0;
+
+Ostra::IPluginBase* makePaintCore(Ostra::OstraCallback*, uint32_t)
+{
+    lastCore = new PaintCore;
+    lastCore->editor.setZoomFactor(nextZoom);
+    return lastCore;
+}
+
+intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+// The frame drawn as the window draws it, but into a CPU canvas.
+std::vector<uint8_t> drawOnCanvas(Merra::CFrame* frame, int width, int height, double scale)
+{
+    nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS | nvg::NVG_DEBUG);
+    std::vector<uint8_t> bytes;
+    {
+        testing::internal::CaptureStdout();
+        Merra::CDrawContext_GL context(frame, nullptr, nullptr);
+        context.attachNVGContext(nvg);
+        nvg::nvgBeginFrame(nvg, float(width), float(height), 1.0f);
+        nvg::nvgScale(nvg, float(scale), float(scale));
+        frame->setDirty(true);
+        frame->draw(&context);
+        nvg::nvgEndFrame(nvg);
+        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        bytes.assign(canvas.pixels, canvas.pixels + size_t(canvas.stride) * size_t(canvas.height));
+    }
+    testing::internal::GetCapturedStdout();
+    nvg::nvgDeleteCPU(nvg);
+    return bytes;
+}
+
+class OpenGLWindowDisplay : public testing::TestWithParam<double> {};
+
+}  // namespace
+
+TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
+{
+    displaytest::HostDisplay host;
+    QV_REQUIRE_DISPLAY(host);
+    const double zoom = GetParam();
+    nextZoom = zoom;
+    Ostra::installPluginInstanceFactory(makePaintCore);
+    AEffect* effect = VSTPluginMain(quietHost);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    const Window hostWindow = host.createTopLevel(0, 0, 960, 480);
+    ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
+    PaintEditor& editor = lastCore->editor;
+    ASSERT_NE(editor.getFrame(), nullptr);
+    auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(editor.getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr) << "the default platform window paints with OpenGL";
+    ASSERT_TRUE(window->hasGlContext());
+    displaytest::keepGlDriversLoaded();
+    ASSERT_NE(window->getNVGContext(), nullptr);
+    ASSERT_NE(window->getDrawContext(), nullptr);
+    os::WindowInfo info;
+    ASSERT_TRUE(os::getWindowInfo(window->getWindowHandle(), info));
+    const Window frameWindow = Window(info.nativeId);
+    const int width = int(kEditorWidth * zoom), height = int(kEditorHeight * zoom);
+
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    ASSERT_TRUE(displaytest::pumpUntil(system, [&] {
+        dispatch(effEditIdle);
+        return editor.picture->draws > 0;
+    })) << "the first paint";
+    // Whatever paints are still queued are done; the last one painted everything.
+    for (int k = 0; k < 5; ++k)
+        dispatch(effEditIdle);
+    const testsupport::RgbaImage shot = host.screenshot(frameWindow);
+    ASSERT_EQ(shot.width, width);
+    ASSERT_EQ(shot.height, height);
+
+    const std::vector<uint8_t> expected = drawOnCanvas(editor.getFrame(), width, height, zoom);
+    ASSERT_EQ(expected.size(), size_t(width) * size_t(height) * 4);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* want = expected.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (std::memcmp(want, shot.at(x, y), 3) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << int(shot.at(x, y)[0]) << " "
+                              << int(shot.at(x, y)[1]) << " " << int(shot.at(x, y)[2]) << ", canvas "
+                              << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
+        }
+    EXPECT_EQ(mismatches, 0);
+
+    // The picture is where the zoom puts it: the white PNG (255 stored as 254) and the red
+    // container's left edge at 10 GUI units.
+    const auto px = [&](double guiX, double guiY) { return shot.at(int(guiX * zoom), int(guiY * zoom)); };
+    EXPECT_EQ(px(124, 124)[0], 254);
+    EXPECT_EQ(px(124, 124)[1], 254);
+    EXPECT_EQ(px(124, 124)[2], 254);
+    EXPECT_EQ(px(12, 50)[0], 220);
+    EXPECT_EQ(px(8, 50)[0], 30);
+    EXPECT_EQ(px(25, 122)[0], 249) << "the PNG's top-left quadrant, premultiplied";
+    EXPECT_EQ(px(60, 145)[2], 229) << "the stretched PNG's bottom-left quadrant";
+
+    dispatch(effEditClose);
+    dispatch(effClose);
+    Ostra::installPluginInstanceFactory(nullptr);
+    nextZoom = 1.0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, OpenGLWindowDisplay, testing::Values(1.0, 1.5),
+                         [](const testing::TestParamInfo<double>& info) { return info.param == 1.0 ? "One" : "OneAndAHalf"; });
+
+namespace {
+
+unsigned failingGlew()
+{
+    return 2;
+}
+
+}  // namespace
+
+TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingIsPainted)
+{
+    displaytest::HostDisplay host;
+    QV_REQUIRE_DISPLAY(host);
+    std::vector<os::MessageBoxRequest> boxes;
+    os::installMessageBoxResponder([&](const os::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return int32_t(os::kAnswerOk);
+    });
+    gl::setGlewInitForTesting(failingGlew);
+    nextZoom = 1.0;
+    Ostra::installPluginInstanceFactory(makePaintCore);
+    AEffect* effect = VSTPluginMain(quietHost);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    const Window hostWindow = host.createTopLevel(0, 0, 700, 400);
+    ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
+    gl::setGlewInitForTesting(nullptr);
+    displaytest::keepGlDriversLoaded();
+    auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(lastCore->editor.getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::u16string prefix = u"Error during GL init. Errorcode: 2";
+    EXPECT_EQ(boxes[0].text.substr(0, prefix.size()), prefix);
+    EXPECT_GT(boxes[0].text.size(), prefix.size()) << "GLEW's own text follows the code";
+    EXPECT_EQ(boxes[0].caption, u"Error");
+    EXPECT_EQ(boxes[0].style, uint32_t(os::kMessageBoxOk));
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    const std::u16string version = u"Error creating nvg context(GL3)found GL Version: ";
+    ASSERT_GT(boxes[1].text.size(), version.size());
+    EXPECT_EQ(boxes[1].text.substr(0, version.size()), version);
+    EXPECT_EQ(window->getNVGContext(), nullptr);
+    EXPECT_EQ(window->getDrawContext(), nullptr);
+    EXPECT_TRUE(window->isGlStarted());
+
+    for (int k = 0; k < 10; ++k) {
+        dispatch(effEditIdle);
+        window->paint(window->getWindowHandle());
+    }
+    EXPECT_EQ(lastCore->editor.picture->draws, 0);
+    EXPECT_EQ(boxes.size(), 2u) << "the start-up runs once";
+
+    dispatch(effEditClose);
+    dispatch(effClose);
+    Ostra::installPluginInstanceFactory(nullptr);
+    os::installMessageBoxResponder(nullptr);
+}
+
+TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
+{
+    displaytest::HostDisplay host;
+    QV_REQUIRE_DISPLAY(host);
+    const char* buildDir = std::getenv("QUORVEL_TEST_BUILD_DIR");
+    ASSERT_NE(buildDir, nullptr);
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("screenshot");
+    const std::string path = (folder / "editor.png").string();
+    const testsupport::ProgramRun run =
+        testsupport::runProgram({std::string(buildDir) + "/quorvel-host", "--editor-screenshot", path});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("Wrote the editor's picture to"), std::string::npos) << run.output;
+    testsupport::RgbaImage image;
+    ASSERT_TRUE(testsupport::readPng(path, image));
+    EXPECT_EQ(image.width, CQuorvel::kEditorWidth);
+    EXPECT_EQ(image.height, CQuorvel::kEditorHeight);
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,125 @@
+#include "tools/quorvel-host/EditorScreenshot.h"
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/window/HostTopLevel.h"
+#include "tools/quorvel-host/VstHost.h"
+
+namespace quorvelhost {
+
+namespace {
+
+// The editor paints on its idle calls; these bound the wait for a still picture.
+constexpr int kIdleIntervalMs = 5;
+constexpr int kSettleMs = 200;
+constexpr int kLongestWaitMs = 5000;
+
+struct PngJob {
+    FILE* file;
+    int width, height;
+    const uint8_t* rgba;
+};
+
+// Only plain pointers live across libpng's error return.
+bool writeRows(png_structp png, png_infop info, const PngJob* job)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, job->file);
+    png_set_IHDR(png, info, png_uint_32(job->width), png_uint_32(job->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < job->height; ++y)
+        png_write_row(png, job->rgba + size_t(y) * size_t(job->width) * 4);
+    png_write_end(png, info);
+    return true;
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write the screenshot '" + path + "'";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const PngJob job{file, width, height, rgba.data()};
+    const bool written = png && info && writeRows(png, info, &job);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write the screenshot '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error)
+{
+    AEffect* effect = host.getEffect();
+    if (!(effect->flags & effFlagsHasEditor)) {
+        error = "the plug-in has no editor";
+        return false;
+    }
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect) {
+        error = "the plug-in reports no editor size";
+        return false;
+    }
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    std::unique_ptr<gui::HostTopLevel> window = gui::HostTopLevel::open(width, height, "Quorvel Test Host", error);
+    if (!window)
+        return false;
+    if (host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->id())) == 0) {
+        error = "the editor did not open";
+        return false;
+    }
+
+    int shotWidth = 0, shotHeight = 0;
+    std::vector<uint8_t> shot, previous;
+    bool still = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        host.dispatch(effEditIdle);
+        window->sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs));
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed < kSettleMs)
+            continue;
+        previous.swap(shot);
+        if (!window->capture(shotWidth, shotHeight, shot)) {
+            error = "the editor's window cannot be read";
+            break;
+        }
+        if (shot == previous) {
+            still = true;
+            break;
+        }
+        if (elapsed > kLongestWaitMs) {
+            error = "the editor's picture did not settle within 5 s";
+            break;
+        }
+    }
+    host.dispatch(effEditClose);
+    window->sync();
+    // The module's display connection goes with it; its GL driver must not.
+    gui::keepLoadedGlDrivers();
+    if (!still)
+        return false;
+    if (!writePng(path, shotWidth, shotHeight, shot, error))
+        return false;
+    out << "Wrote the editor's picture to " << path << " (" << shotWidth << " x " << shotHeight << ")\n";
+    return true;
+}
+
+}  // namespace quorvelhost

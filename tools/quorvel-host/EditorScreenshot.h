@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace quorvelhost {
+
+class VstHost;
+
+// Opens the plug-in's editor in a top-level window of its size (effEditOpen with the window's
+// id), pumps effEditIdle until the picture holds still, and writes what the window shows as an
+// 8-bit RGB PNG. False with a message on any failure; the editor is closed again either way.
+bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error);
+
+}  // namespace quorvelhost
