@@ -28,6 +28,7 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -228,8 +229,11 @@ void CModuleDispatcher::buildModules()
                                                       presets ? presets->shaperModelNames[k] : nullptr);
         shapers_[k]->invalidateSettings();
     }
-    for (int32_t k = 0; k < 8; ++k)
-        modEnvelopes_[k] = std::make_unique<CInertModule>("MOD ENV %i", kModuleModEnvelope, k);
+    for (int32_t k = 0; k < 8; ++k) {
+        modEnvelopes_[k] =
+            std::make_unique<CModEnvelope>(k, subBlockCounter_, presets ? presets->modEnvParams[k] : nullptr, this);
+        modEnvelopes_[k]->setHeldNotes(this);
+    }
     for (int32_t k = 0; k < 8; ++k)
         tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
 
@@ -250,6 +254,9 @@ void CModuleDispatcher::buildModules()
     enrol(lfos_, 4);
     enrol(shapers_, 4);
     enrol(modEnvelopes_, 8);
+    for (auto& envelope : modEnvelopes_)
+        for (int32_t row = 0; row < CModEnvelope::kNumParams; ++row)
+            envelope->onParameterChanged(row);
     enrol(tranceGates_, 8);
     mixer_->registerNames(modHandler_.get());
     drumSequencer_->registerAtModMatrix(modHandler_.get());
@@ -551,12 +558,12 @@ void CModuleDispatcher::setTempo(float bpm)
 
 void CModuleDispatcher::applyModulatorTempo(float bpm)
 {
-    // LFOs, the drum sequencer and the modulation envelopes are not built yet.
+    // The LFOs and the drum sequencer are not built yet.
     for (int32_t l = 0; l < 4; ++l)
         calls_.record("lfoSetTempo", l, milli(bpm));
     calls_.record("drumSequencerSetTempo", 0, milli(bpm));
-    for (int32_t e = 0; e < 8; ++e)
-        calls_.record("modEnvelopeSetTempo", e, milli(bpm));
+    for (auto& envelope : modEnvelopes_)
+        envelope->setTempo(bpm);
     for (auto& pitch : pitchModules_)
         pitch->setEnvelopeTempo(bpm);
 }
@@ -634,7 +641,7 @@ CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return module
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
 CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
-CBasicModule* CModuleDispatcher::getModEnvelope(int32_t i) { return moduleAt(modEnvelopes_, 8, i); }
+CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
 
 GeneratorSlot* CModuleDispatcher::getGeneratorSlot(int32_t slot)
 {
@@ -852,9 +859,9 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
         }
 }
 
-// The modules' side of a voice's end: the MIDI sources, the oscillator, and every active
-// amplifier, filter, analogue envelope and pitch module; the LFOs and modulation envelopes are
-// not built yet (the call log keeps the call).
+// The modules' side of a voice's end: the MIDI sources, the oscillator, every active amplifier,
+// filter, analogue envelope and pitch module, and the modulation envelopes that the voice's
+// generator or drum slot triggers; the LFOs are not built yet (the call log keeps the call).
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
@@ -866,6 +873,11 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     if (!voice->drumVoice)
         if (COscillator* oscillator = dispatcher->getOscillator(voice->generator))
             oscillator->removeActiveVoice(position);
+    // A drum voice triggers by its drum slot, any other by its generator.
+    const int32_t trigger = voice->drumVoice ? ((voice->key % 12) + 12) % 12 : voice->generator;
+    for (auto& envelope : dispatcher->modEnvelopes_)
+        if (envelope->isActive() && envelope->isSourceEnabled(voice->drumVoice != 0, trigger))
+            envelope->removeActiveVoice(position);
     auto leave = [position](CBasicModule* module) {
         if (module->isActive())
             module->removeActiveVoice(position);

@@ -30,6 +30,7 @@ class CFilterModule;
 class CShaperModule;
 class CMasterFilter;
 class CMasterMixer;
+class CModEnvelope;
 class CModHandler;
 class CMidiModSourceController;
 class COscillator;
@@ -202,6 +203,8 @@ public:
                                int32_t sourceTag, int32_t arpIndex, int32_t layer, const void* chord,
                                int32_t callerValue);
     void startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* chord);
+    // The per-voice note-on of every active modulation envelope the source triggers.
+    void startModEnvelopes(bool drum, int32_t source, int32_t position, int32_t frameOffset);
     voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
                             int32_t sourceTag, int32_t arpIndex);
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
@@ -304,7 +307,7 @@ public:
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
-    CBasicModule* getModEnvelope(int32_t i);
+    CModEnvelope* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
@@ -460,7 +463,7 @@ private:
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
-    std::unique_ptr<CBasicModule> modEnvelopes_[8];
+    std::unique_ptr<CModEnvelope> modEnvelopes_[8];
     std::unique_ptr<CBasicModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};

@@ -11,6 +11,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 
 namespace {
@@ -99,7 +100,13 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
         for (int32_t g = 0; g < kNumOscillators; ++g)
             std::fill(std::begin(slots_[g].monoVoices), std::end(slots_[g].monoVoices), nullptr);
         fxManager_->setRetriggerNote(frameOffset);
+        for (auto& envelope : modEnvelopes_)
+            if (envelope->isActive())
+                envelope->triggerOnFirstNote(frameOffset);
     }
+    for (auto& envelope : modEnvelopes_)
+        if (envelope->isActive())
+            envelope->triggerOnLastNote(frameOffset);
     ++noteSerial_;
     setKeyDisplayState(key, velocity, -1);
 
@@ -207,8 +214,13 @@ void CModuleDispatcher::setPitchBend(float value)
         voiceModules_->pitchSetBend(p, value);
 }
 
-// The modulation envelopes' and trance gates' global note; those modules do not run here yet.
-void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset) { calls_.record("releaseGlobalNotes", frameOffset); }
+// The modulation envelopes' and trance gates' global note; the trance gates do not run here yet.
+void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset)
+{
+    calls_.record("releaseGlobalNotes", frameOffset);
+    for (auto& envelope : modEnvelopes_)
+        envelope->noteOff(0, frameOffset);
+}
 
 // ---- Generator note start -------------------------------------------------------------------
 
@@ -534,6 +546,9 @@ void CModuleDispatcher::normalRelease(voice_t* voice, int32_t frameOffset)
         voiceModules_->pitchNoteOff(p, voice, f);
     for (int32_t e = 0; e < kNumPerVoiceEnvelopes; ++e)
         voiceModules_->envelopeNoteOff(e, position, f);
+    for (auto& envelope : modEnvelopes_)
+        if (envelope->isActive())
+            envelope->noteOff(position, f);
 }
 
 // ---- Arpeggiator callbacks ------------------------------------------------------------------

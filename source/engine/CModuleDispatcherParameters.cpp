@@ -17,6 +17,7 @@
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
@@ -143,7 +144,10 @@ void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)
 void CModuleDispatcher::setModEnvelopeParam(int32_t envelope, int32_t row)
 {
     if (inRange(envelope, 8) && inRange(row, kNumModEnvelopeParams))
+    {
         calls_.record("setModEnvelopeParam", envelope, row);
+        modEnvelopes_[envelope]->onParameterChanged(row);
+    }
 }
 
 void CModuleDispatcher::setMixerParameter(int32_t row)

@@ -13,11 +13,13 @@
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 
 namespace {
 
 constexpr int32_t kNumPerVoiceEnvelopes = 8;
+constexpr int32_t kNumModEnvelopes = 8;  // envelope indexes 8..15
 constexpr int32_t kFirstOscillatorEnvelope = 1000;
 constexpr int32_t kPortaPoly = 2;
 constexpr int32_t kPortaPolyLegato = 3;
@@ -79,6 +81,13 @@ void CModuleDispatcher::markSendEntriesFresh(voice_t* voice)
         }
 }
 
+void CModuleDispatcher::startModEnvelopes(bool drum, int32_t source, int32_t position, int32_t frameOffset)
+{
+    for (auto& envelope : modEnvelopes_)
+        if (envelope->isActive() && envelope->isSourceEnabled(drum, source))
+            envelope->noteOn(position, frameOffset);
+}
+
 void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* /*chord*/)
 {
     const int32_t g = voice->generator;
@@ -90,6 +99,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
         return;
     for (int32_t e = 0; e < kNumPerVoiceEnvelopes; ++e)
         voiceModules_->envelopeNoteOn(e, position, frameOffset + d);
+    startModEnvelopes(false, g, position, frameOffset + d);
 
     voice->displayRecord = &slot;
     modHandler_->processVoice(voice, frameOffset);
@@ -154,10 +164,10 @@ void CModuleDispatcher::startAmplifiers(voice_t* voice, GeneratorSlot& slot, int
         if (one && a != route->index)
             continue;
         const int32_t e = voiceModules_->ampEnvelopeIndex(a);
-        // An oscillator's published value starts at 0; any index naming no per-voice envelope
-        // (the modulation envelopes do not run here yet) takes the amplifier's own one.
+        // An oscillator's published value starts at 0; any index naming neither a per-voice
+        // nor a modulation envelope takes the amplifier's own one.
         const bool oscillatorValue = e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators;
-        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) ? e : a;
+        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes + kNumModEnvelopes) ? e : a;
         const float level = oscillatorValue ? 0.0f : voiceModules_->envelopeStartLevel(envelope, voice->poolPosition);
         voiceModules_->ampNoteOn(a, voice, level, delayed);
     }
@@ -219,6 +229,7 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
     voice->routeBlock = getRoutingBlock(kNumOscillators + voice->drumSlot);
     markSendEntriesFresh(voice);
     voice->displayRecord = &drums;
+    startModEnvelopes(true, voice->drumSlot, voice->poolPosition, frameOffset);
     modHandler_->processVoice(voice, frameOffset);
     startShapers(voice, drums);
     lastStartedVoice_ = voice->poolPosition;
@@ -290,7 +301,7 @@ void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice, Generat
     case kEntryFilter: {
         const int32_t fe = voiceModules_->filterEnvelopeIndex(entry.index);
         voice->filterEnvelopeValue = 0.0f;
-        if (fe >= 0 && fe < kNumPerVoiceEnvelopes)
+        if (fe >= 0 && fe < kNumPerVoiceEnvelopes + kNumModEnvelopes)
             voice->filterEnvelopeValue = voiceModules_->envelopeTick(fe, voice->poolPosition, frames, false);
         voiceModules_->filterRenderVoice(entry.index, voice, buffer, frames);
         break;
@@ -347,9 +358,11 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
     if (e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators) {
         level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
     } else {
-        // An index naming no per-voice envelope takes the amplifier's own one; the modulation
-        // envelopes' one-shot modes do not run here yet.
-        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) ? e : a;
+        // An index naming no per-voice envelope takes the amplifier's own one, and so does a
+        // modulation envelope that never ends by itself: it could not end the voice.
+        const bool followsModEnvelope = e >= kNumPerVoiceEnvelopes && e < kNumPerVoiceEnvelopes + kNumModEnvelopes &&
+                                        voiceModules_->envelopeCanFinish(e);
+        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : a;
         level = voiceModules_->envelopeTick(envelope, position, frames, true);
         const bool ended = voiceModules_->envelopeIdle(envelope, position) || voiceModules_->ampVoiceSilent(a, position);
         if (ended && voice->fadeCountdown < 0)

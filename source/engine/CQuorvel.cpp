@@ -354,6 +354,17 @@ const char* CQuorvel::getPitchPresetName(int32_t module)
     return module >= 0 && module < 8 ? pitchPresetNames_[module] : "";
 }
 
+void CQuorvel::setModEnvelopePresetName(int32_t envelope, const char* name)
+{
+    if (envelope >= 0 && envelope < 8)
+        std::snprintf(modEnvelopePresetNames_[envelope], kLabelCapacity, "%s", name ? name : "");
+}
+
+const char* CQuorvel::getModEnvelopePresetName(int32_t envelope)
+{
+    return envelope >= 0 && envelope < 8 ? modEnvelopePresetNames_[envelope] : "";
+}
+
 voice_t** CQuorvel::getVoiceList()
 {
     return const_cast<voice_t**>(dispatcher_->getVoicePool()->getActiveList().items);

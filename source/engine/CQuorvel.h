@@ -149,6 +149,9 @@ public:
     int32_t getAmpEnvelopeIndex(int32_t amp) override;
     void setPitchPresetName(int32_t module, const char* name) override;
     const char* getPitchPresetName(int32_t module) override;
+    // The preset name of modulation envelope 0..7.
+    void setModEnvelopePresetName(int32_t envelope, const char* name);
+    const char* getModEnvelopePresetName(int32_t envelope);
     voice_t** getVoiceList() override;
     void finishVoicesOfPitchModule(int32_t module) override;
 
@@ -453,6 +456,7 @@ private:
     char ampLabels_[4][kLabelCapacity] = {};
     uint8_t keytrackNotes_[3] = {0, 31, 96};
     char pitchPresetNames_[8][kLabelCapacity] = {};
+    char modEnvelopePresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
     std::unique_ptr<CQuorvelEditor> editor_;
     CQuorvelPreset presetHolder_;

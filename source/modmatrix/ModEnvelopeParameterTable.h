@@ -7,6 +7,5 @@
 constexpr int32_t kNumModEnvelopeParams = 5;
 
 // The five host parameters every modulation envelope exposes (Enabled, Sync, Speed, Offset,
-// Mode), shared by the eight instances. The list and speed texts come with the envelopes; until
-// then those rows show their number.
+// Mode), shared by the eight instances, with the list and speed texts and the speed parser.
 const param_descriptor_t* modEnvelopeParameterTable();

@@ -17,6 +17,7 @@
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/modmatrix/CModEnvelope.h"
 
 using namespace enginetest;
 
@@ -70,7 +71,7 @@ struct TempoSeen {
     int32_t gateCalls;
     int32_t lfoCalls;
     int32_t sequencerCalls;
-    int32_t modEnvelopeCalls;
+    float modEnvelope;
 };
 
 TempoSeen tempoSeen(CModuleDispatcher& d)
@@ -85,7 +86,7 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             log.count("tranceGateSetTempo"),
             log.count("lfoSetTempo"),
             log.count("drumSequencerSetTempo"),
-            log.count("modEnvelopeSetTempo")};
+            d.getModEnvelope(7)->getEnvelopeTempo()};
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
     EXPECT_EQ(set.gateCalls, 8);
     EXPECT_EQ(set.lfoCalls, 4);
     EXPECT_EQ(set.sequencerCalls, 1);
-    EXPECT_EQ(set.modEnvelopeCalls, 8);
+    EXPECT_EQ(set.modEnvelope, 140.0f);
     EXPECT_EQ(calls().lastArgument("arpSetTempo"), 7) << "the last arpeggiator";
     dispatcher().setTempo(120.0f);
     EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / 22050.0);
@@ -121,9 +122,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.oscillatorSequencer, 120.0f);
         EXPECT_EQ(after.fx, 120.0f);
         EXPECT_EQ(after.pitch, 120.0f);
-        EXPECT_EQ(after.arpCalls + after.gateCalls + after.lfoCalls + after.sequencerCalls + after.modEnvelopeCalls,
-                  before.arpCalls + before.gateCalls + before.lfoCalls + before.sequencerCalls +
-                      before.modEnvelopeCalls)
+        EXPECT_EQ(after.modEnvelope, 120.0f);
+        EXPECT_EQ(after.arpCalls + after.gateCalls + after.lfoCalls + after.sequencerCalls,
+                  before.arpCalls + before.gateCalls + before.lfoCalls + before.sequencerCalls)
             << "no stand-in was given it";
     }
 }
@@ -151,8 +152,7 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
         EXPECT_EQ(calls().count("lfoSetTempo"), 4) << "the tempo's LFO and sequencer steps again";
         EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
-        EXPECT_EQ(calls().count("modEnvelopeSetTempo"), 8);
-        EXPECT_EQ(calls().lastArgument("modEnvelopeSetTempo"), 7);
+        EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
         EXPECT_EQ(calls().count("arpSetTempo"), 0) << "the arpeggiators re-time from their rate";
         EXPECT_EQ(dispatcher().getPitchModule(3)->getTempo(), 90.0f);
     }

@@ -69,12 +69,14 @@ TEST(ModulatorParameterTables, PerVoiceLFORows)
     EXPECT_EQ(perVoice, (std::vector<int32_t>{0, 1, 2, 4, 5}));
 }
 
-TEST(ModulatorParameterTables, ListAndSpeedRowsShowTheirNumberUntilTheirTextsExist)
+TEST(ModulatorParameterTables, EnvelopeListAndSpeedRowsShowTheirTexts)
 {
     const param_descriptor_t* envelope = modEnvelopeParameterTable();
-    EXPECT_EQ(enginetest::displayText(envelope[1], 2.0f), "2");
-    EXPECT_EQ(enginetest::displayText(envelope[4], 4.0f), "4");
-    EXPECT_EQ(enginetest::displayText(envelope[2], 1.0f), "1.00");
+    EXPECT_EQ(enginetest::displayText(envelope[1], 2.0f), "Triplet");
+    EXPECT_EQ(enginetest::displayText(envelope[4], 4.0f), "OSC");
+    EXPECT_EQ(enginetest::displayText(envelope[2], 0.0f), "1.00");
+    EXPECT_EQ(enginetest::displayText(envelope[2], 1.0f), "X10");
+    EXPECT_NE(envelope[2].parseCallback, nullptr);
     EXPECT_EQ(enginetest::displayText(lfoParameterTable()[5], 0.25f), "0.25");
     EXPECT_EQ(enginetest::displayText(lfoParameterTable()[7], 250.0f), "250.00 ms");
 }

@@ -11,6 +11,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -125,34 +126,47 @@ void CModuleSetVoices::endOscillatorVoice(int32_t oscillator, int32_t position)
 
 // ---- Envelopes and amplifiers ---------------------------------------------------------------
 
+IEnvelope* CModuleSetVoices::envelopeAt(int32_t envelope) const
+{
+    if (envelope >= 8 && envelope < 16)
+        return dispatcher_->getModEnvelope(envelope - 8);
+    return dispatcher_->getVoiceEnvelope(envelope);
+}
+
 void CModuleSetVoices::envelopeNoteOn(int32_t envelope, int32_t position, int32_t frameOffset)
 {
-    if (CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope))
+    if (IEnvelope* e = envelopeAt(envelope))
         e->noteOn(position, frameOffset);
 }
 
 void CModuleSetVoices::envelopeNoteOff(int32_t envelope, int32_t position, int32_t frameOffset)
 {
-    if (CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope))
+    if (IEnvelope* e = envelopeAt(envelope))
         e->noteOff(position, frameOffset);
 }
 
 float CModuleSetVoices::envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw)
 {
-    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    IEnvelope* e = envelopeAt(envelope);
     return e ? e->tickVoice(position, frames, raw) : 0.0f;
 }
 
 bool CModuleSetVoices::envelopeIdle(int32_t envelope, int32_t position)
 {
-    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    IEnvelope* e = envelopeAt(envelope);
     return !e || e->isIdle(position);
 }
 
 float CModuleSetVoices::envelopeStartLevel(int32_t envelope, int32_t position)
 {
-    CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    IEnvelope* e = envelopeAt(envelope);
     return e ? e->getStartLevel(position) : 0.0f;
+}
+
+bool CModuleSetVoices::envelopeCanFinish(int32_t envelope)
+{
+    CModEnvelope* e = envelope >= 8 && envelope < 16 ? dispatcher_->getModEnvelope(envelope - 8) : nullptr;
+    return e && e->canFinish();
 }
 
 int32_t CModuleSetVoices::ampEnvelopeIndex(int32_t amp)

@@ -5,6 +5,7 @@
 #include "source/engine/voices/IVoiceModules.h"
 
 class CModuleDispatcher;
+class IEnvelope;
 class COscillator;
 
 // The per-voice operations as the dispatcher's own module set answers them: the modules whose
@@ -28,6 +29,7 @@ public:
     float envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw) override;
     bool envelopeIdle(int32_t envelope, int32_t position) override;
     float envelopeStartLevel(int32_t envelope, int32_t position) override;
+    bool envelopeCanFinish(int32_t envelope) override;
 
     int32_t ampEnvelopeIndex(int32_t amp) override;
     void ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset) override;
@@ -55,6 +57,8 @@ public:
     void pitchSetBend(int32_t module, float value) override;
 
 private:
+    // 0..7 the per-voice envelopes, 8..15 the modulation envelopes; null for any other.
+    IEnvelope* envelopeAt(int32_t envelope) const;
     // The oscillator and its chain of sources, visiting each at most once.
     template <typename Visit>
     void forChain(int32_t oscillator, Visit visit);

@@ -45,6 +45,8 @@ public:
     virtual bool envelopeIdle(int32_t /*envelope*/, int32_t /*position*/) { return true; }
     // The level the envelope gives when it updates the voice's rates.
     virtual float envelopeStartLevel(int32_t /*envelope*/, int32_t /*position*/) { return 0.0f; }
+    // Whether modulation envelope index - 8 ends by itself, so an amplifier may follow it.
+    virtual bool envelopeCanFinish(int32_t /*envelope*/) { return false; }
 
     // ---- Amplifiers ------------------------------------------------------------------------------
     // 0..7 a per-voice envelope, 8..999 modulation envelope e - 8, 1000 + k oscillator k's value.
