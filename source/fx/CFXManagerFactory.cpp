@@ -17,6 +17,7 @@
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
 #include "source/fx/effects/CFXWaveshaper.h"
+#include "source/fx/effects/CFXYV_Room.h"
 #include "source/fx/vintage/VintageEffects.h"
 
 namespace {
@@ -58,6 +59,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXChorus();
     case 4:
         return new CFXModMaster();
+    case 8:
+        return new CFXYV_Room();
     case 11:
         return new CFXBitcrusher();
     case 12:
