@@ -17,6 +17,7 @@
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
 #include "source/fx/effects/CFXWaveshaper.h"
+#include "source/fx/effects/CFXYV_Reverb.h"
 #include "source/fx/effects/CFXYV_Room.h"
 #include "source/fx/vintage/VintageEffects.h"
 
@@ -59,6 +60,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXChorus();
     case 4:
         return new CFXModMaster();
+    case 5:
+        return new CFXYV_Reverb();
     case 8:
         return new CFXYV_Room();
     case 11:
