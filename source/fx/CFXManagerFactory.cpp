@@ -60,6 +60,14 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
+    {
+        // An installed test constructor stands in for the built-in effect of its id.
+        TestConstructors& seam = testConstructors();
+        std::lock_guard<std::mutex> guard(seam.lock);
+        auto found = seam.byId.find(id);
+        if (found != seam.byId.end())
+            return found->second();
+    }
     switch (id) {
     case 0:
         return new CFXDelay();
@@ -115,10 +123,7 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
     default:
         break;
     }
-    TestConstructors& seam = testConstructors();
-    std::lock_guard<std::mutex> guard(seam.lock);
-    auto found = seam.byId.find(id);
-    return found != seam.byId.end() ? found->second() : nullptr;
+    return nullptr;
 }
 
 void CFXManager::installEffectConstructorForTest(uint32_t id, EffectConstructor constructor)
