@@ -57,3 +57,29 @@ CColor CColor::premultiplied() const
 }
 
 }  // namespace Merra
+
+namespace Merra {
+
+void CColor::interpolate(CColor& out, const CColor& a, const CColor& b, float t)
+{
+    // Not-a-number counts as 0.
+    t = !(t > 0.0f) ? 0.0f : (t > 1.0f ? 1.0f : t);
+    if (t == 0.0f) {
+        out = a;
+        return;
+    }
+    if (t == 1.0f) {
+        out = b;
+        return;
+    }
+    const auto mix = [t](uint8_t x, uint8_t y) { return uint8_t(float(x) + (float(y) - float(x)) * t); };
+    out = CColor(mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue), mix(a.alpha, b.alpha));
+}
+
+void CColor::flattenAlpha(CColor& out, const CColor& c)
+{
+    const float f = float(c.alpha) / 255.0f;
+    out = CColor(uint8_t(float(c.red) * f), uint8_t(float(c.green) * f), uint8_t(float(c.blue) * f), 255);
+}
+
+}  // namespace Merra

@@ -24,6 +24,12 @@ struct CColor {
     bool differs(const CColor& other) const;
     // Opaque: the colour channels times alpha / 255; an opaque colour is copied unchanged.
     CColor premultiplied() const;
+    void copyFrom(const CColor& other) { *this = other; }
+
+    // t clamped to 0..1; each channel a + (b - a) t, truncated.
+    static void interpolate(CColor& out, const CColor& a, const CColor& b, float t);
+    // Opaque, the colour channels times alpha / 255, truncated.
+    static void flattenAlpha(CColor& out, const CColor& c);
 };
 
 extern const CColor kColorTransparent;

@@ -6,6 +6,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CRect.h"
+#include "lib/Merra_DrawingHelpers.h"
 #include "platform/gui/vector/NanoVG.h"
 
 namespace Merra {
@@ -18,13 +19,6 @@ nvg::NVGcolor toNvg(const CColor& c)
 }
 
 }  // namespace
-
-double bendCurve(double t, double bend)
-{
-    if (bend < 0.0)
-        return (1.0 - bend) * t / (1.0 - bend * t);
-    return 1.0 - (1.0 + bend) * (1.0 - t) / (bend * (1.0 - t) + 1.0);
-}
 
 CGraphicsPath::CGraphicsPath(CDrawContext* context_, bool begin)
     : context(context_),
@@ -126,7 +120,7 @@ void CGraphicsPath::curveTo(const CPoint& end, float bend, int32_t step)
     for (int32_t k = 0; k <= d; k += n) {
         const double t = double(k) / double(d);
         const double x = p0.x + t * (p1.x - p0.x);
-        const double y = p0.y + bendCurve(t, bend) * (p1.y - p0.y);
+        const double y = p0.y + double(bendCurve(float(t), bend)) * (p1.y - p0.y);
         if (x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom)
             lineTo(float(x), float(y));
     }

@@ -55,8 +55,5 @@ private:
     double lastX = 0.0, lastY = 0.0;
 };
 
-// The bent-curve shape of curveTo: b < 0 gives (1 - b) t / (1 - b t), otherwise
-// 1 - (1 + b)(1 - t) / (b (1 - t) + 1).
-double bendCurve(double t, double bend);
 
 }  // namespace Merra

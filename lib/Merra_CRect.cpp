@@ -118,3 +118,23 @@ bool CRect::isEmpty() const
 }
 
 }  // namespace Merra
+
+namespace Merra {
+
+CRect& CRect::moveTowards(const CRect& target, float t)
+{
+    const auto glide = [t](double& edge, double to) {
+        const double d = to - edge;
+        if (d * d > 0.5)
+            edge += d * double(t);
+        else
+            edge = to;
+    };
+    glide(left, target.left);
+    glide(top, target.top);
+    glide(right, target.right);
+    glide(bottom, target.bottom);
+    return *this;
+}
+
+}  // namespace Merra

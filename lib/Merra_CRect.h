@@ -42,6 +42,9 @@ struct CRect {
     // Half-open: the right and bottom edges are outside.
     bool pointInside(const CPoint& p) const;
     bool isEmpty() const;
+    // Each edge covers the fraction t of its distance to the target's, landing on it once within
+    // about 0.7 of it.
+    CRect& moveTowards(const CRect& target, float t);
 };
 
 }  // namespace Merra

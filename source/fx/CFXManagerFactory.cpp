@@ -10,6 +10,7 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
+#include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXMBDistortion.h"
@@ -17,6 +18,7 @@
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CFXReverb.h"
+#include "source/fx/effects/CFXPhaser.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
@@ -71,8 +73,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
     switch (id) {
     case 0:
         return new CFXDelay();
+    case 1:
+        return new CFXFlanger();
     case 2:
         return new CFXChorus();
+    case 3:
+        return new CFXPhaser();
     case 4:
         return new CFXModMaster();
     case 5:

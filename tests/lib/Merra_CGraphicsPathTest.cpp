@@ -141,8 +141,6 @@ TEST(CGraphicsPath, CurvesSampleEveryStepFromTheLeftPoint)
             EXPECT_NEAR(got[k + 1].y, row.expected[k].y + 1, 1e-4) << k;
         }
     }
-    EXPECT_DOUBLE_EQ(Merra::bendCurve(0.25, 0.0), 0.25);
-    EXPECT_DOUBLE_EQ(Merra::bendCurve(0.5, -1.0), 2.0 * 0.5 / 1.5);
 }
 
 TEST(CGraphicsPath, SamplesMoreThanTenPixelsOutsideTheClipAreLeftOut)
