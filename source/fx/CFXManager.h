@@ -305,7 +305,7 @@ public:
     Core::Threads::Lock* getLock() const { return lock_; }
     CQuorvel* getOwner() const { return owner_; }
     // Test seam, never used by the product: the constructor that createEffect uses for an
-    // effect number whose class is not built; an empty function removes it.
+    // effect number in place of its built-in class; an empty function removes it.
     static void installEffectConstructorForTest(uint32_t id, EffectConstructor constructor);
 
 private:

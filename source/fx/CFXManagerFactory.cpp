@@ -24,6 +24,8 @@
 #include "source/fx/effects/CFXTapeStop.h"
 #include "source/fx/effects/CFXVinylSimulator.h"
 #include "source/fx/effects/CFXWaveshaper.h"
+#include "source/fx/effects/CFXYV_Reverb.h"
+#include "source/fx/effects/CFXYV_Room.h"
 #include "source/fx/vintage/VintageEffects.h"
 
 namespace {
@@ -60,6 +62,14 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
+    {
+        // An installed test constructor stands in for the built-in effect of its id.
+        TestConstructors& seam = testConstructors();
+        std::lock_guard<std::mutex> guard(seam.lock);
+        auto found = seam.byId.find(id);
+        if (found != seam.byId.end())
+            return found->second();
+    }
     switch (id) {
     case 0:
         return new CFXDelay();
@@ -71,8 +81,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXPhaser();
     case 4:
         return new CFXModMaster();
+    case 5:
+        return new CFXYV_Reverb();
     case 6:
         return new CFXReverb();
+    case 8:
+        return new CFXYV_Room();
     case 10:
         return new CFXGatedReverb();
     case 11:
@@ -115,10 +129,7 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
     default:
         break;
     }
-    TestConstructors& seam = testConstructors();
-    std::lock_guard<std::mutex> guard(seam.lock);
-    auto found = seam.byId.find(id);
-    return found != seam.byId.end() ? found->second() : nullptr;
+    return nullptr;
 }
 
 void CFXManager::installEffectConstructorForTest(uint32_t id, EffectConstructor constructor)
