@@ -39,6 +39,7 @@ struct route_t;
 struct voice_t;
 class CMidi2ParameterHandler;
 class IQuorvelMidiListener;
+class CModEnvelope;
 class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
@@ -274,7 +275,7 @@ public:
     CBasicModule* getArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CBasicModule* getLFO(int32_t i);
-    CBasicModule* getModEnvelope(int32_t i);
+    CModEnvelope* getModEnvelope(int32_t i);
     CDrumKitModule* getDrumKitModule();
     CModHandler* getModHandler();
     CFXManager* getFXManager();

@@ -13,6 +13,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 
 namespace {
@@ -121,7 +122,7 @@ CShaperModule* CQuorvel::getShaperModule(int32_t i) { return dispatcher_->getSha
 CBasicModule* CQuorvel::getArpeggiator(int32_t i) { return dispatcher_->getArpeggiatorModule(i); }
 CBasicModule* CQuorvel::getTranceGate(int32_t i) { return dispatcher_->getTranceGate(i); }
 CBasicModule* CQuorvel::getLFO(int32_t i) { return dispatcher_->getLFO(i); }
-CBasicModule* CQuorvel::getModEnvelope(int32_t i) { return dispatcher_->getModEnvelope(i); }
+CModEnvelope* CQuorvel::getModEnvelope(int32_t i) { return dispatcher_->getModEnvelope(i); }
 CDrumKitModule* CQuorvel::getDrumKitModule() { return dispatcher_->getDrumKitModule(); }
 CModHandler* CQuorvel::getModHandler() { return dispatcher_->getModHandler(); }
 CFXManager* CQuorvel::getFXManager() { return dispatcher_->getFXManager(); }
