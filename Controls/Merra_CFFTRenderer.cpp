@@ -501,7 +501,9 @@ void CFFTRenderer::updateSpectrogramColumn()
         const CColor colour(clampByte(int(v)), uint8_t(std::min(v * 2.0f, 255.0f)), uint8_t(std::min(v * 4.0f, 255.0f)),
                             255);
         column->ctx.setFrameColor(colour);
-        column->ctx.drawPointXY(0, h - 1 - j, colour);
+        // The software context blends the pixel in the row above the point: h - j lands row 0 on
+        // the bottom pixel row.
+        column->ctx.drawPointXY(0, h - j, colour);
     }
 }
 
