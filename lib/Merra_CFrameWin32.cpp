@@ -473,6 +473,9 @@ intptr_t CFrameWin32::key(const gui::GuiEvent& event)
 intptr_t CFrameWin32::handleEvent(const gui::GuiEvent& event)
 {
     using gui::EventKind;
+    // Input runs under the frame lock, as painting does: the GUI timer thread changes the tree
+    // only while it holds that lock, so neither meets it half done.
+    CFrameLock lock(event.kind == EventKind::kPaint || event.kind == EventKind::kSize ? nullptr : frame_);
     switch (event.kind) {
     case EventKind::kPaint:
     case EventKind::kSize:

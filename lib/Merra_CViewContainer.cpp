@@ -506,15 +506,18 @@ void CViewContainer::drawArea(CDrawContext* context, const CRect& area)
     // Drawn: a later invalidation walk must not repaint the whole container again.
     dirty_ = false;
 
-    {
-        CFrameLock lock(getFrame());
-        for (size_t i = 0; i < deferredRemovals_.size(); ++i)
-            removeView(deferredRemovals_[i].first, deferredRemovals_[i].second);
-        deferredRemovals_.clear();
-    }
+    runDeferredRemovals();
 
     context->setClipRect(savedClip);
     context->setBlendMode(savedBlend);
+}
+
+void CViewContainer::runDeferredRemovals()
+{
+    CFrameLock lock(getFrame());
+    for (size_t i = 0; i < deferredRemovals_.size(); ++i)
+        removeView(deferredRemovals_[i].first, deferredRemovals_[i].second);
+    deferredRemovals_.clear();
 }
 
 // Mouse, wheel, keys, drag ------------------------------------------------------------------

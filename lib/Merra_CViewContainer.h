@@ -105,6 +105,9 @@ protected:
     void pushDrawOffset(CDrawContext* context, CPoint& saved) const;
     void popDrawOffset(CDrawContext* context, const CPoint& saved) const;
     void updateMouseOverView(CPoint& where, const CButtonState& buttons);
+    // The removals asked for during a drawing pass; a container that draws its children itself
+    // runs them at the end of its pass.
+    void runDeferredRemovals();
 
 private:
     void drawArea(CDrawContext* context, const CRect& area);

@@ -49,6 +49,9 @@ void CStereoDelayLine::processChannel(float* storage, int32_t capacity, int32_t&
         const float a = storage[i - 1];
         const float c = storage[i];
         storage[w] = input[k];
+        // Index 0 is only written before the first wrap; its mirror must hold the same sample.
+        if (w == 0)
+            storage[capacity] = input[k];
         if (++w > capacity) {
             storage[0] = storage[capacity];
             w = 1;

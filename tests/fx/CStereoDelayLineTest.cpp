@@ -72,6 +72,23 @@ TEST(CStereoDelayLine, FractionalDelaysInterpolateLinearly)
     }
 }
 
+TEST(CStereoDelayLine, FirstFrameAfterClearInterpolatesLikeAnyOther)
+{
+    for (float delay : {0.5f, 2.25f, 14.75f}) {
+        SCOPED_TRACE(delay);
+        CStereoDelayLine line(16);
+        line.clear();
+        std::vector<float> in(40, 0.0f);
+        in[0] = 1.0f;
+        const Stereo out = run(line, in, in, delay, delay);
+        const size_t whole = size_t(delay) + 1;
+        const float fraction = delay - std::floor(delay);
+        EXPECT_FLOAT_EQ(out.left[whole], 1.0f - fraction);
+        EXPECT_FLOAT_EQ(out.left[whole + 1], fraction);
+        EXPECT_FLOAT_EQ(out.right[whole], 1.0f - fraction);
+    }
+}
+
 TEST(CStereoDelayLine, FrameByFrameEqualsTheBlockCall)
 {
     const std::vector<float> in = testsupport::sine(700.0, 44100.0, 2000, 0.8f);
