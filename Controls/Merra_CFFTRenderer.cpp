@@ -270,7 +270,9 @@ void CFFTRenderer::drawSpectrum(CDrawContext* context, const CRect& rect)
             display[i] = display[i] + 1e-24f + (v - display[i]) * 0.1f;
     }
     context->setLineWidth(1.0);
-    drawCurve(context, display.data(), fftSize / 2, fftSize, rect, true, lineColour, fillColour);
+    // A mirrored spectrum may be shorter than this renderer's own size.
+    const int32_t bins = std::min(fftSize / 2, int32_t(display.size()));
+    drawCurve(context, display.data(), bins, fftSize, rect, true, lineColour, fillColour);
 
     if (!peakHoldEnabled)
         return;

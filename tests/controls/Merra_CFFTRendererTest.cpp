@@ -387,3 +387,32 @@ TEST(CSampleStream, DeliversTheRingInWritingOrder)
     stream.pushStereo(a.data(), b.data(), 3);
     EXPECT_EQ(receiver.got, (std::vector<float>{3, 6, 1, 2}));
 }
+
+TEST(CFFTRenderer, SmallerFftSizeAndMirroring)
+{
+    CFFTRenderer renderer(22, 22050);
+    renderer.setFFTSize(1024);
+    EXPECT_EQ(renderer.displaySpectrum().size(), 1024u);
+    std::vector<float> tone(1024);
+    for (int i = 0; i < 1024; ++i)
+        tone[size_t(i)] = float(0.01 * std::sin(2.0 * std::numbers::pi * 23.0 * i / 1024.0));
+    renderer.pushSamples(tone.data(), 1024, nullptr);
+    ASSERT_TRUE(renderer.isFramePending());
+    CBitmap bitmap;
+    bitmap.setSize(100, 50);
+    renderer.draw(&bitmap.ctx, CRect(0, 0, 100, 50));
+    // The same tone level as at 2048 points: 0.01 x 0.42 / 2 after the +40 offset.
+    EXPECT_NEAR(renderer.currentSpectrum()[23], 20.0 * std::log10(0.0021) + 40.0, 0.1);
+
+    CFFTRenderer mirror(22, 22050);
+    mirror.copyBuffers(&renderer);
+    EXPECT_EQ(mirror.displaySpectrum(), renderer.displaySpectrum());
+    EXPECT_EQ(mirror.currentSpectrum(), renderer.currentSpectrum());
+
+    // A mirror of a shorter spectrum draws within it.
+    CFFTRenderer shortSource(22, 22050);
+    shortSource.setFFTSize(256);
+    mirror.copyBuffers(&shortSource);
+    mirror.draw(&bitmap.ctx, CRect(0, 0, 100, 50));
+    EXPECT_EQ(mirror.displaySpectrum().size(), 256u);
+}
