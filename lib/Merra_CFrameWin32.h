@@ -87,6 +87,8 @@ protected:
     void closeWindowClass();
 
 private:
+    friend class CDropTarget;  // hands drags to the frame
+
     struct RepaintTimer {
         Core::Threads::CTaskThread* task = nullptr;
         std::atomic<bool> running{false};

@@ -4,7 +4,9 @@
 
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CDropTarget.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/dnd/DropRegistry.h"
 #include "platform/gui/gl/GlSurface.h"
 #include "platform/gui/vector/NanoVG.h"
 #include "platform/gui/window/WindowSystem.h"
@@ -91,6 +93,7 @@ int32_t CFrameWin32_OpenGL::open()
     startGL();
     if (current)
         surface_->doneCurrent();
+    registerDropTarget();
     if (CFrame* frame = getFrame()) {
         frame->setDirty(true);
         return invalidRect(frame->getViewSize()) ? 1 : 0;
@@ -195,8 +198,25 @@ void CFrameWin32_OpenGL::close()
     if (current)
         surface_->doneCurrent();
     surface_.reset();
+    // The registry holds the target's one reference: revoking deletes it.
+    gui::revokeDragDrop(getWindowHandle());
     destroyChildWindow();
     closeWindowClass();
+}
+
+void CFrameWin32_OpenGL::registerDropTarget()
+{
+    auto* target = new CDropTarget(this);
+    target->addRef();
+    gui::DropTargetCallbacks callbacks;
+    const CPoint unused;
+    callbacks.enter = [target, unused](gui::DragData* data, uint32_t& effect) { target->dragEnter(data, 0, unused, effect); };
+    callbacks.over = [target, unused](uint32_t& effect) { target->dragOver(0, unused, effect); };
+    callbacks.leave = [target] { target->dragLeave(); };
+    callbacks.drop = [target, unused](gui::DragData* data, uint32_t& effect) { target->drop(data, 0, unused, effect); };
+    callbacks.revoked = [target] { target->release(); };
+    if (!gui::registerDragDrop(getWindowHandle(), std::move(callbacks)))
+        target->release();
 }
 
 }  // namespace Merra

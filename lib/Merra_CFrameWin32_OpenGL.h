@@ -47,6 +47,8 @@ public:
 private:
     // At most once per window: GLEW, the nanovg context and the draw context.
     void startGL();
+    // Lets other applications' drags reach the frame until close.
+    void registerDropTarget();
 
     Core::Threads::Lock glLock_;
     std::unique_ptr<gl::GlSurface> surface_;  // the device and GL contexts

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,14 @@ InstallableFunction<ProcessStarter>& installedStarter()
     static InstallableFunction<ProcessStarter> starter;
     return starter;
 }
+
+InstallableFunction<ProcessRunner>& installedRunner()
+{
+    static InstallableFunction<ProcessRunner> runner;
+    return runner;
+}
+
+constexpr int kPumpIntervalMs = 15;
 
 // The program's file: a name with '/' as given, else the first executable match in PATH.
 std::string resolveProgram(const std::string& program)
@@ -117,5 +127,78 @@ bool startProcess(const std::vector<std::string>& arguments)
 }
 
 void installProcessStarter(ProcessStarter starter) { installedStarter().install(std::move(starter)); }
+
+bool findProgram(const std::string& program) { return !program.empty() && !resolveProgram(program).empty(); }
+
+bool runProcessForOutput(const std::vector<std::string>& arguments, std::string& output, int& exitCode,
+                         const ProcessPump& pump)
+{
+    output.clear();
+    exitCode = -1;
+    if (arguments.empty() || arguments[0].empty())
+        return false;
+    if (const ProcessRunner runner = installedRunner().get())
+        return runner(arguments, output, exitCode);
+    const std::string file = resolveProgram(arguments[0]);
+    if (file.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    // The host's descriptors stay with the host.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
+    posix_spawnattr_setsigmask(&attributes, &emptyMask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, file.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, kPumpIntervalMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0) {
+            const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got > 0)
+                output.append(buffer, size_t(got));
+            else if (errno != EINTR && errno != EAGAIN)
+                break;
+        }
+        if (pump)
+            pump();
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        return false;
+    exitCode = WEXITSTATUS(status);
+    return true;
+}
+
+void installProcessRunner(ProcessRunner runner) { installedRunner().install(std::move(runner)); }
 
 }  // namespace os

@@ -18,4 +18,20 @@ bool startProcess(const std::vector<std::string>& arguments);
 using ProcessStarter = std::function<bool(const std::vector<std::string>& arguments)>;
 void installProcessStarter(ProcessStarter starter);
 
+// Runs a program with an argument vector, never through a shell, and waits for it, reading
+// its standard output into output; pump runs every few ms meanwhile (the GUI thread keeps its
+// windows answering). Standard input is empty. True when the program ran to its end, with its
+// exit code; false when it could not be started or did not end normally.
+using ProcessPump = std::function<void()>;
+bool runProcessForOutput(const std::vector<std::string>& arguments, std::string& output, int& exitCode,
+                         const ProcessPump& pump = {});
+
+// Test seam: the runner receives every argument vector in place of the real run. An empty
+// function restores the real one.
+using ProcessRunner = std::function<bool(const std::vector<std::string>& arguments, std::string& output, int& exitCode)>;
+void installProcessRunner(ProcessRunner runner);
+
+// True when the program can be run: a name with '/' as given, else found in PATH.
+bool findProgram(const std::string& program);
+
 }  // namespace os

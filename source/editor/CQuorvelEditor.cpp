@@ -5,6 +5,7 @@
 
 #include "framework/IPluginParameter.h"
 #include "CORE/CDataStore.h"
+#include "lib/Merra_CFrame.h"
 #include "source/presets/StoredValue.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
@@ -84,10 +85,24 @@ void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
     observer_.store(observer);
 }
 
-int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* /*sender*/, const char* message)
+int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* sender, const char* message)
 {
+    lastSender_.store(sender);
+    lastMessage_.store(message);
     calls_.record(message);
     return 0;
+}
+
+void CQuorvelEditor::postMidiStateChanged()
+{
+    midiStatePending_.store(true);
+    calls_.record("postMidiStateChanged");
+}
+
+void CQuorvelEditor::onIdle()
+{
+    if (midiStatePending_.exchange(false) && getFrame())
+        getFrame()->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
 }
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)

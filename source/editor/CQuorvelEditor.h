@@ -73,6 +73,22 @@ public:
     CPrevNextDummyParameter* findDummyParameterById(const char* id);
 
     int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
+    // The sender of the latest message the frame passed here.
+    Merra::CBaseObject* getLastNotifySender() const { return lastSender_.load(); }
+    // The latest such message itself: messages are told apart by address.
+    const char* getLastNotifyMessage() const { return lastMessage_.load(); }
+
+    // Any thread, also the audio thread: only marks the key display stale (recorded as
+    // "postMidiStateChanged"); the next idle broadcasts "Notify:MidiStateChanged" to the frame.
+    void postMidiStateChanged();
+    void onIdle() override;
+
+    // The centre tab shown (0 while closed) and the state of oscillator tab 0..7 (0 outside);
+    // the pages that own them are not built, so they are plain values here.
+    int32_t getCurrentCenterTab() { return isOpen() ? centerTab : 0; }
+    int32_t getOscTabState(int32_t i) const { return i >= 0 && i < 8 ? oscTabStates[i] : 0; }
+    int32_t centerTab = 0;
+    int32_t oscTabStates[8] = {};
 
 private:
     void init_dmy_params();
@@ -86,6 +102,9 @@ private:
     std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
+    std::atomic<Merra::CBaseObject*> lastSender_{nullptr};
+    std::atomic<const char*> lastMessage_{nullptr};
+    std::atomic<bool> midiStatePending_{false};
     char detectedChord_[32] = {};
     mutable std::mutex messageBoxLock_;
     std::vector<Merra::MessageBoxRequest> messageBoxes_;

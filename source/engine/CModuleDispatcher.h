@@ -259,6 +259,11 @@ public:
     bool isKeyInClockRange(int32_t key);
     bool isKeyInArpRange(int32_t arp, int32_t key);
     void sendHeldKeysToArp(int32_t arp);
+    // Unless the drum kit is routed through its sequencer already, the held keys in arrival
+    // order. The sequencer is not built: its key-downs ("drumSequencerKeyDown", key, velocity in
+    // thousandths) and its release of every key ("drumSequencerReleaseAll") are recorded.
+    void sendHeldKeysToDrumSequencer();
+    void releaseDrumSequencerKeys();
     // "gbl" or "arp" packed as a three-character code; any other value never restarts.
     void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
     // 0 for an index outside the arpeggiators.

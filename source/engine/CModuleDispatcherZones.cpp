@@ -220,3 +220,13 @@ void CModuleDispatcher::sendHeldKeysToArp(int32_t arp)
     for (int32_t i = 0; i < heldKeyCount_; ++i)
         voiceModules_->arpNoteOn(arp, heldKeys_[i].key, heldKeys_[i].velocity, 0);
 }
+
+void CModuleDispatcher::sendHeldKeysToDrumSequencer()
+{
+    if (drumKitArpRouted_)
+        return;
+    for (int32_t i = 0; i < heldKeyCount_; ++i)
+        calls_.record("drumSequencerKeyDown", heldKeys_[i].key, int32_t(heldKeys_[i].velocity * 1000.0f + 0.5f));
+}
+
+void CModuleDispatcher::releaseDrumSequencerKeys() { calls_.record("drumSequencerReleaseAll"); }

@@ -11,7 +11,9 @@
 #include "CORE/PathUtils.h"
 #include "CORE/ThreadFunctions.h"
 #include "CORE/VectorOps.h"
+#include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
+#include "lib/Merra_CFrame.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CMidi2ParameterHandler.h"
@@ -372,7 +374,13 @@ void CQuorvel::notify(const char* message)
     }
     if (!editor_ || !editor_->isOpen())
         return;
-    editor_->notify(message);
+    // The audio thread sends this one: the editor only marks it and broadcasts it from its idle.
+    if (message == Notify::MidiStateChanged) {
+        editor_->postMidiStateChanged();
+        return;
+    }
+    if (Merra::CFrame* frame = editor_->getFrame())
+        frame->notify(static_cast<Merra::IMidiNotificationSender*>(this), message);
 }
 
 // ---- Output pairs ---------------------------------------------------------------------------
@@ -748,14 +756,6 @@ void CQuorvel::reportAllParameters()
         if (parameter && parameter->hostIndex >= 0 && callback_)
             callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     }
-}
-
-void CQuorvel::clearSoloMute(int32_t /*flags*/)
-{
-    for (SoloMute& flags : oscSoloMute)
-        flags = SoloMute{};
-    for (SoloMute& flags : drumSoloMute)
-        flags = SoloMute{};
 }
 
 void CQuorvel::saveEditorStates(Core::CDataStore* store) { editor_->saveEditorStates(store); }

@@ -28,6 +28,15 @@
 #include "source/presets/CUndoManager.h"
 
 class CFilterModule;
+class CAmpModule;
+class CBasicModule;
+class CDrumKitModule;
+class CFXManager;
+class COscillator;
+class CPitchModule;
+class CShaperModule;
+struct route_t;
+struct voice_t;
 class CMidi2ParameterHandler;
 class IQuorvelMidiListener;
 class CModHandler;
@@ -194,7 +203,7 @@ public:
 
     // ---- Preset state the core keeps --------------------------------------------------------------
     // Solo and mute of the 8 oscillators and 12 drum slots, with the mute flag saved when a solo
-    // began. The buttons that drive them come with the editor's notifications.
+    // began; a preset load clears them.
     struct SoloMute {
         bool solo = false;
         bool mute = false;
@@ -202,7 +211,16 @@ public:
     };
     SoloMute oscSoloMute[8];
     SoloMute drumSoloMute[12];
+    // kind 3 the oscillators, 4 the drum slots; index -1 every channel of the kind. A negative
+    // mute or solo leaves that flag alone. Soloing mutes every other channel of both kinds and
+    // remembers their mutes until the last solo goes. Other kinds and indexes change nothing.
+    void setSoloMute(int32_t kind, int32_t index, int32_t mute, int32_t solo);
+    // For index -1: muted (soloed) only when every channel of the kind is. Anything else reads 0, 0.
+    void getSoloMute(int32_t kind, int32_t index, int32_t* mute, int32_t* solo) const;
+    // Every flag cleared and every channel unmuted in the dispatcher; the saved mutes stay.
     void clearSoloMute(int32_t flags = 0);
+    // Oscillator slot removed: the flags of the channels above it move down one; channel 7 keeps its own.
+    void removeOscSoloMuteSlot(int32_t slot);
     // Every host parameter's normalised value to the host.
     void reportAllParameters();
     // The editor's lock switches; keepsMasterVolume answers the lock alone (the preset reader
@@ -216,6 +234,95 @@ public:
     bool keepsMasterVolume() const { return lockMasterVolume_; }
     void saveEditorStates(Core::CDataStore* store);
     void loadEditorStates(Core::CDataStore* store);
+
+    // ---- The editor's life ---------------------------------------------------------------------
+    // The undo history goes, the mixer learns whether to meter, the oscillators recompute their
+    // granular envelope rates.
+    void setEditorOpen(bool open);
+    void closeFXEditors();
+    // Straight to the editor, which passes them on only while open.
+    void notifyArpChanged();
+    void notifyOscRouteChanged();
+    // The editor's centre tab (0 while closed) and oscillator tab i's state.
+    int32_t getActiveOscTab();
+    int32_t getEditorOscTabState(int32_t i);
+
+    // ---- Registry values under the product key of the current user -----------------------------
+    // Decimal text; an unreadable text reads as 0, a missing one as the default.
+    static void writeRegistryInt(const char* name, int32_t value);
+    static int32_t readRegistryInt(const char* name, int32_t defaultValue);
+    static void writeRegistryString(const char* name, const char* text);
+    static std::string readRegistryString(const char* name, const char* defaultText);
+    // The same under the shorter key the content browser shares across editions.
+    static std::string readProductRegistryString(const char* name, const char* defaultText);
+    static void writeProductRegistryString(const char* name, const char* text);
+    static const char* getRegistryKeyPath();
+    static const char* getProductRegistryKeyPath();
+    // Limits the preset reader clamps to.
+    static constexpr int32_t getMidiValueMax() { return 127; }
+    static constexpr int32_t getSmallLimit31() { return 31; }
+
+    // ---- What the editor reaches through the core ----------------------------------------------
+    // Modules by kind and index; none for an index outside the kind.
+    COscillator* getOscillator(int32_t i);
+    CAmpModule* getAmpModule(int32_t i);
+    CPitchModule* getPitchModule(int32_t i);
+    CShaperModule* getShaperModule(int32_t i);
+    CBasicModule* getArpeggiator(int32_t i);
+    CBasicModule* getTranceGate(int32_t i);
+    CBasicModule* getLFO(int32_t i);
+    CBasicModule* getModEnvelope(int32_t i);
+    CDrumKitModule* getDrumKitModule();
+    CModHandler* getModHandler();
+    CFXManager* getFXManager();
+    void setAmpEnvelopeAssignment(int32_t amp, int32_t envelope) { setAmpEnvelopeIndex(amp, envelope); }
+    int32_t getAmpEnvelopeAssignment(int32_t amp) { return getAmpEnvelopeIndex(amp); }
+    // kind 0 amplifier i, kind 2 filter i: the level of the envelope that drives it for its
+    // newest voice; 0 without a voice, for an idle envelope or anything else.
+    float queryModuleDisplayValue(int32_t kind, int32_t i);
+    // Left and right of a mixer meter channel; 0, 0 outside.
+    void getMeterLevels(int32_t channel, float* left, float* right);
+    int32_t getActiveVoiceCount();
+    int32_t getActiveOscillatorCount();
+    int32_t getGeneratorPlayIndex(int32_t g);
+    void retriggerGenerator(int32_t g);
+    // Kind 3 oscillator i's, kind 4 drum slot i's route table in the preset holder; none else.
+    route_t* getRouteTable(int32_t kind, int32_t i);
+    void updateRoute(route_t* entry);
+    void rebuildRouting();
+    // The flag byte of each drum slot's route to the drum sequencer; on hands it the held keys,
+    // off lets it go of them; then the routing is rebuilt.
+    void setDrumKitRouteFlag(bool on);
+    // Under the processing lock. On: a generator on that arpeggiator stops its voices and the
+    // arpeggiator gets the held keys; off: the held keys start on the generator again.
+    void switchArpeggiator(int32_t generator, int32_t arp, bool on);
+    // Arpeggiator i's key range from the preset holder into the arpeggiator and its chord tracker.
+    void applyArpKeyRange(int32_t i);
+    // Generator g's key zone; the setters also set chord tracker g's range.
+    void setKeyZoneLow(int32_t g, int32_t key);
+    void setKeyZoneHigh(int32_t g, int32_t key);
+    int32_t getKeyZoneLow(int32_t g);
+    int32_t getKeyZoneHigh(int32_t g);
+    void setKeyZoneFadeLow(int32_t g, int32_t key);
+    void setKeyZoneFadeHigh(int32_t g, int32_t key);
+    int32_t getKeyZoneFadeLow(int32_t g);
+    int32_t getKeyZoneFadeHigh(int32_t g);
+    void setVelocityZoneLow(int32_t g, int32_t value);
+    void setVelocityZoneHigh(int32_t g, int32_t value);
+    void setVelocityZoneFadeLow(int32_t g, int32_t value);
+    void setVelocityZoneFadeHigh(int32_t g, int32_t value);
+    int32_t getVelocityZoneLow(int32_t g);
+    int32_t getVelocityZoneHigh(int32_t g);
+    int32_t getVelocityZoneFadeLow(int32_t g);
+    int32_t getVelocityZoneFadeHigh(int32_t g);
+    // The drum kit's key range; the setters also set chord tracker 16's.
+    void setDrumKitKeyLow(int32_t key);
+    void setDrumKitKeyHigh(int32_t key);
+    int32_t getDrumKitKeyLow();
+    int32_t getDrumKitKeyHigh();
+    // A voice on drum slot 0..11 marked as a preview; none when no voice started.
+    voice_t* previewDrumSlot(int32_t slot);
+    voice_t* previewDrumSlotWithParams(int32_t slot, const float* values);
     // After a whole-preset change: the dispatcher re-applies the stored state, the matrix its
     // active flags; the editor hears what changed (and, with reveal, to show the preset in the
     // browser), the globals' effective values are recomputed and the editor refreshes every
@@ -320,6 +427,17 @@ private:
     void init_chord_detection();
     static void showChordInEditor(void* context, const CChord* chord, int32_t flag);
 
+    // Solo and mute on channels 0..7 (oscillators) and 8..19 (drum slots).
+    static constexpr int32_t kNumSoloMuteChannels = 20;
+    SoloMute& soloMuteChannel(int32_t c) { return c < 8 ? oscSoloMute[c] : drumSoloMute[c - 8]; }
+    void setChannelMute(int32_t c, bool mute);
+    void setChannelSolo(int32_t c, bool solo);
+    void sendChannelMute(int32_t c);
+    int32_t countSoloedChannels();
+    // Every channel once: c's kind first when c is an oscillator channel, else the drum slots first.
+    template <typename Step>
+    void forEachChannelFrom(int32_t c, Step step);
+
     LockPair locks_;
     std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
@@ -367,6 +485,8 @@ private:
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
     std::atomic<int32_t> loadDepth_{0};
+    uint8_t muteGuard_ = 0;
+    uint8_t soloGuard_ = 0;
     bool lockShuffle_ = false;
     bool lockMasterVolume_ = false;
     bool lockMasterFilter_ = false;

@@ -21,4 +21,14 @@ const char DrumSamplesChanged[] = "Notify:DrumSamplesChanged";
 const char DrumSequenceChanged[] = "Notify:DrumSequenceChanged";
 const char PresetChanged[] = "Notify:PresetChanged";
 const char RevealPresetInBrowser[] = "Notify:RevealPresetInBrowser";
+const char ARPPresetChanged[] = "Notify:ARPPresetChanged";
+const char OscFreeformChanged[] = "Notify:OscFreeformChanged";
+const char ShaperSplitOrModeChanged[] = "Notify:ShaperSplitOrModeChanged";
+const char AmpExternalChanged[] = "Notify:AmpExternalChanged";
+const char HideEQTab[] = "Notify:HideEQTab";
+const char PresetSaved[] = "Notify:PresetSaved";
+const char MIDI_AssignmentChanged[] = "Notify:MIDI_AssignmentChanged";
+const char ExpansionsChanged[] = "Notify:ExpansionsChanged";
+const char OSCExternalFMChanged[] = "Notify:OSCExternalFMChanged";
+const char StopEnvelopeRecorder[] = "Notify:StopEnvelopeRecorder";
 }  // namespace Notify

@@ -24,4 +24,15 @@ extern const char DrumSamplesChanged[];
 extern const char DrumSequenceChanged[];
 extern const char PresetChanged[];
 extern const char RevealPresetInBrowser[];
+// Sent by the modules, the preset code and the content manager.
+extern const char ARPPresetChanged[];
+extern const char OscFreeformChanged[];
+extern const char ShaperSplitOrModeChanged[];
+extern const char AmpExternalChanged[];
+extern const char HideEQTab[];
+extern const char PresetSaved[];
+extern const char MIDI_AssignmentChanged[];
+extern const char ExpansionsChanged[];
+extern const char OSCExternalFMChanged[];
+extern const char StopEnvelopeRecorder[];
 }  // namespace Notify

@@ -7,15 +7,20 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXChorus.h"
+#include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
+#include "source/fx/effects/CFXReverb.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
+#include "source/fx/effects/CFXVinylSimulator.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/vintage/VintageEffects.h"
 
@@ -54,10 +59,16 @@ const char* CFXManager::getEffectNameById(int32_t id) const
 CInsertFX* CFXManager::constructEffect(uint32_t id)
 {
     switch (id) {
+    case 0:
+        return new CFXDelay();
     case 2:
         return new CFXChorus();
     case 4:
         return new CFXModMaster();
+    case 6:
+        return new CFXReverb();
+    case 10:
+        return new CFXGatedReverb();
     case 11:
         return new CFXBitcrusher();
     case 12:
@@ -68,6 +79,11 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXMBDistortion();
     case 18:
         return new CFXMiniChain();
+    case 19:
+    case 16000:
+        return new CFXMasterEQ();
+    case 20:
+        return new CFXVinylSimulator();
     case 21:
         return new CFXWaveshaper();
     case 22:

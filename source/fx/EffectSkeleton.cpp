@@ -100,7 +100,8 @@ int32_t SettingsStoreState::save(CInsertFX& effect, void** data, int32_t* size)
     return finishSave(data, size);
 }
 
-CSettingStore& SettingsStoreState::beginLoad(CInsertFX& effect, const void* data, int32_t size)
+CSettingStore& SettingsStoreState::beginLoad(CInsertFX& effect, const void* data, int32_t size,
+                                             Ostra::CPropertyManager::IIDConverter* converter)
 {
     store_.clear();
     store_.deserialize(data, data ? std::max(size, 0) : 0);
@@ -112,8 +113,8 @@ CSettingStore& SettingsStoreState::beginLoad(CInsertFX& effect, const void* data
     int32_t length = 0;
     store_.findData(kPropertyRecord, &chunk, &length);
     if (chunk && length > 0) {
-        CInsertFX::CInserFXPPIDConverter converter(&manager);
-        manager.setChunk(chunk, length, &converter);
+        CInsertFX::CInserFXPPIDConverter fresh(&manager);
+        manager.setChunk(chunk, length, converter ? converter : &fresh);
     }
     return store_;
 }

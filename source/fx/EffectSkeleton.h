@@ -57,8 +57,10 @@ public:
     // Replaces the store by the block and mutes the properties; unless a preset file is being
     // applied, every property returns to its default first, so that what the block lacks ends
     // there (a preset file keeps the current values instead). "PP_DATA" is read through a
-    // fresh key converter. The effect reads its own records from the result before finishLoad.
-    CSettingStore& beginLoad(CInsertFX& effect, const void* data, int32_t size);
+    // fresh key converter (or through the given one). The effect reads its own records from
+    // the result before finishLoad.
+    CSettingStore& beginLoad(CInsertFX& effect, const void* data, int32_t size,
+                             Ostra::CPropertyManager::IIDConverter* converter = nullptr);
     // Every listener hears every property once; an existing editor is marked for redrawing.
     void finishLoad(CInsertFX& effect);
     void load(CInsertFX& effect, const void* data, int32_t size);

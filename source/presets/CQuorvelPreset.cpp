@@ -31,6 +31,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CorePresetModules.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ void CQuorvelPreset::loadInitPreset()
         if (owner) {
             if (CMidi2ParameterHandler* map = owner->getMidiControllerMap())
                 map->loadMapXml(CConfigStore::getValue("DefaultMCA"));
-            owner->notify("Notify:MIDI_AssignmentChanged");
+            owner->notify(Notify::MIDI_AssignmentChanged);
         }
         loadKind.store(outerKind);
     }

@@ -15,6 +15,7 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool CQuorvelPreset::savePresetFile(const char* path, bool reveal)
     }
 
     if (owner)
-        owner->notify("Notify:PresetSaved");
+        owner->notify(Notify::PresetSaved);
     if (newPath && reveal) {
         if (!CExpansionManager::isContentReference(file.c_str())) {
             const std::string reference = CExpansionManager::getInstance().makeContentReference(file.c_str());
@@ -102,7 +103,7 @@ bool CQuorvelPreset::savePresetFile(const char* path, bool reveal)
             }
         }
         if (owner)
-            owner->notify("Notify:RevealPresetInBrowser");
+            owner->notify(Notify::RevealPresetInBrowser);
     }
     return true;
 }

@@ -23,6 +23,7 @@
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/NPointEnvelopeBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -373,7 +374,7 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
     // Step 3. A render that began before the loading flag ends first.
     if (owner) {
         Core::Threads::ScopedLock render(owner->getProcessingLock());
-        owner->notify("Notify:HideEQTab");
+        owner->notify(Notify::HideEQTab);
         owner->clearSoloMute(0);
     }
     if (dispatcher)

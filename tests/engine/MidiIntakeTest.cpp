@@ -255,9 +255,9 @@ TEST_F(MidiIntake, OnScreenKeyboardPlaysUntransposedAndReleasesPastThePedal)
     EXPECT_EQ(listener.count, 0);
     // The dispatcher's key display tells of the key; the core adds no message of its own, as it
     // does for a MIDI note.
-    const int32_t fromKeyboard = editor().getCallLog().count(Notify::MidiStateChanged);
+    const int32_t fromKeyboard = editor().getCallLog().count("postMidiStateChanged");
     send({midi(0, 0x90, 50, 100)});
-    EXPECT_EQ(editor().getCallLog().count(Notify::MidiStateChanged), 2 * fromKeyboard + 1);
+    EXPECT_EQ(editor().getCallLog().count("postMidiStateChanged"), 2 * fromKeyboard + 1);
     send({midi(0, 0x80, 50, 0)});
     EXPECT_EQ(keys.calls, (std::vector<std::string>{"on 0 60", "on 0 62", "off 0 62"}));
     EXPECT_EQ(chordKeys(), 1);

@@ -156,8 +156,8 @@ TEST(StateChunk, BeginClearsKeysAndVoicesAndTellsTheEditorTheKeysChangedFirst)
     core.getHeldKeys(keys);
     EXPECT_TRUE(std::all_of(std::begin(keys), std::end(keys), [](int32_t k) { return k == 0; }));
     const StandInCallLog& log = instance.editor().getCallLog();
-    ASSERT_GE(log.lastPosition(Notify::MidiStateChanged), 0);
-    EXPECT_GT(log.lastPosition(Notify::BeginSetPreset), log.lastPosition(Notify::MidiStateChanged));
+    ASSERT_GE(log.lastPosition("postMidiStateChanged"), 0);
+    EXPECT_GT(log.lastPosition(Notify::BeginSetPreset), log.lastPosition("postMidiStateChanged"));
     EXPECT_TRUE(core.isLoading());
     core.endSetChunk();
     EXPECT_FALSE(core.isLoading());

@@ -58,3 +58,35 @@ TEST(OsProcessTest, InstalledStarterReplacesTheRealStart)
 }
 
 }  // namespace
+
+TEST(OsProcessTest, RunForOutputWaitsReadsStandardOutputAndGivesTheExitCode)
+{
+    std::string output;
+    int exitCode = -1;
+    int pumps = 0;
+    // Arguments reach the program as given: no shell expands them.
+    ASSERT_TRUE(os::runProcessForOutput({"printf", "%s|", "a b", "$(x);*"}, output, exitCode, [&] { ++pumps; }));
+    EXPECT_EQ(output, "a b|$(x);*|");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GE(pumps, 1);
+    ASSERT_TRUE(os::runProcessForOutput({"false"}, output, exitCode));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(output.empty());
+    EXPECT_FALSE(os::runProcessForOutput({"no-such-program-here"}, output, exitCode));
+    EXPECT_FALSE(os::runProcessForOutput({}, output, exitCode));
+    EXPECT_TRUE(os::findProgram("printf"));
+    EXPECT_FALSE(os::findProgram("no-such-program-here"));
+
+    std::vector<std::string> recorded;
+    os::installProcessRunner([&](const std::vector<std::string>& arguments, std::string& out, int& code) {
+        recorded = arguments;
+        out = "seam";
+        code = 4;
+        return true;
+    });
+    ASSERT_TRUE(os::runProcessForOutput({"zenity", "--title=x y"}, output, exitCode));
+    os::installProcessRunner(nullptr);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"zenity", "--title=x y"}));
+    EXPECT_EQ(output, "seam");
+    EXPECT_EQ(exitCode, 4);
+}

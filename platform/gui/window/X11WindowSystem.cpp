@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gui/dnd/XdndTarget.h"
+
 namespace gui {
 
 namespace {
@@ -54,6 +56,7 @@ struct X11WindowSystem::Connection {
     int wakeFd = -1;
     Cursor cursors[kCursorKinds] = {};
     std::vector<uint32_t> pixels;  // putImage scratch
+    std::unique_ptr<XdndTarget> xdnd;  // drops from other clients
 
     ~Connection()
     {
@@ -365,6 +368,9 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int
             XFreeColormap(d, colormap);
         return nullptr;
     }
+    if (!x_->xdnd)
+        x_->xdnd = std::make_unique<XdndTarget>(d);
+    x_->xdnd->makeAware(window);
     XMapWindow(d, window);
     XSync(d, False);
     auto created = std::make_unique<X11Window>(*this, window, parent, visual, depth, colormap, width, height);
@@ -389,6 +395,8 @@ int X11WindowSystem::drainEvents()
             if (window->handle() == event.xany.window)
                 target = static_cast<X11Window*>(window);
         if (!target)
+            continue;
+        if (x_->xdnd && x_->xdnd->handle(event))
             continue;
         RawInput input;
         bool isInput = true;

@@ -16,6 +16,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ void CAmpModule::resetToDefaults()
         params_[k] = table[k].toNormalized(table[k].initialValue);
     CBasicModule::resetToDefaults();
     if (services_)
-        services_->notify("Notify:AmpExternalChanged");
+        services_->notify(Notify::AmpExternalChanged);
 }
 
 void CAmpModule::loadStateDefault(Core::CDataStore* store)
@@ -432,7 +433,7 @@ void CAmpModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*fla
     spikeCurve = limitedCurve(curve);
     markAllPans();
     if (services_)
-        services_->notify("Notify:AmpExternalChanged");
+        services_->notify(Notify::AmpExternalChanged);
 }
 
 void CAmpModule::saveState(Core::CDataStore* store)

@@ -4,6 +4,7 @@
 
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ bool COscillator::setModulatorSource(COscillator* source)
         modLinkCounters[0] = 0;
     if (old && old != source)
         old->modTarget = -1;
-    postNotification("Notify:OSCExternalFMChanged");
+    postNotification(Notify::OSCExternalFMChanged);
     return true;
 }
 
 void COscillator::notifyExternalFMChanged()
 {
     modTarget = -1;
-    postNotification("Notify:OSCExternalFMChanged");
+    postNotification(Notify::OSCExternalFMChanged);
 }
 
 // A source that names no target any more is dropped from the candidate.
@@ -53,7 +54,7 @@ void COscillator::clearStaleLink(COscillator* candidate, COscillator* source)
     candidate->modSource = nullptr;
     candidate->modLinkCounters[0] = 0;
     source->modTarget = -1;
-    postNotification("Notify:OSCExternalFMChanged");
+    postNotification(Notify::OSCExternalFMChanged);
 }
 
 bool COscillator::linkModulatorFromGui(COscillator* candidate)

@@ -12,6 +12,7 @@
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ void COscillator::noteOff(int32_t v)
             services_->parameterChanged(position, 0.0f, 0);
     }
     valueRecorder->clear();
-    postNotification("Notify:StopEnvelopeRecorder");
+    postNotification(Notify::StopEnvelopeRecorder);
 }
 
 void COscillator::onGranularEnvelopeRelease(int32_t voice, int32_t offset)

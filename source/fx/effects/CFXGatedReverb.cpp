@@ -1,0 +1,191 @@
+#include "source/fx/effects/CFXGatedReverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CORE/VectorOps.h"
+#include "framework/ParameterDisplayText.h"
+#include "source/editor/fx/CFXGatedReverbEditor.h"
+#include "source/fx/EffectSkeleton.h"
+
+namespace {
+
+// Unit codes: 1 share of the range, 13 list.
+const Ostra::EffectParameterRow kRows[CFXGatedReverb::kNumParameters] = {
+    {"GatedRevTime", "Gated Rev.Time", "GatdRevTime", 0.0f, 11.0f, 2.0f, 2.0f, true, 0.0f, 13, 0},
+    {"ReverbDamp", "Gated Rev.Damp", "GatdRevDamp", 0.0f, 1.0f, 0.01f, 0.01f, true, 0.0f, 1, 1},
+    {"HPFilter", "Gated Rev.Color", "GatdRevColor", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, 1, 2},
+    {"ReverbMix", "Gated RevMix", "GatdRevMix", 0.0f, 1.0f, 0.3f, 0.3f, true, 0.0f, 1, 3},
+};
+
+const char* const kNoteTexts[CFXGatedReverb::kNumNotes] = {
+    "1/32", "1/16", "1/8", "1/4", "1/32D", "1/16D", "1/8D", "1/4D", "1/32T", "1/16T", "1/8T", "1/4T",
+};
+
+// Of a quarter note.
+const float kNoteFactors[CFXGatedReverb::kNumNotes] = {
+    0.125f,        0.25f,        0.5f,        1.0f,         0.125f * 1.5f, 0.25f * 1.5f,
+    0.5f * 1.5f,   1.5f,         0.125f * 2.0f / 3.0f, 0.25f * 2.0f / 3.0f, 0.5f * 2.0f / 3.0f, 0.6666667f,
+};
+
+int32_t noteIndexOf(float value)
+{
+    const float shifted = value + 0.02f;
+    return shifted > -1.0f && shifted < float(CFXGatedReverb::kNumNotes) ? int32_t(shifted) : -1;
+}
+
+void noteText(float value, char* out, bool /*withUnit*/)
+{
+    const int32_t index = noteIndexOf(value);
+    std::snprintf(out, Ostra::kParameterTextCapacity, "%s", index >= 0 ? kNoteTexts[index] : "");
+}
+
+}  // namespace
+
+CFXGatedReverb::CFXGatedReverb()
+{
+    std::memset(modulation_, 0, sizeof modulation_);
+    mix_ = 0.4f;
+    engine_.setDry(0.0f);
+    engine_.setWet(1.0f);
+    engine_.setWidth(1.0f);
+    engine_.setRoomSize(-0.2f);
+    engine_.setModulationDepth(0.0f);
+    engine_.mute();
+    Ostra::ParameterProperty* properties[kNumParameters] = {};
+    EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
+    if (properties[kTime])
+        properties[kTime]->valueToText = noteText;
+    loadInitialPreset();
+}
+
+CFXGatedReverb::~CFXGatedReverb()
+{
+    // The host detached the editor; its destructor leaves a container it still sits in.
+    delete editor_;
+    editor_ = nullptr;
+}
+
+const Ostra::EffectParameterRow* CFXGatedReverb::getParameterRow(int32_t index)
+{
+    return index >= 0 && index < kNumParameters ? &kRows[index] : nullptr;
+}
+
+int32_t CFXGatedReverb::preDelayFor(float bpm, int32_t index)
+{
+    // Not-a-number and negative tempi as 0: a host that reports nonsense gets the longest gate.
+    const float b = bpm > 0.0f ? bpm : 1.0f;
+    const float quarter = 60000.0f / b;
+    const float length = index >= 0 && index < kNumNotes ? quarter * kNoteFactors[index] : 100.0f;
+    const float samples = length * 0.9f * 44100.0f * 0.001f;
+    // Within int range: the engine's line holds it to its own length anyway.
+    return samples < 2.0e9f ? int32_t(samples) : 2000000000;
+}
+
+void CFXGatedReverb::applyPreDelay()
+{
+    preDelay_ = preDelayFor(tempo_, noteIndex_);
+    engine_.setPreDelaySamples(preDelay_);
+}
+
+void CFXGatedReverb::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    if (bypass_) {
+        Core::vec_copy(inputs[0], outputs[0], frames);
+        Core::vec_copy(inputs[1], outputs[1], frames);
+        return;
+    }
+    // A NaN on either side compares unequal as well.
+    if (transport && transport->tempo != tempo_)
+        setTempo(transport->tempo);
+    chain_.process(engine_, inputs, outputs, frames);
+}
+
+bool CFXGatedReverb::isTailActive() { return engine_.getSilenceCounter() < engine_.getTailThreshold(); }
+
+void CFXGatedReverb::resetTail()
+{
+    CInsertFX::resetTail();
+    engine_.setSilenceCounter(0);
+}
+
+void CFXGatedReverb::setSampleRate(float rate)
+{
+    CInsertFX::setSampleRate(rate);
+    chain_.setHostRate(rate);
+}
+
+void CFXGatedReverb::setBlockSize(int32_t frames)
+{
+    CInsertFX::setBlockSize(frames);
+    chain_.setBlockSize(frames);
+}
+
+CFXGenericEditor* CFXGatedReverb::getEditor() { return editor_; }
+
+void CFXGatedReverb::createEditor()
+{
+    if (editor_)
+        return;
+    editor_ = new Merra::CFXGatedReverbEditor(this);
+    editor_->remember();
+}
+
+void CFXGatedReverb::reset()
+{
+    engine_.setSilenceCounter(0);
+    engine_.mute();
+    chain_.reset();
+}
+
+Ostra::ParameterProperty* CFXGatedReverb::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
+
+void CFXGatedReverb::setTempo(float bpm)
+{
+    CInsertFX::setTempo(bpm);
+    applyPreDelay();
+}
+
+float* CFXGatedReverb::getParameter(int32_t index)
+{
+    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
+}
+
+void CFXGatedReverb::setSendMode(bool sendMode)
+{
+    CInsertFX::setSendMode(sendMode);
+    EffectSkeleton::applySendMode(getProperty(kMix), this);
+}
+
+void CFXGatedReverb::parameterChanged(Ostra::ParameterProperty* property)
+{
+    const int32_t id = property->id;
+    if (id < 0 || id >= kNumParameters)
+        return;
+    const float v = modulatedValue(property, modulation_[id]);
+    switch (id) {
+    case kTime:
+        noteIndex_ = int32_t(v + 0.02f);
+        applyPreDelay();
+        break;
+    case kDamp:
+        engine_.setDamping(2.4f * v);
+        break;
+    case kColor:
+        engine_.setColor(v);
+        break;
+    case kMix:
+        mix_ = EffectSkeleton::sendModeMix(isSendMode(), v);
+        dry_ = std::clamp(2.0f * (1.0f - mix_), 0.0f, 1.0f);
+        wet_ = std::clamp(2.0f * mix_, 0.0f, 1.0f);
+        engine_.setDry(dry_);
+        engine_.setWet(wet_);
+        break;
+    default:
+        break;
+    }
+}
