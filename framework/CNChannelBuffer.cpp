@@ -7,12 +7,12 @@
 
 namespace Ostra {
 
-CNChannelBuffer::CNChannelBuffer() { Core::Threads::create_lock(lock_); }
+CNChannelBuffer::CNChannelBuffer() { Core::Threads::create_lock(lock); }
 
 CNChannelBuffer::~CNChannelBuffer()
 {
     release();
-    Core::Threads::destroy_lock(lock_);
+    Core::Threads::destroy_lock(lock);
 }
 
 void CNChannelBuffer::release()
@@ -81,10 +81,8 @@ void CNChannelBuffer::copyOut(float* const* destination, size_t count, size_t fr
         Core::vec_copy(channels[i], destination[i], length);
 }
 
-bool CNChannelBuffer::tryLock() { return Core::Threads::try_lock(lock_); }
+bool CNChannelBuffer::tryLock() { return Core::Threads::try_lock(lock); }
 
-void CNChannelBuffer::lock() { Core::Threads::lock(lock_); }
-
-void CNChannelBuffer::unlock() { Core::Threads::unlock(lock_); }
+void CNChannelBuffer::unlock() { Core::Threads::unlock(lock); }
 
 }  // namespace Ostra
