@@ -7,12 +7,12 @@
 
 namespace Ostra {
 
-CNChannelBuffer::CNChannelBuffer() { Core::Threads::create_lock(lock); }
+CNChannelBuffer::CNChannelBuffer() { Core::Threads::create_lock(lock_); }
 
 CNChannelBuffer::~CNChannelBuffer()
 {
     release();
-    Core::Threads::destroy_lock(lock);
+    Core::Threads::destroy_lock(lock_);
 }
 
 void CNChannelBuffer::release()
@@ -81,8 +81,10 @@ void CNChannelBuffer::copyOut(float* const* destination, size_t count, size_t fr
         Core::vec_copy(channels[i], destination[i], length);
 }
 
-bool CNChannelBuffer::tryLock() { return Core::Threads::try_lock(lock); }
+bool CNChannelBuffer::tryLock() { return Core::Threads::try_lock(lock_); }
 
-void CNChannelBuffer::unlock() { Core::Threads::unlock(lock); }
+void CNChannelBuffer::lock() { Core::Threads::lock(lock_); }
+
+void CNChannelBuffer::unlock() { Core::Threads::unlock(lock_); }
 
 }  // namespace Ostra

@@ -30,6 +30,8 @@ public:
     void copyOut(float* const* destination, size_t count, size_t frames) const;
 
     bool tryLock();
+    // Waits for the lock: for a writer whose reader only tries it and holds it briefly.
+    void lock();
     void unlock();
 
     float* getChannel(size_t index) const { return index < channelCount ? channels[index] : nullptr; }
@@ -43,7 +45,7 @@ private:
     float** channels = nullptr;
     size_t channelCount = 0;
     size_t frameCount = 0;
-    Core::Threads::Lock lock;
+    Core::Threads::Lock lock_;
 };
 
 }  // namespace Ostra
