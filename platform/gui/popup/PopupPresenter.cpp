@@ -1,6 +1,8 @@
 #include <mutex>
 
 #include "platform/gui/popup/PopupMenu.h"
+#include "platform/gui/popup/WindowPopup.h"
+#include "platform/gui/window/WindowSystem.h"
 
 namespace gui {
 
@@ -32,6 +34,9 @@ int32_t presentPopup(const PopupRequest& request)
     }
     if (presenter)
         return presenter->present(request);
+    WindowSystem& system = activeWindowSystem();
+    if (system.canMakePopups())
+        return WindowPopup(system).present(request);
     // Nothing to show it on: as if dismissed.
     return kNoChoice;
 }
