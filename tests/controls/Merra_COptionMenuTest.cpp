@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/popup/PopupMenu.h"
@@ -509,5 +510,28 @@ TEST(COptionMenuPixels, DrawsItsTextAndHalfAlphaWhenDisabled)
         // Half alpha: white text on black reaches about half brightness at most.
         EXPECT_LT(disabled.maxRed, 150);
         EXPECT_GT(disabled.maxRed, 100);
+    }
+}
+
+TEST_F(COptionMenuChoice, ThePressedBackgroundShowsWhileTheMenuHasTheFocus)
+{
+    auto* pressed = new Merra::CBitmap();
+    pressed->setSize(60, 20);
+    pressed->ctx.setFillColor(Merra::CColor(200, 0, 200, 255));
+    pressed->ctx.drawRect(CRect(0, 0, 60, 20), Merra::kDrawFilled);
+    auto* menu = new COptionMenu(kRect, frame.get(), &listener, 3, nullptr, pressed, 0);
+    pressed->forget();  // the menu holds its own reference
+    menu->addEntriesFromString("A|B");
+    menu->setBackColor(Merra::CColor(0, 0, 200, 255));
+    frame->addView(menu);
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused);
+        frame->setFocusView(focused ? menu : nullptr);
+        auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware);
+        menu->draw(canvas->context());
+        canvas->finish();
+        const Merra::CColor inside = canvas->at(12, 12);
+        EXPECT_EQ(inside.red > 150, focused);
+        EXPECT_GT(inside.blue, 150);
     }
 }
