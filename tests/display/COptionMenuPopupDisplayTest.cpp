@@ -90,7 +90,7 @@ protected:
     {
         gui::WindowPopup::setObserver(nullptr);
         frame.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+        Merra::installPlatformFrameFactory(nullptr);
     }
 
     // The last opened level, when at least `count` levels are open.
