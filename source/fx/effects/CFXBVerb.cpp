@@ -179,9 +179,7 @@ CFXBVerb::CFXBVerb(bool withEngine)
     for (const auto& callback : callbacks)
         if (Ostra::ParameterProperty* property = propertyManager_.findPropertyById(callback.id))
             property->valueToText = callback.text;
-    loading_ = true;
-    CInsertFX::loadInitialPreset();
-    loading_ = false;
+    loadInitialPreset();
 }
 
 CFXBVerb::~CFXBVerb()
