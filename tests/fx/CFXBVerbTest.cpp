@@ -27,12 +27,10 @@ protected:
 
     EffectRef<CFXBVerb> make() { return harness.make<CFXBVerb>(kBVerbId); }
     // Fully wet and without pre-delay: the reverb alone, early.
-    EffectRef<CFXBVerb> makeWet()
+    static void makeWet(CFXBVerb* effect)
     {
-        EffectRef<CFXBVerb> effect = make();
-        set(effect.get(), CFXBVerb::kMix, 1.0f);
-        set(effect.get(), CFXBVerb::kPreDelay, 0.0f);
-        return effect;
+        set(effect, CFXBVerb::kMix, 1.0f);
+        set(effect, CFXBVerb::kPreDelay, 0.0f);
     }
     static Ostra::ParameterProperty* property(CFXBVerb* effect, int32_t id) { return effect->getProperty(id); }
     static void set(CFXBVerb* effect, int32_t id, float value) { property(effect, id)->setValue(value); }
@@ -308,7 +306,8 @@ TEST_F(CFXBVerbTest, StereoLevelScalesTheSideAndWetGainChangesNothing)
     const std::vector<float> left = testsupport::noise(4000, 21u, 0.5f);
     const std::vector<float> right = testsupport::noise(4000, 22u, 0.5f);
     auto render = [&](float stereo, float wetGain) {
-        EffectRef<CFXBVerb> effect = makeWet();
+        EffectRef<CFXBVerb> effect = make();
+        makeWet(effect.get());
         set(effect.get(), CFXBVerb::kStereoLevel, stereo);
         set(effect.get(), CFXBVerb::kWetGain, wetGain);
         effect->reset();
@@ -370,7 +369,8 @@ TEST_F(CFXBVerbTest, FilterStyleSwitchesBetweenShelvesAndTheEnginesCuts)
     // "Cut" hands the stored cuts to the engine; "Smooth" opens them and moves the shelves.
     const std::vector<float> x = testsupport::noise(6000, 31u, 0.5f);
     auto highToLow = [&](float style, float highCut) {
-        EffectRef<CFXBVerb> effect = makeWet();
+        EffectRef<CFXBVerb> effect = make();
+        makeWet(effect.get());
         set(effect.get(), CFXBVerb::kFilterMode, style);
         set(effect.get(), CFXBVerb::kHighCut, highCut);
         EXPECT_FLOAT_EQ(effect->getHighShelf().frequency, highCut);
