@@ -368,11 +368,12 @@ TEST_F(CFXBVerbTest, FilterStyleSwitchesBetweenShelvesAndTheEnginesCuts)
 {
     // "Cut" hands the stored cuts to the engine; "Smooth" opens them and moves the shelves.
     const std::vector<float> x = testsupport::noise(6000, 31u, 0.5f);
-    auto highToLow = [&](float style, float highCut) {
+    auto highToLow = [&](float style, float highCut, float lowCut = 0.0f) {
         EffectRef<CFXBVerb> effect = make();
         makeWet(effect.get());
         set(effect.get(), CFXBVerb::kFilterMode, style);
         set(effect.get(), CFXBVerb::kHighCut, highCut);
+        set(effect.get(), CFXBVerb::kLowCut, lowCut);
         EXPECT_FLOAT_EQ(effect->getHighShelf().frequency, highCut);
         settle(effect.get());
         const HarnessRender out = run(effect.get(), x, x);
@@ -392,6 +393,8 @@ TEST_F(CFXBVerbTest, FilterStyleSwitchesBetweenShelvesAndTheEnginesCuts)
     EXPECT_LT(highToLow(1.0f, 1000.0f), open * 0.5);
     EXPECT_LT(highToLow(0.0f, 1000.0f), open * 0.5);
     EXPECT_NEAR(highToLow(0.0f, 22050.0f), open, open * 0.25);
+    EXPECT_GT(highToLow(1.0f, 22050.0f, 2000.0f), open * 2.0);
+    EXPECT_GT(highToLow(0.0f, 22050.0f, 2000.0f), open * 2.0);
 }
 
 // A settings-store state whose property chunk holds one key.
