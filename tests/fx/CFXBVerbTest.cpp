@@ -180,6 +180,25 @@ TEST_F(CFXBVerbTest, SyncSwitchConvertsBetweenFreeAndSyncedPreDelay)
     EXPECT_NEAR(CFXBVerb::syncedLengthMs(17, 60.0f), 6000.0, 1e-9);
 }
 
+TEST_F(CFXBVerbTest, ModulationActsOnTheNormalisedPositionForTheEngineAndOnTheRangeForTimes)
+{
+    // The mix: depth first (0.2 pushed half way to 1 is 0.6), then the offset (0.8). The common
+    // path would apply the offset first and give 0.7.
+    set(CFXBVerb::kMix, 0.2f);
+    float* mix = reverb->getParameter(CFXBVerb::kMix);
+    mix[0] = 0.5f;
+    mix[1] = 0.2f;
+    property(reverb.get(), CFXBVerb::kMix)->notifyChange();
+    EXPECT_NEAR(reverb->getMix(), 0.8f, 1e-6f);
+
+    // The pre-delay's plain value: an offset of a quarter of the travel is 150 ms.
+    set(CFXBVerb::kPreDelay, 0.0f);
+    float* preDelay = reverb->getParameter(CFXBVerb::kPreDelay);
+    preDelay[1] = 0.25f;
+    property(reverb.get(), CFXBVerb::kPreDelay)->notifyChange();
+    EXPECT_NEAR(enginePreDelayMs(), 150.0f, 0.05f);
+}
+
 TEST_F(CFXBVerbTest, SyncSwitchDoesNotConvertWhileAStateLoads)
 {
     reverb->setTempo(120.0f);

@@ -104,6 +104,7 @@ public:
     float getFreePreDelay() const { return freePreDelay_; }
     int32_t getSyncedIndex() const { return syncedIndex_; }
     bool isPreDelaySynced() const { return preDelaySync_; }
+    float getMix() const { return mix_; }
     float getSavedMix() const { return savedMix_; }
     bool isSmoothFilter() const { return smoothFilter_; }
     const libFX::CBiquadSection& getLowShelf() const { return lowShelf_; }
