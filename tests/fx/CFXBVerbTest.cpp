@@ -232,10 +232,10 @@ size_t wetOnset(EffectHarness& harness, CFXBVerb* effect, float preDelayMs)
     const HarnessRender out = harness.run(effect, click);
     EXPECT_EQ(out.allocations, 0);
     const float level = testsupport::peak(out.left) * 0.05f;
-    for (size_t n = 0; n < frames; ++n)
+    for (size_t n = settle; n < frames; ++n)
         if (std::fabs(out.left[n]) > level)
-            return n;
-    return frames;
+            return n - settle;
+    return SIZE_MAX;
 }
 
 TEST_F(CFXBVerbTest, PreDelayMovesTheWetOnsetAtEitherHostRate)
@@ -252,7 +252,8 @@ TEST_F(CFXBVerbTest, PreDelayMovesTheWetOnsetAtEitherHostRate)
         late->setSampleRate(row.rate);
         const size_t a = wetOnset(harness, early.get(), 0.0f);
         const size_t b = wetOnset(harness, late.get(), 100.0f);
-        ASSERT_LT(b, size_t(row.rate)) << "no wet onset";
+        ASSERT_NE(a, SIZE_MAX) << "no wet onset";
+        ASSERT_NE(b, SIZE_MAX) << "no wet onset";
         // Within two frames: the threshold may fall between samples of the converted click.
         EXPECT_NEAR(double(b) - double(a), row.frames, 2.0);
     }
