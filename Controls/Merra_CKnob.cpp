@@ -110,13 +110,14 @@ void CKnob::setHandleColor(const CColor& colour)
 
 void CKnob::setHandleBitmap(CBitmap* bitmap)
 {
+    // The new reference first: the old bitmap may be the same one, held by nobody else.
+    if (bitmap) {
+        bitmap->remember();
+        inset_ = insetOf(bitmap);
+    }
     if (handleBitmap_)
         handleBitmap_->forget();
     handleBitmap_ = bitmap;
-    if (handleBitmap_) {
-        handleBitmap_->remember();
-        inset_ = insetOf(handleBitmap_);
-    }
 }
 
 void CKnob::valueToPoint(CPoint& point) const

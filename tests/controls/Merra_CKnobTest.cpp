@@ -290,6 +290,9 @@ TEST(CKnob, HandleBitmapSetsTheInsetAndCopiesHoldTheirOwnReference)
     handle->forget();  // the knob and its copy still hold it
     copy->forget();
     EXPECT_EQ(knob.getHandleBitmap()->getWidth(), 9.0);
+    // Set again while the knob holds the only reference: still alive.
+    knob.setHandleBitmap(knob.getHandleBitmap());
+    EXPECT_EQ(knob.getHandleBitmap()->getWidth(), 9.0);
 }
 
 class CKnobPixels : public testing::TestWithParam<displaytest::Backend> {};
