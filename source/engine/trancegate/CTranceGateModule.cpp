@@ -170,6 +170,8 @@ void CTranceGateModule::armRelease(int32_t mode, int32_t delay)
 
 void CTranceGateModule::startRelease(int32_t offset)
 {
+    // A mode chosen before this release is what it starts with, not a change during it.
+    rearmRequest_.store(false, std::memory_order_relaxed);
     const int32_t mode = knownReleaseMode(getReleaseMode());
     if (mode != kReleaseContinue)
         armRelease(mode, offset);
