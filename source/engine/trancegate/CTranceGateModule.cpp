@@ -355,7 +355,8 @@ void CTranceGateModule::loadState(Core::CDataStore* store, int32_t index, int32_
     }
     int32_t enabled = 1;
     getStoredInt(store, "enabled", &enabled);
-    paramValues_[kEnabled] = static_cast<float>(enabled);
+    // Limited to the parameter's range, so that the host is never shown a stored 5.
+    paramValues_[kEnabled] = std::clamp(static_cast<float>(enabled), 0.0f, 1.0f);
 
     CSettingStore settings;
     void* block = nullptr;

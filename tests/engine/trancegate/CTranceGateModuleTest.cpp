@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "CORE/CSettingStore.h"
 #include "TranceGateModuleTestSupport.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
@@ -395,6 +397,23 @@ TEST(CTranceGateModule, MissingAndMisSizedStateEntries)
     EXPECT_EQ(gate->getReleaseMode(), CTranceGateModule::kReleaseContinue);
     EXPECT_FALSE(gate->getEngine().enabled);
     EXPECT_EQ(gate->getEngine().speedIndex, 5) << "the other parameters keep their values";
+
+    // A stored switch outside 0..1 is taken within the parameter's range.
+    for (const auto& [stored, on] : {std::pair{5, true}, std::pair{-3, false}}) {
+        SCOPED_TRACE(stored);
+        CSettingStore settings;
+        makeGate(1)->writeSettingsToStore(settings);
+        void* block = nullptr;
+        int32_t length = 0;
+        settings.serialize(&block, &length);
+        Core::CDataStore saved(0);
+        saved.set_folder("TG/Module %i", 1);
+        saved.set_data("SETTING_STORE", block, uint32_t(length));
+        putStoredInt(&saved, "enabled", stored);
+        gate->loadState(&saved, -1, 0);
+        EXPECT_EQ(gate->getParameterValues()[CTranceGateModule::kEnabled], on ? 1.0f : 0.0f);
+        EXPECT_EQ(gate->getEngine().enabled, on);
+    }
 }
 
 TEST(CTranceGateModule, ModulePresetReadsGateZeroWithoutItsShuffle)
