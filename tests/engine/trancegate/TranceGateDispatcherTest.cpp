@@ -239,3 +239,37 @@ TEST(TranceGateDispatcher, AGateSwitchedOffKeepsMultiplyingByItsLastCurve)
         ASSERT_NEAR(gated.out[i], plain.out[i] * last[(i - from) % 64], kTolerance * amplitude) << i;
     }
 }
+
+TEST(TranceGateDispatcher, WithoutTheGlobalSyncAGateRestartsOnTheFirstKeyOfItsRange)
+{
+    GatedEngine gated(true);
+    gated.dispatcher().setDrumSequencerSyncMode(0x617270);  // "arp"
+    gated.gate().setKeyRange(60, 72);
+    gated.render(2);
+    struct Step {
+        int32_t key;
+        bool restarts;
+    };
+    const Step steps[] = {{40, false}, {64, true}, {66, false}, {80, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        gated.dispatcher().noteOn(s.key, 1.0f, 5, 0);
+        EXPECT_EQ(gated.gate().getSamplesSinceNoteOn() == -5, s.restarts);
+        if (s.restarts) {
+            // A voice already sounds (key 40's): the restart cross-fades from the last gains.
+            EXPECT_EQ(gated.gate().getEngine().crossfadeCounter, CTranceGateEngine::kCrossfadeLength);
+        }
+        gated.render(1);
+    }
+
+    // With the global sync only the first held key restarts, wherever it lies.
+    GatedEngine global(true);
+    global.gate().setKeyRange(60, 72);
+    global.render(2);
+    global.dispatcher().noteOn(40, 1.0f, 7, 0);
+    EXPECT_EQ(global.gate().getSamplesSinceNoteOn(), -7);
+    EXPECT_EQ(global.gate().getEngine().crossfadeCounter, -1) << "no voice sounded before it";
+    global.render(1);
+    global.dispatcher().noteOn(64, 1.0f, 7, 0);
+    EXPECT_NE(global.gate().getSamplesSinceNoteOn(), -7);
+}
