@@ -390,8 +390,9 @@ void CPatternArpeggiator::setEnabled(bool on)
         return;
     if (on)
         resetPlayback();
-    if (core_)
-        for (int32_t g = 0; g < 9; ++g)
+    // Not while the core is still building its dispatcher.
+    if (core_ && core_->getDispatcher())
+        for (int32_t g = 0; g < 8; ++g)
             core_->switchArpeggiator(g, index_, on);
     if (!on) {
         if (currentEvent_)
