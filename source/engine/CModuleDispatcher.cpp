@@ -12,6 +12,7 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
@@ -213,8 +214,11 @@ void CModuleDispatcher::buildModules()
         amps_[k]->setLevelAccumulator(mixer_->getMeterSlot(8 + k));
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
     }
-    for (int32_t k = 0; k < kNumArpeggiators; ++k)
-        arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
+    for (int32_t k = 0; k < kNumArpeggiators; ++k) {
+        arpeggiatorModules_[k] = std::make_unique<CPatternArpeggiator>(
+            core_, this, k, core_ ? core_->getProcessingLock() : nullptr, presets ? presets->arpParams[k] : nullptr);
+        arpeggiatorModules_[k]->setSpeedIndex(4);
+    }
     for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =
             std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
@@ -422,11 +426,12 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     for (auto& gate : tranceGates_)
         if (gate->isActive())
             gate->process(n);
-    // Arpeggiators and the drum sequencer are inert: none is active or running.
+    // The drum sequencer is inert: it is never running.
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
     }
+    processArpeggiators(n);
     modHandler_->processBlock(n);
     if (subBlockCounter_)
         subBlockCopy_ = *subBlockCounter_;
@@ -534,10 +539,9 @@ void CModuleDispatcher::setSampleRate(float rate)
         oscillator->setSampleRate(rate);
     for (auto& amp : amps_)
         amp->setSampleRate(rate);
-    // The arpeggiators keep the rate and re-time their steps (not built yet); the pitch modules
-    // have no rate of their own.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetSampleRate", a, milli(rate));
+    // The arpeggiators re-time their steps; the pitch modules have no rate of their own.
+    for (auto& arp : arpeggiatorModules_)
+        arp->setSampleRate(rate);
     libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
     player.setSampleRate(rate);
     player.setVoicesPerSlot(static_cast<int32_t>(4.0 * double(rate) * 0.001 + 1.0));
@@ -550,9 +554,8 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     if (!(bpm > 0.0f) || !std::isfinite(bpm))
         return;
-    // The arpeggiators are not built yet: the call log keeps what they get.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetTempo", a, milli(bpm));
+    for (auto& arp : arpeggiatorModules_)
+        arp->setTempo(bpm);
     for (auto& gate : tranceGates_)
         gate->setTempo(bpm);
     for (auto& oscillator : oscillators_)

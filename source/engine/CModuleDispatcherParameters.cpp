@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -35,8 +36,10 @@ bool inRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 
 void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
 {
-    if (inRange(arp, kNumArpeggiators) && inRange(row, kNumArpParams))
-        calls_.record("setArpParam", arp, row);
+    if (!inRange(arp, kNumArpeggiators) || !inRange(row, kNumArpParams))
+        return;
+    calls_.record("setArpParam", arp, row);
+    arpeggiatorModules_[arp]->applyModulatedParameter(row);
 }
 
 void CModuleDispatcher::setDrumSequencerParam(int32_t row)
@@ -178,7 +181,9 @@ void CModuleDispatcher::setShuffle(float value)
     shuffle_ = value;
     for (auto& gate : tranceGates_)
         gate->setShuffle(value);
-    // The arpeggiators and the drum sequencer that take it are not built yet.
+    for (auto& arp : arpeggiatorModules_)
+        arp->setShuffle(value);
+    // The drum sequencer that takes it is not built yet.
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 
