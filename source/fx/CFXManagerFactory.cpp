@@ -13,6 +13,7 @@
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
+#include "source/fx/effects/CFXImpulse.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
@@ -87,6 +88,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXReverb();
     case 8:
         return new CFXYV_Room();
+    case 9:
+        return new CFXImpulse();
     case 10:
         return new CFXGatedReverb();
     case 11:
