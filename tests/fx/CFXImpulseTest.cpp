@@ -12,12 +12,12 @@
 
 #include "CORE/CSettingStore.h"
 #include "EffectHarness.h"
-#include "ImpulseTestSupport.h"
 #include "InsertFXTestSupport.h"
 #include "source/editor/fx/CFXImpulseEditor.h"
 #include "source/fx/CImpulseLoader.h"
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/effects/CFXImpulse.h"
+#include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ImpulseTestSupport.h"
 #include "source/fx/CPartitionedConvolver.h"
+#include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
@@ -240,6 +241,7 @@ float* CFXImpulse::getParameter(int32_t index)
 
 int32_t CFXImpulse::getChunk(void** data, int32_t* size)
 {
+    std::lock_guard<std::mutex> guard(setupLock_);
     settings_.clear();
     const uint8_t* block = nullptr;
     int32_t blockSize = 0;
@@ -260,6 +262,15 @@ int32_t CFXImpulse::getChunk(void** data, int32_t* size)
 }
 
 void CFXImpulse::setChunk(const void* data, int32_t size)
+{
+    {
+        std::lock_guard<std::mutex> guard(setupLock_);
+        restore(data, size);
+    }
+    refreshEditor();
+}
+
+void CFXImpulse::restore(const void* data, int32_t size)
 {
     const int32_t length = data ? std::max(size, int32_t(0)) : 0;
     // States from before the two boosts existed leave them flat.
@@ -296,7 +307,6 @@ void CFXImpulse::setChunk(const void* data, int32_t size)
             propertyManager_.setChunk(record, recordLength, getIDConverter());
     }
     propertyManager_.unmuteAndNotify();
-    refreshEditor();
 }
 
 void CFXImpulse::setLock(Core::Threads::Lock* lock) { engine_->setLock(lock); }
@@ -320,8 +330,12 @@ void CFXImpulse::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXImpulse::loadImpulse(const char* path)
 {
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> guard(setupLock_);
+        loaded = engine_->loadImpulseFile(path);
+    }
     // A file the engine refuses leaves its impulse as it was, but the user still hears why.
-    const bool loaded = engine_->loadImpulseFile(path);
     refreshEditor(!loaded);
 }
 
@@ -335,7 +349,10 @@ void CFXImpulse::onParameterEditEnd(int32_t id)
 {
     if (!shapesImpulse(id))
         return;
-    engine_->prepareConvolution();
+    {
+        std::lock_guard<std::mutex> guard(setupLock_);
+        engine_->prepareConvolution();
+    }
     refreshEditor();
 }
 
@@ -344,9 +361,18 @@ void CFXImpulse::refreshEditor(bool refused)
     if (!editor_)
         return;
     int32_t length = 0;
-    float* const* buffer = engine_->getBuffer(&length);
+    float* const* buffer = nullptr;
+    std::string name;
+    bool failed = refused;
+    {
+        std::lock_guard<std::mutex> guard(setupLock_);
+        buffer = engine_->getBuffer(&length);
+        name = engine_->getFileTitle();
+        failed = failed || engine_->hasFailed();
+    }
+    // Outside the lock: the error box may run a nested loop that loads again.
     editor_->updateScope(buffer, length, 0);
-    editor_->setImpulseName(engine_->getFileTitle().c_str());
-    if (refused || engine_->hasFailed())
+    editor_->setImpulseName(name.c_str());
+    if (failed)
         editor_->showLoadError();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "CORE/CSettingStore.h"
 #include "framework/CNChannelBuffer.h"
@@ -64,6 +65,8 @@ public:
     Ostra::ParameterProperty* getProperty(int32_t id) override { return propertyManager_.findPropertyById(id); }
     const char* getName() override { return "Impulse"; }
     float* getParameter(int32_t index) override;
+    // Not real-time, and not with the processing lock held: the engine takes it inside. The
+    // host restores with its renders paused instead.
     int32_t getChunk(void** data, int32_t* size) override;
     void setChunk(const void* data, int32_t size) override;
     void setLock(Core::Threads::Lock* lock) override;
@@ -94,10 +97,14 @@ private:
     // After a load, a rebuild or a restored state, when an editor exists.
     // A refused file shows the error box too.
     void refreshEditor(bool refused = false);
+    void restore(const void* data, int32_t size);
 
     Merra::CFXImpulseEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     CImpulseLoader* engine_ = nullptr;
+    // Loads, rebuilds, restores and saves may come from the editor's and the host's threads at
+    // once; the engine's impulse set-up takes one at a time. The audio thread never takes it.
+    std::mutex setupLock_;
     CSettingStore settings_;
     Ostra::CNChannelBuffer input_;
     Ostra::CNChannelBuffer output_;
