@@ -48,6 +48,7 @@ TEST(CFXImpulseThread, LoadsRebuildsAndRestoresBesideTheRender)
         ASSERT_NE(editor, nullptr);
         const std::string files[2] = {writeImpulse(folder, "short.wav", 2000, 10),
                                       writeImpulse(folder, "long.wav", 20000, 500)};
+        effect->getProperty(CFXImpulse::kImpulsePitch)->setValue(-6.0f);
         effect->loadImpulse(files[1].c_str());
         void* data = nullptr;
         int32_t size = 0;
@@ -88,13 +89,11 @@ TEST(CFXImpulseThread, LoadsRebuildsAndRestoresBesideTheRender)
                 loading = false;
             }
         });
+        // The properties themselves are not for two threads at once: only the impulse work
+        // runs beside the restores.
         for (int round = 0; round < 4; ++round) {
             effect->loadImpulse(files[round % 2].c_str());
-            {
-                Core::Threads::ScopedLock guard(&lock);
-                effect->getProperty(CFXImpulse::kImpulsePitch)->setValue(float(round * 3 - 6));
-            }
-            effect->onParameterEditEnd(CFXImpulse::kImpulsePitch);
+            effect->onParameterEditEnd(round % 2 == 0 ? CFXImpulse::kImpulsePitch : CFXImpulse::kEnvAttackLevel);
         }
         restoring.join();
         done = true;
