@@ -139,6 +139,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     buildModules();
     registerStaticModSources();
+    registerMMXMidiSources(core_, modHandler_.get(), midiSources_.get());
 
     setSampleRate(kEngineRate);
     setTempo(120.0f);
@@ -881,7 +882,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     if (!dispatcher || position < 0 || position >= kNumVoices)
         return;
     dispatcher->heldBySustain[position] = 0;
-    dispatcher->midiSources_->setVoiceNote(position, 255);
+    dispatcher->midiSources_->setVoiceNote(position, -1);
     dispatcher->calls_.record("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)

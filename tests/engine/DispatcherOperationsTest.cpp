@@ -248,7 +248,11 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         },
         &applied);
     calls().clear();
-    dispatcher().getMidiSources()->getCallLog().clear();
+    Ostra::MidiRecord controller;
+    controller.kind = Ostra::MidiRecord::kController;
+    controller.valueA.valueFloat = 1.0f;
+    controller.valueB.controllerNumber = 7;
+    dispatcher().getMidiSources()->processMidiEvent(controller);
     dispatcher().applyPresetState();
     dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 
@@ -285,7 +289,7 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         EXPECT_EQ(calls().count(r.setter), r.calls) << r.setter;
     EXPECT_GT(calls().lastPosition("rebuildRoutingTable"), calls().lastPosition("setShaperParam"))
         << "the routing is rebuilt after the rows";
-    EXPECT_EQ(dispatcher().getMidiSources()->getCallLog().count("reset"), 1);
+    EXPECT_EQ(dispatcher().getMidiSources()->getControllerValue(7), 0.0f) << "the MIDI sources were reset";
     for (int32_t a = 0; a < 8; ++a)
         EXPECT_EQ(dispatcher().getArpBeatPosition(a), 0.0);
 }
@@ -300,7 +304,8 @@ TEST_F(DispatcherOperations, AFinishedVoiceHasNoNoteForTheMidiSources)
     dispatcher().noteOff(62, 0, 0);
     voices.render(8);
     ASSERT_EQ(voices.activeVoices(), 0);
-    EXPECT_EQ(sources.getVoiceNote(position), 255);
+    EXPECT_EQ(sources.getNote(position), 255);
+    EXPECT_EQ(sources.getInverseKeyTrack(position), -1.0f);
 }
 
 TEST_F(DispatcherOperations, ReplayStartsTheHeldKeysInsideTheZonesAndIsHeard)
