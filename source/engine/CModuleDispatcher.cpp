@@ -18,6 +18,7 @@
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperCurveTable.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -234,8 +235,11 @@ void CModuleDispatcher::buildModules()
             std::make_unique<CModEnvelope>(k, subBlockCounter_, presets ? presets->modEnvParams[k] : nullptr, this);
         modEnvelopes_[k]->setHeldNotes(this);
     }
-    for (int32_t k = 0; k < 8; ++k)
-        tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
+    for (int32_t k = 0; k < 8; ++k) {
+        tranceGates_[k] =
+            std::make_unique<CTranceGateModule>(k, presets ? presets->tranceGateParams[k] : nullptr, core_);
+        tranceGates_[k]->setTempo(tempo_);
+    }
 
     auto enrol = [this](auto* modules, int32_t count) {
         for (int32_t k = 0; k < count; ++k) {
@@ -415,7 +419,10 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     if (n <= 0 || n > kMaxBlockFrames)
         return;
     totalFrames_ += n;
-    // Trance gates, arpeggiators and the drum sequencer are inert: none is active or running.
+    for (auto& gate : tranceGates_)
+        if (gate->isActive())
+            gate->process(n);
+    // Arpeggiators and the drum sequencer are inert: none is active or running.
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
@@ -543,11 +550,11 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     if (!(bpm > 0.0f) || !std::isfinite(bpm))
         return;
-    // The arpeggiators and trance gates are not built yet: the call log keeps what they get.
+    // The arpeggiators are not built yet: the call log keeps what they get.
     for (int32_t a = 0; a < kNumArpeggiators; ++a)
         calls_.record("arpSetTempo", a, milli(bpm));
-    for (int32_t g = 0; g < 8; ++g)
-        calls_.record("tranceGateSetTempo", g, milli(bpm));
+    for (auto& gate : tranceGates_)
+        gate->setTempo(bpm);
     for (auto& oscillator : oscillators_)
         oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
@@ -639,6 +646,10 @@ CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 &&
 CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
+CTranceGateModule* CModuleDispatcher::getTranceGateModule(int32_t i)
+{
+    return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr;
+}
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
 CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }

@@ -28,6 +28,7 @@ class CPitchModule;
 class CFXManager;
 class CFilterModule;
 class CShaperModule;
+class CTranceGateModule;
 class CMasterFilter;
 class CMasterMixer;
 class CModEnvelope;
@@ -305,6 +306,7 @@ public:
     CPitchModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
+    CTranceGateModule* getTranceGateModule(int32_t i);
     CBasicModule* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
@@ -402,6 +404,7 @@ private:
     void removeHeldKey(int32_t key);
     void sortHeldKeys();
     void releaseGlobalNotes(int32_t frameOffset);
+    void restartTranceGates(int32_t frameOffset);
     void releaseVoice(voice_t* voice, int32_t frameOffset);
     bool returnMonoVoiceLegato(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset, int32_t callerValue);
     bool returnToHeldKey(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
@@ -464,7 +467,7 @@ private:
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CModEnvelope> modEnvelopes_[8];
-    std::unique_ptr<CBasicModule> tranceGates_[8];
+    std::unique_ptr<CTranceGateModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};
     std::vector<mod_target_t*> createdTargets_;  // owned by the matrix once registered

@@ -15,6 +15,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/modmatrix/CModEnvelope.h"
@@ -158,8 +159,10 @@ void CModuleDispatcher::setMixerParameter(int32_t row)
 
 void CModuleDispatcher::setTranceGateParam(int32_t gate, int32_t row)
 {
-    if (inRange(gate, 8) && inRange(row, kNumTranceGateParams))
-        calls_.record("setTranceGateParam", gate, row);
+    if (!inRange(gate, 8) || !inRange(row, kNumTranceGateParams))
+        return;
+    calls_.record("setTranceGateParam", gate, row);
+    tranceGates_[gate]->applyModulatedParameter(row);
 }
 
 void CModuleDispatcher::setMasterFilterParam(int32_t row)
@@ -173,7 +176,9 @@ void CModuleDispatcher::setMasterFilterParam(int32_t row)
 void CModuleDispatcher::setShuffle(float value)
 {
     shuffle_ = value;
-    // The gates, arpeggiators and the drum sequencer that take it are not built yet.
+    for (auto& gate : tranceGates_)
+        gate->setShuffle(value);
+    // The arpeggiators and the drum sequencer that take it are not built yet.
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 

@@ -11,6 +11,7 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"

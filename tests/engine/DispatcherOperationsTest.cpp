@@ -14,6 +14,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
@@ -68,7 +69,7 @@ struct TempoSeen {
     float fx;
     float pitch;
     int32_t arpCalls;
-    int32_t gateCalls;
+    float gate;
     int32_t lfoCalls;
     int32_t sequencerCalls;
     float modEnvelope;
@@ -83,7 +84,7 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getFXManager()->getTempo(),
             d.getPitchModule(7)->getTempo(),
             log.count("arpSetTempo"),
-            log.count("tranceGateSetTempo"),
+            d.getTranceGateModule(7)->getEngine().tempo,
             log.count("lfoSetTempo"),
             log.count("drumSequencerSetTempo"),
             d.getModEnvelope(7)->getEnvelopeTempo()};
@@ -102,7 +103,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
     EXPECT_EQ(set.fx, 140.0f);
     EXPECT_EQ(set.pitch, 140.0f);
     EXPECT_EQ(set.arpCalls, 8);
-    EXPECT_EQ(set.gateCalls, 8);
+    EXPECT_EQ(set.gate, 140.0f);
     EXPECT_EQ(set.lfoCalls, 4);
     EXPECT_EQ(set.sequencerCalls, 1);
     EXPECT_EQ(set.modEnvelope, 140.0f);
@@ -123,8 +124,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.fx, 120.0f);
         EXPECT_EQ(after.pitch, 120.0f);
         EXPECT_EQ(after.modEnvelope, 120.0f);
-        EXPECT_EQ(after.arpCalls + after.gateCalls + after.lfoCalls + after.sequencerCalls,
-                  before.arpCalls + before.gateCalls + before.lfoCalls + before.sequencerCalls)
+        EXPECT_EQ(after.gate, 120.0f);
+        EXPECT_EQ(after.arpCalls + after.lfoCalls + after.sequencerCalls,
+                  before.arpCalls + before.lfoCalls + before.sequencerCalls)
             << "no stand-in was given it";
     }
 }

@@ -44,6 +44,10 @@ public:
     void shaperNoteOn(int32_t shaper, voice_t* voice) override;
     void shaperRenderVoice(int32_t shaper, voice_t* voice, float** buffer, int32_t frames) override;
 
+    void tranceGateApply(int32_t gate, float** buffer, int32_t frames) override;
+    int32_t tranceGateKeyLow(int32_t gate) override;
+    int32_t tranceGateKeyHigh(int32_t gate) override;
+
     int32_t pitchPortaMode(int32_t module) override;
     int32_t pitchSplitKey(int32_t module) override;
     float pitchKeyToFrequency(int32_t module, float key) override;
