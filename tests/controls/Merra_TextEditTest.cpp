@@ -14,6 +14,8 @@
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "platform/gui/textfield/FakeTextField.h"
+#include "support/ViewTreeFixtures.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/TextEditFixtures.h"
@@ -252,6 +254,159 @@ TEST_F(TextEditFrame, AMiddleClickResetsAndHorizontalMovesChangeNothing)
     // Without the drag a press that opens no edit is not taken.
     edit->setDragEnabled(false);
     EXPECT_EQ(edit->onMouseDown(start, Merra::kLButton), Merra::kMouseEventNotHandled);
+}
+
+// Editing over scripted fields ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kVkReturn = 0x0D, kVkEscape = 0x1B;
+
+class TextEditEditing : public TextEditFrame {
+protected:
+    void SetUp() override
+    {
+        auto owned = std::make_unique<gui::FakeTextFields>();
+        fields = owned.get();
+        gui::installTextFieldMaker(std::move(owned));
+        TextEditFrame::SetUp();
+    }
+    void TearDown() override
+    {
+        TextEditFrame::TearDown();
+        gui::installTextFieldMaker(nullptr);
+    }
+    void press(Merra_TextEdit* edit, Merra::CButtonState buttons)
+    {
+        Merra::CPoint centre;
+        edit->getViewSize().getCenter(centre);
+        frame->onMouseDown(centre, buttons);
+    }
+
+    gui::FakeTextFields* fields = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextEditEditing, WhichPressesStartAnEdit)
+{
+    struct Row {
+        const char* name;
+        uint8_t options;
+        uint32_t style;
+        Merra::CButtonState buttons;
+        bool edits;
+    };
+    const Merra::CButtonState left = Merra::kLButton, twice = Merra::kLButton | Merra::kDoubleClick;
+    const Row rows[] = {
+        {"single click without option 0x1", 0, 0, left, false},
+        {"double click without option 0x1", 0, 0, twice, true},
+        {"single click with option 0x1", Merra_TextEdit::kEditOnSingleClick, 0, left, true},
+        {"single click, 0x1, style 0x2000", Merra_TextEdit::kEditOnSingleClick, 0x2000, left, false},
+        {"double click, 0x1, style 0x2000", Merra_TextEdit::kEditOnSingleClick, 0x2000, twice, true},
+        {"double click, style 0x2000", 0, 0x2000, twice, true},
+        {"right double click", Merra_TextEdit::kEditOnSingleClick, 0, Merra::kRButton | Merra::kDoubleClick, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Merra_TextEdit* edit = addEdit(CRect(10, 10, 110, 30));
+        edit->editOptions = row.options;
+        edit->setStyle(row.style);
+        press(edit, row.buttons);
+        EXPECT_EQ(edit->isEditing(), row.edits);
+        EXPECT_EQ(fields->liveCount(), row.edits ? 1u : 0u);
+        if (row.edits) {
+            EXPECT_EQ(frame->getFocusView(), edit);
+            EXPECT_EQ(edit->getEndReason(), Merra::ITextEditCallback::kLostFocus);  // preset
+            fields->press(kVkEscape);
+        }
+        frame->removeView(edit);
+    }
+}
+
+TEST_F(TextEditEditing, ClearedForTheEditEscapeCancelsWithinTheHostsBracketAndWritesNothing)
+{
+    Merra_TextEdit* edit = addEdit(CRect(10, 10, 110, 30), &time);
+    edit->editOptions = Merra_TextEdit::kEditOnSingleClick | Merra_TextEdit::kClearOnEdit;
+    int cancels = 0, commits = 0;
+    edit->cancelCallback = [&](Merra_TextEdit* from) {
+        EXPECT_EQ(from, edit);
+        ++cancels;
+    };
+    edit->setCommitCallback([&](const char*, Merra_TextEdit*) { ++commits; });
+    host.calls.clear();
+    press(edit, Merra::kLButton);
+    ASSERT_TRUE(edit->isEditing());
+    EXPECT_EQ(fields->shown().back().text, u"");
+    EXPECT_STREQ(edit->getText(), "");
+    EXPECT_TRUE(host.calls.empty());  // the bracket spans only the end of the edit
+    fields->type("900");
+    fields->press(kVkEscape);
+    EXPECT_STREQ(edit->getText(), "");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(time.writes, 0);
+    EXPECT_EQ(time.parses, 0);
+    EXPECT_EQ(host.calls, (std::vector<Call>{{"beginEdit", 5, 0.0f}, {"endEdit", 5, 0.0f}}));
+}
+
+TEST_F(TextEditEditing, AClickElsewhereCommitsWithOption0x2AndCancelsWithout)
+{
+    for (const bool commitOnLoss : {true, false}) {
+        SCOPED_TRACE(commitOnLoss);
+        Merra_TextEdit* edit = addEdit(CRect(10, 10, 110, 30));
+        edit->setText("old");
+        edit->editOptions = Merra_TextEdit::kEditOnSingleClick | (commitOnLoss ? Merra_TextEdit::kCommitOnFocusLoss : 0);
+        std::string committed;
+        int cancels = 0;
+        edit->setCommitCallback([&](const char* text, Merra_TextEdit*) { committed = text; });
+        edit->cancelCallback = [&](Merra_TextEdit*) { ++cancels; };
+        press(edit, Merra::kLButton);
+        fields->type("new");  // replaces the selected text
+        CPoint elsewhere(250, 150);
+        frame->onMouseDown(elsewhere, Merra::kLButton);
+        EXPECT_FALSE(edit->isEditing());
+        EXPECT_EQ(fields->liveCount(), 0u);
+        EXPECT_STREQ(edit->getText(), commitOnLoss ? "new" : "old");
+        EXPECT_EQ(committed, commitOnLoss ? "new" : "");
+        EXPECT_EQ(cancels, commitOnLoss ? 0 : 1);
+        frame->removeView(edit);
+    }
+}
+
+TEST_F(TextEditEditing, ReturnCommitsThroughTheParameterAndShowsItsDisplayText)
+{
+    viewtree::Log log;
+    viewtree::RecordingListener listener(&log);
+    Merra_TextEdit* edit = addEdit(CRect(10, 10, 110, 30), &time);
+    edit->setListener(&listener);
+    edit->editOptions = Merra_TextEdit::kEditOnSingleClick;
+    edit->setCommitCallback([&](const char* text, Merra_TextEdit*) { log.push_back(std::string("commit ") + text); });
+    press(edit, Merra::kLButton);
+    EXPECT_EQ(fields->shown().back().text, u"250.0 ms");
+    host.calls.clear();
+    log.clear();
+    fields->type("640");
+    fields->press(kVkReturn);
+    EXPECT_EQ(time.lastParsed, "640");
+    EXPECT_NEAR(time.value, 0.64, 1e-9);
+    EXPECT_STREQ(edit->getText(), "640.0 ms");
+    EXPECT_EQ(host.calls,
+              (std::vector<Call>{{"beginEdit", 5, 0.0f}, {"automate", 5, 0.64f}, {"endEdit", 5, 0.0f}}));
+    EXPECT_EQ(log, (viewtree::Log{"beginEdit", "valueChanged", "endEdit", "commit 640", "endEdit", "endEdit"}));
+}
+
+TEST_F(TextEditEditing, UnboundTheHookMakesTheValue)
+{
+    Merra_TextEdit* edit = addEdit(CRect(10, 10, 110, 30));
+    edit->setStringToValue([](const char* text) { return float(std::atof(text) / 100.0); });
+    edit->setValueToStringFunction([](float v, char* out) { std::snprintf(out, 32, "%.0f%%", v * 100.0f); });
+    edit->editOptions = Merra_TextEdit::kEditOnSingleClick;
+    press(edit, Merra::kLButton);
+    fields->type("42");
+    fields->press(kVkReturn);
+    EXPECT_NEAR(edit->getValue(), 0.42f, 1e-6f);
+    EXPECT_STREQ(edit->getText(), "42%");
 }
 
 // Drawing ------------------------------------------------------------------------------------
