@@ -304,6 +304,21 @@ TEST_F(NativeTextEdit, AFieldRemovedInsideItsCommitIsNotTouchedAfterwards)
     EXPECT_EQ(frame->getNbViews(), 0);
     EXPECT_EQ(fields->liveCount(), 0u);
 
+    // An edit that is no longer the frame's focus view still ends when its field does: the
+    // native edit relies on being deleted inside endEditing.
+    Merra_TextEdit* unfocused = addEdit(CRect(10, 10, 110, 30));
+    int ended = 0;
+    unfocused->cancelCallback = [&](Merra_TextEdit*) { ++ended; };
+    click(unfocused);
+    frame->onViewRemoved(unfocused);  // forgets the focus without a looseFocus
+    ASSERT_EQ(frame->getFocusView(), nullptr);
+    ASSERT_TRUE(unfocused->isEditing());
+    fields->loseFocus();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(unfocused->isEditing());
+    EXPECT_EQ(fields->liveCount(), 0u);
+    frame->removeView(unfocused);
+
     // A field deleted while editing ends its edit on the way out.
     Merra_TextEdit* second = addEdit(CRect(10, 10, 110, 30));
     int cancels = 0;

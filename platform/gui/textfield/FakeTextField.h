@@ -53,7 +53,7 @@ private:
     FakeTextFields* owner_;
     TextFieldRequest request_;
     std::u16string text_;
-    size_t limit_ = 30000;  // the native default
+    size_t limit_ = 32767;  // until the owner sets one
     int selStart_ = 0, selEnd_ = 0;  // the caret is at selEnd_
     bool focused_ = false;
     std::vector<uint32_t> keyUps_;
