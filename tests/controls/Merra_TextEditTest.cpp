@@ -256,6 +256,24 @@ TEST_F(TextEditFrame, AMiddleClickResetsAndHorizontalMovesChangeNothing)
     EXPECT_EQ(edit->onMouseDown(start, Merra::kLButton), Merra::kMouseEventNotHandled);
 }
 
+TEST_F(TextEditFrame, ThePlainFieldTakesALeftPressUnlessFocusedOrWaitingForADoubleClick)
+{
+    auto* plain = new Merra::CTextEdit(CRect(0, 0, 80, 20), nullptr, 2, "p");
+    plain->setParameter(&time);
+    frame->addView(plain);
+    CPoint where(5, 5);
+    EXPECT_EQ(plain->onMouseDown(where, Merra::kRButton), Merra::kMouseEventNotHandled);
+    plain->setStyle(Merra::CTextEdit::kDoubleClickEditStyle);
+    EXPECT_EQ(plain->onMouseDown(where, Merra::kLButton), Merra::kMouseEventNotHandled);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(plain->onMouseDown(where, Merra::kLButton | Merra::kDoubleClick),
+              Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(host.calls, (std::vector<Call>{{"beginEdit", 5, 0.0f}}));
+    // The bound gesture made it the focus view: the next press is not taken.
+    EXPECT_EQ(frame->getFocusView(), plain);
+    EXPECT_EQ(plain->onMouseDown(where, Merra::kLButton | Merra::kDoubleClick), Merra::kMouseEventNotHandled);
+}
+
 // Editing over scripted fields ------------------------------------------------------------------
 
 namespace {
@@ -523,6 +541,55 @@ TEST_P(TextEditPixels, AnOpaqueFieldFillsItsBackColourOnHalfPixels)
     EXPECT_EQ(c->at(30, 15).blue, 255);
     EXPECT_EQ(c->at(5, 15).blue, 0);
     EXPECT_EQ(c->at(55, 15).blue, 0);
+}
+
+TEST_P(TextEditPixels, ThePlainFieldDrawsTheFirstHookThatApplies)
+{
+    static int userData = 0;
+    struct Row {
+        const char* name;
+        void (*set)(Merra::CTextEdit&);
+        const char* shown;
+        const char* stored;  // the text afterwards
+    };
+    const Row rows[] = {
+        {"text to display, with the user data",
+         [](Merra::CTextEdit& e) {
+             e.setTextToDisplay([](const char* text, char* out, void* data) {
+                 std::snprintf(out, 64, "%s%s", text, data == &userData ? "!" : "?");
+             },
+                                &userData);
+         },
+         "abc!", "abc"},
+        {"the filter", [](Merra::CTextEdit& e) { e.setTextFilter(&upperCase); }, "ABC", "abc"},
+        {"the extended formatter, copied into the text",
+         [](Merra::CTextEdit& e) {
+             e.setValueToStringFunctionEx([](float v, char* out, void*) { std::snprintf(out, 64, "x%.1f", v); }, nullptr);
+         },
+         "x0.5", "x0.5"},
+        {"the plain formatter, copied into the text",
+         [](Merra::CTextEdit& e) {
+             e.setValueToStringFunction([](float v, char* out) { std::snprintf(out, 64, "p%.1f", v); });
+         },
+         "p0.5", "p0.5"},
+        {"the text itself", [](Merra::CTextEdit&) {}, "abc", "abc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto drawn = canvas(), expected = canvas();
+        Merra::CTextEdit edit(CRect(0, 0, 80, 40), nullptr, 0, "abc");
+        edit.setValue(0.5f);
+        row.set(edit);
+        edit.draw(drawn->context());
+        drawn->finish();
+        Merra::CTextEdit plain(CRect(0, 0, 80, 40), nullptr, 0, row.shown);
+        plain.draw(expected->context());
+        expected->finish();
+        EXPECT_GT(brightest(*drawn), 128);
+        EXPECT_EQ(differences(*drawn, *expected), 0);
+        EXPECT_STREQ(edit.getText(), row.stored);
+        EXPECT_FALSE(edit.isDirty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TextEditPixels, testing::Values(Backend::kSoftware, Backend::kOpenGL),
