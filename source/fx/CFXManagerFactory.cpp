@@ -11,6 +11,7 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
+#include "source/fx/effects/CFXFilter.h"
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
@@ -111,6 +112,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXWaveshaper();
     case 22:
         return new CFXTapeStop();
+    case 23:
+        return new CFXFilter();
     case 26:
         return createVintageChorus();
     case 27:
