@@ -16,6 +16,7 @@
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMBLimiter.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
@@ -117,6 +118,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXFilter();
     case 24:
         return new CFXTranceGate(owner);
+    case 25:
+        return new CFXMBLimiter();
     case 26:
         return createVintageChorus();
     case 27:
