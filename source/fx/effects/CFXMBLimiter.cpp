@@ -75,8 +75,8 @@ CFXMBLimiter::CFXMBLimiter()
     splitter_.setStageFlag(false, kBandStage, 1);
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
-    lowerProperty_ = properties[kLowerSplit];
-    upperProperty_ = properties[kUpperSplit];
+    ranges_.lower = properties[kLowerSplit];
+    ranges_.upper = properties[kUpperSplit];
     CFXMBLimiter::loadInitialPreset();
     ready_ = true;
 }
@@ -105,20 +105,14 @@ void CFXMBLimiter::createEditor()
     editor_->remember();
 }
 
-void CFXMBLimiter::tune(float frequency, int stageKind)
-{
-    if (frequency > 0.0f && std::isfinite(frequency))
-        splitter_.setFrequency(double(frequency), stageKind, 0);
-}
-
 void CFXMBLimiter::reset()
 {
     resetTail();
     splitter_.reset();
     lowerCurrent_ = lowerTarget_;
-    tune(lowerCurrent_, kBandStage);
+    MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     upperCurrent_ = upperTarget_;
-    tune(upperCurrent_, kFirstStage);
+    MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     for (Band& band : bands_) {
         band.gain = 1.0f;
         band.core.reset();
@@ -137,44 +131,22 @@ const float* CFXMBLimiter::getBand(int32_t band) const
     return band >= 0 && band < kNumBands ? &bands_[band].core.gainReduction : nullptr;
 }
 
-void CFXMBLimiter::widenRanges()
-{
-    if (!lowerProperty_ || !upperProperty_)
-        return;
-    for (Ostra::ParameterProperty* property : {lowerProperty_, upperProperty_}) {
-        property->setMin(kLowestSplit);
-        property->setMax(kHighestSplit);
-    }
-}
-
-void CFXMBLimiter::constrainRanges()
-{
-    if (!lowerProperty_ || !upperProperty_)
-        return;
-    upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
-    lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
-}
-
 void CFXMBLimiter::loadInitialPreset()
 {
-    widenRanges();
-    rangeLock_ = true;
+    ranges_.widen();
     loadingState_ = true;
     CInsertFX::loadInitialPreset();
     loadingState_ = false;
-    rangeLock_ = false;
-    constrainRanges();
+    ranges_.constrain();
 }
 
 void CFXMBLimiter::setChunk(const void* data, int32_t size)
 {
-    widenRanges();
-    rangeLock_ = true;
+    ranges_.widen();
     loadingState_ = true;
     CInsertFX::setChunk(data, size);
     loadingState_ = false;
-    rangeLock_ = false;
-    constrainRanges();
+    ranges_.constrain();
     reset();
 }
 
@@ -188,17 +160,14 @@ void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
         return;
     }
     const float value = modulatedValue(property, modulation_[id]);
-    const bool linked = !rangeLock_ && lowerProperty_ && upperProperty_;
     switch (id) {
     case kLowerSplit:
         lowerTarget_ = value;
-        if (linked)
-            upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
+        ranges_.lowerChanged();
         break;
     case kUpperSplit:
         upperTarget_ = value;
-        if (linked)
-            lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
+        ranges_.upperChanged();
         break;
     case kMix:
         for (Band& band : bands_)
@@ -223,50 +192,20 @@ void CFXMBLimiter::muteOrSolo(int32_t id, bool on)
     const int32_t k = isMute ? id - kMute1 : id - kSolo1;
     if (busy_ || loadingState_) {
         if (isMute) {
-            bands_[k].mute = on;
+            mute_[k] = on;
             bands_[k].muteGain = on ? 0.0f : 1.0f;
         } else {
-            bands_[k].solo = on;
+            solo_[k] = on;
         }
         return;
     }
     if (handlerBusy_ || !ready_)
         return;
     handlerBusy_ = true;
-    int32_t soloed = 0;
-    for (const Band& band : bands_)
-        soloed += band.solo ? 1 : 0;
-    Band& changed = bands_[k];
-    if (isMute) {
-        changed.mute = on;
-        changed.solo = on ? false : soloed > 0;
-    } else if (on) {
-        changed.solo = true;
-        changed.mute = false;
-        if (soloed == 0)
-            for (int32_t other = 0; other < kNumBands; ++other)
-                if (other != k) {
-                    bands_[other].mute = true;
-                    bands_[other].solo = false;
-                }
-    } else if (soloed >= 2) {
-        changed.solo = false;
-        changed.mute = true;
-    } else {
-        for (Band& band : bands_)
-            band.mute = band.solo = false;
-    }
-    if (bands_[0].solo && bands_[1].solo && bands_[2].solo)
-        for (Band& band : bands_)
-            band.solo = false;
-    for (Band& band : bands_)
-        band.muteGain = band.mute ? 0.0f : 1.0f;
+    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
     for (int32_t band = 0; band < kNumBands; ++band)
-        if (Ostra::ParameterProperty* property = getProperty(kMute1 + band))
-            property->setValue(bands_[band].mute ? 1.0f : 0.0f);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        if (Ostra::ParameterProperty* property = getProperty(kSolo1 + band))
-            property->setValue(bands_[band].solo ? 1.0f : 0.0f);
+        bands_[band].muteGain = mute_[band] ? 0.0f : 1.0f;
+    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
     handlerBusy_ = false;
 }
 
@@ -283,11 +222,11 @@ void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*trans
     lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(lowerTarget_) - double(lowerCurrent_)) * kGlide);
     const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
     if (lowerDistance * lowerDistance > kRetuneDistance)
-        tune(lowerCurrent_, kBandStage);
+        MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(upperTarget_) - double(upperCurrent_)) * kGlide);
     const double upperDistance = double(upperCurrent_) - double(upperTarget_);
     if (upperDistance * upperDistance > kRetuneDistance)
-        tune(upperCurrent_, kFirstStage);
+        MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
 
     for (int32_t band = 0; band < kNumBands; ++band)
         rampStart_[band] = bands_[band].gain;

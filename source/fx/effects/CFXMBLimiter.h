@@ -6,6 +6,7 @@
 #include "source/engine/filters/CMultibandSplitter.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/CLimiterCore.h"
+#include "source/fx/MultibandControls.h"
 
 namespace Merra {
 class CFXMBLimiterEditor;
@@ -30,20 +31,15 @@ public:
         kNumParameters = 21,
     };
 
-    static constexpr int32_t kNumBands = 3;
+    static constexpr int32_t kNumBands = MultibandControls::kNumBands;
     // One block's band signals; longer calls run in slices of this.
     static constexpr int32_t kBandFrames = 256;
-    static constexpr float kSplitRatio = 1.4f;
-    static constexpr float kLowestSplit = 40.0f;
-    static constexpr float kHighestSplit = 18000.0f;
     // The cores run at the engine's fixed internal rate.
     static constexpr float kCoreRate = 44100.0f;
 
     struct Band {
         CLimiterCore core;
         float muteGain = 1.0f;  // 0 while muted
-        bool mute = false;
-        bool solo = false;
         float gain = 1.0f;      // reached by the last block's ramp
     };
 
@@ -73,6 +69,8 @@ public:
 
     // For inspection.
     const Band& getBandRecord(int32_t band) const { return bands_[band]; }
+    bool isMuted(int32_t band) const { return mute_[band]; }
+    bool isSoloed(int32_t band) const { return solo_[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
     float getLowerSplitTarget() const { return lowerTarget_; }
@@ -82,11 +80,7 @@ protected:
     ~CFXMBLimiter() override;
 
 private:
-    void widenRanges();
-    void constrainRanges();
     void muteOrSolo(int32_t id, bool on);
-    // A crossover at 0 Hz or below would turn undefined and stay so; it keeps its tuning.
-    void tune(float frequency, int stageKind);
     void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames, int32_t total);
 
     Merra::CFXMBLimiterEditor* editor_ = nullptr;
@@ -96,14 +90,15 @@ private:
     float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
     float lowerTarget_ = 0.0f;
-    Ostra::ParameterProperty* lowerProperty_ = nullptr;
-    Ostra::ParameterProperty* upperProperty_ = nullptr;
-    bool rangeLock_ = false;
+    // Locked (the range lock) while a preset or a chunk loads.
+    MultibandControls::SplitRanges ranges_;
     // A stored state carries switches the logic once wrote; while it loads they are only stored.
     bool loadingState_ = false;
     CMultibandSplitter splitter_;
     float modulation_[kNumParameters][2] = {};
     Band bands_[kNumBands];
+    bool mute_[kNumBands] = {};
+    bool solo_[kNumBands] = {};
     float bandBuffers_[2 * kNumBands][kBandFrames] = {};
     // Where each band's ramp starts in the current call.
     float rampStart_[kNumBands] = {1.0f, 1.0f, 1.0f};
