@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VoiceModuleDoubles.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -69,7 +70,7 @@ struct TempoSeen {
     float pitch;
     int32_t arpCalls;
     int32_t gateCalls;
-    int32_t lfoCalls;
+    float lfo;
     int32_t sequencerCalls;
     float modEnvelope;
 };
@@ -84,7 +85,7 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getPitchModule(7)->getTempo(),
             log.count("arpSetTempo"),
             log.count("tranceGateSetTempo"),
-            log.count("lfoSetTempo"),
+            d.getLFO(3)->getTempo(),
             log.count("drumSequencerSetTempo"),
             d.getModEnvelope(7)->getEnvelopeTempo()};
 }
@@ -103,7 +104,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
     EXPECT_EQ(set.pitch, 140.0f);
     EXPECT_EQ(set.arpCalls, 8);
     EXPECT_EQ(set.gateCalls, 8);
-    EXPECT_EQ(set.lfoCalls, 4);
+    EXPECT_EQ(set.lfo, 140.0f);
     EXPECT_EQ(set.sequencerCalls, 1);
     EXPECT_EQ(set.modEnvelope, 140.0f);
     EXPECT_EQ(calls().lastArgument("arpSetTempo"), 7) << "the last arpeggiator";
@@ -123,8 +124,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.fx, 120.0f);
         EXPECT_EQ(after.pitch, 120.0f);
         EXPECT_EQ(after.modEnvelope, 120.0f);
-        EXPECT_EQ(after.arpCalls + after.gateCalls + after.lfoCalls + after.sequencerCalls,
-                  before.arpCalls + before.gateCalls + before.lfoCalls + before.sequencerCalls)
+        EXPECT_EQ(after.lfo, 120.0f);
+        EXPECT_EQ(after.arpCalls + after.gateCalls + after.sequencerCalls,
+                  before.arpCalls + before.gateCalls + before.sequencerCalls)
             << "no stand-in was given it";
     }
 }
@@ -150,7 +152,7 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / (60.0 / 90.0 * double(c.rate)));
         EXPECT_EQ(calls().count("arpSetSampleRate"), 8);
         EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
-        EXPECT_EQ(calls().count("lfoSetTempo"), 4) << "the tempo's LFO and sequencer steps again";
+        EXPECT_EQ(dispatcher().getLFO(0)->getTempo(), 90.0f) << "the tempo's LFO and sequencer steps again";
         EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
         EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
         EXPECT_EQ(calls().count("arpSetTempo"), 0) << "the arpeggiators re-time from their rate";
