@@ -5,6 +5,7 @@
 
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/effects/CFXBVerb.h"
 #include "source/fx/effects/CFXBitcrusher.h"
 #include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXDelay.h"
@@ -85,6 +86,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXYV_Reverb();
     case 6:
         return new CFXReverb();
+    case 7:
+        return new CFXBVerb();
     case 8:
         return new CFXYV_Room();
     case 10:
