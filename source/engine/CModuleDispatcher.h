@@ -71,7 +71,6 @@ public:
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
-    static constexpr int32_t kCustomShapeLength = 1024;
 
     // Called for every active voice in render order, after the stand-in's own bookkeeping.
     using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
