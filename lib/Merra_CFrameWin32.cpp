@@ -14,6 +14,7 @@
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32_OpenGL.h"
+#include "lib/Merra_COptionMenu_WIN32.h"
 #include "lib/Merra_IOSBitmap.h"
 #include "platform/gui/window/NativeWindow.h"
 
@@ -327,7 +328,7 @@ bool CFrameWin32::invalidRect(const CRect& rect)
 
 IOSTextEdit* CFrameWin32::createTextEdit(CFrame* /*frame*/, ITextEditCallback* /*callback*/) { return nullptr; }
 
-IOSOptionMenu* CFrameWin32::createOptionMenu(CFrame* /*frame*/) { return nullptr; }
+IOSOptionMenu* CFrameWin32::createOptionMenu(CFrame* /*frame*/) { return new COptionMenu_WIN32(window_); }
 
 void CFrameWin32::drawSoftware()
 {

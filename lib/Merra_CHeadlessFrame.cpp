@@ -3,6 +3,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_COptionMenu_WIN32.h"
 
 namespace Merra {
 
@@ -79,7 +80,8 @@ bool CHeadlessFrame::invalidRect(const CRect& rect)
 
 IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame* /*frame*/, ITextEditCallback* /*callback*/) { return nullptr; }
 
-IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame* /*frame*/) { return nullptr; }
+// Without a window the pop-up has no owner; the installed presenter still shows it.
+IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame* /*frame*/) { return new COptionMenu_WIN32(nullptr); }
 
 void CHeadlessFrame::drawSoftware()
 {

@@ -13,6 +13,7 @@
 #include "lib/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "lib/Merra_IOSOptionMenu.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
@@ -227,7 +228,10 @@ TEST_F(CFrameWin32Test, WithoutAParentTheOpenFailsAndTheWindowAnswersNeutrally)
     EXPECT_TRUE(win->invalidRect(CRect(0, 0, 10, 10)));
     EXPECT_TRUE(win->setCursor(2));
     EXPECT_TRUE(win->setSize(CRect(0, 0, 60, 40)));
-    EXPECT_EQ(win->createOptionMenu(frame.get()), nullptr);
+    // The pop-up is made all the same; it has no window to belong to.
+    Merra::IOSOptionMenu* menu = win->createOptionMenu(frame.get());
+    ASSERT_NE(menu, nullptr);
+    menu->forget();
     EXPECT_EQ(win->createTextEdit(frame.get(), nullptr), nullptr);
 }
 

@@ -16,6 +16,17 @@ std::unique_ptr<NativeWindow> FakeWindowSystem::createChild(uintptr_t parent, in
     return window;
 }
 
+std::unique_ptr<NativeWindow> FakeWindowSystem::createPopup(int x, int y, int width, int height)
+{
+    noteNativeCall();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto window = std::make_unique<FakeWindow>(*this, nextHandle_++, 0, width, height);
+    window->setScreenOrigin(x, y);
+    attach(window.get());
+    return window;
+}
+
 void FakeWindowSystem::script(uintptr_t window, const RawInput& input)
 {
     input_.push_back({window, input});
@@ -44,7 +55,7 @@ int FakeWindowSystem::drainEvents()
         input.rootX = originX + input.x;
         input.rootY = originY + input.y;
         if (const std::optional<GuiEvent> event = translator_.translate(input)) {
-            target->deliver(*event);
+            deliverInput(target, *event);
             ++delivered;
         }
     }

@@ -27,6 +27,9 @@ public:
     const char* name() const override { return "fake"; }
     std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) override;
     unsigned long lastError() const override { return 0; }
+    // A window at the screen point, without a parent. The fake still answers canMakePopups with
+    // false: no pop-up of its own could ever be closed without a script.
+    std::unique_ptr<NativeWindow> createPopup(int x, int y, int width, int height) override;
     void wake() override { ++wakes_; }
 
     // Input for a window, delivered by the next pump.
@@ -77,6 +80,9 @@ public:
     bool grabPointer() override;
     void ungrabPointer() override;
     bool hasGrab() const override { return grabbed_; }
+    bool grabKeyboard() override { return keyboardGrabbed_ = true; }
+    void ungrabKeyboard() override { keyboardGrabbed_ = false; }
+    bool hasKeyboardGrab() const { return keyboardGrabbed_; }
     void takeFocus() override;
     bool setCursor(int kind) override;
     bool setCustomCursor(const uint8_t* rgba, int width, int height, int hotX, int hotY) override;
@@ -90,7 +96,7 @@ public:
 private:
     FakeWindowSystem& fake_;
     uintptr_t handle_, parent_;
-    bool grabbed_ = false, focused_ = false;
+    bool grabbed_ = false, focused_ = false, keyboardGrabbed_ = false;
     int cursor_ = 0;  // -1 for a custom cursor
     int originX_ = 0, originY_ = 0;
     std::vector<FakeWindowSystem::Image> images_;

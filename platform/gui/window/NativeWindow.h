@@ -56,6 +56,9 @@ public:
     virtual bool grabPointer() = 0;
     virtual void ungrabPointer() = 0;
     virtual bool hasGrab() const = 0;
+    // Keys of the whole display to this window, for pop-ups; false where there is none.
+    virtual bool grabKeyboard() { return false; }
+    virtual void ungrabKeyboard() {}
     virtual void takeFocus() = 0;
     virtual bool setCursor(int kind) = 0;
     // A cursor from premultiplied RGBA pixels with its hot spot.

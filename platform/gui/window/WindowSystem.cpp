@@ -70,12 +70,55 @@ void WindowSystem::attach(NativeWindow* window)
 void WindowSystem::detach(NativeWindow* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    // Held input of a window that is gone is dropped with it.
+    held_.erase(std::remove_if(held_.begin(), held_.end(), [window](const Held& h) { return h.window == window; }),
+                held_.end());
+}
+
+void WindowSystem::deliverInput(NativeWindow* window, const GuiEvent& event)
+{
+    if (!modal_.empty() && !(*modal_.back())(window)) {
+        held_.push_back({window, event});
+        return;
+    }
+    if (modal_.empty())
+        releaseHeld();
+    window->deliver(event);
+}
+
+void WindowSystem::releaseHeld()
+{
+    if (held_.empty())
+        return;
+    std::vector<Held> held;
+    held.swap(held_);
+    for (size_t i = 0; i < held.size(); ++i) {
+        // An earlier handler may have closed the window.
+        if (std::find(windows_.begin(), windows_.end(), held[i].window) == windows_.end())
+            continue;
+        held[i].window->deliver(held[i].event);
+        // A handler that opened another modal loop leaves the rest waiting for its end.
+        if (!modal_.empty()) {
+            held_.insert(held_.begin(), held.begin() + long(i) + 1, held.end());
+            return;
+        }
+    }
+}
+
+void WindowSystem::runModal(const std::function<bool()>& done, std::function<bool(NativeWindow*)> accepts)
+{
+    modal_.push_back(&accepts);
+    while (!done())
+        pumpWaiting(20);
+    modal_.pop_back();
 }
 
 int WindowSystem::pump()
 {
     if (guiThread_ == std::thread::id())
         guiThread_ = std::this_thread::get_id();
+    if (modal_.empty())
+        releaseHeld();
     int done = drainEvents();
     // Copied: a paint may open or close windows.
     const std::vector<NativeWindow*> windows = windows_;

@@ -26,6 +26,15 @@ public:
     // null on failure (lastError tells). The visual is the system's own choice when 0.
     virtual std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) = 0;
     virtual unsigned long lastError() const = 0;
+    // A borderless top-level window at (x, y) of the screen that no window manager moves or
+    // decorates (a pop-up menu), mapped; null where the system makes none.
+    virtual std::unique_ptr<NativeWindow> createPopup(int /*x*/, int /*y*/, int /*width*/, int /*height*/)
+    {
+        return nullptr;
+    }
+    virtual bool canMakePopups() const { return false; }
+    // The screen's size in pixels; false when the system cannot tell.
+    virtual bool screenSize(int& /*width*/, int& /*height*/) { return false; }
 
     // GUI thread: delivers pending input, one paint per damaged window (its merged damage),
     // runs posted work and the thread's due timers. Returns the number of things done.
@@ -40,6 +49,12 @@ public:
     bool onGuiThread() const { return guiThread_ == std::this_thread::get_id(); }
     // Calls into the native system made off the GUI thread (should stay 0).
     long offThreadCalls() const { return offThreadCalls_.load(); }
+
+    // GUI thread: a nested loop until done() is true. Windows keep painting and posted work and
+    // timers run; input for windows that accepts() refuses waits and is delivered, in order,
+    // once the outermost such loop has ended.
+    void runModal(const std::function<bool()>& done, std::function<bool(NativeWindow*)> accepts);
+    bool inModalLoop() const { return !modal_.empty(); }
 
     void attach(NativeWindow* window);
     void detach(NativeWindow* window);
@@ -56,9 +71,20 @@ protected:
             ++offThreadCalls_;
     }
 
+    // Input from drainEvents goes through here, for the modal loops to hold.
+    void deliverInput(NativeWindow* window, const GuiEvent& event);
+
     std::vector<NativeWindow*> windows_;
 
 private:
+    struct Held {
+        NativeWindow* window;
+        GuiEvent event;
+    };
+    void releaseHeld();
+
+    std::vector<std::function<bool(NativeWindow*)>*> modal_;
+    std::vector<Held> held_;
     std::thread::id guiThread_;
     std::atomic<long> offThreadCalls_{0};
     std::mutex workMutex_;

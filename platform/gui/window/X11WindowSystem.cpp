@@ -86,6 +86,8 @@ public:
         x11_.detach(this);
         if (grabbed_)
             XUngrabPointer(display(), CurrentTime);
+        if (keyboardGrabbed_)
+            XUngrabKeyboard(display(), CurrentTime);
         if (customCursor_)
             XFreeCursor(display(), customCursor_);
         XFreeGC(display(), gc_);
@@ -160,6 +162,23 @@ public:
     }
 
     bool hasGrab() const override { return grabbed_; }
+
+    bool grabKeyboard() override
+    {
+        x11_.noteNativeCall();
+        keyboardGrabbed_ = XGrabKeyboard(display(), window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                           GrabSuccess;
+        return keyboardGrabbed_;
+    }
+
+    void ungrabKeyboard() override
+    {
+        x11_.noteNativeCall();
+        if (keyboardGrabbed_)
+            XUngrabKeyboard(display(), CurrentTime);
+        keyboardGrabbed_ = false;
+        XFlush(display());
+    }
 
     void takeFocus() override
     {
@@ -283,6 +302,7 @@ private:
     GC gc_ = nullptr;
     Cursor customCursor_ = 0;
     bool grabbed_ = false;
+    bool keyboardGrabbed_ = false;
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
@@ -378,6 +398,49 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int
     return created;
 }
 
+std::unique_ptr<NativeWindow> X11WindowSystem::createPopup(int x, int y, int width, int height)
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.save_under = True;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask;
+    attributes.background_pixel = WhitePixel(d, screen);
+    attributes.border_pixel = 0;
+    lastXError = 0;
+    const Window window =
+        XCreateWindow(d, RootWindow(d, screen), x, y, unsigned(width), unsigned(height), 0, DefaultDepth(d, screen),
+                      InputOutput, DefaultVisual(d, screen),
+                      CWOverrideRedirect | CWSaveUnder | CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
+    XSync(d, False);
+    if (!window || lastXError != 0) {
+        if (window && lastXError == 0)
+            XDestroyWindow(d, window);
+        return nullptr;
+    }
+    XMapRaised(d, window);
+    // Viewable once the server has mapped it: grabs need that.
+    XSync(d, False);
+    auto created = std::make_unique<X11Window>(*this, window, uintptr_t(RootWindow(d, screen)), DefaultVisual(d, screen),
+                                               DefaultDepth(d, screen), 0, width, height);
+    attach(created.get());
+    return created;
+}
+
+bool X11WindowSystem::screenSize(int& width, int& height)
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    width = DisplayWidth(d, DefaultScreen(d));
+    height = DisplayHeight(d, DefaultScreen(d));
+    return true;
+}
+
 int X11WindowSystem::drainEvents()
 {
     noteNativeCall();
@@ -445,7 +508,7 @@ int X11WindowSystem::drainEvents()
         }
         if (isInput) {
             if (const std::optional<GuiEvent> translated = translator_.translate(input)) {
-                target->deliver(*translated);
+                deliverInput(target, *translated);
                 ++delivered;
             }
             continue;

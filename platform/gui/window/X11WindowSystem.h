@@ -21,6 +21,10 @@ public:
     std::unique_ptr<NativeWindow> createChild(uintptr_t parent, int width, int height, uintptr_t visual = 0) override;
     // The last X error code seen on the connection (0 for none), kept until read again.
     unsigned long lastError() const override;
+    // Override-redirect, with save-under: pop-up menus.
+    std::unique_ptr<NativeWindow> createPopup(int x, int y, int width, int height) override;
+    bool canMakePopups() const override { return true; }
+    bool screenSize(int& width, int& height) override;
     void wake() override;
 
     void* display() const;  // the Display, for the GL layer
