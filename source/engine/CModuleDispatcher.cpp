@@ -12,6 +12,7 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
@@ -29,6 +30,7 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -138,6 +140,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     buildModules();
     registerStaticModSources();
+    registerMMXMidiSources(core_, modHandler_.get(), midiSources_.get());
 
     setSampleRate(kEngineRate);
     setTempo(120.0f);
@@ -213,16 +216,18 @@ void CModuleDispatcher::buildModules()
         amps_[k]->setLevelAccumulator(mixer_->getMeterSlot(8 + k));
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
     }
-    for (int32_t k = 0; k < kNumArpeggiators; ++k)
-        arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
+    for (int32_t k = 0; k < kNumArpeggiators; ++k) {
+        arpeggiatorModules_[k] = std::make_unique<CPatternArpeggiator>(
+            core_, this, k, core_ ? core_->getProcessingLock() : nullptr, presets ? presets->arpParams[k] : nullptr);
+        arpeggiatorModules_[k]->setSpeedIndex(4);
+    }
     for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =
             std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
         // Its pitch envelope takes its initial shape here; otherwise every voice starts bent.
         pitchModules_[k]->resetToDefaults();
     }
-    for (int32_t k = 0; k < 4; ++k)
-        lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
+    buildLFOs();
     // The shared transfer tables are filled before the first shaper exists.
     ensureShaperTablesLoaded();
     for (int32_t k = 0; k < 4; ++k) {
@@ -422,11 +427,12 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     for (auto& gate : tranceGates_)
         if (gate->isActive())
             gate->process(n);
-    // Arpeggiators and the drum sequencer are inert: none is active or running.
+    // The drum sequencer is inert: it is never running.
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
     }
+    processArpeggiators(n);
     modHandler_->processBlock(n);
     if (subBlockCounter_)
         subBlockCopy_ = *subBlockCounter_;
@@ -534,10 +540,9 @@ void CModuleDispatcher::setSampleRate(float rate)
         oscillator->setSampleRate(rate);
     for (auto& amp : amps_)
         amp->setSampleRate(rate);
-    // The arpeggiators keep the rate and re-time their steps (not built yet); the pitch modules
-    // have no rate of their own.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetSampleRate", a, milli(rate));
+    // The arpeggiators re-time their steps; the pitch modules have no rate of their own.
+    for (auto& arp : arpeggiatorModules_)
+        arp->setSampleRate(rate);
     libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
     player.setSampleRate(rate);
     player.setVoicesPerSlot(static_cast<int32_t>(4.0 * double(rate) * 0.001 + 1.0));
@@ -550,9 +555,8 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     if (!(bpm > 0.0f) || !std::isfinite(bpm))
         return;
-    // The arpeggiators are not built yet: the call log keeps what they get.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetTempo", a, milli(bpm));
+    for (auto& arp : arpeggiatorModules_)
+        arp->setTempo(bpm);
     for (auto& gate : tranceGates_)
         gate->setTempo(bpm);
     for (auto& oscillator : oscillators_)
@@ -565,9 +569,8 @@ void CModuleDispatcher::setTempo(float bpm)
 
 void CModuleDispatcher::applyModulatorTempo(float bpm)
 {
-    // The LFOs and the drum sequencer are not built yet.
-    for (int32_t l = 0; l < 4; ++l)
-        calls_.record("lfoSetTempo", l, milli(bpm));
+    // The drum sequencer is not built yet.
+    setLFOsTempo(bpm);
     calls_.record("drumSequencerSetTempo", 0, milli(bpm));
     for (auto& envelope : modEnvelopes_)
         envelope->setTempo(bpm);
@@ -650,7 +653,7 @@ CTranceGateModule* CModuleDispatcher::getTranceGateModule(int32_t i)
 {
     return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr;
 }
-CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
+CMMX_LFO* CModuleDispatcher::getLFO(int32_t i) { return (i >= 0 && i < 4) ? lfos_[i].get() : nullptr; }
 CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
 
@@ -872,13 +875,13 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
 
 // The modules' side of a voice's end: the MIDI sources, the oscillator, every active amplifier,
 // filter, analogue envelope and pitch module, and the modulation envelopes that the voice's
-// generator or drum slot triggers; the LFOs are not built yet (the call log keeps the call).
+// and LFOs that the voice's generator or drum slot triggers.
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
         return;
     dispatcher->heldBySustain[position] = 0;
-    dispatcher->midiSources_->setVoiceNote(position, 255);
+    dispatcher->midiSources_->setVoiceNote(position, -1);
     dispatcher->calls_.record("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)
@@ -889,6 +892,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     for (auto& envelope : dispatcher->modEnvelopes_)
         if (envelope->isActive() && envelope->isSourceEnabled(voice->drumVoice != 0, trigger))
             envelope->removeActiveVoice(position);
+    dispatcher->finishLFOVoice(voice->drumVoice != 0, trigger, position);
     auto leave = [position](CBasicModule* module) {
         if (module->isActive())
             module->removeActiveVoice(position);

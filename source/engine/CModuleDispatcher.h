@@ -10,6 +10,7 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
@@ -19,6 +20,7 @@
 #include "source/engine/voices/CKeyRangeTracker.h"
 #include "source/engine/voices/CModuleSetVoices.h"
 #include "source/engine/voices/IVoiceModules.h"
+#include "source/modmatrix/CCustomLFOShape.h"
 
 class CAmpModule;
 class CAnalogEnvelopeBase;
@@ -31,7 +33,9 @@ class CShaperModule;
 class CTranceGateModule;
 class CMasterFilter;
 class CMasterMixer;
+class CPatternArpeggiator;
 class CModEnvelope;
+class CMMX_LFO;
 class CModHandler;
 class CMidiModSourceController;
 class COscillator;
@@ -53,7 +57,8 @@ struct voice_t;
 // a running fade; every voice is handed to the render hook that a test or harness installs.
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback,
                           public CModuleListener,
-                          public IChordTrackerCallback {
+                          public IChordTrackerCallback,
+                          public IPatternArpeggiatorListener {
 public:
     static constexpr int32_t kNumOscillators = 8;
     static constexpr int32_t kNumGeneratorSlots = 9;
@@ -70,7 +75,6 @@ public:
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
-    static constexpr int32_t kCustomShapeLength = 1024;
 
     // Called for every active voice in render order, after the stand-in's own bookkeeping.
     using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
@@ -206,6 +210,11 @@ public:
     void startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* chord);
     // The per-voice note-on of every active modulation envelope the source triggers.
     void startModEnvelopes(bool drum, int32_t source, int32_t position, int32_t frameOffset);
+    // The matrix LFOs' side of voice starts, note-ons, voice ends and tempo changes.
+    void startLFOs(bool drum, int32_t source, int32_t position, int32_t frameOffset);
+    void triggerLFOsOnNote(bool firstOfPhrase, int32_t frameOffset);
+    void finishLFOVoice(bool drum, int32_t source, int32_t position);
+    void setLFOsTempo(float bpm);
     voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
                             int32_t sourceTag, int32_t arpIndex);
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
@@ -214,7 +223,11 @@ public:
     void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
                      bool displayOnly);
     void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);
-    void setArpRunning(int32_t arp, bool running);
+    // The arpeggiators' notes: an event's id is the voices' caller value; a chord starts no voice.
+    void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t eventId,
+                     const CChord* chord) override;
+    void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t eventId, const CChord* chord) override;
+    void setArpRunning(int32_t arp, bool running) override;
     // Any thread: rebuilds generator g's sound from the held keys (its sounding voices fade and
     // start again, or the held keys start when none sounds); takes the processing lock.
     void retriggerHeldNotes(int32_t g);
@@ -271,7 +284,7 @@ public:
     // "gbl" or "arp" packed as a three-character code; any other value never restarts.
     void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
     // 0 for an index outside the arpeggiators.
-    double getArpBeatPosition(int32_t arp) const { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
+    double getArpBeatPosition(int32_t arp) const override { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
     int64_t getArpFrameCounter(int32_t arp) const { return validArp(arp) ? arpFrameCounters_[arp] : 0; }
     virtual int64_t getArpSampleCount(int32_t arp) { return getArpFrameCounter(arp); }
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
@@ -305,9 +318,10 @@ public:
     CFilterModule* getFilterModule(int32_t i);
     CPitchModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
+    CPatternArpeggiator* getPatternArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CTranceGateModule* getTranceGateModule(int32_t i);
-    CBasicModule* getLFO(int32_t i);
+    CMMX_LFO* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
@@ -347,7 +361,8 @@ public:
 
     // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
     const float* const* getCustomShapeTables() const { return customShapeTablePointers_; }
-    float* getCustomShapeTable(int32_t index) { return customShapeTables_[index]; }
+    // Custom shape i (0..2); null outside.
+    CCustomLFOShape::envelope_t* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
     // Re-applies an oscillator parameter to the voices whose modulation values changed (or that
     // started in this block), taking the new values into the applied copies.
     void getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
@@ -368,6 +383,7 @@ private:
     friend class CVoicePool;
 
     void buildModules();
+    void buildLFOs();
     void applyAllModuleRows();
     using RowSetter = void (CModuleDispatcher::*)(int32_t, int32_t);
     // Rows 0..rows - 1 of instances 0..instances - 1, through the kind's setter.
@@ -389,6 +405,8 @@ private:
     // The steps of a tempo change that a rate change repeats: LFOs, drum sequencer, modulation
     // envelopes and pitch envelopes.
     void applyModulatorTempo(float bpm);
+    // The listed active arpeggiators, in order; each one's frame counter and beat position move on.
+    void processArpeggiators(int32_t frames);
     static bool validArp(int32_t arp) { return arp >= 0 && arp < kNumArpeggiators; }
     // Routing
     void compileOscillators();
@@ -462,9 +480,9 @@ private:
     std::unique_ptr<CAnalogEnvelopeBase> filterEnvelopes_[4];
     std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CAmpModule> amps_[4];
-    std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
+    std::unique_ptr<CPatternArpeggiator> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CPitchModule> pitchModules_[8];
-    std::unique_ptr<CBasicModule> lfos_[4];
+    std::unique_ptr<CMMX_LFO> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CModEnvelope> modEnvelopes_[8];
     std::unique_ptr<CTranceGateModule> tranceGates_[8];
@@ -499,8 +517,9 @@ private:
     int64_t totalFrames_ = 0;
     VoiceRenderHook renderHook_ = nullptr;
     void* renderHookContext_ = nullptr;
-    float customShapeTables_[3][kCustomShapeLength] = {};
-    const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
+    CCustomLFOShape::envelope_t customShapes_[3];
+    const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
+                                                 customShapes_[2].getShapeTable()};
     StandInCallLog calls_;
     float shuffle_ = 0.0f;
     OscillatorApplyHook oscillatorApplyHook_ = nullptr;

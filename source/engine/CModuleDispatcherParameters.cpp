@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -18,6 +19,7 @@
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
@@ -35,8 +37,10 @@ bool inRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 
 void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
 {
-    if (inRange(arp, kNumArpeggiators) && inRange(row, kNumArpParams))
-        calls_.record("setArpParam", arp, row);
+    if (!inRange(arp, kNumArpeggiators) || !inRange(row, kNumArpParams))
+        return;
+    calls_.record("setArpParam", arp, row);
+    arpeggiatorModules_[arp]->applyModulatedParameter(row);
 }
 
 void CModuleDispatcher::setDrumSequencerParam(int32_t row)
@@ -130,8 +134,10 @@ void CModuleDispatcher::setAnalogEnvelopeParam(int32_t envelope, int32_t row)
 
 void CModuleDispatcher::setLFOParam(int32_t lfo, int32_t row)
 {
-    if (inRange(lfo, 4) && inRange(row, kNumLFOParams))
-        calls_.record("setLFOParam", lfo, row);
+    if (!inRange(lfo, 4) || !inRange(row, kNumLFOParams))
+        return;
+    calls_.record("setLFOParam", lfo, row);
+    lfos_[lfo]->applyParameter(row);
 }
 
 void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)
@@ -178,7 +184,9 @@ void CModuleDispatcher::setShuffle(float value)
     shuffle_ = value;
     for (auto& gate : tranceGates_)
         gate->setShuffle(value);
-    // The arpeggiators and the drum sequencer that take it are not built yet.
+    for (auto& arp : arpeggiatorModules_)
+        arp->setShuffle(value);
+    // The drum sequencer that takes it is not built yet.
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 

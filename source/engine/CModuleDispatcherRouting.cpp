@@ -6,6 +6,7 @@
 
 #include "CORE/CFPUStateGuard.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/modules/CMasterMixer.h"

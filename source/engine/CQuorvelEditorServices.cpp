@@ -8,11 +8,13 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 
@@ -121,7 +123,16 @@ CPitchModule* CQuorvel::getPitchModule(int32_t i) { return dispatcher_->getPitch
 CShaperModule* CQuorvel::getShaperModule(int32_t i) { return dispatcher_->getShaperModule(i); }
 CBasicModule* CQuorvel::getArpeggiator(int32_t i) { return dispatcher_->getArpeggiatorModule(i); }
 CBasicModule* CQuorvel::getTranceGate(int32_t i) { return dispatcher_->getTranceGate(i); }
-CBasicModule* CQuorvel::getLFO(int32_t i) { return dispatcher_->getLFO(i); }
+CMMX_LFO* CQuorvel::getLFO(int32_t i) { return dispatcher_->getLFO(i); }
+int32_t CQuorvel::getLFOSyncMode(int32_t i)
+{
+    CMMX_LFO* lfo = dispatcher_ ? dispatcher_->getLFO(i) : nullptr;
+    return lfo ? lfo->getRateMode() : 0;
+}
+CCustomLFOShape::envelope_t* CQuorvel::getCustomLFOShape(int32_t i)
+{
+    return dispatcher_ ? dispatcher_->getCustomLFOShape(i) : nullptr;
+}
 CModEnvelope* CQuorvel::getModEnvelope(int32_t i) { return dispatcher_->getModEnvelope(i); }
 CDrumKitModule* CQuorvel::getDrumKitModule() { return dispatcher_->getDrumKitModule(); }
 CModHandler* CQuorvel::getModHandler() { return dispatcher_->getModHandler(); }
@@ -218,9 +229,11 @@ void CQuorvel::applyArpKeyRange(int32_t i)
     if (i < 0 || i >= CModuleDispatcher::kNumArpeggiators)
         return;
     const ArpKeySetting& range = presetHolder_.arpKeySettings[i];
-    // The pattern arpeggiator is not built: its start and end notes are recorded.
-    dispatcher_->getCallLog().record("arpSetStartNote", i, range.lowestKey);
-    dispatcher_->getCallLog().record("arpSetEndNote", i, range.highestKey);
+    if (CPatternArpeggiator* arp = dispatcher_->getPatternArpeggiator(i)) {
+        arp->getModeState().setMode(range.playMode);
+        arp->setStartNote(range.lowestKey);
+        arp->setEndNote(range.highestKey);
+    }
     chordTracker_.setKeyRangeLow(8 + i, range.lowestKey);
     chordTracker_.setKeyRangeHigh(8 + i, range.highestKey);
 }

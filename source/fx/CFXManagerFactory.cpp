@@ -15,6 +15,7 @@
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
+#include "source/fx/effects/CFXImpulse.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMBLimiter.h"
 #include "source/fx/effects/CFXMasterEQ.h"
@@ -93,6 +94,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXBVerb();
     case 8:
         return new CFXYV_Room();
+    case 9:
+        return new CFXImpulse();
     case 10:
         return new CFXGatedReverb();
     case 11:

@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -14,6 +15,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 
 CBasicModule* CorePresetModules::find(PresetModule module, int32_t index)
@@ -101,8 +103,12 @@ void CorePresetModules::releaseStackSlots(int32_t /*osc*/) { ++releasedStackSlot
 
 void CorePresetModules::setArpQuantize(int32_t arp, int32_t quantize)
 {
-    if (arp >= 0 && arp < 8)
-        arpQuantize[arp] = quantize;
+    if (arp < 0 || arp >= 8)
+        return;
+    arpQuantize[arp] = quantize;
+    CModuleDispatcher* d = core_ ? core_->getDispatcher() : nullptr;
+    if (CPatternArpeggiator* a = d ? d->getPatternArpeggiator(arp) : nullptr)
+        a->setQuantize(quantize);
 }
 
 void CorePresetModules::activateDrumKit()

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "VoiceModuleDoubles.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
@@ -68,9 +70,9 @@ struct TempoSeen {
     float oscillatorSequencer;
     float fx;
     float pitch;
-    int32_t arpCalls;
+    double arpStepFrames;
     float gate;
-    int32_t lfoCalls;
+    float lfo;
     int32_t sequencerCalls;
     float modEnvelope;
 };
@@ -83,9 +85,9 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getOscillator(7)->envSequencer->getTempo(),
             d.getFXManager()->getTempo(),
             d.getPitchModule(7)->getTempo(),
-            log.count("arpSetTempo"),
+            d.getPatternArpeggiator(7)->getStepClock().getFramesPerStep(),
             d.getTranceGateModule(7)->getEngine().tempo,
-            log.count("lfoSetTempo"),
+            d.getLFO(3)->getTempo(),
             log.count("drumSequencerSetTempo"),
             d.getModEnvelope(7)->getEnvelopeTempo()};
 }
@@ -102,12 +104,14 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
     EXPECT_EQ(set.oscillatorSequencer, 140.0f);
     EXPECT_EQ(set.fx, 140.0f);
     EXPECT_EQ(set.pitch, 140.0f);
-    EXPECT_EQ(set.arpCalls, 8);
+    // 1/16 at 140 BPM, on every arpeggiator.
+    for (int32_t a = 0; a < 8; ++a)
+        EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(a)->getStepClock().getFramesPerStep(),
+                         60.0 / 140.0 * 4.0 * 44100.0 / 16.0);
     EXPECT_EQ(set.gate, 140.0f);
-    EXPECT_EQ(set.lfoCalls, 4);
+    EXPECT_EQ(set.lfo, 140.0f);
     EXPECT_EQ(set.sequencerCalls, 1);
     EXPECT_EQ(set.modEnvelope, 140.0f);
-    EXPECT_EQ(calls().lastArgument("arpSetTempo"), 7) << "the last arpeggiator";
     dispatcher().setTempo(120.0f);
     EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / 22050.0);
 
@@ -125,8 +129,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.pitch, 120.0f);
         EXPECT_EQ(after.modEnvelope, 120.0f);
         EXPECT_EQ(after.gate, 120.0f);
-        EXPECT_EQ(after.arpCalls + after.lfoCalls + after.sequencerCalls,
-                  before.arpCalls + before.lfoCalls + before.sequencerCalls)
+        EXPECT_EQ(after.lfo, 120.0f);
+        EXPECT_EQ(after.arpStepFrames, before.arpStepFrames);
+        EXPECT_EQ(after.sequencerCalls, before.sequencerCalls)
             << "no stand-in was given it";
     }
 }
@@ -150,12 +155,13 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         EXPECT_EQ(player.getVoicesPerSlot(), c.voicesPerSlot);
         EXPECT_EQ(dispatcher().getEngineRate(), c.rate);
         EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / (60.0 / 90.0 * double(c.rate)));
-        EXPECT_EQ(calls().count("arpSetSampleRate"), 8);
+        // The engine runs at 44,100 whatever the rate: the arpeggiators keep their step length.
+        EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(0)->getStepClock().getFramesPerStep(),
+                         60.0 / 90.0 * 4.0 * 44100.0 / 16.0);
         EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
-        EXPECT_EQ(calls().count("lfoSetTempo"), 4) << "the tempo's LFO and sequencer steps again";
+        EXPECT_EQ(dispatcher().getLFO(0)->getTempo(), 90.0f) << "the tempo's LFO and sequencer steps again";
         EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
         EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
-        EXPECT_EQ(calls().count("arpSetTempo"), 0) << "the arpeggiators re-time from their rate";
         EXPECT_EQ(dispatcher().getPitchModule(3)->getTempo(), 90.0f);
     }
 }
@@ -244,7 +250,11 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         },
         &applied);
     calls().clear();
-    dispatcher().getMidiSources()->getCallLog().clear();
+    Ostra::MidiRecord controller;
+    controller.kind = Ostra::MidiRecord::kController;
+    controller.valueA.valueFloat = 1.0f;
+    controller.valueB.controllerNumber = 7;
+    dispatcher().getMidiSources()->processMidiEvent(controller);
     dispatcher().applyPresetState();
     dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 
@@ -281,7 +291,7 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         EXPECT_EQ(calls().count(r.setter), r.calls) << r.setter;
     EXPECT_GT(calls().lastPosition("rebuildRoutingTable"), calls().lastPosition("setShaperParam"))
         << "the routing is rebuilt after the rows";
-    EXPECT_EQ(dispatcher().getMidiSources()->getCallLog().count("reset"), 1);
+    EXPECT_EQ(dispatcher().getMidiSources()->getControllerValue(7), 0.0f) << "the MIDI sources were reset";
     for (int32_t a = 0; a < 8; ++a)
         EXPECT_EQ(dispatcher().getArpBeatPosition(a), 0.0);
 }
@@ -296,7 +306,8 @@ TEST_F(DispatcherOperations, AFinishedVoiceHasNoNoteForTheMidiSources)
     dispatcher().noteOff(62, 0, 0);
     voices.render(8);
     ASSERT_EQ(voices.activeVoices(), 0);
-    EXPECT_EQ(sources.getVoiceNote(position), 255);
+    EXPECT_EQ(sources.getNote(position), 255);
+    EXPECT_EQ(sources.getInverseKeyTrack(position), -1.0f);
 }
 
 TEST_F(DispatcherOperations, ReplayStartsTheHeldKeysInsideTheZonesAndIsHeard)

@@ -60,6 +60,18 @@ public:
     void pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames) override;
     void pitchSetBend(int32_t module, float value) override;
 
+    // Arpeggiators: their own enabled flag, key range, held keys and chord.
+    bool arpEnabled(int32_t arp) override;
+    int32_t arpStartNote(int32_t arp) override;
+    int32_t arpEndNote(int32_t arp) override;
+    int32_t arpOctaveOffset(int32_t arp) override;
+    void arpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset) override;
+    void arpNoteOff(int32_t arp, int32_t key, int32_t frameOffset) override;
+    int32_t arpHeldNotes(int32_t arp) override;
+    void arpResetPlayback(int32_t arp) override;
+    void arpUpdateTransport(int32_t arp, const CChord* chord, int32_t frameOffset) override;
+    void arpAllNotesOff(int32_t arp, const CChord* chord, int32_t frameOffset) override;
+
 private:
     // 0..7 the per-voice envelopes, 8..15 the modulation envelopes; null for any other.
     IEnvelope* envelopeAt(int32_t envelope) const;
