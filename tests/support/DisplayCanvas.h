@@ -18,6 +18,7 @@ namespace displaytest {
 
 class Canvas {
 public:
+    Canvas(int width_ = 80, int height_ = 40) : width(width_), height(height_) {}
     virtual ~Canvas()
     {
         // Drawing selects sizes and faces on the shared standard font.
@@ -34,13 +35,14 @@ public:
         context()->setFillColor(colour);
         context()->drawRect(Merra::CRect(0, 0, width, height), Merra::kDrawFilled);
     }
-    int width = 80;
-    int height = 40;
+    int width;
+    int height;
 };
 
 class AggCanvas : public Canvas {
 public:
-    AggCanvas() : pixels(size_t(width) * size_t(height) * 4, 0)
+    AggCanvas(int width_ = 80, int height_ = 40)
+        : Canvas(width_, height_), pixels(size_t(width) * size_t(height) * 4, 0)
     {
         renderer.attach(pixels.data(), uint32_t(width), uint32_t(height), width * 4);
         ctx.setRenderer(&renderer);
@@ -61,7 +63,7 @@ private:
 
 class GlCanvas : public Canvas {
 public:
-    GlCanvas() : nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
+    GlCanvas(int width_ = 80, int height_ = 40) : Canvas(width_, height_), nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
     {
         ctx = std::make_unique<Merra::CDrawContext_GL>(nullptr, nullptr, nullptr);
         nvg::nvgBeginFrame(nvg, width, height, 1.0f);
@@ -97,11 +99,11 @@ private:
 
 enum class Backend { kSoftware, kOpenGL };
 
-inline std::unique_ptr<Canvas> makeCanvas(Backend backend)
+inline std::unique_ptr<Canvas> makeCanvas(Backend backend, int width = 80, int height = 40)
 {
     if (backend == Backend::kSoftware)
-        return std::make_unique<AggCanvas>();
-    return std::make_unique<GlCanvas>();
+        return std::make_unique<AggCanvas>(width, height);
+    return std::make_unique<GlCanvas>(width, height);
 }
 
 }  // namespace displaytest
