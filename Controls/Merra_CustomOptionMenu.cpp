@@ -166,6 +166,12 @@ bool CCustomOptionMenu::hitTest(const CPoint& where, const CButtonState& buttons
     return CView::hitTest(where, buttons);
 }
 
+bool CCustomOptionMenu::removed(CView* parent)
+{
+    closePopup();
+    return COptionMenu::removed(parent);
+}
+
 bool CCustomOptionMenu::popup()
 {
     if (getNbEntries() <= 0)

@@ -89,6 +89,8 @@ public:
     // Any button pops the menu up; answers 3.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool hitTest(const CPoint& where, const CButtonState& buttons) override;
+    // Leaving the view tree closes an open pop-up: its views would outlive the frame.
+    bool removed(CView* parent) override;
     // Steps the innermost menu of the current path; answers true.
     bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
     // Opens below the control (nothing opens without entries); always true.

@@ -355,6 +355,8 @@ CMouseEventResult MenuView::onMouseMoved(CPoint& where, const CButtonState& butt
                 openSubView(found);
             } else {
                 hoverTick_ = getTickCount();
+                // Read by the timer thread, which must not follow frame_ as the view leaves.
+                timerFrame_ = getFrame();
                 registerTimer(this, subMenuDelay_, false);
             }
         }
@@ -378,7 +380,6 @@ void MenuView::openSubView(ItemRecord* record)
         return;
     if (!sub) {
         sub = new MenuView(container_, menu, handler_, listener_, this, CPoint(record->rect.right, record->rect.top));
-        sub->subMenuDelay_ = subMenuDelay_;
         cache_[record] = sub;
         container_->addView(sub);
     }
@@ -395,12 +396,13 @@ void MenuView::openSubView(ItemRecord* record)
 void MenuView::onTimer(int32_t)
 {
     // Only tries the frame lock: the GUI thread may hold it while it unregisters this timer.
-    CFrame* frame = getFrame();
+    CFrame* frame = timerFrame_;
     if (frame && !frame->tryLock())
         return;
     {
         Core::Threads::ScopedLock hold(&lock_);
-        if (hovered_ && hovered_->item->getSubmenu()) {
+        // A view hidden since (its parent switched sub-views) opens nothing.
+        if (isVisible() && hovered_ && hovered_->item->getSubmenu()) {
             if (uint32_t(getTickCount() - uint32_t(hoverTick_)) <= uint32_t(subMenuDelay_)) {
                 hoverColour_.alpha = 0;
             } else {
@@ -491,22 +493,28 @@ CMessageResult MenuView::notify(CBaseObject* sender, const char* message)
         if (!closeView_)
             closeView_ = dynamic_cast<MenuView*>(sender);
     } else if (message == kMsgForceClose) {
-        CFrameLock frameLock(getFrame());
-        const bool wasClosing = closing_;
-        if (wasClosing)
-            notifyFrame(this, kMsgSetCloseView);
-        const bool wasTop = parentView_ == nullptr;
-        CMenuContainer* container = container_;
-        const bool anyCloseView = closeView_ != nullptr;
-        const bool released = closeSteps(wasClosing);
-        // A forced close of views that are not closing announces nothing, so no view would
-        // release the container: the top view does, once it has closed.
-        if (!released && wasTop && !anyCloseView && container) {
-            if (CFrame* frame = container->getFrame())
-                frame->removeView(container, false);
-            container->forget();
+        // Releasing the container releases this view: it stays alive until the answer.
+        remember();
+        {
+            CFrameLock frameLock(getFrame());
+            const bool wasClosing = closing_;
+            if (wasClosing)
+                notifyFrame(this, kMsgSetCloseView);
+            const bool wasTop = parentView_ == nullptr;
+            CMenuContainer* container = container_;
+            const bool anyCloseView = closeView_ != nullptr;
+            const bool released = closeSteps(wasClosing);
+            // A forced close of views that are not closing announces nothing, so no view would
+            // release the container: the top view does, once it has closed.
+            if (!released && wasTop && !anyCloseView && container) {
+                if (CFrame* frame = container->getFrame())
+                    frame->removeView(container, false);
+                container->forget();
+            }
         }
-        return kMessageUnknown;
+        const CMessageResult result = CView::notify(sender, message);
+        forget();
+        return result;
     }
     return CView::notify(sender, message);
 }

@@ -14,6 +14,7 @@ class CControlListener;
 
 namespace Merra {
 
+class CFrame;
 class CCustomOptionMenu;
 class CMenuContainer;
 class CMenuItem;
@@ -120,6 +121,7 @@ private:
     bool opensLeft_ = false;
     MenuView* closeView_ = nullptr;
     CAnimationTimer animation_;
+    CFrame* timerFrame_ = nullptr;  // the frame when the timer was registered
 };
 
 }  // namespace Merra
