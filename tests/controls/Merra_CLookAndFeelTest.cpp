@@ -142,12 +142,13 @@ TEST_P(LookAndFeelPixels, PanelAndWindowBackgroundLeaveTheClipAsFound)
     EXPECT_TRUE(near(canvas->at(45, 40), 48, 48, 52, 6)) << text(canvas->at(45, 40));
 }
 
+// Ten lines do not fit the band: as many as fit are drawn from its top, none outside.
 TEST_P(LookAndFeelPixels, MessageTextStaysInsideItsBand)
 {
     auto canvas = displaytest::makeCanvas(GetParam(), 200, 160);
     canvas->paint(kGrey);
     CLookAndFeel::getDefault()->drawMessageText(canvas->context(), CRect(0, 10, 200, 150),
-                                                "First line\nSecond line\nThird", 0);
+                                                "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight\nNine\nTen", 0);
     canvas->finish();
     int inkInside = 0;
     for (int y = 0; y < canvas->height; ++y)

@@ -299,6 +299,24 @@ TEST_F(MenuPopup, APressOpensAtTheBottomLeftPlusOffsetAndAGuardedReleaseChoosesN
     EXPECT_EQ(log, (viewtree::Log{"beginEdit", "endEdit", "endEdit", "valueChanged"}));
 }
 
+TEST_F(MenuPopup, AMenuInsideContainersOpensAtItsFramePoint)
+{
+    auto* outer = new Merra::CViewContainer(CRect(50, 40, 350, 260));
+    auto* inner = new Merra::CViewContainer(CRect(10, 20, 200, 200));
+    frame->addView(outer);
+    outer->addView(inner);
+    auto* menu = new CCustomOptionMenu(CRect(5, 5, 85, 25), frame.get(), nullptr, nullptr, 0);
+    menu->addEntriesFromString("A|B");
+    inner->addView(menu);
+    menu->popup();
+    MenuView* view = topView(menu);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getViewSize().left, 50 + 10 + 5);
+    EXPECT_EQ(view->getViewSize().top, 40 + 20 + 25);
+    EXPECT_EQ(view->getColumns()[0].items[0]->rect.top, 40 + 20 + 25 + 1);
+    menu->closePopup();
+}
+
 TEST_F(MenuPopup, ReleasesOnEntriesThatCannotBeChosenKeepItOpen)
 {
     CCustomOptionMenu* menu = addMenu("A|-|T|D|S");
