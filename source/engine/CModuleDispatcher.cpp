@@ -12,12 +12,14 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/modules/CInertModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperCurveTable.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -137,6 +139,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     buildModules();
     registerStaticModSources();
+    registerMMXMidiSources(core_, modHandler_.get(), midiSources_.get());
 
     setSampleRate(kEngineRate);
     setTempo(120.0f);
@@ -212,8 +215,11 @@ void CModuleDispatcher::buildModules()
         amps_[k]->setLevelAccumulator(mixer_->getMeterSlot(8 + k));
         amps_[k]->setLinkedModule(ampEnvelopes_[k].get());
     }
-    for (int32_t k = 0; k < kNumArpeggiators; ++k)
-        arpeggiatorModules_[k] = std::make_unique<CInertModule>("ARP %i", kModuleArpeggiator, k);
+    for (int32_t k = 0; k < kNumArpeggiators; ++k) {
+        arpeggiatorModules_[k] = std::make_unique<CPatternArpeggiator>(
+            core_, this, k, core_ ? core_->getProcessingLock() : nullptr, presets ? presets->arpParams[k] : nullptr);
+        arpeggiatorModules_[k]->setSpeedIndex(4);
+    }
     for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =
             std::make_unique<CPitchModule>(core_, k, subBlockCounter_, presets ? presets->pitchParams[k] : nullptr);
@@ -234,8 +240,11 @@ void CModuleDispatcher::buildModules()
             std::make_unique<CModEnvelope>(k, subBlockCounter_, presets ? presets->modEnvParams[k] : nullptr, this);
         modEnvelopes_[k]->setHeldNotes(this);
     }
-    for (int32_t k = 0; k < 8; ++k)
-        tranceGates_[k] = std::make_unique<CInertModule>("TRANCEGATE %i", kModuleTranceGate, k);
+    for (int32_t k = 0; k < 8; ++k) {
+        tranceGates_[k] =
+            std::make_unique<CTranceGateModule>(k, presets ? presets->tranceGateParams[k] : nullptr, core_);
+        tranceGates_[k]->setTempo(tempo_);
+    }
 
     auto enrol = [this](auto* modules, int32_t count) {
         for (int32_t k = 0; k < count; ++k) {
@@ -415,11 +424,15 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     if (n <= 0 || n > kMaxBlockFrames)
         return;
     totalFrames_ += n;
-    // Trance gates, arpeggiators and the drum sequencer are inert: none is active or running.
+    for (auto& gate : tranceGates_)
+        if (gate->isActive())
+            gate->process(n);
+    // The drum sequencer is inert: it is never running.
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
     }
+    processArpeggiators(n);
     modHandler_->processBlock(n);
     if (subBlockCounter_)
         subBlockCopy_ = *subBlockCounter_;
@@ -527,10 +540,9 @@ void CModuleDispatcher::setSampleRate(float rate)
         oscillator->setSampleRate(rate);
     for (auto& amp : amps_)
         amp->setSampleRate(rate);
-    // The arpeggiators keep the rate and re-time their steps (not built yet); the pitch modules
-    // have no rate of their own.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetSampleRate", a, milli(rate));
+    // The arpeggiators re-time their steps; the pitch modules have no rate of their own.
+    for (auto& arp : arpeggiatorModules_)
+        arp->setSampleRate(rate);
     libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
     player.setSampleRate(rate);
     player.setVoicesPerSlot(static_cast<int32_t>(4.0 * double(rate) * 0.001 + 1.0));
@@ -543,11 +555,10 @@ void CModuleDispatcher::setTempo(float bpm)
 {
     if (!(bpm > 0.0f) || !std::isfinite(bpm))
         return;
-    // The arpeggiators and trance gates are not built yet: the call log keeps what they get.
-    for (int32_t a = 0; a < kNumArpeggiators; ++a)
-        calls_.record("arpSetTempo", a, milli(bpm));
-    for (int32_t g = 0; g < 8; ++g)
-        calls_.record("tranceGateSetTempo", g, milli(bpm));
+    for (auto& arp : arpeggiatorModules_)
+        arp->setTempo(bpm);
+    for (auto& gate : tranceGates_)
+        gate->setTempo(bpm);
     for (auto& oscillator : oscillators_)
         oscillator->setModulatorsTempo(bpm);
     fxManager_->setTempo(bpm);
@@ -639,6 +650,10 @@ CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 &&
 CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
+CTranceGateModule* CModuleDispatcher::getTranceGateModule(int32_t i)
+{
+    return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr;
+}
 CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
 CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
@@ -867,7 +882,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     if (!dispatcher || position < 0 || position >= kNumVoices)
         return;
     dispatcher->heldBySustain[position] = 0;
-    dispatcher->midiSources_->setVoiceNote(position, 255);
+    dispatcher->midiSources_->setVoiceNote(position, -1);
     dispatcher->calls_.record("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)

@@ -10,6 +10,7 @@
 #include "CORE/ThreadEvent.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
@@ -28,8 +29,10 @@ class CPitchModule;
 class CFXManager;
 class CFilterModule;
 class CShaperModule;
+class CTranceGateModule;
 class CMasterFilter;
 class CMasterMixer;
+class CPatternArpeggiator;
 class CModEnvelope;
 class CModHandler;
 class CMidiModSourceController;
@@ -52,7 +55,8 @@ struct voice_t;
 // a running fade; every voice is handed to the render hook that a test or harness installs.
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback,
                           public CModuleListener,
-                          public IChordTrackerCallback {
+                          public IChordTrackerCallback,
+                          public IPatternArpeggiatorListener {
 public:
     static constexpr int32_t kNumOscillators = 8;
     static constexpr int32_t kNumGeneratorSlots = 9;
@@ -213,7 +217,11 @@ public:
     void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
                      bool displayOnly);
     void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);
-    void setArpRunning(int32_t arp, bool running);
+    // The arpeggiators' notes: an event's id is the voices' caller value; a chord starts no voice.
+    void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t eventId,
+                     const CChord* chord) override;
+    void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t eventId, const CChord* chord) override;
+    void setArpRunning(int32_t arp, bool running) override;
     // Any thread: rebuilds generator g's sound from the held keys (its sounding voices fade and
     // start again, or the held keys start when none sounds); takes the processing lock.
     void retriggerHeldNotes(int32_t g);
@@ -270,7 +278,7 @@ public:
     // "gbl" or "arp" packed as a three-character code; any other value never restarts.
     void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
     // 0 for an index outside the arpeggiators.
-    double getArpBeatPosition(int32_t arp) const { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
+    double getArpBeatPosition(int32_t arp) const override { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
     int64_t getArpFrameCounter(int32_t arp) const { return validArp(arp) ? arpFrameCounters_[arp] : 0; }
     virtual int64_t getArpSampleCount(int32_t arp) { return getArpFrameCounter(arp); }
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
@@ -304,7 +312,9 @@ public:
     CFilterModule* getFilterModule(int32_t i);
     CPitchModule* getPitchModule(int32_t i);
     CBasicModule* getArpeggiatorModule(int32_t i);
+    CPatternArpeggiator* getPatternArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
+    CTranceGateModule* getTranceGateModule(int32_t i);
     CBasicModule* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
@@ -387,6 +397,8 @@ private:
     // The steps of a tempo change that a rate change repeats: LFOs, drum sequencer, modulation
     // envelopes and pitch envelopes.
     void applyModulatorTempo(float bpm);
+    // The listed active arpeggiators, in order; each one's frame counter and beat position move on.
+    void processArpeggiators(int32_t frames);
     static bool validArp(int32_t arp) { return arp >= 0 && arp < kNumArpeggiators; }
     // Routing
     void compileOscillators();
@@ -402,6 +414,7 @@ private:
     void removeHeldKey(int32_t key);
     void sortHeldKeys();
     void releaseGlobalNotes(int32_t frameOffset);
+    void restartTranceGates(int32_t frameOffset);
     void releaseVoice(voice_t* voice, int32_t frameOffset);
     bool returnMonoVoiceLegato(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset, int32_t callerValue);
     bool returnToHeldKey(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
@@ -459,12 +472,12 @@ private:
     std::unique_ptr<CAnalogEnvelopeBase> filterEnvelopes_[4];
     std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CAmpModule> amps_[4];
-    std::unique_ptr<CBasicModule> arpeggiatorModules_[kNumArpeggiators];
+    std::unique_ptr<CPatternArpeggiator> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CBasicModule> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CModEnvelope> modEnvelopes_[8];
-    std::unique_ptr<CBasicModule> tranceGates_[8];
+    std::unique_ptr<CTranceGateModule> tranceGates_[8];
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};
     std::vector<mod_target_t*> createdTargets_;  // owned by the matrix once registered

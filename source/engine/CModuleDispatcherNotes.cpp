@@ -9,6 +9,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CModEnvelope.h"
@@ -104,6 +105,7 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
             if (envelope->isActive())
                 envelope->triggerOnFirstNote(frameOffset);
     }
+    restartTranceGates(frameOffset);
     for (auto& envelope : modEnvelopes_)
         if (envelope->isActive())
             envelope->triggerOnLastNote(frameOffset);
@@ -214,12 +216,25 @@ void CModuleDispatcher::setPitchBend(float value)
         voiceModules_->pitchSetBend(p, value);
 }
 
-// The modulation envelopes' and trance gates' global note; the trance gates do not run here yet.
+// The modulation envelopes' and trance gates' global note.
 void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset)
 {
     calls_.record("releaseGlobalNotes", frameOffset);
     for (auto& envelope : modEnvelopes_)
         envelope->noteOff(0, frameOffset);
+    for (auto& gate : tranceGates_)
+        gate->startRelease(frameOffset);
+}
+
+// A gate restarts on the first key of its own key range, or with the global sync on the first
+// held key; a voice still sounding makes the restart cross-fade.
+void CModuleDispatcher::restartTranceGates(int32_t frameOffset)
+{
+    const bool globalSync = drumSequencerSyncMode_ == 0x67626C;  // "gbl"
+    const bool legato = pool_->getActiveCount() > 0;
+    for (int32_t g = 0; g < 8; ++g)
+        if (globalSync ? tracker_.getHeldCount() == 1 : tracker_.isOnlyKeyInGateRange(g))
+            tranceGates_[g]->restartAtStep(frameOffset, legato);
 }
 
 // ---- Generator note start -------------------------------------------------------------------

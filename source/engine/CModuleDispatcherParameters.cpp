@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -15,6 +16,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/modmatrix/CModEnvelope.h"
@@ -34,8 +36,10 @@ bool inRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 
 void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
 {
-    if (inRange(arp, kNumArpeggiators) && inRange(row, kNumArpParams))
-        calls_.record("setArpParam", arp, row);
+    if (!inRange(arp, kNumArpeggiators) || !inRange(row, kNumArpParams))
+        return;
+    calls_.record("setArpParam", arp, row);
+    arpeggiatorModules_[arp]->applyModulatedParameter(row);
 }
 
 void CModuleDispatcher::setDrumSequencerParam(int32_t row)
@@ -158,8 +162,10 @@ void CModuleDispatcher::setMixerParameter(int32_t row)
 
 void CModuleDispatcher::setTranceGateParam(int32_t gate, int32_t row)
 {
-    if (inRange(gate, 8) && inRange(row, kNumTranceGateParams))
-        calls_.record("setTranceGateParam", gate, row);
+    if (!inRange(gate, 8) || !inRange(row, kNumTranceGateParams))
+        return;
+    calls_.record("setTranceGateParam", gate, row);
+    tranceGates_[gate]->applyModulatedParameter(row);
 }
 
 void CModuleDispatcher::setMasterFilterParam(int32_t row)
@@ -173,7 +179,11 @@ void CModuleDispatcher::setMasterFilterParam(int32_t row)
 void CModuleDispatcher::setShuffle(float value)
 {
     shuffle_ = value;
-    // The gates, arpeggiators and the drum sequencer that take it are not built yet.
+    for (auto& gate : tranceGates_)
+        gate->setShuffle(value);
+    for (auto& arp : arpeggiatorModules_)
+        arp->setShuffle(value);
+    // The drum sequencer that takes it is not built yet.
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 

@@ -6,11 +6,13 @@
 
 #include "CORE/CFPUStateGuard.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"

@@ -93,6 +93,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
     const int32_t g = voice->generator;
     const int32_t position = voice->poolPosition;
     GeneratorSlot& slot = slots_[g];
+    midiSources_->startVoice(position, voice->velocity, voice->key);
     markSendEntriesFresh(voice);
     const int32_t d = voiceModules_->prepareOscillatorVoice(g, voice);
     if (voiceModules_->isModulationSource(g))
@@ -225,6 +226,7 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
                                          float b, float c)
 {
     GeneratorSlot& drums = slots_[kDrumGenerator];
+    midiSources_->startVoice(voice->poolPosition, velocity, key);
     voice->drumSlot = key % 12;
     voice->routeBlock = getRoutingBlock(kNumOscillators + voice->drumSlot);
     markSendEntriesFresh(voice);

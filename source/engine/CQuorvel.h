@@ -157,13 +157,13 @@ public:
     void finishVoicesOfPitchModule(int32_t module) override;
 
     // ---- What the oscillators ask of the core -------------------------------------------------
-    // The key-track notes of the MIDI sources, kept here until their controller is built.
-    uint8_t getKeytrackLowNote() override { return keytrackNotes_[0]; }
-    uint8_t getKeytrackCenterNote() override { return keytrackNotes_[1]; }
-    uint8_t getKeytrackHighNote() override { return keytrackNotes_[2]; }
-    void setKeytrackLowNote(uint8_t key) { keytrackNotes_[0] = key; }
-    void setKeytrackCenterNote(uint8_t key) { keytrackNotes_[1] = key; }
-    void setKeytrackHighNote(uint8_t key) { keytrackNotes_[2] = key; }
+    // The key-track notes of the MIDI sources' controller.
+    uint8_t getKeytrackLowNote() override;
+    uint8_t getKeytrackCenterNote() override;
+    uint8_t getKeytrackHighNote() override;
+    void setKeytrackLowNote(uint8_t key);
+    void setKeytrackCenterNote(uint8_t key);
+    void setKeytrackHighNote(uint8_t key);
     // The parameter of (kind 0..15, instance 0..11, index 0..160); a drum-slot parameter is
     // (4, slot, 0..9). Null for anything else.
     Ostra::IPluginParameter* getModuleParameter(int32_t kind, int32_t instance, int32_t index) override;
@@ -455,7 +455,6 @@ private:
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
     Merra::CMidiKeys* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
-    uint8_t keytrackNotes_[3] = {0, 31, 96};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     char modEnvelopePresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};

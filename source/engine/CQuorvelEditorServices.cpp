@@ -8,6 +8,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -218,9 +219,11 @@ void CQuorvel::applyArpKeyRange(int32_t i)
     if (i < 0 || i >= CModuleDispatcher::kNumArpeggiators)
         return;
     const ArpKeySetting& range = presetHolder_.arpKeySettings[i];
-    // The pattern arpeggiator is not built: its start and end notes are recorded.
-    dispatcher_->getCallLog().record("arpSetStartNote", i, range.lowestKey);
-    dispatcher_->getCallLog().record("arpSetEndNote", i, range.highestKey);
+    if (CPatternArpeggiator* arp = dispatcher_->getPatternArpeggiator(i)) {
+        arp->getModeState().setMode(range.playMode);
+        arp->setStartNote(range.lowestKey);
+        arp->setEndNote(range.highestKey);
+    }
     chordTracker_.setKeyRangeLow(8 + i, range.lowestKey);
     chordTracker_.setKeyRangeHigh(8 + i, range.highestKey);
 }

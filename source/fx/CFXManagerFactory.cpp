@@ -14,6 +14,7 @@
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
+#include "source/fx/effects/CFXImpulse.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
@@ -90,6 +91,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXBVerb();
     case 8:
         return new CFXYV_Room();
+    case 9:
+        return new CFXImpulse();
     case 10:
         return new CFXGatedReverb();
     case 11:

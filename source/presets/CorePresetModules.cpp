@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
@@ -101,8 +102,12 @@ void CorePresetModules::releaseStackSlots(int32_t /*osc*/) { ++releasedStackSlot
 
 void CorePresetModules::setArpQuantize(int32_t arp, int32_t quantize)
 {
-    if (arp >= 0 && arp < 8)
-        arpQuantize[arp] = quantize;
+    if (arp < 0 || arp >= 8)
+        return;
+    arpQuantize[arp] = quantize;
+    CModuleDispatcher* d = core_ ? core_->getDispatcher() : nullptr;
+    if (CPatternArpeggiator* a = d ? d->getPatternArpeggiator(arp) : nullptr)
+        a->setQuantize(quantize);
 }
 
 void CorePresetModules::activateDrumKit()

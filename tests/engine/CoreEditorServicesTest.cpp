@@ -11,6 +11,7 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -247,10 +248,11 @@ TEST_F(CoreEditorServices, ForwardersReachTheirTargets)
          [&] {
              core().getPresetHolder()->arpKeySettings[3].lowestKey = 21;
              core().getPresetHolder()->arpKeySettings[3].highestKey = 84;
+             core().getPresetHolder()->arpKeySettings[3].playMode = 6;
              core().applyArpKeyRange(3);
-             const StandInCallLog& log = dispatcher().getCallLog();
-             return trackers.low(11) == 21 && trackers.high(11) == 84 && log.lastArgument("arpSetStartNote") == 3 &&
-                    log.lastArgument("arpSetEndNote") == 3;
+             CPatternArpeggiator* arp = dispatcher().getPatternArpeggiator(3);
+             return trackers.low(11) == 21 && trackers.high(11) == 84 && arp->getStartNote() == 21 &&
+                    arp->getEndNote() == 84 && arp->getModeState().getMode() == 6;
          }},
         {"setAmpEnvelopeAssignment",
          [&] {
@@ -318,6 +320,9 @@ TEST_F(CoreEditorServices, DisplayValueFollowsTheNewestVoicesEnvelope)
 TEST_F(CoreEditorServices, SwitchingTheArpeggiatorMovesTheHeldKeysAndBack)
 {
     // Generator 0 on arpeggiator 0, which is switched off: the keys sound on the generator.
+    core().getPresetHolder()->arpParams[0][9] = 0.0f;
+    dispatcher().setArpParam(0, 9);
+    ASSERT_FALSE(dispatcher().getPatternArpeggiator(0)->isEnabled());
     route_t* arpRoute = findRouteEntry(kRouteArpeggiator, core().getPresetHolder()->oscRouteTable[0]);
     ASSERT_NE(arpRoute, nullptr);
     arpRoute->index = 0;

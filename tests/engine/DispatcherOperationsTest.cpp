@@ -10,10 +10,12 @@
 
 #include "VoiceModuleDoubles.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
@@ -67,8 +69,8 @@ struct TempoSeen {
     float oscillatorSequencer;
     float fx;
     float pitch;
-    int32_t arpCalls;
-    int32_t gateCalls;
+    double arpStepFrames;
+    float gate;
     int32_t lfoCalls;
     int32_t sequencerCalls;
     float modEnvelope;
@@ -82,8 +84,8 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getOscillator(7)->envSequencer->getTempo(),
             d.getFXManager()->getTempo(),
             d.getPitchModule(7)->getTempo(),
-            log.count("arpSetTempo"),
-            log.count("tranceGateSetTempo"),
+            d.getPatternArpeggiator(7)->getStepClock().getFramesPerStep(),
+            d.getTranceGateModule(7)->getEngine().tempo,
             log.count("lfoSetTempo"),
             log.count("drumSequencerSetTempo"),
             d.getModEnvelope(7)->getEnvelopeTempo()};
@@ -101,12 +103,14 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
     EXPECT_EQ(set.oscillatorSequencer, 140.0f);
     EXPECT_EQ(set.fx, 140.0f);
     EXPECT_EQ(set.pitch, 140.0f);
-    EXPECT_EQ(set.arpCalls, 8);
-    EXPECT_EQ(set.gateCalls, 8);
+    // 1/16 at 140 BPM, on every arpeggiator.
+    for (int32_t a = 0; a < 8; ++a)
+        EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(a)->getStepClock().getFramesPerStep(),
+                         60.0 / 140.0 * 4.0 * 44100.0 / 16.0);
+    EXPECT_EQ(set.gate, 140.0f);
     EXPECT_EQ(set.lfoCalls, 4);
     EXPECT_EQ(set.sequencerCalls, 1);
     EXPECT_EQ(set.modEnvelope, 140.0f);
-    EXPECT_EQ(calls().lastArgument("arpSetTempo"), 7) << "the last arpeggiator";
     dispatcher().setTempo(120.0f);
     EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / 22050.0);
 
@@ -123,8 +127,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.fx, 120.0f);
         EXPECT_EQ(after.pitch, 120.0f);
         EXPECT_EQ(after.modEnvelope, 120.0f);
-        EXPECT_EQ(after.arpCalls + after.gateCalls + after.lfoCalls + after.sequencerCalls,
-                  before.arpCalls + before.gateCalls + before.lfoCalls + before.sequencerCalls)
+        EXPECT_EQ(after.gate, 120.0f);
+        EXPECT_EQ(after.arpStepFrames, before.arpStepFrames);
+        EXPECT_EQ(after.lfoCalls + after.sequencerCalls, before.lfoCalls + before.sequencerCalls)
             << "no stand-in was given it";
     }
 }
@@ -148,12 +153,13 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         EXPECT_EQ(player.getVoicesPerSlot(), c.voicesPerSlot);
         EXPECT_EQ(dispatcher().getEngineRate(), c.rate);
         EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / (60.0 / 90.0 * double(c.rate)));
-        EXPECT_EQ(calls().count("arpSetSampleRate"), 8);
+        // The engine runs at 44,100 whatever the rate: the arpeggiators keep their step length.
+        EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(0)->getStepClock().getFramesPerStep(),
+                         60.0 / 90.0 * 4.0 * 44100.0 / 16.0);
         EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
         EXPECT_EQ(calls().count("lfoSetTempo"), 4) << "the tempo's LFO and sequencer steps again";
         EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
         EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
-        EXPECT_EQ(calls().count("arpSetTempo"), 0) << "the arpeggiators re-time from their rate";
         EXPECT_EQ(dispatcher().getPitchModule(3)->getTempo(), 90.0f);
     }
 }
@@ -242,7 +248,11 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         },
         &applied);
     calls().clear();
-    dispatcher().getMidiSources()->getCallLog().clear();
+    Ostra::MidiRecord controller;
+    controller.kind = Ostra::MidiRecord::kController;
+    controller.valueA.valueFloat = 1.0f;
+    controller.valueB.controllerNumber = 7;
+    dispatcher().getMidiSources()->processMidiEvent(controller);
     dispatcher().applyPresetState();
     dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 
@@ -279,7 +289,7 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         EXPECT_EQ(calls().count(r.setter), r.calls) << r.setter;
     EXPECT_GT(calls().lastPosition("rebuildRoutingTable"), calls().lastPosition("setShaperParam"))
         << "the routing is rebuilt after the rows";
-    EXPECT_EQ(dispatcher().getMidiSources()->getCallLog().count("reset"), 1);
+    EXPECT_EQ(dispatcher().getMidiSources()->getControllerValue(7), 0.0f) << "the MIDI sources were reset";
     for (int32_t a = 0; a < 8; ++a)
         EXPECT_EQ(dispatcher().getArpBeatPosition(a), 0.0);
 }
@@ -294,7 +304,8 @@ TEST_F(DispatcherOperations, AFinishedVoiceHasNoNoteForTheMidiSources)
     dispatcher().noteOff(62, 0, 0);
     voices.render(8);
     ASSERT_EQ(voices.activeVoices(), 0);
-    EXPECT_EQ(sources.getVoiceNote(position), 255);
+    EXPECT_EQ(sources.getNote(position), 255);
+    EXPECT_EQ(sources.getInverseKeyTrack(position), -1.0f);
 }
 
 TEST_F(DispatcherOperations, ReplayStartsTheHeldKeysInsideTheZonesAndIsHeard)

@@ -13,52 +13,19 @@
 #include <vector>
 
 #include "source/fx/CPartitionedConvolver.h"
+#include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fxtest::Bytes;
+using fxtest::floatWav;
 constexpr float kScale = CPartitionedConvolver::kDefaultOutputGain;
-
-void le(Bytes& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
 
 void be(Bytes& out, uint32_t v, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)
         out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A 32-bit float WAV file of two channels.
-Bytes floatWav(uint32_t rate, const std::vector<float>& left, const std::vector<float>& right)
-{
-    Bytes data;
-    for (size_t i = 0; i < left.size(); ++i) {
-        uint32_t bits[2];
-        std::memcpy(&bits[0], &left[i], 4);
-        std::memcpy(&bits[1], &right[i], 4);
-        le(data, bits[0], 4);
-        le(data, bits[1], 4);
-    }
-    Bytes out = {'R', 'I', 'F', 'F'};
-    le(out, uint32_t(4 + 8 + 16 + 8 + data.size()), 4);
-    for (char c : std::string("WAVEfmt "))
-        out.push_back(uint8_t(c));
-    le(out, 16, 4);
-    le(out, 3, 2);
-    le(out, 2, 2);
-    le(out, rate, 4);
-    le(out, rate * 8, 4);
-    le(out, 8, 2);
-    le(out, 32, 2);
-    for (char c : std::string("data"))
-        out.push_back(uint8_t(c));
-    le(out, uint32_t(data.size()), 4);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
 }
 
 // A 16-bit mono AIFF file.

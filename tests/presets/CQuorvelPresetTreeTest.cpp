@@ -200,6 +200,8 @@ void fillState(EngineTestHarness& engine)
     // The macro buttons are radio buttons here: the second stays off.
     for (int32_t g = 0; g < 6; ++g)
         p.globalParams[g] = g == 5 ? 0.0f : float(g + 3) / 64.0f;
+    // The trance gates keep the shuffle they were given and store it with their settings.
+    core.applyMacroValue(0);
     for (int32_t m = 0; m < 3; ++m)
         p.mixerParams[m] = float(m + 40) / 64.0f;
     core.setMasterGain("+2dB");

@@ -18,7 +18,6 @@ namespace displaytest {
 
 class Canvas {
 public:
-    Canvas(int width_ = 80, int height_ = 40) : width(width_), height(height_) {}
     virtual ~Canvas()
     {
         // Drawing selects sizes and faces on the shared standard font.
@@ -35,15 +34,17 @@ public:
         context()->setFillColor(colour);
         context()->drawRect(Merra::CRect(0, 0, width, height), Merra::kDrawFilled);
     }
-    int width;
-    int height;
+    int width = 80;
+    int height = 40;
 };
 
 class AggCanvas : public Canvas {
 public:
-    AggCanvas(int width_ = 80, int height_ = 40)
-        : Canvas(width_, height_), pixels(size_t(width) * size_t(height) * 4, 0)
+    AggCanvas(int w = 80, int h = 40)
     {
+        width = w;
+        height = h;
+        pixels.assign(size_t(width) * size_t(height) * 4, 0);
         renderer.attach(pixels.data(), uint32_t(width), uint32_t(height), width * 4);
         ctx.setRenderer(&renderer);
         ctx.resetClipRect();
@@ -63,8 +64,10 @@ private:
 
 class GlCanvas : public Canvas {
 public:
-    GlCanvas(int width_ = 80, int height_ = 40) : Canvas(width_, height_), nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
+    GlCanvas(int w = 80, int h = 40) : nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
     {
+        width = w;
+        height = h;
         ctx = std::make_unique<Merra::CDrawContext_GL>(nullptr, nullptr, nullptr);
         nvg::nvgBeginFrame(nvg, width, height, 1.0f);
         ctx->attachNVGContext(nvg);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -70,8 +71,11 @@ TEST(PresetLoadThreads, FileLoadsDuringRenderingAreClean)
     ASSERT_TRUE(presets.savePresetFile(path.c_str(), true));
 
     AudioThread audio(core);
+    // A load is refused while the previous one runs; under a sanitizer on a busy machine one load
+    // can take seconds, so the retries are bounded by a generous wall-clock limit, not a count.
     int32_t started = 0;
-    for (int32_t attempt = 0; attempt < 400 && started < 3; ++attempt) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (started < 3 && std::chrono::steady_clock::now() < giveUpAt) {
         if (presets.loadPresetFile(path.c_str()))
             ++started;
         const float progress = presets.getLoadProgress();

@@ -1,6 +1,7 @@
 #include "source/engine/arpeggiator/ArpParameterTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -64,3 +65,37 @@ void formatArpShift(char* buffer, CQuorvelParam* /*parameter*/, float value, int
 {
     std::snprintf(buffer, kParamTextCapacity, "%i", truncated(12.0 * value + 0.02) - 12);
 }
+
+namespace {
+
+const char* const kSpeedNames[kNumArpSpeeds] = {
+    "1/256",  "1/128",  "1/64",  "1/32",  "1/16",  "1/8",  "1/4",  "1/2",  "1/1",
+    "1/256D", "1/128D", "1/64D", "1/32D", "1/16D", "1/8D", "1/4D", "1/2D", "1/1D",
+    "1/256T", "1/128T", "1/64T", "1/32T", "1/16T", "1/8T", "1/4T", "1/2T", "1/1T"};
+
+const char* const kModeNames[] = {"Up", "Down", "Alternate", "Alternate2", "Order", "Random", "Poly", "Chords"};
+const char* const kVelocityModeNames[] = {"First Note", "Last Note", "Each Note", "Lowest Note"};
+const int32_t kModeCount = 8;
+const int32_t kVelocityModeCount = 4;
+
+}  // namespace
+
+const char* const* getArpSpeedNames() { return kSpeedNames; }
+int32_t getArpSpeedCount() { return kNumArpSpeeds; }
+
+double arpSpeedFraction(int32_t i)
+{
+    i = std::clamp(i, 0, kNumArpSpeeds - 1);
+    // Straight 1/256 doubling up to 1/1; dotted 1.5 times, triplets 2/3 times the straight one.
+    const double straight = std::ldexp(1.0, (i % 9) - 8);
+    if (i < 9)
+        return straight;
+    if (i < kFirstArpTripletSpeed)
+        return straight * 1.5;
+    return straight * 2.0 / 3.0;
+}
+
+const char* const* getArpModeNames() { return kModeNames; }
+int32_t getArpModeCount() { return kModeCount; }
+const char* const* getArpVelocityModeNames() { return kVelocityModeNames; }
+int32_t getArpVelocityModeCount() { return kVelocityModeCount; }

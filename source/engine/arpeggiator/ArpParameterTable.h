@@ -16,3 +16,17 @@ const param_descriptor_t* arpParameterTable();
 void formatArpOctaves(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
 // Shift 0, 1, 2 shown in semitones: -12, 0, 12.
 void formatArpShift(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+
+// The 27 speeds: 0..8 straight (1/256 to 1/1), 9..17 dotted, 18..26 triplets.
+constexpr int32_t kNumArpSpeeds = 27;
+constexpr int32_t kFirstArpTripletSpeed = 18;
+const char* const* getArpSpeedNames();
+int32_t getArpSpeedCount();
+// One step of speed i as a fraction of a whole note; i is limited to 0..26.
+double arpSpeedFraction(int32_t i);
+// "Up", "Down", "Alternate", "Alternate2", "Order", "Random", "Poly", "Chords".
+const char* const* getArpModeNames();
+int32_t getArpModeCount();
+// "First Note", "Last Note", "Each Note", "Lowest Note".
+const char* const* getArpVelocityModeNames();
+int32_t getArpVelocityModeCount();

@@ -8,6 +8,10 @@ CArpStepClock::CArpStepClock(IArpeggiator* owner) : owner_(owner) {}
 
 double CArpStepClock::setTempo(float bpm, double division)
 {
+    // A tempo or division that is not positive and finite keeps the step length it had: a rate of
+    // infinity or NaN would stop the clock for good.
+    if (!(bpm > 0.0f) || !std::isfinite(bpm) || !(division > 0.0) || !std::isfinite(division))
+        return stepsPerQuarter_;
     stepsPerQuarter_ = 0.25 / division;
     framesPerStep_ = 60.0 / bpm * 4.0 * kEngineRate * division;
     rate_ = 1.0 / framesPerStep_;

@@ -16,7 +16,7 @@ public:
     explicit CArpStepClock(IArpeggiator* owner);
 
     // division: the step as a fraction of a whole note (0.0625 a sixteenth). Returns the steps
-    // per quarter note.
+    // per quarter note. A tempo or division that is not positive and finite changes nothing.
     double setTempo(float bpm, double division);
     void setRateScale(double scale) { rateScale_ = scale; }
     double getRateScale() const { return rateScale_; }

@@ -10,6 +10,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -233,6 +234,26 @@ void CModuleSetVoices::shaperRenderVoice(int32_t shaper, voice_t* voice, float**
 {
     if (CShaperModule* module = dispatcher_->getShaperModule(shaper))
         module->renderVoice(voice, buffer, frames);
+}
+
+// ---- Trance gates ---------------------------------------------------------------------------
+
+void CModuleSetVoices::tranceGateApply(int32_t gate, float** buffer, int32_t frames)
+{
+    if (CTranceGateModule* module = dispatcher_->getTranceGateModule(gate); module && buffer)
+        module->applyToVoice(buffer[0], buffer[1], frames);
+}
+
+int32_t CModuleSetVoices::tranceGateKeyLow(int32_t gate)
+{
+    CTranceGateModule* module = dispatcher_->getTranceGateModule(gate);
+    return module ? module->getStartNote() : 0;
+}
+
+int32_t CModuleSetVoices::tranceGateKeyHigh(int32_t gate)
+{
+    CTranceGateModule* module = dispatcher_->getTranceGateModule(gate);
+    return module ? module->getEndNote() : 127;
 }
 
 // ---- Pitch modules --------------------------------------------------------------------------

@@ -44,6 +44,10 @@ public:
     void shaperNoteOn(int32_t shaper, voice_t* voice) override;
     void shaperRenderVoice(int32_t shaper, voice_t* voice, float** buffer, int32_t frames) override;
 
+    void tranceGateApply(int32_t gate, float** buffer, int32_t frames) override;
+    int32_t tranceGateKeyLow(int32_t gate) override;
+    int32_t tranceGateKeyHigh(int32_t gate) override;
+
     int32_t pitchPortaMode(int32_t module) override;
     int32_t pitchSplitKey(int32_t module) override;
     float pitchKeyToFrequency(int32_t module, float key) override;
@@ -55,6 +59,18 @@ public:
     int32_t pitchCountVoicesAboveSplit(int32_t module) override;
     void pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames) override;
     void pitchSetBend(int32_t module, float value) override;
+
+    // Arpeggiators: their own enabled flag, key range, held keys and chord.
+    bool arpEnabled(int32_t arp) override;
+    int32_t arpStartNote(int32_t arp) override;
+    int32_t arpEndNote(int32_t arp) override;
+    int32_t arpOctaveOffset(int32_t arp) override;
+    void arpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset) override;
+    void arpNoteOff(int32_t arp, int32_t key, int32_t frameOffset) override;
+    int32_t arpHeldNotes(int32_t arp) override;
+    void arpResetPlayback(int32_t arp) override;
+    void arpUpdateTransport(int32_t arp, const CChord* chord, int32_t frameOffset) override;
+    void arpAllNotesOff(int32_t arp, const CChord* chord, int32_t frameOffset) override;
 
 private:
     // 0..7 the per-voice envelopes, 8..15 the modulation envelopes; null for any other.

@@ -1,10 +1,10 @@
 #include "source/fx/effects/CombReverbChain.h"
 
 #include <algorithm>
-#include <new>
 
 #include "CORE/VectorOps.h"
 #include "source/fx/CCombReverbEngine.h"
+#include "source/fx/effects/RateConversionBuffers.h"
 
 CombReverbChain::CombReverbChain()
 {
@@ -42,25 +42,8 @@ bool CombReverbChain::setBlockSize(int32_t frames)
     ready_ = false;
     blockSize_ = std::max(frames, 1);
     internalLength_ = internalLength(blockSize_, hostRate_);
-    bool sized = true;
-    for (libFX::CSampleRateConvert_32& c : down_)
-        sized = c.allocate(blockSize_, internalLength_) && sized;
-    for (libFX::CSampleRateConvert_32& c : up_)
-        sized = c.allocate(internalLength_, blockSize_) && sized;
-    try {
-        input_.allocate(size_t(internalLength_), 2);
-        output_.allocate(size_t(internalLength_), 2);
-    } catch (const std::bad_alloc&) {
-        input_.release();
-        output_.release();
-        sized = false;
-    }
-    if (!sized)
+    if (!sizeRateConversion(down_, up_, input_, output_, blockSize_, internalLength_))
         return false;
-    for (libFX::CSampleRateConvert_32& c : down_)
-        c.enable();
-    for (libFX::CSampleRateConvert_32& c : up_)
-        c.enable();
     input_.clear();
     output_.clear();
     ready_ = true;

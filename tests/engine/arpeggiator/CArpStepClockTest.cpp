@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/engine/ArpTestOwner.h"
 
@@ -174,6 +175,38 @@ TEST(CArpStepClock, WrapWithTheChainOnAdvancesTheChainAndSelectsItsBank)
         clock.advance(oneStep);
         EXPECT_EQ(owner.chainCounter, chain ? 2 : 0);
         EXPECT_EQ(owner.pattern.getCurrentPattern(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CArpStepClock, ATempoOrDivisionThatIsNotPositiveAndFiniteKeepsTheStepLength)
+{
+    struct Row {
+        const char* name;
+        float bpm;
+        double division;
+    };
+    const Row rows[] = {
+        {"tempo 0", 0.0f, 0.0625},
+        {"negative tempo", -120.0f, 0.0625},
+        {"tempo NaN", std::numeric_limits<float>::quiet_NaN(), 0.0625},
+        {"infinite tempo", std::numeric_limits<float>::infinity(), 0.0625},
+        {"division 0", 120.0f, 0.0},
+        {"division NaN", 120.0f, std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ArpTestOwner owner;
+        CArpStepClock& clock = owner.clock;
+        clock.setLength(16);
+        clock.setTempo(120.0f, 0.0625);
+        EXPECT_DOUBLE_EQ(clock.setTempo(row.bpm, row.division), 4.0);
+        EXPECT_DOUBLE_EQ(clock.getFramesPerStep(), kSixteenthAt120);
+        clock.advance(64);
+        EXPECT_DOUBLE_EQ(clock.getPosition(), 64.0 / kSixteenthAt120);
     }
 }
 

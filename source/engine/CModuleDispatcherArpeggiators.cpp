@@ -1,0 +1,33 @@
+// The dispatcher's side of the pattern arpeggiators: their place in the sub-block and the notes
+// they send back.
+
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
+
+CPatternArpeggiator* CModuleDispatcher::getPatternArpeggiator(int32_t i)
+{
+    return validArp(i) ? arpeggiatorModules_[i].get() : nullptr;
+}
+
+void CModuleDispatcher::processArpeggiators(int32_t frames)
+{
+    for (int32_t a = 0; a < kNumArpeggiators; ++a) {
+        if (!arpeggiators_[a].active)
+            continue;
+        arpeggiatorModules_[a]->process(frames);
+        arpFrameCounters_[a] += frames;
+        arpBeatPositions_[a] += double(frames) * beatsPerSample_;
+    }
+}
+
+void CModuleDispatcher::onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t eventId,
+                                    const CChord* chord)
+{
+    onArpNoteOn(arp, key, velocity, frameOffset, eventId, chord != nullptr);
+}
+
+void CModuleDispatcher::onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t eventId,
+                                     const CChord* /*chord*/)
+{
+    onArpNoteOff(arp, key, frameOffset, eventId);
+}

@@ -1,0 +1,150 @@
+// The pattern arpeggiators as the dispatcher drives them: keys, the sub-block step and the
+// forwarders that reach them.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
+
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "support/engine/EngineTestHarness.h"
+#include "support/engine/PatternArpeggiatorRig.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr double kSixteenthAt120 = 5512.5;
+
+struct DispatcherArpeggiators : testing::Test {
+    DispatcherArpeggiators()
+    {
+        for (auto& buffer : buffers)
+            buffer.assign(64, 0.0f);
+        for (size_t c = 0; c < std::size(buffers); ++c)
+            pointers[c] = buffers[c].data();
+    }
+    CModuleDispatcher& dispatcher() { return engine.dispatcher(); }
+    CPatternArpeggiator& arp(int32_t i) { return *dispatcher().getPatternArpeggiator(i); }
+    void render(int32_t frames)
+    {
+        Core::Threads::ScopedLock guard(engine.core().getProcessingLock());
+        dispatcher().renderBlock(pointers, frames);
+    }
+
+    ArpTraceCapture trace;  // keeps the presses' trace lines out of the test output
+    EngineTestHarness engine;
+    std::vector<float> buffers[CModuleDispatcher::kNumChannels];
+    float* pointers[CModuleDispatcher::kNumChannels] = {};
+};
+
+TEST_F(DispatcherArpeggiators, EveryArpeggiatorIsBuiltAtSixteenths)
+{
+    for (int32_t a = 0; a < 8; ++a) {
+        SCOPED_TRACE(a);
+        CPatternArpeggiator& arpeggiator = arp(a);
+        EXPECT_EQ(dispatcher().getArpeggiatorModule(a), &arpeggiator);
+        EXPECT_EQ(arpeggiator.getSpeedIndex(), 4);
+        EXPECT_DOUBLE_EQ(arpeggiator.getStepClock().getFramesPerStep(), kSixteenthAt120);
+    }
+    EXPECT_TRUE(dispatcher().isArpeggiatorActive(0));
+}
+
+TEST_F(DispatcherArpeggiators, AKeyStartsStepZeroAtItsFrame)
+{
+    engine.keeper().setModuleActive(&arp(7), true);
+    dispatcher().rebuildRoutingTable();
+    ASSERT_TRUE(dispatcher().isArpeggiatorActive(7));
+    // Sync "gbl": the first key restarts every active arpeggiator's beat at its frame.
+    dispatcher().noteOn(60, 0.8f, 20, 0);
+    EXPECT_EQ(arp(0).getNoteEngine().getWaitingEventCount(), 1);
+    render(64);
+    for (int32_t a : {0, 7}) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(arp(a).getNumHeldNotes(), 1);
+        EXPECT_EQ(dispatcher().getArpFrameCounter(a), 44);
+        EXPECT_NEAR(dispatcher().getArpBeatPosition(a), 44.0 * 120.0 / (60.0 * 44100.0), 1e-12);
+        // 44 frames of step 0 have passed at the end of the block.
+        EXPECT_NEAR(arp(a).getStepPosition(), 44.0 / kSixteenthAt120, 1e-9);
+    }
+    dispatcher().noteOff(60, 0, 0);
+    render(64);
+    EXPECT_EQ(arp(0).getNumHeldNotes(), 0);
+}
+
+TEST_F(DispatcherArpeggiators, AnInactiveArpeggiatorIsLeftOutOfTheBlock)
+{
+    EXPECT_FALSE(dispatcher().isArpeggiatorActive(2));
+    const double before = arp(2).getStepPosition();
+    render(64);
+    EXPECT_EQ(arp(2).getStepPosition(), before);
+    EXPECT_GT(arp(0).getStepPosition(), 0.0);
+    EXPECT_EQ(dispatcher().getArpFrameCounter(2), 0);
+}
+
+TEST_F(DispatcherArpeggiators, TheHostsParametersTempoShuffleAndQuantizeReachThem)
+{
+    CQuorvelPreset& presets = engine.presets();
+    presets.arpParams[1][0] = 6.0f / 26.0f;
+    dispatcher().setArpParam(1, 0);
+    EXPECT_EQ(arp(1).getSpeedIndex(), 6);
+    EXPECT_EQ(arp(0).getSpeedIndex(), 4) << "only its own instance";
+
+    dispatcher().setTempo(0.0f);
+    dispatcher().setTempo(60.0f);
+    EXPECT_EQ(arp(3).getTempo(), 60.0f);
+    dispatcher().setShuffle(0.4f);
+    EXPECT_FLOAT_EQ(arp(5).getShuffle(), 0.4f);
+    presets.setArpQuantize(2);
+    EXPECT_EQ(arp(7).getQuantize(), 2);
+}
+
+TEST_F(DispatcherArpeggiators, ModulationTargetsAndSourcesCarryTheirNames)
+{
+    CModHandler& matrix = engine.matrix();
+    struct Row {
+        int32_t arp;
+        const char* target;
+        const char* display;
+    };
+    const Row targets[] = {
+        {0, "ARP_1_Speed", "ARP1 Speed"},
+        {7, "ARP_8_StrumStrgth", "ARP8 Strum Strength"},
+        {0, "MMX_ARP_1_SPEED", "ARP1 Speed Stepless"},
+        {7, "MMX_ARP_8_SPEED", "ARP8 Speed Stepless"},
+        {0, "MMX_ARP_IPLAY 0", "ARP1 Play state"},
+        {7, "MMX_ARP_IPLAY 7", "ARP8 Play state"},
+    };
+    for (const Row& row : targets) {
+        SCOPED_TRACE(row.target);
+        const mod_target_t* target = matrix.findTargetByName(row.target);
+        ASSERT_NE(target, nullptr);
+        EXPECT_STREQ(target->displayName, row.display);
+        EXPECT_EQ(target->owner, &arp(row.arp));
+    }
+    EXPECT_EQ(matrix.findTargetByName("ARP_1_Mode"), nullptr) << "not modulatable";
+    const mod_target_t* gate = matrix.findTargetByName("ARP_8_Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->parameterId, 2);
+    EXPECT_EQ(gate->moduleKind, 0);
+    EXPECT_EQ(gate->moduleIndex, 7);
+    EXPECT_EQ(gate->values, &arp(7).getModAmount()[2]);
+    EXPECT_EQ(gate->offsets, &arp(7).getModOffset()[2]);
+
+    const Row sources[] = {
+        {0, "PARP_VELO_1", "Arp Velo 1"},     {0, "PARP_key_1", "Arp Key 1"},
+        {0, "PARP_alternate_1", "Arp Alternate 1"}, {7, "PARP_VELO_8", "Arp Velo 8"},
+        {7, "PARP_key_8", "Arp Key 8"},       {7, "PARP_alternate_8", "Arp Alternate 8"},
+    };
+    for (const Row& row : sources) {
+        SCOPED_TRACE(row.target);
+        const mod_source_t* source = matrix.findSourceByName(row.target);
+        ASSERT_NE(source, nullptr);
+        EXPECT_STREQ(source->displayName, row.display);
+    }
+    char name[32];
+    arp(7).makeKeyParamName(name, sizeof name);
+    EXPECT_STREQ(name, "PARP_key_8");
+}
+
+}  // namespace

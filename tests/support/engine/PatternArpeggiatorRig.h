@@ -1,0 +1,70 @@
+#pragma once
+
+// A pattern arpeggiator on its own: no core, a processing lock of the rig's own, and a listener
+// that records what the arpeggiator tells the dispatcher and answers a beat position the test
+// sets.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CORE/Lock.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
+
+namespace enginetest {
+
+class RecordingArpListener : public IPatternArpeggiatorListener {
+public:
+    struct Running {
+        int32_t arp;
+        bool running;
+    };
+    void onArpNoteOn(int32_t, int32_t key, float, int32_t, int32_t, const CChord*) override { notesOn.push_back(key); }
+    void onArpNoteOff(int32_t, int32_t key, int32_t, int32_t, const CChord*) override { notesOff.push_back(key); }
+    void setArpRunning(int32_t arp, bool running) override { runningCalls.push_back({arp, running}); }
+    double getArpBeatPosition(int32_t) const override { return beatPosition; }
+
+    double beatPosition = 0.0;
+    std::vector<int32_t> notesOn;
+    std::vector<int32_t> notesOff;
+    std::vector<Running> runningCalls;
+};
+
+// Collects the arpeggiators' trace lines while it lives.
+class ArpTraceCapture {
+public:
+    ArpTraceCapture();
+    ~ArpTraceCapture();
+    ArpTraceCapture(const ArpTraceCapture&) = delete;
+    ArpTraceCapture& operator=(const ArpTraceCapture&) = delete;
+    std::vector<std::string> lines;
+};
+
+struct PatternArpeggiatorRig {
+    // Speed 1/16 at 120 BPM, as the dispatcher leaves a new one.
+    explicit PatternArpeggiatorRig(int32_t index = 0);
+    ~PatternArpeggiatorRig();
+    PatternArpeggiatorRig(const PatternArpeggiatorRig&) = delete;
+    PatternArpeggiatorRig& operator=(const PatternArpeggiatorRig&) = delete;
+
+    // Presses (or releases) and runs one sub-block per call of process.
+    int32_t press(int32_t note, float velocity = 1.0f, int32_t frameOffset = 0)
+    {
+        return arp->noteOn(note, velocity, frameOffset);
+    }
+    void release(int32_t note, int32_t frameOffset = 0) { arp->noteOff(note, frameOffset); }
+    // Processes frames in sub-blocks of at most 64, as the dispatcher does.
+    void run(int32_t frames);
+    // Sets the normalised value of parameter i to the plain value and applies it.
+    void setPlain(int32_t i, float plain);
+    int32_t playbackCount(const char* operation) const;
+
+    Core::Threads::Lock coreLock;
+    RecordingArpListener listener;
+    ArpTraceCapture trace;
+    std::unique_ptr<CPatternArpeggiator> arp;
+};
+
+}  // namespace enginetest
