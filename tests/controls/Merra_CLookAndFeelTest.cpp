@@ -242,6 +242,19 @@ TEST(CLookAndFeel, TheOpenGLButtonsDarkTextLiesOnePixelAboveTheLightOneCentred)
     EXPECT_LT(canvas.at(20, 44).red, 60);
 }
 
+TEST(CLookAndFeel, BeforeTheCondensedFaceIsKnownTheOpenGLButtonStillShowsItsText)
+{
+    displaytest::GlCanvas canvas(140, 60);  // a fresh nanovg context knows only the standard font
+    canvas.paint(kGrey);
+    CLookAndFeel::getDefault()->drawButton(canvas.context(), "-----", CRect(10, 10, 130, 50), 0);
+    canvas.finish();
+    int light = 0;
+    for (int y = 14; y < 46; ++y)
+        for (int x = 14; x < 126; ++x)
+            light += canvas.at(x, y).red > 120 ? 1 : 0;
+    EXPECT_GT(light, 10);
+}
+
 TEST(CLookAndFeel, MenuEntrySizes)
 {
     struct Row {

@@ -299,6 +299,19 @@ TEST_F(MenuPopup, APressOpensAtTheBottomLeftPlusOffsetAndAGuardedReleaseChoosesN
     EXPECT_EQ(log, (viewtree::Log{"beginEdit", "endEdit", "endEdit", "valueChanged"}));
 }
 
+TEST_F(MenuPopup, AnotherModalViewKeepsTheFrameAndNothingOpens)
+{
+    auto* box = new Merra::CView(CRect(200, 200, 250, 250));
+    ASSERT_TRUE(frame->setModalView(box));
+    CCustomOptionMenu* menu = addMenu("A|B");
+    menu->popup();
+    EXPECT_EQ(menu->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame->getModalView(), box);
+    EXPECT_EQ(frame->getNbViews(), 2);  // the box and the menu: no container left behind
+    frame->setModalView(nullptr);
+    box->forget();
+}
+
 TEST_F(MenuPopup, AMenuInsideContainersOpensAtItsFramePoint)
 {
     auto* outer = new Merra::CViewContainer(CRect(50, 40, 350, 260));
