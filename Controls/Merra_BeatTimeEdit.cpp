@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Controls/Merra_CMenuItem.h"
-#include "Controls/Merra_COptionMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
 
@@ -36,12 +36,20 @@ float straightLength(int32_t code, float tempo)
 Merra_BeatTimeEdit::Merra_BeatTimeEdit(const CRect& size, CControlListener* listener, int32_t tag, const char* text,
                                        Ostra::IPluginParameter* parameter)
     : Merra_TextEdit(size, tag, text, nullptr, 0, parameter),
-      divisionMenu_(new COptionMenu(size, nullptr, nullptr, nullptr, 0))
+      divisionMenu_(new CCustomOptionMenu(size, nullptr, nullptr, nullptr, 0))
 {
     setListener(listener);
 }
 
-Merra_BeatTimeEdit::~Merra_BeatTimeEdit() { delete divisionMenu_; }
+Merra_BeatTimeEdit::~Merra_BeatTimeEdit()
+{
+    // An open pop-up would show and choose from a menu that is gone. While the frame tears its
+    // whole tree down, the pop-up's container is no longer its child and goes with the tree.
+    if (CMenuContainer* open = divisionMenu_->getOpenContainer())
+        if (CFrame* frame = open->getFrame(); frame && frame->isChild(open))
+            divisionMenu_->closePopup();
+    delete divisionMenu_;
+}
 
 const char* Merra_BeatTimeEdit::divisionLabel(int32_t code)
 {
@@ -104,9 +112,9 @@ void Merra_BeatTimeEdit::openDivisionMenu()
     divisionMenu_->addSeparator();
     addGroup(kTripletTag, "T");
 
-    // The option menu's pop-up returns with the choice applied as its current entry.
-    if (divisionMenu_->popup())
-        chooseDivision(divisionMenu_->getCurrent());
+    // The same callable each time; it runs when an entry of the open pop-up is chosen.
+    divisionMenu_->setSelectCallback([this](CMenuItem* item) { chooseDivision(item); });
+    divisionMenu_->popup();
     divisionMenu_->setFrame(nullptr);
 }
 

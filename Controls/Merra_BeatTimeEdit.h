@@ -6,8 +6,8 @@
 
 namespace Merra {
 
+class CCustomOptionMenu;
 class CMenuItem;
-class COptionMenu;
 
 // A text field for a time parameter in milliseconds that also offers note values: a right click
 // opens a menu of the divisions from 1/256 to 4/1, straight, dotted and triplet, whose lengths
@@ -24,7 +24,8 @@ public:
 
     Merra_BeatTimeEdit(const CRect& size, CControlListener* listener, int32_t tag, const char* text,
                        Ostra::IPluginParameter* parameter);
-    // Deletes the menu outright, whoever else holds it.
+    // Deletes the menu outright, whoever else holds it, closing its pop-up first when the frame
+    // keeps it open.
     ~Merra_BeatTimeEdit() override;
 
     // Exactly the right button with a bound parameter opens the division menu; anything else is
@@ -38,7 +39,7 @@ public:
     // 300 on; 0 at a tempo of 0.
     static float divisionLength(int32_t tag, float tempo);
 
-    COptionMenu* getDivisionMenu() const { return divisionMenu_; }
+    CCustomOptionMenu* getDivisionMenu() const { return divisionMenu_; }
 
 private:
     // Rebuilds the menu for the range at the current tempo and pops it up at the field.
@@ -46,7 +47,7 @@ private:
     void chooseDivision(const CMenuItem* item);
     float tempo() const;
 
-    COptionMenu* divisionMenu_;
+    CCustomOptionMenu* divisionMenu_;
 };
 
 }  // namespace Merra

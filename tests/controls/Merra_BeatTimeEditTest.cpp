@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Controls/Merra_COptionMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "Controls/Merra_MenuView.h"
+#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/popup/PopupMenu.h"
 #include "platform/gui/textfield/FakeTextField.h"
 #include "support/EditorFixtures.h"
 #include "support/TextEditFixtures.h"
@@ -50,22 +51,41 @@ std::vector<std::string> join(std::initializer_list<std::vector<std::string>> pa
     return out;
 }
 
-// A beat-time edit inside a container of the frame, over a scripted pop-up.
+uint32_t fakeTick = 100000;
+uint32_t readFakeTick() { return fakeTick; }
+
+// A beat-time edit inside a container of the frame, at a fixed tick.
 class BeatTimeEdit : public testing::Test {
 protected:
     void SetUp() override
     {
+        fakeTick = 100000;
+        Merra::installTickCountSource(&readFakeTick);
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        auto owned = std::make_unique<gui::FakePopupChooser>();
-        chooser = owned.get();
-        gui::installPopupPresenter(std::move(owned));
-        frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 200), &parent, &editor);
+        // Tall enough for the longest menu to open below the edit without moving.
+        frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 1200), &parent, &editor);
     }
     void TearDown() override
     {
         frame.reset();
-        gui::installPopupPresenter(nullptr);
         gui::installTextFieldMaker(nullptr);
+        Merra::installTickCountSource(nullptr);
+    }
+    Merra::MenuView* openView(Merra_BeatTimeEdit* edit) const
+    {
+        Merra::CMenuContainer* container = edit->getDivisionMenu()->getOpenContainer();
+        return container ? static_cast<Merra::MenuView*>(container->getView(0)) : nullptr;
+    }
+    // A click on the entry at the position of the open pop-up, well after it opened.
+    void choose(Merra_BeatTimeEdit* edit, int32_t position)
+    {
+        Merra::MenuView* view = openView(edit);
+        ASSERT_NE(view, nullptr);
+        const CRect& r = view->getColumns()[0].items[size_t(position)]->rect;
+        CPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        fakeTick += 500;
+        frame->onMouseDown(at, Merra::kLButton);
+        frame->onMouseUp(at, 0);
     }
     Merra_BeatTimeEdit* addEdit(Ostra::IPluginParameter* parameter)
     {
@@ -83,9 +103,8 @@ protected:
 
     int parent = 0;
     editortest::RecordingHostCallback host;
-    texteditfixtures::ChoosingEditor editor{&host, 300, 200};
+    texteditfixtures::ChoosingEditor editor{&host, 300, 1200};
     std::unique_ptr<Merra::CFrame> frame;
-    gui::FakePopupChooser* chooser = nullptr;
     viewtree::Log log;
     viewtree::RecordingListener listener{&log};
 };
@@ -138,18 +157,23 @@ TEST_F(BeatTimeEdit, TheMenuListsTheDivisionsInTheRangeInItsOrderAtTheEdit)
         texteditfixtures::TimeParameter time(row.maximum, row.minimum);
         host.tempo = row.tempo;
         Merra_BeatTimeEdit* edit = addEdit(&time);
-        chooser->queueNone();
         EXPECT_EQ(rightClick(edit), Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents);
-        Merra::COptionMenu* menu = edit->getDivisionMenu();
+        Merra::CCustomOptionMenu* menu = edit->getDivisionMenu();
         EXPECT_EQ(labels(*menu), row.entries);
+        // The pop-up is open over the frame at the edit, and the menu left the frame again.
+        Merra::MenuView* view = openView(edit);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(frame->getModalView(), menu->getOpenContainer());
+        EXPECT_EQ(editortest::text(menu->getViewSize()), "(50, 50, 130, 70)");
+        EXPECT_EQ(view->getViewSize().left, 50);
+        EXPECT_EQ(view->getViewSize().top, 70);
+        EXPECT_EQ(menu->getFrame(), nullptr);
+        menu->closePopup();
         // Built again on every click, not added to.
-        chooser->queueNone();
         rightClick(edit);
         EXPECT_EQ(labels(*menu), row.entries);
-        // It opens at the edit, in frame coordinates, and leaves the frame afterwards.
-        EXPECT_EQ(editortest::text(menu->getViewSize()), "(50, 50, 130, 70)");
-        EXPECT_EQ(menu->getFrame(), nullptr);
-        EXPECT_EQ(chooser->shown().back().y, 70);
+        menu->closePopup();
+        EXPECT_EQ(frame->getModalView(), nullptr);
         EXPECT_EQ(time.writes, 0);
         frame->removeAll();
     }
@@ -160,9 +184,8 @@ TEST_F(BeatTimeEdit, TheTagsCarryTheDivisionAndTheChoiceIsWrittenWithoutAGesture
     texteditfixtures::TimeParameter time(2000, 0);
     host.tempo = 90;
     Merra_BeatTimeEdit* edit = addEdit(&time);
-    chooser->queueNone();
     rightClick(edit);
-    Merra::COptionMenu* menu = edit->getDivisionMenu();
+    Merra::CCustomOptionMenu* menu = edit->getDivisionMenu();
     int32_t position = -1;
     for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
         Merra::CMenuItem* item = menu->getEntry(i);
@@ -179,8 +202,9 @@ TEST_F(BeatTimeEdit, TheTagsCarryTheDivisionAndTheChoiceIsWrittenWithoutAGesture
 
     host.calls.clear();
     log.clear();
-    chooser->queueChoice(position);
-    EXPECT_EQ(rightClick(edit), Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    choose(edit, position);
+    EXPECT_EQ(menu->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame->getModalView(), nullptr);
     // (60 / 90 x 4000 x 0.125) x 2 / 3
     EXPECT_NEAR(time.fromNormalized(time.value), 222.2222, 1e-3);
     EXPECT_EQ(time.lastOrigin, Merra::CControl::kEditorOrigin);
@@ -200,7 +224,7 @@ TEST_F(BeatTimeEdit, OtherClicksAndAnEditWithoutAParameterBehaveAsTheTextField)
 
     EXPECT_EQ(rightClick(edit, Merra::kRButton | Merra::kShift), Merra::kMouseEventNotHandled);
     EXPECT_EQ(rightClick(edit, Merra::kMButton), Merra::kMouseEventNotHandled);
-    EXPECT_TRUE(chooser->shown().empty());
+    EXPECT_EQ(edit->getDivisionMenu()->getOpenContainer(), nullptr);
     // A double click edits as every text field does.
     EXPECT_EQ(rightClick(edit, Merra::kLButton | Merra::kDoubleClick),
               Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents);
@@ -215,8 +239,29 @@ TEST_F(BeatTimeEdit, OtherClicksAndAnEditWithoutAParameterBehaveAsTheTextField)
 
     Merra_BeatTimeEdit* unbound = addEdit(nullptr);
     EXPECT_EQ(rightClick(unbound), Merra::kMouseEventNotHandled);
-    EXPECT_TRUE(chooser->shown().empty());
+    EXPECT_EQ(unbound->getDivisionMenu()->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame->getModalView(), nullptr);
     unbound->setDragEnabled(true);
     EXPECT_EQ(rightClick(unbound), Merra::kMouseEventHandled);
     EXPECT_TRUE(unbound->isDragging());
+}
+
+TEST_F(BeatTimeEdit, AnEditDeletedWithItsPopupOpenClosesItAndTheFrameCanGoWithBoth)
+{
+    texteditfixtures::TimeParameter time;
+    host.tempo = 120;
+    Merra_BeatTimeEdit* edit = addEdit(&time);
+    rightClick(edit);
+    ASSERT_NE(frame->getModalView(), nullptr);
+    frame->removeView(edit->getParentView());  // the edit's container, and the edit with it
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    EXPECT_EQ(frame->getNbViews(), 0);
+    editortest::paintOnce(*frame);
+
+    // The whole tree at once, as the editor's close does, with a pop-up open.
+    Merra_BeatTimeEdit* again = addEdit(&time);
+    rightClick(again);
+    ASSERT_NE(frame->getModalView(), nullptr);
+    frame->removeAll();
+    EXPECT_EQ(frame->getNbViews(), 0);
 }
