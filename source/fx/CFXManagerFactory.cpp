@@ -16,6 +16,7 @@
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXImpulse.h"
+#include "source/fx/effects/CFXLimiter.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMBLimiter.h"
 #include "source/fx/effects/CFXMasterEQ.h"
@@ -106,6 +107,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXFuzzbox();
     case 14:
         return new CFXMBDistortion();
+    case 16:
+        return new CFXLimiter();
     case 18:
         return new CFXMiniChain();
     case 19:
