@@ -23,6 +23,7 @@
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CFXReverb.h"
+#include "source/fx/effects/CFXStereoMatrix.h"
 #include "source/fx/effects/CFXPhaser.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
@@ -107,6 +108,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXFuzzbox();
     case 14:
         return new CFXMBDistortion();
+    case 15:
+        return new CFXStereoMatrix();
     case 16:
         return new CFXLimiter();
     case 18:
