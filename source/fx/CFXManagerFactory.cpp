@@ -10,6 +10,7 @@
 #include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXCompressor.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFilter.h"
 #include "source/fx/effects/CFXFlanger.h"
@@ -112,6 +113,8 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXStereoMatrix();
     case 16:
         return new CFXLimiter();
+    case 17:
+        return new CFXCompressor();
     case 18:
         return new CFXMiniChain();
     case 19:
