@@ -603,3 +603,31 @@ TEST(Merra_NPointEnvelopeDisplayDraw, DrawResynchronisesWhenTheEnvelopeChanged)
     // A curve of three segments and the flat piece to the edge.
     EXPECT_EQ(d.segments.size(), 3u);
 }
+
+TEST(Merra_NPointEnvelopeDisplayDraw, ManyPointsAndFarScrollingStayBounded)
+{
+    // More free points than highlight counters: the walk stops at the last counter and leaves
+    // the curve kind stored after it alone.
+    std::vector<PointSpec> points(300, PointSpec{1.0, 0.5f});
+    Editor e(CRect(0, 0, 200, 100), 0.0f, points);
+    Merra_NPointEnvelopeDisplay& d = *e.display;
+    d.setCurveKind(2);
+    std::fill(std::begin(d.passCounters), std::end(d.passCounters) - 1, 1);
+    EnvelopeCanvas canvas(Backend::kSoftware, 200, 110);
+    d.drawHandles(canvas.context.get(), d.area);
+    EXPECT_EQ(d.getCurveKind(), 2);
+    for (int32_t i = 0; i < Merra_NPointEnvelopeDisplay::kNumPassCounters; ++i)
+        ASSERT_EQ(d.passCounters[i], 0) << i;
+
+    // Scrolled a very long way, both grids draw only the few lines around the view.
+    for (bool synced : {false, true}) {
+        SCOPED_TRACE(synced ? "synced" : "milliseconds");
+        d.tempoSync = synced;
+        d.timeZoom = 1000.0f;
+        d.scrollTime = 1.0e12f;
+        canvas.paint(kBlack);
+        d.drawGrid(canvas.context.get(), d.area);
+        EXPECT_GT(canvas.log.lines.size(), 2u);
+        EXPECT_LT(canvas.log.lines.size(), 30u);
+    }
+}
