@@ -30,6 +30,8 @@ const CColor kPlayMarkerColour(255, 0, 0, 255);
 
 // Grid steps stop growing here: a view this coarse has no lines to draw.
 constexpr double kMaxGridStepPixels = 1.0e9;
+// Beyond this scroll offset doubles no longer resolve single pixels.
+constexpr double kMaxScrollPixels = 1.0e15;
 // Lines further left than this (labels included) cannot reach the area.
 constexpr double kGridLeftMargin = 100.0;
 
@@ -285,7 +287,8 @@ void Merra_NPointEnvelopeDisplay::setSpareValue2(float value)
 
 void Merra_NPointEnvelopeDisplay::setTimeZoom(float zoom)
 {
-    timeZoom = std::max(zoom, 1.0f);
+    // Written so that a value that is not a number counts as below the limit.
+    timeZoom = zoom > 1.0f ? zoom : 1.0f;
     if (tempoSync)
         timeZoom *= float(kSyncTempo) / tempo;
 }
@@ -297,14 +300,14 @@ float Merra_NPointEnvelopeDisplay::getTimeZoom()
 
 void Merra_NPointEnvelopeDisplay::setScrollTime(float time)
 {
-    scrollTime = std::max(time, 0.0f);
+    scrollTime = time > 0.0f ? time : 0.0f;
     rebuildHandles(0);
     setDirty(true);
 }
 
 void Merra_NPointEnvelopeDisplay::setTempo(float bpm)
 {
-    tempo = std::clamp(bpm, 10.0f, 1000.0f);
+    tempo = bpm > 1000.0f ? 1000.0f : (bpm > 10.0f ? bpm : 10.0f);
     rebuildHandles(3);
     setDirty(true);
 }
@@ -666,7 +669,9 @@ void Merra_NPointEnvelopeDisplay::drawGrid(CDrawContext* context, const CRect& r
     const double width = rect.getWidth();
     char label[32];
 
-    if (tempoSync) {
+    if (!(std::fabs(scroll) < kMaxScrollPixels)) {
+        // So far out that pixels are no longer resolved: no grid.
+    } else if (tempoSync) {
         int64_t a = 1, m = 60;
         int64_t e = int64_t(timeToXSpan(nullptr, kSyncUnit));
         if (e < 60) {

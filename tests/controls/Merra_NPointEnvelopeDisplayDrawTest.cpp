@@ -629,5 +629,10 @@ TEST(Merra_NPointEnvelopeDisplayDraw, ManyPointsAndFarScrollingStayBounded)
         d.drawGrid(canvas.context.get(), d.area);
         EXPECT_GT(canvas.log.lines.size(), 2u);
         EXPECT_LT(canvas.log.lines.size(), 30u);
+        // Too far out to resolve a pixel: no grid at all.
+        d.scrollTime = 3.0e38f;
+        canvas.paint(kBlack);
+        d.drawGrid(canvas.context.get(), d.area);
+        EXPECT_TRUE(canvas.log.lines.empty());
     }
 }

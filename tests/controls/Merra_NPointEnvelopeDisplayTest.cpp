@@ -174,6 +174,13 @@ TEST(Merra_NPointEnvelopeDisplay, TempoZoomScrollAndGhostSettings)
     }
     d.setGhostAmount(NAN);
     EXPECT_EQ(d.ghostAmount, 0.0f);
+    // Values that are not numbers fall to the lower limits.
+    d.setTempo(NAN);
+    EXPECT_EQ(d.getTempo(), 10.0f);
+    d.setTimeZoom(NAN);
+    EXPECT_EQ(d.getTimeZoom(), 1.0f);
+    d.setScrollTime(NAN);
+    EXPECT_EQ(d.scrollTime, 0.0f);
     d.setSpareValue1(2.5f);
     d.setSpareValue2(7.0f);
     EXPECT_EQ(d.getSpareValue1(), 2.5f);
