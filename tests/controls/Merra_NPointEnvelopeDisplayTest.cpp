@@ -515,3 +515,34 @@ TEST(Merra_NPointEnvelopeDisplay, CopySharesTheEnvelopeWithALockAndMenuOfItsOwn)
     EXPECT_NE(copy->getDisplayLock().section, d.getDisplayLock().section);
     copy->forget();
 }
+
+namespace {
+
+// A derived editor replacing single steps, as the product's editors do.
+class StepEditor : public Merra_NPointEnvelopeDisplay {
+public:
+    using Merra_NPointEnvelopeDisplay::Merra_NPointEnvelopeDisplay;
+    void onHandleLaidOut(EnvelopePointView* /*handle*/) override { ++laidOut; }
+    float getFollowMargin() override { return 50.0f; }
+    double levelToY(EnvelopePointView* /*handle*/, double level) override { return level * 10.0; }
+    int laidOut = 0;
+};
+
+}  // namespace
+
+TEST(Merra_NPointEnvelopeDisplay, DerivedEditorsTakePartInEveryStep)
+{
+    libFX::CNPointEnvelope envelope;
+    fill(envelope, {{60, 0.5f}, {40, 1.0f}});
+    auto* d = new StepEditor(CRect(0, 0, 200, 100), nullptr, &envelope, nullptr, false);
+    d->setArea(CRect(0, 0, 200, 80));
+    EXPECT_EQ(d->laidOut, 3);
+    EXPECT_EQ(d->handles[2].y, 10.0);
+    // The end at 100 lies left of the 50-pixel margin (250 time units from the edge at zoom 1000).
+    d->timeZoom = 1000.0f;
+    d->laidOut = 0;
+    d->syncFromEnvelope();
+    EXPECT_FLOAT_EQ(d->getTimeZoom(), 100.0f + 1000.0f - 750.0f);
+    EXPECT_EQ(d->laidOut, 3);
+    d->forget();
+}
