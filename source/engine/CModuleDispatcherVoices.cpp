@@ -101,6 +101,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
     for (int32_t e = 0; e < kNumPerVoiceEnvelopes; ++e)
         voiceModules_->envelopeNoteOn(e, position, frameOffset + d);
     startModEnvelopes(false, g, position, frameOffset + d);
+    startLFOs(false, g, position, frameOffset + d);
 
     voice->displayRecord = &slot;
     modHandler_->processVoice(voice, frameOffset);
@@ -232,6 +233,7 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
     markSendEntriesFresh(voice);
     voice->displayRecord = &drums;
     startModEnvelopes(true, voice->drumSlot, voice->poolPosition, frameOffset);
+    startLFOs(true, voice->drumSlot, voice->poolPosition, frameOffset);
     modHandler_->processVoice(voice, frameOffset);
     startShapers(voice, drums);
     lastStartedVoice_ = voice->poolPosition;

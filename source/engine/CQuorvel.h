@@ -40,6 +40,7 @@ struct voice_t;
 class CMidi2ParameterHandler;
 class IQuorvelMidiListener;
 class CModEnvelope;
+class CMMX_LFO;
 class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
@@ -274,7 +275,9 @@ public:
     CShaperModule* getShaperModule(int32_t i);
     CBasicModule* getArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
-    CBasicModule* getLFO(int32_t i);
+    CMMX_LFO* getLFO(int32_t i);
+    // LFO i's rate mode: 0 free, 1..3 the synced kinds; 0 outside 0..3.
+    int32_t getLFOSyncMode(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
     CDrumKitModule* getDrumKitModule();
     CModHandler* getModHandler();
@@ -336,7 +339,8 @@ public:
     void setVoiceLimit(int32_t n);
     // The dispatcher's MIDI modulation sources; null before the dispatcher exists.
     CMidiModSourceController* getModSourceController();
-    CCustomLFOShape* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
+    // Custom LFO shape i (0..2), owned by the dispatcher; null outside.
+    CCustomLFOShape::envelope_t* getCustomLFOShape(int32_t i);
 
     // The "MasterGain" text: whole dB, limited to -6..+3.
     void setMasterGain(const char* text);
@@ -495,7 +499,6 @@ private:
     bool lockMasterVolume_ = false;
     bool lockMasterFilter_ = false;
     int32_t presetRefreshes_ = 0;
-    CCustomLFOShape customShapes_[3];
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
 };
