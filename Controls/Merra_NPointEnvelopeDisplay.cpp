@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "Controls/Merra_CMenuItem.h"
-#include "Controls/Merra_COptionMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_INPointChangeListener.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -97,8 +97,7 @@ Merra_NPointEnvelopeDisplay::Merra_NPointEnvelopeDisplay(const CRect& size, CFra
       curveValueFunction(bendCurve)
 {
     Core::Threads::create_lock(displayLock);
-    contextMenu = new COptionMenu(CRect(), frame, nullptr, nullptr, 0);
-    contextMenu->setListener(this);
+    contextMenu = new CCustomOptionMenu(CRect(), frame, this, nullptr, 0);
     if (handleBitmap) {
         handleWidth = handleBitmap->getWidth();
         handleHeight = handleBitmap->getHeight() / (threeFrames ? 3.0 : 2.0);
@@ -153,12 +152,14 @@ Merra_NPointEnvelopeDisplay::Merra_NPointEnvelopeDisplay(const Merra_NPointEnvel
     std::copy(std::begin(other.passCounters), std::end(other.passCounters), std::begin(passCounters));
     std::copy(std::begin(other.callbacks), std::end(other.callbacks), std::begin(callbacks));
     Core::Threads::create_lock(displayLock);
-    contextMenu = new COptionMenu(CRect(), getFrame(), nullptr, nullptr, 0);
-    contextMenu->setListener(this);
+    contextMenu = new CCustomOptionMenu(CRect(), getFrame(), this, nullptr, 0);
 }
 
 Merra_NPointEnvelopeDisplay::~Merra_NPointEnvelopeDisplay()
 {
+    // Its pop-up views would outlive the menu.
+    if (contextMenu->getOpenContainer())
+        contextMenu->closePopup();
     contextMenu->setFrame(nullptr);
     contextMenu->forget();
     Core::Threads::destroy_lock(displayLock);
@@ -207,6 +208,9 @@ void Merra_NPointEnvelopeDisplay::setViewSize(const CRect& rect, bool invalidate
 bool Merra_NPointEnvelopeDisplay::removed(CView* parent)
 {
     const bool result = CControl::removed(parent);
+    // An open pop-up lives on the frame being left.
+    if (contextMenu->getOpenContainer())
+        contextMenu->closePopup();
     contextMenu->setFrame(nullptr);
     return result;
 }
@@ -425,7 +429,7 @@ void Merra_NPointEnvelopeDisplay::onEditEnd() {}
 
 void Merra_NPointEnvelopeDisplay::onHandleLaidOut(EnvelopePointView* /*handle*/) {}
 
-void Merra_NPointEnvelopeDisplay::prepareContextMenu(const CPoint& /*where*/, COptionMenu* /*menu*/) {}
+void Merra_NPointEnvelopeDisplay::prepareContextMenu(const CPoint& /*where*/, CCustomOptionMenu* /*menu*/) {}
 
 void Merra_NPointEnvelopeDisplay::onMenuResult(CMenuItem* /*item*/) {}
 

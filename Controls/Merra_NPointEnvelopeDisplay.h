@@ -17,9 +17,9 @@ struct NPoint;
 
 namespace Merra {
 
+class CCustomOptionMenu;
 class CFontDesc;
 class CMenuItem;
-class COptionMenu;
 class INPointChangeListener;
 
 // One handle of the envelope editor: the start handle first, then one per envelope point.
@@ -157,7 +157,7 @@ public:
     virtual void onEditBegin();
     virtual void onEditEnd();
     virtual void onHandleLaidOut(EnvelopePointView* handle);
-    virtual void prepareContextMenu(const CPoint& where, COptionMenu* menu);
+    virtual void prepareContextMenu(const CPoint& where, CCustomOptionMenu* menu);
     virtual void onMenuResult(CMenuItem* item);
     virtual void drawPlayMarker(CDrawContext* context, const CPoint& point);
     virtual void drawPlayMarkers(CDrawContext* context, const CRect& rect);
@@ -186,7 +186,7 @@ public:
     EnvelopePointView* handleAt(int32_t index);
     libFX::CNPointEnvelope* getEnvelope() const { return envelope; }
     Core::Threads::Lock& getDisplayLock() { return displayLock; }
-    COptionMenu* getMenu() const { return contextMenu; }
+    CCustomOptionMenu* getMenu() const { return contextMenu; }
     INPointChangeListener* getChangeListener() const { return changeListener; }
     const CRect& getArea() const { return area; }
     int32_t getCurveKind() const { return passCounters[kNumPassCounters]; }
@@ -261,7 +261,7 @@ protected:
     void fillBody(CDrawContext* context, const CRect& rect);
 
     Core::Threads::Lock displayLock;
-    COptionMenu* contextMenu = nullptr;  // owned
+    CCustomOptionMenu* contextMenu = nullptr;  // owned
 };
 
 }  // namespace Merra

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Controls/Merra_COptionMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -77,6 +77,7 @@ TEST(Merra_NPointEnvelopeDisplay, ConstructionSetsTheAreaAndTheDefaults)
     EXPECT_EQ(d.labelFont, &Merra::standardFont);
     ASSERT_NE(d.getMenu(), nullptr);
     EXPECT_STREQ(d.getMenu()->getClassName(), "COptionMenu");
+    EXPECT_EQ(d.getMenu()->getNbEntries(), 0);
     EXPECT_EQ(d.getMenu()->getListener(), &d);
     // Only the start handle, ending at 0, far inside the follow margin of the 189-pixel area:
     // the zoom becomes 0 + 1000 - (1000 - 150 / 189 x 1000).
@@ -545,4 +546,28 @@ TEST(Merra_NPointEnvelopeDisplay, DerivedEditorsTakePartInEveryStep)
     EXPECT_FLOAT_EQ(d->getTimeZoom(), 100.0f + 1000.0f - 750.0f);
     EXPECT_EQ(d->laidOut, 3);
     d->forget();
+}
+
+TEST(Merra_NPointEnvelopeDisplay, AnOpenContextMenuClosesWithTheEditor)
+{
+    Merra::CFrame frame(CRect(0, 0, 300, 200));
+    libFX::CNPointEnvelope envelope;
+    auto* d = new Merra_NPointEnvelopeDisplay(CRect(0, 0, 200, 100), &frame, &envelope, nullptr, false);
+    frame.addView(d);
+    Merra::CCustomOptionMenu* menu = d->getMenu();
+    menu->addEntry("Delete Point");
+    menu->popupAt(CPoint(20, 20));
+    ASSERT_NE(menu->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame.getModalView(), static_cast<Merra::CView*>(menu->getOpenContainer()));
+    // Leaving the frame closes it (the container hands its reference back); so does the
+    // editor's end.
+    frame.removeView(d, false);
+    EXPECT_EQ(frame.getModalView(), nullptr);
+    EXPECT_EQ(menu->getOpenContainer(), nullptr);
+    // Outside the view tree, with the menu given its frame back.
+    menu->setFrame(&frame);
+    menu->popupAt(CPoint(20, 20));
+    ASSERT_NE(menu->getOpenContainer(), nullptr);
+    d->forget();
+    EXPECT_EQ(frame.getModalView(), nullptr);
 }
