@@ -104,7 +104,7 @@ public:
 
     // ---- Editor and undo handler -----------------------------------------------------------------
     void setFixedNote(int32_t v) { fixedNote_ = v; }
-    int32_t getFixedNote() const { return fixedNote_; }
+    int32_t getFixedNote() const override { return fixedNote_; }
     void setActivePattern(int32_t bank) { activePattern_ = bank < 0 ? 0 : bank > 3 ? 3 : bank; }
     int32_t getActivePattern() const { return activePattern_; }
     void setPatternEnabled(int32_t bank, bool on);
@@ -122,24 +122,24 @@ public:
     void makeAlternateParamName(char* buffer, int32_t capacity) const;
 
     // ---- Pattern and note engine -----------------------------------------------------------------
-    int32_t getNextPatternBank() const;
+    int32_t getNextPatternBank() const override;
     // Rewinds the note order and the step clock; with sync aligns the clock with the host beat
     // and stops the pattern's notes.
     void restart(bool sync);
     void releaseStepEvent(ArpStepEvent* event, int32_t frameOffset);
     // The step event for a position (steps within the pattern); also sets the next step.
     ArpStepEvent* prepareStepEvent(double position);
-    int32_t nextOctaveOffset();
-    int32_t applyChordScale(int32_t key) const;
-    float computeVelocity(float x, float y) const;
-    void setNoteSources(float key, float velocity);
+    int32_t nextOctaveOffset() override;
+    int32_t applyChordScale(int32_t key) const override;
+    float computeVelocity(float x, float y) const override;
+    void setNoteSources(float key, float velocity) override;
     ArpStepEvent* getCurrentEvent() const { return currentEvent_; }
     void setCurrentEvent(ArpStepEvent* event) { currentEvent_ = event; }
     ArpStepEvent* getSoundingEvent() const { return soundingEvent_; }
     void setSoundingEvent(ArpStepEvent* event) { soundingEvent_ = event; }
     int32_t getChainCounter() const { return chainCounter_; }
     void setChainCounter(int32_t counter) { chainCounter_ = counter; }
-    IPatternArpeggiatorListener* getListener() const { return listener_; }
+    IPatternArpeggiatorListener* getListener() const override { return listener_; }
     CMultiModeArpPattern& getPattern() { return *pattern_; }
     CArpNoteEngine& getNoteEngine() { return noteEngine_; }
     ArpStepEvent& getStepEvent(int32_t step) { return stepEvents_[step & (kNumSteps - 1)]; }
