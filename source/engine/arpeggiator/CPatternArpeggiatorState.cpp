@@ -373,7 +373,8 @@ bool CPatternArpeggiator::loadPresetData(const void* data, int32_t size, bool pr
     pattern_->releaseAll();
     const int32_t s = view.recordsPerBank;
     for (int32_t b = 0; b < view.bankCount; ++b) {
-        pattern_->clearEventsUnlocked(b);
+        // Under the processing lock: an undo step may load while the audio thread plays.
+        pattern_->clearEvents(b);
         if (s < 1)
             continue;
         for (int32_t j = 0; j < kStoredSteps; ++j) {
