@@ -675,4 +675,48 @@ TEST(CPatternArpeggiatorState, ThroughTheCoreTheHostParametersAndKeyRangeFollow)
     }
 }
 
+// The host's state carries every arpeggiator's section: patterns, chunk settings and key range
+// come back through the preset tree.
+TEST(CPatternArpeggiatorState, TheHostsStateCarriesTheArpeggiators)
+{
+    ArpTraceCapture trace;
+    EngineTestHarness engine;
+    CQuorvelPreset& presets = engine.presets();
+    CPatternArpeggiator& arp = *engine.dispatcher().getPatternArpeggiator(4);
+    ArpPatternEvent* e = arp.getPattern().addEvent(1, 2.0, 0.5, 3, 0.7f);
+    e->arp_note = 3;
+    e->setChordName("sus4");
+    arp.setPatternEnabled(1, true);
+    ASSERT_NE(engine.core().getModuleParameter(0, 4, 3), nullptr);
+    engine.core().getModuleParameter(0, 4, 3)->setNormalized(10.0 / 30.0, 0);  // 12 steps
+    presets.arpKeySettings[4] = ArpKeySetting{24, 100, 5, kGbl};
+    engine.core().applyArpKeyRange(4);  // the chunk names the note order's mode
+    arp.setFixedNote(-1000);
+
+    void* data = nullptr;
+    int32_t size = 0;
+    presets.writePresetData(&data, &size);
+    ASSERT_GT(size, 0);
+    const std::vector<uint8_t> blob(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+
+    arp.getPattern().clearEvents(1);
+    arp.setPatternEnabled(1, false);
+    arp.setFixedNote(0);
+    presets.arpKeySettings[4] = ArpKeySetting{};
+    engine.core().getModuleParameter(0, 4, 3)->setNormalized(1.0, 0);
+    ASSERT_TRUE(presets.setDataChunk(blob.data(), int32_t(blob.size()), false));
+
+    EXPECT_EQ(eventsOf(arp, 1), (std::set<std::pair<float, int32_t>>{{2.0f, 3}}));
+    ASSERT_EQ(arp.getPattern().getEvents(1).size(), 1u);
+    EXPECT_STREQ(arp.getPattern().getEvents(1)[0]->chord, "sus4");
+    EXPECT_TRUE(arp.isPatternEnabled(1));
+    EXPECT_EQ(arp.getPatternLength(), 12);
+    EXPECT_EQ(arp.getFixedNote(), -1000);
+    EXPECT_EQ(presets.arpKeySettings[4].lowestKey, 24);
+    EXPECT_EQ(presets.arpKeySettings[4].highestKey, 100);
+    EXPECT_EQ(arp.getModeState().getMode(), 5);
+    EXPECT_EQ(arp.getStartNote(), 24);
+}
+
 }  // namespace
+
