@@ -201,4 +201,40 @@ TEST_F(DispatcherArpeggiators, AHeldChordPlaysThroughTheArpeggiatorOneKeyPerStep
     EXPECT_GT(energy, 1e-3) << "the generator sounds";
 }
 
+TEST_F(DispatcherArpeggiators, AStrummedChordStartsItsVoicesAtTheirStrumOffsets)
+{
+    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    dispatcher().rebuildRoutingTable();
+    engine.presets().arpParams[0][5] = 1.0f;  // Mode "Chords": the pattern plays chords
+    dispatcher().setArpParam(0, 5);
+    ArpPatternEvent* e = arp(0).getPattern().addEvent(0, 0.0, 1.0, 0, 1.0f);
+    e->setChordName("maj");
+    e->strum_amount = 0.5f;
+
+    dispatcher().noteOn(60, 0.8f, 0, 0);
+    render(64);
+    // The highest note first, the spread 8800 x 0.25 x 2 / 3 frames; offsets beyond the
+    // sub-block wait in the voice.
+    struct Expected {
+        int32_t key;
+        int32_t start;
+    };
+    const Expected expected[] = {{60, 1466}, {64, 733}, {67, 0}};
+    const VoiceList& active = dispatcher().getVoicePool()->getActiveList();
+    ASSERT_EQ(active.count, 3u);
+    for (const Expected& x : expected) {
+        SCOPED_TRACE(x.key);
+        const voice_t* found = nullptr;
+        for (uint64_t i = 0; i < active.count; ++i)
+            if (active.items[i]->key == x.key)
+                found = active.items[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(64 - found->age, x.start);
+    }
+}
+
 }  // namespace
+
