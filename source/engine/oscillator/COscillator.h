@@ -137,6 +137,9 @@ public:
     float modulatedParamValue(int32_t parameter, int32_t voice) const;
     // As above with voice 0's relative value only and no offset.
     float globalParamValue(int32_t parameter) const;
+    // The wavetable envelope's value x mirrored by the voice's flip amount (row 126):
+    // clamp01(x) + (1 - 2x) flip; 0 leaves x, 1 mirrors it.
+    float applyEnvelopeFlip(float x, int32_t voice) const;
 
     // The FM/AM link. Refuses (false, nothing changed) a source that is this oscillator or that
     // has this oscillator on its own chain of sources, so no link ever closes a loop.
