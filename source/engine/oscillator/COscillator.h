@@ -60,6 +60,25 @@ public:
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     int32_t getNumActiveVoices() override;
 
+    // The modulation matrix: every modulatable parameter as a target (rows 14, 23 and 24 also
+    // listed under "Sample"), the pitch-modifier and transpose targets, the six wavetable
+    // volume-envelope targets, the envelope sequencer's source and the oscillator's four
+    // per-voice sources. Runs once, on the thread that builds the engine.
+    void registerAtModMatrix(CModHandler* handler) override;
+    // A parameter target named by the two formats printed with index + 1, updating the voices
+    // through applyTargetToVoices; parameter id and offsets are the caller's.
+    mod_target_t* createParameterTarget(const char* nameFormat, const char* displayFormat, float* values,
+                                        ParamModRecord* record, int32_t kindCode);
+    // Clears the modulation the voices carry: the pitch and transpose values, the key-track and
+    // sync-envelope values and every parameter record's values (the applied copies stay).
+    void resetVoiceStates() override;
+    // A custom FM or AM shape was edited (editor thread): a spectral FM table that reads one
+    // is rebuilt for every voice in use.
+    void refreshCustomModShapes();
+    void setNoisePhaseLock(bool on) { perVoiceNoise = on ? 1 : 0; }
+    bool getNoisePhaseLock() const { return perVoiceNoise != 0; }
+    void setDispatcherFlag(bool on) { applyingModulation = on ? 1 : 0; }
+
     void prepareVoices();
     void releaseVoicePlayers();
     void setSampleRate(float rate);
