@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
@@ -891,16 +890,10 @@ void CEnvelopeSequencer::saveState(Core::CDataStore* store, Ostra::IPluginParame
     if (!store)
         return;
     writeState(store);
-    std::vector<param_descriptor_t> descriptors;
-    std::vector<float> values;
-    for (int32_t i = 0; parameters && i < count; ++i)
-        if (auto* p = dynamic_cast<CQuorvelParam*>(parameters[i])) {
-            descriptors.push_back(*p->getDescriptor());
-            values.push_back(static_cast<float>(p->getNormalized()));
-        }
-    const int32_t stored = static_cast<int32_t>(descriptors.size());
-    putInt(store, "num_param", stored);
-    saveModuleParameters(store, values.data(), descriptors.data(), stored, oscIndex, kOscillatorInstances, 0);
+    const ModuleParameterList list = collectModuleParameters(parameters, count);
+    putInt(store, "num_param", list.count());
+    saveModuleParameters(store, list.values.data(), list.descriptors.data(), list.count(), oscIndex,
+                         kOscillatorInstances, 0);
 }
 
 void CEnvelopeSequencer::loadState(Core::CDataStore* store, Ostra::IPluginParameter* const* parameters, int32_t count)
@@ -908,20 +901,11 @@ void CEnvelopeSequencer::loadState(Core::CDataStore* store, Ostra::IPluginParame
     if (!store)
         return;
     readGroup(store, false);
-    std::vector<CQuorvelParam*> targets;
-    std::vector<param_descriptor_t> descriptors;
-    for (int32_t i = 0; parameters && i < count; ++i)
-        if (auto* p = dynamic_cast<CQuorvelParam*>(parameters[i])) {
-            targets.push_back(p);
-            descriptors.push_back(*p->getDescriptor());
-        }
-    int32_t stored = static_cast<int32_t>(targets.size());
+    ModuleParameterList list = collectModuleParameters(parameters, count);
+    int32_t stored = list.count();
     getInt(store, "num_params", &stored);
-    std::vector<float> values(targets.size());
-    for (size_t i = 0; i < targets.size(); ++i)
-        values[i] = static_cast<float>(targets[i]->getNormalized());
-    loadModuleParameters(values.data(), store, stored, descriptors.data(), static_cast<int32_t>(values.size()), oscIndex,
+    loadModuleParameters(list.values.data(), store, stored, list.descriptors.data(), list.count(), oscIndex,
                          kOscillatorInstances, 0, nullptr, nullptr);
-    for (size_t i = 0; i < targets.size(); ++i)
-        targets[i]->setNormalized(values[i], kOriginProgram);
+    for (int32_t i = 0; i < list.count(); ++i)
+        list.parameters[size_t(i)]->setNormalized(list.values[size_t(i)], kOriginProgram);
 }
