@@ -119,7 +119,7 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
             for (int32_t s = 0; s < kSlots; ++s) {
                 EXPECT_EQ(voice.groups[g].slots[s].unisonPair, voice.unisonPairs[s]);
                 EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, &osc.slotWavePlayer(v, g, s));
-                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, &osc.slotLayerPlayer(v, g, s));
+                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, nullptr) << "layer players wait for activation";
             }
         }
         EXPECT_EQ(voice.unisonPairCount, 1);
@@ -127,7 +127,6 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
         EXPECT_EQ(voice.playerState.sampleRate, 44100.0f);
         EXPECT_EQ(voice.voicePlayer->customShapes[2], shared[2]);
         EXPECT_EQ(osc.slotWavePlayer(v, 4, 6).customShapes[0], shared[0]);
-        EXPECT_EQ(osc.slotLayerPlayer(v, 1, 3).customShapes[1], shared[1]);
         EXPECT_FALSE(osc.slotWavePlayer(v, 2, 2).isBound()) << "slot players wait for voice memory";
         EXPECT_EQ(voice.gain.base, &engine.presets().oscParams[2][1]);
         EXPECT_EQ(voice.gain.modA, &osc.paramMods[1].valuesA[v]);
@@ -145,8 +144,21 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     COscillator& osc = engine.oscillator(1);
     ASSERT_EQ(osc.voiceMemory, nullptr);
     EXPECT_FALSE(osc.manipulator.rowsPrepared()) << "an inactive oscillator keeps no table rows";
+    EXPECT_EQ(osc.layerPlayers, nullptr) << "nor layer players";
     osc.prepareVoices();
     expectBoundToVoiceMemory(osc);
+    const float* const* shared = engine.dispatcher().getCustomShapeTables();
+    for (int32_t v = 0; v < kVoices; v += 13)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlots; ++s) {
+                CStackLayerPlayer& layer = osc.slotLayerPlayer(v, g, s);
+                ASSERT_EQ(osc.voices[v].groups[g].slots[s].layerPlayer, &layer);
+                EXPECT_EQ(layer.customShapes[1], shared[1]);
+                EXPECT_EQ(layer.state, &layer.playerState);
+                EXPECT_EQ(layer.getLayerRootKey(3), 60) << "as constructed";
+                EXPECT_EQ(layer.playerState.layers[2].level, 1.0f);
+                EXPECT_FALSE(layer.hasActiveLayer());
+            }
     ASSERT_NE(osc.outLeft, nullptr);
     EXPECT_TRUE(testsupport::isSilent(osc.outLeft, COscillator::kRenderBufferFloats, 0.0f));
     EXPECT_EQ(osc.outRightCopy, osc.outRight);
@@ -156,10 +168,16 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     EXPECT_TRUE(osc.manipulator.rowsPrepared()) << "the table rows come with the voice memory";
 
     uint8_t* memory = osc.voiceMemory;
+    const CStackLayerPlayer* layers = osc.layerPlayers.get();
     osc.slotWavePlayer(9, 1, 1).state->phase = 0.5;
     osc.prepareVoices();
     EXPECT_EQ(osc.voiceMemory, memory) << "a second prepare keeps the memory";
     EXPECT_EQ(osc.slotWavePlayer(9, 1, 1).state->phase, 0.5);
+    osc.slotLayerPlayer(9, 1, 1).setLayerPan(2, 0.25f);
+    osc.releaseVoicePlayers();
+    osc.prepareVoices();
+    EXPECT_EQ(osc.layerPlayers.get(), layers) << "layer players outlive a deactivation";
+    EXPECT_EQ(osc.slotLayerPlayer(9, 1, 1).playerState.layers[2].pan, 0.25f) << "with their settings";
 }
 
 TEST_F(COscillatorTest, ReleaseThenPrepareGivesZeroedBoundMemory)

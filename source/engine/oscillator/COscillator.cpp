@@ -201,19 +201,34 @@ void COscillator::buildSlotPlayers()
 {
     const int32_t count = kNumVoices * kSlotsPerVoice;
     slotWavePlayers.reset(new CWavePlayer[count]);
-    layerPlayers.reset(new CStackLayerPlayer[count]);
     for (int32_t i = 0; i < count; ++i) {
         slotWavePlayers[i].setSampleRate(kEngineRate);
         slotWavePlayers[i].setCustomShapes(sharedWaveTables());
-        layerPlayers[i].setCustomShapes(sharedWaveTables());
     }
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 OscUnisonSlot& slot = voices[v].groups[g].slots[s];
                 slot.wavePlayer = &slotWavePlayer(v, g, s);
-                slot.layerPlayer = &slotLayerPlayer(v, g, s);
+                slot.layerPlayer = nullptr;
             }
+}
+
+// Parameter application skips an oscillator without voice memory, so until its first
+// activation its layer players would keep their constructed state: they are made then, as
+// they would have been constructed, and kept across later deactivations as before.
+void COscillator::buildLayerPlayers()
+{
+    if (layerPlayers)
+        return;
+    const int32_t count = kNumVoices * kSlotsPerVoice;
+    layerPlayers.reset(new CStackLayerPlayer[count]);
+    for (int32_t i = 0; i < count; ++i)
+        layerPlayers[i].setCustomShapes(sharedWaveTables());
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                voices[v].groups[g].slots[s].layerPlayer = &slotLayerPlayer(v, g, s);
 }
 
 void COscillator::loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) {}
@@ -237,6 +252,7 @@ void COscillator::prepareVoices()
 {
     if (voiceMemory)
         return;
+    buildLayerPlayers();
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
     if (!voiceMemory)
@@ -381,6 +397,8 @@ void COscillator::setVoiceBuffers(int32_t voice, voice_t* record)
             VoiceDownsampler* left = record ? &record->downsamplerBank1[element] : nullptr;
             VoiceDownsampler* right = record ? &record->downsamplerBank2[element] : nullptr;
             slotWavePlayer(voice, g, s).setDownsampler(left);
+            if (!layerPlayers)
+                continue;
             CStackLayerPlayer& layer = slotLayerPlayer(voice, g, s);
             layer.decimatorLeft = left;
             layer.decimatorRight = right;

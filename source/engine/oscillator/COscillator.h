@@ -223,7 +223,7 @@ public:
     uint32_t voiceNoiseStates[kNumVoices][2];
     uint32_t sharedNoiseState[2];
     float lastXCiteMode = -1.0f;
-    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35
+    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, from the first activation
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
     uint8_t pairedVoices = 0;
@@ -321,6 +321,7 @@ private:
     Core::Threads::Lock* coreLock() const;
     void buildVoiceRecords();
     void buildSlotPlayers();
+    void buildLayerPlayers();
     void dropLayerRecords();
     void detachStackSlots();
     void unbindSlotWavePlayers();
