@@ -256,6 +256,24 @@ TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
     expectBoundToVoiceMemory(osc);
 }
 
+// A note start resets all seven unison slots of a group; the ones that never sound must not
+// commit their buffers (about 24 KB each) for it.
+TEST_F(COscillatorTest, ResettingFreshSlotPlayersCommitsNoBuffers)
+{
+    COscillator& osc = engine.oscillator(3);
+    osc.prepareVoices();
+    const long before = residentBytes();
+    for (int32_t v = 0; v < kVoices; ++v)
+        for (int32_t s = 0; s < kSlots; ++s)
+            osc.slotWavePlayer(v, 4, s).reset();
+    const double grownMb = (residentBytes() - before) / 1e6;
+    EXPECT_LT(grownMb, 4.0) << "560 resets would commit about 13 MB by writing their buffers";
+    const WavePlayerState* state = osc.slotWavePlayer(17, 4, 5).state;
+    EXPECT_TRUE(state->pendingFirstLoad);
+    EXPECT_EQ(state->loadedTableKey, -1);
+    EXPECT_TRUE(allZero(state->workBuffer, sizeof(state->workBuffer)));
+}
+
 TEST_F(COscillatorTest, ActivationPreparesAndDeactivationReleases)
 {
     COscillator& osc = engine.oscillator(4);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "CORE/VectorOps.h"
+
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/engine/wavetable/PlayerModulation.h"
 
@@ -146,12 +148,17 @@ void CWavePlayer::reset()
 {
     if (!state)
         return;
-    std::memset(state->workBuffer, 0, sizeof(state->workBuffer));
+    // Only what is not zero already is written: a unison slot that never sounds keeps its
+    // buffers' pages untouched.
+    Core::zero_sparse(state->workBuffer, sizeof(state->workBuffer));
     for (WaveTableSlot& slot : state->slots) {
-        slot.used = 0;
-        slot.fadeCounter = 0;
+        if (slot.used != 0)
+            slot.used = 0;
+        if (slot.fadeCounter != 0)
+            slot.fadeCounter = 0;
     }
-    state->other->fadeLength = state->current->fadeLength;
+    if (state->other->fadeLength != state->current->fadeLength)
+        state->other->fadeLength = state->current->fadeLength;
     state->loadedTableKey = -1;
     state->pendingFirstLoad = true;
     state->vibratoFadeLevel = 0.0f;
