@@ -49,12 +49,15 @@ void expectBoundToVoiceMemory(COscillator& osc)
     for (int32_t v = 0; v < kVoices; v += 13)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlots; ++s) {
-                WavePlayerState* block = reinterpret_cast<WavePlayerState*>(
-                    osc.voiceMemory + (g * kSlots + s) * size_t(2000000) + v * size_t(25000));
+                // Settings of all 2,800 slot players first (320 bytes each), then their buffers.
+                const size_t index = size_t(g * kSlots + s) * kVoices + size_t(v);
+                WavePlayerState* block = reinterpret_cast<WavePlayerState*>(osc.voiceMemory + index * 320);
+                auto* buffers = reinterpret_cast<WavePlayerBuffers*>(osc.voiceMemory + 2800 * 320 + index * 24640);
                 CWavePlayer& player = osc.slotWavePlayer(v, g, s);
                 ASSERT_EQ(player.state, block) << v << " " << g << " " << s;
                 ASSERT_EQ(block->sampleRate, 44100.0f);
-                ASSERT_EQ(block->current, &block->slots[0]);
+                ASSERT_EQ(block->buffers, buffers);
+                ASSERT_EQ(block->current, &buffers->slots[0]);
                 ASSERT_EQ(block->vibratoSource, osc.slotWavePlayer(v, 0, 0).getVibratoValueSlot());
             }
 }
@@ -202,9 +205,10 @@ TEST_F(COscillatorTest, ReleaseThenPrepareGivesZeroedBoundMemory)
     expectBoundToVoiceMemory(osc);
     for (int32_t v : {0, 40, 79}) {
         const WavePlayerState* state = osc.slotWavePlayer(v, 4, 6).state;
-        EXPECT_TRUE(allZero(state->workBuffer, sizeof(state->workBuffer)));
-        EXPECT_TRUE(allZero(state->slots[0].samples, sizeof(state->slots[0].samples)));
-        EXPECT_TRUE(allZero(state->slots[1].samples, sizeof(state->slots[1].samples)));
+        const WavePlayerBuffers& buffers = *state->buffers;
+        EXPECT_TRUE(allZero(buffers.workBuffer, sizeof(buffers.workBuffer)));
+        EXPECT_TRUE(allZero(buffers.slots[0].samples, sizeof(buffers.slots[0].samples)));
+        EXPECT_TRUE(allZero(buffers.slots[1].samples, sizeof(buffers.slots[1].samples)));
         EXPECT_EQ(state->phase, 0.0);
         EXPECT_EQ(state->frequency, 0.0f);
         EXPECT_FALSE(state->pendingFirstLoad);
@@ -252,7 +256,9 @@ TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
     ASSERT_GT(before, 0);
     const double grownMb = (after - before) / 1e6;
     std::printf("resident memory grew by %.1f MB for 70 MB of voice memory\n", grownMb);
-    EXPECT_LT(grownMb, 50.0);
+    // About 10 MB: the layer players, the table rows and the packed settings of the slot
+    // players; a layout with each player's settings on its own page adds 11 MB more.
+    EXPECT_LT(grownMb, 15.0);
     expectBoundToVoiceMemory(osc);
 }
 
@@ -271,7 +277,7 @@ TEST_F(COscillatorTest, ResettingFreshSlotPlayersCommitsNoBuffers)
     const WavePlayerState* state = osc.slotWavePlayer(17, 4, 5).state;
     EXPECT_TRUE(state->pendingFirstLoad);
     EXPECT_EQ(state->loadedTableKey, -1);
-    EXPECT_TRUE(allZero(state->workBuffer, sizeof(state->workBuffer)));
+    EXPECT_TRUE(allZero(state->buffers->workBuffer, sizeof(state->buffers->workBuffer)));
 }
 
 TEST_F(COscillatorTest, ActivationPreparesAndDeactivationReleases)

@@ -190,7 +190,7 @@ void COscillator::buildVoiceRecords()
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
-        player.bindState(&voice.playerState);
+        player.bindState(&voice.playerState, &voice.playerBuffers);
         player.setSampleRate(kEngineRate);
         player.setCustomShapes(sharedWaveTables());
         voice.voicePlayer = &player;
@@ -243,9 +243,16 @@ WavePlayerState* COscillator::slotStateBlock(int32_t voice, int32_t group, int32
 {
     if (!voiceMemory)
         return nullptr;
-    const size_t stripe = static_cast<size_t>(group * kSlotsPerGroup + slot);
-    const size_t offset = stripe * kStripeBytes + static_cast<size_t>(voice) * kStateBlockBytes;
-    return reinterpret_cast<WavePlayerState*>(voiceMemory + offset);
+    const size_t index = size_t(group * kSlotsPerGroup + slot) * kNumVoices + size_t(voice);
+    return reinterpret_cast<WavePlayerState*>(voiceMemory + index * kStateBlockBytes);
+}
+
+WavePlayerBuffers* COscillator::slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const
+{
+    if (!voiceMemory)
+        return nullptr;
+    const size_t index = size_t(group * kSlotsPerGroup + slot) * kNumVoices + size_t(voice);
+    return reinterpret_cast<WavePlayerBuffers*>(voiceMemory + kBuffersOffset + index * kBufferBlockBytes);
 }
 
 void COscillator::prepareVoices()
@@ -262,7 +269,7 @@ void COscillator::prepareVoices()
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 CWavePlayer& player = slotWavePlayer(v, g, s);
-                player.bindState(slotStateBlock(v, g, s));
+                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s));
                 player.setSampleRate(kEngineRate);
             }
     if (generatorMode == 2) {
@@ -345,7 +352,7 @@ void COscillator::unbindSlotWavePlayers()
 {
     if (slotWavePlayers)
         for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
-            slotWavePlayers[i].bindState(nullptr);
+            slotWavePlayers[i].bindState(nullptr, nullptr);
     if (voiceWavePlayers)
         for (int32_t v = 0; v < kNumVoices; ++v)
             voiceWavePlayers[v].setVibratoSource(voiceWavePlayers[v].getVibratoValueSlot());

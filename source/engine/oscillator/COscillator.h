@@ -44,14 +44,20 @@ public:
     static constexpr int32_t kGroups = OscVoice::kGroups;
     static constexpr int32_t kSlotsPerGroup = OscChordGroup::kSlots;
     static constexpr int32_t kSlotsPerVoice = kGroups * kSlotsPerGroup;  // 35
-    static constexpr int32_t kStateBlockBytes = 25000;
-    static constexpr int32_t kStripeBytes = kNumVoices * kStateBlockBytes;  // 2,000,000
-    static constexpr size_t kVoiceMemoryBytes = size_t(kSlotsPerVoice) * kStripeBytes;  // 70,000,000
+    static constexpr int32_t kSlotPlayers = kNumVoices * kSlotsPerVoice;  // 2,800
+    // The voice memory holds every slot player's settings first, then all their buffers, both
+    // in slot-major order (slot 0 of voices 0..79, then slot 1 ...).
+    static constexpr int32_t kStateBlockBytes = 320;
+    static constexpr int32_t kBufferBlockBytes = 24640;
+    static constexpr size_t kBuffersOffset = size_t(kSlotPlayers) * kStateBlockBytes;
+    static constexpr size_t kVoiceMemoryBytes = kBuffersOffset + size_t(kSlotPlayers) * kBufferBlockBytes;
     static constexpr int32_t kRenderBufferFloats = 94;
     static constexpr int32_t kSemitoneRatios = 73;
     static constexpr int32_t kStackSlots = 4;
 
     static_assert(sizeof(WavePlayerState) <= kStateBlockBytes, "a wave player state must fit its block");
+    static_assert(sizeof(WavePlayerBuffers) <= kBufferBlockBytes, "wave player buffers must fit their block");
+    static_assert(kStateBlockBytes % 64 == 0 && kBufferBlockBytes % 64 == 0, "blocks keep cache-line alignment");
 
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
@@ -215,8 +221,10 @@ public:
     {
         return layerPlayers[playerIndex(voice, group, slot)];
     }
-    // Where a unison slot's wave player state lives in the voice memory (none before prepare).
+    // Where a unison slot's wave player state and buffers live in the voice memory (none
+    // before prepare).
     WavePlayerState* slotStateBlock(int32_t voice, int32_t group, int32_t slot) const;
+    WavePlayerBuffers* slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const;
 
     OscVoice voices[kNumVoices];
     boost::mutex rowMutexes[kNumVoices];

@@ -37,6 +37,7 @@ struct OscVoice {
     uint32_t flags;  // bit 0 rebuild the table row, bit 1 also reload the band-limited wave
     OscChordGroup groups[kGroups];
     WavePlayerState playerState;  // the state of voicePlayer
+    WavePlayerBuffers playerBuffers;
     CWavePlayer* voicePlayer;      // the sub oscillator
     float subOscLevel;
     SmoothedModParam subOscVolume;

@@ -113,25 +113,26 @@ void fmStartPhase(double startPhase, double step, float rate, float amount, doub
     *outModulatorPhase = n >= 1 ? copy.phase : 0.0;
 }
 
-CWavePlayer::CWavePlayer(WavePlayerState* boundState) : fullStep(&CWavePlayer::stepFull)
+CWavePlayer::CWavePlayer(WavePlayerState* boundState, WavePlayerBuffers* buffers) : fullStep(&CWavePlayer::stepFull)
 {
-    if (!boundState)
+    if (!boundState || !buffers)
         return;
     const float rate = boundState->sampleRate;
     const float reciprocal = boundState->sampleRateReciprocal;
-    bindState(boundState);
+    bindState(boundState, buffers);
     state->sampleRate = rate;
     state->sampleRateReciprocal = reciprocal;
     state->longFade = 0;
 }
 
-void CWavePlayer::bindState(WavePlayerState* boundState)
+void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers)
 {
-    state = boundState;
+    state = buffers ? boundState : nullptr;
     if (!state)
         return;
-    state->current = &state->slots[0];
-    state->other = &state->slots[1];
+    state->buffers = buffers;
+    state->current = &buffers->slots[0];
+    state->other = &buffers->slots[1];
     state->frequencyFactor = 1.0f;
     state->vibratoSource = &state->vibratoValue;
     state->sampleRate = 44100.0f;
@@ -150,8 +151,8 @@ void CWavePlayer::reset()
         return;
     // Only what is not zero already is written: a unison slot that never sounds keeps its
     // buffers' pages untouched.
-    Core::zero_sparse(state->workBuffer, sizeof(state->workBuffer));
-    for (WaveTableSlot& slot : state->slots) {
+    Core::zero_sparse(state->buffers->workBuffer, sizeof(state->buffers->workBuffer));
+    for (WaveTableSlot& slot : state->buffers->slots) {
         if (slot.used != 0)
             slot.used = 0;
         if (slot.fadeCounter != 0)
