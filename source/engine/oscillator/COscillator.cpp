@@ -138,6 +138,7 @@ COscillator::~COscillator()
     valueRecorder.reset();
     slotWavePlayers.reset();
     voiceWavePlayers.reset();
+    voicePlayerBuffers.reset();
     layerPlayers.reset();
     Core::Threads::destroy_lock(lock);
     destroySubOscWaveCache();
@@ -146,6 +147,9 @@ COscillator::~COscillator()
 void COscillator::buildVoiceRecords()
 {
     voiceWavePlayers.reset(new CWavePlayer[kNumVoices]);
+    voicePlayerBuffers.reset(static_cast<WavePlayerBuffers*>(std::calloc(kNumVoices, sizeof(WavePlayerBuffers))));
+    if (!voicePlayerBuffers)
+        throw std::bad_alloc();
     for (int32_t i = 0; i < 3; ++i)
         manipulator.setCustomShapeTable(i, sharedWaveTables() ? sharedWaveTables()[i] : nullptr);
     auto bindLevel = [this](SmoothedModParam& record, int32_t parameter, int32_t v, float glideStep) {
@@ -190,7 +194,7 @@ void COscillator::buildVoiceRecords()
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
-        player.bindState(&voice.playerState, &voice.playerBuffers);
+        player.bindState(&voice.playerState, &voicePlayerBuffers[v]);
         player.setSampleRate(kEngineRate);
         player.setCustomShapes(sharedWaveTables());
         voice.voicePlayer = &player;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "CORE/Lock.h"
@@ -234,6 +235,8 @@ public:
     std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, from the first activation
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
+    // The voice players' buffers, zero pages until a sub oscillator sounds.
+    std::unique_ptr<WavePlayerBuffers[], void (*)(void*)> voicePlayerBuffers{nullptr, std::free};
     uint8_t pairedVoices = 0;
     float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;
