@@ -8,7 +8,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
-#include "lib/Merra_IContextMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 
 namespace Merra {
 
@@ -276,12 +276,13 @@ void CView::popupContextMenu(CPoint& where)
     if (!contextMenu_ || !frame_)
         return;
     localToFrame(where);
-    contextMenu_->setFrame(frame_);
+    if (contextMenu_->getFrame() != frame_)
+        contextMenu_->setFrame(frame_);
     contextMenu_->setViewSize(CRect(where.x, where.y, where.x, where.y), true);
     contextMenu_->popup();
 }
 
-void CView::setContextMenu(IContextMenu* menu)
+void CView::setContextMenu(CCustomOptionMenu* menu)
 {
     if (contextMenu_ == menu)
         return;

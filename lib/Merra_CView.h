@@ -19,7 +19,7 @@ class CDrawContext;
 class CFrame;
 class CMerrabelEditor;
 class CViewContainer;
-class IContextMenu;
+class CCustomOptionMenu;
 struct CKeyCode;
 
 // Mouse buttons and modifiers as passed with every mouse and wheel event.
@@ -143,8 +143,8 @@ public:
     // the point ends in frame coordinates.
     void popupContextMenu(CPoint& where);
     // Takes over the caller's reference; the view releases the menu with itself.
-    void setContextMenu(IContextMenu* menu);
-    IContextMenu* getContextMenu() const { return contextMenu_; }
+    void setContextMenu(CCustomOptionMenu* menu);
+    CCustomOptionMenu* getContextMenu() const { return contextMenu_; }
 
     bool setAttribute(uint32_t id, int32_t size, const void* data);
     bool getAttribute(uint32_t id, int32_t bufferSize, void* buffer, int32_t& size) const;
@@ -180,7 +180,7 @@ private:
     CBitmap* background_ = nullptr;
     std::vector<Attribute> attributes_;
     int32_t tag_ = 0;
-    IContextMenu* contextMenu_ = nullptr;
+    CCustomOptionMenu* contextMenu_ = nullptr;
     CFrame* frame_ = nullptr;
     CView* parent_ = nullptr;
 };

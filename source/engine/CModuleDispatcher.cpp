@@ -30,6 +30,7 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -139,6 +140,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     buildModules();
     registerStaticModSources();
+    registerMMXMidiSources(core_, modHandler_.get(), midiSources_.get());
 
     setSampleRate(kEngineRate);
     setTempo(120.0f);
@@ -225,8 +227,7 @@ void CModuleDispatcher::buildModules()
         // Its pitch envelope takes its initial shape here; otherwise every voice starts bent.
         pitchModules_[k]->resetToDefaults();
     }
-    for (int32_t k = 0; k < 4; ++k)
-        lfos_[k] = std::make_unique<CInertModule>("LFO %i", kModuleLFO, k);
+    buildLFOs();
     // The shared transfer tables are filled before the first shaper exists.
     ensureShaperTablesLoaded();
     for (int32_t k = 0; k < 4; ++k) {
@@ -568,9 +569,8 @@ void CModuleDispatcher::setTempo(float bpm)
 
 void CModuleDispatcher::applyModulatorTempo(float bpm)
 {
-    // The LFOs and the drum sequencer are not built yet.
-    for (int32_t l = 0; l < 4; ++l)
-        calls_.record("lfoSetTempo", l, milli(bpm));
+    // The drum sequencer is not built yet.
+    setLFOsTempo(bpm);
     calls_.record("drumSequencerSetTempo", 0, milli(bpm));
     for (auto& envelope : modEnvelopes_)
         envelope->setTempo(bpm);
@@ -653,7 +653,7 @@ CTranceGateModule* CModuleDispatcher::getTranceGateModule(int32_t i)
 {
     return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr;
 }
-CBasicModule* CModuleDispatcher::getLFO(int32_t i) { return moduleAt(lfos_, 4, i); }
+CMMX_LFO* CModuleDispatcher::getLFO(int32_t i) { return (i >= 0 && i < 4) ? lfos_[i].get() : nullptr; }
 CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
 CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
 
@@ -875,13 +875,13 @@ void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
 
 // The modules' side of a voice's end: the MIDI sources, the oscillator, every active amplifier,
 // filter, analogue envelope and pitch module, and the modulation envelopes that the voice's
-// generator or drum slot triggers; the LFOs are not built yet (the call log keeps the call).
+// and LFOs that the voice's generator or drum slot triggers.
 void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
 {
     if (!dispatcher || position < 0 || position >= kNumVoices)
         return;
     dispatcher->heldBySustain[position] = 0;
-    dispatcher->midiSources_->setVoiceNote(position, 255);
+    dispatcher->midiSources_->setVoiceNote(position, -1);
     dispatcher->calls_.record("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)
@@ -892,6 +892,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
     for (auto& envelope : dispatcher->modEnvelopes_)
         if (envelope->isActive() && envelope->isSourceEnabled(voice->drumVoice != 0, trigger))
             envelope->removeActiveVoice(position);
+    dispatcher->finishLFOVoice(voice->drumVoice != 0, trigger, position);
     auto leave = [position](CBasicModule* module) {
         if (module->isActive())
             module->removeActiveVoice(position);

@@ -20,6 +20,7 @@
 #include "source/engine/voices/CKeyRangeTracker.h"
 #include "source/engine/voices/CModuleSetVoices.h"
 #include "source/engine/voices/IVoiceModules.h"
+#include "source/modmatrix/CCustomLFOShape.h"
 
 class CAmpModule;
 class CAnalogEnvelopeBase;
@@ -34,6 +35,7 @@ class CMasterFilter;
 class CMasterMixer;
 class CPatternArpeggiator;
 class CModEnvelope;
+class CMMX_LFO;
 class CModHandler;
 class CMidiModSourceController;
 class COscillator;
@@ -73,7 +75,6 @@ public:
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
-    static constexpr int32_t kCustomShapeLength = 1024;
 
     // Called for every active voice in render order, after the stand-in's own bookkeeping.
     using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
@@ -209,6 +210,11 @@ public:
     void startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* chord);
     // The per-voice note-on of every active modulation envelope the source triggers.
     void startModEnvelopes(bool drum, int32_t source, int32_t position, int32_t frameOffset);
+    // The matrix LFOs' side of voice starts, note-ons, voice ends and tempo changes.
+    void startLFOs(bool drum, int32_t source, int32_t position, int32_t frameOffset);
+    void triggerLFOsOnNote(bool firstOfPhrase, int32_t frameOffset);
+    void finishLFOVoice(bool drum, int32_t source, int32_t position);
+    void setLFOsTempo(float bpm);
     voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
                             int32_t sourceTag, int32_t arpIndex);
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
@@ -315,7 +321,7 @@ public:
     CPatternArpeggiator* getPatternArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CTranceGateModule* getTranceGateModule(int32_t i);
-    CBasicModule* getLFO(int32_t i);
+    CMMX_LFO* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
@@ -355,7 +361,8 @@ public:
 
     // CUSTOM 1..3: the shapes the players' and the LFOs' custom modulator shapes read.
     const float* const* getCustomShapeTables() const { return customShapeTablePointers_; }
-    float* getCustomShapeTable(int32_t index) { return customShapeTables_[index]; }
+    // Custom shape i (0..2); null outside.
+    CCustomLFOShape::envelope_t* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
     // Re-applies an oscillator parameter to the voices whose modulation values changed (or that
     // started in this block), taking the new values into the applied copies.
     void getVoiceStates(int32_t oscillator, int32_t parameter, const float* valuesA, float* appliedA,
@@ -376,6 +383,7 @@ private:
     friend class CVoicePool;
 
     void buildModules();
+    void buildLFOs();
     void applyAllModuleRows();
     using RowSetter = void (CModuleDispatcher::*)(int32_t, int32_t);
     // Rows 0..rows - 1 of instances 0..instances - 1, through the kind's setter.
@@ -474,7 +482,7 @@ private:
     std::unique_ptr<CAmpModule> amps_[4];
     std::unique_ptr<CPatternArpeggiator> arpeggiatorModules_[kNumArpeggiators];
     std::unique_ptr<CPitchModule> pitchModules_[8];
-    std::unique_ptr<CBasicModule> lfos_[4];
+    std::unique_ptr<CMMX_LFO> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CModEnvelope> modEnvelopes_[8];
     std::unique_ptr<CTranceGateModule> tranceGates_[8];
@@ -509,8 +517,9 @@ private:
     int64_t totalFrames_ = 0;
     VoiceRenderHook renderHook_ = nullptr;
     void* renderHookContext_ = nullptr;
-    float customShapeTables_[3][kCustomShapeLength] = {};
-    const float* customShapeTablePointers_[3] = {customShapeTables_[0], customShapeTables_[1], customShapeTables_[2]};
+    CCustomLFOShape::envelope_t customShapes_[3];
+    const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
+                                                 customShapes_[2].getShapeTable()};
     StandInCallLog calls_;
     float shuffle_ = 0.0f;
     OscillatorApplyHook oscillatorApplyHook_ = nullptr;

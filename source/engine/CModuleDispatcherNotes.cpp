@@ -109,6 +109,7 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
     for (auto& envelope : modEnvelopes_)
         if (envelope->isActive())
             envelope->triggerOnLastNote(frameOffset);
+    triggerLFOsOnNote(tracker_.getHeldCount() == 1, frameOffset);
     ++noteSerial_;
     setKeyDisplayState(key, velocity, -1);
 

@@ -19,6 +19,7 @@
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
@@ -133,8 +134,10 @@ void CModuleDispatcher::setAnalogEnvelopeParam(int32_t envelope, int32_t row)
 
 void CModuleDispatcher::setLFOParam(int32_t lfo, int32_t row)
 {
-    if (inRange(lfo, 4) && inRange(row, kNumLFOParams))
-        calls_.record("setLFOParam", lfo, row);
+    if (!inRange(lfo, 4) || !inRange(row, kNumLFOParams))
+        return;
+    calls_.record("setLFOParam", lfo, row);
+    lfos_[lfo]->applyParameter(row);
 }
 
 void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)

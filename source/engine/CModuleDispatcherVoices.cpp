@@ -93,6 +93,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
     const int32_t g = voice->generator;
     const int32_t position = voice->poolPosition;
     GeneratorSlot& slot = slots_[g];
+    midiSources_->startVoice(position, voice->velocity, voice->key);
     markSendEntriesFresh(voice);
     const int32_t d = voiceModules_->prepareOscillatorVoice(g, voice);
     if (voiceModules_->isModulationSource(g))
@@ -100,6 +101,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
     for (int32_t e = 0; e < kNumPerVoiceEnvelopes; ++e)
         voiceModules_->envelopeNoteOn(e, position, frameOffset + d);
     startModEnvelopes(false, g, position, frameOffset + d);
+    startLFOs(false, g, position, frameOffset + d);
 
     voice->displayRecord = &slot;
     modHandler_->processVoice(voice, frameOffset);
@@ -225,11 +227,13 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
                                          float b, float c)
 {
     GeneratorSlot& drums = slots_[kDrumGenerator];
+    midiSources_->startVoice(voice->poolPosition, velocity, key);
     voice->drumSlot = key % 12;
     voice->routeBlock = getRoutingBlock(kNumOscillators + voice->drumSlot);
     markSendEntriesFresh(voice);
     voice->displayRecord = &drums;
     startModEnvelopes(true, voice->drumSlot, voice->poolPosition, frameOffset);
+    startLFOs(true, voice->drumSlot, voice->poolPosition, frameOffset);
     modHandler_->processVoice(voice, frameOffset);
     startShapers(voice, drums);
     lastStartedVoice_ = voice->poolPosition;

@@ -855,7 +855,7 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
     switch (record.kind) {
     case Ostra::MidiRecord::kNoteOn:
         if (engineNotes) {
-            sources->advanceNoteCounter();
+            sources->advanceNoteCounters();
             if (!loading && !busy)
                 dispatcher_->noteOn(record.note, record.velocity, offset, 0);
             if (keyboardView_)
@@ -952,4 +952,42 @@ void CQuorvel::removeMidiListener(IQuorvelMidiListener* listener)
 CMidiModSourceController* CQuorvel::getModSourceController()
 {
     return dispatcher_ ? dispatcher_->getMidiSources() : nullptr;
+}
+
+// The dispatcher is being built while its oscillators first ask: they get the controller's
+// defaults then.
+uint8_t CQuorvel::getKeytrackLowNote()
+{
+    CMidiModSourceController* sources = getModSourceController();
+    return sources ? sources->getKeyTrackLow() : 0;
+}
+
+uint8_t CQuorvel::getKeytrackCenterNote()
+{
+    CMidiModSourceController* sources = getModSourceController();
+    return sources ? sources->getKeyTrackCenter() : 31;
+}
+
+uint8_t CQuorvel::getKeytrackHighNote()
+{
+    CMidiModSourceController* sources = getModSourceController();
+    return sources ? sources->getKeyTrackHigh() : 96;
+}
+
+void CQuorvel::setKeytrackLowNote(uint8_t key)
+{
+    if (CMidiModSourceController* sources = getModSourceController())
+        sources->setKeyTrackLow(key);
+}
+
+void CQuorvel::setKeytrackCenterNote(uint8_t key)
+{
+    if (CMidiModSourceController* sources = getModSourceController())
+        sources->setKeyTrackCenter(key);
+}
+
+void CQuorvel::setKeytrackHighNote(uint8_t key)
+{
+    if (CMidiModSourceController* sources = getModSourceController())
+        sources->setKeyTrackHigh(key);
 }

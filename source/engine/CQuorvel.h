@@ -40,6 +40,7 @@ struct voice_t;
 class CMidi2ParameterHandler;
 class IQuorvelMidiListener;
 class CModEnvelope;
+class CMMX_LFO;
 class CModHandler;
 class CModuleDispatcher;
 class CModuleKeeper;
@@ -157,13 +158,13 @@ public:
     void finishVoicesOfPitchModule(int32_t module) override;
 
     // ---- What the oscillators ask of the core -------------------------------------------------
-    // The key-track notes of the MIDI sources, kept here until their controller is built.
-    uint8_t getKeytrackLowNote() override { return keytrackNotes_[0]; }
-    uint8_t getKeytrackCenterNote() override { return keytrackNotes_[1]; }
-    uint8_t getKeytrackHighNote() override { return keytrackNotes_[2]; }
-    void setKeytrackLowNote(uint8_t key) { keytrackNotes_[0] = key; }
-    void setKeytrackCenterNote(uint8_t key) { keytrackNotes_[1] = key; }
-    void setKeytrackHighNote(uint8_t key) { keytrackNotes_[2] = key; }
+    // The key-track notes of the MIDI sources' controller.
+    uint8_t getKeytrackLowNote() override;
+    uint8_t getKeytrackCenterNote() override;
+    uint8_t getKeytrackHighNote() override;
+    void setKeytrackLowNote(uint8_t key);
+    void setKeytrackCenterNote(uint8_t key);
+    void setKeytrackHighNote(uint8_t key);
     // The parameter of (kind 0..15, instance 0..11, index 0..160); a drum-slot parameter is
     // (4, slot, 0..9). Null for anything else.
     Ostra::IPluginParameter* getModuleParameter(int32_t kind, int32_t instance, int32_t index) override;
@@ -274,7 +275,9 @@ public:
     CShaperModule* getShaperModule(int32_t i);
     CBasicModule* getArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
-    CBasicModule* getLFO(int32_t i);
+    CMMX_LFO* getLFO(int32_t i);
+    // LFO i's rate mode: 0 free, 1..3 the synced kinds; 0 outside 0..3.
+    int32_t getLFOSyncMode(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
     CDrumKitModule* getDrumKitModule();
     CModHandler* getModHandler();
@@ -336,7 +339,8 @@ public:
     void setVoiceLimit(int32_t n);
     // The dispatcher's MIDI modulation sources; null before the dispatcher exists.
     CMidiModSourceController* getModSourceController();
-    CCustomLFOShape* getCustomLFOShape(int32_t i) { return i >= 0 && i < 3 ? &customShapes_[i] : nullptr; }
+    // Custom LFO shape i (0..2), owned by the dispatcher; null outside.
+    CCustomLFOShape::envelope_t* getCustomLFOShape(int32_t i);
 
     // The "MasterGain" text: whole dB, limited to -6..+3.
     void setMasterGain(const char* text);
@@ -455,7 +459,6 @@ private:
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
     Merra::CMidiKeys* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
-    uint8_t keytrackNotes_[3] = {0, 31, 96};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     char modEnvelopePresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
@@ -496,7 +499,6 @@ private:
     bool lockMasterVolume_ = false;
     bool lockMasterFilter_ = false;
     int32_t presetRefreshes_ = 0;
-    CCustomLFOShape customShapes_[3];
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
 };

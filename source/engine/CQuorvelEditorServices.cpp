@@ -14,6 +14,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/fx/CFXManager.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 
@@ -122,7 +123,16 @@ CPitchModule* CQuorvel::getPitchModule(int32_t i) { return dispatcher_->getPitch
 CShaperModule* CQuorvel::getShaperModule(int32_t i) { return dispatcher_->getShaperModule(i); }
 CBasicModule* CQuorvel::getArpeggiator(int32_t i) { return dispatcher_->getArpeggiatorModule(i); }
 CBasicModule* CQuorvel::getTranceGate(int32_t i) { return dispatcher_->getTranceGate(i); }
-CBasicModule* CQuorvel::getLFO(int32_t i) { return dispatcher_->getLFO(i); }
+CMMX_LFO* CQuorvel::getLFO(int32_t i) { return dispatcher_->getLFO(i); }
+int32_t CQuorvel::getLFOSyncMode(int32_t i)
+{
+    CMMX_LFO* lfo = dispatcher_ ? dispatcher_->getLFO(i) : nullptr;
+    return lfo ? lfo->getRateMode() : 0;
+}
+CCustomLFOShape::envelope_t* CQuorvel::getCustomLFOShape(int32_t i)
+{
+    return dispatcher_ ? dispatcher_->getCustomLFOShape(i) : nullptr;
+}
 CModEnvelope* CQuorvel::getModEnvelope(int32_t i) { return dispatcher_->getModEnvelope(i); }
 CDrumKitModule* CQuorvel::getDrumKitModule() { return dispatcher_->getDrumKitModule(); }
 CModHandler* CQuorvel::getModHandler() { return dispatcher_->getModHandler(); }

@@ -357,7 +357,8 @@ private:
 
     // Effect table and factory.
     static std::vector<EffectTableRow> copyEffectTable();
-    static CInsertFX* constructEffect(uint32_t id);
+    // The core goes to the effects that reach its modules.
+    static CInsertFX* constructEffect(uint32_t id, CQuorvel* owner);
     std::vector<EffectTableRow> effectTable_ = copyEffectTable();
     std::vector<CInsertFX*> sideChainUsers_;
 };

@@ -11,11 +11,13 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
 #include "source/fx/effects/CFXDistortion.h"
+#include "source/fx/effects/CFXFilter.h"
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXImpulse.h"
 #include "source/fx/effects/CFXMBDistortion.h"
+#include "source/fx/effects/CFXMBLimiter.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
@@ -24,6 +26,7 @@
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "source/fx/effects/CFXTapeStop.h"
+#include "source/fx/effects/CFXTranceGate.h"
 #include "source/fx/effects/CFXVinylSimulator.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 #include "source/fx/effects/CFXYV_Reverb.h"
@@ -62,7 +65,7 @@ const char* CFXManager::getEffectNameById(int32_t id) const
     return "";
 }
 
-CInsertFX* CFXManager::constructEffect(uint32_t id)
+CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
 {
     {
         // An installed test constructor stands in for the built-in effect of its id.
@@ -114,6 +117,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id)
         return new CFXWaveshaper();
     case 22:
         return new CFXTapeStop();
+    case 23:
+        return new CFXFilter();
+    case 24:
+        return new CFXTranceGate(owner);
+    case 25:
+        return new CFXMBLimiter();
     case 26:
         return createVintageChorus();
     case 27:
@@ -153,7 +162,7 @@ CInsertFX* CFXManager::createEffect(uint32_t id)
     // Unsigned, so -1 ends here too.
     if (id > uint32_t(kEffectLastId) && id != uint32_t(kEffectEqualizerAlias))
         return nullptr;
-    CInsertFX* effect = constructEffect(id);
+    CInsertFX* effect = constructEffect(id, owner_);
     if (!effect)
         return nullptr;
     effect->setOwner(owner_);

@@ -135,16 +135,18 @@ void SettingsStoreState::load(CInsertFX& effect, const void* data, int32_t size)
 // ---------------------------------------------------------------------------------------------
 // Data-store state
 
-DataStoreState::DataStoreState(const char* propertyEntry)
-    : propertyEntry_(propertyEntry), store_(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble)
+DataStoreState::DataStoreState(const char* propertyEntry, bool packed)
+    : propertyEntry_(propertyEntry),
+      packed_(packed),
+      store_(packed ? Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble : 0)
 {
 }
 
 Core::CDataStore& DataStoreState::beginSave(CInsertFX& effect)
 {
     store_.clear();
-    store_.set_compress(true);
-    store_.set_scramble(true);
+    store_.set_compress(packed_);
+    store_.set_scramble(packed_);
     void* chunk = nullptr;
     const int32_t length = effect.getPropertyManager().getChunk(&chunk);
     if (chunk && length > 0)
@@ -179,8 +181,8 @@ bool DataStoreState::load(CInsertFX& effect, const void* data, int32_t size, boo
         effect.CInsertFX::setChunk(data, length);
         return false;
     }
-    store_.set_compress(true);
-    store_.set_scramble(true);
+    store_.set_compress(packed_);
+    store_.set_scramble(packed_);
     store_.load_from_memory(data, uint32_t(length));
     void* chunk = nullptr;
     uint32_t chunkLength = 0;

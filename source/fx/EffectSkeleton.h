@@ -71,13 +71,13 @@ private:
     CSettingStore store_;
 };
 
-// The data-store state: a compressed and scrambled key store holding the property chunk under
-// one entry (normally "pp_data") beside the effect's own entries.
+// The data-store state: a key store holding the property chunk under one entry (normally
+// "pp_data") beside the effect's own entries; compressed and scrambled unless made plain.
 class DataStoreState {
 public:
     static constexpr const char* kPropertyEntry = "pp_data";
 
-    explicit DataStoreState(const char* propertyEntry = kPropertyEntry);
+    explicit DataStoreState(const char* propertyEntry = kPropertyEntry, bool packed = true);
 
     // Clears the store and stores the property chunk; the effect adds its own entries after it.
     Core::CDataStore& beginSave(CInsertFX& effect);
@@ -96,6 +96,7 @@ public:
 
 private:
     const char* propertyEntry_;
+    bool packed_;
     Core::CDataStore store_;
 };
 

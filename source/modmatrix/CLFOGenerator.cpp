@@ -5,6 +5,7 @@
 
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/modmatrix/LFOShapeTables.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ float custom(LFOSampleState& s)
     if (!s.customTable || s.customLength <= 0)
         return 0.0f;
     const int32_t i = std::min(static_cast<int32_t>(s.customLength * p), s.customLength - 1);
-    return s.customTable[i];
+    // The editor may rewrite the table meanwhile; each entry is read whole.
+    return loadRelaxed(s.customTable[i]);
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ const SpeedName kSpeedNames[] = {
     {7000, "X7"},  {8000, "X8"}, {9000, "X9"}, {10000, "X10"},
 };
 
+}  // namespace
+
 void writeListEntry(char* buffer, const char* list, float value)
 {
     buffer[0] = 0;
@@ -100,8 +102,6 @@ void writeListEntry(char* buffer, const char* list, float value)
     const size_t length = end ? size_t(end - entry) : std::strlen(entry);
     std::snprintf(buffer, kParamTextCapacity, "%.*s", static_cast<int>(length), entry);
 }
-
-}  // namespace
 
 void formatModEnvelopeSpeed(float speed, char* text)
 {

@@ -14,6 +14,10 @@ float parseSpeedText(const char* text, CQuorvelParam* parameter);
 // text holds at least 16 bytes.
 void formatModEnvelopeSpeed(float speed, char* text);
 
+// The entry at truncate(value + 0.02) of a "|"-separated list, into a buffer of
+// kParamTextCapacity bytes; empty outside the list.
+void writeListEntry(char* buffer, const char* list, float value);
+
 // Display callbacks of the envelope parameters. The list texts take the entry at value + 0.02
 // truncated, and stay empty outside the list; the speed text shows the -1..1 value's speed.
 void formatSyncText(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);

@@ -200,8 +200,8 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
     for (int32_t i = 0; i < 3; ++i) {  // row 28
         s->set_folder("custom_lfo_shape_%i", i);
         putStoredInt(s, "num_shapes", 3);
-        if (CCustomLFOShape* shape = owner ? owner->getCustomLFOShape(i) : nullptr)
-            saveNPointEnvelope(&shape->envelope, s, false);
+        if (CCustomLFOShape::envelope_t* shape = owner ? owner->getCustomLFOShape(i) : nullptr)
+            saveNPointEnvelope(shape, s, false);
     }
     writeSoloMuteSection(s);  // row 29
 
@@ -565,13 +565,13 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
     step();
 
     for (int32_t i = 0; i < 3; ++i) {  // step 29
-        CCustomLFOShape* shape = owner ? owner->getCustomLFOShape(i) : nullptr;
+        CCustomLFOShape::envelope_t* shape = owner ? owner->getCustomLFOShape(i) : nullptr;
         if (!shape)
             continue;
         s->set_folder("custom_lfo_shape_%i", i);
-        if (!s->has_key("num_shapes") || !loadNPointEnvelope(&shape->envelope, s, false))
-            shape->envelope.initDefaultShape();
-        shape->envelope.updateShapeTable();
+        if (!s->has_key("num_shapes") || !loadNPointEnvelope(shape, s, false))
+            shape->initDefaultShape();
+        shape->updateShapeTable();
     }
     step();
 

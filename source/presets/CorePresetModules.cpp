@@ -15,6 +15,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModEnvelope.h"
 
 CBasicModule* CorePresetModules::find(PresetModule module, int32_t index)

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <string>
 #include <numbers>
 #include <vector>
 
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CFontDesc.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/DisplayCanvas.h"
 
 using Merra::CBitmap;
 using Merra::CColor;
@@ -56,6 +60,8 @@ const uint8_t* pixel(CBitmap& bitmap, int x, int y)
 {
     return static_cast<const uint8_t*>(bitmap.getPixelBuffer()) + (size_t(y) * size_t(bitmap.getWidth()) + size_t(x)) * 4;
 }
+
+uint32_t colourKey(const CColor& c) { return uint32_t(c.red) << 24 | uint32_t(c.green) << 16 | uint32_t(c.blue) << 8 | c.alpha; }
 
 double columnOf(double frequency, double width)
 {
@@ -170,14 +176,20 @@ TEST(CFFTRenderer, AxisRunsFromLowestToHighest)
     }
 }
 
-TEST(CFFTRenderer, ReleasesTenPercentPerDraw)
+TEST(CFFTRenderer, ReleasesTenPercentPerDrawWhileResetPeaksStay)
 {
+    // The peak trace covers the peak bin count's bins and nothing sets that count, so after
+    // resetPeaks the peaks keep the display of that moment however often it is drawn.
     CFFTRenderer renderer(22, 22050);
     const std::vector<float> tone = sine(0.01, 46), silence(kN, 0.0f);
     CBitmap bitmap;
     bitmap.setSize(200, 100);
     renderer.pushSamples(tone.data(), kN, nullptr);
     renderer.draw(&bitmap.ctx, CRect(0, 0, 200, 100));
+    EXPECT_EQ(renderer.peakSpectrum()[46], -200.0f);
+    renderer.resetPeaks();
+    const std::vector<float> held = renderer.displaySpectrum();
+    EXPECT_EQ(renderer.peakSpectrum(), held);
     renderer.pushSamples(silence.data(), kN, nullptr);
     double previous = renderer.displaySpectrum()[46];
     for (int draw = 0; draw < 4; ++draw) {
@@ -187,6 +199,14 @@ TEST(CFFTRenderer, ReleasesTenPercentPerDraw)
         previous = now;
     }
     EXPECT_EQ(renderer.currentSpectrum()[46], -90.0f);
+    // Past the hundred drawings a covered peak would hold for.
+    for (int draw = 4; draw < 120; ++draw)
+        renderer.draw(&bitmap.ctx, CRect(0, 0, 200, 100));
+    EXPECT_LT(renderer.displaySpectrum()[46], held[46] - 10.0f);
+    EXPECT_EQ(renderer.peakSpectrum(), held);
+    CFFTRenderer mirror(22, 22050);
+    mirror.copyBuffers(&renderer);
+    EXPECT_EQ(mirror.peakSpectrum(), held);
 }
 
 namespace {
@@ -416,3 +436,225 @@ TEST(CFFTRenderer, SmallerFftSizeAndMirroring)
     mirror.draw(&bitmap.ctx, CRect(0, 0, 100, 50));
     EXPECT_EQ(mirror.displaySpectrum().size(), 256u);
 }
+
+namespace {
+
+using displaytest::Backend;
+
+class CFFTRendererPixels : public testing::TestWithParam<Backend> {};
+
+// Draws the labels a grid should show, the way the grid draws its text, for comparison.
+void drawLabels(Merra::CDrawContext* context, const std::vector<std::pair<std::string, CRect>>& labels)
+{
+    context->setFontColor(CColor(0, 0, 255, 255));
+    context->setFont(&Merra::standardFont, 8.0, 0, -1);
+    for (const auto& [text, box] : labels)
+        context->drawString(text.c_str(), box, true, Merra::kCenterText);
+}
+
+// Pixels that differ between two canvases, and the first column where they do (or -1).
+std::pair<int, int> difference(const displaytest::Canvas& a, const displaytest::Canvas& b)
+{
+    int count = 0, column = -1;
+    for (int x = 0; x < a.width; ++x)
+        for (int y = 0; y < a.height; ++y) {
+            const CColor p = a.at(x, y), q = b.at(x, y);
+            if (p.red != q.red || p.green != q.green || p.blue != q.blue || p.alpha != q.alpha) {
+                ++count;
+                column = column < 0 ? x : column;
+            }
+        }
+    return {count, column};
+}
+
+}  // namespace
+
+TEST_P(CFFTRendererPixels, GridLabelsReadAsWritten)
+{
+    // Lines invisible, labels blue: what the grid draws must be exactly the expected texts in
+    // the expected boxes, drawn here.
+    const CRect rect(30, 10, 430, 210);
+    for (bool band : {false, true}) {
+        SCOPED_TRACE(band ? "band mode" : "frequency mode");
+        auto grid = displaytest::makeCanvas(GetParam(), 460, 240);
+        auto expected = displaytest::makeCanvas(GetParam(), 460, 240);
+        grid->paint(CColor(0, 0, 0, 255));
+        expected->paint(CColor(0, 0, 0, 255));
+        CFFTRenderer renderer(22, 22050);
+        renderer.bandMode = band;
+        renderer.gridOptions = CFFTRenderer::kGridFrequencyLabels | CFFTRenderer::kGridLevelLabels |
+                               CFFTRenderer::kGridLevelLines;
+        renderer.setGridColor(CColor(0, 0, 0, 0));
+        renderer.setMajorGridColor(CColor(0, 0, 0, 0));
+        renderer.setLabelColor(CColor(0, 0, 255, 255));
+        renderer.drawGrid(grid->context(), rect);
+
+        std::vector<std::pair<std::string, CRect>> labels;
+        if (band) {
+            const char* const names[31] = {" 20", " 25", " 31", " 40", " 50", " 63", " 80", "100", "125", "160", "200",
+                                           "250", "315", "400", "500", "630", "800", " 1K", "1.25", "1.6K", " 2K",
+                                           "2.5K", "3.15", " 4K", " 5K", "6.3K", " 8K", "10K", "12.5", "16K", "20K"};
+            const float c = 400.0f / 30.0f;
+            for (int b = 2; b <= 30; b += 2) {
+                const float x = 30.0f + c / 2.0f + float(b) * c;
+                labels.emplace_back(names[b], CRect(x - 12, 211, x + 12, 222));
+            }
+        } else {
+            Merra::CDrawContext* context = expected->context();
+            context->setFont(&Merra::standardFont, 8.0, 0, -1);
+            const double span = (std::log(22050.0 / 10.0) - std::log(22.0 / 10.0)) / double(0.01980261f);
+            const std::pair<double, const char*> majors[] = {
+                {25, "25 Hz"},    {50, "50 Hz"},  {125, "125 Hz"}, {250, "250 Hz"}, {500, "500 Hz"},
+                {1000, "1 kHz"}, {2000, "2 kHz"}, {4000, "4 kHz"}, {8000, "8 kHz"}, {16000, "16 kHz"}};
+            for (const auto& [f, text] : majors) {
+                const double x = std::floor(30 + std::log(f / 22.0) / double(0.01980261f) * 399.0 / span) + 0.5;
+                const double half = std::trunc(context->getStringWidth(text) * 0.5);
+                // Kept inside the plot's width.
+                const double left = std::clamp(x - half, 30.0, 430.0 - 2 * half);
+                labels.emplace_back(text, CRect(left, 210, left + 2 * half, 222));
+            }
+        }
+        for (int level = -12; level >= (band ? -48 : -84); level -= 12) {
+            const double y = 210 - (level + (band ? 48.0 : 90.0)) / (band ? 48.0 : 90.0) * 199.0;
+            labels.emplace_back(std::to_string(level) + "db", CRect(8, y - 6, 29, y + 6));
+        }
+        drawLabels(expected->context(), labels);
+        grid->finish();
+        expected->finish();
+        int inked = 0;
+        for (int x = 0; x < 460; ++x)
+            for (int y = 0; y < 240; ++y)
+                inked += grid->at(x, y).blue > 0;
+        EXPECT_GT(inked, 200);
+        const auto [count, column] = difference(*grid, *expected);
+        EXPECT_EQ(count, 0) << "first at column " << column;
+    }
+}
+
+TEST_P(CFFTRendererPixels, SpectrumFillPeaksAtTheToneAndFadesDownwards)
+{
+    auto canvas = displaytest::makeCanvas(GetParam(), 400, 200);
+    canvas->paint(CColor(0, 0, 0, 255));
+    CFFTRenderer renderer(22, 22050);
+    renderer.setLineColor(CColor(255, 0, 0, 255));
+    renderer.setFillColor(CColor(0, 0, 255, 255));
+    const std::vector<float> frame = sine(0.01, 46);
+    renderer.pushSamples(frame.data(), kN, nullptr);
+    renderer.draw(canvas->context(), CRect(0, 0, 400, 200));
+    canvas->finish();
+    const auto ink = [&](int x, int y) { return canvas->at(x, y).red > 40; };
+    int peakRow = 200;
+    for (int x = 0; x < 400; ++x)
+        for (int y = 0; y < peakRow; ++y)
+            if (ink(x, y))
+                peakRow = y;
+    int first = -1, last = -1;
+    for (int x = 0; x < 400; ++x)
+        if (ink(x, peakRow)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    EXPECT_NEAR((first + last) / 2.0, columnOf(46 * kBinWidth, 400), 1.0);
+    EXPECT_NEAR(peakRow, 200 * 13.56 / 90, 2.0);
+}
+
+TEST_P(CFFTRendererPixels, FillFadesToAFifthOfItsAlphaAtTheBottom)
+{
+    // Every bin at -9 dB: the outline lies a tenth of the height below the top, the fill under it
+    // runs from the fill's alpha at the top edge to a fifth of it at the bottom.
+    auto canvas = displaytest::makeCanvas(GetParam(), 400, 200);
+    canvas->paint(CColor(0, 0, 0, 255));
+    CFFTRenderer renderer(22, 22050);
+    const std::vector<float> level(kN / 2, -9.0f);
+    renderer.drawCurve(canvas->context(), level.data(), kN / 2, kN, CRect(0, 0, 400, 200), true,
+                       CColor(255, 0, 0, 255), CColor(0, 0, 255, 255));
+    canvas->finish();
+    for (int x : {10, 200, 390}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(canvas->at(x, 20).red, 100);
+        EXPECT_EQ(canvas->at(x, 17).red + canvas->at(x, 17).blue, 0);
+        for (int y : {30, 100, 190})
+            EXPECT_NEAR(canvas->at(x, y).blue, 255.0 * (1.0 - 0.8 * (y + 0.5) / 200.0), 6.0) << y;
+    }
+}
+
+TEST_P(CFFTRendererPixels, GridLinesAndCachedGrid)
+{
+    // The cache is a software picture, so on either context it shows the software grid.
+    const CRect rect(0, 0, 400, 200);
+    auto direct = displaytest::makeCanvas(GetParam(), 400, 212);
+    auto software = displaytest::makeCanvas(Backend::kSoftware, 400, 212);
+    auto cached = displaytest::makeCanvas(GetParam(), 400, 212);
+    for (auto* canvas : {direct.get(), software.get(), cached.get()})
+        canvas->paint(CColor(0, 0, 0, 255));
+    CFFTRenderer renderer(22, 22050);
+    renderer.setGridColor(CColor(255, 0, 0, 255));
+    renderer.setMajorGridColor(CColor(0, 255, 0, 255));
+    renderer.setLabelColor(CColor(0, 0, 255, 255));
+    renderer.drawGrid(direct->context(), rect);
+    renderer.drawGrid(software->context(), rect);
+    renderer.drawGridCached(cached->context(), rect, false);
+    for (auto* canvas : {direct.get(), software.get(), cached.get()})
+        canvas->finish();
+    std::vector<int> rows;
+    for (int y = 2; y < 199; ++y)
+        if (direct->at(3, y).red > 128)
+            rows.push_back(y);
+    ASSERT_EQ(rows.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(rows[size_t(i)], int(std::floor(200 - (-12.0 * (i + 1) + 90.0) / 90.0 * 199.0))) << i;
+    int worst = 0, inked = 0;
+    for (int y = 0; y < 212; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const CColor p = software->at(x, y), q = cached->at(x, y);
+            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+            inked += p.red + p.green + p.blue > 0;
+        }
+    EXPECT_GT(inked, 1000);
+    EXPECT_LE(worst, 2);
+}
+
+TEST_P(CFFTRendererPixels, SpectrogramColumnsAddAtAlpha200)
+{
+    // Over a grey of 20: the columns add onto it, the silent one adds black.
+    auto canvas = displaytest::makeCanvas(GetParam(), 3, 64);
+    canvas->paint(CColor(20, 20, 20, 255));
+    CFFTRenderer renderer(22, 22050);
+    renderer.setupSpectrogram(3, 64);
+    const std::vector<float> silence(kN, 0.0f), tone = sine(4.5e-6, 46);
+    // The silent frame's column, analysed without drawing it here.
+    renderer.pushSamples(silence.data(), kN, nullptr);
+    ASSERT_TRUE(renderer.processFrame());
+    renderer.updateSpectrogramColumn();
+    renderer.pushSamples(tone.data(), kN, nullptr);
+    renderer.drawSpectrogram(canvas->context(), CRect(0, 0, 3, 64));
+    canvas->finish();
+    const double S = (std::log(22050.0 / 10.0) - std::log(22.0 / 10.0)) / double(0.01980261f);
+    const int j = 35;
+    const double K = 22.0 * std::pow(1.02, j * S / 64) / kBinWidth;
+    const int k = int(K);
+    const double d = directLevel(tone, k), e = directLevel(tone, k + 1);
+    const double v = ((d + (K - k) * (e - d)) * 0.9 + 90.0) / 90.0 * 255.0;
+    ASSERT_LT(4 * v, 200.0);
+    const double blend = 200.0 / 255.0;
+    // Oldest first: a cleared column, the silent one, the tone.
+    // Software adds the colour; OpenGL blends with one and one minus the source colour.
+    const auto added = [&](double colour) {
+        const double source = std::trunc(colour) * blend;
+        return GetParam() == Backend::kSoftware ? 20 + source : source + 20 * (1 - source / 255);
+    };
+    const CColor newest = canvas->at(2, 63 - j);
+    EXPECT_NEAR(newest.red, added(v), 2.0);
+    EXPECT_NEAR(newest.green, added(2 * v), 2.0);
+    EXPECT_NEAR(newest.blue, added(4 * v), 2.0);
+    for (int column : {0, 1})
+        for (int y = 0; y < 64; ++y) {
+            const CColor c = canvas->at(column, y);
+            ASSERT_EQ(colourKey(c), colourKey(CColor(20, 20, 20, 255))) << column << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CFFTRendererPixels, testing::Values(Backend::kSoftware, Backend::kOpenGL),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::kSoftware ? "Software" : "OpenGL";
+                         });

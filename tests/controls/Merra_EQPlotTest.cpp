@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "lib/Merra_CBitmap.h"
+#include "tests/support/DisplayCanvas.h"
 
 using Merra::CColor;
 using Merra::CRect;
@@ -244,3 +245,72 @@ TEST(Merra_EQPlot, StrokesTheCurveAndFadesTheFill)
     EXPECT_EQ(pixels(int(top), 75)[3], 0);
     EXPECT_EQ(pixels(int(bottom), 25)[3], 0);
 }
+
+namespace {
+
+class EQPlotPixels : public testing::TestWithParam<displaytest::Backend> {};
+
+}  // namespace
+
+TEST_P(EQPlotPixels, StrokedCurveAndFadingFill)
+{
+    // A boost at 100 Hz and a cut at 6 kHz on a 20 dB range, over black.
+    const auto setUp = [](Merra_EQPlot& plot) {
+        plot.setBandCount(2);
+        plot.setBandFrequency(0, 100.0f);
+        plot.setBandQ(0, 1.0f);
+        plot.setBandGain(0, 18.0f);
+        plot.setBandFrequency(1, 6000.0f);
+        plot.setBandQ(1, 1.0f);
+        plot.setBandGain(1, -18.0f);
+    };
+    const CRect rect(0, 0, 200, 100);
+    {
+        auto canvas = displaytest::makeCanvas(GetParam(), 200, 100);
+        canvas->paint(CColor(0, 0, 0, 255));
+        Merra_EQPlot plot;
+        setUp(plot);
+        canvas->context()->setFrameColor(CColor(255, 0, 0, 255));
+        canvas->context()->setLineWidth(2.0);
+        plot.computeCurve(canvas->context(), rect);
+        canvas->finish();
+        const auto& points = plot.getPoints();
+        for (int x : {5, 40, 100, 160}) {
+            const int y = int(points[size_t(x)].y);
+            SCOPED_TRACE(x);
+            EXPECT_GT(canvas->at(x, y).red, 100);
+            EXPECT_EQ(canvas->at(x, y > 50 ? y - 15 : y + 15).red, 0);
+        }
+    }
+    {
+        auto canvas = displaytest::makeCanvas(GetParam(), 200, 100);
+        canvas->paint(CColor(0, 0, 0, 255));
+        Merra_EQPlot plot;
+        setUp(plot);
+        plot.gradientFill = true;
+        canvas->context()->setFrameColor(CColor(0, 0, 0, 0));
+        canvas->context()->setFillColor(CColor(0, 0, 255, 255));
+        plot.computeCurve(canvas->context(), rect);
+        canvas->finish();
+        const auto& points = plot.getPoints();
+        size_t top = 1, bottom = 1;
+        for (size_t j = 1; j < 200; ++j) {
+            top = points[j].y < points[top].y ? j : top;
+            bottom = points[j].y > points[bottom].y ? j : bottom;
+        }
+        const int nearTop = int(points[top].y) + 2, nearBottom = int(points[bottom].y) - 2;
+        ASSERT_LT(nearTop, 20);
+        ASSERT_GT(nearBottom, 80);
+        // Blue over black reads as the fill's alpha there.
+        EXPECT_NEAR(canvas->at(int(top), nearTop).blue, 120.0 + (12.0 - 120.0) * (nearTop + 0.5) / 100.0, 8.0);
+        EXPECT_NEAR(canvas->at(int(bottom), nearBottom).blue, 120.0 + (12.0 - 120.0) * (nearBottom + 0.5) / 100.0, 8.0);
+        EXPECT_EQ(canvas->at(int(top), 75).blue, 0);
+        EXPECT_EQ(canvas->at(int(bottom), 25).blue, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EQPlotPixels,
+                         testing::Values(displaytest::Backend::kSoftware, displaytest::Backend::kOpenGL),
+                         [](const testing::TestParamInfo<displaytest::Backend>& info) {
+                             return info.param == displaytest::Backend::kSoftware ? "Software" : "OpenGL";
+                         });

@@ -21,6 +21,7 @@
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"

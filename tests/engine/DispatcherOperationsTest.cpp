@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VoiceModuleDoubles.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
@@ -71,7 +72,7 @@ struct TempoSeen {
     float pitch;
     double arpStepFrames;
     float gate;
-    int32_t lfoCalls;
+    float lfo;
     int32_t sequencerCalls;
     float modEnvelope;
 };
@@ -86,7 +87,7 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getPitchModule(7)->getTempo(),
             d.getPatternArpeggiator(7)->getStepClock().getFramesPerStep(),
             d.getTranceGateModule(7)->getEngine().tempo,
-            log.count("lfoSetTempo"),
+            d.getLFO(3)->getTempo(),
             log.count("drumSequencerSetTempo"),
             d.getModEnvelope(7)->getEnvelopeTempo()};
 }
@@ -108,7 +109,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(a)->getStepClock().getFramesPerStep(),
                          60.0 / 140.0 * 4.0 * 44100.0 / 16.0);
     EXPECT_EQ(set.gate, 140.0f);
-    EXPECT_EQ(set.lfoCalls, 4);
+    EXPECT_EQ(set.lfo, 140.0f);
     EXPECT_EQ(set.sequencerCalls, 1);
     EXPECT_EQ(set.modEnvelope, 140.0f);
     dispatcher().setTempo(120.0f);
@@ -128,8 +129,9 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.pitch, 120.0f);
         EXPECT_EQ(after.modEnvelope, 120.0f);
         EXPECT_EQ(after.gate, 120.0f);
+        EXPECT_EQ(after.lfo, 120.0f);
         EXPECT_EQ(after.arpStepFrames, before.arpStepFrames);
-        EXPECT_EQ(after.lfoCalls + after.sequencerCalls, before.lfoCalls + before.sequencerCalls)
+        EXPECT_EQ(after.sequencerCalls, before.sequencerCalls)
             << "no stand-in was given it";
     }
 }
@@ -157,7 +159,7 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(0)->getStepClock().getFramesPerStep(),
                          60.0 / 90.0 * 4.0 * 44100.0 / 16.0);
         EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
-        EXPECT_EQ(calls().count("lfoSetTempo"), 4) << "the tempo's LFO and sequencer steps again";
+        EXPECT_EQ(dispatcher().getLFO(0)->getTempo(), 90.0f) << "the tempo's LFO and sequencer steps again";
         EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
         EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
         EXPECT_EQ(dispatcher().getPitchModule(3)->getTempo(), 90.0f);
@@ -248,7 +250,11 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         },
         &applied);
     calls().clear();
-    dispatcher().getMidiSources()->getCallLog().clear();
+    Ostra::MidiRecord controller;
+    controller.kind = Ostra::MidiRecord::kController;
+    controller.valueA.valueFloat = 1.0f;
+    controller.valueB.controllerNumber = 7;
+    dispatcher().getMidiSources()->processMidiEvent(controller);
     dispatcher().applyPresetState();
     dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 
@@ -285,7 +291,7 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         EXPECT_EQ(calls().count(r.setter), r.calls) << r.setter;
     EXPECT_GT(calls().lastPosition("rebuildRoutingTable"), calls().lastPosition("setShaperParam"))
         << "the routing is rebuilt after the rows";
-    EXPECT_EQ(dispatcher().getMidiSources()->getCallLog().count("reset"), 1);
+    EXPECT_EQ(dispatcher().getMidiSources()->getControllerValue(7), 0.0f) << "the MIDI sources were reset";
     for (int32_t a = 0; a < 8; ++a)
         EXPECT_EQ(dispatcher().getArpBeatPosition(a), 0.0);
 }
@@ -300,7 +306,8 @@ TEST_F(DispatcherOperations, AFinishedVoiceHasNoNoteForTheMidiSources)
     dispatcher().noteOff(62, 0, 0);
     voices.render(8);
     ASSERT_EQ(voices.activeVoices(), 0);
-    EXPECT_EQ(sources.getVoiceNote(position), 255);
+    EXPECT_EQ(sources.getNote(position), 255);
+    EXPECT_EQ(sources.getInverseKeyTrack(position), -1.0f);
 }
 
 TEST_F(DispatcherOperations, ReplayStartsTheHeldKeysInsideTheZonesAndIsHeard)

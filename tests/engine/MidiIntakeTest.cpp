@@ -78,7 +78,6 @@ protected:
         core().setKeyboardDisplay(&keys);
         core().addMidiListener(&listener);
         editor().getCallLog().clear();
-        sources().getCallLog().clear();
     }
     void TearDown() override
     {
@@ -147,9 +146,9 @@ TEST_F(MidiIntake, ListenersAreKeptOnceInOrderAndHearTheEngineRecord)
     EXPECT_EQ(listener.heard[0].frameOffset, 91) << "at the engine rate";
     EXPECT_EQ(listener.heard[0].note, 72) << "transposed";
     EXPECT_EQ(listener.heard[1].kind, Ostra::MidiRecord::kController);
-    EXPECT_EQ(sources().getCallLog().lastArgument("processMidiEvent"), Ostra::MidiRecord::kController);
+    EXPECT_EQ(sources().getNote(CMidiModSourceController::kGlobalSlot), 72) << "the sources hear the transposed note";
     EXPECT_FLOAT_EQ(sources().getControllerValue(7), 1.0f);
-    EXPECT_EQ(sources().getNoteCount(), 1u);
+    EXPECT_EQ(sources().getNoteCounter(), 1u);
 }
 
 TEST_F(MidiIntake, WheelDisplaysFollowTheirControllers)
@@ -164,12 +163,13 @@ TEST_F(MidiIntake, WheelDisplaysFollowTheirControllers)
     const Case cases[] = {
         {"controller 1: once, step 6 skipped", midi(0, 0xB0, 1, 127), -1, 1, 1000},
         {"controller 1 unchanged still shows", midi(0, 0xB0, 1, 127), -1, 1, 1000},
-        {"a wheel-driving controller shows controller 1", midi(0, 0xB0, 2, 64), 2, 1, 1000},
+        {"a controller mapped onto the wheel moves and shows it", midi(0, 0xB0, 2, 64), 2, 1, 504},
         {"another controller shows nothing", midi(0, 0xB0, 3, 64), 2, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sources().setWheelController(c.wheelController);
+        if (c.wheelController >= 0)
+            sources().setMappedToModWheel(c.wheelController, true);
         editor().getCallLog().clear();
         send({c.record});
         EXPECT_EQ(editor().getCallLog().count("setModWheelDisplay"), c.modWheelCalls);
@@ -217,11 +217,10 @@ TEST_F(MidiIntake, LoadingBusyAndGameDecideWhereAnInjectedNoteGoes)
         core().setEngineBusy(c.busy);
         listener.count = 0;
         keys.calls.clear();
-        sources().getCallLog().clear();
         core().injectMidiEvent(decoded(0, 0x90, 60, 100));
         EXPECT_EQ(voices.activeVoices(), c.voices);
         EXPECT_EQ(listener.count, c.listenerEvents);
-        EXPECT_EQ(sources().getCallLog().count("processMidiEvent"), c.listenerEvents) << "sources as listeners";
+        EXPECT_EQ(sources().getHeldNotes(), c.listenerEvents) << "the sources hear what the listeners hear";
         EXPECT_EQ(held(60), c.heldKey);
         EXPECT_EQ(keys.calls.size(), c.keyViewCalls);
         EXPECT_EQ(chordKeys(), 1) << "the chord tracker follows in every case";

@@ -12,7 +12,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_IContextMenu.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "support/EditorFixtures.h"
 #include "support/ViewTreeFixtures.h"
 
@@ -44,13 +44,13 @@ public:
     std::vector<float> seen;
 };
 
-// Stands in for the custom option menu: records what the view asks of it.
-class MenuProbe final : public Merra::IContextMenu {
+// A custom option menu that records what the view asks of it instead of opening.
+class MenuProbe final : public Merra::CCustomOptionMenu {
 public:
-    explicit MenuProbe(std::vector<std::string>* log) : log_(log) {}
+    explicit MenuProbe(std::vector<std::string>* log) : CCustomOptionMenu(CRect(), nullptr, nullptr, nullptr, 0), log_(log) {}
     void setFrame(CFrame* frame) override
     {
-        frame_ = frame;
+        CCustomOptionMenu::setFrame(frame);
         log_->push_back("setFrame");
     }
     void setViewSize(const CRect& rect, bool invalidate) override
@@ -59,15 +59,11 @@ public:
                         std::to_string(int(rect.getWidth())) + "," + std::to_string(int(rect.getHeight())) +
                         (invalidate ? " invalidate" : ""));
     }
-    void popup() override { log_->push_back("popup"); }
-    void remember() override { ++count; }
-    void forget() override
+    bool popup() override
     {
-        --count;
-        log_->push_back("forget");
+        log_->push_back("popup");
+        return true;
     }
-    int count = 1;
-    CFrame* frame_ = nullptr;
 
 private:
     std::vector<std::string>* log_;
@@ -348,18 +344,18 @@ TEST(CView, PopupOpensTheMenuAtTheFramePointAndReleasesItWithTheView)
     EXPECT_EQ(p.x, 10);
 
     auto* menu = new MenuProbe(&log);
+    menu->remember();  // the test's own reference
     view->setContextMenu(menu);
     view->popupContextMenu(p);
     EXPECT_EQ(p.x, 110);
     EXPECT_EQ(p.y, 70);
-    EXPECT_EQ(menu->frame_, &frame);
+    EXPECT_EQ(menu->getFrame(), &frame);
     EXPECT_EQ(log, (std::vector<std::string>{"setFrame", "setViewSize 110,70,0,0 invalidate", "popup"}));
 
     log.clear();
     panel->removeView(view, true);
-    EXPECT_EQ(log, (std::vector<std::string>{"forget"}));
-    EXPECT_EQ(menu->count, 0);
-    delete menu;
+    EXPECT_EQ(menu->getReferenceCount(), 1);
+    menu->forget();
 }
 
 }  // namespace

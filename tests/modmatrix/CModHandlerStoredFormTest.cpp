@@ -70,7 +70,7 @@ Records registerRecords(MatrixWorld& world)
 {
     Records r{};
     r.lfo = world.addSource("LFO_1");
-    r.velocity = world.addSource("MMX_MIDI_VELO", "MIDI", true);
+    r.velocity = world.addSource("TEST_MIDI_VELO", "MIDI", true);
     r.cutoff = world.addTarget("FLT_ 9_Cutoff", "FILTER 1", true, nullptr, 0);
     r.pan = world.addTarget("AMP_ 9_Pan", "AMP 1", false, nullptr, 1);
     return r;
@@ -156,7 +156,7 @@ TEST_F(CModHandlerStoredForm, MissingKeysTakeTheirDefaults)
     putText(store, slotKey(1, "source"), "LFO_1");
     putText(store, slotKey(1, "target"), "MMX_SLOT_0_STRENGTH");
     putInt(store, slotKey(2, "state"), 1);
-    putText(store, slotKey(2, "source"), "MMX_MIDI_VELO");
+    putText(store, slotKey(2, "source"), "TEST_MIDI_VELO");
     putText(store, slotKey(2, "target"), "MMX_SLOT_2_STRENGTH");  // its own strength
     matrix().readStoredForm(&store);
 

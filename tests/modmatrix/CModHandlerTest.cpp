@@ -112,13 +112,13 @@ TEST_F(CModHandlerTest, RegistrationGroupsInOrderOfFirstUse)
     const int32_t first = matrix().getNumSources();
     addSource("LFO_1");
     addSource("LFO_2");
-    addSource("MMX_MIDI_VELO", "MIDI");
+    addSource("KEYS_VELO", "Keys");
     const std::vector<ModGroup>& groups = matrix().getAllSourceGroups();
     ASSERT_EQ(groups.size(), before + 2);
     EXPECT_EQ(groups[0].name, "NO_GROUP");
     EXPECT_EQ(groups[before].name, "LFO");
     EXPECT_EQ(groups[before].members, (std::vector<int32_t>{first, first + 1}));
-    EXPECT_EQ(groups[before + 1].name, "MIDI");
+    EXPECT_EQ(groups[before + 1].name, "Keys");
 
     // A name that differs only after its 64th character joins the group.
     const std::string base(64, 'G');

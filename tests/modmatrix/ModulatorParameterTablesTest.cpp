@@ -77,7 +77,21 @@ TEST(ModulatorParameterTables, EnvelopeListAndSpeedRowsShowTheirTexts)
     EXPECT_EQ(enginetest::displayText(envelope[2], 0.0f), "1.00");
     EXPECT_EQ(enginetest::displayText(envelope[2], 1.0f), "X10");
     EXPECT_NE(envelope[2].parseCallback, nullptr);
-    EXPECT_EQ(enginetest::displayText(lfoParameterTable()[5], 0.25f), "0.25");
+    const param_descriptor_t* lfo = lfoParameterTable();
+    const struct {
+        int32_t row;
+        float value;
+        const char* text;
+    } kLFOTexts[] = {
+        {0, 0.0f, "TRI"},       {0, 17.99f, "CUSTOM2"}, {0, 19.0f, "CUSTOM3"},   {0, 20.0f, ""},
+        {3, 6.0f, "FREE"},      {3, 1.0f, "Last Midi Note"}, {4, 2.0f, "Sync Triplet"}, {4, -1.0f, ""},
+        {5, 0.25f, "1.56Hz"},   {5, 0.5f, "12.50Hz"},   {8, 0.0f, "OFF"},        {8, 6.0f, "1/1"},
+        {12, 12.0f, "1/64"},    {12, 13.0f, ""},
+    };
+    for (const auto& row : kLFOTexts) {
+        SCOPED_TRACE(std::to_string(row.row) + " " + std::to_string(row.value));
+        EXPECT_EQ(enginetest::displayText(lfo[row.row], row.value), row.text);
+    }
     EXPECT_EQ(enginetest::displayText(lfoParameterTable()[7], 250.0f), "250.00 ms");
 }
 

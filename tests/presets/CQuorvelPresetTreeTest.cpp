@@ -569,7 +569,7 @@ TEST_F(CQuorvelPresetTreeTest, MissingKeysGiveTheDefaults)
     EXPECT_EQ(presets().arpQuantize, 0);
     EXPECT_TRUE(presets().expansionNames.empty());
     EXPECT_EQ(engine.matrix().getSlot(0)->source, nullptr);
-    EXPECT_EQ(core().getCustomLFOShape(0)->envelope.numPoints, 1) << "the default shape";
+    EXPECT_EQ(core().getCustomLFOShape(0)->numPoints, 1) << "the default shape";
 }
 
 TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEditorOpen)

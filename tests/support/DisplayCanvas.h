@@ -40,8 +40,11 @@ public:
 
 class AggCanvas : public Canvas {
 public:
-    AggCanvas() : pixels(size_t(width) * size_t(height) * 4, 0)
+    AggCanvas(int w = 80, int h = 40)
     {
+        width = w;
+        height = h;
+        pixels.assign(size_t(width) * size_t(height) * 4, 0);
         renderer.attach(pixels.data(), uint32_t(width), uint32_t(height), width * 4);
         ctx.setRenderer(&renderer);
         ctx.resetClipRect();
@@ -61,8 +64,10 @@ private:
 
 class GlCanvas : public Canvas {
 public:
-    GlCanvas() : nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
+    GlCanvas(int w = 80, int h = 40) : nvg(nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS))
     {
+        width = w;
+        height = h;
         ctx = std::make_unique<Merra::CDrawContext_GL>(nullptr, nullptr, nullptr);
         nvg::nvgBeginFrame(nvg, width, height, 1.0f);
         ctx->attachNVGContext(nvg);
@@ -97,11 +102,11 @@ private:
 
 enum class Backend { kSoftware, kOpenGL };
 
-inline std::unique_ptr<Canvas> makeCanvas(Backend backend)
+inline std::unique_ptr<Canvas> makeCanvas(Backend backend, int width = 80, int height = 40)
 {
     if (backend == Backend::kSoftware)
-        return std::make_unique<AggCanvas>();
-    return std::make_unique<GlCanvas>();
+        return std::make_unique<AggCanvas>(width, height);
+    return std::make_unique<GlCanvas>(width, height);
 }
 
 }  // namespace displaytest

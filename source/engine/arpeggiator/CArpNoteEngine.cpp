@@ -212,7 +212,12 @@ void CArpNoteEngine::noteOff(int32_t note, int32_t frameOffset)
             pattern.releaseAll();
         return;
     }
-    append(note, 0.0f, false, frameOffset);
+    // Changes take effect in frame order, so a release given an earlier frame than its waiting
+    // press would come first and leave the key held for good: it never overtakes its press.
+    int32_t delay = frameOffset;
+    if (const ArpKeyEvent* press = findWaiting(note, true))
+        delay = std::max(delay, press->delay);
+    append(note, 0.0f, false, delay);
 }
 
 int32_t CArpNoteEngine::process(int32_t frames)

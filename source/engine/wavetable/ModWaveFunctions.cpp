@@ -4,6 +4,7 @@
 
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CrtRand.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ float bCustom(ModWaveState* s)
     const double f = wrapToFraction(s);
     if (!s->bipolarTable)
         return 0.0f;
-    return s->bipolarTable[static_cast<int32_t>(s->tableLength * f)];
+    // Custom shapes are rewritten in place by their editor; each entry is read whole.
+    return loadRelaxed(s->bipolarTable[static_cast<int32_t>(s->tableLength * f)]);
 }
 
 float customUnipolar(ModWaveState* s)
@@ -54,7 +56,7 @@ float customUnipolar(ModWaveState* s)
     const double f = wrapToFraction(s);
     if (!s->unipolarTable)
         return 0.0f;
-    return (1.0f + s->unipolarTable[static_cast<int32_t>(s->tableLength * f)]) * 0.5f;
+    return (1.0f + loadRelaxed(s->unipolarTable[static_cast<int32_t>(s->tableLength * f)])) * 0.5f;
 }
 
 float sineAbs(ModWaveState* s)

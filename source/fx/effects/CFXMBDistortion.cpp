@@ -64,11 +64,11 @@ CFXMBDistortion::CFXMBDistortion()
     mixCurrent_ = 0.3f;
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
-    lowerProperty_ = properties[kLowerSplit];
-    upperProperty_ = properties[kUpperSplit];
+    ranges_.lower = properties[kLowerSplit];
+    ranges_.upper = properties[kUpperSplit];
     CFXMBDistortion::loadInitialPreset();
     ready_ = true;
-    linkRanges();
+    ranges_.constrain();
 }
 
 CFXMBDistortion::~CFXMBDistortion()
@@ -89,21 +89,15 @@ void CFXMBDistortion::createEditor()
     editor_->remember();
 }
 
-void CFXMBDistortion::tune(float frequency, int stageKind)
-{
-    if (frequency > 0.0f && std::isfinite(frequency))
-        splitter_.setFrequency(double(frequency), stageKind, 0);
-}
-
 void CFXMBDistortion::reset()
 {
     resetTail();
     splitter_.reset();
     lowerCurrent_ = lowerTarget_;
-    tune(lowerCurrent_, kBandStage);
+    MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     mixCurrent_ = mixTarget_;
     upperCurrent_ = upperTarget_;
-    tune(upperCurrent_, kFirstStage);
+    MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     std::copy(gainTarget_, gainTarget_ + kNumBands, gainCurrent_);
 }
 
@@ -114,42 +108,22 @@ float* CFXMBDistortion::getParameter(int32_t index)
     return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
-void CFXMBDistortion::prepareRanges()
-{
-    if (!lowerProperty_ || !upperProperty_)
-        return;
-    for (Ostra::ParameterProperty* property : {lowerProperty_, upperProperty_}) {
-        property->setMin(kLowestSplit);
-        property->setMax(kHighestSplit);
-    }
-    rangeUpdateBlocked_ = true;
-}
-
-void CFXMBDistortion::linkRanges()
-{
-    rangeUpdateBlocked_ = false;
-    if (!lowerProperty_ || !upperProperty_)
-        return;
-    upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
-    lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
-}
-
 void CFXMBDistortion::loadInitialPreset()
 {
-    prepareRanges();
+    ranges_.widen();
     loadingState_ = true;
     CInsertFX::loadInitialPreset();
     loadingState_ = false;
-    linkRanges();
+    ranges_.constrain();
 }
 
 void CFXMBDistortion::setChunk(const void* data, int32_t size)
 {
-    prepareRanges();
+    ranges_.widen();
     loadingState_ = true;
     CInsertFX::setChunk(data, size);
     loadingState_ = false;
-    linkRanges();
+    ranges_.constrain();
     reset();
 }
 
@@ -174,13 +148,11 @@ void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
     switch (id) {
     case kLowerSplit:
         lowerTarget_ = value;
-        if (!rangeUpdateBlocked_ && lowerProperty_ && upperProperty_)
-            upperProperty_->setMin(kSplitRatio * lowerProperty_->getValue());
+        ranges_.lowerChanged();
         break;
     case kUpperSplit:
         upperTarget_ = value;
-        if (!rangeUpdateBlocked_ && lowerProperty_ && upperProperty_)
-            lowerProperty_->setMax(upperProperty_->getValue() / kSplitRatio);
+        ranges_.upperChanged();
         break;
     case kLevel1:
     case kLevel2:
@@ -223,36 +195,10 @@ void CFXMBDistortion::muteOrSolo(int32_t id, bool on)
     if (guard_ || !ready_)
         return;
     guard_ = true;
-    const int32_t soloed = int32_t(std::count(solo_, solo_ + kNumBands, true));
-    if (isMute) {
-        mute_[k] = on;
-        solo_[k] = on ? false : soloed > 0;
-    } else if (on) {
-        solo_[k] = true;
-        mute_[k] = false;
-        if (soloed == 0)
-            for (int32_t other = 0; other < kNumBands; ++other)
-                if (other != k) {
-                    mute_[other] = true;
-                    solo_[other] = false;
-                }
-    } else if (soloed >= 2) {
-        solo_[k] = false;
-        mute_[k] = true;
-    } else {
-        std::fill(mute_, mute_ + kNumBands, false);
-        std::fill(solo_, solo_ + kNumBands, false);
-    }
-    if (std::count(solo_, solo_ + kNumBands, true) == kNumBands)
-        std::fill(solo_, solo_ + kNumBands, false);
+    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
     for (int32_t band = 0; band < kNumBands; ++band)
         enable_[band] = mute_[band] ? 0.0f : 1.0f;
-    for (int32_t band = 0; band < kNumBands; ++band)
-        if (Ostra::ParameterProperty* property = getProperty(kMute1 + band))
-            property->setValue(mute_[band] ? 1.0f : 0.0f);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        if (Ostra::ParameterProperty* property = getProperty(kSolo1 + band))
-            property->setValue(solo_[band] ? 1.0f : 0.0f);
+    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
     guard_ = false;
 }
 
@@ -272,11 +218,11 @@ void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*tr
         glide(lowerCurrent_, lowerTarget_);
         const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
         if (lowerDistance * lowerDistance > kRetuneDistance)
-            tune(lowerCurrent_, kBandStage);
+            MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
         glide(upperCurrent_, upperTarget_);
         const double upperDistance = double(upperCurrent_) - double(upperTarget_);
         if (upperDistance * upperDistance > kRetuneDistance)
-            tune(upperCurrent_, kFirstStage);
+            MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
         glide(mixCurrent_, mixTarget_);
         for (int32_t band = 0; band < kNumBands; ++band)
             glide(gainCurrent_[band], gainTarget_[band]);

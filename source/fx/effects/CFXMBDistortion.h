@@ -6,6 +6,7 @@
 #include "source/engine/filters/CMultibandSplitter.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/MultibandControls.h"
 
 namespace Merra {
 class CFXMBDistortionEditor;
@@ -35,10 +36,7 @@ public:
         kNumParameters = 15,
     };
 
-    static constexpr int32_t kNumBands = 3;
-    static constexpr float kSplitRatio = 1.4f;
-    static constexpr float kLowestSplit = 40.0f;
-    static constexpr float kHighestSplit = 18000.0f;
+    static constexpr int32_t kNumBands = MultibandControls::kNumBands;
 
     struct BandShaper {
         float drive = 10.0f;   // P
@@ -82,11 +80,7 @@ protected:
     ~CFXMBDistortion() override;
 
 private:
-    void prepareRanges();
-    void linkRanges();
     void muteOrSolo(int32_t id, bool on);
-    // A crossover at 0 Hz or below would turn undefined and stay so; it keeps its tuning.
-    void tune(float frequency, int stageKind);
 
     Merra::CFXMBDistortionEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
@@ -105,9 +99,7 @@ private:
     float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
     float lowerTarget_ = 0.0f;
-    Ostra::ParameterProperty* lowerProperty_ = nullptr;
-    Ostra::ParameterProperty* upperProperty_ = nullptr;
-    bool rangeUpdateBlocked_ = false;
+    MultibandControls::SplitRanges ranges_;
     CMultibandSplitter splitter_;
     BandShaper shapers_[kNumBands];
 };

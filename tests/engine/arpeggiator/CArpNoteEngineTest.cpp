@@ -220,15 +220,26 @@ TEST(CArpNoteEngine, AKeyPressedAgainBeforeItsReleaseKeepsTheNewerPress)
     EXPECT_FLOAT_EQ(engine.getHeldKey(1).velocity, 0.9f);
 }
 
-TEST(CArpNoteEngine, APolyReleaseOfAWaitingPressFollowsIt)
+// A key that is pressed and released before its press took effect ends released, even when an
+// editor thread gives the release an earlier frame than the press.
+TEST(CArpNoteEngine, AReleaseOfAWaitingPressFollowsIt)
 {
-    PatternArpeggiatorRig rig;
-    rig.arp->getModeState().setMode(kPoly);
-    rig.press(60, 1.0f, 20);
-    rig.release(60, 40);
-    rig.run(64);
-    EXPECT_EQ(rig.arp->getNumHeldNotes(), 0) << "the key does not stay held";
-    EXPECT_EQ(rig.arp->getNoteEngine().getWaitingEventCount(), 0);
+    struct Case {
+        int32_t mode;
+        int32_t pressFrame;
+        int32_t releaseFrame;
+    };
+    for (const Case c : {Case{kPoly, 20, 40}, Case{kPoly, 63, 0}, Case{CArpModeState::kUp, 63, 0},
+                         Case{CArpModeState::kUp, 40, 39}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.pressFrame << " " << c.releaseFrame);
+        PatternArpeggiatorRig rig;
+        rig.arp->getModeState().setMode(c.mode);
+        rig.press(60, 1.0f, c.pressFrame);
+        rig.release(60, c.releaseFrame);
+        rig.run(128);
+        EXPECT_EQ(rig.arp->getNumHeldNotes(), 0) << "the key does not stay held";
+        EXPECT_EQ(rig.arp->getNoteEngine().getWaitingEventCount(), 0);
+    }
 }
 
 TEST(CArpNoteEngine, EveryAppliedPressWritesItsTraceLine)

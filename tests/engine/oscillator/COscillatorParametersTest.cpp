@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorApplyTables.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
@@ -518,6 +519,13 @@ TEST(OscillatorParameterFm, OscillatorShapeLinksTheSourceAndSelfIsNone)
         COscillator& carrier = rig.oscillator(0);
         useSine(carrier);
         useSine(rig.oscillator(1));
+        // Without a source the players fall back to the last listed shape, CUSTOM 3: a flat
+        // line there leaves only a link to hear.
+        CCustomLFOShape::envelope_t* flat = rig.engine().core().getCustomLFOShape(2);
+        flat->startLevel = 0.5f;
+        flat->getPoint(0)->level = 0.5f;
+        flat->updateAllPoints();
+        flat->updateShapeTable();
         rig.setParameter(1, 3, 3.0f);  // 220 x 2^(3/12) Hz
         rig.setParameter(0, 31, 0.08f);
         rig.setParameter(0, 33, shape);

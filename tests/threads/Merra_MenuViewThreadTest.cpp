@@ -1,0 +1,95 @@
+// A custom menu's delayed sub-menu on the real GUI timer thread: the timer opens it while the
+// GUI thread moves the mouse and paints under the frame lock (events come under it, as the
+// frame window delivers them), and closes that race the timer's registration.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "Controls/Merra_MenuView.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CHeadlessFrame.h"
+#include "support/DisplayCanvas.h"
+
+using Merra::CCustomOptionMenu;
+using Merra::CPoint;
+using Merra::CRect;
+using Merra::MenuView;
+
+namespace {
+
+MenuView* topView(CCustomOptionMenu* menu)
+{
+    Merra::CMenuContainer* container = menu->getOpenContainer();
+    return container ? static_cast<MenuView*>(container->getView(0)) : nullptr;
+}
+
+// Events as the frame window delivers them: under the frame lock.
+void moveTo(Merra::CFrame& frame, CPoint where)
+{
+    Merra::CFrameLock lock(&frame);
+    frame.onMouseMoved(where, 0);
+}
+
+CPoint centre(MenuView* view, size_t position)
+{
+    const CRect& r = view->getColumns()[0].items[position]->rect;
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+TEST(MenuViewTimer, TheDelayedSubMenuOpensFromTheTimerThreadWhileTheGuiThreadPaints)
+{
+    Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+    {
+        int parent = 0;
+        Merra::CFrame frame(CRect(0, 0, 300, 200), &parent);
+        auto* menu = new CCustomOptionMenu(CRect(10, 10, 100, 30), &frame, nullptr, nullptr, 0);
+        menu->addEntriesFromString("A|S|B");
+        auto* sub = new CCustomOptionMenu(CRect(), &frame, nullptr, nullptr, 0);
+        sub->addEntriesFromString("x|y");
+        menu->getEntry(1)->setSubmenu(sub);
+        sub->forget();
+        frame.addView(menu);
+        displaytest::AggCanvas canvas(300, 200);
+
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            menu->popup();
+            MenuView* view = topView(menu);
+            ASSERT_NE(view, nullptr);
+            view->setSubMenuDelay(10);
+            CPoint a = centre(view, 0);
+            CPoint s = centre(view, 1);
+            moveTo(frame, a);
+            moveTo(frame, s);
+            if (round % 2 == 1) {
+                // Closed while the timer is registered and may be running.
+                CPoint outside(290, 190);
+                Merra::CFrameLock lock(&frame);
+                frame.onMouseDown(outside, Merra::kLButton);
+                EXPECT_EQ(menu->getOpenContainer(), nullptr);
+                continue;
+            }
+            bool opened = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!opened && std::chrono::steady_clock::now() < deadline) {
+                {
+                    Merra::CFrameLock lock(&frame);
+                    view->draw(canvas.context());
+                    opened = view->getOpenSubView() != nullptr;
+                }
+                moveTo(frame, s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_TRUE(opened);
+            Merra::CFrameLock lock(&frame);
+            menu->closePopup();
+            EXPECT_EQ(frame.getNbViews(), 1);
+        }
+    }
+    Merra::installPlatformFrameFactory(nullptr);
+}
