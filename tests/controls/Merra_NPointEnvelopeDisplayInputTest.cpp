@@ -503,3 +503,26 @@ TEST_F(EnvelopeInput, AfterEachDragTheCurveAndTheHandlesAreDrawnAtTheNewPlace)
     }
     release(moves[1]);
 }
+
+TEST_F(EnvelopeInput, DragsWriteOnlyWhatTheHandleKindAllows)
+{
+    // The start handle moves the start level only; a time-only point keeps its level.
+    envelope.getPoint(0)->flag = 0x2;
+    display->syncFromEnvelope();
+    ASSERT_EQ(display->handles[0].kind, EnvelopePointView::kLevelOnly);
+    ASSERT_EQ(display->handles[1].kind, EnvelopePointView::kTimeOnly);
+    CPoint at = centre(0);
+    press(at);
+    move(CPoint(at.x + 30, at.y - 42));
+    release(CPoint(at.x + 30, at.y - 42));
+    EXPECT_NEAR(envelope.startLevel, 42.0f / 84.0f, 1e-5f);
+    EXPECT_NEAR(absoluteTime(0), 300.0, 1e-9);
+
+    at = centre(1);
+    press(at);
+    move(CPoint(at.x + 19, at.y + 30));
+    release(CPoint(at.x + 19, at.y + 30));
+    EXPECT_FLOAT_EQ(envelope.getPoint(0)->level, 0.5f);
+    EXPECT_NEAR(absoluteTime(0), 300.0 + pixelsToTime(19.0), 1e-3);
+    EXPECT_NEAR(absoluteTime(1), 500.0, 1e-6);
+}
