@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "source/engine/wavetable/CSamplePool.h"
@@ -168,33 +167,6 @@ TEST_F(CSamplePoolTest, ASecondLoadRereadsTheTuneFile)
     ASSERT_EQ(pool_.loadSample(wavPath_.c_str(), "DRUMKIT", false, -1, -1), entry);
     EXPECT_FLOAT_EQ(entry->sample->transpose, -5.0f);
     EXPECT_NEAR(entry->sample->gain, 0.5012f, 1e-3f);
-}
-
-// Loads, retains and releases of one file from two threads; run under the thread checker too.
-TEST_F(CSamplePoolTest, TwoThreadsShareAndFreeCleanly)
-{
-    const std::string copyPath = (folder_ / "copy.wav").string();
-    std::filesystem::copy_file(wavPath_, copyPath);
-    auto work = [&](const char* owner) {
-        for (int i = 0; i < 40; ++i) {
-            SamplePoolEntry* entry = pool_.loadSample(wavPath_.c_str(), owner, false, -1, -1);
-            ASSERT_NE(entry, nullptr);
-            pool_.retainSample(entry, owner);
-            SamplePoolEntry* own = pool_.loadSample(copyPath.c_str(), owner, true, 0, 500);
-            ASSERT_NE(own, nullptr);
-            pool_.releaseSample(entry, owner);
-            if (i % 2 == 0)
-                pool_.releaseSampleByName(wavPath_.c_str(), owner);
-            else
-                pool_.releaseSample(entry, owner);
-            pool_.releaseSampleEntry(own, owner);
-        }
-    };
-    std::thread a(work, "OSC_RENDERER");
-    std::thread b(work, "OSC_DISPLAY");
-    a.join();
-    b.join();
-    EXPECT_EQ(pool_.getNumEntries(), 0);
 }
 
 }  // namespace

@@ -84,12 +84,16 @@ TEST_F(OscillatorWaveSource, SourceKindSwitchesKeepOrResetTheProcessorSettings)
         EXPECT_EQ(processor.baseKey, row.baseKey == -99 ? before : row.baseKey);
         EXPECT_EQ(osc.envSequencerPerVoice, row.sequencer);
     }
+    rig.engine().presets().oscFileName[0][2] = "pad.wav";
     osc.setWaveSourceKind(2);
     EXPECT_EQ(osc.tableProcessor->getTableKind(), 1);
+    EXPECT_EQ(rig.engine().presets().oscFileName[0][0], "#RESAMPLE:");
+    EXPECT_EQ(rig.engine().presets().oscFileName[0][2], "");
     osc.setWaveSourceKind(3);
     EXPECT_EQ(osc.tableProcessor->getTableKind(), 2);
     osc.setWaveSourceKind(1);
     EXPECT_EQ(osc.tableProcessor->getTableKind(), 0);
+    EXPECT_EQ(rig.engine().presets().oscFileName[0][0], "#FREEFORM:");
 }
 
 TEST_F(OscillatorWaveSource, BasicShapeIsLimitedAndFlagsTheVoices)
