@@ -635,6 +635,20 @@ bool CDataBrowser::onWheelAxis(const CPoint& where, int32_t axis, float distance
     return CScrollView::onWheelAxis(where, axis, distance, buttons);
 }
 
+void CDataBrowser::setViewSize(const CRect& rect, bool invalidate)
+{
+    resizing_ = true;
+    CScrollView::setViewSize(rect, invalidate);
+    resizing_ = false;
+    recalculateLayout(false);
+}
+
+void CDataBrowser::onSizeChanged()
+{
+    if (!resizing_)
+        recalculateLayout(false);
+}
+
 bool CDataBrowser::attached(CView* parent)
 {
     recalculateLayout(true);

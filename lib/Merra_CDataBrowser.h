@@ -123,7 +123,9 @@ public:
     // Swallowed while a cell is edited.
     bool onWheelAxis(const CPoint& where, int32_t axis, float distance, const CButtonState& buttons) override;
     bool hitTest(const CPoint& where, const CButtonState& buttons) override { return CView::hitTest(where, buttons); }
-    void onSizeChanged() override { recalculateLayout(false); }
+    // The layout runs once the scroll view has sized its bars and container, not halfway.
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
+    void onSizeChanged() override;
     bool attached(CView* parent) override;
     // Ends a running edit as Escape does: the text is discarded.
     void looseFocus() override;
@@ -196,6 +198,7 @@ private:
     Merra_TextEdit* textEdit_ = nullptr;
     IOSTextEdit* platformEdit_ = nullptr;
     bool editing_ = false;
+    bool resizing_ = false;
     float* rowHeights_ = nullptr;
     int32_t rowCapacity_ = 0;
     int32_t rows_ = 0;  // rows the array holds heights for

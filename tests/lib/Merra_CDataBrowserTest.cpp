@@ -262,6 +262,14 @@ TEST_F(CDataBrowserTest, TheHeaderSitsAboveTheScrolledPartAndMovesWithTheHorizon
     browser->recalculateLayout(true);
     EXPECT_EQ(browser->getScrollContainer()->getViewSize().top, 18);
 
+    // A new size lays out again below the header, inside the browser, and clears the selection.
+    browser->setSelectedRow(1);
+    browser->setViewSize(CRect(10, 10, 230, 190));
+    EXPECT_EQ(browser->getSelectedRow(), -1);
+    EXPECT_EQ(browser->getScrollContainer()->getViewSize().top, 18);
+    EXPECT_LT(browser->getScrollContainer()->getViewSize().bottom, 180);
+    EXPECT_LT(browser->getVerticalScrollbar()->getViewSize().bottom, 180);
+
     Merra::CScrollViewScrollbar* bar = browser->getHorizontalScrollbar();
     bar->setValue(1.0f);
     browser->valueChanged(bar);
