@@ -9,9 +9,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/Merra_TextEdit.h"
@@ -20,8 +26,10 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/textfield/TextFieldPainter.h"
 #include "platform/gui/window/X11WindowSystem.h"
+#include "platform/os/OsClipboard.h"
 #include "platform/os/OsWindow.h"
 #include "support/TextEditFixtures.h"
 
@@ -145,6 +153,117 @@ protected:
     Merra_TextEdit* second = nullptr;
     std::vector<std::string> changes, commits;
     int cancels = 0;
+};
+
+// A second X client with a connection and a thread of its own: it owns the CLIPBOARD with a
+// text (answering requests for it, or, when mute, never), or reads the selection.
+class OtherClient {
+public:
+    OtherClient() : display_(XOpenDisplay(nullptr))
+    {
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display_, window_, PropertyChangeMask);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        targets_ = XInternAtom(display_, "TARGETS", False);
+    }
+    ~OtherClient()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    void own(const std::string& text, bool mute = false)
+    {
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSync(display_, False);
+        thread_ = std::thread([this, text, mute] {
+            while (!stop_) {
+                XEvent event;
+                if (!XCheckTypedWindowEvent(display_, window_, SelectionRequest, &event)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                if (mute)
+                    continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                reply.xselection.property = None;
+                if (request.target == utf8_) {
+                    XChangeProperty(display_, request.requestor, request.property, utf8_, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+                    reply.xselection.property = request.property;
+                }
+                XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+                XSync(display_, False);
+            }
+        });
+    }
+    void disown()
+    {
+        XSetSelectionOwner(display_, clipboard_, None, CurrentTime);
+        XSync(display_, False);
+    }
+    // On its thread: converts the selection to the target; the result is the property's bytes.
+    void startReading(Atom target)
+    {
+        thread_ = std::thread([this, target] {
+            const Atom property = XInternAtom(display_, "OTHER_CLIENT", False);
+            XConvertSelection(display_, clipboard_, target, property, window_, CurrentTime);
+            XFlush(display_);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            XEvent event;
+            while (std::chrono::steady_clock::now() < end) {
+                if (!XCheckTypedWindowEvent(display_, window_, SelectionNotify, &event)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                std::string bytes;
+                if (event.xselection.property != None) {
+                    Atom type = None;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    XGetWindowProperty(display_, window_, property, 0, 4096, True, AnyPropertyType, &type, &format,
+                                       &count, &after, &data);
+                    if (data) {
+                        // Xlib hands 32-bit items over as longs.
+                        bytes.assign(reinterpret_cast<const char*>(data), count * (format == 32 ? sizeof(long) : 1));
+                        XFree(data);
+                    }
+                }
+                readType = event.xselection.property == None ? None : target;
+                result = bytes;
+                break;
+            }
+            finished = true;
+        });
+    }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    Atom utf8() const { return utf8_; }
+    Atom targets() const { return targets_; }
+    std::atomic<bool> finished{false};
+    std::string result;
+    Atom readType = None;
+
+private:
+    Display* display_;
+    Window window_ = 0;
+    Atom clipboard_ = 0, utf8_ = 0, targets_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // Pixels of a screenshot equal to a colour.
@@ -373,4 +492,77 @@ TEST_F(X11TextFieldDisplay, AKeyRemappedToADiaeresisTypesItAsUtf8)
     XSync(d, False);
     EXPECT_EQ(changes, (std::vector<std::string>{"\xC3\xA4", "\xC3\xA4\xC3\x84"}));
     EXPECT_EQ(commits, (std::vector<std::string>{"\xC3\xA4\xC3\x84"}));
+}
+
+TEST_F(X11TextFieldDisplay, TextCopiedInTheFieldIsReadByAnotherClient)
+{
+    open(true);
+    startEditing(first);
+    type("copy me");
+    host.key(XK_Control_L, true);
+    tap(XK_a);
+    tap(XK_c);
+    host.key(XK_Control_L, false);
+    ASSERT_TRUE(pump([&] { return changes.size() == 7; }));
+    // The field keeps pumping while the other client asks, as the loop serves the selection.
+    const auto readAs = [&](Atom target) {
+        OtherClient other;
+        other.startReading(target == None ? other.utf8() : target);
+        EXPECT_TRUE(pump([&] { return other.finished.load(); }));
+        other.join();
+        return std::make_pair(other.readType, other.result);
+    };
+    EXPECT_EQ(readAs(None).second, "copy me");
+    EXPECT_EQ(readAs(XA_STRING).second, "copy me");
+    OtherClient forAtoms;
+    const auto targets = readAs(forAtoms.targets());
+    ASSERT_EQ(targets.second.size(), 3 * sizeof(long));
+    const long* atoms = reinterpret_cast<const long*>(targets.second.data());
+    EXPECT_EQ(Atom(atoms[0]), forAtoms.targets());
+    EXPECT_EQ(Atom(atoms[1]), forAtoms.utf8());
+    EXPECT_EQ(Atom(atoms[2]), XA_STRING);
+    commit(first);
+
+    // Not Latin-1: STRING gets '?' for it, UTF8_STRING the bytes as they are.
+    os::setClipboardText("\xC3\xA4\xE2\x82\xAC");
+    EXPECT_EQ(readAs(None).second, "\xC3\xA4\xE2\x82\xAC");
+    EXPECT_EQ(readAs(XA_STRING).second, "\xE4?");
+}
+
+TEST_F(X11TextFieldDisplay, TextOwnedByAnotherClientPastesIntoTheField)
+{
+    open(true);
+    OtherClient other;
+    other.own("pasted \xC3\xA4");
+    startEditing(first);
+    type("x");  // replaces the selected text
+    host.key(XK_Control_L, true);
+    tap(XK_v);
+    host.key(XK_Control_L, false);
+    ASSERT_TRUE(pump([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes.back(), "xpasted \xC3\xA4");
+    commit(first);
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("pasted \xC3\xA4"));
+}
+
+TEST_F(X11TextFieldDisplay, WithoutAnOwnerOrAnAnswerTheReadEndsWithinItsLimitWithNothing)
+{
+    open(true);
+    pump([] { return true; });  // this thread runs the loop
+    {
+        OtherClient other;
+        other.own("taken");
+        other.disown();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(os::clipboardText(), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(gui::X11Clipboard::kReadLimitMs));
+    }
+    OtherClient mute;
+    mute.own("never sent", true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(os::clipboardText(), std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // The limit, and not much more: the wait is bounded by the deadline alone.
+    EXPECT_GE(waited, std::chrono::milliseconds(gui::X11Clipboard::kReadLimitMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(gui::X11Clipboard::kReadLimitMs + 1000));
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/dnd/XdndTarget.h"
 
 namespace gui {
@@ -328,9 +329,16 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
     return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(connection)));
 }
 
-X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection))
+{
+    clipboard_ = std::make_unique<X11Clipboard>(*this);
+}
 
-X11WindowSystem::~X11WindowSystem() = default;
+X11WindowSystem::~X11WindowSystem()
+{
+    // The clipboard's window goes while the connection is still open.
+    clipboard_.reset();
+}
 
 unsigned long X11WindowSystem::lastError() const
 {

@@ -14,6 +14,8 @@ union _XEvent;
 
 namespace gui {
 
+class X11Clipboard;
+
 class X11WindowSystem : public WindowSystem {
 public:
     // Null when no display opens.
@@ -51,6 +53,7 @@ private:
     explicit X11WindowSystem(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> x_;
     InputTranslator translator_;
+    std::unique_ptr<X11Clipboard> clipboard_;  // the os clipboard while this system is pumped
 };
 
 // Windows virtual key back to an X keysym (lower-case letters), 0 for none.
