@@ -459,14 +459,18 @@ void COscillator::applyTargetToVoices(mod_target_t* target)
     if (!target || !target->userData)
         return;
     auto* record = static_cast<ParamModRecord*>(target->userData);
+    // The target's own arrays: the pitch-modifier and transpose targets share record 3 but
+    // keep their values elsewhere.
+    float* valuesA = target->values ? target->values : record->valuesA;
+    float* valuesB = target->offsets ? target->offsets : record->valuesB;
     if (!target->perVoice)
         for (int32_t v = 1; v < kNumVoices; ++v) {
-            record->valuesA[v] = record->valuesA[0];
-            record->valuesB[v] = record->valuesB[0];
+            valuesA[v] = valuesA[0];
+            valuesB[v] = valuesB[0];
         }
     if (record->dispatcher)
-        record->dispatcher->getVoiceStates(record->moduleIndex, record->paramIndex, record->valuesA,
-                                           record->appliedA, record->valuesB, record->appliedB);
+        record->dispatcher->getVoiceStates(record->moduleIndex, record->paramIndex, valuesA, record->appliedA,
+                                           valuesB, record->appliedB);
 }
 
 CQuorvel* COscillator::getPluginCore() const { return dispatcher ? dispatcher->getCore() : nullptr; }

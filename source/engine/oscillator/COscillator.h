@@ -60,6 +60,25 @@ public:
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     int32_t getNumActiveVoices() override;
 
+    // The modulation matrix: every modulatable parameter as a target (rows 14, 23 and 24 also
+    // listed under "Sample"), the pitch-modifier and transpose targets, the six wavetable
+    // volume-envelope targets, the envelope sequencer's source and the oscillator's four
+    // per-voice sources. Runs once, on the thread that builds the engine.
+    void registerAtModMatrix(CModHandler* handler) override;
+    // A parameter target named by the two formats printed with index + 1, updating the voices
+    // through applyTargetToVoices; parameter id and offsets are the caller's.
+    mod_target_t* createParameterTarget(const char* nameFormat, const char* displayFormat, float* values,
+                                        ParamModRecord* record, int32_t kindCode);
+    // Clears the modulation the voices carry: the pitch and transpose values, the key-track and
+    // sync-envelope values and every parameter record's values (the applied copies stay).
+    void resetVoiceStates() override;
+    // A custom FM or AM shape was edited (editor thread): a spectral FM table that reads one
+    // is rebuilt for every voice in use.
+    void refreshCustomModShapes();
+    void setNoisePhaseLock(bool on) { perVoiceNoise = on ? 1 : 0; }
+    bool getNoisePhaseLock() const { return perVoiceNoise != 0; }
+    void setDispatcherFlag(bool on) { applyingModulation = on ? 1 : 0; }
+
     void prepareVoices();
     void releaseVoicePlayers();
     void setSampleRate(float rate);
@@ -137,6 +156,9 @@ public:
     float modulatedParamValue(int32_t parameter, int32_t voice) const;
     // As above with voice 0's relative value only and no offset.
     float globalParamValue(int32_t parameter) const;
+    // The wavetable envelope's value x mirrored by the voice's flip amount (row 126):
+    // clamp01(x) + (1 - 2x) flip; 0 leaves x, 1 mirrors it.
+    float applyEnvelopeFlip(float x, int32_t voice) const;
 
     // The FM/AM link. Refuses (false, nothing changed) a source that is this oscillator or that
     // has this oscillator on its own chain of sources, so no link ever closes a loop.
