@@ -548,10 +548,14 @@ TEST_F(X11TextFieldDisplay, TextOwnedByAnotherClientPastesIntoTheField)
 TEST_F(X11TextFieldDisplay, WithoutAnOwnerOrAnAnswerTheReadEndsWithinItsLimitWithNothing)
 {
     open(true);
-    pump([] { return true; });  // this thread runs the loop
+    gui::activeWindowSystem().pump();  // this thread runs the loop
+    // The process's own text would answer "ours" if a read did not go to the server.
+    os::setClipboardText("ours");
     {
         OtherClient other;
         other.own("taken");
+        // Our ownership ends once the loop hears of the new owner.
+        ASSERT_TRUE(pump([] { return os::clipboardText() == std::optional<std::string>("taken"); }));
         other.disown();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(os::clipboardText(), std::nullopt);

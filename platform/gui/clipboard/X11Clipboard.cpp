@@ -12,12 +12,6 @@ namespace gui {
 
 namespace {
 
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // STRING is Latin-1: characters beyond it become '?'.
 std::string latin1OfUtf8(const std::string& utf8)
 {
@@ -121,15 +115,17 @@ bool X11Clipboard::text(std::optional<std::string>& out)
     return true;
 }
 
-bool X11Clipboard::waitFor(int type, XEvent& event, int64_t deadlineMs)
+bool X11Clipboard::waitFor(int type, XEvent& event, std::chrono::steady_clock::time_point deadline)
 {
     Display* d = static_cast<Display*>(system_.display());
     for (;;) {
         if (XCheckTypedWindowEvent(d, Window(window_), type, &event))
             return true;
-        const int64_t left = deadlineMs - nowMs();
-        if (left <= 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
+        // Rounded up: the wait never ends before the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         XFlush(d);
         pollfd fd = {ConnectionNumber(d), POLLIN, 0};
         if (poll(&fd, 1, int(left)) > 0)
@@ -140,7 +136,7 @@ bool X11Clipboard::waitFor(int type, XEvent& event, int64_t deadlineMs)
 std::optional<std::string> X11Clipboard::read()
 {
     Display* d = static_cast<Display*>(system_.display());
-    const int64_t deadline = nowMs() + kReadLimitMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadLimitMs);
     // Without an owner the server answers at once with no property.
     if (XGetSelectionOwner(d, Atom(clipboard_)) == None)
         return std::nullopt;

@@ -6,6 +6,7 @@
 // thread only reach the server; elsewhere a set is posted to the loop and a read sees only
 // this process's own text.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -39,8 +40,8 @@ private:
     bool onEvent(union _XEvent& event);
     void claim(const std::string& text);
     std::optional<std::string> read();
-    // Waits for an event of the type on our window until the deadline (steady milliseconds).
-    bool waitFor(int type, union _XEvent& event, int64_t deadlineMs);
+    // Waits for an event of the type on our window until the deadline.
+    bool waitFor(int type, union _XEvent& event, std::chrono::steady_clock::time_point deadline);
 
     X11WindowSystem& system_;
     unsigned long window_ = 0;
