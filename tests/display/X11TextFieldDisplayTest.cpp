@@ -297,6 +297,17 @@ TEST_F(X11TextFieldDisplay, ThePopupReportsEachChangeAndStopsAt255Characters)
     EXPECT_EQ(attributes.width, 200);
     EXPECT_EQ(attributes.height, 18);
 
+    // Kept above the host: raising the host's window brings the field back over it.
+    XRaiseWindow(host.display(), hostWindow);
+    XSync(host.display(), False);
+    const auto above = [&] {
+        const std::vector<Window> stack = host.children(DefaultRootWindow(host.display()));  // bottom first
+        const auto fieldAt = std::find(stack.begin(), stack.end(), field);
+        const auto hostAt = std::find(stack.begin(), stack.end(), hostWindow);
+        return fieldAt != stack.end() && hostAt != stack.end() && fieldAt > hostAt;
+    };
+    EXPECT_TRUE(pump(above));
+
     // The whole text is selected: typing replaces it.
     type("ab");
     ASSERT_TRUE(pump([&] { return changes.size() == 2; }));
@@ -492,6 +503,46 @@ TEST_F(X11TextFieldDisplay, AKeyRemappedToADiaeresisTypesItAsUtf8)
     XSync(d, False);
     EXPECT_EQ(changes, (std::vector<std::string>{"\xC3\xA4", "\xC3\xA4\xC3\x84"}));
     EXPECT_EQ(commits, (std::vector<std::string>{"\xC3\xA4\xC3\x84"}));
+}
+
+TEST_F(X11TextFieldDisplay, TheCaretKeysBackspaceAndDeleteEditWhereTheCaretIs)
+{
+    open(true);
+    startEditing(first);
+    type("abcd");
+    tap(XK_Left);
+    tap(XK_Left);
+    tap(XK_BackSpace);  // a|cd
+    tap(XK_Delete);     // a|d
+    tap(XK_Home);
+    type("x");  // x|ad
+    tap(XK_End);
+    tap(XK_Left, true);  // xa[d]
+    type("y");           // xay
+    tap(XK_Left);
+    tap(XK_Up);  // up and down move like left and right in one line
+    tap(XK_Down);
+    type("z");  // xazy
+    commit(first);
+    EXPECT_STREQ(first->getText(), "xazy");
+    EXPECT_EQ(changes.back(), "xazy");
+}
+
+TEST_F(X11TextFieldDisplay, APasswordIsNeitherCopiedNorCut)
+{
+    open(true);
+    gui::activeWindowSystem().pump();
+    os::setClipboardText("before");
+    second->setText("secret");
+    second->setPassword(true);
+    startEditing(second);
+    host.key(XK_Control_L, true);
+    tap(XK_c);
+    tap(XK_x);
+    host.key(XK_Control_L, false);
+    commit(second);
+    EXPECT_STREQ(second->getText(), "secret");
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("before"));
 }
 
 TEST_F(X11TextFieldDisplay, TextCopiedInTheFieldIsReadByAnotherClient)
