@@ -178,25 +178,6 @@ void Merra_NPointEnvelopeDisplay::computeArea(const CRect& size)
 
 // CView and CControl --------------------------------------------------------------------------
 
-CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
-    return CControl::onMouseDown(where, buttons);
-}
-
-CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseUp(CPoint& where, const CButtonState& buttons)
-{
-    return CControl::onMouseUp(where, buttons);
-}
-
-CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
-    return CControl::onMouseMoved(where, buttons);
-}
-
-CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseExited(CPoint& where, const CButtonState& buttons)
-{
-    return CControl::onMouseExited(where, buttons);
-}
 
 void Merra_NPointEnvelopeDisplay::setViewSize(const CRect& rect, bool invalidate)
 {
@@ -229,7 +210,14 @@ bool Merra_NPointEnvelopeDisplay::isTypeOf(const char* className) const
            (std::strcmp(className, "Merra_NPointEnvelopeDisplay") == 0 || CControl::isTypeOf(className));
 }
 
-void Merra_NPointEnvelopeDisplay::valueChanged(CControl* /*control*/) {}
+void Merra_NPointEnvelopeDisplay::valueChanged(CControl* control)
+{
+    if (control != contextMenu)
+        return;
+    onMenuResult(contextMenu->getCurrent());
+    if (CFrame* frame = getFrame())
+        frame->setFocusView(nullptr);
+}
 
 int32_t Merra_NPointEnvelopeDisplay::controlModifierClicked(CControl* /*control*/, CButtonState /*buttons*/)
 {
@@ -252,8 +240,6 @@ void Merra_NPointEnvelopeDisplay::setArea(const CRect& rect)
     area = rect;
     rebuildHandles(0);
 }
-
-void Merra_NPointEnvelopeDisplay::updateReadout() {}
 
 void Merra_NPointEnvelopeDisplay::resetCurve(EnvelopePointView* handle)
 {
@@ -392,14 +378,12 @@ void Merra_NPointEnvelopeDisplay::pointInfo(EnvelopePointView* handle, const CPo
         time -= handle->startTime;
 }
 
-void Merra_NPointEnvelopeDisplay::constrainTime(EnvelopePointView* /*handle*/, double& /*time*/) {}
 
 void Merra_NPointEnvelopeDisplay::constrainPoint(EnvelopePointView* /*handle*/, float& /*level*/,
                                                  double& /*time*/)
 {
 }
 
-void Merra_NPointEnvelopeDisplay::snapCurveValue(EnvelopePointView* /*handle*/, float& /*value*/) {}
 
 float Merra_NPointEnvelopeDisplay::getCurveSnapWidth()
 {
@@ -428,20 +412,6 @@ void Merra_NPointEnvelopeDisplay::onEditBegin() {}
 void Merra_NPointEnvelopeDisplay::onEditEnd() {}
 
 void Merra_NPointEnvelopeDisplay::onHandleLaidOut(EnvelopePointView* /*handle*/) {}
-
-void Merra_NPointEnvelopeDisplay::prepareContextMenu(const CPoint& /*where*/, CCustomOptionMenu* /*menu*/) {}
-
-void Merra_NPointEnvelopeDisplay::onMenuResult(CMenuItem* /*item*/) {}
-
-CMouseEventResult Merra_NPointEnvelopeDisplay::dragPoint(EnvelopePointView* /*handle*/, CPoint& /*where*/,
-                                                         const CButtonState& /*buttons*/)
-{
-    return kMouseEventNotHandled;
-}
-
-void Merra_NPointEnvelopeDisplay::popUpContextMenu(CPoint& /*where*/, const CButtonState& /*buttons*/) {}
-
-void Merra_NPointEnvelopeDisplay::insertPointAt(CPoint& /*where*/) {}
 
 bool Merra_NPointEnvelopeDisplay::deleteOnDragOut(EnvelopePointView* /*handle*/)
 {
@@ -1063,6 +1033,463 @@ void Merra_NPointEnvelopeDisplay::drawReadoutBox(CDrawContext* context, Envelope
     context->drawString(first, textRect, true, kCenterText);
     textRect.offset(CPoint(0.0, 12.0));
     context->drawString(second, textRect, true, kCenterText);
+}
+
+
+// Editing -------------------------------------------------------------------------------------
+
+namespace {
+
+// Warps a normalised curve value through the bend curve, symmetrically around the centre.
+float warpCurveValue(float v, double factor)
+{
+    const float s = std::clamp(2.0f * v - 1.0f, -1.0f, 1.0f);
+    const float bent = s >= 0.0f ? bendCurve(s, factor) : -bendCurve(-s, factor);
+    return (1.0f + bent) * 0.5f;
+}
+
+bool samePoint(const CPoint& a, const CPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+float curveDragRange(const libFX::CNPointEnvelope* envelope)
+{
+    return envelope ? envelope->normalizedToCurve(1.0f) - envelope->normalizedToCurve(0.0f) : 0.0f;
+}
+
+}  // namespace
+
+int32_t Merra_NPointEnvelopeDisplay::handleAtPoint(const CPoint& where, int32_t& kind)
+{
+    kind = 0;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const EnvelopePointView& handle = handles[i];
+        const CRect& r = handle.handleRect;
+        const auto inset = double(hitInset);
+        if (where.x >= r.left + inset && where.x < r.right - inset && where.y >= r.top + inset &&
+            where.y < r.bottom - inset) {
+            kind = 2;
+            return handle.kind == EnvelopePointView::kFixedStart ? -1 : int32_t(i);
+        }
+        CPoint c1;
+        r.getCenter(c1);
+        const EnvelopePointView* previous = handleAt(handle.previous);
+        if (previous && handle.point) {
+            CPoint c0;
+            previous->handleRect.getCenter(c0);
+            const float t = float(where.x - c0.x) / float(c1.x - c0.x);
+            if (t < 0.1f || t > 0.9f)
+                continue;
+            CPoint q;
+            curveFunction(q, c0, c1, double(handle.point->curve), t);
+            if (std::fabs(q.x - where.x) < 10.0 && std::fabs(q.y - where.y) < 10.0) {
+                kind = 1;
+                return int32_t(i);
+            }
+        }
+        if (c1.x >= where.x)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (!editable)
+        return kMouseEventNotHandled;
+    mouseIsDown = true;
+
+    if ((buttons & kLButton) && (buttons & kDoubleClick)) {
+        if (!insideInclusive(area, where))
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        CPoint clamped = where;
+        clampPointToRect(clamped, area);
+        if (changeListener)
+            changeListener->beginChange(this);
+        insertPointAt(clamped);
+        if (changeListener)
+            changeListener->endChange(this);
+        return kMouseEventHandled;
+    }
+    if (buttons & kRButton) {
+        popUpContextMenu(where, buttons);
+        return kMouseEventHandled;
+    }
+
+    int32_t kind = 0;
+    const int32_t hit = handleAtPoint(where, kind);
+    EnvelopePointView* handle = handleAt(hit);
+    if (!handle || (kind != 1 && kind != 2)) {
+        dragHandle = -1;
+        return kMouseEventNotHandled;
+    }
+    dragHandle = hit;
+
+    if ((buttons & kLButton) && (buttons & kAlt) && handles.size() > 2 && kind == 2) {
+        deletePoint(handle);
+        dragHandle = -1;
+        syncFromEnvelope();
+        rebuildHandles(3);
+        setDirty(true);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+
+    lastMouse = where;
+    virtualMouse = where;
+
+    if (buttons & kMButton) {
+        onEditBegin();
+        if (changeListener)
+            changeListener->beginChange(this);
+        if (kind == 1)
+            resetCurve(handle);
+        else
+            onPointMiddleClick(handle);
+        if (changeListener) {
+            changeListener->pointsChanged(this);
+            changeListener->endChange(this);
+        }
+        onEditEnd();
+        setDirty(true);
+        dragHandle = -1;
+        mouseIsDown = false;
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (!(buttons & kLButton))
+        return kMouseEventHandled;
+
+    dragButtons = buttons;
+    grabOffset = CPoint(where.x - handle->x - area.left, where.y - handle->y - area.top);
+    if (kind == 1) {
+        dragStart = where;
+        float v = envelope && handle->point ? envelope->curveToNormalized(handle->point->curve) : 0.5f;
+        if (handle->curveFactor != 0.0f)
+            v = warpCurveValue(v, -double(handle->curveFactor));
+        setValue(v);
+        curveDirection = handle->direction;
+        curveSensitivity = 1.0f / std::clamp(2.0f * curveDragRange(envelope), 200.0f, 600.0f);
+        curveBaseValue = v;
+        if (isCurveSnapEnabled()) {
+            const float m = getCurveSnapCentre(), w = getCurveSnapWidth();
+            if (std::fabs(v - m) >= 1e-5f)
+                curveBaseValue = v < m ? v - w : v + w;
+        }
+    }
+    editMode = kind;
+    hoverKind = kind;
+    onEditBegin();
+    if (changeListener)
+        changeListener->beginChange(this);
+    return onMouseMoved(where, buttons);
+}
+
+CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    CMouseEventResult result = kMouseEventNotHandled;
+    if (dragHandle < 0 && (!(buttons & kAnyButton) || mouseIsDown)) {
+        int32_t kind = 0;
+        const int32_t hit = handleAtPoint(where, kind);
+        hoverKind = kind;
+        hoverHandle = kind == 1 || kind == 2 ? hit : -1;
+        setDirty(true);
+    }
+    if (dragHandle >= 0)
+        hoverHandle = dragHandle;
+    if (hoverHandle >= 0) {
+        result = kMouseEventHandled;
+        setDirty(true);
+    }
+    updateReadout();
+
+    EnvelopePointView* handle = handleAt(dragHandle);
+    if (!handle || !(buttons & kLButton) || samePoint(where, lastMouse))
+        return result;
+    if (editMode != 1)
+        return dragPoint(handle, where, buttons);
+
+    Core::Threads::lock(displayLock);
+    CFrame* frame = getFrame();
+    if (frame)
+        frame->lock();
+    lastMouse = where;
+    const auto dy = float(dragStart.y - where.y);
+    if (buttons != dragButtons) {
+        // Fine mode switched: move the base so that the value stays where it is.
+        const float range = std::clamp(curveDragRange(envelope), 200.0f, 600.0f) * ((buttons & kShift) ? 10.0f : 1.0f);
+        const float sensitivity = 1.0f / range;
+        curveBaseValue += curveDirection * dy * (curveSensitivity - sensitivity);
+        curveSensitivity = sensitivity;
+        dragButtons = buttons;
+    }
+    float v = curveBaseValue + curveDirection * dy * curveSensitivity;
+    snapCurveValue(handle, v);
+    if (handle->curveFactor != 0.0f)
+        v = warpCurveValue(v, double(handle->curveFactor));
+    if (handle->point && envelope) {
+        handle->point->curve = envelope->normalizedToCurve(v);
+        notifyEnvelopeChanged();
+    }
+    if (changeListener)
+        changeListener->pointsChanged(this);
+    layoutHandle(handle, handleAt(handle->previous), nullptr);
+    Core::Threads::unlock(displayLock);
+    updateReadout();
+    if (frame)
+        frame->unlock();
+    return result;
+}
+
+void Merra_NPointEnvelopeDisplay::snapCurveValue(EnvelopePointView* /*handle*/, float& value)
+{
+    const float m = getCurveSnapCentre(), w = getCurveSnapWidth();
+    if (value >= m - w && value <= m + w)
+        value = m;
+    else if (value < m)
+        value += w;
+    else
+        value -= w;
+}
+
+CMouseEventResult Merra_NPointEnvelopeDisplay::dragPoint(EnvelopePointView* handle, CPoint& where,
+                                                         const CButtonState& buttons)
+{
+    if (samePoint(where, lastMouse))
+        return kMouseEventHandled;
+    if (!(buttons & kShift)) {
+        virtualMouse = where;
+    } else {
+        if (!(dragButtons & kShift))
+            virtualMouse = where;
+        dragButtons = buttons;
+        virtualMouse.x += 0.2 * std::clamp(where.x - lastMouse.x, -1.0, 1.0);
+        virtualMouse.y += 0.2 * std::clamp(where.y - lastMouse.y, -1.0, 1.0);
+    }
+
+    const double tx = virtualMouse.x - area.left - grabOffset.x;
+    const double ty = virtualMouse.y - area.top - grabOffset.y;
+    const double cx = std::clamp(tx, 0.0, std::max(0.0, area.getWidth()));
+    const double cy = std::clamp(ty, 0.0, std::max(0.0, area.getHeight()));
+    if ((std::fabs(tx - cx) > 100.0 || std::fabs(ty - cy) > 100.0) && deleteOnDragOut(handle)) {
+        deletePoint(handle);
+        dragHandle = -1;
+        syncFromEnvelope();
+        rebuildHandles(3);
+        setDirty(true);
+        return kMouseEventHandled;
+    }
+
+    Core::Threads::lock(displayLock);
+    CFrame* frame = getFrame();
+    if (frame)
+        frame->lock();
+    double time = 0.0;
+    float level = 0.0f;
+    pointInfo(handle, CPoint(cx, cy), time, level);
+    time += double(scrollTime);
+    if (tempoSync)
+        time *= double(tempo) / kSyncTempo;
+    // A level-only point keeps its time, so its successor must not move either.
+    if (handle->kind == EnvelopePointView::kLevelOnly && handle->point)
+        time = handle->point->timeMs;
+    constrainTime(handle, time);
+    constrainPoint(handle, level, time);
+    if (handle->kind == EnvelopePointView::kTimeOnly) {
+        if (handle->point)
+            handle->point->timeMs = time;
+    } else {
+        if (handle->point)
+            handle->point->level = level;
+        if ((handle->flags & EnvelopePointView::kStartLevelFlag) && envelope)
+            envelope->startLevel = level;
+        if (handle->kind != EnvelopePointView::kLevelOnly && handle->point)
+            handle->point->timeMs = time;
+    }
+    lastMouse = where;
+    notifyEnvelopeChanged();
+    if (changeListener)
+        changeListener->pointsChanged(this);
+    rebuildHandles(3);
+    updateReadout();
+    setDirty(true);
+    if (frame)
+        frame->unlock();
+    Core::Threads::unlock(displayLock);
+    return kMouseEventHandled;
+}
+
+void Merra_NPointEnvelopeDisplay::constrainTime(EnvelopePointView* handle, double& time)
+{
+    time = std::max(time, 0.0);
+    if (!handle || !handle->point)
+        return;
+    EnvelopePointView* next = handle->next > 0 ? handleAt(handle->next) : nullptr;
+    if (!next || !next->point)
+        return;
+    next->point->timeMs -= time - handle->point->timeMs;
+    if (next->point->timeMs < 0.0) {
+        time += next->point->timeMs;
+        next->point->timeMs = 0.0;
+    }
+}
+
+CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/)
+{
+    if (dragHandle >= 0) {
+        if (changeListener)
+            changeListener->endChange(this);
+        onEditEnd();
+    }
+    mouseIsDown = false;
+    dragHandle = -1;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseExited(CPoint& /*where*/, const CButtonState& buttons)
+{
+    if (!(buttons & kAnyButton) && !mouseIsDown) {
+        hoverHandle = -1;
+        hoverKind = 0;
+    }
+    updateReadout();
+    setDirty(true);
+    return kMouseEventHandled;
+}
+
+void Merra_NPointEnvelopeDisplay::insertPointAt(CPoint& where)
+{
+    if (!envelope || handles.empty())
+        return;
+    const double x = where.x - area.left;
+    const EnvelopePointView* after = nullptr;
+    for (const EnvelopePointView& handle : handles)
+        if (handle.x <= x && (!after || handle.x >= after->x))
+            after = &handle;
+    if (!after)
+        after = &handles.back();
+    const int32_t index = after->point ? after->point->index : -1;
+
+    libFX::NPoint point;
+    {
+        Core::Threads::ScopedLock display(&displayLock);
+        CFrameLock frameLock(this);
+        point.level = envelope->normalizedToLevel(float(yToLevel(nullptr, where.y - area.top)));
+        // Scrolled and synchronised views convert back as a drag does, so the point lands at the click.
+        double time = xSpanToTime(nullptr, x) + double(scrollTime) - after->startTime - after->segmentTime;
+        if (tempoSync)
+            time *= double(tempo) / kSyncTempo;
+        point.timeMs = time;
+    }
+    envelope->insertPoint(index + 1, point);
+    syncFromEnvelope();
+    if (changeListener)
+        changeListener->pointAdded(nullptr);
+    rebuildHandles(0);
+    setDirty(true);
+    onEditEnd();
+}
+
+void Merra_NPointEnvelopeDisplay::deletePoint(EnvelopePointView* handle)
+{
+    hoverHandle = -1;
+    dragHandle = -1;
+    if (!handle || !envelope)
+        return;
+    Core::Threads::lock(displayLock);
+    CFrame* frame = getFrame();
+    if (frame)
+        frame->lock();
+    if (changeListener)
+        changeListener->beginChange(this);
+    onEditBegin();
+    if (handle->point) {
+        envelope->removePoint(handle->point->index);
+    } else if ((handle->flags & EnvelopePointView::kStartLevelFlag) && handle->kind != EnvelopePointView::kFixedStart) {
+        EnvelopePointView* next = handleAt(handle->next);
+        if (next && next->point) {
+            envelope->startLevel = next->point->level;
+            envelope->updateAllPoints();
+            envelope->removePoint(next->point->index);
+        }
+    }
+    if (changeListener)
+        changeListener->pointRemoved(this);
+    hoverHandle = -1;
+    Core::Threads::unlock(displayLock);
+    onEditEnd();
+    if (changeListener)
+        changeListener->endChange(this);
+    if (frame)
+        frame->unlock();
+}
+
+void Merra_NPointEnvelopeDisplay::updateReadout()
+{
+    CFrame* frame = getFrame();
+    if (!frame)
+        return;
+    readoutText[0] = '\0';
+    int32_t cursor = 0;
+    EnvelopePointView* handle = handleAt(hoverHandle);
+    if (handle && hoverKind != 0 && envelope) {
+        char first[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+        char second[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+        if (hoverKind == 1 && handle->point) {
+            envelope->formatCurve(handle->point, first);
+            std::snprintf(readoutText, sizeof readoutText, "Curve: %s", first);
+            cursor = 3;
+        } else if (hoverKind == 2 && handle->point) {
+            envelope->formatTime(handle->point, 0.0f, first);
+            envelope->formatPointLevel(handle->point, second);
+            std::snprintf(readoutText, sizeof readoutText, "Time: %s / Level: %s", first, second);
+        } else if (hoverKind == 2 && (handle->flags & EnvelopePointView::kStartLevelFlag)) {
+            envelope->formatPointLevel(nullptr, first);
+            std::snprintf(readoutText, sizeof readoutText, "Level: %s", first);
+        }
+    }
+    frame->setCursor(cursor);
+    frame->setHintText(readoutText);
+}
+
+void Merra_NPointEnvelopeDisplay::popUpContextMenu(CPoint& where, const CButtonState& /*buttons*/)
+{
+    CFrame* frame = getFrame();
+    if (!frame)
+        return;
+    const CPoint at = frame->getCurrentMouseLocation();
+    contextMenu->setViewSize(CRect(at.x, at.y, at.x, at.y), true);
+    contextMenu->removeAllEntries();
+    contextMenu->setFrame(frame);
+    contextMenu->setListener(this);
+    prepareContextMenu(where, contextMenu);
+    for (int32_t i = 0; i < contextMenu->getNbEntries(); ++i) {
+        const CMenuItem* item = contextMenu->getEntry(i);
+        if (item && item->getFlags() == 0) {
+            contextMenu->popup();
+            return;
+        }
+    }
+}
+
+void Merra_NPointEnvelopeDisplay::prepareContextMenu(const CPoint& where, CCustomOptionMenu* menu)
+{
+    int32_t kind = 0;
+    const int32_t hit = handleAtPoint(where, kind);
+    const EnvelopePointView* handle = kind != 0 ? handleAt(hit) : nullptr;
+    menuHandle = handle && handle->kind != EnvelopePointView::kFixedStart ? hit : -1;
+    const bool deletable = handles.size() > 2 && kind == 2 && menuHandle >= 0;
+    if (CMenuItem* item = menu->addEntry("Delete Point", -1, deletable ? 0 : CMenuItem::kDisabled))
+        item->setTag(kDeletePointTag);
+}
+
+void Merra_NPointEnvelopeDisplay::onMenuResult(CMenuItem* item)
+{
+    if (!item || item->getTag() != kDeletePointTag)
+        return;
+    if (EnvelopePointView* handle = handleAt(menuHandle))
+        deletePoint(handle);
+    menuHandle = -1;
+    syncFromEnvelope();
 }
 
 }  // namespace Merra

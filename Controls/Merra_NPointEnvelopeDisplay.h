@@ -184,6 +184,14 @@ public:
 
     // The handle at a list index; none outside the list.
     EnvelopePointView* handleAt(int32_t index);
+    // The handle under a point as a list index (-1 none) and the hit kind: 2 on a point handle, 1 on
+    // the curve of the segment ending at the handle, 0 nothing (the index may still name the handle
+    // where the walk stopped).
+    int32_t handleAtPoint(const CPoint& where, int32_t& kind);
+    // Removes the handle's point, or for the start handle lets the start level take over the first
+    // point; the handle list is stale until the next syncFromEnvelope.
+    void deletePoint(EnvelopePointView* handle);
+    static constexpr int32_t kDeletePointTag = 0x444C54;  // "DLT"
     libFX::CNPointEnvelope* getEnvelope() const { return envelope; }
     Core::Threads::Lock& getDisplayLock() { return displayLock; }
     CCustomOptionMenu* getMenu() const { return contextMenu; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "CORE/Lock.h"
@@ -44,14 +45,20 @@ public:
     static constexpr int32_t kGroups = OscVoice::kGroups;
     static constexpr int32_t kSlotsPerGroup = OscChordGroup::kSlots;
     static constexpr int32_t kSlotsPerVoice = kGroups * kSlotsPerGroup;  // 35
-    static constexpr int32_t kStateBlockBytes = 25000;
-    static constexpr int32_t kStripeBytes = kNumVoices * kStateBlockBytes;  // 2,000,000
-    static constexpr size_t kVoiceMemoryBytes = size_t(kSlotsPerVoice) * kStripeBytes;  // 70,000,000
+    static constexpr int32_t kSlotPlayers = kNumVoices * kSlotsPerVoice;  // 2,800
+    // The voice memory holds every slot player's settings first, then all their buffers, both
+    // in slot-major order (slot 0 of voices 0..79, then slot 1 ...).
+    static constexpr int32_t kStateBlockBytes = 320;
+    static constexpr int32_t kBufferBlockBytes = 24640;
+    static constexpr size_t kBuffersOffset = size_t(kSlotPlayers) * kStateBlockBytes;
+    static constexpr size_t kVoiceMemoryBytes = kBuffersOffset + size_t(kSlotPlayers) * kBufferBlockBytes;
     static constexpr int32_t kRenderBufferFloats = 94;
     static constexpr int32_t kSemitoneRatios = 73;
     static constexpr int32_t kStackSlots = 4;
 
     static_assert(sizeof(WavePlayerState) <= kStateBlockBytes, "a wave player state must fit its block");
+    static_assert(sizeof(WavePlayerBuffers) <= kBufferBlockBytes, "wave player buffers must fit their block");
+    static_assert(kStateBlockBytes % 64 == 0 && kBufferBlockBytes % 64 == 0, "blocks keep cache-line alignment");
 
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
@@ -237,17 +244,21 @@ public:
     {
         return layerPlayers[playerIndex(voice, group, slot)];
     }
-    // Where a unison slot's wave player state lives in the voice memory (none before prepare).
+    // Where a unison slot's wave player state and buffers live in the voice memory (none
+    // before prepare).
     WavePlayerState* slotStateBlock(int32_t voice, int32_t group, int32_t slot) const;
+    WavePlayerBuffers* slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const;
 
     OscVoice voices[kNumVoices];
     boost::mutex rowMutexes[kNumVoices];
     uint32_t voiceNoiseStates[kNumVoices][2];
     uint32_t sharedNoiseState[2];
     float lastXCiteMode = -1.0f;
-    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35
+    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, from the first activation
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
+    // The voice players' buffers, zero pages until a sub oscillator sounds.
+    std::unique_ptr<WavePlayerBuffers[], void (*)(void*)> voicePlayerBuffers{nullptr, std::free};
     uint8_t pairedVoices = 0;
     float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;
@@ -343,6 +354,7 @@ private:
     Core::Threads::Lock* coreLock() const;
     void buildVoiceRecords();
     void buildSlotPlayers();
+    void buildLayerPlayers();
     void dropLayerRecords();
     void detachStackSlots();
     void unbindSlotWavePlayers();

@@ -161,6 +161,8 @@ std::shared_ptr<float[]> allocateSamples(int64_t n)
 CWaveTableProcessor::CWaveTableProcessor(CQuorvel* owner, int32_t index) : owner_(owner), index_(index)
 {
     std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
+    // 640 KB of waves that an oscillator which never renders a table does not need resident.
+    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
     Core::Threads::create_lock(lock);
     fft2048_ = std::make_unique<CRealFFT>(2048);
     fft1024_ = std::make_unique<CRealFFT>(1024);
@@ -239,7 +241,7 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
 
 void CWaveTableProcessor::clearTables()
 {
-    std::memset(renderedWaves, 0, sizeof(renderedWaves));
+    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
     std::memset(workWave, 0, sizeof(workWave));
 }
 
