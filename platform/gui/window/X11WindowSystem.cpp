@@ -9,10 +9,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/dnd/XdndTarget.h"
 
 namespace gui {
@@ -57,9 +59,14 @@ struct X11WindowSystem::Connection {
     Cursor cursors[kCursorKinds] = {};
     std::vector<uint32_t> pixels;  // putImage scratch
     std::unique_ptr<XdndTarget> xdnd;  // drops from other clients
+    std::vector<std::pair<Window, RawHandler>> raw;
+    XIM inputMethod = nullptr;
+    bool inputMethodTried = false;
 
     ~Connection()
     {
+        if (inputMethod)
+            XCloseIM(inputMethod);
         for (Cursor cursor : cursors)
             if (cursor)
                 XFreeCursor(display, cursor);
@@ -322,9 +329,16 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
     return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(connection)));
 }
 
-X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection))
+{
+    clipboard_ = std::make_unique<X11Clipboard>(*this);
+}
 
-X11WindowSystem::~X11WindowSystem() = default;
+X11WindowSystem::~X11WindowSystem()
+{
+    // The clipboard's window goes while the connection is still open.
+    clipboard_.reset();
+}
 
 unsigned long X11WindowSystem::lastError() const
 {
@@ -334,6 +348,35 @@ unsigned long X11WindowSystem::lastError() const
 void* X11WindowSystem::display() const
 {
     return x_->display;
+}
+
+void X11WindowSystem::addRawHandler(unsigned long window, RawHandler handler)
+{
+    removeRawHandler(window);
+    x_->raw.emplace_back(Window(window), std::move(handler));
+}
+
+void X11WindowSystem::removeRawHandler(unsigned long window)
+{
+    auto& raw = x_->raw;
+    raw.erase(std::remove_if(raw.begin(), raw.end(), [window](const auto& entry) { return entry.first == window; }),
+              raw.end());
+}
+
+void* X11WindowSystem::inputMethod()
+{
+    noteNativeCall();
+    if (!x_->inputMethodTried) {
+        x_->inputMethodTried = true;
+        // The user's input method first, then Xlib's own compose-only one.
+        XSetLocaleModifiers("");
+        x_->inputMethod = XOpenIM(x_->display, nullptr, nullptr, nullptr);
+        if (!x_->inputMethod) {
+            XSetLocaleModifiers("@im=none");
+            x_->inputMethod = XOpenIM(x_->display, nullptr, nullptr, nullptr);
+        }
+    }
+    return x_->inputMethod;
 }
 
 void X11WindowSystem::wake()
@@ -453,6 +496,22 @@ int X11WindowSystem::drainEvents()
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
+        // The input method takes the key events it composes from.
+        if (x_->inputMethod && XFilterEvent(&event, None))
+            continue;
+        if (event.type == MappingNotify) {
+            // A changed keyboard map reaches every client: keysyms follow it.
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
+        RawHandler raw;
+        for (const auto& entry : x_->raw)
+            if (entry.first == event.xany.window)
+                raw = entry.second;
+        if (raw && raw(event)) {
+            ++delivered;
+            continue;
+        }
         X11Window* target = nullptr;
         for (NativeWindow* window : windows_)
             if (window->handle() == event.xany.window)

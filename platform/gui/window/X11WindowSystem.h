@@ -4,12 +4,17 @@
 // called only from the GUI thread), child windows of the host's window, input translated to
 // event records, cursors from the cursor font and Xcursor, images in the visual's byte order.
 
+#include <functional>
 #include <memory>
 
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/WindowSystem.h"
 
+union _XEvent;
+
 namespace gui {
+
+class X11Clipboard;
 
 class X11WindowSystem : public WindowSystem {
 public:
@@ -29,6 +34,15 @@ public:
 
     void* display() const;  // the Display, for the GL layer
 
+    // Events of one window of ours that the event records do not carry (key strings, focus
+    // details, selection traffic), handed over as they come, after the input method saw them;
+    // true when taken. The handler may remove itself. GUI thread.
+    using RawHandler = std::function<bool(union _XEvent&)>;
+    void addRawHandler(unsigned long window, RawHandler handler);
+    void removeRawHandler(unsigned long window);
+    // The connection's input method (an XIM), opened on first use; null when none opens.
+    void* inputMethod();
+
 protected:
     int drainEvents() override;
     void waitForEvents(int timeoutMs) override;
@@ -39,6 +53,7 @@ private:
     explicit X11WindowSystem(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> x_;
     InputTranslator translator_;
+    std::unique_ptr<X11Clipboard> clipboard_;  // the os clipboard while this system is pumped
 };
 
 // Windows virtual key back to an X keysym (lower-case letters), 0 for none.
