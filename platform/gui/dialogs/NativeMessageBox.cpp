@@ -286,7 +286,10 @@ int32_t nativeResponder(const os::MessageBoxRequest& request)
     posted->pending = pending;
     posted->request = request;
     // Posted under the lock, so that the system cannot be forgotten and destroyed meanwhile.
-    system->post([posted, system] { posted->pending->complete(WindowMessageBox(*system).present(posted->request)); });
+    // The work holds the only reference: dropped unrun, it answers headless.
+    system->post([posted = std::move(posted), system] {
+        posted->pending->complete(WindowMessageBox(*system).present(posted->request));
+    });
     lock.unlock();
     return pending->wait();
 }
