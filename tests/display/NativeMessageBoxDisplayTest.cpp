@@ -37,7 +37,8 @@ protected:
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
         // Other tests install responders of their own; on a display the native one is the rule.
         gui::installNativeMessageBoxes(gui::activeWindowSystem());
-        displaytest::pumpUntil(gui::activeWindowSystem(), [] { return true; });
+        // This thread pumps: it is the GUI thread the boxes run on.
+        gui::activeWindowSystem().pump();
         gui::WindowMessageBox::setObserver([this](const gui::WindowMessageBox::Shown& shown) {
             std::lock_guard<std::mutex> lock(mutex);
             if (shown.open) {
@@ -107,9 +108,10 @@ TEST_F(NativeMessageBoxDisplay, ReturnAnswersOkAndTheScreenshotShowsTheButtonsWh
     EXPECT_EQ(answer, os::kAnswerOk);
 
     const gui::MessageBoxLayout& layout = opened.layout;
+    ASSERT_EQ(layout.buttons.size(), 2u);
     ASSERT_EQ(shot.width, layout.width);
     ASSERT_EQ(shot.height, layout.height);
-    const auto at = [&](int x, int y) { return &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4]; };
+    const auto at = [&](int x, int y) { return shot.at(x, y); };
     const gui::MessageBoxButtonBox& ok = layout.buttons[0];
     const gui::MessageBoxButtonBox& cancel = layout.buttons[1];
     EXPECT_EQ(at(ok.left, (ok.top + ok.bottom) / 2)[2], 215) << "the default button's frame";
