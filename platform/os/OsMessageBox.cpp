@@ -35,4 +35,9 @@ void installMessageBoxResponder(MessageBoxResponder responder)
     installedResponder().install(std::move(responder));
 }
 
+bool installMessageBoxResponderIfNone(MessageBoxResponder responder)
+{
+    return installedResponder().installIfEmpty(std::move(responder));
+}
+
 }  // namespace os

@@ -41,5 +41,7 @@ int32_t headlessMessageBoxAnswer(const MessageBoxRequest& request);
 // The GUI layer (or a test) answers message boxes; an empty function restores the headless one.
 using MessageBoxResponder = std::function<int32_t(const MessageBoxRequest& request)>;
 void installMessageBoxResponder(MessageBoxResponder responder);
+// The same, but a responder already installed (a test's) stays; true when this one was installed.
+bool installMessageBoxResponderIfNone(MessageBoxResponder responder);
 
 }  // namespace os

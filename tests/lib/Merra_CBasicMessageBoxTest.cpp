@@ -87,6 +87,18 @@ TEST(CBasicMessageBox, ButtonsAreLaidOutFromTheOptionString)
     }
 }
 
+TEST(CBasicMessageBox, ButtonsThatWereNotLaidOutTakeNoRelease)
+{
+    windowtest::FixedTick tick;
+    CFrame frame(CRect(0, 0, 1000, 800));
+    Reported reported;
+    auto* box = new CBasicMessageBox(&frame, "A|B|C", "", "", &report, 0, &reported);
+    // Their empty rectangles sit at the frame's corner.
+    release(frame, CPoint(0, 0));
+    EXPECT_FALSE(box->isClosed());
+    EXPECT_EQ(reported.calls, 0);
+}
+
 TEST(CBasicMessageBox, LongChoicesAreCutTo63CharactersAndAnyLengthSplits)
 {
     windowtest::FixedTick tick;

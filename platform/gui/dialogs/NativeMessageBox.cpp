@@ -296,13 +296,16 @@ int32_t nativeResponder(const os::MessageBoxRequest& request)
 
 }  // namespace
 
-void installNativeMessageBoxes(WindowSystem& system)
+void installNativeMessageBoxes(WindowSystem& system, bool replace)
 {
     {
         std::lock_guard<std::mutex> lock(boundMutex());
         boundSystem = &system;
     }
-    os::installMessageBoxResponder(&nativeResponder);
+    if (replace)
+        os::installMessageBoxResponder(&nativeResponder);
+    else
+        os::installMessageBoxResponderIfNone(&nativeResponder);
 }
 
 void forgetNativeMessageBoxes(WindowSystem& system)

@@ -68,8 +68,9 @@ private:
 // Makes the os message boxes show on the system: a request on its GUI thread runs the box
 // there; a request from another thread is posted to the GUI thread and waits for the answer.
 // Before any thread has pumped the system, and once it is forgotten, the headless answers come.
-// Replaces whatever responder was installed.
-void installNativeMessageBoxes(WindowSystem& system);
+// With replace, whatever responder was installed goes; without, one already installed (a test's)
+// stays, and the system is only remembered.
+void installNativeMessageBoxes(WindowSystem& system, bool replace = true);
 // The system is going away: requests no longer reach it.
 void forgetNativeMessageBoxes(WindowSystem& system);
 

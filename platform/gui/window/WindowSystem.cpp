@@ -167,9 +167,10 @@ WindowSystem& activeWindowSystem()
     std::lock_guard<std::mutex> lock(activeMutex);
     if (!active) {
         active = X11WindowSystem::open();
-        // On a display, message boxes are shown there; headless runs keep their answers.
+        // On a display, message boxes are shown there (unless a test answers them); headless
+        // runs keep their answers.
         if (active)
-            installNativeMessageBoxes(*active);
+            installNativeMessageBoxes(*active, false);
         else
             active = std::make_unique<FakeWindowSystem>();
     }

@@ -200,5 +200,13 @@ TEST_F(NativeBox, TheResponderAnswersHeadlessUntilTheLoopRunsAndAfterItsSystemIs
     system.reset();
     EXPECT_EQ(os::showMessageBox(request(os::kMessageBoxOkCancel)), os::kAnswerCancel);
     EXPECT_EQ(shows, 1);
+
+    // As a display opens: a responder that a test installed before stays.
+    os::installMessageBoxResponder([](const os::MessageBoxRequest&) { return int32_t(os::kAnswerYes); });
+    gui::FakeWindowSystem later;
+    later.pump();
+    gui::installNativeMessageBoxes(later, false);
+    EXPECT_EQ(os::showMessageBox(request(os::kMessageBoxOkCancel)), os::kAnswerYes);
+    EXPECT_EQ(shows, 1);
     os::installMessageBoxResponder(nullptr);
 }
