@@ -35,6 +35,25 @@ int vec_set(float v, float* dst, int n) { return ippsSet_32f(v, dst, n); }
 
 int vec_zero(float* dst, int n) { return ippsZero_32f(dst, n); }
 
+namespace {
+
+// Whole words ORed together without an early exit, so the loop vectorises.
+bool allZeroBytes(const unsigned char* at, size_t bytes)
+{
+    const size_t count = bytes / sizeof(uint64_t);
+    uint64_t any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t word;
+        std::memcpy(&word, at + i * sizeof(uint64_t), sizeof(word));
+        any |= word;
+    }
+    for (size_t i = count * sizeof(uint64_t); i < bytes; ++i)
+        any |= at[i];
+    return any == 0;
+}
+
+}  // namespace
+
 void zero_sparse(void* dst, size_t bytes)
 {
     constexpr uintptr_t kPage = 4096;
@@ -44,7 +63,7 @@ void zero_sparse(void* dst, size_t bytes)
         // Up to the next page boundary; reading an untouched page maps no memory.
         unsigned char* const stop = std::min(end, reinterpret_cast<unsigned char*>(
                                                       (reinterpret_cast<uintptr_t>(at) | (kPage - 1)) + 1));
-        if (std::any_of(at, stop, [](unsigned char c) { return c != 0; }))
+        if (!allZeroBytes(at, size_t(stop - at)))
             std::memset(at, 0, size_t(stop - at));
         at = stop;
     }

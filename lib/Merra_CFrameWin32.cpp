@@ -16,6 +16,7 @@
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 #include "lib/Merra_COptionMenu_WIN32.h"
 #include "lib/Merra_IOSBitmap.h"
+#include "lib/Merra_TextEditWin32.h"
 #include "platform/gui/window/NativeWindow.h"
 
 namespace Merra {
@@ -326,7 +327,10 @@ bool CFrameWin32::invalidRect(const CRect& rect)
     return true;
 }
 
-IOSTextEdit* CFrameWin32::createTextEdit(CFrame* /*frame*/, ITextEditCallback* /*callback*/) { return nullptr; }
+IOSTextEdit* CFrameWin32::createTextEdit(CFrame* /*frame*/, ITextEditCallback* callback)
+{
+    return Merra_TextEditWin32::create(window_, callback);
+}
 
 IOSOptionMenu* CFrameWin32::createOptionMenu(CFrame* /*frame*/) { return new COptionMenu_WIN32(window_); }
 

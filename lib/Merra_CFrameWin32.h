@@ -39,7 +39,7 @@ public:
     bool setCustomCursor(CBitmap* bitmap, uint8_t hotSpotX, uint8_t hotSpotY) override;
     // GUI units: zoomed, left and top truncated, right and bottom rounded up.
     bool invalidRect(const CRect& rect) override;
-    // Null until the native edit field exists.
+    // Null without a callback or when the window platform cannot make the field.
     IOSTextEdit* createTextEdit(CFrame* frame, ITextEditCallback* callback) override;
     IOSOptionMenu* createOptionMenu(CFrame* frame) override;
     void* getWindowHandle() override { return window_; }

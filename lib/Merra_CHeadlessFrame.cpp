@@ -4,6 +4,7 @@
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_COptionMenu_WIN32.h"
+#include "lib/Merra_TextEditWin32.h"
 
 namespace Merra {
 
@@ -78,7 +79,11 @@ bool CHeadlessFrame::invalidRect(const CRect& rect)
     return true;
 }
 
-IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame* /*frame*/, ITextEditCallback* /*callback*/) { return nullptr; }
+IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame* /*frame*/, ITextEditCallback* callback)
+{
+    // A pop-up owned by no window: fields exist here only where a test installed their maker.
+    return Merra_TextEditWin32::create(nullptr, callback);
+}
 
 // Without a window the pop-up has no owner; the installed presenter still shows it.
 IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame* /*frame*/) { return new COptionMenu_WIN32(nullptr); }

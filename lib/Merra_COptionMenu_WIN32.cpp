@@ -5,6 +5,7 @@
 #include "Controls/Merra_COptionMenu.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/textfield/TextCodec.h"
 
 namespace Merra {
 
@@ -30,63 +31,9 @@ std::string prefixed(int32_t prefix, int32_t number, const char* title)
     return text;
 }
 
-// The code point at text[i], advancing i; U+FFFD for a byte that starts no valid sequence.
-uint32_t decode(const std::string& text, size_t& i)
-{
-    const auto byte = [&](size_t k) { return uint8_t(text[k]); };
-    const uint8_t lead = byte(i);
-    int more = 0;
-    uint32_t code = 0, minimum = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        more = 1, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + size_t(more) >= text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= more; ++k) {
-        if ((byte(i + size_t(k)) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (byte(i + size_t(k)) & 0x3F);
-    }
-    i += size_t(more) + 1;
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0xFFFD;
-    return code;
-}
-
 }  // namespace
 
-std::u16string COptionMenu_WIN32::toNativeText(const std::string& utf8)
-{
-    std::u16string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const uint32_t code = decode(utf8, i);
-        const size_t units = code >= 0x10000 ? 2 : 1;
-        if (out.size() + units > kMaxTextUnits)
-            break;
-        if (units == 2) {
-            out.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-            out.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(char16_t(code));
-        }
-    }
-    return out;
-}
+std::u16string COptionMenu_WIN32::toNativeText(const std::string& utf8) { return gui::toUtf16(utf8, kMaxTextUnits); }
 
 bool COptionMenu_WIN32::buildMenu(COptionMenu* menu, gui::PopupMenu& out, int32_t& runningId)
 {

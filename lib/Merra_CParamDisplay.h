@@ -69,6 +69,11 @@ public:
     uint8_t getFlagA() const { return flagA_; }
     uint8_t getFlagB() const { return flagB_; }
     void* getStringToValueData() const { return stringToValueData_; }
+    CValueToString getValueToStringFunction() const { return valueToString_; }
+    CValueToStringEx getValueToStringFunctionEx() const { return valueToStringEx_; }
+    // The extended formatter's user data.
+    void* getUserData() const { return userData_; }
+    void setUserData(void* userData) { userData_ = userData; }
     const CPoint& getBackOffset() const { return backOffset_; }
     void setBackOffset(const CPoint& offset) { backOffset_ = offset; }
 

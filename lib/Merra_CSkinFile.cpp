@@ -1,5 +1,7 @@
 #include "lib/Merra_CSkinFile.h"
 
+#include <atomic>
+
 #include "lib/Merra_CDrawContext.h"
 
 namespace Merra {
@@ -25,6 +27,24 @@ void CSkinFile::frame_style_t::draw(CDrawContext* context, const CRect& rect) co
     default:
         break;
     }
+}
+
+}  // namespace Merra
+
+namespace Merra {
+
+namespace {
+std::atomic<CSkinFile*> installedSkin{nullptr};
+}  // namespace
+
+CSkinFile* getSkinFile()
+{
+    return installedSkin.load();
+}
+
+void installSkinFile(CSkinFile* skin)
+{
+    installedSkin.store(skin);
 }
 
 }  // namespace Merra

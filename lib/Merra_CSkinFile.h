@@ -33,3 +33,12 @@ public:
 };
 
 }  // namespace Merra
+
+namespace Merra {
+
+// The process's skin model, for lookups that have no skin at hand; null until one is installed
+// (the skin model owns the instance, not the caller).
+CSkinFile* getSkinFile();
+void installSkinFile(CSkinFile* skin);
+
+}  // namespace Merra

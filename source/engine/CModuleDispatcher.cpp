@@ -443,8 +443,10 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     zeroOutputs(n, enables);
 
     for (auto& oscillator : oscillators_)
-        if (oscillator->isActive())
+        if (oscillator->isActive()) {
             oscillator->advanceVariationTime();
+            oscillator->envSequencer->process(n);
+        }
     for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
         voice_t* voice = pool_->getActiveVoice(i);
         renderVoice(voice, n);

@@ -655,9 +655,15 @@ void CModuleDispatcher::retriggerHeldNotes(int32_t g)
             // A voice of the oscillator's current chord comes back as a chord voice.
             const CChord& chord = oscillatorChords_[g];
             const bool ofChord = voice->chordId != 0 && voice->chordId == chord.getChordId();
-            if (!voice->pairSecond)
-                startGeneratorNote(g, voice->playedKey, voice->velocity, 1.0f, 0, ofChord ? kChordTag + g : 0, -1,
-                                   -1, ofChord ? &chord : nullptr, -1);
+            if (!voice->pairSecond) {
+                const int32_t position = startGeneratorNote(g, voice->playedKey, voice->velocity, 1.0f, 0,
+                                                            ofChord ? kChordTag + g : 0, -1, -1,
+                                                            ofChord ? &chord : nullptr, -1);
+                // The replacement's wavetable envelope continues in time with the held phrase.
+                const double samples = 60.0 / double(tempo_) * 44100.0 * heldKeyBeatPosition_;
+                oscillators_[g]->envSequencer->setVoiceResumePosition(
+                    position, int32_t(std::clamp(samples, 0.0, double(INT32_MAX))));
+            }
         }
     } else {
         for (int32_t i = 0; i < heldKeyCount_; ++i) {

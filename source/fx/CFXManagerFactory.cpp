@@ -10,18 +10,21 @@
 #include "source/fx/effects/CFXChorus.h"
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXClipper.h"
+#include "source/fx/effects/CFXCompressor.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "source/fx/effects/CFXFilter.h"
 #include "source/fx/effects/CFXFlanger.h"
 #include "source/fx/effects/CFXFuzzbox.h"
 #include "source/fx/effects/CFXGatedReverb.h"
 #include "source/fx/effects/CFXImpulse.h"
+#include "source/fx/effects/CFXLimiter.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 #include "source/fx/effects/CFXMBLimiter.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXModMaster.h"
 #include "source/fx/effects/CFXReverb.h"
+#include "source/fx/effects/CFXStereoMatrix.h"
 #include "source/fx/effects/CFXPhaser.h"
 #include "source/fx/effects/CKDR_StereoExpander.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
@@ -106,6 +109,12 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
         return new CFXFuzzbox();
     case 14:
         return new CFXMBDistortion();
+    case 15:
+        return new CFXStereoMatrix();
+    case 16:
+        return new CFXLimiter();
+    case 17:
+        return new CFXCompressor();
     case 18:
         return new CFXMiniChain();
     case 19:

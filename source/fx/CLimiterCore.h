@@ -58,6 +58,7 @@ public:
     float getInputGain() const { return inputGain_[0]; }
     float getOutputGain() const { return outputGain_[0]; }
     float getMix() const { return mix_[0]; }
+    float getThreshold() const { return threshold_; }
 
     // Hz; the next setParameter recomputes the coefficients from it.
     float sampleRate = 44100.0f;

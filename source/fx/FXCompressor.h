@@ -45,6 +45,8 @@ public:
     float getMakeupGain() const { return m_MakeupGain; }
     float getKneeConstant() const { return m_Knee; }
     float getAdaptiveReleaseTime() const { return m_AdaptiveRelease; }
+    bool isAdaptiveMode() const { return m_AdaptiveMode; }
+    bool isAutoMakeup() const { return m_AutoMakeup; }
 
     // One-pole coefficient that leaves 1 % of a step after ms milliseconds; 0 for 0 ms.
     static float coefficient(float sampleRate, float ms);

@@ -37,7 +37,12 @@ public:
         // One entry read whole, as the audio thread reads it.
         float getShapeValue(int32_t index) const;
 
+        // The smoothing amount (0..1) a user of the shape hands it; kept with the shape.
+        void setSmoothing(float amount) { smoothing_ = amount; }
+        float getSmoothing() const { return smoothing_; }
+
     private:
         float shapeTable_[kTableSize + 1] = {};
+        float smoothing_ = 0.0f;
     };
 };

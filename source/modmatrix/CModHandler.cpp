@@ -102,9 +102,11 @@ void CModHandler::freeRouteTable()
 void CModHandler::freeRecords()
 {
     for (const auto& entry : sources_)
-        safeFree(entry->record);
+        if (!entry->notOwning)
+            safeFree(entry->record);
     for (const auto& entry : targets_)
-        safeFree(entry->record);
+        if (!entry->notOwning)
+            safeFree(entry->record);
     sources_.clear();
     targets_.clear();
     strengthTargets_.clear();
@@ -205,13 +207,13 @@ void CModHandler::removeTarget(mod_target_t* target)
     for (int32_t i = 0; i < slotCount_; ++i)
         if (slots_[i].target == target)
             slots_[i].target = nullptr;
-    // By identity: another target may carry the same name.
-    for (int32_t j = 0; j < getNumTargets(); ++j) {
+    // By identity: another target may carry the same name. A target listed twice leaves both
+    // lists.
+    for (int32_t j = getNumTargets() - 1; j >= 0; --j) {
         if (targets_[j]->record != target)
             continue;
         removeGroupMember(allTargetGroups_, targets_[j]->groupName, j, true);
         targets_.erase(targets_.begin() + j);
-        break;
     }
     compileAndPublish();
 }

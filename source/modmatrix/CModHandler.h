@@ -27,6 +27,7 @@ struct Lock;
 template <typename Record>
 struct ModListEntry {
     uint8_t inactive = 0;  // not offered: its owner is inactive, or an unused slot-strength target
+    uint8_t notOwning = 0;  // a second listing of a record another entry owns: not freed here
     Record* record = nullptr;
     std::string groupName;  // the group it was registered under
 };

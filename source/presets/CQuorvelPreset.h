@@ -10,6 +10,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/Lock.h"
 #include "source/engine/routing/RouteTable.h"
+#include "source/presets/ArpKeySetting.h"
 #include "source/presets/IPresetModules.h"
 
 class CQuorvel;
@@ -18,13 +19,6 @@ namespace Core::Threads {
 struct CTaskThread;
 }
 
-// The key range an arpeggiator plays and its trigger settings.
-struct ArpKeySetting {
-    int32_t lowestKey = 0;
-    int32_t highestKey = 128;
-    int32_t playMode = 0;
-    int32_t syncTrigger = 0x67626C;  // FirstNote
-};
 
 // One state blob on its way to the tree reader, which frees it with its blob copy.
 struct PresetLoadRequest {

@@ -9,6 +9,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/StoredValue.h"
 
 namespace {
@@ -204,4 +205,16 @@ void loadModuleParameters(float* values, Core::CDataStore* store, int32_t stored
         }
         values[j] = limitedUnit(normalized);
     }
+}
+
+ModuleParameterList collectModuleParameters(Ostra::IPluginParameter* const* parameters, int32_t count)
+{
+    ModuleParameterList list;
+    for (int32_t i = 0; parameters && i < count; ++i)
+        if (auto* p = dynamic_cast<CQuorvelParam*>(parameters[i])) {
+            list.parameters.push_back(p);
+            list.descriptors.push_back(*p->getDescriptor());
+            list.values.push_back(static_cast<float>(p->getNormalized()));
+        }
+    return list;
 }

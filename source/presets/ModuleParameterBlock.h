@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/engine/parameters/param_descriptor_t.h"
 
+class CQuorvelParam;
 namespace Core {
 class CDataStore;
+}
+namespace Ostra {
+class IPluginParameter;
 }
 
 // Naming argument that names records by the note name of the index ("C", "C#", ... "B").
@@ -35,3 +40,15 @@ void loadModuleParameters(float* values, Core::CDataStore* store, int32_t stored
 
 // The record name of a descriptor for the module index under the naming rule; 64 bytes.
 void formatParamRecordName(char* buffer, const param_descriptor_t* descriptor, int32_t moduleIndex, int32_t naming);
+
+// The module parameters among a list of host parameters, with copies of their descriptors and
+// their normalised values, in the list's order: what a preset block of handed-in parameters
+// saves and loads.
+struct ModuleParameterList {
+    std::vector<CQuorvelParam*> parameters;
+    std::vector<param_descriptor_t> descriptors;
+    std::vector<float> values;
+
+    int32_t count() const { return static_cast<int32_t>(parameters.size()); }
+};
+ModuleParameterList collectModuleParameters(Ostra::IPluginParameter* const* parameters, int32_t count);

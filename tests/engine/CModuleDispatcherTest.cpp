@@ -291,6 +291,30 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnOscillatorStopsItsVoicesAndLeavesThe
     other_thread.join();
 }
 
+TEST_F(CModuleDispatcherTest, EverySubBlockAdvancesTheActiveOscillatorsSharedSequencers)
+{
+    Destinations out;
+    COscillator* playing = dispatcher().getOscillator(0);
+    COscillator* idle = dispatcher().getOscillator(1);
+    playing->setActive(true);
+    idle->setActive(false);
+    for (COscillator* oscillator : {playing, idle}) {
+        CEnvelopeSequencer& sequencer = *oscillator->envSequencer;
+        sequencer.setParameter(1, 0.0f);
+        sequencer.setTriggerMode(CEnvelopeSequencer::kTriggerFirst);
+        sequencer.setVoiceSpeed(0, 0, 1.0f);  // 2,205 samples a position
+        sequencer.startVoice(0);
+    }
+    // The core counts the sub-blocks before it renders each.
+    uint64_t* counter = engine.core().getSubBlockCounter();
+    for (int32_t i = 0; i < 10; ++i) {
+        ++*counter;
+        dispatcher().renderBlock(out.pointers, 64);
+    }
+    EXPECT_NEAR(playing->envSequencer->voices[CEnvelopeSequencer::kSharedVoice].phase, 640.0 / 2205.0, 1e-9);
+    EXPECT_EQ(idle->envSequencer->voices[CEnvelopeSequencer::kSharedVoice].phase, 0.0) << "inactive: not advanced";
+}
+
 TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHasWork)
 {
     Destinations out;

@@ -49,12 +49,15 @@ void expectBoundToVoiceMemory(COscillator& osc)
     for (int32_t v = 0; v < kVoices; v += 13)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlots; ++s) {
-                WavePlayerState* block = reinterpret_cast<WavePlayerState*>(
-                    osc.voiceMemory + (g * kSlots + s) * size_t(2000000) + v * size_t(25000));
+                // Settings of all 2,800 slot players first (320 bytes each), then their buffers.
+                const size_t index = size_t(g * kSlots + s) * kVoices + size_t(v);
+                WavePlayerState* block = reinterpret_cast<WavePlayerState*>(osc.voiceMemory + index * 320);
+                auto* buffers = reinterpret_cast<WavePlayerBuffers*>(osc.voiceMemory + 2800 * 320 + index * 24640);
                 CWavePlayer& player = osc.slotWavePlayer(v, g, s);
                 ASSERT_EQ(player.state, block) << v << " " << g << " " << s;
                 ASSERT_EQ(block->sampleRate, 44100.0f);
-                ASSERT_EQ(block->current, &block->slots[0]);
+                ASSERT_EQ(block->buffers, buffers);
+                ASSERT_EQ(block->current, &buffers->slots[0]);
                 ASSERT_EQ(block->vibratoSource, osc.slotWavePlayer(v, 0, 0).getVibratoValueSlot());
             }
 }
@@ -119,7 +122,7 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
             for (int32_t s = 0; s < kSlots; ++s) {
                 EXPECT_EQ(voice.groups[g].slots[s].unisonPair, voice.unisonPairs[s]);
                 EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, &osc.slotWavePlayer(v, g, s));
-                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, &osc.slotLayerPlayer(v, g, s));
+                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, nullptr) << "layer players wait for activation";
             }
         }
         EXPECT_EQ(voice.unisonPairCount, 1);
@@ -127,7 +130,6 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
         EXPECT_EQ(voice.playerState.sampleRate, 44100.0f);
         EXPECT_EQ(voice.voicePlayer->customShapes[2], shared[2]);
         EXPECT_EQ(osc.slotWavePlayer(v, 4, 6).customShapes[0], shared[0]);
-        EXPECT_EQ(osc.slotLayerPlayer(v, 1, 3).customShapes[1], shared[1]);
         EXPECT_FALSE(osc.slotWavePlayer(v, 2, 2).isBound()) << "slot players wait for voice memory";
         EXPECT_EQ(voice.gain.base, &engine.presets().oscParams[2][1]);
         EXPECT_EQ(voice.gain.modA, &osc.paramMods[1].valuesA[v]);
@@ -145,8 +147,21 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     COscillator& osc = engine.oscillator(1);
     ASSERT_EQ(osc.voiceMemory, nullptr);
     EXPECT_FALSE(osc.manipulator.rowsPrepared()) << "an inactive oscillator keeps no table rows";
+    EXPECT_EQ(osc.layerPlayers, nullptr) << "nor layer players";
     osc.prepareVoices();
     expectBoundToVoiceMemory(osc);
+    const float* const* shared = engine.dispatcher().getCustomShapeTables();
+    for (int32_t v = 0; v < kVoices; v += 13)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlots; ++s) {
+                CStackLayerPlayer& layer = osc.slotLayerPlayer(v, g, s);
+                ASSERT_EQ(osc.voices[v].groups[g].slots[s].layerPlayer, &layer);
+                EXPECT_EQ(layer.customShapes[1], shared[1]);
+                EXPECT_EQ(layer.state, &layer.playerState);
+                EXPECT_EQ(layer.getLayerRootKey(3), 60) << "as constructed";
+                EXPECT_EQ(layer.playerState.layers[2].level, 1.0f);
+                EXPECT_FALSE(layer.hasActiveLayer());
+            }
     ASSERT_NE(osc.outLeft, nullptr);
     EXPECT_TRUE(testsupport::isSilent(osc.outLeft, COscillator::kRenderBufferFloats, 0.0f));
     EXPECT_EQ(osc.outRightCopy, osc.outRight);
@@ -156,10 +171,16 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     EXPECT_TRUE(osc.manipulator.rowsPrepared()) << "the table rows come with the voice memory";
 
     uint8_t* memory = osc.voiceMemory;
+    const CStackLayerPlayer* layers = osc.layerPlayers.get();
     osc.slotWavePlayer(9, 1, 1).state->phase = 0.5;
     osc.prepareVoices();
     EXPECT_EQ(osc.voiceMemory, memory) << "a second prepare keeps the memory";
     EXPECT_EQ(osc.slotWavePlayer(9, 1, 1).state->phase, 0.5);
+    osc.slotLayerPlayer(9, 1, 1).setLayerPan(2, 0.25f);
+    osc.releaseVoicePlayers();
+    osc.prepareVoices();
+    EXPECT_EQ(osc.layerPlayers.get(), layers) << "layer players outlive a deactivation";
+    EXPECT_EQ(osc.slotLayerPlayer(9, 1, 1).playerState.layers[2].pan, 0.25f) << "with their settings";
 }
 
 TEST_F(COscillatorTest, ReleaseThenPrepareGivesZeroedBoundMemory)
@@ -184,9 +205,10 @@ TEST_F(COscillatorTest, ReleaseThenPrepareGivesZeroedBoundMemory)
     expectBoundToVoiceMemory(osc);
     for (int32_t v : {0, 40, 79}) {
         const WavePlayerState* state = osc.slotWavePlayer(v, 4, 6).state;
-        EXPECT_TRUE(allZero(state->workBuffer, sizeof(state->workBuffer)));
-        EXPECT_TRUE(allZero(state->slots[0].samples, sizeof(state->slots[0].samples)));
-        EXPECT_TRUE(allZero(state->slots[1].samples, sizeof(state->slots[1].samples)));
+        const WavePlayerBuffers& buffers = *state->buffers;
+        EXPECT_TRUE(allZero(buffers.workBuffer, sizeof(buffers.workBuffer)));
+        EXPECT_TRUE(allZero(buffers.slots[0].samples, sizeof(buffers.slots[0].samples)));
+        EXPECT_TRUE(allZero(buffers.slots[1].samples, sizeof(buffers.slots[1].samples)));
         EXPECT_EQ(state->phase, 0.0);
         EXPECT_EQ(state->frequency, 0.0f);
         EXPECT_FALSE(state->pendingFirstLoad);
@@ -234,8 +256,28 @@ TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
     ASSERT_GT(before, 0);
     const double grownMb = (after - before) / 1e6;
     std::printf("resident memory grew by %.1f MB for 70 MB of voice memory\n", grownMb);
-    EXPECT_LT(grownMb, 50.0);
+    // About 10 MB: the layer players, the table rows and the packed settings of the slot
+    // players; a layout with each player's settings on its own page adds 11 MB more.
+    EXPECT_LT(grownMb, 15.0);
     expectBoundToVoiceMemory(osc);
+}
+
+// A note start resets all seven unison slots of a group; the ones that never sound must not
+// commit their buffers (about 24 KB each) for it.
+TEST_F(COscillatorTest, ResettingFreshSlotPlayersCommitsNoBuffers)
+{
+    COscillator& osc = engine.oscillator(3);
+    osc.prepareVoices();
+    const long before = residentBytes();
+    for (int32_t v = 0; v < kVoices; ++v)
+        for (int32_t s = 0; s < kSlots; ++s)
+            osc.slotWavePlayer(v, 4, s).reset();
+    const double grownMb = (residentBytes() - before) / 1e6;
+    EXPECT_LT(grownMb, 4.0) << "560 resets would commit about 13 MB by writing their buffers";
+    const WavePlayerState* state = osc.slotWavePlayer(17, 4, 5).state;
+    EXPECT_TRUE(state->pendingFirstLoad);
+    EXPECT_EQ(state->loadedTableKey, -1);
+    EXPECT_TRUE(allZero(state->buffers->workBuffer, sizeof(state->buffers->workBuffer)));
 }
 
 TEST_F(COscillatorTest, ActivationPreparesAndDeactivationReleases)

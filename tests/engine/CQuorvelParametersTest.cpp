@@ -267,9 +267,12 @@ TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
         const char* setter;
         int32_t rows;
         bool reappliedAfterALoad;
+        int32_t hostSetsPerLoad = 0;
     };
     const Expected expected[] = {
-        {"setArpParam", 8 * 14, true},   {"setPitchParam", 8 * 13, true},         {"setDrumKitParam", 12 * 10, false},
+        // Each arpeggiator's state load sets Pattern Length, Octaves, Speed, Gate and Mode from
+        // its chunk through the host parameters, then gives the host its Mode once more.
+        {"setArpParam", 8 * 14, true, 8 * 6},   {"setPitchParam", 8 * 13, true},         {"setDrumKitParam", 12 * 10, false},
         {"setFilterParam", 4 * 12, true}, {"setAmpParam", 4 * 8, true},           {"setAnalogEnvelopeParam", 8 * 8, true},
         {"setLFOParam", 4 * 15, true},   {"setShaperParam", 4 * 8, true},         {"setModEnvelopeParam", 8 * 5, false},
         {"setTranceGateParam", 8 * 11, false}, {"setMasterFilterParam", 8, false},
@@ -277,7 +280,8 @@ TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
     // The init preset's load at construction re-applies the preset state once more per refresh.
     const int32_t refreshes = core->getPresetRefreshes();
     for (const Expected& e : expected)
-        EXPECT_EQ(dispatcher().getCallLog().count(e.setter), e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)))
+        EXPECT_EQ(dispatcher().getCallLog().count(e.setter),
+                  e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)) + e.hostSetsPerLoad * refreshes)
             << e.setter;
 }
 

@@ -35,9 +35,10 @@ Table seededTable(uint32_t seed)
 // A player bound to zero-filled state, as voice memory gives it.
 struct BoundPlayer {
     std::unique_ptr<WavePlayerState> state = std::make_unique<WavePlayerState>();
+    std::unique_ptr<WavePlayerBuffers> buffers = std::make_unique<WavePlayerBuffers>();
     CWavePlayer player;
 
-    BoundPlayer() { player.bindState(state.get()); }
+    BoundPlayer() { player.bindState(state.get(), buffers.get()); }
 
     // A note start with one table installed.
     void start(const Table& table, float frequency, double phase = 0.0)
@@ -130,12 +131,13 @@ TEST(CWavePlayerTest, BindingSetsOnlyTheNonZeroDefaults)
 {
     BoundPlayer p;
     const WavePlayerState& s = *p.state;
-    EXPECT_EQ(s.current, &s.slots[0]);
-    EXPECT_EQ(s.other, &s.slots[1]);
+    EXPECT_EQ(s.buffers, p.buffers.get());
+    EXPECT_EQ(s.current, &s.buffers->slots[0]);
+    EXPECT_EQ(s.other, &s.buffers->slots[1]);
     EXPECT_EQ(s.frequencyFactor, 1.0f);
     EXPECT_EQ(s.vibratoSource, &s.vibratoValue);
-    EXPECT_EQ(s.slots[0].effectiveFadeLength(), 40);
-    EXPECT_EQ(s.slots[1].effectiveFadeLength(), 40);
+    EXPECT_EQ(s.buffers->slots[0].effectiveFadeLength(), 40);
+    EXPECT_EQ(s.buffers->slots[1].effectiveFadeLength(), 40);
     EXPECT_EQ(s.sampleRate, 44100.0f);
     EXPECT_FLOAT_EQ(s.sampleRateReciprocal, 1.0f / 44100.0f);
     EXPECT_EQ(p.player.mode, 1);

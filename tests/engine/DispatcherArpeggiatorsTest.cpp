@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <set>
 #include <vector>
 
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/engine/routing/RouteTable.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/PatternArpeggiatorRig.h"
 
@@ -147,4 +151,90 @@ TEST_F(DispatcherArpeggiators, ModulationTargetsAndSourcesCarryTheirNames)
     EXPECT_STREQ(name, "PARP_key_8");
 }
 
+TEST_F(DispatcherArpeggiators, AHeldChordPlaysThroughTheArpeggiatorOneKeyPerStep)
+{
+    // Oscillator 0 through arpeggiator 0 (mode Up, 1/16 at 120 BPM, gate 0.5), one event per
+    // step that transposes the order's key by 0.
+    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    dispatcher().rebuildRoutingTable();
+    ASSERT_TRUE(dispatcher().isGeneratorOnArp(0, 0));
+    engine.presets().arpParams[0][2] = 0.5f;
+    dispatcher().setArpParam(0, 2);
+    for (int32_t step = 0; step < 16; ++step)
+        arp(0).getPattern().addEvent(0, step, 1.0, 0, 1.0f);
+
+    for (int32_t key : {60, 64, 67})
+        dispatcher().noteOn(key, 0.8f, 0, 0);
+    struct Start {
+        int32_t key;
+        int64_t frame;
+    };
+    std::vector<Start> starts;
+    std::set<uint64_t> seen;
+    int64_t end = 0;
+    double energy = 0.0;
+    while (end < int64_t(3.5 * kSixteenthAt120)) {
+        render(64);
+        end += 64;
+        for (float x : buffers[0])
+            energy += double(x) * double(x);
+        const VoiceList& active = dispatcher().getVoicePool()->getActiveList();
+        for (uint64_t i = 0; i < active.count; ++i) {
+            const voice_t* voice = active.items[i];
+            if (voice->generator != 0 || seen.count(voice->noteSerial))
+                continue;
+            seen.insert(voice->noteSerial);
+            // A voice starts with age minus its frame offset and ages by every sub-block.
+            starts.push_back({voice->key, end - voice->age});
+        }
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    const int32_t keys[] = {60, 64, 67, 60};
+    for (size_t n = 0; n < starts.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(starts[n].key, keys[n]);
+        EXPECT_NEAR(double(starts[n].frame), double(n) * kSixteenthAt120, 1.0);
+    }
+    EXPECT_GT(energy, 1e-3) << "the generator sounds";
+}
+
+TEST_F(DispatcherArpeggiators, AStrummedChordStartsItsVoicesAtTheirStrumOffsets)
+{
+    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    dispatcher().rebuildRoutingTable();
+    engine.presets().arpParams[0][5] = 1.0f;  // Mode "Chords": the pattern plays chords
+    dispatcher().setArpParam(0, 5);
+    ArpPatternEvent* e = arp(0).getPattern().addEvent(0, 0.0, 1.0, 0, 1.0f);
+    e->setChordName("maj");
+    e->strum_amount = 0.5f;
+
+    dispatcher().noteOn(60, 0.8f, 0, 0);
+    render(64);
+    // The highest note first, the spread 8800 x 0.25 x 2 / 3 frames; offsets beyond the
+    // sub-block wait in the voice.
+    struct Expected {
+        int32_t key;
+        int32_t start;
+    };
+    const Expected expected[] = {{60, 1466}, {64, 733}, {67, 0}};
+    const VoiceList& active = dispatcher().getVoicePool()->getActiveList();
+    ASSERT_EQ(active.count, 3u);
+    for (const Expected& x : expected) {
+        SCOPED_TRACE(x.key);
+        const voice_t* found = nullptr;
+        for (uint64_t i = 0; i < active.count; ++i)
+            if (active.items[i]->key == x.key)
+                found = active.items[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(64 - found->age, x.start);
+    }
+}
+
 }  // namespace
+

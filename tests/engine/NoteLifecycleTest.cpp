@@ -358,6 +358,18 @@ TEST_F(NoteLifecycle, RetriggeringFadesTheSoundingVoicesAndStartsThemAgain)
     EXPECT_EQ(voices.activeVoices(), 4);
     EXPECT_EQ(voices.unreleasedVoices(), 2);
     EXPECT_EQ(attacks(voices), 4);
+    // The replacements' wavetable envelopes continue where the held phrase is.
+    const double beats = dispatcher().getHeldKeyBeatPosition();
+    EXPECT_GT(beats, 0.0);
+    const int32_t expected = int32_t(60.0 / double(dispatcher().getTempo()) * 44100.0 * beats);
+    const CEnvelopeSequencer& sequencer = *dispatcher().getOscillator(0)->envSequencer;
+    int32_t resumed = 0;
+    for (int32_t i = 0; i < voices.activeVoices(); ++i)
+        if (!voices.activeVoice(i)->released) {
+            EXPECT_EQ(sequencer.voices[voices.activeVoice(i)->poolPosition].resumeSamples, expected);
+            ++resumed;
+        }
+    EXPECT_EQ(resumed, 2);
     voices.render(6);
     ASSERT_EQ(voices.activeVoices(), 2);
     EXPECT_FLOAT_EQ(std::max(voices.activeVoice(0)->velocity, voices.activeVoice(1)->velocity), 1.0f);

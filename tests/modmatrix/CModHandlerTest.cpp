@@ -205,6 +205,28 @@ TEST_F(CModHandlerTest, RemovingATargetFindsItByIdentityNotByName)
     safeFree(stranger);
 }
 
+TEST_F(CModHandlerTest, ATargetListedTwiceIsFreedOnceAndRemovedFromBothGroups)
+{
+    const int32_t count = matrix().getNumTargets();
+    mod_target_t* kept = addTarget("LISTED_TWICE_KEPT", "FIRST GROUP");
+    ModTargetEntry* second = matrix().registerTarget(kept, "SECOND GROUP");
+    ASSERT_NE(second, nullptr);
+    second->notOwning = 1;
+    mod_target_t* removed = addTarget("LISTED_TWICE_REMOVED", "FIRST GROUP");
+    matrix().registerTarget(removed, "SECOND GROUP")->notOwning = 1;
+    EXPECT_EQ(matrix().getNumTargets(), count + 4);
+    EXPECT_EQ(membersOf(matrix().getAllTargetGroups(), "SECOND GROUP").size(), 2u);
+
+    matrix().removeTarget(removed);
+    EXPECT_EQ(matrix().getNumTargets(), count + 2);
+    EXPECT_EQ(matrix().findTargetEntry(removed), nullptr);
+    EXPECT_EQ(membersOf(matrix().getAllTargetGroups(), "SECOND GROUP").size(), 1u);
+    safeFree(removed);
+    // The matrix frees the kept one once when it goes (a second free shows under ASan).
+    matrix().releaseRecords();
+    EXPECT_EQ(matrix().getNumTargets(), 0);
+}
+
 TEST_F(CModHandlerTest, RemovingRoutesRebuildsOnlyWhenASlotChanged)
 {
     mod_source_t* source = addSource("LFO_1");

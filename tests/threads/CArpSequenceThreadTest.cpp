@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -143,4 +144,49 @@ TEST(CArpSequenceThreads, EventIdsAreUniqueAcrossThreads)
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kPerThread));
 }
 
+// Instances that render on their own threads share the humanize generator: every draw moves
+// it on once, none is lost or repeated.
+TEST(CArpSequenceThreads, TheHumanizeGeneratorIsSharedAcrossThreads)
+{
+    constexpr int32_t kThreads = 3;
+    std::vector<std::unique_ptr<ArpTestOwner>> owners;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        auto owner = std::make_unique<ArpTestOwner>();
+        owner->clock.setTempo(120.0f, 1.0 / 32.0);
+        owner->clock.setLength(32);
+        owner->patternLength = 32;
+        owner->pattern.setMode(CMultiModeArpPattern::kDirect);
+        owner->pattern.setHumanize(1.0f);
+        for (int32_t step = 0; step < 32; ++step)
+            owner->pattern.addEvent(0, step, 0.5, 40 + step, 1.0f);
+        owners.push_back(std::move(owner));
+    }
+    const uint32_t before = CArpSequence::getRandomState();
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ArpTestOwner& owner = *owners[size_t(t)];
+            start.arrive_and_wait();
+            // Ten cycles of the pattern, in sub-blocks.
+            for (int32_t block = 0; block < 10 * 32 * 2756 / 64; ++block) {
+                Core::Threads::ScopedLock guard(owner.getProcessingLock());
+                owner.pattern.process(64);
+                owner.clock.advance(64);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    // One draw for each event started.
+    uint32_t expected = before;
+    size_t starts = 0;
+    for (const auto& owner : owners)
+        starts += owner->listener.notes(true).size();
+    ASSERT_GT(starts, size_t(kThreads * 32 * 9));
+    for (size_t i = 0; i < starts; ++i)
+        expected = expected * 3872991547u + 1u;
+    EXPECT_EQ(CArpSequence::getRandomState(), expected);
+}
+
 }  // namespace
+

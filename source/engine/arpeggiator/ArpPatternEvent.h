@@ -38,6 +38,7 @@ struct ArpPatternEvent {
     uint8_t soundingNotes[kMaxSoundingNotes] = {};
     uint8_t sourceNotes[kMaxSoundingNotes] = {};
     uint32_t arp_mutemask = 0;      // bit i mutes chord note i
+    uint16_t mutedSlots = 0;        // bit i: sounding slot i was muted (its note 0 is no note)
     CChord playedChord;
     ArpPatternEvent* prev = nullptr;
     ArpPatternEvent* next = nullptr;

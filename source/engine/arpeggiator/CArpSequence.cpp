@@ -47,6 +47,8 @@ const CArpSequence::EventList kNoEvents;
 CArpSequence::CArpSequence(IArpeggiator* owner)
     : owner_(owner), clock_(owner ? &owner->getStepClock() : nullptr), currentList_(&patterns_[0])
 {
+    // Drawn once while humanize is still 0: the shift starts at 0, the generator moves on.
+    humanizeShift_ = float(humanizeSpan()) * drawRandom();
 }
 
 CArpSequence::~CArpSequence()

@@ -33,6 +33,9 @@ public:
     // not stall a load.
     static constexpr int32_t kMaxStoredEvents = 16384;
 
+    // Events that one sub-block considers at most; later ones are dropped for that block.
+    static constexpr int32_t kMaxCandidates = 127;
+
     using EventList = std::vector<ArpPatternEvent*>;
     using CallLog = BasicStandInCallLog<64>;
 
@@ -54,8 +57,9 @@ public:
     virtual int32_t getCurrentPattern();
     virtual void selectPattern(int32_t pattern);
 
-    // Playback of the events (audio thread, under the processing lock). Until playback is
-    // built they only record their calls in getPlaybackCalls().
+    // Playback of the events (audio thread, under the processing lock); notes leave through the
+    // owner's listener. The owner's calls into playback (process, releaseAll,
+    // startEventsAtPosition and the poly keys) are also noted in getPlaybackCalls().
     virtual void playEvent(ArpPatternEvent* event, int32_t frameOffset);
     virtual void releaseEvent(ArpPatternEvent* event, int32_t frameOffset);
     virtual void releaseAll();
@@ -118,8 +122,28 @@ public:
 
     const CallLog& getPlaybackCalls() const { return playbackCalls_; }
     CallLog& getPlaybackCalls() { return playbackCalls_; }
+    float getHumanizeShift() const { return humanizeShift_; }
+
+    // The humanize generator, shared by every arpeggiator of the process: a value in -1..1.
+    static float drawRandom();
+    static uint32_t getRandomState();
+    // Notes sent are limited to 0..127.
+    static int32_t clampNote(int32_t note);
 
 protected:
+    // Frames by which note j of m is strummed (strumScale applied).
+    int32_t strumDelay(float amount, int32_t j, int32_t m) const;
+    // To the owner's listener: the note clamped, a negative offset sent as 0, the event's id.
+    void sendNoteOn(int32_t key, float velocity, int32_t frameOffset, const ArpPatternEvent* event,
+                    const CChord* chord);
+    void sendNoteOff(int32_t key, int32_t frameOffset, const ArpPatternEvent* event, const CChord* chord);
+    void setRunning(bool running);
+    // The largest humanize shift in steps.
+    double humanizeSpan() const;
+    // The event of the current list that covers the clock's position, when it is scheduled or
+    // sounding.
+    ArpPatternEvent* findSoundingStep() const;
+
     Core::Threads::Lock* processingLock() const;
     // Countdowns off, note-offs at offset 0, out of the playing list.
     void endEvent(ArpPatternEvent* event);
@@ -146,4 +170,5 @@ protected:
     // Chosen by the multi-mode pattern; a single word written without the lock.
     std::atomic<int32_t> mode_{0};
     CallLog playbackCalls_;
+    ArpPatternEvent* candidates_[kMaxCandidates] = {};
 };

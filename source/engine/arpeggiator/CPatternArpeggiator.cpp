@@ -432,7 +432,3 @@ void CPatternArpeggiator::resetToDefaults()
     resetKeySettings();
 }
 
-void CPatternArpeggiator::loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/)
-{
-    // The arpeggiator's saved section is not read yet: it keeps its settings.
-}

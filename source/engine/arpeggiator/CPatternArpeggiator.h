@@ -2,20 +2,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/arpeggiator/ArpPresetSummary.h"
 #include "source/engine/arpeggiator/CArpModeState.h"
 #include "source/engine/arpeggiator/CArpNoteEngine.h"
 #include "source/engine/arpeggiator/CArpStepClock.h"
 #include "source/engine/arpeggiator/IArpeggiator.h"
 #include "source/engine/modules/CBasicModule.h"
+#include "source/presets/ArpKeySetting.h"
 
 class CChord;
 class CMultiModeArpPattern;
 class CQuorvel;
 class IPatternArpeggiatorListener;
 struct mod_target_t;
+namespace Ostra {
+class IPluginParameter;
+}
 
 // The timing of one step as the arpeggiator prepared it, in steps within the pattern.
 struct ArpStepEvent {
@@ -48,6 +55,8 @@ public:
     static constexpr int32_t kMaxPatternLength = 32;
     static constexpr int32_t kFixedChord = -1000;
     static constexpr int32_t kFixedChordScale = -1001;
+    // The arpeggiator preset chunk as written: a 96-byte head and 4 banks of 32 step records.
+    static constexpr int32_t kPresetChunkSize = 2656;
 
     // coreLock: the core's processing lock (null without a core); paramValues: this instance's
     // 14 normalised values (null: the module keeps its own).
@@ -57,7 +66,14 @@ public:
 
     // ---- CBasicModule ----------------------------------------------------------------------------
     void resetToDefaults() override;
+    // The section "arp/arp<n>" of instance index (-1: its own); flags are not used.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    // Instance 0's section, whatever the arpeggiator's own index.
+    void loadModulePreset(Core::CDataStore* store) override;
+    void saveState(Core::CDataStore* store) override;
+    // Through a state of the other's own: settings, chunk and patterns, its key range and mode,
+    // and its fixed note (not its sync).
+    void copyFrom(CBasicModule* other) override;
     void resetVoiceStates() override;
     void registerAtModMatrix(CModHandler* handler) override;
 
@@ -104,7 +120,7 @@ public:
 
     // ---- Editor and undo handler -----------------------------------------------------------------
     void setFixedNote(int32_t v) { fixedNote_ = v; }
-    int32_t getFixedNote() const { return fixedNote_; }
+    int32_t getFixedNote() const override { return fixedNote_; }
     void setActivePattern(int32_t bank) { activePattern_ = bank < 0 ? 0 : bank > 3 ? 3 : bank; }
     int32_t getActivePattern() const { return activePattern_; }
     void setPatternEnabled(int32_t bank, bool on);
@@ -121,25 +137,55 @@ public:
     void makeKeyParamName(char* buffer, int32_t capacity) const;
     void makeAlternateParamName(char* buffer, int32_t capacity) const;
 
+    // ---- State and presets ----------------------------------------------------------------------
+    // The "ARP2" chunk of the current settings and patterns; empty when memory runs out.
+    std::vector<uint8_t> writePresetData();
+    // Applies an "ARP2" or "ARPC" chunk; false (with only the step grid reset and the length at
+    // 16) for anything else, a chunk shorter than its head, or an "ARPC" length outside 1..32.
+    // presetLoad: an arp preset file, not a state load or an undo step.
+    bool loadPresetData(const void* chunk, int32_t size, bool presetLoad);
+    // The one bank of an "ARPC" chunk as an "ARP2" chunk of N x 80 + 96 bytes; empty when the
+    // chunk is refused or memory runs out.
+    static std::vector<uint8_t> convertOldChunk(const void* chunk, int32_t size);
+    // The first instance 0..7 whose section holds a chunk; -1 when none.
+    static int32_t findStoredPresetIndex(Core::CDataStore* store);
+    // The arp preset loader keeps the Enabled switch and the bank across a preset's load.
+    void setKeepEnabledOnLoad(int32_t v) { keepEnabledOnLoad_ = v; }
+    int32_t getKeepEnabledOnLoad() const { return keepEnabledOnLoad_; }
+    void setLockMode(bool on) { lockMode_ = on; }
+    bool getLockMode() const { return lockMode_; }
+    // The host parameter Mode to the module's Mode value.
+    void pushModeToHost();
+    // The summary of an arp preset file: an "ARP2" or "ARPC" chunk, a settings block holding
+    // one as "ARP_PRESET", or a state with an arpeggiator section. Unreadable files leave it
+    // empty.
+    static void readArpPreset(const char* path, ArpPresetSummary& summary);
+    // The events of one bank of an "ARP2" chunk; empty for anything else.
+    static void buildBankEvents(const void* chunk, int32_t size, int32_t bank, std::vector<ArpPatternEvent>& list);
+    // This arpeggiator's key range, mode and sync: the preset holder's record, or the module's own
+    // without a core.
+    ArpKeySetting& keySettings();
+    std::string& presetName();
+
     // ---- Pattern and note engine -----------------------------------------------------------------
-    int32_t getNextPatternBank() const;
+    int32_t getNextPatternBank() const override;
     // Rewinds the note order and the step clock; with sync aligns the clock with the host beat
     // and stops the pattern's notes.
     void restart(bool sync);
     void releaseStepEvent(ArpStepEvent* event, int32_t frameOffset);
     // The step event for a position (steps within the pattern); also sets the next step.
     ArpStepEvent* prepareStepEvent(double position);
-    int32_t nextOctaveOffset();
-    int32_t applyChordScale(int32_t key) const;
-    float computeVelocity(float x, float y) const;
-    void setNoteSources(float key, float velocity);
+    int32_t nextOctaveOffset() override;
+    int32_t applyChordScale(int32_t key) const override;
+    float computeVelocity(float x, float y) const override;
+    void setNoteSources(float key, float velocity) override;
     ArpStepEvent* getCurrentEvent() const { return currentEvent_; }
     void setCurrentEvent(ArpStepEvent* event) { currentEvent_ = event; }
     ArpStepEvent* getSoundingEvent() const { return soundingEvent_; }
     void setSoundingEvent(ArpStepEvent* event) { soundingEvent_ = event; }
     int32_t getChainCounter() const { return chainCounter_; }
     void setChainCounter(int32_t counter) { chainCounter_ = counter; }
-    IPatternArpeggiatorListener* getListener() const { return listener_; }
+    IPatternArpeggiatorListener* getListener() const override { return listener_; }
     CMultiModeArpPattern& getPattern() { return *pattern_; }
     CArpNoteEngine& getNoteEngine() { return noteEngine_; }
     ArpStepEvent& getStepEvent(int32_t step) { return stepEvents_[step & (kNumSteps - 1)]; }
@@ -189,6 +235,13 @@ private:
     void zeroModulation();
     // This arpeggiator's key range and mode in the preset holder back to their defaults.
     void resetKeySettings();
+    // The host parameter of one of this arpeggiator's parameters, or null without a core.
+    Ostra::IPluginParameter* hostParameter(int32_t param) const;
+    // Through the host parameter when there is one, else into the value table directly.
+    void setHostPlain(int32_t param, double plain, int32_t origin);
+    void setHostNormalized(int32_t param, double normalized, int32_t origin);
+    // The preset holder's load kind (1 without a core).
+    int32_t currentLoadKind() const;
 
     CQuorvel* core_;
     float* paramValues_;
@@ -247,4 +300,6 @@ private:
     // Frames of the current process call already run: the host beat is read at the block start.
     int32_t blockFramesDone_ = 0;
     ArpStep stepGrid_[kNumBanks][kNumSteps];
+    ArpKeySetting ownKeySettings_;
+    std::string ownPresetName_;
 };

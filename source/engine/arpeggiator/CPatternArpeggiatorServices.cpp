@@ -101,10 +101,7 @@ void CPatternArpeggiator::setNoteSources(float key, float velocity)
 
 void CPatternArpeggiator::resetKeySettings()
 {
-    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-    if (!presets || index_ < 0 || index_ >= 8)
-        return;
-    ArpKeySetting& setting = presets->arpKeySettings[index_];
+    ArpKeySetting& setting = keySettings();
     setting.lowestKey = 0;
     setting.highestKey = 128;
     setting.playMode = 0;

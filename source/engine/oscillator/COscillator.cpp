@@ -138,6 +138,7 @@ COscillator::~COscillator()
     valueRecorder.reset();
     slotWavePlayers.reset();
     voiceWavePlayers.reset();
+    voicePlayerBuffers.reset();
     layerPlayers.reset();
     Core::Threads::destroy_lock(lock);
     destroySubOscWaveCache();
@@ -146,6 +147,9 @@ COscillator::~COscillator()
 void COscillator::buildVoiceRecords()
 {
     voiceWavePlayers.reset(new CWavePlayer[kNumVoices]);
+    voicePlayerBuffers.reset(static_cast<WavePlayerBuffers*>(std::calloc(kNumVoices, sizeof(WavePlayerBuffers))));
+    if (!voicePlayerBuffers)
+        throw std::bad_alloc();
     for (int32_t i = 0; i < 3; ++i)
         manipulator.setCustomShapeTable(i, sharedWaveTables() ? sharedWaveTables()[i] : nullptr);
     auto bindLevel = [this](SmoothedModParam& record, int32_t parameter, int32_t v, float glideStep) {
@@ -190,7 +194,7 @@ void COscillator::buildVoiceRecords()
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
-        player.bindState(&voice.playerState);
+        player.bindState(&voice.playerState, &voicePlayerBuffers[v]);
         player.setSampleRate(kEngineRate);
         player.setCustomShapes(sharedWaveTables());
         voice.voicePlayer = &player;
@@ -201,19 +205,34 @@ void COscillator::buildSlotPlayers()
 {
     const int32_t count = kNumVoices * kSlotsPerVoice;
     slotWavePlayers.reset(new CWavePlayer[count]);
-    layerPlayers.reset(new CStackLayerPlayer[count]);
     for (int32_t i = 0; i < count; ++i) {
         slotWavePlayers[i].setSampleRate(kEngineRate);
         slotWavePlayers[i].setCustomShapes(sharedWaveTables());
-        layerPlayers[i].setCustomShapes(sharedWaveTables());
     }
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 OscUnisonSlot& slot = voices[v].groups[g].slots[s];
                 slot.wavePlayer = &slotWavePlayer(v, g, s);
-                slot.layerPlayer = &slotLayerPlayer(v, g, s);
+                slot.layerPlayer = nullptr;
             }
+}
+
+// Parameter application skips an oscillator without voice memory, so until its first
+// activation its layer players would keep their constructed state: they are made then, as
+// they would have been constructed, and kept across later deactivations as before.
+void COscillator::buildLayerPlayers()
+{
+    if (layerPlayers)
+        return;
+    const int32_t count = kNumVoices * kSlotsPerVoice;
+    layerPlayers.reset(new CStackLayerPlayer[count]);
+    for (int32_t i = 0; i < count; ++i)
+        layerPlayers[i].setCustomShapes(sharedWaveTables());
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                voices[v].groups[g].slots[s].layerPlayer = &slotLayerPlayer(v, g, s);
 }
 
 void COscillator::loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) {}
@@ -228,15 +247,23 @@ WavePlayerState* COscillator::slotStateBlock(int32_t voice, int32_t group, int32
 {
     if (!voiceMemory)
         return nullptr;
-    const size_t stripe = static_cast<size_t>(group * kSlotsPerGroup + slot);
-    const size_t offset = stripe * kStripeBytes + static_cast<size_t>(voice) * kStateBlockBytes;
-    return reinterpret_cast<WavePlayerState*>(voiceMemory + offset);
+    const size_t index = size_t(group * kSlotsPerGroup + slot) * kNumVoices + size_t(voice);
+    return reinterpret_cast<WavePlayerState*>(voiceMemory + index * kStateBlockBytes);
+}
+
+WavePlayerBuffers* COscillator::slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const
+{
+    if (!voiceMemory)
+        return nullptr;
+    const size_t index = size_t(group * kSlotsPerGroup + slot) * kNumVoices + size_t(voice);
+    return reinterpret_cast<WavePlayerBuffers*>(voiceMemory + kBuffersOffset + index * kBufferBlockBytes);
 }
 
 void COscillator::prepareVoices()
 {
     if (voiceMemory)
         return;
+    buildLayerPlayers();
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
     if (!voiceMemory)
@@ -246,7 +273,7 @@ void COscillator::prepareVoices()
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 CWavePlayer& player = slotWavePlayer(v, g, s);
-                player.bindState(slotStateBlock(v, g, s));
+                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s));
                 player.setSampleRate(kEngineRate);
             }
     if (generatorMode == 2) {
@@ -329,7 +356,7 @@ void COscillator::unbindSlotWavePlayers()
 {
     if (slotWavePlayers)
         for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
-            slotWavePlayers[i].bindState(nullptr);
+            slotWavePlayers[i].bindState(nullptr, nullptr);
     if (voiceWavePlayers)
         for (int32_t v = 0; v < kNumVoices; ++v)
             voiceWavePlayers[v].setVibratoSource(voiceWavePlayers[v].getVibratoValueSlot());
@@ -381,6 +408,8 @@ void COscillator::setVoiceBuffers(int32_t voice, voice_t* record)
             VoiceDownsampler* left = record ? &record->downsamplerBank1[element] : nullptr;
             VoiceDownsampler* right = record ? &record->downsamplerBank2[element] : nullptr;
             slotWavePlayer(voice, g, s).setDownsampler(left);
+            if (!layerPlayers)
+                continue;
             CStackLayerPlayer& layer = slotLayerPlayer(voice, g, s);
             layer.decimatorLeft = left;
             layer.decimatorRight = right;
@@ -459,14 +488,18 @@ void COscillator::applyTargetToVoices(mod_target_t* target)
     if (!target || !target->userData)
         return;
     auto* record = static_cast<ParamModRecord*>(target->userData);
+    // The target's own arrays: the pitch-modifier and transpose targets share record 3 but
+    // keep their values elsewhere.
+    float* valuesA = target->values ? target->values : record->valuesA;
+    float* valuesB = target->offsets ? target->offsets : record->valuesB;
     if (!target->perVoice)
         for (int32_t v = 1; v < kNumVoices; ++v) {
-            record->valuesA[v] = record->valuesA[0];
-            record->valuesB[v] = record->valuesB[0];
+            valuesA[v] = valuesA[0];
+            valuesB[v] = valuesB[0];
         }
     if (record->dispatcher)
-        record->dispatcher->getVoiceStates(record->moduleIndex, record->paramIndex, record->valuesA,
-                                           record->appliedA, record->valuesB, record->appliedB);
+        record->dispatcher->getVoiceStates(record->moduleIndex, record->paramIndex, valuesA, record->appliedA,
+                                           valuesB, record->appliedB);
 }
 
 CQuorvel* COscillator::getPluginCore() const { return dispatcher ? dispatcher->getCore() : nullptr; }

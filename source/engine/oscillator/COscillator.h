@@ -3,6 +3,7 @@
 #include <atomic>
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "CORE/Lock.h"
@@ -44,14 +45,20 @@ public:
     static constexpr int32_t kGroups = OscVoice::kGroups;
     static constexpr int32_t kSlotsPerGroup = OscChordGroup::kSlots;
     static constexpr int32_t kSlotsPerVoice = kGroups * kSlotsPerGroup;  // 35
-    static constexpr int32_t kStateBlockBytes = 25000;
-    static constexpr int32_t kStripeBytes = kNumVoices * kStateBlockBytes;  // 2,000,000
-    static constexpr size_t kVoiceMemoryBytes = size_t(kSlotsPerVoice) * kStripeBytes;  // 70,000,000
+    static constexpr int32_t kSlotPlayers = kNumVoices * kSlotsPerVoice;  // 2,800
+    // The voice memory holds every slot player's settings first, then all their buffers, both
+    // in slot-major order (slot 0 of voices 0..79, then slot 1 ...).
+    static constexpr int32_t kStateBlockBytes = 320;
+    static constexpr int32_t kBufferBlockBytes = 24640;
+    static constexpr size_t kBuffersOffset = size_t(kSlotPlayers) * kStateBlockBytes;
+    static constexpr size_t kVoiceMemoryBytes = kBuffersOffset + size_t(kSlotPlayers) * kBufferBlockBytes;
     static constexpr int32_t kRenderBufferFloats = 94;
     static constexpr int32_t kSemitoneRatios = 73;
     static constexpr int32_t kStackSlots = 4;
 
     static_assert(sizeof(WavePlayerState) <= kStateBlockBytes, "a wave player state must fit its block");
+    static_assert(sizeof(WavePlayerBuffers) <= kBufferBlockBytes, "wave player buffers must fit their block");
+    static_assert(kStateBlockBytes % 64 == 0 && kBufferBlockBytes % 64 == 0, "blocks keep cache-line alignment");
 
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
@@ -59,6 +66,25 @@ public:
 
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     int32_t getNumActiveVoices() override;
+
+    // The modulation matrix: every modulatable parameter as a target (rows 14, 23 and 24 also
+    // listed under "Sample"), the pitch-modifier and transpose targets, the six wavetable
+    // volume-envelope targets, the envelope sequencer's source and the oscillator's four
+    // per-voice sources. Runs once, on the thread that builds the engine.
+    void registerAtModMatrix(CModHandler* handler) override;
+    // A parameter target named by the two formats printed with index + 1, updating the voices
+    // through applyTargetToVoices; parameter id and offsets are the caller's.
+    mod_target_t* createParameterTarget(const char* nameFormat, const char* displayFormat, float* values,
+                                        ParamModRecord* record, int32_t kindCode);
+    // Clears the modulation the voices carry: the pitch and transpose values, the key-track and
+    // sync-envelope values and every parameter record's values (the applied copies stay).
+    void resetVoiceStates() override;
+    // A custom FM or AM shape was edited (editor thread): a spectral FM table that reads one
+    // is rebuilt for every voice in use.
+    void refreshCustomModShapes();
+    void setNoisePhaseLock(bool on) { perVoiceNoise = on ? 1 : 0; }
+    bool getNoisePhaseLock() const { return perVoiceNoise != 0; }
+    void setDispatcherFlag(bool on) { applyingModulation = on ? 1 : 0; }
 
     void prepareVoices();
     void releaseVoicePlayers();
@@ -137,6 +163,9 @@ public:
     float modulatedParamValue(int32_t parameter, int32_t voice) const;
     // As above with voice 0's relative value only and no offset.
     float globalParamValue(int32_t parameter) const;
+    // The wavetable envelope's value x mirrored by the voice's flip amount (row 126):
+    // clamp01(x) + (1 - 2x) flip; 0 leaves x, 1 mirrors it.
+    float applyEnvelopeFlip(float x, int32_t voice) const;
 
     // The FM/AM link. Refuses (false, nothing changed) a source that is this oscillator or that
     // has this oscillator on its own chain of sources, so no link ever closes a loop.
@@ -215,17 +244,21 @@ public:
     {
         return layerPlayers[playerIndex(voice, group, slot)];
     }
-    // Where a unison slot's wave player state lives in the voice memory (none before prepare).
+    // Where a unison slot's wave player state and buffers live in the voice memory (none
+    // before prepare).
     WavePlayerState* slotStateBlock(int32_t voice, int32_t group, int32_t slot) const;
+    WavePlayerBuffers* slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const;
 
     OscVoice voices[kNumVoices];
     boost::mutex rowMutexes[kNumVoices];
     uint32_t voiceNoiseStates[kNumVoices][2];
     uint32_t sharedNoiseState[2];
     float lastXCiteMode = -1.0f;
-    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35
+    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, from the first activation
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
+    // The voice players' buffers, zero pages until a sub oscillator sounds.
+    std::unique_ptr<WavePlayerBuffers[], void (*)(void*)> voicePlayerBuffers{nullptr, std::free};
     uint8_t pairedVoices = 0;
     float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;
@@ -321,6 +354,7 @@ private:
     Core::Threads::Lock* coreLock() const;
     void buildVoiceRecords();
     void buildSlotPlayers();
+    void buildLayerPlayers();
     void dropLayerRecords();
     void detachStackSlots();
     void unbindSlotWavePlayers();

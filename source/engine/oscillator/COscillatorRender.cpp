@@ -123,7 +123,7 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
             envSequencerOutValues[v] = clamp01(level) + (1.0f - 2.0f * level) * flip;
             if (envSequencer->takeVoiceRestartFlag(v))
                 displayResetFlags[v] = 1.0f;
-            if (envSequencer->stepLevels) {
+            if (envSequencer->hasStepLevels()) {
                 const float stepLevel = envSequencer->getVoiceLevel(v, level);
                 if (stepLevel != envSequencerValues[v])
                     envSequencerValues[v] = stepLevel;
@@ -507,7 +507,7 @@ void COscillator::updateVoiceTablePosition(int32_t v)
 
     const float n = paramValues ? paramValues[kParamEnvStrength] : 0.0f;
     float x = clampUnit(paramMods[kParamEnvStrength].valuesA[v] + paramMods[kParamEnvStrength].valuesB[v]);
-    if (envSequencer->stepLevels) {
+    if (envSequencer->hasStepLevels()) {
         const float e = envSequencer->getVoiceLevel(v, clamp01(n + x));
         x = x + 2.0f * e - 1.0f;
     }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kTableGenerator = 0;
 constexpr int32_t kGranular = 2;
-constexpr int32_t kNoVoice = 80;
 constexpr uint32_t kVoiceNoiseSeedA = 0xF5B6925Eu;
 constexpr uint32_t kVoiceNoiseSeedB = 0x3D9910EDu;
 constexpr int32_t kParamSyncEnvAmount = 20;
@@ -72,7 +71,7 @@ void COscillator::setVoiceTriggerValue(voice_t* dispatcherVoice, int32_t offset)
         return;
     const int32_t v = dispatcherVoice->poolPosition;
     voices[v].triggerOffset = offset;
-    envSequencer->setVoiceTriggerValue(v, offset, v != kNoVoice);
+    envSequencer->setVoiceTriggerValue(v, offset);
 }
 
 void COscillator::noteOn(voice_t* dispatcherVoice)
@@ -209,7 +208,7 @@ void COscillator::triggerEnvelopeSequencer(int32_t v, int32_t trigger, bool retr
     if (CBasicModule::getNumActiveVoices() == 1 && retrigger) {
         envSequencer->resetVoice(v);
         envSequencer->setVoiceTriggerValue(v, trigger);
-        if (envSequencer->getMode() == 1)
+        if (envSequencer->getTriggerMode() == CEnvelopeSequencer::kTriggerFirst)
             envSequencer->startVoice(trigger);
     }
     // Group 4 keeps its input: the last chorder note takes no oscillator FM.

@@ -36,7 +36,7 @@ struct OscVoice {
 
     uint32_t flags;  // bit 0 rebuild the table row, bit 1 also reload the band-limited wave
     OscChordGroup groups[kGroups];
-    WavePlayerState playerState;  // the state of voicePlayer
+    WavePlayerState playerState;  // the state of voicePlayer; its buffers are the oscillator's
     CWavePlayer* voicePlayer;      // the sub oscillator
     float subOscLevel;
     SmoothedModParam subOscVolume;

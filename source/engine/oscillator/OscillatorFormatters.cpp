@@ -76,16 +76,6 @@ bool stackSlotIndex(CQuorvelParam* parameter, int32_t slot, float position, int3
     return true;
 }
 
-const libFX::TempoSyncList& sequencerSyncList()
-{
-    static const libFX::TempoSyncList list = [] {
-        libFX::TempoSyncList built;
-        libFX::BuildTempoSyncLabels(built, libFX::kLongTempoSyncDivisions, libFX::kAllTempoSyncSets);
-        return built;
-    }();
-    return list;
-}
-
 struct SpeedFraction {
     int32_t thousandfold;
     const char* text;
@@ -211,7 +201,7 @@ void formatSequencerSpeed(char* buffer, CQuorvelParam* parameter, float value, i
     }
     if (mode < 0 || mode > 3)
         return;
-    const libFX::TempoSyncList& list = sequencerSyncList();
+    const libFX::TempoSyncList& list = getEnvSequencerTempoList();
     const int32_t entry = optionPosition(10.0 * double(value)) + 11 * (mode - 1);
     if (entry < 0 || entry >= int32_t(list.size())) {
         buffer[0] = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "CORE/VectorOps.h"
+
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/engine/wavetable/PlayerModulation.h"
 
@@ -111,25 +113,26 @@ void fmStartPhase(double startPhase, double step, float rate, float amount, doub
     *outModulatorPhase = n >= 1 ? copy.phase : 0.0;
 }
 
-CWavePlayer::CWavePlayer(WavePlayerState* boundState) : fullStep(&CWavePlayer::stepFull)
+CWavePlayer::CWavePlayer(WavePlayerState* boundState, WavePlayerBuffers* buffers) : fullStep(&CWavePlayer::stepFull)
 {
-    if (!boundState)
+    if (!boundState || !buffers)
         return;
     const float rate = boundState->sampleRate;
     const float reciprocal = boundState->sampleRateReciprocal;
-    bindState(boundState);
+    bindState(boundState, buffers);
     state->sampleRate = rate;
     state->sampleRateReciprocal = reciprocal;
     state->longFade = 0;
 }
 
-void CWavePlayer::bindState(WavePlayerState* boundState)
+void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers)
 {
-    state = boundState;
+    state = buffers ? boundState : nullptr;
     if (!state)
         return;
-    state->current = &state->slots[0];
-    state->other = &state->slots[1];
+    state->buffers = buffers;
+    state->current = &buffers->slots[0];
+    state->other = &buffers->slots[1];
     state->frequencyFactor = 1.0f;
     state->vibratoSource = &state->vibratoValue;
     state->sampleRate = 44100.0f;
@@ -146,12 +149,17 @@ void CWavePlayer::reset()
 {
     if (!state)
         return;
-    std::memset(state->workBuffer, 0, sizeof(state->workBuffer));
-    for (WaveTableSlot& slot : state->slots) {
-        slot.used = 0;
-        slot.fadeCounter = 0;
+    // Only what is not zero already is written: a unison slot that never sounds keeps its
+    // buffers' pages untouched.
+    Core::zero_sparse(state->buffers->workBuffer, sizeof(state->buffers->workBuffer));
+    for (WaveTableSlot& slot : state->buffers->slots) {
+        if (slot.used != 0)
+            slot.used = 0;
+        if (slot.fadeCounter != 0)
+            slot.fadeCounter = 0;
     }
-    state->other->fadeLength = state->current->fadeLength;
+    if (state->other->fadeLength != state->current->fadeLength)
+        state->other->fadeLength = state->current->fadeLength;
     state->loadedTableKey = -1;
     state->pendingFirstLoad = true;
     state->vibratoFadeLevel = 0.0f;

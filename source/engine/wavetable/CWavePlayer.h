@@ -22,9 +22,16 @@ struct WaveTableSlot {
     int32_t effectiveFadeLength() const { return fadeLength > 0 ? fadeLength : kDefaultFadeLength; }
 };
 
-// A wave player's state, kept in the oscillator's voice memory. Zero-filled memory is a valid
-// unbound state: binding writes only the few fields that must be non-zero, all of them at the
-// start, so that a bound player that never sounds keeps one page of its block resident.
+// The buffers of a wave player: its two tables and a work buffer. They live apart from the
+// settings, so that a bound player that never sounds keeps none of their pages resident.
+struct WavePlayerBuffers {
+    float workBuffer[WaveTableSlot::kSamples + 1];
+    WaveTableSlot slots[2];
+};
+
+// A wave player's settings and play state, kept in the oscillator's voice memory beside those
+// of the other slot players. Zero-filled memory is a valid unbound state: binding writes only
+// the few fields that must be non-zero.
 struct WavePlayerState {
     WaveTableSlot* current;  // the table being played
     WaveTableSlot* other;    // the table faded to
@@ -61,9 +68,7 @@ struct WavePlayerState {
     float vibratoFadeCurve;
     int32_t vibratoShape;
     int32_t longFade;  // fades last six times longer (oversampled)
-    // The buffers last: settings written to every bound player stay on the block's first page.
-    float workBuffer[WaveTableSlot::kSamples + 1];
-    WaveTableSlot slots[2];
+    WavePlayerBuffers* buffers;  // set by binding
 };
 
 // Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,
@@ -80,9 +85,10 @@ public:
     static constexpr int32_t kFadeSamples = 176;
     static constexpr int32_t kOversampling = 6;
 
-    explicit CWavePlayer(WavePlayerState* boundState = nullptr);
+    explicit CWavePlayer(WavePlayerState* boundState = nullptr, WavePlayerBuffers* buffers = nullptr);
 
-    void bindState(WavePlayerState* boundState);
+    // A state without buffers leaves the player unbound.
+    void bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers);
     void setCustomShapes(const float* const* tables);
     // At note on: fresh slots, no vibrato fade, decimator histories cleared.
     void reset();

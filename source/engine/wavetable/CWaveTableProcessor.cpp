@@ -161,6 +161,8 @@ std::shared_ptr<float[]> allocateSamples(int64_t n)
 CWaveTableProcessor::CWaveTableProcessor(CQuorvel* owner, int32_t index) : owner_(owner), index_(index)
 {
     std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
+    // 640 KB of waves that an oscillator which never renders a table does not need resident.
+    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
     Core::Threads::create_lock(lock);
     fft2048_ = std::make_unique<CRealFFT>(2048);
     fft1024_ = std::make_unique<CRealFFT>(1024);
@@ -239,7 +241,7 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
 
 void CWaveTableProcessor::clearTables()
 {
-    std::memset(renderedWaves, 0, sizeof(renderedWaves));
+    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
     std::memset(workWave, 0, sizeof(workWave));
 }
 
@@ -926,31 +928,18 @@ void CWaveTableProcessor::writeFreeformChunk(Core::CDataStore& store, Ostra::IPl
                                              int32_t count)
 {
     writeFreeformData(store);
-    std::vector<param_descriptor_t> descriptors;
-    std::vector<float> values;
-    for (int32_t i = 0; parameters && i < count; ++i)
-        if (auto* p = dynamic_cast<CQuorvelParam*>(parameters[i])) {
-            descriptors.push_back(*p->getDescriptor());
-            values.push_back(static_cast<float>(p->getNormalized()));
-        }
-    const int32_t stored = static_cast<int32_t>(descriptors.size());
+    const ModuleParameterList list = collectModuleParameters(parameters, count);
+    const int32_t stored = list.count();
     store.set_data("num_param", &stored, 4);
     const int32_t on = normalize ? 1 : 0;
     store.set_data("normalize", &on, 4);
-    saveModuleParameters(&store, values.data(), descriptors.data(), stored, index_, 8, 0);
+    saveModuleParameters(&store, list.values.data(), list.descriptors.data(), stored, index_, 8, 0);
 }
 
 void CWaveTableProcessor::readFreeformChunk(Core::CDataStore& store, Ostra::IPluginParameter* const* parameters,
                                             int32_t count)
 {
-    std::vector<CQuorvelParam*> targets;
-    std::vector<param_descriptor_t> descriptors;
-    for (int32_t i = 0; parameters && i < count; ++i)
-        if (auto* p = dynamic_cast<CQuorvelParam*>(parameters[i])) {
-            targets.push_back(p);
-            descriptors.push_back(*p->getDescriptor());
-        }
-    std::vector<float> values(targets.size());
+    ModuleParameterList list = collectModuleParameters(parameters, count);
     FreeformResult result;
     {
         Core::Threads::ScopedLock core(coreLock());
@@ -962,14 +951,15 @@ void CWaveTableProcessor::readFreeformChunk(Core::CDataStore& store, Ostra::IPlu
         if ((on != 0) != (normalize != 0))
             invalidate();
         normalize = on != 0 ? 1 : 0;
-        for (size_t i = 0; i < targets.size(); ++i)
-            values[i] = static_cast<float>(targets[i]->getNormalized());
-        loadModuleParameters(values.data(), &store, stored, descriptors.data(), static_cast<int32_t>(values.size()),
-                             index_, 8, 0, nullptr, nullptr);
+        // The values as they are when read under the lock.
+        for (int32_t i = 0; i < list.count(); ++i)
+            list.values[size_t(i)] = static_cast<float>(list.parameters[size_t(i)]->getNormalized());
+        loadModuleParameters(list.values.data(), &store, stored, list.descriptors.data(), list.count(), index_, 8, 0,
+                             nullptr, nullptr);
     }
     publishFreeform(result);
-    for (size_t i = 0; i < targets.size(); ++i)
-        targets[i]->setNormalized(values[i], kOriginProgram);
+    for (int32_t i = 0; i < list.count(); ++i)
+        list.parameters[size_t(i)]->setNormalized(list.values[size_t(i)], kOriginProgram);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -152,7 +152,7 @@ public:
     int32_t tableKind = 1;  // 0 freeform, 1 resampler, 2 wavetable
     uint8_t normalize = 0;
     float workWave[kWave] = {};
-    float renderedWaves[kVoices][kWave] = {};
+    float renderedWaves[kVoices][kWave];  // zeroed by the constructor, page by page
     int32_t edgeFadeMode = kFadeZero;
     float edgeFadeAmount = 0.0f;
     Section sectionA{0, 0, 0.0f};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -335,7 +337,7 @@ TEST(CArpSequenceStorage, ReadEndsSoundingEventsFirst)
     pattern.linkPlayingEvent(sounding);
     Core::CDataStore store;
     ASSERT_EQ(read(pattern, store).code, 0);
-    EXPECT_EQ(pattern.getPlaybackCalls().count("releaseEvent:arp"), 1);
+    EXPECT_EQ(int32_t(owner.listener.notes(false).size()), 1);
     EXPECT_EQ(pattern.getPlayingHead(), nullptr);
     EXPECT_TRUE(pattern.getEvents(1).empty());
 }

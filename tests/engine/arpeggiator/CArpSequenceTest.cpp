@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -291,9 +293,9 @@ TEST(CArpSequence, RemoveEventEndsAScheduledOrSoundingEvent)
             Core::Threads::ScopedLock guard(owner.getProcessingLock());
             pattern.removeEvent(0, event);
         }
-        EXPECT_EQ(pattern.getPlaybackCalls().count("releaseEvent:arp"), row.released ? 1 : 0);
+        EXPECT_EQ(int32_t(owner.listener.notes(false).size()), row.released ? 1 : 0);
         if (row.released) {
-            EXPECT_EQ(pattern.getPlaybackCalls().lastArgument("releaseEvent:arp"), 0);
+            EXPECT_EQ(owner.listener.notes(false).back().frameOffset, 0);
         }
         EXPECT_TRUE(event->isIdle());
         EXPECT_FALSE(pattern.isPlaying(event));
@@ -315,7 +317,7 @@ TEST(CArpSequence, RemoveEventOfAnotherListChangesNothing)
     pattern.removeEvent(7, a);
     EXPECT_EQ(pattern.getEvents(0), (CArpSequence::EventList{a}));
     EXPECT_EQ(pattern.getEvents(1), (CArpSequence::EventList{b}));
-    EXPECT_EQ(pattern.getPlaybackCalls().count("releaseEvent:arp"), 0);
+    EXPECT_EQ(int32_t(owner.listener.notes(false).size()), 0);
 }
 
 TEST(CArpSequence, ClearEventsEndsPlayingEventsAndEmptiesOnlyItsList)
@@ -338,8 +340,8 @@ TEST(CArpSequence, ClearEventsEndsPlayingEventsAndEmptiesOnlyItsList)
             pattern.clearEventsUnlocked(3);
         EXPECT_TRUE(pattern.getEvents(3).empty());
         EXPECT_EQ(pattern.getEvents(2).size(), 1u);
-        EXPECT_EQ(pattern.getPlaybackCalls().count("releaseEvent:arp"), 1);
-        EXPECT_EQ(pattern.getPlaybackCalls().lastArgument("releaseEvent:arp"), 0);
+        EXPECT_EQ(int32_t(owner.listener.notes(false).size()), 1);
+        EXPECT_EQ(owner.listener.notes(false).back().frameOffset, 0);
         EXPECT_EQ(pattern.getPlayingHead(), other);
         EXPECT_EQ(pattern.getPlayingTail(), other);
     }
@@ -347,22 +349,25 @@ TEST(CArpSequence, ClearEventsEndsPlayingEventsAndEmptiesOnlyItsList)
 
 TEST(CArpSequence, PlayModeChoosesThePlayVariant)
 {
+    // Key 48 held; the event's note 60 is a MIDI note (direct), a transposition (arp) or ignored
+    // for the chord "maj" built on the order's key (chord).
     struct Row {
         int32_t mode;
         int32_t stored;
-        const char* play;
-        const char* release;
+        std::vector<int32_t> keys;
+        bool reportsChord;
     };
     const Row rows[] = {
-        {0, 0, "playEvent:arp", "releaseEvent:arp"},
-        {1, 1, "playEvent", "releaseEvent"},
-        {2, 2, "playEvent:chord", "releaseEvent:chord"},
-        {3, 0, "playEvent:arp", "releaseEvent:arp"},
-        {-1, 0, "playEvent:arp", "releaseEvent:arp"},
+        {0, 0, {108}, false},
+        {1, 1, {60}, false},
+        {2, 2, {48, 52, 55}, true},
+        {3, 0, {108}, false},
+        {-1, 0, {108}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         ArpTestOwner owner;
+        owner.keys.setKeys({48});
         CMultiModeArpPattern& pattern = owner.pattern;
         pattern.setMode(2);
         pattern.setMode(row.mode);
@@ -371,10 +376,22 @@ TEST(CArpSequence, PlayModeChoosesThePlayVariant)
         CArpSequence& base = pattern;
         base.playEvent(event, 17);
         base.releaseEvent(event, 23);
-        EXPECT_EQ(pattern.getPlaybackCalls().count(row.play), 1);
-        EXPECT_EQ(pattern.getPlaybackCalls().lastArgument(row.play), 17);
-        EXPECT_EQ(pattern.getPlaybackCalls().count(row.release), 1);
-        EXPECT_EQ(pattern.getPlaybackCalls().lastArgument(row.release), 23);
+        std::vector<int32_t> on;
+        for (const auto& call : owner.listener.notes(true)) {
+            on.push_back(call.key);
+            EXPECT_EQ(call.frameOffset, 17);
+            EXPECT_EQ(call.eventId, int32_t(event->id));
+        }
+        EXPECT_EQ(on, row.keys);
+        std::vector<int32_t> off;
+        for (const auto& call : owner.listener.notes(false)) {
+            off.push_back(call.key);
+            EXPECT_EQ(call.frameOffset, 23);
+        }
+        EXPECT_EQ(off, row.keys);
+        const bool reported = std::any_of(owner.listener.calls.begin(), owner.listener.calls.end(),
+                                          [](const auto& call) { return call.on && call.hasChord; });
+        EXPECT_EQ(reported, row.reportsChord);
     }
 }
 

@@ -298,12 +298,12 @@ TEST_F(OscillatorParameters, IgnoredCallsChangeNothing)
 
     rig.params(0)[127] = 0.7f;
     osc.applyParameter(127, nullptr, 0);
-    for (float speed : osc.envSequencer->voiceSpeeds)
-        EXPECT_EQ(speed, 0.0f) << "no list, no voice speed";
+    for (const CEnvelopeSequencer::SeqVoice& voice : osc.envSequencer->voices)
+        EXPECT_EQ(voice.speed, 0.0f) << "no list, no voice speed";
     applyToVoice(127, OscillatorParameterTable[127].minValue +
                           0.7f * (OscillatorParameterTable[127].maxValue - OscillatorParameterTable[127].minValue));
-    EXPECT_NE(osc.envSequencer->voiceSpeeds[3], 0.0f);
-    EXPECT_EQ(osc.envSequencer->voiceSpeeds[4], 0.0f);
+    EXPECT_NE(osc.envSequencer->voices[3].speed, 0.0f);
+    EXPECT_EQ(osc.envSequencer->voices[4].speed, 0.0f);
 
     COscillator& unprepared = rig.oscillator(2);
     rig.params(2)[3] = normalizedOf(3, 12.0f);

@@ -163,18 +163,27 @@ TEST_F(OscillatorVoiceStart, KeytrackPositionsSpanTheKeytrackNotes)
 
 TEST_F(OscillatorVoiceStart, SequencerTriggerOnTheFirstHeldVoice)
 {
-    osc.envSequencer->mode = 1;
+    CEnvelopeSequencer& sequencer = *osc.envSequencer;
+    sequencer.setTriggerMode(CEnvelopeSequencer::kTriggerFirst);
+    // A restart puts a voice back at the top of its sequence.
+    for (CEnvelopeSequencer::SeqVoice& record : sequencer.voices) {
+        record.phase = 0.5;
+        record.finished = true;
+    }
     voice_t* voice = rig.startVoice(0, 60, 12);
     const int32_t v = voice->poolPosition;
     EXPECT_EQ(osc.heldNotes, 1);
-    EXPECT_EQ(osc.envSequencer->resetCount[v], 1);
-    EXPECT_EQ(osc.envSequencer->triggerValues[v], 12);
-    EXPECT_EQ(osc.envSequencer->lastStartTrigger, 12);
-    EXPECT_EQ(osc.envSequencer->lastVoice, v);
+    EXPECT_EQ(sequencer.voices[v].phase, 0.0);
+    EXPECT_FALSE(sequencer.voices[v].finished);
+    EXPECT_EQ(sequencer.voices[v].countdown, 12);
+    EXPECT_EQ(sequencer.voices[CEnvelopeSequencer::kSharedVoice].countdown, 12) << "the shared voice restarts too";
+    EXPECT_EQ(sequencer.voices[CEnvelopeSequencer::kSharedVoice].phase, 0.0);
+    EXPECT_EQ(sequencer.lastVoice, v);
     EXPECT_EQ(osc.voices[v].triggerOffset, 12);
     voice_t* second = rig.startVoice(0, 64);
     EXPECT_EQ(osc.heldNotes, 2);
-    EXPECT_EQ(osc.envSequencer->resetCount[second->poolPosition], 0) << "only the first held voice restarts it";
+    EXPECT_EQ(sequencer.voices[second->poolPosition].phase, 0.5) << "only the first held voice restarts it";
+    EXPECT_EQ(sequencer.lastVoice, second->poolPosition);
 }
 
 TEST_F(OscillatorVoiceStart, SourceVoicesStartAndEndWithTheirTarget)
@@ -202,11 +211,10 @@ TEST_F(OscillatorVoiceStart, NoteOffEndsTheVoiceAndTheRecording)
     rig.renderBlock();
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 1);
     osc.recording = 1;
-    // The dispatcher's reset at construction has released every voice once already.
-    const int32_t clearsBefore = osc.envSequencer->clearCount[first->poolPosition];
+    osc.envSequencer->outputs[first->poolPosition] = 0.7f;
     rig.releaseVoice(first);
     EXPECT_EQ(osc.voices[first->poolPosition].voiceActive, 0);
-    EXPECT_EQ(osc.envSequencer->clearCount[first->poolPosition], clearsBefore + 1);
+    EXPECT_EQ(osc.envSequencer->outputs[first->poolPosition], 0.0f) << "the sequencer's source value is cleared";
     EXPECT_EQ(osc.recording, 1) << "a voice still sounds";
     rig.releaseVoice(second);
     EXPECT_EQ(osc.recording, 0);
@@ -406,6 +414,7 @@ TEST_F(OscillatorVoiceTableRow, TablePositionFollowsTheOffsetAndTheSequencer)
 {
     rig.params(0)[131] = 0.5f;
     rig.params(0)[121] = 0.0f;
+    osc.envSequencer->setParameter(9, 0.0f);  // no step strengths
     osc.updateVoiceTablePosition(2);
     EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.5f);
     EXPECT_FLOAT_EQ(osc.tableProcessor->voicePositions[2], 0.5f);
@@ -417,6 +426,16 @@ TEST_F(OscillatorVoiceTableRow, TablePositionFollowsTheOffsetAndTheSequencer)
     osc.updateVoiceTablePosition(2);
     EXPECT_FLOAT_EQ(osc.tableProcessor->voicePositions[2], -1.0f) << "no sequencer level";
     EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.0f);
+
+    osc.envSequencerValues[2] = 0.5f;
+    osc.envSequencer->setParameter(9, 1.0f);
+    osc.envSequencer->resetSteps();
+    osc.updateVoiceTablePosition(2);
+    EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.75f) << "full step strengths change nothing at full strength";
+    for (float& strength : osc.envSequencer->steps[0].strength)
+        strength = 0.0f;
+    osc.updateVoiceTablePosition(2);
+    EXPECT_FLOAT_EQ(osc.voices[2].tablePosition, 0.5f) << "a step at strength 0 holds the table at its offset";
 }
 
 }  // namespace

@@ -158,13 +158,14 @@ protected:
 
 TEST_F(OscillatorFormattersOnOscillator, SequencerSpeedFollowsTheSpeedMode)
 {
+    osc.envSequencer->setParameter(1, 0.0f);
     EXPECT_EQ(shown(127, 1.0f, core), "20.00Hz");
     EXPECT_EQ(shown(127, 0.5f, core), "2.50Hz");
-    osc.envSequencer->speedMode = 2;
+    osc.envSequencer->setParameter(1, 2.0f);
     EXPECT_EQ(shown(127, 0.0f, core), "32T Bars") << "entry 11 of the tempo-sync list";
-    osc.envSequencer->speedMode = 1;
+    osc.envSequencer->setParameter(1, 1.0f);
     EXPECT_EQ(shown(127, 1.0f, core), "1/16");
-    osc.envSequencer->speedMode = 5;
+    osc.envSequencer->setParameter(1, 5.0f);
     CQuorvelParam speed(&OscillatorParameterTable[127], kParamKindOscillator, 0, 127, core, nullptr, true);
     char buffer[kParamTextCapacity] = "kept";
     formatSequencerSpeed(buffer, &speed, 0.5f, 0);

@@ -29,6 +29,8 @@ ArpTestOwner::~ArpTestOwner() { Core::Threads::destroy_lock(lock); }
 
 int32_t ArpTestOwner::computeNoteNumber(int32_t note, float* velocityOut)
 {
+    if (fixedNote != 0)
+        return modeState.stepOctave() + static_cast<int8_t>(note) + fixedNote;
     return modeState.nextNote(velocityOut, true) + static_cast<int8_t>(note);
 }
 

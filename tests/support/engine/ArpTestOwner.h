@@ -12,6 +12,7 @@
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/IArpHeldKeys.h"
 #include "source/engine/arpeggiator/IArpeggiator.h"
+#include "support/engine/RecordingArpListener.h"
 
 namespace enginetest {
 
@@ -46,9 +47,23 @@ public:
     IArpHeldKeys& getHeldKeys() override { return keys; }
     CArpModeState& getModeState() override { return modeState; }
     CArpStepClock& getStepClock() override { return clock; }
+    // The note order's next key (advancing on every call) plus the transposition, or the fixed
+    // note plus the octave offset.
     int32_t computeNoteNumber(int32_t note, float* velocityOut) override;
+    int32_t nextOctaveOffset() override { return modeState.stepOctave(); }
+    int32_t applyChordScale(int32_t key) const override { return key; }
+    // Velocity mode "Each Note" with amount 1: x times the key's velocity.
+    float computeVelocity(float x, float y) const override { return x * y; }
+    void setNoteSources(float key, float velocity) override
+    {
+        keySource = key;
+        velocitySource = velocity;
+    }
+    int32_t getFixedNote() const override { return fixedNote; }
+    IPatternArpeggiatorListener* getListener() const override { return hasListener ? &listener : nullptr; }
     Core::Threads::Lock* getProcessingLock() override { return hasLock_ ? &lock : nullptr; }
     bool isChainActive() const override { return chainOn; }
+    int32_t getNextPatternBank() const override { return nextBank; }
     void advanceChainCounter() override { ++chainCounter; }
     // The chain's choice: the enabled banks in order, the entry at the chain counter.
     void selectPatternBank() override;
@@ -63,6 +78,12 @@ public:
     bool chainOn = false;
     int32_t chainCounter = 0;
     int32_t bankSelections = 0;
+    int32_t nextBank = 0;
+    int32_t fixedNote = 0;
+    float keySource = 0.0f;
+    float velocitySource = 0.0f;
+    bool hasListener = true;
+    mutable RecordingArpListener listener;
 
 private:
     bool hasLock_;

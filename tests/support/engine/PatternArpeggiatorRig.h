@@ -11,26 +11,9 @@
 
 #include "CORE/Lock.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
-#include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
+#include "support/engine/RecordingArpListener.h"
 
 namespace enginetest {
-
-class RecordingArpListener : public IPatternArpeggiatorListener {
-public:
-    struct Running {
-        int32_t arp;
-        bool running;
-    };
-    void onArpNoteOn(int32_t, int32_t key, float, int32_t, int32_t, const CChord*) override { notesOn.push_back(key); }
-    void onArpNoteOff(int32_t, int32_t key, int32_t, int32_t, const CChord*) override { notesOff.push_back(key); }
-    void setArpRunning(int32_t arp, bool running) override { runningCalls.push_back({arp, running}); }
-    double getArpBeatPosition(int32_t) const override { return beatPosition; }
-
-    double beatPosition = 0.0;
-    std::vector<int32_t> notesOn;
-    std::vector<int32_t> notesOff;
-    std::vector<Running> runningCalls;
-};
 
 // Collects the arpeggiators' trace lines while it lives.
 class ArpTraceCapture {

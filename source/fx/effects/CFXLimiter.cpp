@@ -1,0 +1,111 @@
+#include "source/fx/effects/CFXLimiter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "CORE/VectorOps.h"
+#include "framework/ParameterDisplayText.h"
+#include "source/editor/fx/CFXLimiterEditor.h"
+#include "source/fx/EffectSkeleton.h"
+
+namespace {
+
+// Unit codes: 0 ms, 1 share of the range, 3 gain in dB, 4 dB, 8 switch.
+const Ostra::EffectParameterRow kRows[CFXLimiter::kNumParameters] = {
+    {"LimiterInputGain", "Limiter InputGain", "LmtrInGn", 0.0f, 3.981072f, 1.0f, 1.0f, true, 0.0f, 3, 0},
+    {"LimiterRelease", "Limiter Release", "LmtrRls", 0.5f, 1000.0f, 90.0f, 90.0f, true, 10.0f, 0, 1},
+    {"LimiterThreshold", "Limiter Threshold", "LmtrThrsld", -48.0f, 0.0f, 0.0f, 0.0f, true, 0.0f, 4, 2},
+    {"LimiterOutputGain", "Limiter OutputGain", "LmtrOutGn", 0.0f, 4.0f, 1.0f, 1.0f, true, 2.0f, 3, 3},
+    {"LimiterMix", "Limiter Mix", "LmtrMix", 0.0f, 1.0f, 1.0f, 1.0f, true, 0.0f, 1, 4},
+    {"LimiterAutogain", "Limiter Autogain", "LmtrAutoGn", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 5},
+};
+
+// The release always shows its unit.
+void releaseText(float value, char* out, bool /*withUnit*/)
+{
+    std::snprintf(out, Ostra::kParameterTextCapacity, "%.2f ms", double(value));
+}
+
+}  // namespace
+
+CFXLimiter::CFXLimiter()
+{
+    core_.setLookahead(CLimiterCore::kDefaultLookahead);
+    core_.setParameter(CLimiterCore::kMix, 1.0f);
+    sampleRate_ = 44100.0f;
+    core_.sampleRate = sampleRate_;
+    Ostra::ParameterProperty* properties[kNumParameters] = {};
+    EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
+    if (properties[kRelease])
+        properties[kRelease]->valueToText = releaseText;
+}
+
+CFXLimiter::~CFXLimiter()
+{
+    // The host detached the editor; its destructor leaves a container it still sits in.
+    delete editor_;
+}
+
+void CFXLimiter::setSampleRate(float rate)
+{
+    CInsertFX::setSampleRate(rate);
+    core_.sampleRate = rate;
+}
+
+int32_t CFXLimiter::getLatency() { return int32_t(core_.getDelayLength()); }
+
+CFXGenericEditor* CFXLimiter::getEditor() { return editor_; }
+
+void CFXLimiter::createEditor()
+{
+    if (editor_)
+        return;
+    editor_ = new Merra::CFXLimiterEditor(this);
+    editor_->remember();
+}
+
+void CFXLimiter::reset() { core_.reset(); }
+
+float* CFXLimiter::getParameter(int32_t index)
+{
+    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
+}
+
+void CFXLimiter::parameterChanged(Ostra::ParameterProperty* property)
+{
+    const int32_t id = property ? property->id : -1;
+    if (id < 0 || id >= kNumParameters)
+        return;
+    const float value = modulatedValue(property, modulation_[id]);
+    switch (id) {
+    case kInputGain:
+        core_.setParameter(CLimiterCore::kInputGain, value);
+        break;
+    case kRelease:
+        core_.setParameter(CLimiterCore::kRelease, value);
+        break;
+    case kThreshold:
+        core_.setParameter(CLimiterCore::kThreshold, float(std::pow(10.0, 0.05 * double(value))));
+        break;
+    case kOutputGain:
+        core_.setParameter(CLimiterCore::kOutputGain, value);
+        break;
+    case kMix:
+        core_.setParameter(CLimiterCore::kMix, value);
+        break;
+    default:
+        core_.setParameter(CLimiterCore::kMakeUp, value);
+        break;
+    }
+}
+
+void CFXLimiter::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    Core::vec_copy(inputs[0], outputs[0], frames);
+    Core::vec_copy(inputs[1], outputs[1], frames);
+    if (bypass_)
+        return;
+    core_.process(outputs, frames);
+}
