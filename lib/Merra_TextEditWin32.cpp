@@ -4,6 +4,7 @@
 
 #include "lib/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_ITextEditCallback.h"
 #include "platform/gui/textfield/TextCodec.h"
@@ -94,6 +95,10 @@ Merra_TextEditWin32::Merra_TextEditWin32(os::WindowHandle parentWindow, ITextEdi
     request.fontHeight = request.height - 1;
     request.bold = true;
     request.fontFace = "Arial";
+    // Arial bold is Liberation Sans Bold, the standard font's bold face.
+    const CFontFace& bold = standardFont.getBoldFace();
+    request.fontData = bold.data;
+    request.fontBytes = bold.byteCount;
     request.textColour = rgb(callback_->getEditFontColor());
     request.backColour = rgb(callback_->getEditBackColor());
 

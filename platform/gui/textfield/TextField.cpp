@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "platform/gui/textfield/X11TextField.h"
+#include "platform/gui/window/X11WindowSystem.h"
+
 namespace gui {
 
 namespace {
@@ -18,7 +21,11 @@ std::unique_ptr<TextField> createTextField(const TextFieldRequest& request)
         std::lock_guard<std::mutex> lock(makerMutex);
         maker = installed.get();
     }
-    return maker ? maker->make(request) : nullptr;
+    if (maker)
+        return maker->make(request);
+    if (auto* x11 = dynamic_cast<X11WindowSystem*>(&activeWindowSystem()))
+        return X11TextField::create(*x11, request);
+    return nullptr;
 }
 
 void installTextFieldMaker(std::unique_ptr<TextFieldMaker> maker)

@@ -38,6 +38,9 @@ struct TextFieldRequest {
     int fontHeight = 0;     // pixels
     bool bold = false;
     std::string fontFace;
+    // The face's font file bytes, the caller's, alive as long as the field; may be absent.
+    const uint8_t* fontData = nullptr;
+    size_t fontBytes = 0;
     TextFieldColour textColour, backColour;
 };
 
@@ -81,7 +84,8 @@ public:
     virtual std::unique_ptr<TextField> make(const TextFieldRequest& request) = 0;
 };
 
-// Through the installed maker; without one, null: this window platform has no native field yet.
+// Through the installed maker; without one, the X11 field while the X11 window system is active,
+// else null.
 std::unique_ptr<TextField> createTextField(const TextFieldRequest& request);
 // Tests install their own; null puts the default back.
 void installTextFieldMaker(std::unique_ptr<TextFieldMaker> maker);

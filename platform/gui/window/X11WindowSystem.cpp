@@ -2,6 +2,7 @@
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -9,10 +10,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "platform/gui/clipboard/X11Clipboard.h"
+#include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/dnd/XdndTarget.h"
 
 namespace gui {
@@ -57,9 +61,15 @@ struct X11WindowSystem::Connection {
     Cursor cursors[kCursorKinds] = {};
     std::vector<uint32_t> pixels;  // putImage scratch
     std::unique_ptr<XdndTarget> xdnd;  // drops from other clients
+    std::vector<std::pair<Window, RawHandler>> raw;
+    XIM inputMethod = nullptr;
+    bool inputMethodTried = false;
+    Atom wmProtocols = 0, wmDeleteWindow = 0;  // the close button of our top-level windows
 
     ~Connection()
     {
+        if (inputMethod)
+            XCloseIM(inputMethod);
         for (Cursor cursor : cursors)
             if (cursor)
                 XFreeCursor(display, cursor);
@@ -322,9 +332,17 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
     return std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(connection)));
 }
 
-X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection))
+{
+    clipboard_ = std::make_unique<X11Clipboard>(*this);
+}
 
-X11WindowSystem::~X11WindowSystem() = default;
+X11WindowSystem::~X11WindowSystem()
+{
+    forgetNativeMessageBoxes(*this);
+    // The clipboard's window goes while the connection is still open.
+    clipboard_.reset();
+}
 
 unsigned long X11WindowSystem::lastError() const
 {
@@ -334,6 +352,35 @@ unsigned long X11WindowSystem::lastError() const
 void* X11WindowSystem::display() const
 {
     return x_->display;
+}
+
+void X11WindowSystem::addRawHandler(unsigned long window, RawHandler handler)
+{
+    removeRawHandler(window);
+    x_->raw.emplace_back(Window(window), std::move(handler));
+}
+
+void X11WindowSystem::removeRawHandler(unsigned long window)
+{
+    auto& raw = x_->raw;
+    raw.erase(std::remove_if(raw.begin(), raw.end(), [window](const auto& entry) { return entry.first == window; }),
+              raw.end());
+}
+
+void* X11WindowSystem::inputMethod()
+{
+    noteNativeCall();
+    if (!x_->inputMethodTried) {
+        x_->inputMethodTried = true;
+        // The user's input method first, then Xlib's own compose-only one.
+        XSetLocaleModifiers("");
+        x_->inputMethod = XOpenIM(x_->display, nullptr, nullptr, nullptr);
+        if (!x_->inputMethod) {
+            XSetLocaleModifiers("@im=none");
+            x_->inputMethod = XOpenIM(x_->display, nullptr, nullptr, nullptr);
+        }
+    }
+    return x_->inputMethod;
 }
 
 void X11WindowSystem::wake()
@@ -432,6 +479,98 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createPopup(int x, int y, int wid
     return created;
 }
 
+namespace {
+
+// The child of the root that holds the window (its top-level), or the window when the walk fails.
+Window topLevelOf(Display* d, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 64 && current; ++depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            return current;
+        current = parent;
+    }
+    return window;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> X11WindowSystem::createDialog(uintptr_t owner, int width, int height,
+                                                           const std::string& title)
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const int screen = DefaultScreen(d);
+    const Window root = RootWindow(d, screen);
+    lastXError = 0;
+    Window transientFor = owner ? topLevelOf(d, Window(owner)) : 0;
+    if (lastXError != 0)
+        transientFor = 0;
+    // Over the owner's top-level window when there is one, else in the middle of the screen.
+    int x = (DisplayWidth(d, screen) - width) / 2, y = (DisplayHeight(d, screen) - height) / 2;
+    XWindowAttributes ownerAttributes{};
+    if (transientFor && XGetWindowAttributes(d, transientFor, &ownerAttributes)) {
+        x = ownerAttributes.x + (ownerAttributes.width - width) / 2;
+        y = ownerAttributes.y + (ownerAttributes.height - height) / 2;
+    }
+    x = std::max(0, x), y = std::max(0, y);
+
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    attributes.background_pixel = WhitePixel(d, screen);
+    attributes.border_pixel = 0;
+    lastXError = 0;
+    const Window window = XCreateWindow(d, root, x, y, unsigned(width), unsigned(height), 0, DefaultDepth(d, screen),
+                                        InputOutput, DefaultVisual(d, screen),
+                                        CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
+    XSync(d, False);
+    if (!window || lastXError != 0) {
+        if (window && lastXError == 0)
+            XDestroyWindow(d, window);
+        return nullptr;
+    }
+    if (transientFor)
+        XSetTransientForHint(d, window, transientFor);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        // A fixed size at a chosen place.
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = x, hints->y = y;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(d, window, hints);
+        XFree(hints);
+    }
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XStoreName(d, window, title.c_str());
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    const Atom dialogType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialogType), 1);
+    if (!x_->wmProtocols) {
+        x_->wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
+        x_->wmDeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    }
+    // Without the protocol a window manager's close button would end our whole connection.
+    XSetWMProtocols(d, window, &x_->wmDeleteWindow, 1);
+    XMapRaised(d, window);
+    XSync(d, False);
+    auto created = std::make_unique<X11Window>(*this, window, uintptr_t(root), DefaultVisual(d, screen),
+                                               DefaultDepth(d, screen), 0, width, height);
+    attach(created.get());
+    return created;
+}
+
 bool X11WindowSystem::screenSize(int& width, int& height)
 {
     noteNativeCall();
@@ -453,6 +592,22 @@ int X11WindowSystem::drainEvents()
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
+        // The input method takes the key events it composes from.
+        if (x_->inputMethod && XFilterEvent(&event, None))
+            continue;
+        if (event.type == MappingNotify) {
+            // A changed keyboard map reaches every client: keysyms follow it.
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
+        RawHandler raw;
+        for (const auto& entry : x_->raw)
+            if (entry.first == event.xany.window)
+                raw = entry.second;
+        if (raw && raw(event)) {
+            ++delivered;
+            continue;
+        }
         X11Window* target = nullptr;
         for (NativeWindow* window : windows_)
             if (window->handle() == event.xany.window)
@@ -535,6 +690,14 @@ int X11WindowSystem::drainEvents()
             other.kind = event.type == FocusIn ? EventKind::kFocusIn : EventKind::kFocusOut;
             target->deliver(other);
             ++delivered;
+            break;
+        case ClientMessage:
+            if (x_->wmProtocols && event.xclient.message_type == x_->wmProtocols &&
+                Atom(event.xclient.data.l[0]) == x_->wmDeleteWindow) {
+                other.kind = EventKind::kClose;
+                deliverInput(target, other);
+                ++delivered;
+            }
             break;
         default:
             break;

@@ -4,12 +4,17 @@
 // called only from the GUI thread), child windows of the host's window, input translated to
 // event records, cursors from the cursor font and Xcursor, images in the visual's byte order.
 
+#include <functional>
 #include <memory>
 
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/WindowSystem.h"
 
+union _XEvent;
+
 namespace gui {
+
+class X11Clipboard;
 
 class X11WindowSystem : public WindowSystem {
 public:
@@ -24,10 +29,21 @@ public:
     // Override-redirect, with save-under: pop-up menus.
     std::unique_ptr<NativeWindow> createPopup(int x, int y, int width, int height) override;
     bool canMakePopups() const override { return true; }
+    std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
+                                               const std::string& title) override;
     bool screenSize(int& width, int& height) override;
     void wake() override;
 
     void* display() const;  // the Display, for the GL layer
+
+    // Events of one window of ours that the event records do not carry (key strings, focus
+    // details, selection traffic), handed over as they come, after the input method saw them;
+    // true when taken. The handler may remove itself. GUI thread.
+    using RawHandler = std::function<bool(union _XEvent&)>;
+    void addRawHandler(unsigned long window, RawHandler handler);
+    void removeRawHandler(unsigned long window);
+    // The connection's input method (an XIM), opened on first use; null when none opens.
+    void* inputMethod();
 
 protected:
     int drainEvents() override;
@@ -39,6 +55,7 @@ private:
     explicit X11WindowSystem(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> x_;
     InputTranslator translator_;
+    std::unique_ptr<X11Clipboard> clipboard_;  // the os clipboard while this system is pumped
 };
 
 // Windows virtual key back to an X keysym (lower-case letters), 0 for none.
