@@ -733,6 +733,9 @@ void CQuorvel::setChunk(const void* data, int32_t size)
 void CQuorvel::beginSetChunk()
 {
     {
+        // A background load applies its tree under the holder's lock: the reset below waits for
+        // it rather than running beside it. Same order as the load's own: holder, then render.
+        Core::Threads::ScopedLock holder(&presetHolder_.lock);
         // A render under way ends first; the ones after it render silence without the lock.
         Core::Threads::ScopedLock guard(getProcessingLock());
         loadDepth_.fetch_add(1);
