@@ -532,6 +532,9 @@ intptr_t CFrameWin32::handleEvent(const gui::GuiEvent& event)
     case EventKind::kKeyDown:
     case EventKind::kKeyUp:
         return key(event);
+    case EventKind::kClose:
+        // Only top-level dialogs get it; the frame's window is a child.
+        return 0;
     }
     return 0;
 }

@@ -16,6 +16,16 @@ public:
         function = std::move(replacement);
     }
 
+    // Only when nothing is installed; true when it was.
+    bool installIfEmpty(Function replacement)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (function)
+            return false;
+        function = std::move(replacement);
+        return true;
+    }
+
     // A copy, so that the caller runs it without holding the lock.
     Function get() const
     {

@@ -12,7 +12,9 @@ InstallableFunction<MessageBoxResponder>& installedResponder()
     return responder;
 }
 
-int32_t headlessAnswer(const MessageBoxRequest& request)
+}  // namespace
+
+int32_t headlessMessageBoxAnswer(const MessageBoxRequest& request)
 {
     switch (request.style & kMessageBoxButtonMask) {
     case kMessageBoxOk: return kAnswerOk;
@@ -21,18 +23,21 @@ int32_t headlessAnswer(const MessageBoxRequest& request)
     }
 }
 
-}  // namespace
-
 int32_t showMessageBox(const MessageBoxRequest& request)
 {
     const MessageBoxResponder responder = installedResponder().get();
     // Called without the lock: the box is modal and may take as long as the user likes.
-    return responder ? responder(request) : headlessAnswer(request);
+    return responder ? responder(request) : headlessMessageBoxAnswer(request);
 }
 
 void installMessageBoxResponder(MessageBoxResponder responder)
 {
     installedResponder().install(std::move(responder));
+}
+
+bool installMessageBoxResponderIfNone(MessageBoxResponder responder)
+{
+    return installedResponder().installIfEmpty(std::move(responder));
 }
 
 }  // namespace os

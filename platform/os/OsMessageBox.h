@@ -35,8 +35,13 @@ struct MessageBoxRequest {
 // one, a headless answer: OK for a box with only OK, else Cancel or No.
 int32_t showMessageBox(const MessageBoxRequest& request);
 
+// What a box answers where nobody can: OK for a box with only OK, else Cancel or No.
+int32_t headlessMessageBoxAnswer(const MessageBoxRequest& request);
+
 // The GUI layer (or a test) answers message boxes; an empty function restores the headless one.
 using MessageBoxResponder = std::function<int32_t(const MessageBoxRequest& request)>;
 void installMessageBoxResponder(MessageBoxResponder responder);
+// The same, but a responder already installed (a test's) stays; true when this one was installed.
+bool installMessageBoxResponderIfNone(MessageBoxResponder responder);
 
 }  // namespace os

@@ -41,17 +41,7 @@ Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void*
 const Merra::CRect kMenuRect(20, 30, 120, 50);
 constexpr double kZoom = 1.5;
 
-// Waits on the driver thread, in short naps, until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeLimitMs = 3000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using displaytest::waitFor;
 
 class COptionMenuPopupDisplay : public testing::Test {
 protected:

@@ -182,4 +182,15 @@ bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int
     return true;
 }
 
+bool waitFor(const std::function<bool()>& condition, int timeLimitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 }  // namespace displaytest

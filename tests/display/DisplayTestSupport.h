@@ -69,4 +69,7 @@ testsupport::RgbaImage readBackBuffer(int width, int height);
 // Pumps until done() or the time limit; true when done.
 bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs = 2000);
 
+// Waits on a driver thread, in short naps, until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int timeLimitMs = 3000);
+
 }  // namespace displaytest

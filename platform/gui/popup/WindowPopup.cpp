@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gui/vector/NanoVG.h"
+#include "platform/gui/window/Utf8Text.h"
 #include "platform/gui/window/WindowSystem.h"
 
 namespace gui {
@@ -31,34 +32,6 @@ void notify(const WindowPopup::LevelEvent& event)
     }
     if (copy)
         copy(event);
-}
-
-std::string toUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
 }
 
 nvg::NVGcolor grey(unsigned char v) { return nvg::nvgRGBA(v, v, v, 255); }
@@ -93,7 +66,7 @@ float WindowPopup::textWidth(const std::u16string& text)
 {
     if (!canvas_ || font_ < 0 || text.empty())
         return 0.0f;
-    const std::string utf8 = toUtf8(text);
+    const std::string utf8 = utf8FromUtf16(text);
     nvg::nvgBeginFrame(canvas_, 1, 1, 1.0f);
     nvg::nvgFontFaceId(canvas_, font_);
     nvg::nvgFontSize(canvas_, metrics_.fontSize);
@@ -236,7 +209,7 @@ void WindowPopup::draw(Level& level)
             nvg::nvgFill(c);
         }
         if (font_ >= 0 && !item.text.empty()) {
-            const std::string text = toUtf8(item.text);
+            const std::string text = utf8FromUtf16(item.text);
             nvg::nvgFillColor(c, ink);
             nvg::nvgText(c, float(box.left + metrics_.checkWidth + metrics_.textPadding), middle, text.c_str(), nullptr);
         }

@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include "platform/gui/dialogs/NativeMessageBox.h"
+
 namespace gui {
 
-FakeWindowSystem::~FakeWindowSystem() = default;
+FakeWindowSystem::~FakeWindowSystem()
+{
+    forgetNativeMessageBoxes(*this);
+}
 
 std::unique_ptr<NativeWindow> FakeWindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t)
 {
@@ -23,6 +28,18 @@ std::unique_ptr<NativeWindow> FakeWindowSystem::createPopup(int x, int y, int wi
         return nullptr;
     auto window = std::make_unique<FakeWindow>(*this, nextHandle_++, 0, width, height);
     window->setScreenOrigin(x, y);
+    attach(window.get());
+    return window;
+}
+
+std::unique_ptr<NativeWindow> FakeWindowSystem::createDialog(uintptr_t owner, int width, int height,
+                                                            const std::string& title)
+{
+    noteNativeCall();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto window = std::make_unique<FakeWindow>(*this, nextHandle_++, owner, width, height);
+    dialogTitles_.push_back(title);
     attach(window.get());
     return window;
 }

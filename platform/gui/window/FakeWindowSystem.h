@@ -30,6 +30,9 @@ public:
     // A window at the screen point, without a parent. The fake still answers canMakePopups with
     // false: no pop-up of its own could ever be closed without a script.
     std::unique_ptr<NativeWindow> createPopup(int x, int y, int width, int height) override;
+    // A window without a screen place whose owner is recorded as its parent.
+    std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
+                                               const std::string& title) override;
     void wake() override { ++wakes_; }
 
     // Input for a window, delivered by the next pump.
@@ -42,6 +45,8 @@ public:
     long wakes() const { return wakes_.load(); }
     // Keys sent on to the top-level window, in order.
     const std::vector<GuiEvent>& postedKeys() const { return postedKeys_; }
+    // The titles of the dialogs made, in order.
+    const std::vector<std::string>& dialogTitles() const { return dialogTitles_; }
 
 protected:
     int drainEvents() override;
@@ -61,6 +66,7 @@ private:
     bool swapped_ = false;
     std::atomic<long> wakes_{0};
     std::vector<GuiEvent> postedKeys_;
+    std::vector<std::string> dialogTitles_;
 };
 
 // A fake window: its record of what it was asked to do.

@@ -19,6 +19,7 @@ enum class EventKind : uint8_t {
     kSize,   // right, bottom: the new size
     kFocusIn,
     kFocusOut,
+    kClose,  // the window manager's close button of a top-level window
 };
 
 // Button and modifier bits, as Win32 mouse messages carry them.

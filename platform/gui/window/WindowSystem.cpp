@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsTimer.h"
@@ -115,7 +116,7 @@ void WindowSystem::runModal(const std::function<bool()>& done, std::function<boo
 
 int WindowSystem::pump()
 {
-    if (guiThread_ == std::thread::id())
+    if (!hasGuiThread())
         guiThread_ = std::this_thread::get_id();
     if (modal_.empty())
         releaseHeld();
@@ -132,15 +133,16 @@ int WindowSystem::pump()
             ++done;
         }
     }
+    // A local list: posted work may run a nested modal loop, which pumps again.
+    std::vector<std::function<void()>> running;
     {
         std::lock_guard<std::mutex> lock(workMutex_);
-        running_.swap(work_);
+        running.swap(work_);
     }
-    for (std::function<void()>& work : running_) {
+    for (std::function<void()>& work : running) {
         work();
         ++done;
     }
-    running_.clear();
     done += os::dispatchTimers();
     return done;
 }
@@ -165,7 +167,11 @@ WindowSystem& activeWindowSystem()
     std::lock_guard<std::mutex> lock(activeMutex);
     if (!active) {
         active = X11WindowSystem::open();
-        if (!active)
+        // On a display, message boxes are shown there (unless a test answers them); headless
+        // runs keep their answers.
+        if (active)
+            installNativeMessageBoxes(*active, false);
+        else
             active = std::make_unique<FakeWindowSystem>();
     }
     return *active;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
         return nullptr;
     }
     virtual bool canMakePopups() const { return false; }
+    // A decorated top-level window with the title (UTF-8), transient for the top-level window
+    // of the owner (a native id, 0 for none) and centred over it or on the screen; a message
+    // box. Its close button sends kClose. Null where the system makes none.
+    virtual std::unique_ptr<NativeWindow> createDialog(uintptr_t /*owner*/, int /*width*/, int /*height*/,
+                                                       const std::string& /*title*/)
+    {
+        return nullptr;
+    }
     // The screen's size in pixels; false when the system cannot tell.
     virtual bool screenSize(int& /*width*/, int& /*height*/) { return false; }
 
@@ -45,8 +54,9 @@ public:
     void post(std::function<void()> work);
     virtual void wake() = 0;
 
-    // The thread that pumps; set by the first pump.
-    bool onGuiThread() const { return guiThread_ == std::this_thread::get_id(); }
+    // The thread that pumps; set by the first pump. Any thread may ask.
+    bool onGuiThread() const { return guiThread_.load() == std::this_thread::get_id(); }
+    bool hasGuiThread() const { return guiThread_.load() != std::thread::id(); }
     // Calls into the native system made off the GUI thread (should stay 0).
     long offThreadCalls() const { return offThreadCalls_.load(); }
 
@@ -67,7 +77,7 @@ protected:
     // Every native call goes through this check.
     void noteNativeCall()
     {
-        if (guiThread_ != std::thread::id() && !onGuiThread())
+        if (hasGuiThread() && !onGuiThread())
             ++offThreadCalls_;
     }
 
@@ -85,10 +95,10 @@ private:
 
     std::vector<std::function<bool(NativeWindow*)>*> modal_;
     std::vector<Held> held_;
-    std::thread::id guiThread_;
+    std::atomic<std::thread::id> guiThread_{};
     std::atomic<long> offThreadCalls_{0};
     std::mutex workMutex_;
-    std::vector<std::function<void()>> work_, running_;
+    std::vector<std::function<void()>> work_;
 };
 
 // The active system: the installed one, else X11 when a display opens, else the fake.

@@ -2,6 +2,7 @@
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/gui/clipboard/X11Clipboard.h"
+#include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/dnd/XdndTarget.h"
 
 namespace gui {
@@ -62,6 +64,7 @@ struct X11WindowSystem::Connection {
     std::vector<std::pair<Window, RawHandler>> raw;
     XIM inputMethod = nullptr;
     bool inputMethodTried = false;
+    Atom wmProtocols = 0, wmDeleteWindow = 0;  // the close button of our top-level windows
 
     ~Connection()
     {
@@ -336,6 +339,7 @@ X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(st
 
 X11WindowSystem::~X11WindowSystem()
 {
+    forgetNativeMessageBoxes(*this);
     // The clipboard's window goes while the connection is still open.
     clipboard_.reset();
 }
@@ -475,6 +479,98 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createPopup(int x, int y, int wid
     return created;
 }
 
+namespace {
+
+// The child of the root that holds the window (its top-level), or the window when the walk fails.
+Window topLevelOf(Display* d, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 64 && current; ++depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            return current;
+        current = parent;
+    }
+    return window;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> X11WindowSystem::createDialog(uintptr_t owner, int width, int height,
+                                                           const std::string& title)
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const int screen = DefaultScreen(d);
+    const Window root = RootWindow(d, screen);
+    lastXError = 0;
+    Window transientFor = owner ? topLevelOf(d, Window(owner)) : 0;
+    if (lastXError != 0)
+        transientFor = 0;
+    // Over the owner's top-level window when there is one, else in the middle of the screen.
+    int x = (DisplayWidth(d, screen) - width) / 2, y = (DisplayHeight(d, screen) - height) / 2;
+    XWindowAttributes ownerAttributes{};
+    if (transientFor && XGetWindowAttributes(d, transientFor, &ownerAttributes)) {
+        x = ownerAttributes.x + (ownerAttributes.width - width) / 2;
+        y = ownerAttributes.y + (ownerAttributes.height - height) / 2;
+    }
+    x = std::max(0, x), y = std::max(0, y);
+
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    attributes.background_pixel = WhitePixel(d, screen);
+    attributes.border_pixel = 0;
+    lastXError = 0;
+    const Window window = XCreateWindow(d, root, x, y, unsigned(width), unsigned(height), 0, DefaultDepth(d, screen),
+                                        InputOutput, DefaultVisual(d, screen),
+                                        CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
+    XSync(d, False);
+    if (!window || lastXError != 0) {
+        if (window && lastXError == 0)
+            XDestroyWindow(d, window);
+        return nullptr;
+    }
+    if (transientFor)
+        XSetTransientForHint(d, window, transientFor);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        // A fixed size at a chosen place.
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = x, hints->y = y;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(d, window, hints);
+        XFree(hints);
+    }
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XStoreName(d, window, title.c_str());
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    const Atom dialogType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialogType), 1);
+    if (!x_->wmProtocols) {
+        x_->wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
+        x_->wmDeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    }
+    // Without the protocol a window manager's close button would end our whole connection.
+    XSetWMProtocols(d, window, &x_->wmDeleteWindow, 1);
+    XMapRaised(d, window);
+    XSync(d, False);
+    auto created = std::make_unique<X11Window>(*this, window, uintptr_t(root), DefaultVisual(d, screen),
+                                               DefaultDepth(d, screen), 0, width, height);
+    attach(created.get());
+    return created;
+}
+
 bool X11WindowSystem::screenSize(int& width, int& height)
 {
     noteNativeCall();
@@ -594,6 +690,14 @@ int X11WindowSystem::drainEvents()
             other.kind = event.type == FocusIn ? EventKind::kFocusIn : EventKind::kFocusOut;
             target->deliver(other);
             ++delivered;
+            break;
+        case ClientMessage:
+            if (x_->wmProtocols && event.xclient.message_type == x_->wmProtocols &&
+                Atom(event.xclient.data.l[0]) == x_->wmDeleteWindow) {
+                other.kind = EventKind::kClose;
+                deliverInput(target, other);
+                ++delivered;
+            }
             break;
         default:
             break;

@@ -29,6 +29,8 @@ public:
     // Override-redirect, with save-under: pop-up menus.
     std::unique_ptr<NativeWindow> createPopup(int x, int y, int width, int height) override;
     bool canMakePopups() const override { return true; }
+    std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
+                                               const std::string& title) override;
     bool screenSize(int& width, int& height) override;
     void wake() override;
 
