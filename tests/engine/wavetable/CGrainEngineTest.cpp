@@ -583,6 +583,16 @@ TEST(CGrainEngineTest, DegenerateRangesAndSamplesStayInside)
     const Stereo removed = render(*engine, 64);
     for (float x : removed.left)
         ASSERT_EQ(x, 0.0f) << "a removed sample renders silence";
+
+    // A zone with 16-bit data only (a chord pack's) has nothing the engine can read.
+    sample_zone_t shortData{};
+    std::vector<int16_t> words(16, 1000);
+    shortData.left16 = shortData.right16 = words.data();
+    shortData.numFrames = 16;
+    shortData.sampleRate = 44100.0f;
+    engine->setSample(&shortData);
+    EXPECT_EQ(engine->enabled, 0);
+    EXPECT_TRUE(allFinite(render(*engine, 64)));
 }
 
 // ---- Layer player ----------------------------------------------------------------------------
