@@ -11,9 +11,8 @@
 
 namespace {
 
-// Two plug-in instances render grains on their own audio threads, both drawing from the shared
-// generators, while a third thread keeps changing one engine's grain settings. The draws never
-// tear, and both outputs stay finite.
+// Two plug-in instances render grains on their own audio threads while a third thread draws
+// too, all from the shared generators: no data race, and both outputs stay finite.
 TEST(CGrainEngineThreads, InstancesOnTwoThreadsShareTheGenerators)
 {
     std::vector<float> data(4000);
