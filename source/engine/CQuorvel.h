@@ -24,6 +24,7 @@
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
+#include "source/engine/wavetable/CSamplePool.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
@@ -368,6 +369,8 @@ public:
     bool isEngineBusy() const { return engineBusy_.load() != 0; }
     bool isLoading() const { return loading_.load() != 0; }
     CQuorvelPreset* getPresetHolder() { return &presetHolder_; }
+    // The instance's shared multisamples (oscillator stacks, drum kit, previews, displays).
+    CSamplePool* getSamplePool() { return &samplePool_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
     // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
@@ -464,6 +467,8 @@ private:
     float gameMeters_[2] = {};
     std::unique_ptr<CQuorvelEditor> editor_;
     CQuorvelPreset presetHolder_;
+    // Outlives the dispatcher, which hands its references back when it is destroyed.
+    CSamplePool samplePool_;
     uint64_t subBlockCounter_ = 0;
     CUndoManager undoManager_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;

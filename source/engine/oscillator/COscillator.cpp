@@ -1,6 +1,8 @@
 #include "source/engine/oscillator/COscillator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -72,6 +74,7 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     std::memset(transposeValuesA, 0, sizeof(transposeValuesA));
     std::memset(transposeValuesB, 0, sizeof(transposeValuesB));
     std::memset(displayResetFlags, 0, sizeof(displayResetFlags));
+    std::fill(std::begin(voiceVelocities), std::end(voiceVelocities), 1.0f);
 
     envSequencer = std::make_unique<CEnvelopeSequencer>(blockCounter, getPluginCore(), index);
     tableProcessor = std::make_unique<CWaveTableProcessor>(getPluginCore(), index);

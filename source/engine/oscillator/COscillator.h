@@ -27,6 +27,13 @@ struct sample_zone_t;
 class CMultiSample;
 class IOscillatorServices;
 
+namespace Ostra {
+class IPluginParameter;
+}
+namespace Core {
+class CDataStore;
+}
+
 namespace libFX {
 class CValueRecorder;
 }
@@ -183,9 +190,6 @@ public:
     void updateGranularEnvelopeLevel(int32_t voice, int32_t frames);
     void addStereoNoise(int32_t voice, float* left, float* right, int32_t frames);
     float getDisplayPosition(int32_t voice, bool modulated, uint8_t* outReset);
-    // The first-block preparation of a started voice (pitch, levels, chord groups, micro-fade,
-    // table row and waves); a stand-in for the wave-source issue's per-voice update.
-    void prepareStartedVoice(voice_t* dispatcherVoice);
 
     // The sample-player and granular kernels: silent until their issues land; the granular one
     // reports whether its note still sounds.
@@ -222,12 +226,45 @@ public:
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
-    // The worker's wave and table rebuilds (worker thread). Nothing is rebuilt in the
-    // background yet: a request only marks that the worker has a job for this oscillator.
-    void rebuildVoiceWave() { backgroundWork_.store(false, std::memory_order_relaxed); }
+    // The worker's job (worker thread, under the dispatcher's worker lock): while tablesDirty is
+    // set, brings every flagged active voice's table position and waves up to date.
+    void rebuildVoiceWave();
+    // Wakes the worker at its next due time; the refresh requests below call it.
     void requestBackgroundWork() { backgroundWork_.store(true, std::memory_order_relaxed); }
     // Audio thread: whether waking the worker would do anything here.
     bool hasBackgroundWork() const { return backgroundWork_.load(std::memory_order_relaxed); }
+    // How many times the worker reloaded a voice's unison waves (tests, diagnostics).
+    int32_t getWaveReloads() const { return waveReloads_.load(std::memory_order_relaxed); }
+
+    // ---- Wave source, generator and table refresh (GUI or preset thread: values and flags) ----
+    // 0 the basic shape, 1 freeform, 2 resample, 3 wavetable; other values are only stored.
+    void setWaveSourceKind(int32_t kind);
+    // 0 table generator, 1 sample player, 2 granular (other values: the table generator).
+    void setGeneratorMode(int32_t mode);
+    // The shape index is limited to the basic shapes.
+    void setBasicShape(int32_t index);
+    void invalidateTables();
+    void resetTableCache();
+    // voices null: every active voice; with invalidateAll every manipulator row is redone too.
+    void requestTableRefresh(voice_t* const* voiceList, int32_t count, bool invalidateAll);
+    // Voice start: the pitch ratio, enable flag and semitone offset of each chorder note's group.
+    void updateChordRatios(const voice_t* dispatcherVoice);
+    // A started voice's first block (audio thread): pitch, levels, chord groups, micro-fade,
+    // sequencer, unison and its table row and waves. Returns the voice index (-1: none).
+    int32_t prepareVoiceStart(voice_t* dispatcherVoice);
+    // The freeform and the wavetable envelope presets with their host parameters.
+    void saveFreeformChunk(Core::CDataStore* store);
+    void loadFreeformChunk(Core::CDataStore* store);
+    void saveEnvelopeSequencer(Core::CDataStore* store);
+    void loadEnvelopeSequencer(Core::CDataStore* store);
+    // Editors' display cache keys; an index outside reads 0 and stores nothing.
+    static constexpr int32_t kNumDisplayKeys = 8;
+    uint64_t getDisplayKey(int32_t index) const;
+    void setDisplayKey(int32_t index, uint64_t key);
+    uint64_t displayKeys[kNumDisplayKeys] = {};
+    int32_t basicShape = 0;
+    float randomPitchAlternation = 1.0f;  // flips at every voice start
+    float voiceVelocities[kNumVoices];    // stored at voice start, 1 before
 
     // Update callback of a parameter target: spreads a global target's first values over every
     // voice, then re-applies the parameter to the voices whose values changed.
@@ -371,8 +408,16 @@ private:
     void finishWaveReload(int32_t voice, const WaveLoadState& load, bool changed, bool force, WaveLoadKind kind);
     void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
 
+    void writeSlotReferences(const char* slotZero);
+    void forEachLayerPlayer(void (*action)(CStackLayerPlayer&, bool), bool value);
+    void flagActiveVoicesForRefresh();
+    void collectHostParameters(const int32_t* rows, int32_t count, Ostra::IPluginParameter** out);
+    // The worker's reload: only when the band, the row's render count or the pair count moved.
+    bool reloadStaleWaves(int32_t voice);
+
     int32_t unlinkModulatorCalls_ = 0;
     std::atomic<bool> backgroundWork_{false};
+    std::atomic<int32_t> waveReloads_{0};
     IOscillatorServices* services_ = nullptr;
 
     void resetSlotPlayersAtNoteOn(int32_t voice);

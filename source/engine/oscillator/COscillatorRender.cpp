@@ -108,7 +108,7 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
         bool restarted = false;
         bool tableMark = false;
         if (voice.triggerOffset >= 0 && voice.triggerOffset < frames) {
-            prepareStartedVoice(dispatcherVoice);
+            prepareVoiceStart(dispatcherVoice);
             voice.flags = OscVoice::kRebuildRow | OscVoice::kReloadWave;
             restarted = true;
         }
@@ -297,24 +297,7 @@ void COscillator::takeChordNotes(int32_t v, const voice_t* dispatcherVoice, bool
     if (notes == 0)
         return;
     if (voice.chordsDirty) {
-        for (int32_t n = 0; n < notes; ++n) {
-            const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
-            OscChordGroup& group = voice.groups[i + 1];
-            const float offset = modulatedParamValue(kParamChordOffset1 + i, v);
-            float tune = modulatedParamValue(kParamChordTune1 + i, v);
-            const int32_t k = std::clamp(static_cast<int32_t>(offset) + 36, 0, kSemitoneRatios - 1);
-            // Near a just fifth and fourth the linear tune is moved onto 3:2 and 4:3.
-            const int32_t tenThousandths = static_cast<int32_t>(tune * 10000.0f);
-            if (tenThousandths >= 180 && tenThousandths <= 189)
-                tune = 0.01900528f;
-            else if (tenThousandths >= -209 && tenThousandths <= -191)
-                tune = -0.0201066f;
-            const float fine = tune >= 0.0f ? 1.0f + tune * (semitoneRatios[37] - 1.0f)
-                                            : 1.0f + (-tune) * (semitoneRatios[35] - 1.0f);
-            group.ratio = semitoneRatios[k] * fine;
-            group.active = 1;
-            group.semitones = static_cast<int32_t>(offset + 0.02f);
-        }
+        updateChordRatios(dispatcherVoice);
         voice.chordsDirty = 0;
         voice.flags |= OscVoice::kRebuildRow;
     }
@@ -498,7 +481,7 @@ void COscillator::setupVoiceTableRow(int32_t v, bool onlyWhenDirty)
 void COscillator::updateVoiceTablePosition(int32_t v)
 {
     OscVoice& voice = voices[v];
-    const float u = 1.0f;  // the velocity value joins with parameter application
+    const float u = voiceVelocities[v];
     const float c = 5.0f * velocityCurve;
     const float curved = c >= 0.0f ? 1.0f - (c + 1.0f) * (1.0f - u) / (c * (1.0f - u) + 1.0f)
                                    : (1.0f - c) * u / (1.0f - c * u);
@@ -551,7 +534,7 @@ void COscillator::updateGranularEnvelopeLevel(int32_t v, int32_t frames)
     const float out = clamp01(level) + (1.0f - 2.0f * level) * flip;
     granularEnvValues[v] = level;
     granularEnvOutValues[v] = out;
-    const float u = 1.0f;
+    const float u = voiceVelocities[v];
     float g = clamp01(((u - 1.0f) * granularEnvelopeVelocityDepth + 1.0f) * granularEnvelopeStrength * out);
     if (recording)
         g = 0.0f;
@@ -573,45 +556,4 @@ float COscillator::getDisplayPosition(int32_t v, bool modulated, uint8_t* outRes
             displayResetFlags[v] = 0.0f;
     }
     return voices[v].tablePosition;
-}
-
-void COscillator::prepareStartedVoice(voice_t* dispatcherVoice)
-{
-    const int32_t v = dispatcherVoice->poolPosition;
-    if (v < 0 || v >= kNumVoices)
-        return;
-    OscVoice& voice = voices[v];
-    voice.tableRefresh = 1;
-    tablesDirty = 1;
-    if (!voice.syncEnvInitialised)
-        initSyncEnvelope(v);
-
-    const int32_t notes = countChordNotes(dispatcherVoice);
-    for (int32_t g = 1; g < kGroups; ++g)
-        voice.groups[g].active = 0;
-    for (int32_t n = 0; n < notes; ++n) {
-        const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
-        OscChordGroup& group = voice.groups[i + 1];
-        group.volume.resetWithoutGlide();
-        group.pan.resetWithoutGlide();
-        group.active = 1;
-    }
-    voice.chordsDirty = notes > 0 ? 1 : 0;
-    setGroupFrequencyFactors(v, voice.pitchFactor);
-
-    voice.groups[0].volume.resetWithoutGlide();
-    voice.groups[0].pan.resetWithoutGlide();
-    voice.gain.resetWithoutGlide();
-    voice.fadeInPosition = 0;
-    voice.fadeInLength = static_cast<int32_t>(modulatedParamValue(kParamMicrofade, v) * 44.1f);
-    voice.fadeInActive = voice.fadeInLength > 0 ? 1 : 0;
-    envSequencer->resetVoice(v);
-
-    if (generatorMode == kTableGenerator) {
-        voice.started = 0;
-        setupVoiceTableRow(v, false);
-        manipulator.swapRowBuffers(v);
-        rebuildVoiceTables(v, true, true);
-    }
-    newestVoice = v;
 }

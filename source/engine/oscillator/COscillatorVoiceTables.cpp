@@ -233,3 +233,16 @@ void COscillator::finishWaveReload(int32_t v, const WaveLoadState& load, bool ch
     }
     loadUnisonWaves(v, load, kind, force);
 }
+
+bool COscillator::reloadStaleWaves(int32_t v)
+{
+    OscVoice& voice = voices[v];
+    const WaveLoadState load = waveLoadState(v);
+    const WavePlayerState* state = voice.groups[0].slots[0].wavePlayer->state;
+    const int32_t seen = state ? state->loadedRenderCount : -1;
+    if (load.band == load.oldBand && load.renderCount == seen && voice.loadedPairCount == voice.unisonPairCount)
+        return false;
+    voice.loadedPairCount = voice.unisonPairCount;
+    loadUnisonWaves(v, load, WaveLoadKind::kRebuild, false);
+    return true;
+}

@@ -11,9 +11,17 @@ SourceRandom& sourceRandom()
 uint32_t drawSourceRandom()
 {
     SourceRandom& g = sourceRandom();
-    const uint32_t value = g.state >> 16;
-    g.state = g.state * g.multiplier + 1u;
-    return value;
+    const uint32_t state = g.state.load(std::memory_order_relaxed);
+    g.state.store(state * g.multiplier.load(std::memory_order_relaxed) + 1u, std::memory_order_relaxed);
+    return state >> 16;
+}
+
+uint32_t advanceSourceRandom()
+{
+    SourceRandom& g = sourceRandom();
+    const uint32_t state = g.state.load(std::memory_order_relaxed) * g.multiplier.load(std::memory_order_relaxed) + 1u;
+    g.state.store(state, std::memory_order_relaxed);
+    return state;
 }
 
 float applyVoiceSpread(float a, int32_t j, float b) { return a + kUnisonDetuneOffsets[j] * a * b; }

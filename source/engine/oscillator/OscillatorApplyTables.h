@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The constant tables of the oscillator's unison layout and the module-wide random generator of
@@ -35,15 +36,19 @@ constexpr float kUnisonPanMasks[6][2][kUnisonSlots] = {
 constexpr uint32_t kRandomSeed = 455847857u;
 constexpr uint32_t kRandomMultiplier = 3872991547u;
 
+// Relaxed atomics: voice starts of several instances may draw at once; any interleaving is a
+// valid random sequence.
 struct SourceRandom {
-    uint32_t state = kRandomSeed;
-    uint32_t multiplier = kRandomMultiplier;
+    std::atomic<uint32_t> state{kRandomSeed};
+    std::atomic<uint32_t> multiplier{kRandomMultiplier};
 };
 
 // The module's generator (never reset while the module is loaded).
 SourceRandom& sourceRandom();
 // The upper 16 bits of the state; then state = state x multiplier + 1.
 uint32_t drawSourceRandom();
+// state = state x multiplier + 1, then the new state (the voice start's random pitch).
+uint32_t advanceSourceRandom();
 
 // a + T[j] a b.
 float applyVoiceSpread(float a, int32_t j, float b);

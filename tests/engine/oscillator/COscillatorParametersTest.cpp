@@ -49,12 +49,13 @@ TEST(OscillatorApplyTables, ConstantTablesKeepTheirChecksum)
 TEST(OscillatorApplyTables, SourceRandomDrawsTheUpperHalfThenSteps)
 {
     oscapply::SourceRandom& g = oscapply::sourceRandom();
-    const oscapply::SourceRandom saved = g;
+    const uint32_t saved = g.state.load();
     g.state = 455847857u;
     EXPECT_EQ(oscapply::drawSourceRandom(), 455847857u >> 16);
-    EXPECT_EQ(g.state, 455847857u * 3872991547u + 1u);
-    EXPECT_EQ(g.multiplier, 3872991547u);
-    g = saved;
+    EXPECT_EQ(g.state.load(), 455847857u * 3872991547u + 1u);
+    EXPECT_EQ(g.multiplier.load(), 3872991547u);
+    EXPECT_EQ(oscapply::advanceSourceRandom(), (455847857u * 3872991547u + 1u) * 3872991547u + 1u);
+    g.state = saved;
 }
 
 TEST(OscillatorApplyTables, DetuneCurveFollowsItsPolynomial)

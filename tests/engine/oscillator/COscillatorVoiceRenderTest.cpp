@@ -216,19 +216,21 @@ TEST(OscillatorMicroFade, FollowsTheRaisedCosine)
     for (int32_t i = 1; i < kRaisedCosineEntries; ++i)
         EXPECT_GE(table[i], table[i - 1]);
 
-    // The same note with and without a 2 ms fade: their ratio is the table at j / 88 of its length.
+    // The same note with and without a 6 ms fade: their ratio is the table at j / 264 of its
+    // length.
     std::vector<float> plain;
     std::vector<float> faded;
-    for (float ms : {0.0f, 2.0f}) {
+    for (float ms : {0.0f, 6.0f}) {
         OscillatorVoiceRig rig;
         rig.prepare(0);
         useSine(rig.oscillator(0));
-        rig.params(0)[117] = normalizedOf(117, ms);
+        rig.setParameter(0, 117, ms);
         voice_t* voice = rig.startVoice(0, 69);
-        (ms == 0.0f ? plain : faded) = rig.renderLeft(voice, 3);
+        (ms == 0.0f ? plain : faded) = rig.renderLeft(voice, 5);
     }
-    const int32_t length = static_cast<int32_t>(2.0f * 44.1f);
-    for (int32_t j = 0; j < 3 * kBlock; ++j) {
+    const int32_t length = static_cast<int32_t>(6.0f * 44.1f);
+    ASSERT_EQ(length, 264);
+    for (int32_t j = 0; j < 5 * kBlock; ++j) {
         if (std::fabs(plain[j]) < 1e-3f)
             continue;
         const float expected = j < length ? table[int32_t(std::clamp(float(j) / float(length), 0.0f, 1.0f) * 264)] : 1.0f;
