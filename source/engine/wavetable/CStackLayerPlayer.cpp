@@ -184,8 +184,9 @@ void CStackLayerPlayer::setCustomShapes(const float* const* tables)
 void CStackLayerPlayer::setGrainEngineEnabled(bool granular)
 {
     if (!granular) {
-        delete grainEngine;
+        CGrainEngine* engine = grainEngine;
         grainEngine = nullptr;
+        delete engine;
         return;
     }
     if (grainEngine)
