@@ -332,6 +332,8 @@ void COscillator::dropLayerRecords()
 {
     if (!layerPlayers)
         return;
+    // Under the core's lock, as a generator-mode switch frees them: a voice start may be using one.
+    Core::Threads::ScopedLock core(coreLock());
     for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
         layerPlayers[i].setGrainEngineEnabled(false);
 }

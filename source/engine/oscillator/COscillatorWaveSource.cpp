@@ -111,7 +111,14 @@ void COscillator::forEachLayerPlayer(void (*action)(CStackLayerPlayer&, bool), b
 void COscillator::setGeneratorMode(int32_t mode)
 {
     generatorMode = mode;
+    // A voice start on the audio thread talks to the grain engines, so they are made and freed
+    // under the core's lock: a switch from another thread makes the render wait, never lets it
+    // reach a freed engine.
     auto grainEngine = [](CStackLayerPlayer& player, bool on) { player.setGrainEngineEnabled(on); };
+    const auto setGrainEngines = [this, &grainEngine](bool on) {
+        Core::Threads::ScopedLock core(coreLock());
+        forEachLayerPlayer(grainEngine, on);
+    };
     auto unityPitch = [this]() {
         if (tablePitchFactor != 1.0f) {
             tablePitchFactor = 1.0f;
@@ -122,17 +129,17 @@ void COscillator::setGeneratorMode(int32_t mode)
         granularEnvelopeOn = 0;
         subOscPitchScale = 1.0f;
         granularPlayersReady = 0;
-        forEachLayerPlayer(grainEngine, false);
+        setGrainEngines(false);
         unityPitch();
     } else if (mode == kGranular) {
         granularPlayersReady = 1;
-        forEachLayerPlayer(grainEngine, true);
+        setGrainEngines(true);
         granularEnvelopeOn = 1;
         subOscPitchScale = 1.0f;
         unityPitch();
     } else {
         granularPlayersReady = 0;
-        forEachLayerPlayer(grainEngine, false);
+        setGrainEngines(false);
         granularEnvelopeOn = 0;
         // The table generator plays no stack: each slot leaves every layer player under the
         // core's lock, then the oscillator's.

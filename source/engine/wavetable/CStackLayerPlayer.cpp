@@ -7,6 +7,7 @@
 
 #include "CORE/VectorOps.h"
 #include "platform/os/OsProcessClock.h"
+#include "source/engine/wavetable/CGrainEngine.h"
 #include "source/engine/wavetable/CWavePlayer.h"
 #include "source/engine/wavetable/PlayerModulation.h"
 #include "source/engine/wavetable/SpectralShaping.h"
@@ -166,6 +167,8 @@ CStackLayerPlayer::CStackLayerPlayer() : playerState{}, state(&playerState)
     }
 }
 
+CStackLayerPlayer::~CStackLayerPlayer() { delete grainEngine; }
+
 void CStackLayerPlayer::seedRandomOffsets(uint32_t clockMs)
 {
     multiLayerRandom.seed(clockMs);
@@ -180,9 +183,23 @@ void CStackLayerPlayer::setCustomShapes(const float* const* tables)
 
 void CStackLayerPlayer::setGrainEngineEnabled(bool granular)
 {
-    // The grain engine is not built yet: the player keeps none in either mode.
-    (void)granular;
-    grainEngine = nullptr;
+    if (!granular) {
+        CGrainEngine* engine = grainEngine;
+        grainEngine = nullptr;
+        delete engine;
+        return;
+    }
+    if (grainEngine)
+        return;
+    auto* engine = new CGrainEngine();
+    // What the player already holds would otherwise reach the engine only when it next changes.
+    engine->setParameter(CGrainEngine::kCrusher, state->crushAmount);
+    engine->setCrusherMode(state->crushModeSetting);
+    engine->setParameter(CGrainEngine::kPositionOffset, envelopeLevel);
+    engine->setRate(state->layers[0].pitchFactor);
+    engine->setFrequency(state->layers[0].frequency);
+    engine->setSample(state->layers[0].zone);
+    grainEngine = engine;
 }
 
 // ---- Zones and layer settings ---------------------------------------------------------------
@@ -251,6 +268,8 @@ void CStackLayerPlayer::setSlotSample(int32_t k, const sample_zone_t* zone)
     }
     refreshStartFrames();
     rebuildActiveLayers();
+    if (k == 0 && grainEngine)
+        grainEngine->setSample(state->layers[0].zone);
 }
 
 void CStackLayerPlayer::refreshStartFrames()
@@ -291,12 +310,16 @@ void CStackLayerPlayer::setFrequency(float hz)
             layer.frequency = hz;
             layer.rootStep = rootStepOf(hz, layer.rootKey);
         }
+    if (grainEngine)
+        grainEngine->setFrequency(hz);
 }
 
 void CStackLayerPlayer::setLayerValue(float factor)
 {
     for (StackLayer& layer : state->layers)
         layer.pitchFactor = factor;
+    if (grainEngine)
+        grainEngine->setRate(factor);
 }
 
 void CStackLayerPlayer::setSampleTune(int32_t k, float semitones)
@@ -437,6 +460,10 @@ void CStackLayerPlayer::start(int32_t /*mode*/)
         decimatorLeft->clearHistories();
         decimatorRight->clearHistories();
     }
+    if (grainEngine) {
+        grainEngine->clearGrains();
+        grainEngine->restart(0);
+    }
 }
 
 void CStackLayerPlayer::setSampleStart(double fraction)
@@ -529,6 +556,8 @@ void CStackLayerPlayer::setCrusherAmount(float amount, bool apply)
     state->crushAmount = amount;
     if (apply)
         recomputeCrusher();
+    if (grainEngine)
+        grainEngine->setParameter(CGrainEngine::kCrusher, amount);
 }
 
 void CStackLayerPlayer::setCrusherMode(int32_t mode, bool apply)
@@ -536,13 +565,21 @@ void CStackLayerPlayer::setCrusherMode(int32_t mode, bool apply)
     state->crushModeSetting = mode;
     if (apply)
         recomputeCrusher();
+    if (grainEngine)
+        grainEngine->setCrusherMode(mode);
 }
 
 void CStackLayerPlayer::setGrainParameter(int32_t kind, float value)
 {
-    // Nothing to hand on while the player has no grain engine.
-    (void)kind;
-    (void)value;
+    if (grainEngine)
+        grainEngine->setParameter(kind, value);
+}
+
+void CStackLayerPlayer::setEnvelopeLevel(float level)
+{
+    envelopeLevel = level;
+    if (grainEngine)
+        grainEngine->setParameter(CGrainEngine::kPositionOffset, level);
 }
 
 void CStackLayerPlayer::recomputeCrusher()
@@ -758,6 +795,35 @@ void CStackLayerPlayer::renderMulti(float* left, float* right, const float* gain
         left[n] = sumL * g * gains[0];
         right[n] = sumR * g * gains[1];
     }
+}
+
+void CStackLayerPlayer::renderGranular(float* left, float* right, int32_t frames)
+{
+    CGrainEngine* engine = grainEngine;
+    if (!engine || !left || !right || frames <= 0)
+        return;
+    frames = std::min(frames, CGrainEngine::kMaxFrames);
+    StackPlayerState& st = *state;
+    double pitch[CGrainEngine::kMaxFrames];
+    float amplitude[CGrainEngine::kMaxFrames];
+    const double root = st.layers[0].rootStep;
+    const double modRate = 0.01 * st.modRate;
+    for (int32_t i = 0; i < frames; ++i) {
+        double f = root;
+        float a = 1.0f;
+        if (st.vibratoOn)
+            f *= advanceVibratoFactor(st);
+        if (st.fmAmOn) {
+            double fm = 1.0;
+            a = amGainOf(st, advanceFmAm(st, modRate * f, fm));
+            f *= fm;
+        }
+        pitch[i] = f;
+        amplitude[i] = a;
+    }
+    Core::vec_zero(left, frames);
+    Core::vec_zero(right, frames);
+    engine->process(left, right, pitch, amplitude, frames);
 }
 
 // ---- Sample-editor mappings ------------------------------------------------------------------

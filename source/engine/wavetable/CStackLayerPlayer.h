@@ -115,11 +115,13 @@ public:
     enum CrushMode : int32_t { kCrushOff = -1, kCrushBits = 0, kCrushRate = 1, kCrushBoth = 2 };
 
     CStackLayerPlayer();
+    ~CStackLayerPlayer();
     CStackLayerPlayer(const CStackLayerPlayer&) = delete;
     CStackLayerPlayer& operator=(const CStackLayerPlayer&) = delete;
 
     void setCustomShapes(const float* const* tables);
-    // The grain engine belongs to the granular mode; this build keeps none.
+    // Makes the grain engine of the granular mode (set) or deletes it (clear). Off the audio
+    // thread, while no render can reach the player.
     void setGrainEngineEnabled(bool granular);
     bool hasGrainEngine() const { return grainEngine != nullptr; }
 
@@ -186,7 +188,7 @@ public:
     // Hands a grain setting to the grain engine when there is one.
     void setGrainParameter(int32_t kind, float value);
     // The granular envelope's level for the grain engine.
-    void setEnvelopeLevel(float level) { envelopeLevel = level; }
+    void setEnvelopeLevel(float level);
     void setOversampling(int32_t value) { oversampling = value; }
 
     // Seeds both start-offset generators as a first draw at the given process time would; for
@@ -196,6 +198,9 @@ public:
     // Writes frames (at most 64) of the player's output into left and right, replacing them;
     // gains points at the unison slot's left and right gain.
     void render(float* left, float* right, const float* gains, int32_t frames);
+    // The granular render: the grain engine's output for frames (at most 64), replacing left
+    // and right; nothing without a grain engine.
+    void renderGranular(float* left, float* right, int32_t frames);
 
     StackPlayerState playerState;
     StackPlayerState* state;
