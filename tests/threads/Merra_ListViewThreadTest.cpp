@@ -52,6 +52,8 @@ TEST(Merra_ListViewThread, AddingItemsWhileTheListPaintsKeepsEveryPaintWhole)
         ++paints;
     }
     loader.join();
+    // However the threads were scheduled, a paint after the last layout draws the rows.
+    list->drawRect(&bitmap.ctx, Merra::CRect(0, 0, 120, 400));
 
     EXPECT_EQ(list->getItemCount(), kAdded);
     EXPECT_EQ(list->findByKey(kAdded - 1), kAdded - 1);
