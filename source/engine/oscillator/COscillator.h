@@ -191,15 +191,25 @@ public:
     void addStereoNoise(int32_t voice, float* left, float* right, int32_t frames);
     float getDisplayPosition(int32_t voice, bool modulated, uint8_t* outReset);
 
-    // The sample-player and granular kernels: silent until their issues land; the granular one
-    // reports whether its note still sounds.
-    void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    // The sample-player kernel: one chord group's block of the layer players. Group 0 writes
+    // left and right and then runs the closing step; a chord note adds to them with its own
+    // volume and pan.
+    void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames,
+                            bool chordNote);
+    // The granular kernel (silent until it lands) reports whether its note still sounds.
     bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    // Group 0's closing step in the layer modes: the sub oscillator, then whether the voice
+    // still sounds.
+    bool finishLayerGroup(OscVoice& voice, float* left, float* right, int32_t frames);
 
-    // Until the sample-player kernel lands, tests may stand one in: it writes a chord group's
-    // block into left and right.
-    using SampleKernelStandIn = void (*)(float* left, float* right, int32_t voice, int32_t group, int32_t frames);
-    SampleKernelStandIn sampleKernelStandIn = nullptr;
+    // ---- The sample stack (GUI or preset thread, and the voice start for the zone choice) ----
+    // Picks each filled slot's zone for the key and velocity and hands it to the voice's layer
+    // players; an empty slot 0 leaves the voice untouched.
+    void assignVoiceSamples(int32_t voice, int32_t key, float velocity);
+    // Null clears the slot's layer in every player (which silences them until the next zone
+    // choice); a multisample re-assigns every voice.
+    void setStackSample(int32_t slot, CMultiSample* sample);
+    void clearStackSamples();
 
     void setServices(IOscillatorServices* services)
     {
