@@ -210,6 +210,22 @@ public:
     // choice); a multisample re-assigns every voice.
     void setStackSample(int32_t slot, CMultiSample* sample);
     void clearStackSamples();
+    // Hands one zone (null clears) to layer `slot` of every player, as the sample editor edits it.
+    void updateStackSlotSettings(int32_t slot, const sample_zone_t* zone);
+    // Closes gaps between filled slots in one pass (from 1 to 0, 2 to 1, 3 to 2).
+    void compactStackSlots();
+    // Swaps two slots with their volume and transpose rows; the source's rows go to defaults.
+    void moveStackSlot(int32_t from, int32_t to);
+    // A slot outside 0..3 mutes all four.
+    void setStackSolo(int32_t slot);
+    void clearStackSolo();
+    bool isStackSlotSoloed(int32_t slot) const;
+    // Frames by which the stack delays a voice's start.
+    int32_t getStackStartDelay();
+    // Group 0, slot 0's play position of a layer (a negative layer counts as 0).
+    int32_t getSampleLayerPosition(int32_t voice, int32_t layer);
+    float getSamplePlayPosition(int32_t voice, int32_t layer);
+    uint8_t stackMutes[kStackSlots] = {};  // 1 mutes the slot's layer in multi-layer players
 
     void setServices(IOscillatorServices* services)
     {
@@ -407,6 +423,7 @@ private:
     void unbindSlotWavePlayers();
     void freeVoiceMemory();
     void markAllVoicesDirty();
+    void handStackMutes();
 
     struct WaveLoadState;
     enum class WaveLoadKind { kSetup, kRebuild, kReload };

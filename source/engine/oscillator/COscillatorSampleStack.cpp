@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "CORE/VectorOps.h"
+#include "framework/IPluginParameter.h"
+#include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/files/CMultiSample.h"
 
@@ -19,9 +21,12 @@ constexpr int32_t kGranular = 2;
 constexpr int32_t kMaxFrames = 64;
 constexpr int32_t kWorkFloats = 80;
 constexpr double kSilentLevel = 1e-10;
+constexpr int32_t kOscillatorKind = 3;
+constexpr int32_t kOriginOscillator = 4;
 
 constexpr int32_t kParamTranspose = 3;
 constexpr int32_t kParamRootShift = 79;
+constexpr int32_t kParamSlotVolume = 81;
 constexpr int32_t kParamSlotTranspose = 85;
 constexpr int32_t kParamSlotRootShift = 93;
 
@@ -199,4 +204,113 @@ void COscillator::clearStackSamples()
 {
     for (int32_t slot = 0; slot < kStackSlots; ++slot)
         setStackSample(slot, nullptr);
+}
+
+void COscillator::updateStackSlotSettings(int32_t slot, const sample_zone_t* zone)
+{
+    if (slot < 0 || slot >= kStackSlots || !layerPlayers)
+        return;
+    Core::Threads::ScopedLock own(&lock);
+    const int32_t rootKey = generatorMode == kGranular ? stackRootKey : (zone ? zone->rootKey : 60);
+    const StackSlotOptions& options = stackSlotOptions[slot];
+    for (int32_t i = 0; i < kSlotPlayers; ++i) {
+        CStackLayerPlayer& player = layerPlayers[i];
+        player.setSlotSample(slot, zone);
+        if (!zone)
+            continue;
+        player.setLayerRootKey(slot, rootKey);
+        player.setLayerSwitchA(slot, options.keytrack != 0);
+        player.setLayerSwitchB(slot, options.delay != 0);
+        player.setLayerSwitchD(slot, options.randomOffset != 0);
+        player.setLayerSwitchC(slot, options.startOffset != 0);
+        if (stackSlots[slot])
+            player.setSampleTune(slot, stackSlots[slot]->transpose);
+    }
+}
+
+void COscillator::handStackMutes()
+{
+    if (!layerPlayers)
+        return;
+    for (int32_t i = 0; i < kSlotPlayers; ++i)
+        layerPlayers[i].setSoloMutes(stackMutes);
+}
+
+void COscillator::setStackSolo(int32_t slot)
+{
+    for (int32_t k = 0; k < kStackSlots; ++k)
+        stackMutes[k] = k != slot ? 1 : 0;
+    handStackMutes();
+}
+
+void COscillator::clearStackSolo()
+{
+    for (uint8_t& mute : stackMutes)
+        mute = 0;
+    handStackMutes();
+}
+
+bool COscillator::isStackSlotSoloed(int32_t slot) const
+{
+    const bool anyMuted = std::any_of(std::begin(stackMutes), std::end(stackMutes), [](uint8_t m) { return m != 0; });
+    return anyMuted && slot >= 0 && slot < kStackSlots && stackMutes[slot] == 0;
+}
+
+void COscillator::compactStackSlots()
+{
+    for (int32_t to = 0; to + 1 < kStackSlots; ++to)
+        if (stackSlots[to + 1] && !stackSlots[to])
+            moveStackSlot(to + 1, to);
+    if (generatorMode == kSamplePlayer && stackSlots[1])
+        return;
+    clearStackSolo();
+}
+
+void COscillator::moveStackSlot(int32_t from, int32_t to)
+{
+    if (from < 0 || from >= kStackSlots || to < 0 || to >= kStackSlots || from == to)
+        return;
+    if (services_) {
+        auto parameter = [this](int32_t row) { return services_->getModuleParameter(kOscillatorKind, getIndex(), row); };
+        for (int32_t base : {kParamSlotVolume, kParamSlotTranspose}) {
+            Ostra::IPluginParameter* source = parameter(base + from);
+            Ostra::IPluginParameter* target = parameter(base + to);
+            if (source && target)
+                target->setNormalized(source->getNormalized(), kOriginOscillator);
+            if (source)
+                source->setNormalized(source->getDefaultNormalized(), kOriginOscillator);
+        }
+    }
+    CMultiSample* displaced = stackSlots[to];
+    setStackSample(to, stackSlots[from]);
+    setStackSample(from, displaced);
+}
+
+int32_t COscillator::getStackStartDelay()
+{
+    if (stackSlots[1])
+        for (int32_t k = 0; k < kStackSlots; ++k)
+            if (stackSlots[k] && stackSlotOptions[k].delay == 0)
+                return 0;
+    return layerPlayers ? slotLayerPlayer(0, 0, 0).getSampleDelay() : 0;
+}
+
+int32_t COscillator::getSampleLayerPosition(int32_t voice, int32_t layer)
+{
+    if (voice < 0 || voice >= kNumVoices || !layerPlayers)
+        return 0;
+    return slotLayerPlayer(voice, 0, 0).getLayerPosition(std::max(layer, 0));
+}
+
+float COscillator::getSamplePlayPosition(int32_t voice, int32_t layer)
+{
+    if (voice < 0 || voice >= kNumVoices || !layerPlayers)
+        return 0.0f;
+    const CStackLayerPlayer& player = slotLayerPlayer(voice, 0, 0);
+    layer = std::max(layer, 0);
+    const int32_t length = player.getLayerLength(layer);
+    // An empty layer has no length to divide by.
+    if (length <= 0 || !player.getSlotSample(layer))
+        return 0.0f;
+    return clamp01(static_cast<float>(player.getLayerPosition(layer)) / static_cast<float>(length));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/engine/oscillator/COscillator.h"
+#include "framework/IPluginParameter.h"
 #include "source/engine/voices/voice_t.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
@@ -190,6 +191,79 @@ TEST_F(OscillatorSampleStack, SubOscillatorRampsLinearlyOverTheBlock)
     osc.renderSamplePlayer(left, right, dispatcherVoice->poolPosition, voice.groups[0], kBlock, false);
     EXPECT_LT(voice.subOscLevel, 1e-10f);
     EXPECT_EQ(testsupport::peak(std::vector<float>(left, left + kBlock)), 0.0f);
+}
+
+TEST_F(OscillatorSampleStack, SoloMutesEveryOtherSlot)
+{
+    EXPECT_FALSE(osc.isStackSlotSoloed(0)) << "no solo";
+    osc.setStackSolo(2);
+    for (int32_t k = 0; k < COscillator::kStackSlots; ++k) {
+        EXPECT_EQ(osc.isStackSlotSoloed(k), k == 2) << k;
+        EXPECT_EQ(osc.slotLayerPlayer(5, 3, 6).state->layers[k].muted, k == 2 ? 0 : 1) << k;
+    }
+    osc.setStackSolo(7);
+    for (int32_t k = 0; k < COscillator::kStackSlots; ++k) {
+        EXPECT_FALSE(osc.isStackSlotSoloed(k)) << k;
+        EXPECT_EQ(osc.slotLayerPlayer(0, 0, 0).state->layers[k].muted, 1) << k;
+    }
+    osc.clearStackSolo();
+    EXPECT_EQ(osc.slotLayerPlayer(0, 0, 0).state->layers[1].muted, 0);
+}
+
+TEST_F(OscillatorSampleStack, CompactionIsOnePassAndMovesTheSlotRows)
+{
+    const auto x = makeSine();
+    const auto y = makeSine();
+    struct Case {
+        CMultiSample* before[4];
+        CMultiSample* after[4];
+    };
+    const Case cases[] = {
+        {{nullptr, nullptr, x.get(), y.get()}, {nullptr, x.get(), y.get(), nullptr}},
+        {{x.get(), nullptr, y.get(), nullptr}, {x.get(), y.get(), nullptr, nullptr}},
+    };
+    for (const Case& c : cases) {
+        osc.clearStackSamples();
+        for (int32_t k = 0; k < 4; ++k)
+            if (c.before[k])
+                osc.setStackSample(k, c.before[k]);
+        osc.compactStackSlots();
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(osc.stackSlots[k], c.after[k]) << k;
+    }
+
+    osc.clearStackSamples();
+    osc.setStackSample(0, x.get());
+    osc.setStackSample(2, y.get());
+    Ostra::IPluginParameter* volume2 = rig.getModuleParameter(3, 0, 83);
+    Ostra::IPluginParameter* transpose2 = rig.getModuleParameter(3, 0, 87);
+    ASSERT_NE(volume2, nullptr);
+    ASSERT_NE(transpose2, nullptr);
+    volume2->setNormalized(0.25, 0);
+    transpose2->setNormalized(0.75, 0);
+    osc.moveStackSlot(2, 1);
+    EXPECT_EQ(osc.stackSlots[1], y.get());
+    EXPECT_EQ(osc.stackSlots[2], nullptr);
+    EXPECT_NEAR(rig.getModuleParameter(3, 0, 82)->getNormalized(), 0.25, 1e-6);
+    EXPECT_NEAR(rig.getModuleParameter(3, 0, 86)->getNormalized(), 0.75, 1e-6);
+    EXPECT_NEAR(volume2->getNormalized(), volume2->getDefaultNormalized(), 1e-6);
+    EXPECT_NEAR(transpose2->getNormalized(), transpose2->getDefaultNormalized(), 1e-6);
+}
+
+TEST_F(OscillatorSampleStack, StartDelayAndPlayPositions)
+{
+    EXPECT_EQ(osc.getSamplePlayPosition(0, 0), 0.0f) << "an empty layer";
+    EXPECT_EQ(osc.getSamplePlayPosition(0, -3), 0.0f);
+    const auto sine = makeSine();
+    fill(0, sine.get());
+    osc.slotLayerPlayer(0, 0, 0).setSampleDelay(4410);
+    EXPECT_EQ(osc.getStackStartDelay(), 4410) << "a single slot";
+    fill(1, sine.get());
+    osc.stackSlotOptions[0].delay = 1;
+    osc.stackSlotOptions[1].delay = 0;
+    EXPECT_EQ(osc.getStackStartDelay(), 0) << "a filled slot without the delay";
+    osc.stackSlotOptions[1].delay = 1;
+    EXPECT_EQ(osc.getStackStartDelay(), 4410);
 }
 
 }  // namespace
