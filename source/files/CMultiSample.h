@@ -107,6 +107,8 @@ public:
     std::string path;
     float gain = 1.0f;
     float transpose = 0.0f;
+    // Set: taking this multisample into a sample stack keeps the stack's root key.
+    uint8_t skipRootKey = 0;
     float tempo = -1.0f;
     float sense = -1.0f;
     float lockTime = -1.0f;

@@ -190,6 +190,8 @@ void COscillator::buildVoiceRecords()
         // Unit pitch ratios until parameter application sets them.
         voice.pitchFactor = 1.0f;
         voice.transposeRatio = 1.0f;
+        voice.noteKey = 60;
+        voice.noteVelocity = 1.0f;
         voice.fineTuneRatio = 1.0f;
         for (float& ratio : voice.unisonRatios)
             ratio = 1.0f;
@@ -340,19 +342,8 @@ void COscillator::dropLayerRecords()
 
 void COscillator::detachStackSlots()
 {
-    if (!layerPlayers)
-        return;
-    for (int32_t k = 0; k < kStackSlots; ++k) {
-        Core::Threads::ScopedLock core(coreLock());
-        Core::Threads::ScopedLock own(&lock);
-        stackSlots[k] = nullptr;
-        for (int32_t v = 0; v < kNumVoices; ++v)
-            for (int32_t g = 0; g < kGroups; ++g) {
-                Core::Threads::ScopedLock group(&lock);
-                for (int32_t s = 0; s < kSlotsPerGroup; ++s)
-                    slotLayerPlayer(v, g, s).setSlotSample(k, nullptr);
-            }
-    }
+    if (layerPlayers)
+        clearStackSamples();
 }
 
 // No player may keep a pointer into the memory about to be freed: the slot players lose their

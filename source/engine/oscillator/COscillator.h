@@ -191,15 +191,41 @@ public:
     void addStereoNoise(int32_t voice, float* left, float* right, int32_t frames);
     float getDisplayPosition(int32_t voice, bool modulated, uint8_t* outReset);
 
-    // The sample-player and granular kernels: silent until their issues land; the granular one
-    // reports whether its note still sounds.
-    void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    // The sample-player kernel: one chord group's block of the layer players. Group 0 writes
+    // left and right and then runs the closing step; a chord note adds to them with its own
+    // volume and pan.
+    void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames,
+                            bool chordNote);
+    // The granular kernel (silent until it lands) reports whether its note still sounds.
     bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    // Group 0's closing step in the layer modes: the sub oscillator, then whether the voice
+    // still sounds.
+    bool finishLayerGroup(OscVoice& voice, float* left, float* right, int32_t frames);
 
-    // Until the sample-player kernel lands, tests may stand one in: it writes a chord group's
-    // block into left and right.
-    using SampleKernelStandIn = void (*)(float* left, float* right, int32_t voice, int32_t group, int32_t frames);
-    SampleKernelStandIn sampleKernelStandIn = nullptr;
+    // ---- The sample stack (GUI or preset thread, and the voice start for the zone choice) ----
+    // Picks each filled slot's zone for the key and velocity and hands it to the voice's layer
+    // players; an empty slot 0 leaves the voice untouched.
+    void assignVoiceSamples(int32_t voice, int32_t key, float velocity);
+    // Null clears the slot's layer in every player (which silences them until the next zone
+    // choice); a multisample re-assigns every voice.
+    void setStackSample(int32_t slot, CMultiSample* sample);
+    void clearStackSamples();
+    // Hands one zone (null clears) to layer `slot` of every player, as the sample editor edits it.
+    void updateStackSlotSettings(int32_t slot, const sample_zone_t* zone);
+    // Closes gaps between filled slots in one pass (from 1 to 0, 2 to 1, 3 to 2).
+    void compactStackSlots();
+    // Swaps two slots with their volume and transpose rows; the source's rows go to defaults.
+    void moveStackSlot(int32_t from, int32_t to);
+    // A slot outside 0..3 mutes all four.
+    void setStackSolo(int32_t slot);
+    void clearStackSolo();
+    bool isStackSlotSoloed(int32_t slot) const;
+    // Frames by which the stack delays a voice's start.
+    int32_t getStackStartDelay();
+    // Group 0, slot 0's play position of a layer (a negative layer counts as 0).
+    int32_t getSampleLayerPosition(int32_t voice, int32_t layer);
+    float getSamplePlayPosition(int32_t voice, int32_t layer);
+    uint8_t stackMutes[kStackSlots] = {};  // 1 mutes the slot's layer in multi-layer players
 
     void setServices(IOscillatorServices* services)
     {
@@ -397,6 +423,7 @@ private:
     void unbindSlotWavePlayers();
     void freeVoiceMemory();
     void markAllVoicesDirty();
+    void handStackMutes();
 
     struct WaveLoadState;
     enum class WaveLoadKind { kSetup, kRebuild, kReload };

@@ -76,16 +76,6 @@ float smoothedPosition(const SmoothedModParam& record)
 
 }  // namespace
 
-void COscillator::renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames)
-{
-    if (sampleKernelStandIn) {
-        sampleKernelStandIn(left, right, voice, group.chordIndex + 1, frames);
-        return;
-    }
-    Core::vec_zero(left, frames);
-    Core::vec_zero(right, frames);
-}
-
 bool COscillator::renderGranular(float* left, float* right, int32_t, OscChordGroup&, int32_t frames)
 {
     Core::vec_zero(left, frames);
@@ -340,18 +330,19 @@ void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left,
         }
         return;
     }
-    bool sounds = false;
-    if (generatorMode == kSamplePlayer)
-        renderSamplePlayer(left, right, v, voice.groups[0], frames);
-    else
-        sounds = renderGranular(left, right, v, voice.groups[0], frames);
+    if (generatorMode == kSamplePlayer) {
+        renderSamplePlayer(left, right, v, voice.groups[0], frames, false);
+        for (int32_t n = 0; n < notes; ++n) {
+            const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
+            renderSamplePlayer(left, right, v, voice.groups[i + 1], frames, true);
+        }
+        return;
+    }
+    bool sounds = renderGranular(left, right, v, voice.groups[0], frames);
     for (int32_t n = 0; n < notes; ++n) {
         const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
-        if (generatorMode == kSamplePlayer) {
-            renderSamplePlayer(chordLeft, chordRight, v, voice.groups[i + 1], frames);
-        } else if (renderGranular(chordLeft, chordRight, v, voice.groups[i + 1], frames)) {
+        if (renderGranular(chordLeft, chordRight, v, voice.groups[i + 1], frames))
             sounds = true;
-        }
         for (int32_t j = 0; j < frames; ++j) {
             left[j] += chordLeft[j];
             right[j] += chordRight[j];

@@ -95,4 +95,6 @@ struct OscVoice {
     float noiseDry;              // 1 - the noise amount
     float slotTranspose[4];      // semitones per stack slot
     float slotFineTune[4];
+    int32_t noteKey;     // the last note's key and velocity, kept for a stack re-assignment
+    float noteVelocity;
 };

@@ -10,6 +10,7 @@
 #include "source/engine/wavetable/RaisedCosineTable.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
+#include "support/engine/SampleZones.h"
 
 namespace {
 
@@ -311,12 +312,16 @@ TEST_F(OscillatorNoise, HoldStepKeepsEachValueForItsPeriod)
 
 TEST_F(OscillatorVoiceRender, DcBlockerTakesAConstantToZero)
 {
-    osc.generatorMode = 1;
-    osc.sampleKernelStandIn = [](float* left, float* right, int32_t, int32_t group, int32_t frames) {
-        for (int32_t j = 0; j < frames; ++j)
-            left[j] = right[j] = group == 0 ? 0.5f : 0.0f;
-    };
+    // A looping constant played by the sample player.
+    const auto constant = enginetest::makeSampleZone(
+        enginetest::ZoneSpec(std::vector<float>(4096, 0.5f)).looping(0, 4096));
+    osc.setGeneratorMode(1);
+    osc.setStackSample(0, constant.get());
+    for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+        osc.applyParameter(row, nullptr, 0);
     voice_t* voice = rig.startVoice(0, 69);
+    osc.assignVoiceSamples(voice->poolPosition, 69, 1.0f);
+    osc.applyVoiceUnisonMix(voice->poolPosition, true);
     OscVoice& v = osc.voices[voice->poolPosition];
     v.dcBlockerCoefficients[0] = 0.5f;
     v.dcBlockerCoefficients[1] = 0.02f;
@@ -325,8 +330,8 @@ TEST_F(OscillatorVoiceRender, DcBlockerTakesAConstantToZero)
     EXPECT_LT(std::fabs(out.back()), 1e-4f);
     for (size_t i = 2 * kBlock; i < out.size(); ++i)
         EXPECT_LE(std::fabs(out[i]), std::fabs(out[i - 1]) + 1e-7f) << "a steady decay, " << i;
-    osc.sampleKernelStandIn = nullptr;
-    osc.generatorMode = 0;
+    osc.clearStackSamples();
+    osc.setGeneratorMode(0);
 }
 
 TEST(OscillatorFmLink, SourceOscillatorFrequencyModulatesTheCarrier)
