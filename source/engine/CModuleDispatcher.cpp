@@ -112,6 +112,8 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     fxManager_ = std::make_unique<CFXManager>(core);
     drumKit_ = std::make_unique<CDrumKitModule>(core);
+    // Drum voices render a sub-block at a time.
+    drumKit_->setMaxBlockSize(CQuorvel::kSubBlockFrames);
     drumKitSequencer_ = std::make_unique<CDrumKitSequencer>();
     drumSequencer_ = std::make_unique<CInertModule>("DRUM SEQUENCER", kModuleDrumSequencer, 0);
     mixer_ = std::make_unique<CMasterMixer>(presets ? presets->mixerParams : nullptr,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,25 @@
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/CSamplePool.h"
+#include "source/files/WavWriter.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
+
+// A constant sample the kit takes over.
+DrumKitSlot constantSample(float level, int32_t frames)
+{
+    DrumKitSlot record;
+    record.left = new float[size_t(frames)];
+    record.right = new float[size_t(frames)];
+    std::fill(record.left, record.left + frames, level);
+    std::fill(record.right, record.right + frames, level);
+    record.length = frames;
+    record.sampleRate = 44100.0f;
+    return record;
+}
 
 constexpr int32_t kPan = 2;
 constexpr int32_t kDelay = 4;
@@ -35,18 +53,7 @@ protected:
         kit.applyAllParameters();
     }
 
-    // A constant sample of the given level in a slot.
-    void fillSlot(int32_t slot, float level, int32_t frames)
-    {
-        data[slot][0].assign(size_t(frames), level);
-        data[slot][1].assign(size_t(frames), level);
-        DrumKitSlot record;
-        record.left = data[slot][0].data();
-        record.right = data[slot][1].data();
-        record.length = frames;
-        record.sampleRate = 44100.0f;
-        kit.setSlotSample(slot, record);
-    }
+    void fillSlot(int32_t slot, float level, int32_t frames) { kit.setSlotSample(slot, constantSample(level, frames)); }
 
     // Peak of the first block of a voice started on the note, or -1 when no voice starts.
     float playNote(int32_t key)
@@ -69,7 +76,6 @@ protected:
     CDrumKitSequencer sequencer;
     float values[120] = {};
     float meters[24] = {};
-    std::vector<float> data[12][2];
     int32_t lastSlot = -1;
 };
 
@@ -170,13 +176,7 @@ TEST(CDrumKitModule, SamplePositionTextsFollowTheSlotsFrameCount)
     CDrumKitModule* kit = engine.core().getDrumKitModule();
     ASSERT_NE(kit, nullptr);
     EXPECT_STREQ(kit->getName(), "DRUM");
-    std::vector<float> left(44100, 0.1f), right(44100, 0.1f);
-    DrumKitSlot record;
-    record.left = left.data();
-    record.right = right.data();
-    record.length = 44100;
-    record.sampleRate = 44100.0f;
-    kit->setSlotSample(0, record);
+    kit->setSlotSample(0, constantSample(0.1f, 44100));
 
     auto* start0 = dynamic_cast<CQuorvelParam*>(engine.core().getModuleParameter(4, 0, 7));
     auto* start1 = dynamic_cast<CQuorvelParam*>(engine.core().getModuleParameter(4, 1, 7));
@@ -190,7 +190,79 @@ TEST(CDrumKitModule, SamplePositionTextsFollowTheSlotsFrameCount)
     EXPECT_STREQ(text, "0");
     EXPECT_EQ(parseDrumSamplePosition("22050", start1, nullptr), 0.0f);
     EXPECT_EQ(parseDrumSamplePosition("junk", start1, nullptr), 0.0f);
-    kit->setSlotSample(0, DrumKitSlot{});
+    kit->clearSlot(0);
+    formatDrumSamplePosition(text, start0, 0.5f, 0);
+    EXPECT_STREQ(text, "0");
+}
+
+TEST_F(DrumKitFixture, SwapMovesTheSampleAndMarksBothSlotsUserSamples)
+{
+    fillSlot(0, 0.5f, 4000);
+    kit.swapSlots(0, 4);
+    EXPECT_FALSE(kit.slotHasSample(0));
+    EXPECT_TRUE(kit.slotHasSample(4));
+    EXPECT_TRUE(kit.getSlot(0).userSample);
+    EXPECT_TRUE(kit.getSlot(4).userSample);
+    EXPECT_EQ(playNote(60), -1.0f);
+    EXPECT_GT(playNote(64), 0.1f);
+}
+
+TEST_F(DrumKitFixture, CopyIsIndependentAndACopyOntoItselfKeepsTheSample)
+{
+    fillSlot(2, 0.5f, 4000);
+    kit.copySlot(2, 7);
+    EXPECT_NE(kit.getSlot(7).left, kit.getSlot(2).left);
+    EXPECT_TRUE(kit.getSlot(7).userSample);
+    EXPECT_FALSE(kit.getSlot(7).pooled);
+    kit.clearSlot(2);
+    EXPECT_FALSE(kit.slotHasSample(2));
+    EXPECT_GT(playNote(67), 0.1f);
+
+    kit.copySlot(7, 7);
+    EXPECT_TRUE(kit.slotHasSample(7));
+    EXPECT_GT(playNote(67), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CDrumKitModule, DroppedWavPlaysFromThePoolAndIsReleasedWithTheSlot)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("drum-kit");
+    const std::string wav = (folder / "kick.wav").string();
+    std::vector<float> left = testsupport::sine(441.0, 44100.0, 2000, 0.5f);
+    std::vector<float> right = left;
+    float* channels[2] = {left.data(), right.data()};
+    Core::writeWavStereo16(wav.c_str(), channels, 2000, 44100.0f, nullptr, 0);
+
+    enginetest::EngineTestHarness engine;
+    CDrumKitModule* kit = engine.core().getDrumKitModule();
+    kit->loadDroppedFile(3, (folder / "missing.wav").string().c_str());
+    EXPECT_FALSE(kit->slotHasSample(3));
+
+    kit->loadDroppedFile(3, wav.c_str());
+    ASSERT_TRUE(kit->slotHasSample(3));
+    EXPECT_TRUE(kit->getSlot(3).pooled);
+    EXPECT_TRUE(kit->getSlot(3).userSample);
+    EXPECT_EQ(kit->getSlot(3).location, wav);
+    EXPECT_EQ(kit->getSlotLength(3), 2000);
+
+    voice_t voice{};
+    voice.key = 63;
+    kit->triggerVoice(&voice, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    std::vector<float> outLeft(64), outRight(64);
+    float* const pair[2] = {outLeft.data(), outRight.data()};
+    kit->renderVoice(&voice, pair, 64);
+    float peak = 0.0f;
+    Core::vec_max_abs(outLeft.data(), 64, &peak);
+    EXPECT_GT(peak, 0.2f);
+
+    kit->clearSlot(3);
+    EXPECT_FALSE(kit->slotHasSample(3));
+    EXPECT_EQ(engine.core().getSamplePool()->loadSample(wav.c_str(), "probe", false, -1, -1)->owners,
+              (std::vector<std::string>{"probe"}));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/CSamplePool.h"
+#include "source/files/CMultiSample.h"
 
 namespace {
 
@@ -88,9 +90,105 @@ CDrumKitModule::CDrumKitModule(CQuorvel* core)
 
 CDrumKitModule::~CDrumKitModule()
 {
-    // Detach the player before the records' buffers go.
     for (int32_t slot = 0; slot < kNumSlots; ++slot)
+        emptySlot(slot);
+}
+
+
+void CDrumKitModule::attachSlot(int32_t slot)
+{
+    const DrumKitSlot& record = slots_[slot];
+    if (record.left && record.right && record.length > 0) {
+        float* pair[2] = {record.left, record.right};
+        setSlotSampleData(slot, pair, record.length, static_cast<int32_t>(record.sampleRate), false);
+    } else {
         setSlotSampleData(slot, nullptr, 0, 0, false);
+    }
+}
+
+void CDrumKitModule::emptySlot(int32_t slot)
+{
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    setSlotSampleData(slot, nullptr, 0, 0, false);
+    DrumKitSlot& record = slots_[slot];
+    if (record.pooled) {
+        if (core_)
+            core_->getSamplePool()->releaseSampleByName(record.location.c_str(), "DRUMKIT");
+    } else {
+        delete[] record.left;
+        delete[] record.right;
+    }
+    record = DrumKitSlot{};
+    hasSample_[slot] = false;
+}
+
+void CDrumKitModule::clearSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    emptySlot(slot);
+}
+
+void CDrumKitModule::loadDroppedFile(int32_t slot, const char* path)
+{
+    if (slot < 0 || slot >= kNumSlots || !path || !core_)
+        return;
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    emptySlot(slot);
+    SamplePoolEntry* entry = core_->getSamplePool()->loadSample(path, "DRUMKIT", true, -1, -1);
+    if (!entry)
+        return;
+    DrumKitSlot& record = slots_[slot];
+    record.location = path;
+    record.userSample = true;
+    record.pooled = true;
+    sample_zone_t* zone = entry->sample ? entry->sample->getZone(60, 1.0f, 0.0f) : nullptr;
+    if (!zone)
+        return;
+    record.left = zone->left;
+    record.right = zone->right;
+    record.length = static_cast<int32_t>(zone->numFrames);
+    record.sampleRate = zone->sampleRate;
+    attachSlot(slot);
+}
+
+void CDrumKitModule::swapSlots(int32_t a, int32_t b)
+{
+    if (a < 0 || a >= kNumSlots || b < 0 || b >= kNumSlots)
+        return;
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    std::swap(slots_[a], slots_[b]);
+    slots_[a].userSample = true;
+    slots_[b].userSample = true;
+    attachSlot(a);
+    attachSlot(b);
+}
+
+void CDrumKitModule::copySlot(int32_t source, int32_t target)
+{
+    // Onto itself: emptying the target first would lose the very sample to copy.
+    if (source < 0 || source >= kNumSlots || target < 0 || target >= kNumSlots || source == target)
+        return;
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    emptySlot(target);
+    const DrumKitSlot& from = slots_[source];
+    DrumKitSlot& to = slots_[target];
+    to.location = from.location;
+    to.length = from.length;
+    to.sampleRate = from.sampleRate;
+    if (from.left && from.right && from.length > 0) {
+        const size_t frames = size_t(from.length);
+        to.left = new float[frames + 10]();
+        to.right = new float[frames + 10]();
+        std::copy(from.left, from.left + frames, to.left);
+        std::copy(from.right, from.right + frames, to.right);
+    } else {
+        to.length = 0;
+    }
+    to.userSample = true;
+    to.pooled = false;
+    attachSlot(target);
 }
 
 int32_t CDrumKitModule::playerKindOf(int32_t param)
@@ -189,15 +287,11 @@ void CDrumKitModule::setSlotSample(int32_t slot, const DrumKitSlot& record)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+    emptySlot(slot);
     slots_[slot] = record;
-    if (record.left && record.right && record.length > 0) {
-        float* pair[2] = {record.left, record.right};
-        setSlotSampleData(slot, pair, record.length, static_cast<int32_t>(record.sampleRate), false);
-        hasSample_[slot] = true;
-    } else {
-        setSlotSampleData(slot, nullptr, 0, 0, false);
-        hasSample_[slot] = false;
-    }
+    attachSlot(slot);
+    hasSample_[slot] = record.left && record.right && record.length > 0;
 }
 
 int32_t CDrumKitModule::getSlotLength(int32_t slot) const

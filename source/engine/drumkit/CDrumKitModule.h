@@ -76,7 +76,16 @@ public:
     bool isVoiceFinished(voice_t* voice) const;
     void releaseVoice(voice_t* voice, int32_t frame);
 
-    // Hands the slot's buffers to the player (or detaches it when the record is empty).
+    // Slot editing (editor thread): each holds the processing lock for its whole duration.
+    // A file that cannot be loaded, or has no zone at note 60, leaves the slot empty.
+    void loadDroppedFile(int32_t slot, const char* path);
+    void clearSlot(int32_t slot);
+    void swapSlots(int32_t a, int32_t b);
+    // The target gets its own copy; a copy onto the same slot keeps the sample as it is.
+    void copySlot(int32_t source, int32_t target);
+
+    // Empties the slot, then takes the record: buffers that are not pooled become the kit's own
+    // (allocated with new[]) and are freed when the slot is emptied.
     void setSlotSample(int32_t slot, const DrumKitSlot& record);
     const DrumKitSlot& getSlot(int32_t slot) const { return slots_[slot]; }
     // Frames of the slot's sample; 0 when empty or out of range.
@@ -87,6 +96,9 @@ public:
 
 private:
     static int32_t playerKindOf(int32_t param);
+    // Detaches the player, releases or frees the sample and resets the record.
+    void emptySlot(int32_t slot);
+    void attachSlot(int32_t slot);
 
     CQuorvel* core_;
     CDrumKitSequencer* sequencer_ = nullptr;
