@@ -15,6 +15,7 @@
 #include "source/files/WavWriter.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "CoreProcessTestSupport.h"
 
 namespace {
 
@@ -263,6 +264,49 @@ TEST(CDrumKitModule, DroppedWavPlaysFromThePoolAndIsReleasedWithTheSlot)
     EXPECT_EQ(engine.core().getSamplePool()->loadSample(wav.c_str(), "probe", false, -1, -1)->owners,
               (std::vector<std::string>{"probe"}));
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the dispatcher's own voice start and render: the output pair carries the slot's level.
+TEST(CDrumKitModule, DispatcherDrumVoicesPlayTheNotesSlot)
+{
+    struct Case {
+        int32_t key;
+        float expected;  // the constant level of the slot the key plays; 0 for an empty slot
+    };
+    float peaks[128] = {};
+    for (const Case& c : {Case{36, 0.5f}, Case{48, 0.5f}, Case{60, 0.5f}, Case{61, 0.25f}, Case{62, 0.0f}}) {
+        enginetest::EngineTestHarness engine;
+        CQuorvel& core = engine.core();
+        CDrumKitModule* kit = core.getDrumKitModule();
+        kit->setSlotSample(0, constantSample(0.5f, 44100));
+        kit->setSlotSample(1, constantSample(0.25f, 44100));
+        enginetest::HostBlocks blocks(512);
+        blocks.process(core, 512);
+        voice_t* voice = engine.dispatcher().startDrumVoice(c.key, 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, 0);
+        EXPECT_EQ(voice != nullptr, c.expected > 0.0f) << c.key;
+        float peak = 0.0f;
+        for (int b = 0; b < 4; ++b) {
+            blocks.process(core, 512);
+            float p = 0.0f;
+            Core::vec_max_abs(blocks.channel(0).data(), 512, &p);
+            peak = std::max(peak, p);
+        }
+        if (c.expected == 0.0f)
+            EXPECT_LT(peak, 1e-4f) << c.key;
+        else
+            EXPECT_GT(peak, 0.2f * c.expected) << c.key;
+        if (voice)
+            EXPECT_EQ(voice->drumSlot, c.key % 12);
+        peaks[c.key] = peak;
+    }
+    // Slot 1 holds half the level of slot 0; the octaves of C all play slot 0 alike.
+    EXPECT_NEAR(peaks[61] / peaks[60], 0.5f, 0.05f);
+    EXPECT_NEAR(peaks[36], peaks[60], 1e-4f);
+    EXPECT_NEAR(peaks[48], peaks[60], 1e-4f);
 }
 
 }  // namespace
