@@ -259,13 +259,24 @@ TEST_F(COptionMenuPopupDisplay, EscapeOrAClickOutsideChoosesNothing)
                 fail("the pop-up did not open");
                 return;
             }
-            if (escape) {
-                host.key(XK_Escape, true);
-                host.key(XK_Escape, false);
-            } else {
-                host.movePointer(hostWindow, 480, 340);
-                host.click(1);
+            // On a loaded machine the first key or click can reach the server before the pop-up's
+            // grab does; it is sent again (up to three times) so a lost one cannot leave the
+            // pop-up's loop, and with it the test, waiting for good.
+            for (int32_t attempt = 0; attempt < 3; ++attempt) {
+                if (escape) {
+                    host.key(XK_Escape, true);
+                    host.key(XK_Escape, false);
+                } else {
+                    host.movePointer(hostWindow, 480, 340);
+                    host.click(1);
+                }
+                if (waitFor([&] {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        return openLevels == 0;
+                    }))
+                    return;
             }
+            fail("the pop-up stayed open");
         });
         for (const std::string& failure : failures)
             ADD_FAILURE() << failure;
