@@ -10,6 +10,7 @@
 #include "CORE/CFPUStateGuard.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
@@ -110,7 +111,10 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     masterFilter_ = std::make_unique<CMasterFilter>(presets ? presets->masterFilterParams : nullptr);
 
     fxManager_ = std::make_unique<CFXManager>(core);
-    drumKit_ = std::make_unique<CDrumKitModule>();
+    drumKit_ = std::make_unique<CDrumKitModule>(core);
+    // Drum voices render a sub-block at a time.
+    drumKit_->setMaxBlockSize(CQuorvel::kSubBlockFrames);
+    drumKitSequencer_ = std::make_unique<CDrumKitSequencer>();
     drumSequencer_ = std::make_unique<CInertModule>("DRUM SEQUENCER", kModuleDrumSequencer, 0);
     mixer_ = std::make_unique<CMasterMixer>(presets ? presets->mixerParams : nullptr,
                                             core ? core->getOutputEnables() : nullptr);
@@ -304,8 +308,13 @@ void CModuleDispatcher::buildDrumKit()
         slot.drumRouteTables[d] = presets ? presets->drumRouteTable[d] : nullptr;
     slot.routeTable = slot.drumRouteTables[0];
     slot.drumKit = drumKit_.get();
+    drumKit_->setSlotMeters(mixer_->getMeterSlot(12));
+    drumKit_->setActive(true);
+    drumKit_->setSequencer(drumKitSequencer_.get());
     keeper_.addModule(drumKit_.get());
+    drumKit_->setParamValues(presets ? &presets->drumKitParams[0][0] : nullptr);
     drumKit_->registerAtModMatrix(modHandler_.get());
+    drumKit_->applyAllParameters();
     for (int32_t d = 0; d < kNumDrumSlots; ++d)
         createDrumSlotTargets(d);
 }

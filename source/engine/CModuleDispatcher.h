@@ -26,6 +26,7 @@ class CAmpModule;
 class CAnalogEnvelopeBase;
 class CBasicModule;
 class CDrumKitModule;
+class CDrumKitSequencer;
 class CPitchModule;
 class CFXManager;
 class CFilterModule;
@@ -311,6 +312,7 @@ public:
     CMasterMixer* getMasterMixer() { return mixer_.get(); }
     CMasterFilter* getMasterFilter() { return masterFilter_.get(); }
     CDrumKitModule* getDrumKitModule() { return drumKit_.get(); }
+    CDrumKitSequencer* getDrumKitSequencer() { return drumKitSequencer_.get(); }
     COscillator* getOscillator(int32_t slot);
     CAmpModule* getAmpModule(int32_t i);
     CAnalogEnvelopeBase* getAmpEnvelope(int32_t i);
@@ -474,6 +476,7 @@ private:
     std::unique_ptr<CFXManager> fxManager_;
     std::unique_ptr<CDrumKitModule> drumKit_;
     std::unique_ptr<CBasicModule> drumSequencer_;
+    std::unique_ptr<CDrumKitSequencer> drumKitSequencer_;
     std::unique_ptr<CMasterMixer> mixer_;
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
     std::unique_ptr<CAnalogEnvelopeBase> ampEnvelopes_[4];

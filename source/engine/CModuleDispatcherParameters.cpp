@@ -104,7 +104,10 @@ void CModuleDispatcher::setGeneratorLayerValue(int32_t slot, int32_t layer, bool
 void CModuleDispatcher::setDrumKitParam(int32_t slot, int32_t row)
 {
     if (inRange(slot, kNumDrumSlots) && inRange(row, CDrumKitModule::kNumSlotParams))
+    {
         calls_.record("setDrumKitParam", slot, row);
+        drumKit_->applyModulatedParameter(slot, row);
+    }
 }
 
 void CModuleDispatcher::setFilterParam(int32_t filter, int32_t row)

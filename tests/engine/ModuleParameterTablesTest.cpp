@@ -190,9 +190,16 @@ TEST(ModuleParameterTables, ValueOnlyFormatters)
         {"EQ frequency three quarters", shaper[2], 12010.0f, "5090Hz"},
         {"Q", shaper[3], 0.25f, "0.250"},
         {"Q negative", shaper[6], -1.0f, "-1.000"},
-        // Rows whose own text comes later show the default display of their kind.
-        {"drum pitch, plain", CDrumKitModule::descriptorTable()[0], 3.0f, "3.00"},
-        {"drum sample start, plain", CDrumKitModule::descriptorTable()[7], 0.5f, "0.50"},
+        {"drum pitch 3.5", CDrumKitModule::descriptorTable()[0], 3.5f, "3 : 50 cnt"},
+        {"drum pitch -1.25", CDrumKitModule::descriptorTable()[0], -1.25f, "-1 : -25 cnt"},
+        {"drum pitch 12", CDrumKitModule::descriptorTable()[0], 12.0f, "12 : 0 cnt"},
+        {"drum pitch 0.29 keeps its 29 cents", CDrumKitModule::descriptorTable()[0], 0.29f, "0 : 29 cnt"},
+        {"drum pitch 0", CDrumKitModule::descriptorTable()[0], 0.0f, "0 : 0 cnt"},
+        {"drum volume 1", CDrumKitModule::descriptorTable()[1], 1.0f, "0.00 dB"},
+        {"drum volume half", CDrumKitModule::descriptorTable()[1], 0.5f, "-6.02 dB"},
+        {"drum volume 0", CDrumKitModule::descriptorTable()[1], 0.0f, "-oo dB"},
+        {"drum sample start without a slot", CDrumKitModule::descriptorTable()[7], 0.5f, "0"},
+        {"drum sample end without a slot", CDrumKitModule::descriptorTable()[8], 1.0f, "0"},
         {"drum sequencer speed, integer", drumSequencerParameterTable()[2], 5.0f, "5"},
         {"trance gate speed at its default", tranceGateParameterTable()[1], 2.0f, "1/32"},
         {"trance gate speed, last", tranceGateParameterTable()[1], 23.0f, "1/1D"},
@@ -221,8 +228,12 @@ TEST(ModuleParameterTables, ValueOnlyFormatters)
         EXPECT_EQ(shaper[k].displayCallback, &formatShaperFrequency) << k;
     for (int32_t k : {3, 6})
         EXPECT_EQ(shaper[k].displayCallback, &formatShaperQ) << k;
-    for (int32_t k : {0, 1, 7, 8})
-        EXPECT_EQ(CDrumKitModule::descriptorTable()[k].displayCallback, &defaultParamDisplayText) << k;
+    EXPECT_EQ(CDrumKitModule::descriptorTable()[0].displayCallback, &formatDrumPitch);
+    EXPECT_EQ(CDrumKitModule::descriptorTable()[1].displayCallback, &formatDrumVolume);
+    for (int32_t k : {7, 8}) {
+        EXPECT_EQ(CDrumKitModule::descriptorTable()[k].displayCallback, &formatDrumSamplePosition) << k;
+        EXPECT_EQ(CDrumKitModule::descriptorTable()[k].parseCallback, &parseDrumSamplePosition) << k;
+    }
 }
 
 }  // namespace

@@ -9,22 +9,55 @@
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 
-// The 12-slot drum kit, as far as the module set needs it: its module identity, the names of
-// its slots and the sample player its slots will play through. It plays nothing yet: no slot
-// holds a sample.
-class CDrumKitModule : public CBasicModule {
+class CDrumKitSequencer;
+class CQuorvel;
+class CQuorvelParam;
+struct voice_t;
+
+// One slot's sample as the kit keeps it; the player borrows the buffers.
+struct DrumKitSlot {
+    bool pooled = false;      // the buffers belong to a pool entry under location, owner "DRUMKIT"
+    bool userSample = false;  // not described by the current kit file: stored with its data
+    std::string location;
+    float* left = nullptr;
+    float* right = nullptr;
+    int32_t length = 0;
+    float sampleRate = 0.0f;
+};
+
+// The instrument's drum kit: twelve sample slots played by note (note mod 12), ten sound
+// parameters each, folded together with their modulation into the player's slot settings.
+class CDrumKitModule : public CBasicModule, public libFX::CMultiSlotSamplePlayer {
 public:
     static constexpr int32_t kNumSlots = 12;
     static constexpr int32_t kNumSlotParams = 10;
+    static constexpr int32_t kAllGroup = 12;
 
-    CDrumKitModule();
+    explicit CDrumKitModule(CQuorvel* core = nullptr);
+    ~CDrumKitModule() override;
+
+    // Set-up by the dispatcher, before any parameter is applied.
+    void setSequencer(CDrumKitSequencer* sequencer) { sequencer_ = sequencer; }
+    CDrumKitSequencer* getSequencer() const { return sequencer_; }
+    // 120 normalised values, slot x 10 + parameter.
+    void setParamValues(const float* values) { paramValues_ = values; }
+    // Twelve left/right pairs the voices add their block peaks into.
+    void setSlotMeters(float* meters) { slotMeters_ = meters; }
+
+    // Recomputes one slot parameter from its host value and modulation and hands it on.
+    void applyModulatedParameter(int32_t slot, int32_t param);
+    void applyAllParameters();
+    // Modulation of a slot parameter (slot 0..11) or of all slots (kAllGroup); the values take
+    // effect with the next apply.
+    void setModulation(int32_t group, int32_t param, float scaled, float added);
+    // The folded value of a parameter as the player receives it (after gain and delay steps).
+    float computeParameter(int32_t slot, int32_t param) const;
 
     void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
 
     // The ten host parameters of every slot; the formats take the slot's note name ("C" .. "B")
     // for %s. auxCode is a target's position in its modulation group, numericId the sample
-    // player's setting kind that receives the value. The pitch, volume and sample start and end
-    // texts and parsers come with the kit's playback; until then those rows show their number.
+    // player's setting kind that receives the value.
     static const param_descriptor_t* descriptorTable();
 
     // Slot 0..11 (note mod 12); the short names also cover 12, "ALL".
@@ -35,11 +68,52 @@ public:
     // name; the group is "Drums|" and the display name.
     static void makeModName(std::string& idFormat, std::string& nameFormat, std::string& group, int32_t slot);
 
-    bool slotHasSample(int32_t /*note*/) const { return false; }
+    // Voices (audio thread, under the processing lock): no allocation, no lock.
+    bool slotHasSample(int32_t note) const;
+    int32_t triggerVoice(voice_t* voice, float gain, float panOffset, float pitchOffset, float gateFactor,
+                         int32_t startFrame);
+    void renderVoice(voice_t* voice, float* const buffers[2], int32_t frames);
+    bool isVoiceFinished(voice_t* voice) const;
+    void releaseVoice(voice_t* voice, int32_t frame);
 
-    // One slot per drum slot; rate and voices per slot follow the dispatcher's sample rate.
-    libFX::CMultiSlotSamplePlayer& getSamplePlayer() { return *player_; }
+    // Slot editing (editor thread): each holds the processing lock for its whole duration.
+    // A file that cannot be loaded, or has no zone at note 60, leaves the slot empty.
+    void loadDroppedFile(int32_t slot, const char* path);
+    void clearSlot(int32_t slot);
+    void swapSlots(int32_t a, int32_t b);
+    // The target gets its own copy; a copy onto the same slot keeps the sample as it is.
+    void copySlot(int32_t source, int32_t target);
+
+    // Empties the slot, then takes the record: buffers that are not pooled become the kit's own
+    // (allocated with new[]) and are freed when the slot is emptied.
+    void setSlotSample(int32_t slot, const DrumKitSlot& record);
+    const DrumKitSlot& getSlot(int32_t slot) const { return slots_[slot]; }
+    // Frames of the slot's sample; 0 when empty or out of range.
+    int32_t getSlotLength(int32_t slot) const;
+
+    // The player the slots play through (the kit itself).
+    libFX::CMultiSlotSamplePlayer& getSamplePlayer() { return *this; }
 
 private:
-    std::unique_ptr<libFX::CMultiSlotSamplePlayer> player_;
+    static int32_t playerKindOf(int32_t param);
+    // Detaches the player, releases or frees the sample and resets the record.
+    void emptySlot(int32_t slot);
+    void attachSlot(int32_t slot);
+
+    CQuorvel* core_;
+    CDrumKitSequencer* sequencer_ = nullptr;
+    const float* paramValues_ = nullptr;
+    float* slotMeters_ = nullptr;
+    DrumKitSlot slots_[kNumSlots];
+    bool hasSample_[kNumSlots] = {};
+    float scaledMod_[kNumSlots][kNumSlotParams] = {};
+    float addedMod_[kNumSlots][kNumSlotParams] = {};
+    float allScaledMod_[kNumSlotParams] = {};
+    float allAddedMod_[kNumSlotParams] = {};
 };
+
+// Display texts and parser of the pitch, volume and sample start/end rows.
+void formatDrumPitch(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+void formatDrumVolume(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+void formatDrumSamplePosition(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
+float parseDrumSamplePosition(const char* text, CQuorvelParam* parameter, const param_descriptor_t* descriptor);

@@ -5,6 +5,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -322,4 +323,27 @@ void CModuleSetVoices::pitchSetBend(int32_t module, float value)
 {
     if (CPitchModule* p = dispatcher_->getPitchModule(module))
         p->setPitchBend(value);
+}
+
+bool CModuleSetVoices::drumSlotHasSample(int32_t slot) { return dispatcher_->getDrumKitModule()->slotHasSample(slot); }
+
+void CModuleSetVoices::drumTriggerVoice(voice_t* voice, float velocity, float a, float b, float c,
+                                        int32_t frameOffset)
+{
+    dispatcher_->getDrumKitModule()->triggerVoice(voice, velocity, a, b, c, frameOffset);
+}
+
+void CModuleSetVoices::drumRenderVoice(voice_t* voice, float** buffer, int32_t frames)
+{
+    dispatcher_->getDrumKitModule()->renderVoice(voice, buffer, frames);
+}
+
+bool CModuleSetVoices::drumVoiceFinished(voice_t* voice)
+{
+    return dispatcher_->getDrumKitModule()->isVoiceFinished(voice);
+}
+
+void CModuleSetVoices::drumReleaseVoice(voice_t* voice, int32_t frameOffset)
+{
+    dispatcher_->getDrumKitModule()->releaseVoice(voice, frameOffset);
 }

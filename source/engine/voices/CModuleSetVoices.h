@@ -57,6 +57,12 @@ public:
     void pitchSetVoiceKey(int32_t module, voice_t* voice, int32_t key, int32_t frameOffset) override;
     void pitchRetriggerVoice(int32_t module, voice_t* voice, int32_t frameOffset) override;
     int32_t pitchCountVoicesAboveSplit(int32_t module) override;
+
+    bool drumSlotHasSample(int32_t slot) override;
+    void drumTriggerVoice(voice_t* voice, float velocity, float a, float b, float c, int32_t frameOffset) override;
+    void drumRenderVoice(voice_t* voice, float** buffer, int32_t frames) override;
+    bool drumVoiceFinished(voice_t* voice) override;
+    void drumReleaseVoice(voice_t* voice, int32_t frameOffset) override;
     void pitchRenderVoice(int32_t module, voice_t* voice, int32_t frames) override;
     void pitchSetBend(int32_t module, float value) override;
 
