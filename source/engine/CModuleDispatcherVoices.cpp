@@ -247,11 +247,20 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
 }
 
 void CModuleDispatcher::onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset,
-                                   bool /*restart*/, int32_t /*chokeGroup*/, float /*gain*/)
+                                   bool restart, int32_t chokeGroup, float /*gain*/)
 {
     ++noteSerial_;
-    if (slot >= 0 && slot < kNumDrumSlots && drumKit_->isActive())
+    if (slot >= 0 && slot < kNumDrumSlots && drumKit_->isActive()) {
+        // A roll's hit (and any hit after one) cuts the slot's sounding voice.
+        libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
+        const int32_t current = player.getCurrentVoice(slot);
+        const int32_t mode = player.getSlotVoiceMode(slot);
+        if (restart || (!player.isVoiceFinished(current) && player.getVoiceState(slot, current) == 1))
+            player.setSlotVoiceMode(slot, 0);
         startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
+        player.setVoiceState(slot, player.getCurrentVoice(slot), chokeGroup != 0 || restart ? 1 : 0);
+        player.setSlotVoiceMode(slot, mode);
+    }
     // The first drum slot drives the effects' side chains whether the kit sounds or not.
     if (slot == 0)
         fxManager_->sendValueToSideChains(frameOffset);
