@@ -12,6 +12,7 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/presets/CorePresetModules.h"
 #include "support/engine/DrumKitSamples.h"
 
 namespace {
@@ -145,6 +146,39 @@ TEST(DrumSequencerDispatcher, ARollsHitCutsTheSlotsSoundingVoice)
         // The first hit's level at frame 31 has not quite settled: a tolerance of 10%.
         EXPECT_NEAR(rig.host.channel(0)[kHostBlock - 1] / one, c.ratio, 0.1f * c.ratio);
         EXPECT_EQ(dispatcher.getDrumKitModule()->getSlotVoiceMode(0), 1) << "the slot's own mode is kept";
+    }
+}
+
+// The pattern starts at the first key of all ("gbl") or at the first key of the drum range
+// ("arp"): key 60 lies outside it and goes down two host blocks before key 36.
+TEST(DrumSequencerDispatcher, TheSyncModeDecidesWhichKeyStartsThePattern)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int64_t start;  // frame at which the drum position reads 0
+    };
+    const Case cases[] = {{"gbl", CDrumKitSequencer::kSyncGlobal, kKeyFrame},
+                          {"arp", CDrumKitSequencer::kSyncOwnRange, 2 * kHostBlock + kKeyFrame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrumSequencerEngine rig;
+        CQuorvel& core = rig.engine.core();
+        core.setDrumKitKeyHigh(47);
+        rig.engine.dispatcher().setDrumSequencerSyncMode(c.mode);
+        CorePresetModules modules(&core);
+        EXPECT_EQ(modules.getDrumSyncTrigger(), c.mode) << "what a preset load hands the arpeggiators";
+        rig.sequencer().addEvent(0.25, 0, 1.0f);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 16; ++b) {
+            if (b == 0 || b == 2) {
+                Ostra::MidiList list({midi(kKeyFrame, 0x90, uint8_t(b == 0 ? 60 : 36), 127)});
+                core.processMidi(list);
+            }
+            rig.host.process(core, kHostBlock);
+            out.insert(out.end(), rig.host.channel(0).begin(), rig.host.channel(0).begin() + kHostBlock);
+        }
+        EXPECT_EQ(onset(out, 1e-6f), c.start + 5512 + 1);
     }
 }
 
