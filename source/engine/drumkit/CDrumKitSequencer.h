@@ -97,7 +97,8 @@ public:
     void setKeyHigh(int32_t key) { keyHigh_ = key; }
     int32_t getKeyLow() const { return keyLow_; }
     int32_t getKeyHigh() const { return keyHigh_; }
-    // Velocity 0..1; false for a key outside the trigger range.
+    // Velocity 0..1; false for a key outside the trigger range. A key already down counts once,
+    // so that its one release lets it go.
     bool onKeyDown(int32_t key, float velocity);
     void onKeyUp(int32_t key);
     void releaseAllKeys();

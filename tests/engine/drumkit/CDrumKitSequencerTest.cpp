@@ -353,6 +353,12 @@ TEST(CDrumKitSequencer, TriggerKeysCountAndTheLastReleaseSilencesTheNextBlock)
     rig.run(frameOf(3.0) - rig.frame);
     EXPECT_EQ(rig.callback.steps.size(), 2u) << "silent once both are up";
 
+    // A key that arrives twice counts once: its one release stops the pattern.
+    rig.sequencer.onKeyDown(36, 1.0f);
+    rig.sequencer.onKeyDown(36, 1.0f);
+    rig.sequencer.onKeyUp(36);
+    EXPECT_FALSE(rig.sequencer.isPlaying());
+
     rig.sequencer.onKeyDown(36, 1.0f);
     rig.sequencer.onKeyDown(37, 1.0f);
     rig.sequencer.releaseAllKeys();
