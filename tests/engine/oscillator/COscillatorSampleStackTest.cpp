@@ -4,7 +4,10 @@
 #include <complex>
 #include <vector>
 
+#include "CoreProcessTestSupport.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "framework/IPluginParameter.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -456,3 +459,148 @@ TEST_F(OscillatorSampleStack, UnisonSlotsRenderFromTheHighestDown)
 }
 
 }  // namespace
+
+// ---- Notes through the dispatcher ------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kHostBlock = 256;
+constexpr int32_t kParamSampleDelay = 76;
+constexpr int32_t kParamSlotDelay = 109;
+
+// One second of a sine at the root key's pitch, looping over its whole periods.
+enginetest::ZoneSpec sineZone(int32_t root, float amplitude, int32_t low, int32_t high)
+{
+    const double hz = enginetest::keyFrequency(root);
+    std::vector<float> data(44100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kRate));
+    return enginetest::ZoneSpec(std::move(data)).looping(0, 44100).root(root).keys(low, high);
+}
+
+// The plug-in core with oscillator 0 switched to the sample player and every row applied, as a
+// preset load leaves it; notes arrive as MIDI and the main pair is measured.
+class SampleStackNotes : public ::testing::Test {
+protected:
+    SampleStackNotes()
+    {
+        core().setSampleRate(kRate);
+        core().setBlockSize(kHostBlock);
+        enginetest::bypassMasterFilter(core());
+        osc().setGeneratorMode(1);
+        // As the init preset has it: no sub oscillator under the samples.
+        engine.presets().oscParams[0][kParamSubOscVolume] = 0.0f;
+        applyAllRows();
+    }
+    ~SampleStackNotes() override { osc().clearStackSamples(); }
+
+    CQuorvel& core() { return engine.core(); }
+    COscillator& osc() { return engine.oscillator(0); }
+    void applyAllRows()
+    {
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void setRow(int32_t row, float plain)
+    {
+        engine.presets().oscParams[0][row] = OscillatorParameterTable[row].toNormalized(plain);
+        engine.dispatcher().setOscillatorParam(0, row);
+    }
+    // Holds the key for the given number of frames; the main pair's left channel.
+    std::vector<float> play(int32_t key, int32_t frames)
+    {
+        Ostra::MidiList on{enginetest::midi(0, 0x90, uint8_t(key), 127)};
+        core().processMidi(on);
+        std::vector<float> out;
+        while (int32_t(out.size()) < frames) {
+            host.process(core(), kHostBlock);
+            out.insert(out.end(), host.channel(0).begin(), host.channel(0).end());
+        }
+        out.resize(size_t(frames));
+        engine.dispatcher().reset();
+        for (int32_t b = 0; b < 8; ++b)
+            host.process(core(), kHostBlock);
+        return out;
+    }
+
+    enginetest::EngineTestHarness engine;
+    enginetest::HostBlocks host{kHostBlock};
+};
+
+}  // namespace
+
+// Each key picks its zone and plays it at the key's pitch: the zones hold sines at their root
+// keys' pitches with levels 1 : 2 : 4, so the level tells the zone and the frequency the pitch.
+TEST_F(SampleStackNotes, NotesSoundTheirZonesAtTheKeysPitch)
+{
+    const auto zones = makeMultiSample({sineZone(57, 0.125f, 0, 63), sineZone(69, 0.25f, 64, 75), sineZone(81, 0.5f, 76, 127)});
+    osc().setStackSample(0, zones.get());
+    struct Case {
+        int32_t key;
+        float level;  // relative to key 69's zone
+    };
+    double reference = 0.0;
+    for (const Case& c : {Case{69, 1.0f}, Case{57, 0.5f}, Case{62, 0.5f}, Case{81, 2.0f}, Case{74, 1.0f}}) {
+        SCOPED_TRACE(c.key);
+        const std::vector<float> all = play(c.key, 8192);
+        ASSERT_TRUE(testsupport::allFinite(all));
+        // After the amplifier's attack; whole blocks of 256 frames.
+        const std::vector<float> out(all.begin() + 2048, all.end());
+        const double f = enginetest::keyFrequency(c.key);
+        const double fundamental = toneAmplitude(out, f);
+        if (c.key == 69)
+            reference = fundamental;
+        ASSERT_GT(reference, 0.01) << "the note sounds";
+        EXPECT_NEAR(fundamental / reference, c.level, 0.03 * c.level);
+        // A tone away either side and the octaves stay far below: the pitch is the key's.
+        for (double ratio : {0.25, 0.5, 0.8909, 1.1225, 2.0})
+            EXPECT_LT(toneAmplitude(out, ratio * f), 0.05 * fundamental) << ratio;
+    }
+}
+
+// The sample delay holds a single-slot voice back, envelopes and all; a second slot whose
+// delay switch is off starts the voice at once.
+TEST_F(SampleStackNotes, SampleDelayStartsTheVoiceLate)
+{
+    // A 50 ms attack on the amplifier's envelope shows when the envelopes started.
+    const param_descriptor_t& attack = CAnalogEnvelope::descriptorTable()[CAnalogEnvelopeBase::kAttack];
+    engine.presets().analogEnvParams[0][CAnalogEnvelopeBase::kAttack] = attack.toNormalized(50.0f);
+    engine.dispatcher().setAnalogEnvelopeParam(0, CAnalogEnvelopeBase::kAttack);
+    const auto sine = makeMultiSample({sineZone(69, 0.5f, 0, 127)});
+    osc().setStackSample(0, sine.get());
+    setRow(kParamSampleDelay, 100.0f);
+    EXPECT_EQ(osc().getStackStartDelay(), 4410);
+    auto onset = [](const std::vector<float>& x) {
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 1e-6f)
+                return int32_t(i);
+        return int32_t(x.size());
+    };
+    const std::vector<float> delayed = play(69, 8192);
+    const int32_t late = onset(delayed);
+    EXPECT_GE(late, 4410);
+    EXPECT_LT(late, 4410 + 64);
+    // The attack starts with the sample: 441 frames in it is a fraction of the way to the peak
+    // it reaches 2,205 frames in (started with the note, it would be past its peak).
+    const float rising = testsupport::peak(delayed.data() + 4410, 441);
+    const float full = testsupport::peak(delayed.data() + 4410, 8192 - 4410);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_LT(rising, 0.6f * full);
+
+    osc().setStackSample(1, sine.get());
+    setRow(kParamSlotDelay + 1, 0.0f);
+    applyAllRows();  // the switch rows reach only filled slots
+    EXPECT_EQ(osc().getStackStartDelay(), 0);
+    const std::vector<float> out = play(69, 8192);
+    EXPECT_LT(onset(out), 64) << "slot 1 sounds at once";
+    // Slot 0 keeps its own delay and joins 4,410 frames in, in phase with slot 1: whole cycles
+    // of 440 Hz fit the delay.
+    const double early = toneAmplitude(std::vector<float>(out.begin() + 2304, out.begin() + 4352), 440.0);
+    const double joined = toneAmplitude(std::vector<float>(out.begin() + 4480, out.end()), 440.0);
+    ASSERT_GT(early, 0.01);
+    EXPECT_NEAR(joined / early, 2.0, 0.1);
+    auto comp = [&](size_t from, size_t n) { std::complex<double> z = 0; for (size_t i = from; i < from + n; ++i) z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kRate); return z * (2.0 / double(n)); };
+    auto e = comp(2205, 2205); auto l = comp(4410 + 441, 1323);
+    setRow(kParamSampleDelay, 0.0f);
+    setRow(kParamSlotDelay + 1, 1.0f);
+}
