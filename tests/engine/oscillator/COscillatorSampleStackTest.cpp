@@ -467,6 +467,8 @@ namespace {
 constexpr int32_t kHostBlock = 256;
 constexpr int32_t kParamSampleDelay = 76;
 constexpr int32_t kParamSlotDelay = 109;
+constexpr int32_t kParamChordEnabled1 = 49;
+constexpr int32_t kParamChordOffset1 = 53;
 
 // One second of a sine at the root key's pitch, looping over its whole periods.
 enginetest::ZoneSpec sineZone(int32_t root, float amplitude, int32_t low, int32_t high)
@@ -603,4 +605,22 @@ TEST_F(SampleStackNotes, SampleDelayStartsTheVoiceLate)
     auto e = comp(2205, 2205); auto l = comp(4410 + 441, 1323);
     setRow(kParamSampleDelay, 0.0f);
     setRow(kParamSlotDelay + 1, 1.0f);
+}
+
+// A chorder note takes its own zone when its voice starts, the first time the voice plays one:
+// a fifth above key 69 is key 76, in the loudest zone.
+TEST_F(SampleStackNotes, ChordNotesTakeTheirZonesAtTheVoiceStart)
+{
+    const auto zones = makeMultiSample({sineZone(57, 0.125f, 0, 63), sineZone(69, 0.25f, 64, 75), sineZone(81, 0.5f, 76, 127)});
+    osc().setStackSample(0, zones.get());
+    setRow(kParamChordOffset1, 7.0f);
+    setRow(kParamChordVolume1, 1.0f);
+    setRow(kParamChordEnabled1, 1.0f);
+    const std::vector<float> all = play(69, 8192);
+    const std::vector<float> out(all.begin() + 2048, all.end());
+    const double root = toneAmplitude(out, enginetest::keyFrequency(69));
+    const double fifth = toneAmplitude(out, enginetest::keyFrequency(76));
+    ASSERT_GT(root, 0.01);
+    EXPECT_NEAR(fifth / root, 2.0, 0.1) << "the chord note plays zone 2 at full chord volume";
+    setRow(kParamChordEnabled1, 0.0f);
 }
