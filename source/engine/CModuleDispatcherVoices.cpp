@@ -254,11 +254,13 @@ void CModuleDispatcher::onDrumStep(int32_t slot, float velocity, float a, float 
     const int32_t voiceMode = valid ? kit.getSlotVoiceMode(slot) : 1;
     ++noteSerial_;
     if (valid && kit.isActive()) {
-        // A retrigger, or a step after one still sounding, cuts the slot's current voice: the
-        // slot plays monophonic for this one start. The player keeps no choke group or slot
-        // gain, so those arguments only decide the mark below.
+        // A retrigger, or a step while the slot's marked voice still sounds, cuts that voice:
+        // the slot plays monophonic for this one start. The player keeps no choke group or
+        // slot gain, so those arguments only decide the mark below.
         const int32_t current = kit.getCurrentVoice(slot);
-        if (restart || (!kit.CMultiSlotSamplePlayer::isVoiceFinished(current) && kit.getVoiceState(slot, current) == 1))
+        const bool markedSounding =
+            !kit.CMultiSlotSamplePlayer::isVoiceFinished(current) && kit.getVoiceState(slot, current) == 1;
+        if (restart || markedSounding)
             kit.setSlotVoiceMode(slot, 0);
         startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
         kit.setVoiceState(slot, kit.getCurrentVoice(slot), (chokeGroup != 0 || restart) ? 1 : 0);

@@ -6,18 +6,18 @@
 #include <cstdlib>
 
 #include "CORE/VectorOps.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
-#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/wavetable/CSamplePool.h"
+#include "source/files/CMultiSample.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRelaxed.h"
 #include "source/presets/CQuorvelPreset.h"
-#include "source/engine/wavetable/CSamplePool.h"
-#include "source/files/CMultiSample.h"
 
 namespace {
 
