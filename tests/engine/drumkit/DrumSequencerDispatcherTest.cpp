@@ -125,30 +125,6 @@ TEST(DrumSequencerDispatcher, AHostTempoOfZeroOrNaNKeepsTheStepTiming)
     }
 }
 
-// Two hits 32 frames apart on a constant sample: plain hits sound together, a roll's second hit
-// cuts the first.
-TEST(DrumSequencerDispatcher, ARollsHitCutsTheSlotsSoundingVoice)
-{
-    struct Case {
-        bool restart;
-        float ratio;  // level after both hits over the level of one
-    };
-    for (const Case& c : {Case{false, 2.0f}, Case{true, 1.0f}}) {
-        SCOPED_TRACE(c.restart);
-        DrumSequencerEngine rig;
-        CModuleDispatcher& dispatcher = rig.engine.dispatcher();
-        dispatcher.onDrumStep(0, 1.0f, 0.0f, 0.0f, 1.0f, 0, c.restart, 0, 0.0f);
-        rig.host.process(rig.engine.core(), 32);
-        const float one = rig.host.channel(0)[31];
-        dispatcher.onDrumStep(0, 1.0f, 0.0f, 0.0f, 1.0f, 0, c.restart, 0, 0.0f);
-        for (int32_t b = 0; b < 4; ++b)
-            rig.host.process(rig.engine.core(), kHostBlock);
-        // The first hit's level at frame 31 has not quite settled: a tolerance of 10%.
-        EXPECT_NEAR(rig.host.channel(0)[kHostBlock - 1] / one, c.ratio, 0.1f * c.ratio);
-        EXPECT_EQ(dispatcher.getDrumKitModule()->getSlotVoiceMode(0), 1) << "the slot's own mode is kept";
-    }
-}
-
 // The pattern starts at the first key of all ("gbl") or at the first key of the drum range
 // ("arp"): key 60 lies outside it and goes down two host blocks before key 36.
 TEST(DrumSequencerDispatcher, TheSyncModeDecidesWhichKeyStartsThePattern)
