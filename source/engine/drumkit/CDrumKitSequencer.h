@@ -75,7 +75,7 @@ public:
     // the pattern, key range, sync mode and parameters; a store without the section changes
     // nothing. Index and flags are not used.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
-    // Only reads the pattern; no lock.
+    // Writes the section; it reads the pattern without taking the lock.
     void saveState(Core::CDataStore* store) override;
     void resetVoiceStates() override {}
     void copyFrom(CBasicModule* /*other*/) override {}
@@ -131,6 +131,8 @@ public:
     DrumSeqEvent* getEvent(int32_t i) const;
     bool isPlaceholder(const DrumSeqEvent* event) const { return event == &placeholder_; }
     void setLoading(bool loading) { loading_ = loading; }
+    void addListener(IDrumKitSequencerTriggerCallback* listener);
+    void removeListener(IDrumKitSequencerTriggerCallback* listener);
 
     // ---- Sequence files and MIDI files (editor thread) -------------------------------------
     static constexpr int32_t kKeepVelocity = 2;  // option bit of loadSequenceFile
@@ -143,8 +145,6 @@ public:
     Core::CResult importFromMidiFile(const char* path);
     // Writes the hits below the pattern length as a two-track file at 120 ticks per quarter note.
     Core::CResult exportToMidiFile(const char* path) const;
-    void addListener(IDrumKitSequencerTriggerCallback* listener);
-    void removeListener(IDrumKitSequencerTriggerCallback* listener);
 
     // ---- Parameters ---------------------------------------------------------------------------
     void applyParameter(int32_t index);

@@ -181,6 +181,9 @@ void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, b
             low = static_cast<int32_t>(Core::read_le32(map->data()));
             high = static_cast<int32_t>(Core::read_le32(map->data() + 4));
         }
+        const int32_t sync = storedIntOr(store, "sync_mode", kSyncGlobal);
+        // The audio thread reads the key range and sync mode when a key arrives.
+        Core::Threads::ScopedLock guard(lock);
         if (owner_) {
             owner_->setDrumKitKeyLow(low);
             owner_->setDrumKitKeyHigh(high);
@@ -188,7 +191,7 @@ void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, b
             setKeyLow(low);
             setKeyHigh(high);
         }
-        setSyncMode(storedIntOr(store, "sync_mode", kSyncGlobal));
+        setSyncMode(sync);
     }
 
     const int32_t n = std::min(storedEvents, kMaxStoredEvents);
@@ -220,10 +223,15 @@ void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, b
     if (keepVelocity)
         values_[kVelocity] = velocity;
 
-    applyParameter(kEnabled);
-    applyParameter(kLength);
-    applySpeed();  // while still loading: the events keep their stored positions
-    applyParameter(kVelocity);
+    {
+        // An undo step or a sequence file loads while the audio thread plays: the clock's
+        // settings change between two blocks.
+        Core::Threads::ScopedLock guard(lock);
+        applyParameter(kEnabled);
+        applyParameter(kLength);
+        applySpeed();  // while still loading: the events keep their stored positions
+        applyParameter(kVelocity);
+    }
     setLoading(false);
 
     if (!(owner_ && owner_->isShuffleLocked())) {
