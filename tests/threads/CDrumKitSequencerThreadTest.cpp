@@ -56,6 +56,7 @@ TEST(CDrumKitSequencerThreads, LoadsAndImportsWhileThePatternPlays)
         CDrumKitSequencer source;
         for (int32_t i = 0; i < 16; ++i)
             source.addEvent(0.25 * i, i % 3, 1.0f);
+        source.setShuffle(0.3f);  // reaches the core's global shuffle at each load
         source.saveState(&straight);
         ASSERT_EQ(source.exportToMidiFile(midiPath.c_str()).code, 0);
         source.resetToDefaults();
@@ -73,9 +74,6 @@ TEST(CDrumKitSequencerThreads, LoadsAndImportsWhileThePatternPlays)
     for (int32_t s = 0; s < 3; ++s)
         core.getDrumKitModule()->setSlotSample(s, constantSample(0.2f, 2000));
     core.setDrumKitRouteFlag(true);
-    // The stored shuffle goes through the global host parameter to every arpeggiator and gate;
-    // host parameters set from other threads are not this test's matter.
-    core.setShuffleLocked(true);
     CDrumKitSequencer& sequencer = *core.getDrumKitSequencer();
 
     constexpr int32_t kFrames = 256;
