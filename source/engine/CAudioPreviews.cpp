@@ -55,6 +55,16 @@ bool leavesFolder(const std::string& item)
     return false;
 }
 
+// The zone of key 60 at full velocity, when it holds audio: a file the readers could not read
+// loads as a zone without data, which is nothing to play.
+sample_zone_t* playableZone(CMultiSample* sample)
+{
+    sample_zone_t* zone = sample ? sample->getZone(60, 1.0f, 0.0f) : nullptr;
+    if (!zone || zone->numFrames == 0 || (!zone->left && !zone->left16))
+        return nullptr;
+    return zone;
+}
+
 // A read step that is not a usable number plays at the data's own rate.
 double usableStep(double s) { return (s >= 0.0 && std::isfinite(s)) ? s : 1.0; }
 
@@ -172,7 +182,7 @@ void CAudioPreviews::previewFile(const char* path, Merra::CFileView* view)
     SamplePoolEntry* entry = pool->loadSample(path, kPoolOwner, false, -1, -1);
     if (!entry)
         return;
-    sample_zone_t* zone = entry->sample ? entry->sample->getZone(60, 1.0f, 0.0f) : nullptr;
+    sample_zone_t* zone = playableZone(entry->sample);
     if (!zone) {
         pool->releaseSampleEntry(entry, kPoolOwner);
         return;
@@ -296,7 +306,7 @@ void CAudioPreviews::previewSoundBrowserItem(const char* item)
     if (!entry)
         return;
     CMultiSample* sample = entry->sample;
-    sample_zone_t* zone = sample ? sample->getZone(60, 1.0f, 0.0f) : nullptr;
+    sample_zone_t* zone = playableZone(sample);
     if (!zone) {
         pool->releaseSampleEntry(entry, kPoolOwner);
         return;
@@ -351,6 +361,10 @@ void CAudioPreviews::loadPreviewSource(const char* item)
             return;
         sample_tune_t tune;
         readWavetableFile(tune, file.get());
+        // A file that is missing or no wavetable file loads nothing; one without samples is a
+        // silent wave.
+        if (std::memcmp(tune.magic, "qvwt", 4) != 0)
+            return;
         fileWave = std::make_unique<CBasicWaveForm>();
         fileWave->copyWaveData(&tune);
         transpose = fileWave->transpose;
