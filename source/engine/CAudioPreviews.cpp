@@ -88,18 +88,29 @@ CAudioPreviews::~CAudioPreviews() = default;
 
 // ---- State -------------------------------------------------------------------------------------
 
-bool CAudioPreviews::isPlaying() const { return playing && hasData(); }
+bool CAudioPreviews::isPlaying() const
+{
+    Core::Threads::ScopedLock processing(owner->getProcessingLock());
+    return playing && hasData();
+}
 
 bool CAudioPreviews::isPreviewSounding() const
 {
-    return isPlaying() || (tailIndex >= 0 && tailIndex < tailLength);
+    return (playing && hasData()) || (tailIndex >= 0 && tailIndex < tailLength);
 }
 
 float CAudioPreviews::getPosition() const
 {
-    if (!isPlaying() || length <= 0)
+    Core::Threads::ScopedLock processing(owner->getProcessingLock());
+    if (!(playing && hasData()) || length <= 0)
         return 0.0f;
     return float(position / double(length));
+}
+
+void CAudioPreviews::setVolume(float v)
+{
+    Core::Threads::ScopedLock processing(owner->getProcessingLock());
+    volume = v;
 }
 
 void CAudioPreviews::requestStop()
@@ -216,9 +227,10 @@ void CAudioPreviews::previewFile(const char* path, Merra::CFileView* view)
             loop = 0;
             endFrame = length;
         }
+        // Told before the audio thread can end the preview and say so.
+        if (view)
+            view->setPreviewState(1);
     }
-    if (view)
-        view->setPreviewState(1);
 }
 
 // ---- Sound-browser previews --------------------------------------------------------------------

@@ -53,13 +53,15 @@ public:
     void requestStop();
     // No voice held; voices only releasing are cut (and the answer is true).
     bool isEngineIdle();
+    // GUI thread; takes the processing lock, as do getPosition and setVolume.
     bool isPlaying() const;
-    // A preview plays or its stop tail is pending: the cycle calls render then.
+    // A preview plays or its stop tail is pending: the cycle asks, inside the processing lock,
+    // whether to call render.
     bool isPreviewSounding() const;
     // Position 0..1 in the data while playing, else 0.
     float getPosition() const;
     float getVolume() const { return volume; }
-    void setVolume(float v) { volume = v; }
+    void setVolume(float v);
 
 private:
     // Stops the running preview: builds its tail (when asked and the data has not ended),

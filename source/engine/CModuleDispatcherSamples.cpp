@@ -113,7 +113,11 @@ void CModuleDispatcher::installStackSample(int32_t slot, int32_t stackSlot, CMul
     // Loading the sample a slot already holds took a second reference; one goes back here.
     if (old)
         core_->getSamplePool()->releaseSample(old, kPoolOwner);
-    oscillator->rebuildVoiceWave();
+    {
+        // The worker runs the same rebuild under its own lock.
+        Core::Threads::ScopedLock worker(&workerLock_);
+        oscillator->rebuildVoiceWave();
+    }
     core_->setEngineBusy(false);
 }
 
