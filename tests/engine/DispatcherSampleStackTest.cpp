@@ -365,3 +365,52 @@ TEST(RetireSendRoutes, SendsToTheBusBecomePlaceholdersWithGainPointTwo)
 }
 
 }  // namespace
+
+namespace {
+
+double amplitudeAt(const std::vector<float>& x, double hz)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
+        re += w * x[i] * std::cos(2.0 * M_PI * hz * double(i) / 44100.0);
+        im -= w * x[i] * std::sin(2.0 * M_PI * hz * double(i) / 44100.0);
+    }
+    return 4.0 * std::sqrt(re * re + im * im) / double(x.size());
+}
+
+// A sample loaded into the stack sounds through the next note at the zone's pitch; released,
+// the next note no longer plays it.
+TEST_F(DispatcherSampleStack, ALoadedSampleSoundsThroughTheNextNote)
+{
+    const std::string tone = (folder / "tone.wav").string();
+    writeFile(tone, filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 44100, 0.5f)}, 44100, 0, 44099));
+    float storage[CModuleDispatcher::kNumChannels][64] = {};
+    float* destinations[CModuleDispatcher::kNumChannels];
+    for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
+        destinations[c] = storage[c];
+    auto playNote = [&]() {
+        std::vector<float> out;
+        dispatcher().noteOn(60, 1.0f, 0, 0);
+        for (int32_t b = 0; b < 96; ++b) {
+            ++*engine.core().getSubBlockCounter();
+            dispatcher().renderBlock(destinations, 64);
+            out.insert(out.end(), storage[0], storage[0] + 64);
+        }
+        dispatcher().noteOff(60, 0, 0);
+        for (int32_t b = 0; b < 400; ++b) {
+            ++*engine.core().getSubBlockCounter();
+            dispatcher().renderBlock(destinations, 64);
+        }
+        return std::vector<float>(out.begin() + 2048, out.end());
+    };
+    ASSERT_EQ(load(0, tone, 0, 2).code, 0);
+    const double loaded = amplitudeAt(playNote(), 441.0);
+    dispatcher().releaseSample(0, 0);
+    const double released = amplitudeAt(playNote(), 441.0);
+    EXPECT_GT(loaded, 0.01) << "the sample's 441 Hz";
+    EXPECT_LT(released, loaded * 0.01);
+}
+
+}  // namespace
