@@ -155,6 +155,15 @@ TEST_F(DispatcherSampleStack, SlotsOutsideTheStackLoadNothing)
     }
     EXPECT_EQ(engine.oscillator(0).generatorMode, 0) << "nothing changed the oscillator";
 
+    // Buffers handed over with a refused user sample are freed all the same (the leak check
+    // sees them otherwise).
+    sample_zone_t handed{};
+    handed.numFrames = 64;
+    handed.sampleRate = 44100.0f;
+    handed.left = allocPaddedFloatBuffer(64);
+    handed.right = allocPaddedFloatBuffer(64);
+    EXPECT_EQ(dispatcher().loadUserSample(8, 0, &handed, "user", true, 2).code, 1);
+
     // Releases clamp the stack slot and ignore generator slots outside 0..8.
     ASSERT_EQ(load(0, first, 3).code, 0);
     dispatcher().releaseSample(9, 3);
