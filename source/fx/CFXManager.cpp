@@ -271,13 +271,6 @@ void CFXManager::setSlotGain(int32_t bus, int32_t slot, float gain)
         *cell = gain;
 }
 
-void CFXManager::saveBusState(int32_t bus, Core::CDataStore* /*store*/) { calls_.record("saveBusState", bus); }
-
-void CFXManager::loadBusState(int32_t bus, Core::CDataStore* /*store*/, int32_t flags)
-{
-    calls_.record("loadBusState", bus, flags);
-}
-
 bool CFXManager::isSlotBypassed(int32_t bus, int32_t slot) const
 {
     return validSlot(bus, slot) && buses_[bus].slots[slot].bypass;
