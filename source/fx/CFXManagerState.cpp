@@ -166,6 +166,18 @@ void CFXManager::loadBusState(int32_t bus, Core::CDataStore* store, bool fullLoa
     }
     for (int32_t s = 0; s < kNumSlots; ++s)
         loadSlotState(bus, s, store);
+    if (editor < 0) {
+        // The slots' own assignments showed their editors in an open view; a bus stored
+        // without an editor shows none.
+        Merra::CFrameLock frameLock(record.listView);
+        for (FXSlotRecord& entry : record.slots) {
+            entry.editorVisible = false;
+            if (CFXGenericEditor* shown = entry.effect ? entry.effect->getEditor() : nullptr)
+                shown->detachFromContainer();
+        }
+        if (record.listView)
+            record.listView->setDirty(true);
+    }
     selectEditorSlotWithView(bus, editor, record.listView);
     updateBusOrder();
 }
@@ -270,14 +282,11 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
                 effect->setChunk(stored->chunk, int32_t(stored->chunkSize));
             if (stored->hasSettings) {
                 entry.gain = stored->gain;
+                // Only the slot's byte: the effect stays on, so its latency still counts
+                // until the next bypass change.
+                entry.bypass = stored->bypass;
                 effect->setPresetName(stored->presetName);
             }
-            // The latency counts the effect as made; a stored bypass reaches only the slot,
-            // and the latency follows it at the next bypass change.
-            updateBusLatency(bus);
-            updateLatencyCompensation();
-            if (stored->hasSettings)
-                entry.bypass = stored->bypass;
         }
     }
     if (bus == kSendRack) {
@@ -301,10 +310,8 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
     }
     if (record.listView)
         selectEditorSlotWithView(bus, slot, record.listView);
-    if (!stored) {
-        updateBusLatency(bus);
-        updateLatencyCompensation();
-    }
+    updateBusLatency(bus);
+    updateLatencyCompensation();
 }
 
 void CFXManager::selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CViewContainer* view)
@@ -326,6 +333,10 @@ void CFXManager::selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CVie
                 editor->detachFromContainer();
     }
     CInsertFX* effect = record.slots[slot].effect;
+    // An editor already in the view would take the view's emptying for being shown still.
+    if (CFXGenericEditor* editor = effect ? effect->getEditor() : nullptr)
+        if (view && editor->getContainer() == view)
+            editor->detachFromContainer();
     if (view)
         view->removeAll(false);
     if (!effect) {
