@@ -120,6 +120,9 @@ void CFXManager::readPresetTree(Core::CDataStore* store)
     Merra::CViewContainer* views[kNumBuses];
     for (int32_t bus = 0; bus < kNumBuses; ++bus) {
         views[bus] = buses_[bus].listView;
+        // The reader may run on the host's thread: the shown editors leave their views under
+        // the frame's lock. The new effects' editors join no view until the GUI shows them.
+        Merra::CFrameLock frameLock(views[bus]);
         setListView(bus, nullptr);
     }
     for (int32_t bus = 0; bus < kNumBuses; ++bus) {
