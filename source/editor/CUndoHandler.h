@@ -20,7 +20,7 @@ enum UndoStepKind : int32_t {
 // lengths are in it), so a step that the manager moves to a spill file and reads back still
 // applies. Payloads are checked against their size before they are read: a damaged step does
 // nothing.
-class CUndoHandler : public IUndoAbleObject {
+class CUndoHandler final : public IUndoAbleObject {
 public:
     static constexpr int32_t kPresetNameBytes = 64;  // 63 characters and the terminator
     // What the send rack's steps keep of each of the 8 oscillator and 12 drum-slot route
