@@ -153,15 +153,18 @@ void CFXManager::loadBusState(int32_t bus, Core::CDataStore* store, bool fullLoa
             editor = -1;
         record.currentEditorSlot = editor;
     }
-    int32_t value = 0;
-    if (fullLoad) {
-        value = 0;
-        readFour(store, "masterbypass", &value);
-        record.bypass = value != 0;
+    int32_t bypass = 0;
+    int32_t sendMode = 0;
+    readFour(store, "masterbypass", &bypass);
+    readFour(store, "sendmode", &sendMode);
+    {
+        // Straight into the record, without the bypass change's buffer reset; a bus pass reads
+        // the flags.
+        Core::Threads::ScopedLock guard(lock_);
+        if (fullLoad)
+            record.bypass = bypass != 0;
+        record.sendMode = sendMode != 0;
     }
-    value = 0;
-    readFour(store, "sendmode", &value);
-    record.sendMode = value != 0;
     if (fullLoad) {
         int32_t route = bus == 0 ? kMainOutput : 0;
         readFour(store, "route", &route);
@@ -313,6 +316,8 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
     }
     if (record.listView)
         selectEditorSlotWithView(bus, slot, record.listView);
+    // The delays it sets are what the next bus pass runs with.
+    Core::Threads::ScopedLock guard(lock_);
     updateBusLatency(bus);
     updateLatencyCompensation();
 }
