@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "CORE/Lock.h"
 #include "framework/IPluginParameter.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -52,6 +53,9 @@ float COscillator::recordedGrainPosition() const
 
 void COscillator::setRecording(bool record, bool discard)
 {
+    // The envelope's points change under the voices that play them: the audio thread holds this
+    // lock for its whole block.
+    Core::Threads::ScopedLock guard(coreLock());
     const bool wasRecording = recording != 0;
     if (!wasRecording) {
         valueRecorder->clear();
