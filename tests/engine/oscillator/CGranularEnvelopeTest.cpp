@@ -240,6 +240,23 @@ TEST_F(GranularEnvelopeOnOscillator, VoiceRunsEachVoiceAndAVoiceEndAlwaysRelease
     EXPECT_TRUE(env.getSlot(second).active);
 }
 
+TEST_F(GranularEnvelopeOnOscillator, FirstNoteHookAlsoStartsTheGlobalFirstSequencer)
+{
+    CEnvelopeSequencer::SeqVoice& shared = osc.envSequencer->voices[CEnvelopeSequencer::kSharedVoice];
+    osc.envSequencer->setTriggerMode(CEnvelopeSequencer::kTriggerGlobalFirst);
+    shared.countdown = -5;
+    dispatcher().noteOn(60, 1.0f, 17, 0);
+    EXPECT_EQ(shared.countdown, 17) << "restarted, waiting for the note's frame offset";
+    shared.countdown = -3;
+    dispatcher().noteOn(64, 1.0f, 9, 0);
+    EXPECT_EQ(shared.countdown, -3) << "a second held key is no first note";
+    osc.envSequencer->setTriggerMode(CEnvelopeSequencer::kTriggerVoice);
+    dispatcher().noteOff(60, 0, 0);
+    dispatcher().noteOff(64, 0, 0);
+    dispatcher().noteOn(67, 1.0f, 4, 0);
+    EXPECT_EQ(shared.countdown, -3) << "other trigger modes are left alone";
+}
+
 TEST_F(GranularEnvelopeOnOscillator, SyncedPointTimesFollowTheTempoChange)
 {
     struct Row {
