@@ -245,7 +245,8 @@ void CUndoHandler::applyAssignment(const uint8_t* data, int32_t size, bool redo)
             if (CModuleDispatcher* dispatcher = core_->getDispatcher())
                 dispatcher->rebuildRoutingTable();
         } else {
-            removeSendFromAllRoutes(slot);
+            if (CModuleDispatcher* dispatcher = core_->getDispatcher())
+                dispatcher->removeSendFromAllRoutes(slot);
         }
     }
     if (core_)
@@ -325,20 +326,3 @@ void CUndoHandler::applyEditorStep(const uint8_t* data, int32_t size, bool redo)
         fx->forwardUndoToEditor(bus, slot, record, recordSize, !redo);
 }
 
-void CUndoHandler::removeSendFromAllRoutes(int32_t send)
-{
-    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-    if (!presets)
-        return;
-    for (int32_t t = 0; t < kRouteTables; ++t) {
-        route_t* table = routeTable(presets, t);
-        for (int32_t i = 0; i < kRouteTableUsed && table[i].kind != kRouteEnd; ++i)
-            if (table[i].kind == kRouteSend && table[i].index == send) {
-                table[i].kind = kRoutePlaceholder;
-                table[i].index = 0;
-                table[i].level = 0.2f;
-            }
-    }
-    if (CModuleDispatcher* dispatcher = core_->getDispatcher())
-        dispatcher->rebuildRoutingTable();
-}

@@ -49,9 +49,6 @@ private:
     void applySlotOrder(const uint8_t* data, int32_t size, bool redo);
     void applyPresetChange(const uint8_t* data, int32_t size, bool redo);
     void applyEditorStep(const uint8_t* data, int32_t size, bool redo);
-    // What the dispatcher's own send removal will do: every send route to the send becomes a
-    // placeholder, then the routing is rebuilt.
-    void removeSendFromAllRoutes(int32_t send);
     CFXManager* effectHost() const;
 
     CQuorvel* core_;
