@@ -277,8 +277,8 @@ TEST_F(OscillatorGranular, ChordNotesKeepTheVoice)
     chord->chorderLayers[0] = nullptr;
 }
 
-// Empty and reversed ranges, and a sample taken away while the voice plays: finite output and,
-// under the address sanitizer, no read outside the sample.
+// Empty and reversed ranges, samples of a few frames or none, and a sample taken away while
+// the voice plays: finite output and, under the address sanitizer, no read outside the sample.
 TEST_F(OscillatorGranular, DegenerateRangesAndRemovedSampleStayFinite)
 {
     rig.setParameter(0, kParamGrainRndPos, 1.0f);
@@ -302,6 +302,20 @@ TEST_F(OscillatorGranular, DegenerateRangesAndRemovedSampleStayFinite)
 
     rig.setParameter(0, kParamRangeStart, 0.0f);
     rig.setParameter(0, kParamRangeEnd, 1.0f);
+    for (size_t frames : {size_t(0), size_t(1), size_t(3)}) {
+        SCOPED_TRACE(frames);
+        const auto tiny = makeSampleZone(ZoneSpec(std::vector<float>(frames, 0.5f)));
+        osc.setStackSample(0, tiny.get());
+        voice_t* voice = startNote(69);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_TRUE(testsupport::allFinite(rig.renderLeft(voice, 24)));
+        rig.releaseVoice(voice);
+        for (int32_t i = 0; i < 200; ++i)
+            rig.renderBlock();
+        osc.setStackSample(0, nullptr);
+    }
+
+    osc.setStackSample(0, sine.get());
     voice_t* voice = startNote(69);
     ASSERT_NE(voice, nullptr);
     EXPECT_GT(testsupport::peak(rig.renderLeft(voice, 24)), 0.01f);
