@@ -113,6 +113,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
         if (layer.enabled)
             voice->chorderLayers[layers++] = &layer;
     voice->chorderLayers[layers] = nullptr;
+    voiceModules_->assignOscillatorVoiceSamples(g, voice);
     voice->sampleDelay = d;
 
     voice->baseFrequency = limitedFrequency(13.75f * std::exp2(float(voice->key - 9) / 12.0f));
