@@ -443,6 +443,7 @@ private:
     // before the core's lock is taken and freed after it is let go; under it they are swapped
     // and, for mode 0 and up, that generator mode's settings are taken.
     void switchGrainEngines(bool on, int32_t mode);
+    int32_t countMissingGrainEngines() const;
     void applyGeneratorMode(int32_t mode);
     void handGrainSwitches(CGrainEngine& engine) const;
     void detachStackSlots();

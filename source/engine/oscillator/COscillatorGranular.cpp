@@ -97,25 +97,55 @@ bool COscillator::renderGranular(float* left, float* right, int32_t v, OscChordG
 
 // ---- Engine switch ---------------------------------------------------------------------------
 
+int32_t COscillator::countMissingGrainEngines() const
+{
+    int32_t missing = 0;
+    for (int32_t i = 0; layerPlayers && i < kSlotPlayers; ++i)
+        missing += layerPlayers[i].hasGrainEngine() ? 0 : 1;
+    return missing;
+}
+
 void COscillator::switchGrainEngines(bool on, int32_t mode)
 {
-    // One engine per layer player: made before the switch, or given up by it. The set outlives
-    // the lock below, so the engines left in it are freed after the lock is let go.
+    // Engines made before the switch or given up by it. The set outlives the locks below, so
+    // whatever it holds at the end is freed after the lock is let go.
     std::vector<std::unique_ptr<CGrainEngine>> engines;
-    if (layerPlayers) {
-        engines.resize(kSlotPlayers);
-        if (on)
-            for (std::unique_ptr<CGrainEngine>& engine : engines) {
-                engine = std::make_unique<CGrainEngine>();
-                handGrainSwitches(*engine);
-            }
+    if (!on) {
+        engines.resize(layerPlayers ? kSlotPlayers : 0);
+        Core::Threads::ScopedLock core(coreLock());
+        if (mode >= 0)
+            applyGeneratorMode(mode);
+        for (size_t i = 0; i < engines.size(); ++i)
+            engines[i].reset(layerPlayers[i].detachGrainEngine());
+        return;
     }
-    Core::Threads::ScopedLock core(coreLock());
-    if (mode >= 0)
-        applyGeneratorMode(mode);
-    for (size_t i = 0; i < engines.size(); ++i) {
-        CStackLayerPlayer& player = layerPlayers[i];
-        engines[i].reset(on ? player.attachGrainEngine(engines[i].release()) : player.detachGrainEngine());
+    // Only the players without one get an engine; a switch from another thread may take some
+    // away meanwhile, so the count is checked again under the lock.
+    int32_t missing;
+    {
+        Core::Threads::ScopedLock core(coreLock());
+        missing = countMissingGrainEngines();
+    }
+    engines.reserve(static_cast<size_t>(missing));
+    for (;;) {
+        while (static_cast<int32_t>(engines.size()) < missing) {
+            engines.push_back(std::make_unique<CGrainEngine>());
+            handGrainSwitches(*engines.back());
+        }
+        Core::Threads::ScopedLock core(coreLock());
+        missing = countMissingGrainEngines();
+        if (missing > static_cast<int32_t>(engines.size()))
+            continue;
+        if (mode >= 0)
+            applyGeneratorMode(mode);
+        size_t next = 0;
+        for (int32_t i = 0; layerPlayers && i < kSlotPlayers; ++i) {
+            if (layerPlayers[i].hasGrainEngine())
+                continue;
+            std::unique_ptr<CGrainEngine>& engine = engines[next++];
+            engine.reset(layerPlayers[i].attachGrainEngine(engine.release()));
+        }
+        return;
     }
 }
 

@@ -364,6 +364,11 @@ TEST_F(OscillatorGranular, SwitchesReachEveryReadyEngineAndSurviveAModeSwitch)
     EXPECT_EQ(osc.granularCut, 0) << "only the low byte";
     EXPECT_EQ(osc.getGranularCut(), 0);
 
+    // A switch to the mode it is in keeps the engines.
+    CGrainEngine* kept = osc.getVoiceGrainEngine(0);
+    osc.setGeneratorMode(2);
+    EXPECT_EQ(osc.getVoiceGrainEngine(0), kept);
+
     // Engines made again take what was last handed on.
     osc.setGranularLoop(0);
     osc.setGranularCut(1);
