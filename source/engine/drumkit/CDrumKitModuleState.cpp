@@ -285,6 +285,8 @@ void CDrumKitModule::loadState(Core::CDataStore* store, int32_t /*index*/, int32
     restoreRoutes(store);
     if (presets)
         presets->setDrumKitState(locked);
+    // The player's slot settings are what the voices read while they render.
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
     applyAllParameters();
 }
 
