@@ -327,6 +327,13 @@ TEST_F(DrumKitStateTest, PresetSavedAfterOpeningAKitNamesItAndReopensIt)
     EXPECT_EQ(id, reference);
     EXPECT_EQ(storedInt(store, "drumkit0", "has_sample"), 0b1011);
     EXPECT_EQ(storedInt(store, "drumkit0", "lock_state"), 0);
+    // Parameter records carry the slot's note name: the second record of slot 1 is its volume.
+    store.set_folder("drumkit0/slot1/parameters");
+    void* records = nullptr;
+    uint32_t recordBytes = 0;
+    store.get_data("param_data", &records, &recordBytes);
+    ASSERT_EQ(recordBytes, 10u * 76u);
+    EXPECT_STREQ(static_cast<const char*>(records) + 76 + 12, "DRUM_C#_volume");
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         store.set_folder("drumkit0/slot%i", slot);
         EXPECT_FALSE(store.has_key("has_sample_data")) << slot;
