@@ -254,6 +254,26 @@ TEST_F(DrumKitStateTest, AKitThatDoesNotResolveStillEmptiesTheUnlockedSlots)
     }
 }
 
+TEST_F(DrumKitStateTest, KitInsideAContainerExpansionOpensByItsReference)
+{
+    writeKitFile(path("packed.qvdk"), {{4, 0.25f}});
+    FILE* f = std::fopen(path("packed.qvdk").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    std::filesystem::remove(path("packed.qvdk"));
+    CExpansionManager::getInstance().registerContainerExpansion(-12, "Packed", {{"Kits/packed.qvdk", bytes}});
+
+    DrumCore drums;
+    drums.kit().loadKitFile("#ID#-12/Kits/packed.qvdk", 8);
+    EXPECT_EQ(drums.kit().getSlotLength(4), kFrames);
+    EXPECT_NEAR(drums.slotLevel(4) / DrumCore::unitLevel(), 0.25f, 0.01f);
+}
+
 TEST_F(DrumKitStateTest, KitFileCountsAreCappedAndAKitWithoutCountsReadsTwelveSlots)
 {
     struct Case {
