@@ -676,6 +676,25 @@ TEST_F(DrumKitRoutesTest, GainIdsOutsideTheSendRangeCountAsAbsent)
     }
 }
 
+TEST_F(DrumKitRoutesTest, ARouteWithoutAStoredIdTakesTheFirstFreeSendRoute)
+{
+    DrumCore source;
+    sendRoute(source.presets(), 7, 0, 100);
+    sendRoute(source.presets(), 7, 1, 0);  // no id to store
+    sendRoute(source.presets(), 7, 2, 102);
+    Core::CDataStore store(0);
+    source.kit().saveState(&store);
+
+    DrumCore target;
+    target.kit().loadState(&store, -1, 0);
+    const route_t* routes = target.presets().drumRouteTable[7];
+    EXPECT_EQ(routes[0].gainId, 100);
+    EXPECT_EQ(routes[1].gainId, 101) << "100 is taken by route 0";
+    EXPECT_EQ(routes[2].gainId, 102);
+    EXPECT_NE(routes[1].target, nullptr);
+    EXPECT_NE(routes[1].target, routes[0].target);
+}
+
 // ---- Damaged stores and kit files ---------------------------------------------------------
 
 TEST_F(DrumKitStateTest, SampleDataIsTakenOnlyWhenBothChannelsHoldExactlyTheLength)

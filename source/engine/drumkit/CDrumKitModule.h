@@ -135,8 +135,6 @@ private:
     bool readSlotSampleData(Core::CDataStore* store, int32_t slot);
     void loadUserSamples(Core::CDataStore* store);
     void restoreRoutes(Core::CDataStore* store);
-    // A fresh send route of the slot: its gain target, with its id written to id.
-    mod_target_t* allocateSlotSendRoute(int32_t slot, int64_t* id);
     int32_t lockMask() const;
     // Stops every voice and empties the slots that the holder's lock mask leaves open.
     void emptyUnlockedSlots();

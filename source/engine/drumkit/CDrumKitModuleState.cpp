@@ -455,31 +455,9 @@ void CDrumKitModule::restoreRoutes(Core::CDataStore* store)
                 route.target = dispatcher ? dispatcher->setSendRouteActive(kOwnerKindDrumSlot, slot, id, true) : nullptr;
             } else {
                 int64_t fresh = 0;
-                route.target = allocateSlotSendRoute(slot, &fresh);
+                route.target = dispatcher ? dispatcher->allocateSendRoute(kOwnerKindDrumSlot, slot, &fresh) : nullptr;
                 route.gainId = fresh;
             }
         }
     }
-}
-
-mod_target_t* CDrumKitModule::allocateSlotSendRoute(int32_t slot, int64_t* id)
-{
-    *id = 0;
-    CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
-    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-    if (!dispatcher || !presets)
-        return nullptr;
-    // Stand-in until the dispatcher hands out free send routes itself: the first id no other
-    // gain route of the slot's table holds.
-    const route_t* table = presets->drumRouteTable[slot];
-    for (int32_t candidate = kFirstSendRouteId; candidate <= kLastSendRouteId; ++candidate) {
-        bool taken = false;
-        for (int32_t k = 0; k < kNumStoredRoutes && !taken; ++k)
-            taken = table[k].kind == kRouteGain && table[k].gainId == candidate;
-        if (taken)
-            continue;
-        *id = candidate;
-        return dispatcher->setSendRouteActive(kOwnerKindDrumSlot, slot, candidate, true);
-    }
-    return nullptr;
 }
