@@ -1,7 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -151,6 +154,19 @@ double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRat
     if (crossings < 2)
         return 0.0;
     return sampleRate * double(crossings - 1) / (last - first);
+}
+
+long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
 }  // namespace testsupport

@@ -49,4 +49,7 @@ float largestJump(const std::vector<float>& samples);
 // Frequency from rising zero crossings; suits sine-like signals only.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
 
+// The process's resident memory in bytes (pages written, not pages reserved); -1 when unknown.
+long residentBytes();
+
 }  // namespace testsupport
