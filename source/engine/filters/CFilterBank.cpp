@@ -306,6 +306,18 @@ void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to,
         outputGain_ = gain;
         return;
     }
+    // The ladder (the master filter's default) inlined: the two channels' chains interleave.
+    // Same order as below, so a shared buffer is filtered left first, then right.
+    if (left_ == &moog_[0] && right_ == &moog_[1]) {
+        float gain = outputGain_;
+        for (int32_t i = from; i < to; ++i) {
+            left[i] = moog_[0].step(left[i]) * gain;
+            right[i] = moog_[1].step(right[i]) * gain;
+            gain += step;
+        }
+        outputGain_ = gain;
+        return;
+    }
     for (int32_t i = from; i < to; ++i) {
         left[i] = left_->process(left[i]) * outputGain_;
         right[i] = right_->process(right[i]) * outputGain_;

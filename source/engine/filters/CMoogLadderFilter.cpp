@@ -69,40 +69,6 @@ void CMoogLadderFilter::updateCoefficients()
         mix_[i] = row[i];
 }
 
-float CMoogLadderFilter::process(float x)
-{
-    float estimate = 0.0f;
-    for (const Stage& stage : stages_)
-        estimate += stage.feedbackWeight * stage.z;
-    const float u = (x - k_ * estimate) * normaliser_;
-    const float y1 = trapezoidalStep(u, stages_[0].z, stages_[0].G);
-    const float y2 = trapezoidalStep(y1, stages_[1].z, stages_[1].G);
-    const float y3 = trapezoidalStep(y2, stages_[2].z, stages_[2].G);
-    const float y4 = trapezoidalStep(y3, stages_[3].z, stages_[3].G);
-    switch (mode) {
-    case 0:
-        return y1;
-    case 1:
-        return y2;
-    case 2:
-        return y3;
-    case 3:
-        return y4;
-    case 4:
-        return u - y1;
-    case 5:
-        return u - 2.0f * y1 + y2;
-    case 6:
-        return u - 3.0f * y1 + 3.0f * y2 - y3;
-    case 7:
-        return u + 6.0f * y2 + y4 - 4.0f * (y1 + y3);
-    case kModePeak:
-        return u;
-    default:
-        return mix_[0] * u + mix_[1] * y1 + mix_[2] * y2 + mix_[3] * y3 + mix_[4] * y4;
-    }
-}
-
 void CMoogLadderFilter::reset()
 {
     for (Stage& stage : stages_)
