@@ -306,16 +306,11 @@ void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to,
         outputGain_ = gain;
         return;
     }
-    // The ladder (the master filter's default) inlined: the two channels' chains interleave.
-    // Same order as below, so a shared buffer is filtered left first, then right.
+    // The ladder (the default type of the voice and master filters) without virtual calls and
+    // with its states in registers; the same order as below, so a shared buffer is filtered
+    // left first, then right.
     if (left_ == &moog_[0] && right_ == &moog_[1]) {
-        float gain = outputGain_;
-        for (int32_t i = from; i < to; ++i) {
-            left[i] = moog_[0].step(left[i]) * gain;
-            right[i] = moog_[1].step(right[i]) * gain;
-            gain += step;
-        }
-        outputGain_ = gain;
+        CMoogLadderFilter::processPair(moog_[0], moog_[1], left + from, right + from, to - from, outputGain_, step);
         return;
     }
     for (int32_t i = from; i < to; ++i) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "source/engine/filters/TrapezoidalStage.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ void CMoogLadderFilter::updateCoefficients()
     const double b = 1.0 / (1.0 + g);
     const double weights[4] = {G * G * G * b, G * G * b, G * b, b};
     for (int32_t i = 0; i < 4; ++i) {
-        stages_[i].G = static_cast<float>(G);
-        stages_[i].feedbackWeight = static_cast<float>(weights[i]);
+        G_[i] = static_cast<float>(G);
+        feedbackWeight_[i] = static_cast<float>(weights[i]);
     }
     const double G4 = G * G * G * G;
     G4_ = static_cast<float>(G4);
@@ -71,8 +70,42 @@ void CMoogLadderFilter::updateCoefficients()
 
 void CMoogLadderFilter::reset()
 {
-    for (Stage& stage : stages_)
-        stage.z = 0.0f;
+    for (float& z : z_)
+        z = 0.0f;
+}
+
+// Packing the two chains into vectors costs more in shuffles than it saves: kept scalar.
+__attribute__((optimize("no-tree-slp-vectorize"))) void CMoogLadderFilter::processPair(
+    CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames, float& gain, float gainStep)
+{
+    // Local copies: the output stores could alias the members, which would keep every state
+    // in memory between samples.
+    float zl[4], wl[4], gl[4], ml[5], zr[4], wr[4], gr[4], mr[5];
+    for (int32_t i = 0; i < 4; ++i) {
+        zl[i] = l.z_[i];
+        wl[i] = l.feedbackWeight_[i];
+        gl[i] = l.G_[i];
+        zr[i] = r.z_[i];
+        wr[i] = r.feedbackWeight_[i];
+        gr[i] = r.G_[i];
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        ml[i] = l.mix_[i];
+        mr[i] = r.mix_[i];
+    }
+    const float kl = l.k_, nl = l.normaliser_, kr = r.k_, nr = r.normaliser_;
+    const int32_t modeL = l.mode, modeR = r.mode;
+    float g = gain;
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = ladderStep(left[i], zl, wl, gl, kl, nl, modeL, ml) * g;
+        right[i] = ladderStep(right[i], zr, wr, gr, kr, nr, modeR, mr) * g;
+        g += gainStep;
+    }
+    gain = g;
+    for (int32_t i = 0; i < 4; ++i) {
+        l.z_[i] = zl[i];
+        r.z_[i] = zr[i];
+    }
 }
 
 float CMoogLadderFilter::getAdditiveGain(float r)
