@@ -113,6 +113,7 @@ void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset
         if (layer.enabled)
             voice->chorderLayers[layers++] = &layer;
     voice->chorderLayers[layers] = nullptr;
+    voiceModules_->assignOscillatorVoiceSamples(g, voice);
     voice->sampleDelay = d;
 
     voice->baseFrequency = limitedFrequency(13.75f * std::exp2(float(voice->key - 9) / 12.0f));
@@ -247,11 +248,25 @@ void CModuleDispatcher::startDrumVoiceOn(voice_t* voice, int32_t key, float velo
 }
 
 void CModuleDispatcher::onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset,
-                                   bool /*restart*/, int32_t /*chokeGroup*/, float /*gain*/)
+                                   bool restart, int32_t chokeGroup, float /*gain*/)
 {
+    const bool valid = slot >= 0 && slot < kNumDrumSlots;
+    CDrumKitModule& kit = *drumKit_;
+    const int32_t voiceMode = valid ? kit.getSlotVoiceMode(slot) : 1;
     ++noteSerial_;
-    if (slot >= 0 && slot < kNumDrumSlots && drumKit_->isActive())
+    if (valid && kit.isActive()) {
+        // A retrigger, or a step while the slot's marked voice still sounds, cuts that voice:
+        // the slot plays monophonic for this one start. The player keeps no choke group or
+        // slot gain, so those arguments only decide the mark below.
+        const int32_t current = kit.getCurrentVoice(slot);
+        const bool markedSounding =
+            !kit.CMultiSlotSamplePlayer::isVoiceFinished(current) && kit.getVoiceState(slot, current) == 1;
+        if (restart || markedSounding)
+            kit.setSlotVoiceMode(slot, 0);
         startDrumVoice(slot, velocity, frameOffset, a, b, c, kDrumSequencerTag, -1);
+        kit.setVoiceState(slot, kit.getCurrentVoice(slot), (chokeGroup != 0 || restart) ? 1 : 0);
+        kit.setSlotVoiceMode(slot, voiceMode);
+    }
     // The first drum slot drives the effects' side chains whether the kit sounds or not.
     if (slot == 0)
         fxManager_->sendValueToSideChains(frameOffset);

@@ -10,7 +10,10 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/parameters/CQuorvelParam.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/WavWriter.h"
 #include "support/TestSupport.h"
@@ -299,14 +302,305 @@ TEST(CDrumKitModule, DispatcherDrumVoicesPlayTheNotesSlot)
             EXPECT_LT(peak, 1e-4f) << c.key;
         else
             EXPECT_GT(peak, 0.2f * c.expected) << c.key;
-        if (voice)
+        if (voice) {
             EXPECT_EQ(voice->drumSlot, c.key % 12);
+        }
         peaks[c.key] = peak;
     }
     // Slot 1 holds half the level of slot 0; the octaves of C all play slot 0 alike.
     EXPECT_NEAR(peaks[61] / peaks[60], 0.5f, 0.05f);
     EXPECT_NEAR(peaks[36], peaks[60], 1e-4f);
     EXPECT_NEAR(peaks[48], peaks[60], 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// A sine sample of exactly 40 frames a cycle: the output's DC stage would bend a constant level.
+constexpr int32_t kCycle = 40;
+DrumKitSlot sineSample(float amplitude, int32_t frames)
+{
+    const std::vector<float> wave = testsupport::sine(44100.0 / kCycle, 44100.0, size_t(frames), amplitude);
+    DrumKitSlot record;
+    record.left = new float[size_t(frames)];
+    record.right = new float[size_t(frames)];
+    std::copy(wave.begin(), wave.end(), record.left);
+    std::copy(wave.begin(), wave.end(), record.right);
+    record.length = frames;
+    record.sampleRate = 44100.0f;
+    return record;
+}
+
+float peakOf(const std::vector<float>& channel, int32_t from, int32_t to)
+{
+    float peak = 0.0f;
+    Core::vec_max_abs(channel.data() + from, to - from, &peak);
+    return peak;
+}
+
+// The whole engine with its drum kit; host blocks of 512 frames at 44.1 kHz, oscillators off so
+// that MIDI notes sound only through the kit.
+class DrumEngine {
+public:
+    static constexpr int32_t kBlock = 512;
+
+    DrumEngine()
+    {
+        for (int32_t g = 0; g < 8; ++g)
+            engine.oscillator(g).setActive(false);
+        block();  // the master volume's first ramp
+    }
+
+    CQuorvel& core() { return engine.core(); }
+    CDrumKitModule& kit() { return *engine.core().getDrumKitModule(); }
+    CModuleDispatcher& dispatcher() { return engine.dispatcher(); }
+
+    // One host block; the main left channel.
+    const std::vector<float>& block(Ostra::MidiList events = {})
+    {
+        if (!events.empty())
+            engine.core().processMidi(events);
+        blocks.process(engine.core(), kBlock);
+        return blocks.channel(0);
+    }
+
+    // Routes a constant full-scale source to the target in mode 0 (scaled) or 1 (added).
+    void route(const char* target, int32_t mode, float strength)
+    {
+        CModHandler& m = engine.matrix();
+        mod_source_t* source = m.findSourceByName("TEST_CONSTANT_SOURCE");
+        if (!source) {
+            source = createModSource(nullptr, "TEST_CONSTANT_SOURCE", "Test Constant", &one_, nullptr, 0, 0, nullptr);
+            m.registerSource(source, "TEST");
+        }
+        const int32_t slot = m.getNumSlots();
+        mod_target_t* t = m.findTargetByName(target);
+        ASSERT_NE(t, nullptr) << target;
+        m.addRoute(source, t, 0);
+        m.setSlotMode(slot, mode);
+        m.setSlotStrength(slot, strength);
+    }
+
+    // Peak of the main left channel while a voice of the slot plays (its second block); a
+    // sample of at most 3072 frames has played out when it returns.
+    float slotLevel(int32_t slot)
+    {
+        dispatcher().startDrumVoice(slot, 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, -1);
+        block();
+        const float peak = peakOf(block(), 0, kBlock);
+        for (int32_t b = 0; b < 4; ++b)
+            block();
+        return peak;
+    }
+
+    float one_ = 1.0f;  // outlives the matrix, which zeroes its sources when it goes
+    enginetest::EngineTestHarness engine;
+    enginetest::HostBlocks blocks{kBlock};
+};
+
+TEST(CDrumKitModuleTargets, TenTargetsPerSlotAndTenActingOnAllSlots)
+{
+    enginetest::EngineTestHarness engine;
+    CModHandler& m = engine.matrix();
+    int32_t count = 0;
+    for (int32_t i = 0; i < m.getNumTargets(); ++i)
+        if (std::string(m.getTargetEntry(i)->record->name).rfind("DK_MMX_", 0) == 0)
+            ++count;
+    EXPECT_EQ(count, 130);
+
+    struct Row {
+        const char* name;
+        const char* displayName;
+        const char* group;
+        int32_t moduleIndex, parameterId, order;
+    };
+    const Row rows[] = {
+        {"DK_MMX_DRUM_Bassdrum_transpose", "DRM BD Pitch", "Drums|Bassdrum", 0, 0, 4},
+        {"DK_MMX_DRUM_Bassdrum_volume", "DRM BD Volume", "Drums|Bassdrum", 0, 1, 0},
+        {"DK_MMX_DRUM_Claps_pan", "DRM CLP Pan", "Drums|Claps", 3, 2, 3},
+        {"DK_MMX_DRUM_Closed HH 1_delay", "DRM CLHH1 Delay", "Drums|Closed HH 1", 6, 4, 5},
+        {"DK_MMX_DRUM_Crash_gain", "DRM CRSH Gain", "Drums|Crash", 11, 9, 2},
+        {"DK_MMX_DRUM_ALL_transpose", "DRM ALL Pitch", "Drums|ALL", 12, 0, 4},
+        {"DK_MMX_DRUM_ALL_end", "DRM ALL Smp End", "Drums|ALL", 12, 8, 9},
+    };
+    CDrumKitModule* kit = engine.core().getDrumKitModule();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mod_target_t* target = m.findTargetByName(row.name);
+        ASSERT_NE(target, nullptr);
+        EXPECT_STREQ(target->displayName, row.displayName);
+        EXPECT_EQ(m.findTargetEntry(target)->groupName, row.group);
+        EXPECT_EQ(target->moduleKind, 4);
+        EXPECT_EQ(target->moduleIndex, row.moduleIndex);
+        EXPECT_EQ(target->parameterId, row.parameterId);
+        EXPECT_EQ(target->orderNumber, row.order);
+        EXPECT_EQ(target->perVoice, 0);
+        EXPECT_EQ(target->owner, kit);
+        EXPECT_NE(target->offsets, nullptr);
+    }
+    // The slot groups also hold the dispatcher's send and route-gain targets.
+    for (const char* group : {"Drums|Bassdrum", "Drums|Open HH", "Drums|ALL"}) {
+        int32_t members = 0;
+        for (const ModGroup& g : m.getAllTargetGroups())
+            if (g.name == group)
+                for (int32_t i : g.members)
+                    members += std::string(m.getTargetEntry(i)->record->name).rfind("DK_MMX_", 0) == 0;
+        EXPECT_EQ(members, 10) << group;
+    }
+}
+
+// A route through the matrix changes what the kit's voices play: the scaled value moves the
+// volume towards its end, the added value shifts it, a slot target leaves the other slots and
+// an "ALL" target moves them all.
+TEST(CDrumKitModuleTargets, RoutedModulationChangesTheRenderedVoices)
+{
+    struct Row {
+        const char* name;
+        const char* target;
+        int32_t mode;
+        float strength;
+        float bassdrum, perc;  // level ratios of slots 0 and 5 against the unmodulated kit
+    };
+    // Volume sits at 1 (n = 1): scaled -0.5 halves it; added -0.25 gives 0.75. Gain sits at
+    // 0 dB (n = 0.5): added +0.125 gives m = 0.625, +6 dB.
+    const Row rows[] = {
+        {"slot volume, scaled", "DK_MMX_DRUM_Bassdrum_volume", 0, -0.5f, 0.5f, 1.0f},
+        {"ALL volume, scaled", "DK_MMX_DRUM_ALL_volume", 0, -0.5f, 0.5f, 0.5f},
+        {"ALL volume, added", "DK_MMX_DRUM_ALL_volume", 1, -0.25f, 0.75f, 0.75f},
+        {"slot gain, added", "DK_MMX_DRUM_Perc 1_gain", 1, 0.125f, 1.0f, 1.99526f},
+    };
+    auto levels = [](const Row* row, float* bassdrum, float* perc) {
+        DrumEngine drums;
+        // Each voice has played out before the next starts.
+        drums.kit().setSlotSample(0, sineSample(0.2f, 2048));
+        drums.kit().setSlotSample(5, sineSample(0.2f, 2048));
+        if (row)
+            drums.route(row->target, row->mode, row->strength);
+        drums.block();
+        *bassdrum = drums.slotLevel(0);
+        *perc = drums.slotLevel(5);
+    };
+    float plainBassdrum = 0.0f, plainPerc = 0.0f;
+    levels(nullptr, &plainBassdrum, &plainPerc);
+    ASSERT_GT(plainBassdrum, 0.02f);
+    ASSERT_GT(plainPerc, 0.02f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        float bassdrum = 0.0f, perc = 0.0f;
+        levels(&row, &bassdrum, &perc);
+        // The slot's default response shape gives 511/512 of the full source value.
+        EXPECT_NEAR(bassdrum / plainBassdrum, row.bassdrum, 0.01f);
+        EXPECT_NEAR(perc / plainPerc, row.perc, 0.01f);
+    }
+}
+
+// The negative part of a modulated delay reaches the sequencer, the positive part the player.
+TEST(CDrumKitModuleTargets, ARoutedDelayIsSplitBetweenSequencerAndPlayer)
+{
+    DrumEngine drums;
+    // Delay sits at 0 ms (n = 0.5); added -0.15 gives -300 ms.
+    drums.route("DK_MMX_DRUM_Snare 1_delay", 1, -0.15f);
+    drums.block();
+    EXPECT_NEAR(drums.dispatcher().getDrumKitSequencer()->getSlotNegativeDelay(2), -300.0f, 0.5f);
+    EXPECT_EQ(drums.dispatcher().getDrumKitSequencer()->getSlotNegativeDelay(3), 0.0f);
+    EXPECT_EQ(drums.kit().computeParameter(3, 4), 0.0f);
+}
+
+TEST(CDrumKitModuleReset, EmptiesUnlockedSlotsAndRestoresEveryParameter)
+{
+    DrumEngine drums;
+    CDrumKitModule& kit = drums.kit();
+    kit.setSlotSample(0, sineSample(0.2f, 44100));
+    kit.setSlotSample(1, sineSample(0.2f, 2048));
+    drums.engine.presets().setDrumKitState(1 << 1);
+    const float full = drums.slotLevel(1);
+    ASSERT_GT(full, 0.02f);
+    auto* volume = drums.core().getModuleParam(4, 1, 1);
+    ASSERT_NE(volume, nullptr);
+    volume->setNormalized(0.25, 0);
+    drums.block();  // the host value reaches the kit with the block
+    EXPECT_NEAR(drums.slotLevel(1) / full, 0.25f, 0.01f);
+
+    // A long bass drum is playing when the reset arrives: it stops with its slot.
+    drums.dispatcher().startDrumVoice(60, 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, -1);
+    ASSERT_GT(peakOf(drums.block(), 0, DrumEngine::kBlock), 0.02f);
+    const int32_t updates = drums.core().getQuorvelEditor()->getCallLog().count("updateAllParameters");
+    kit.resetToDefaults();
+    EXPECT_EQ(drums.core().getQuorvelEditor()->getCallLog().count("updateAllParameters"), updates + 1);
+    drums.block();
+    EXPECT_LT(peakOf(drums.block(), 0, DrumEngine::kBlock), 1e-4f);
+
+    EXPECT_FALSE(kit.slotHasSample(0));
+    EXPECT_TRUE(kit.slotHasSample(1));
+    EXPECT_FLOAT_EQ(drums.engine.presets().drumKitParams[1][1], 1.0f);
+    EXPECT_NEAR(drums.slotLevel(1) / full, 1.0f, 0.01f);
+}
+
+// With the drum-kit MIDI-off mode on, a note-off fades the drum voice from its own frame;
+// with it off the sample plays on.
+TEST(CDrumKitModuleVoices, MidiOffReleasesTheDrumVoiceAtItsFrame)
+{
+    constexpr int32_t kOff = 40;
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "mode on" : "mode off");
+        DrumEngine drums;
+        drums.kit().setSlotSample(0, sineSample(0.2f, 44100));
+        drums.dispatcher().setDrumKitMidiOffStops(stops);
+        drums.block({enginetest::midi(0, 0x90, 60, 127)});
+        const float playing = peakOf(drums.block(), 0, DrumEngine::kBlock);
+        ASSERT_GT(playing, 0.02f);
+        const std::vector<float>& out = drums.block({enginetest::midi(kOff, 0x80, 60, 0)});
+        // Before the note-off frame the voice plays at full level.
+        EXPECT_NEAR(peakOf(out, 0, kOff), playing, 0.05f * playing);
+        if (stops) {
+            // The end fade lasts at most 440 frames.
+            EXPECT_LT(peakOf(out, kOff + 440, DrumEngine::kBlock), 1e-3f * playing);
+            EXPECT_LT(peakOf(out, kOff + kCycle, kOff + 2 * kCycle), 0.99f * playing);
+        } else {
+            EXPECT_NEAR(peakOf(out, kOff + 440, DrumEngine::kBlock), playing, 0.05f * playing);
+        }
+    }
+}
+
+// A drum-sequencer step with the retrigger flag, or one after a step that marked its voice (a
+// choke group), cuts the slot's sounding voice at the step's frame although the slot is
+// polyphonic, and the slot stays polyphonic; otherwise the two voices add up.
+TEST(CDrumKitModuleVoices, RetriggerStepCutsThePreviousVoiceOfAPolyphonicSlot)
+{
+    // The second voice starts 2 x 512 + 96 frames after the first, a whole number of cycles:
+    // the two voices play in phase.
+    constexpr int32_t kStep = 96;
+    struct Row {
+        const char* name;
+        int32_t firstChokeGroup;
+        bool restart;
+        float ratio;  // level after the second step against one voice
+    };
+    const Row rows[] = {
+        {"retrigger", 0, true, 1.0f},
+        {"after a marked voice", 1, false, 1.0f},
+        {"no retrigger", 0, false, 2.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DrumEngine drums;
+        CDrumKitModule& kit = drums.kit();
+        kit.setSlotSample(2, sineSample(0.1f, 44100));
+        ASSERT_EQ(kit.getSlotVoiceMode(2), 1);
+        drums.dispatcher().onDrumStep(2, 1.0f, 0.0f, 0.0f, 1.0f, 0, false, row.firstChokeGroup, 0.0f);
+        EXPECT_EQ(kit.getVoiceState(2, kit.getCurrentVoice(2)), row.firstChokeGroup != 0 ? 1 : 0);
+        drums.block();
+        const float one = peakOf(drums.block(), 0, DrumEngine::kBlock);
+        ASSERT_GT(one, 0.01f);
+        drums.dispatcher().onDrumStep(2, 1.0f, 0.0f, 0.0f, 1.0f, kStep, row.restart, 0, 0.0f);
+        const std::vector<float>& out = drums.block();
+        EXPECT_NEAR(peakOf(out, 0, kStep), one, 0.05f * one);
+        EXPECT_EQ(kit.getSlotVoiceMode(2), 1);
+        // After the fade of a cut the level is one voice again.
+        EXPECT_NEAR(peakOf(drums.block(), 0, DrumEngine::kBlock) / one, row.ratio, 0.1f);
+        EXPECT_EQ(kit.getVoiceState(2, kit.getCurrentVoice(2)), row.restart ? 1 : 0);
+    }
 }
 
 }  // namespace

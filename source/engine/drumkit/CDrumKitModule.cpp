@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "CORE/VectorOps.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -13,6 +14,10 @@
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/CMultiSample.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/ModRelaxed.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
@@ -201,20 +206,23 @@ void CDrumKitModule::setModulation(int32_t group, int32_t param, float scaled, f
 {
     if (param < 0 || param >= kNumSlotParams)
         return;
+    // The matrix writes the same cells on the audio thread.
     if (group == kAllGroup) {
-        allScaledMod_[param] = scaled;
-        allAddedMod_[param] = added;
+        storeRelaxed(allScaledMod_[param], scaled);
+        storeRelaxed(allAddedMod_[param], added);
     } else if (group >= 0 && group < kNumSlots) {
-        scaledMod_[group][param] = scaled;
-        addedMod_[group][param] = added;
+        storeRelaxed(scaledMod_[group][param], scaled);
+        storeRelaxed(addedMod_[group][param], added);
     }
 }
 
 float CDrumKitModule::computeParameter(int32_t slot, int32_t param) const
 {
     const float n = paramValues_ ? paramValues_[slot * kNumSlotParams + param] : 0.0f;
-    const float r = std::clamp(scaledMod_[slot][param] + allScaledMod_[param], -1.0f, 1.0f);
-    const float a = std::clamp(addedMod_[slot][param] + allAddedMod_[param], -1.0f, 1.0f);
+    const float r =
+        std::clamp(loadRelaxed(scaledMod_[slot][param]) + loadRelaxed(allScaledMod_[param]), -1.0f, 1.0f);
+    const float a =
+        std::clamp(loadRelaxed(addedMod_[slot][param]) + loadRelaxed(allAddedMod_[param]), -1.0f, 1.0f);
     float m = r > 0.0f ? a + n + r * (1.0f - n) : a + n + r * n;
     m = std::clamp(m, 0.0f, 1.0f);
     const param_descriptor_t& row = descriptorTable()[param];
@@ -242,6 +250,70 @@ void CDrumKitModule::applyAllParameters()
     for (int32_t slot = 0; slot < kNumSlots; ++slot)
         for (int32_t param = 0; param < kNumSlotParams; ++param)
             applyModulatedParameter(slot, param);
+}
+
+void CDrumKitModule::registerAtModMatrix(CModHandler* handler)
+{
+    if (!handler)
+        return;
+    const param_descriptor_t* table = descriptorTable();
+    for (int32_t g = 0; g <= kAllGroup; ++g) {
+        for (int32_t p = 0; p < kNumSlotParams; ++p) {
+            std::string id = table[p].idFormat;
+            std::string name = table[p].nameFormat;
+            std::string group;
+            makeModName(id, name, group, g);
+            const std::string targetName = "DK_MMX_" + id;
+            float* value = g == kAllGroup ? &allScaledMod_[p] : &scaledMod_[g][p];
+            float* offset = g == kAllGroup ? &allAddedMod_[p] : &addedMod_[g][p];
+            mod_target_t* target = createModTarget(this, targetName.c_str(), name.c_str(), value, this,
+                                                   g * kNumSlotParams + p, table[p].auxCode, onModTargetChanged);
+            if (!target)
+                continue;
+            target->offsets = offset;
+            target->perVoice = 0;
+            target->parameterId = p;
+            target->moduleKind = kParamKindDrumKit;
+            target->moduleIndex = g;
+            handler->registerTarget(target, group.c_str());
+        }
+    }
+}
+
+void CDrumKitModule::onModTargetChanged(mod_target_t* target)
+{
+    auto* kit = target ? static_cast<CDrumKitModule*>(target->userData) : nullptr;
+    if (!kit)
+        return;
+    const int32_t group = target->kindArgument / kNumSlotParams;
+    const int32_t param = target->kindArgument % kNumSlotParams;
+    if (group == kAllGroup) {
+        for (int32_t slot = 0; slot < kNumSlots; ++slot)
+            kit->applyModulatedParameter(slot, param);
+    } else {
+        kit->applyModulatedParameter(group, param);
+    }
+}
+
+void CDrumKitModule::resetToDefaults()
+{
+    {
+        Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
+        stopAllVoices();
+        const CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+        const int32_t locked = presets ? presets->drumSlotLockMask : 0;
+        for (int32_t slot = 0; slot < kNumSlots; ++slot)
+            if (!(locked & (1 << slot)))
+                emptySlot(slot);
+    }
+    if (core_)
+        for (int32_t slot = 0; slot < kNumSlots; ++slot)
+            for (int32_t param = 0; param < kNumSlotParams; ++param)
+                if (CQuorvelParam* parameter = core_->getModuleParam(kParamKindDrumKit, slot, param))
+                    parameter->setNormalized(parameter->getDefaultNormalized(), 4);
+    applyAllParameters();
+    if (CQuorvelEditor* editor = core_ ? core_->getQuorvelEditor() : nullptr)
+        editor->updateAllParameters();
 }
 
 bool CDrumKitModule::slotHasSample(int32_t note) const

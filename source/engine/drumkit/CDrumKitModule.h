@@ -10,8 +10,10 @@
 #include "source/engine/parameters/param_descriptor_t.h"
 
 class CDrumKitSequencer;
+class CModHandler;
 class CQuorvel;
 class CQuorvelParam;
+struct mod_target_t;
 struct voice_t;
 
 // One slot's sample as the kit keeps it; the player borrows the buffers.
@@ -54,6 +56,16 @@ public:
     float computeParameter(int32_t slot, int32_t param) const;
 
     void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
+
+    // Stops every voice and empties the slots not locked in the preset holder's lock mask, then
+    // sets all 120 host parameters back to their defaults and applies them.
+    void resetToDefaults() override;
+
+    // 130 targets: ten per slot in "Drums|<slot>", ten more in "Drums|ALL" acting on all slots.
+    // One value pair per target, not per voice.
+    void registerAtModMatrix(CModHandler* handler) override;
+    // The matrix wrote the target's values: its callback argument is group x 10 + parameter.
+    static void onModTargetChanged(mod_target_t* target);
 
     // The ten host parameters of every slot; the formats take the slot's note name ("C" .. "B")
     // for %s. auxCode is a target's position in its modulation group, numericId the sample

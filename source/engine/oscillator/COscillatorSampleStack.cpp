@@ -10,9 +10,11 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/IPluginParameter.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/files/CMultiSample.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr int32_t kWorkFloats = 80;
 constexpr double kSilentLevel = 1e-10;
 constexpr int32_t kOscillatorKind = 3;
 constexpr int32_t kOriginOscillator = 4;
+constexpr int32_t kNumOscillators = 8;
 
 constexpr int32_t kParamTranspose = 3;
 constexpr int32_t kParamRootShift = 79;
@@ -284,6 +287,19 @@ void COscillator::moveStackSlot(int32_t from, int32_t to)
     CMultiSample* displaced = stackSlots[to];
     setStackSample(to, stackSlots[from]);
     setStackSample(from, displaced);
+
+    // The preset names each slot's file: the names follow the multisamples.
+    CQuorvel* core = getPluginCore();
+    CQuorvelPreset* preset = core ? core->getPresetHolder() : nullptr;
+    const int32_t osc = getIndex();
+    if (!preset || osc < 0 || osc >= kNumOscillators)
+        return;
+    for (int32_t slot : {to, from}) {
+        if (stackSlots[slot])
+            preset->oscFileName[osc][slot] = stackSlots[slot]->path;
+        else
+            preset->clearOscFileName(osc, slot);
+    }
 }
 
 int32_t COscillator::getStackStartDelay()

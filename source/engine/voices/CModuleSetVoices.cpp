@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int32_t kNumOscillators = 8;
+constexpr int32_t kSamplePlayer = 1;
+constexpr int32_t kGranular = 2;
 
 // Rows that act on the whole oscillator: a voice start does not apply them per voice.
 bool actsOnWholeOscillator(int32_t row)
@@ -70,7 +72,8 @@ int32_t CModuleSetVoices::prepareOscillatorVoice(int32_t oscillator, voice_t* vo
         o.flagVoiceStart(voice);
         o.setVoiceBuffers(voice->poolPosition, voice);
     });
-    return 0;
+    // The stack's delay holds the envelopes back with the samples.
+    return osc->generatorMode == kSamplePlayer ? osc->getStackStartDelay() : 0;
 }
 
 void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_t* voice)
@@ -83,6 +86,18 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
             if (!actsOnWholeOscillator(row))
                 o.applyParameter(row, list, 1);
+    });
+}
+
+void CModuleSetVoices::assignOscillatorVoiceSamples(int32_t oscillator, voice_t* voice)
+{
+    forChain(oscillator, [&](COscillator& o) {
+        if (!o.voiceMemory || (o.generatorMode != kSamplePlayer && o.generatorMode != kGranular))
+            return;
+        // The chord groups of this note take their zones now; their first block would mark
+        // them active only after the zone choice had passed them by.
+        o.updateChordRatios(voice);
+        o.assignVoiceSamples(voice->poolPosition, voice->key, voice->velocity);
     });
 }
 

@@ -18,6 +18,7 @@ public:
     bool isModulationSource(int32_t oscillator) override;
     int32_t prepareOscillatorVoice(int32_t oscillator, voice_t* voice) override;
     void applyOscillatorVoiceParameters(int32_t oscillator, voice_t* voice) override;
+    void assignOscillatorVoiceSamples(int32_t oscillator, voice_t* voice) override;
     void restartOscillatorVoice(int32_t oscillator, voice_t* voice) override;
     void startOscillatorVoice(int32_t oscillator, voice_t* voice, int32_t frameOffset) override;
     void renderOscillatorVoice(int32_t oscillator, voice_t* voice, float** buffer, int32_t frames) override;

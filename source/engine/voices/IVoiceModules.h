@@ -22,8 +22,11 @@ public:
     virtual bool isEndlessSub(int32_t /*oscillator*/) { return false; }
     // The start steps that precede the envelopes: voice buffers, start flag; the sample delay.
     virtual int32_t prepareOscillatorVoice(int32_t /*oscillator*/, voice_t* /*voice*/) { return 0; }
-    // Trigger value, per-voice parameters, chorder routes and samples.
+    // Trigger value and per-voice parameters.
     virtual void applyOscillatorVoiceParameters(int32_t /*oscillator*/, voice_t* /*voice*/) {}
+    // The sample stack's zones for the voice's key and velocity (sample and granular modes),
+    // once its chorder layers are known.
+    virtual void assignOscillatorVoiceSamples(int32_t /*oscillator*/, voice_t* /*voice*/) {}
     virtual void restartOscillatorVoice(int32_t /*oscillator*/, voice_t* /*voice*/) {}
     // Note-on, envelope sequencer and voice tables.
     virtual void startOscillatorVoice(int32_t /*oscillator*/, voice_t* /*voice*/, int32_t /*frameOffset*/) {}

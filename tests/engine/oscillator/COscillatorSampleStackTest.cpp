@@ -4,15 +4,20 @@
 #include <complex>
 #include <vector>
 
+#include "CoreProcessTestSupport.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "framework/IPluginParameter.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
 #include "support/engine/SampleZones.h"
 
 namespace {
 
+using enginetest::makeMultiSample;
 using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
@@ -23,6 +28,13 @@ constexpr int32_t kParamChordPan1 = 61;
 constexpr int32_t kParamChordVolume1 = 65;
 constexpr int32_t kParamSubOscVolume = 71;
 constexpr int32_t kParamSlotVolume = 81;
+constexpr int32_t kParamTranspose = 3;
+constexpr int32_t kParamUnisonMix = 38;
+constexpr int32_t kParamUnisonVoices = 41;
+constexpr int32_t kParamRootShift = 79;
+constexpr int32_t kParamSlotTranspose = 85;
+constexpr int32_t kParamSlotRootShift = 93;
+constexpr int32_t kParamSlotKeyTrack = 97;
 
 double toneAmplitude(const std::vector<float>& x, double f)
 {
@@ -46,6 +58,18 @@ std::unique_ptr<CMultiSample> makeSine()
     return makeSampleZone(ZoneSpec(std::move(data)).looping(0, 44100));
 }
 
+// A constant level, looping: the level a layer renders shows which zone it holds.
+enginetest::ZoneSpec constantZone(float level, int32_t root, int32_t low, int32_t high)
+{
+    return enginetest::ZoneSpec(std::vector<float>(4096, level)).looping(0, 4096).root(root).keys(low, high);
+}
+
+// Three zones of levels 0.1, 0.2 and 0.4 at roots 57, 69 and 81, mapped to the keys around them.
+std::unique_ptr<CMultiSample> makeThreeZones()
+{
+    return makeMultiSample({constantZone(0.1f, 57, 0, 63), constantZone(0.2f, 69, 64, 75), constantZone(0.4f, 81, 76, 127)});
+}
+
 class OscillatorSampleStack : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,11 +86,29 @@ protected:
         osc.setGeneratorMode(0);
     }
 
-    // Fills the slot and applies its volume row, as a preset load does after setting a slot.
+    // Fills the slot and applies its volume and switch rows (key track, random and start offset,
+    // delay), as a preset load does after setting a slot: the rows reach only filled slots.
     void fill(int32_t slot, CMultiSample* sample)
     {
         osc.setStackSample(slot, sample);
         rig.setParameter(0, kParamSlotVolume + slot, 1.0f);
+        for (int32_t row : {97, 101, 105, 109})
+            osc.applyParameter(row + slot, nullptr, 0);
+    }
+
+    // Starts voice v's group 0 players and returns the kernel's level after it settled.
+    float kernelLevel(int32_t v)
+    {
+        OscVoice& voice = osc.voices[v];
+        osc.applyVoiceUnisonMix(v, true);
+        for (int32_t k = 0; k < COscillator::kSlotsPerGroup; ++k) {
+            osc.slotLayerPlayer(v, 0, k).start(1);
+            osc.slotLayerPlayer(v, 0, k).setFrequency(440.0f);
+        }
+        float left[kBlock], right[kBlock];
+        for (int32_t b = 0; b < 16; ++b)
+            osc.renderSamplePlayer(left, right, v, voice.groups[0], kBlock, false);
+        return left[kBlock - 1];
     }
 
     OscillatorVoiceRig rig;
@@ -241,9 +283,15 @@ TEST_F(OscillatorSampleStack, CompactionIsOnePassAndMovesTheSlotRows)
     ASSERT_NE(transpose2, nullptr);
     volume2->setNormalized(0.25, 0);
     transpose2->setNormalized(0.75, 0);
+    CQuorvelPreset& preset = rig.engine().presets();
+    y->path = "strings.qvms";
+    preset.oscFileName[0][1] = "stale.qvms";
+    preset.oscFileName[0][2] = "strings.qvms";
     osc.moveStackSlot(2, 1);
     EXPECT_EQ(osc.stackSlots[1], y.get());
     EXPECT_EQ(osc.stackSlots[2], nullptr);
+    EXPECT_EQ(preset.oscFileName[0][1], "strings.qvms") << "the name follows the multisample";
+    EXPECT_EQ(preset.oscFileName[0][2], "") << "the emptied slot has no file";
     EXPECT_NEAR(rig.getModuleParameter(3, 0, 82)->getNormalized(), 0.25, 1e-6);
     EXPECT_NEAR(rig.getModuleParameter(3, 0, 86)->getNormalized(), 0.75, 1e-6);
     EXPECT_NEAR(volume2->getNormalized(), volume2->getDefaultNormalized(), 1e-6);
@@ -267,3 +315,312 @@ TEST_F(OscillatorSampleStack, StartDelayAndPlayPositions)
 }
 
 }  // namespace
+
+namespace {
+
+// Which zone the choice picks, told by the level the voice renders: single-slot stacks look up
+// the played key (plus transpose and the sample's tune) with the oscillator's root shift only,
+// multi-slot stacks add the slot's transpose, key track and root shift.
+TEST_F(OscillatorSampleStack, ZoneChoiceFollowsTheSingleAndPerSlotRules)
+{
+    struct Case {
+        const char* name;
+        bool secondSlot;
+        int32_t key;
+        float transpose;      // row 3
+        float tune;           // the multisample's own transpose
+        float slotTranspose;  // row 85
+        float keyTrack;       // row 97
+        float rootShift;      // row 79
+        float slotRootShift;  // row 93
+        int32_t zone;
+    };
+    const Case cases[] = {
+        {"the key's zone", false, 69, 0, 0, 0, 1, 0, 0, 1},
+        {"a low key", false, 58, 0, 0, 0, 1, 0, 0, 0},
+        {"a high key", false, 80, 0, 0, 0, 1, 0, 0, 2},
+        {"transpose moves the key", false, 69, 12, 0, 0, 1, 0, 0, 2},
+        {"the sample's tune moves the key", false, 69, 0, -12, 0, 1, 0, 0, 0},
+        {"one slot ignores the slot transpose", false, 69, 0, 0, 12, 1, 0, 0, 1},
+        {"one slot ignores key track", false, 80, 0, 0, 0, 0, 0, 0, 2},
+        {"one slot ignores the slot root shift", false, 69, 0, 0, 0, 1, 0, 0.5f, 1},
+        {"root shift up", false, 69, 0, 0, 0, 1, 0.5f, 0, 2},
+        {"root shift down", false, 69, 0, 0, 0, 1, -0.5f, 0, 0},
+        {"root shift to the end", false, 58, 0, 0, 0, 1, 1.0f, 0, 2},
+        {"two slots: slot transpose up", true, 69, 0, 0, 12, 1, 0, 0, 2},
+        {"two slots: slot transpose down", true, 69, 0, 0, -12, 1, 0, 0, 0},
+        {"two slots: key track off looks up key 60", true, 80, 0, 0, 0, 0, 0, 0, 0},
+        {"two slots: the slot root shift", true, 69, 0, 0, 0, 1, 0, 0.5f, 2},
+        {"two slots: both shifts add", true, 69, 0, 0, 0, 1, -0.5f, 0.5f, 1},
+        {"two slots: the sum is limited", true, 58, 0, 0, 0, 1, 1.0f, 1.0f, 2},
+    };
+    const float levels[] = {0.1f, 0.2f, 0.4f};
+    const auto zones = makeThreeZones();
+    const auto silent = makeSampleZone(enginetest::ZoneSpec(std::vector<float>(4096, 0.0f)).looping(0, 4096));
+
+    // The level one unit of sample renders at, from a single zone of level 1.
+    const auto unit = makeSampleZone(constantZone(1.0f, 69, 0, 127));
+    fill(0, unit.get());
+    osc.assignVoiceSamples(2, 69, 1.0f);
+    const float unitLevel = kernelLevel(2);
+    ASSERT_GT(unitLevel, 0.1f);
+    fill(1, silent.get());
+    osc.assignVoiceSamples(2, 69, 1.0f);
+    ASSERT_NEAR(kernelLevel(2), unitLevel, 1e-4f) << "a silent second slot adds nothing";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        osc.clearStackSamples();
+        zones->transpose = c.tune;
+        fill(0, zones.get());
+        if (c.secondSlot)
+            fill(1, silent.get());
+        rig.setParameter(0, kParamTranspose, c.transpose);
+        rig.setParameter(0, kParamSlotTranspose, c.slotTranspose);
+        rig.setParameter(0, kParamSlotKeyTrack, c.keyTrack);
+        rig.setParameter(0, kParamRootShift, c.rootShift);
+        rig.setParameter(0, kParamSlotRootShift, c.slotRootShift);
+        osc.assignVoiceSamples(2, c.key, 1.0f);
+        EXPECT_EQ(osc.slotLayerPlayer(2, 0, 0).getSlotSample(0), zones->zones[size_t(c.zone)]);
+        EXPECT_NEAR(kernelLevel(2), levels[c.zone] * unitLevel, 0.01f * unitLevel);
+    }
+    for (int32_t row : {kParamTranspose, kParamSlotTranspose, kParamRootShift, kParamSlotRootShift})
+        rig.setParameter(0, row, 0.0f);
+    rig.setParameter(0, kParamSlotKeyTrack, 1.0f);
+}
+
+// A voice's stored note is chosen again when a slot changes: a second slot brings in the slot
+// transpose without a new note.
+TEST_F(OscillatorSampleStack, SecondSlotSwitchesEveryVoiceToThePerSlotRules)
+{
+    const auto zones = makeThreeZones();
+    const auto silent = makeSampleZone(enginetest::ZoneSpec(std::vector<float>(4096, 0.0f)).looping(0, 4096));
+    fill(0, zones.get());
+    rig.setParameter(0, kParamSlotTranspose, 12.0f);
+    for (int32_t v : {0, 41, 79})
+        osc.assignVoiceSamples(v, 69, 1.0f);
+    const float before = kernelLevel(41);
+    osc.setStackSample(1, silent.get());
+    for (int32_t v : {0, 41, 79})
+        EXPECT_EQ(osc.slotLayerPlayer(v, 0, 0).getSlotSample(0), zones->zones[2]) << v;
+    EXPECT_NEAR(kernelLevel(41) / before, 2.0f, 0.02f) << "zone 1's level 0.2 became zone 2's 0.4";
+    rig.setParameter(0, kParamSlotTranspose, 0.0f);
+}
+
+// Unison slots beyond 0 sound only while the unison mix is on, added highest first.
+TEST_F(OscillatorSampleStack, UnisonSlotsRenderFromTheHighestDown)
+{
+    const auto sine = makeSine();
+    fill(0, sine.get());
+    rig.setParameter(0, kParamUnisonVoices, 1.0f);  // three unison voices
+    ASSERT_EQ(osc.unisonCount, 3);
+    OscVoice& voice = osc.voices[0];
+    osc.assignVoiceSamples(0, 69, 1.0f);
+
+    for (float mix : {0.5f, 0.0f}) {
+        SCOPED_TRACE(mix);
+        rig.setParameter(0, kParamUnisonMix, mix);
+        osc.applyVoiceUnisonMix(0, true);
+        ASSERT_EQ(voice.unisonPairCount, mix > 0.0f ? 3 : 1);
+        // Gains whose sums round differently in the two orders.
+        const float gains[3] = {1.0f, 0.37f, 0.61f};
+        StackPlayerState saved[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            voice.unisonPairs[k][0] = voice.unisonPairs[k][1] = gains[k];
+            CStackLayerPlayer& player = osc.slotLayerPlayer(0, 0, k);
+            player.start(1);
+            player.setFrequency(440.0f + 3.0f * float(k));
+            saved[k] = *player.state;
+        }
+        float solo[3][kBlock], scratch[kBlock];
+        for (int32_t k = 0; k < 3; ++k)
+            osc.slotLayerPlayer(0, 0, k).render(solo[k], scratch, voice.groups[0].slots[k].unisonPair, kBlock);
+        for (int32_t k = 0; k < 3; ++k)
+            *osc.slotLayerPlayer(0, 0, k).state = saved[k];
+        float left[kBlock], right[kBlock];
+        osc.renderSamplePlayer(left, right, 0, voice.groups[0], kBlock, false);
+
+        int32_t orderShows = 0;
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (mix == 0.0f) {
+                EXPECT_EQ(left[i], solo[0][i]) << i;
+                continue;
+            }
+            const float highestFirst = (solo[0][i] + solo[2][i]) + solo[1][i];
+            const float lowestFirst = (solo[0][i] + solo[1][i]) + solo[2][i];
+            EXPECT_EQ(left[i], highestFirst) << i;
+            orderShows += highestFirst != lowestFirst ? 1 : 0;
+        }
+        if (mix > 0.0f) {
+            EXPECT_GT(orderShows, 0) << "the gains must tell the orders apart";
+        }
+        EXPECT_GT(testsupport::peak(std::vector<float>(solo[0], solo[0] + kBlock)), 0.1f);
+    }
+}
+
+}  // namespace
+
+// ---- Notes through the dispatcher ------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kHostBlock = 256;
+constexpr int32_t kParamSampleDelay = 76;
+constexpr int32_t kParamSlotDelay = 109;
+constexpr int32_t kParamChordEnabled1 = 49;
+constexpr int32_t kParamChordOffset1 = 53;
+
+// One second of a sine at the root key's pitch, looping over its whole periods.
+enginetest::ZoneSpec sineZone(int32_t root, float amplitude, int32_t low, int32_t high)
+{
+    const double hz = enginetest::keyFrequency(root);
+    std::vector<float> data(44100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kRate));
+    return enginetest::ZoneSpec(std::move(data)).looping(0, 44100).root(root).keys(low, high);
+}
+
+// The plug-in core with oscillator 0 switched to the sample player and every row applied, as a
+// preset load leaves it; notes arrive as MIDI and the main pair is measured.
+class SampleStackNotes : public ::testing::Test {
+protected:
+    SampleStackNotes()
+    {
+        core().setSampleRate(kRate);
+        core().setBlockSize(kHostBlock);
+        enginetest::bypassMasterFilter(core());
+        osc().setGeneratorMode(1);
+        // As the init preset has it: no sub oscillator under the samples.
+        engine.presets().oscParams[0][kParamSubOscVolume] = 0.0f;
+        applyAllRows();
+    }
+    ~SampleStackNotes() override { osc().clearStackSamples(); }
+
+    CQuorvel& core() { return engine.core(); }
+    COscillator& osc() { return engine.oscillator(0); }
+    void applyAllRows()
+    {
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void setRow(int32_t row, float plain)
+    {
+        engine.presets().oscParams[0][row] = OscillatorParameterTable[row].toNormalized(plain);
+        engine.dispatcher().setOscillatorParam(0, row);
+    }
+    // Holds the key for the given number of frames; the main pair's left channel.
+    std::vector<float> play(int32_t key, int32_t frames)
+    {
+        Ostra::MidiList on{enginetest::midi(0, 0x90, uint8_t(key), 127)};
+        core().processMidi(on);
+        std::vector<float> out;
+        while (int32_t(out.size()) < frames) {
+            host.process(core(), kHostBlock);
+            out.insert(out.end(), host.channel(0).begin(), host.channel(0).end());
+        }
+        out.resize(size_t(frames));
+        engine.dispatcher().reset();
+        for (int32_t b = 0; b < 8; ++b)
+            host.process(core(), kHostBlock);
+        return out;
+    }
+
+    enginetest::EngineTestHarness engine;
+    enginetest::HostBlocks host{kHostBlock};
+};
+
+}  // namespace
+
+// Each key picks its zone and plays it at the key's pitch: the zones hold sines at their root
+// keys' pitches with levels 1 : 2 : 4, so the level tells the zone and the frequency the pitch.
+TEST_F(SampleStackNotes, NotesSoundTheirZonesAtTheKeysPitch)
+{
+    const auto zones = makeMultiSample({sineZone(57, 0.125f, 0, 63), sineZone(69, 0.25f, 64, 75), sineZone(81, 0.5f, 76, 127)});
+    osc().setStackSample(0, zones.get());
+    struct Case {
+        int32_t key;
+        float level;  // relative to key 69's zone
+    };
+    double reference = 0.0;
+    for (const Case& c : {Case{69, 1.0f}, Case{57, 0.5f}, Case{62, 0.5f}, Case{81, 2.0f}, Case{74, 1.0f}}) {
+        SCOPED_TRACE(c.key);
+        const std::vector<float> all = play(c.key, 8192);
+        ASSERT_TRUE(testsupport::allFinite(all));
+        // After the amplifier's attack; whole blocks of 256 frames.
+        const std::vector<float> out(all.begin() + 2048, all.end());
+        const double f = enginetest::keyFrequency(c.key);
+        const double fundamental = toneAmplitude(out, f);
+        if (c.key == 69)
+            reference = fundamental;
+        ASSERT_GT(reference, 0.01) << "the note sounds";
+        EXPECT_NEAR(fundamental / reference, c.level, 0.03 * c.level);
+        // A tone away either side and the octaves stay far below: the pitch is the key's.
+        for (double ratio : {0.25, 0.5, 0.8909, 1.1225, 2.0})
+            EXPECT_LT(toneAmplitude(out, ratio * f), 0.05 * fundamental) << ratio;
+    }
+}
+
+// The sample delay holds a single-slot voice back, envelopes and all; a second slot whose
+// delay switch is off starts the voice at once.
+TEST_F(SampleStackNotes, SampleDelayStartsTheVoiceLate)
+{
+    // A 50 ms attack on the amplifier's envelope shows when the envelopes started.
+    const param_descriptor_t& attack = CAnalogEnvelope::descriptorTable()[CAnalogEnvelopeBase::kAttack];
+    engine.presets().analogEnvParams[0][CAnalogEnvelopeBase::kAttack] = attack.toNormalized(50.0f);
+    engine.dispatcher().setAnalogEnvelopeParam(0, CAnalogEnvelopeBase::kAttack);
+    const auto sine = makeMultiSample({sineZone(69, 0.5f, 0, 127)});
+    osc().setStackSample(0, sine.get());
+    setRow(kParamSampleDelay, 100.0f);
+    EXPECT_EQ(osc().getStackStartDelay(), 4410);
+    auto onset = [](const std::vector<float>& x) {
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 1e-6f)
+                return int32_t(i);
+        return int32_t(x.size());
+    };
+    const std::vector<float> delayed = play(69, 8192);
+    const int32_t late = onset(delayed);
+    EXPECT_GE(late, 4410);
+    EXPECT_LT(late, 4410 + 64);
+    // The attack starts with the sample: 441 frames in it is a fraction of the way to the peak
+    // it reaches 2,205 frames in (started with the note, it would be past its peak).
+    const float rising = testsupport::peak(delayed.data() + 4410, 441);
+    const float full = testsupport::peak(delayed.data() + 4410, 8192 - 4410);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_LT(rising, 0.6f * full);
+
+    osc().setStackSample(1, sine.get());
+    setRow(kParamSlotDelay + 1, 0.0f);
+    applyAllRows();  // the switch rows reach only filled slots
+    EXPECT_EQ(osc().getStackStartDelay(), 0);
+    const std::vector<float> out = play(69, 8192);
+    EXPECT_LT(onset(out), 64) << "slot 1 sounds at once";
+    // Slot 0 keeps its own delay and joins 4,410 frames in, in phase with slot 1: whole cycles
+    // of 440 Hz fit the delay.
+    const double early = toneAmplitude(std::vector<float>(out.begin() + 2304, out.begin() + 4352), 440.0);
+    const double joined = toneAmplitude(std::vector<float>(out.begin() + 4480, out.end()), 440.0);
+    ASSERT_GT(early, 0.01);
+    EXPECT_NEAR(joined / early, 2.0, 0.1);
+    auto comp = [&](size_t from, size_t n) { std::complex<double> z = 0; for (size_t i = from; i < from + n; ++i) z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kRate); return z * (2.0 / double(n)); };
+    auto e = comp(2205, 2205); auto l = comp(4410 + 441, 1323);
+    setRow(kParamSampleDelay, 0.0f);
+    setRow(kParamSlotDelay + 1, 1.0f);
+}
+
+// A chorder note takes its own zone when its voice starts, the first time the voice plays one:
+// a fifth above key 69 is key 76, in the loudest zone.
+TEST_F(SampleStackNotes, ChordNotesTakeTheirZonesAtTheVoiceStart)
+{
+    const auto zones = makeMultiSample({sineZone(57, 0.125f, 0, 63), sineZone(69, 0.25f, 64, 75), sineZone(81, 0.5f, 76, 127)});
+    osc().setStackSample(0, zones.get());
+    setRow(kParamChordOffset1, 7.0f);
+    setRow(kParamChordVolume1, 1.0f);
+    setRow(kParamChordEnabled1, 1.0f);
+    const std::vector<float> all = play(69, 8192);
+    const std::vector<float> out(all.begin() + 2048, all.end());
+    const double root = toneAmplitude(out, enginetest::keyFrequency(69));
+    const double fifth = toneAmplitude(out, enginetest::keyFrequency(76));
+    ASSERT_GT(root, 0.01);
+    EXPECT_NEAR(fifth / root, 2.0, 0.1) << "the chord note plays zone 2 at full chord volume";
+    setRow(kParamChordEnabled1, 0.0f);
+}

@@ -25,6 +25,13 @@ struct ZoneSpec {
         rootKey = key;
         return *this;
     }
+    // The keys the zone is mapped to in a multisample of several zones.
+    ZoneSpec& keys(int32_t low, int32_t high)
+    {
+        keyLow = low;
+        keyHigh = high;
+        return *this;
+    }
     ZoneSpec& looping(uint32_t start, uint32_t end, int32_t mode = 0, float fade = 0.0f, float curve = 0.0f)
     {
         loop = true;
@@ -46,9 +53,13 @@ struct ZoneSpec {
     int32_t loopMode = 0;
     float crossfade = 0.0f;
     float crossfadeCurve = 0.0f;
+    int32_t keyLow = 0;
+    int32_t keyHigh = 127;
 };
 
 // A multisample of one zone; its zone is zones.front().
 std::unique_ptr<CMultiSample> makeSampleZone(const ZoneSpec& spec);
+// A multisample of the zones in order, each mapped to its key range for every velocity.
+std::unique_ptr<CMultiSample> makeMultiSample(const std::vector<ZoneSpec>& specs);
 
 }  // namespace enginetest

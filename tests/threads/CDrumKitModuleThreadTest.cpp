@@ -1,0 +1,122 @@
+#include "source/engine/drumkit/CDrumKitModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/IProcessContext.h"
+#include "framework/MidiRecord.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/files/WavWriter.h"
+#include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
+
+// The editor drops files into slots, fills, swaps, copies and clears them while the host
+// renders drum notes on those very slots: every slot edit waits for the block in progress, so
+// no voice reads a buffer being replaced or freed, the output stays finite and the thread
+// sanitizer sees no race.
+namespace {
+
+Ostra::MidiRecord midi(int32_t frame, uint8_t status, uint8_t key, uint8_t velocity)
+{
+    Ostra::MidiRecord record;
+    record.frameOffset = frame;
+    record.bytes[0] = status;
+    record.bytes[1] = key;
+    record.bytes[2] = velocity;
+    return record;
+}
+
+DrumKitSlot ownSample(float level, int32_t frames)
+{
+    DrumKitSlot record;
+    record.left = new float[size_t(frames)];
+    record.right = new float[size_t(frames)];
+    std::fill(record.left, record.left + frames, level);
+    std::fill(record.right, record.right + frames, -level);
+    record.length = frames;
+    record.sampleRate = 44100.0f;
+    return record;
+}
+
+TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("drum-kit-threads");
+    const std::string wav = (folder / "snare.wav").string();
+    std::vector<float> left = testsupport::sine(441.0, 44100.0, 3000, 0.5f);
+    std::vector<float> right = left;
+    float* channels[2] = {left.data(), right.data()};
+    Core::writeWavStereo16(wav.c_str(), channels, 3000, 44100.0f, nullptr, 0);
+
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    CDrumKitModule& kit = *core.getDrumKitModule();
+    for (int32_t g = 0; g < 8; ++g)
+        engine.oscillator(g).setActive(false);
+    engine.dispatcher().setDrumKitMidiOffStops(true);
+    kit.setSlotSample(0, ownSample(0.3f, 5000));
+
+    constexpr int32_t kFrames = 256;
+    std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(kFrames));
+    std::vector<float*> pointers;
+    for (auto& buffer : buffers)
+        pointers.push_back(buffer.data());
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> edits{0};
+    std::thread editor([&] {
+        int32_t n = 0;
+        while (!done.load()) {
+            const int32_t a = n % 4;
+            const int32_t b = (n + 1) % 4;
+            switch (n % 5) {
+            case 0: kit.loadDroppedFile(a, wav.c_str()); break;
+            case 1: kit.setSlotSample(b, ownSample(0.2f, 1000 + 500 * a)); break;
+            case 2: kit.swapSlots(a, b); break;
+            case 3: kit.copySlot(a, b); break;
+            default: kit.clearSlot(b); break;
+            }
+            ++n;
+            ++edits;
+        }
+    });
+
+    int32_t notFinite = 0;
+    int32_t soundingBlocks = 0;
+    for (int32_t block = 0; block < 400; ++block) {
+        const uint8_t key = static_cast<uint8_t>(60 + block % 4);
+        Ostra::MidiList events{midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)};
+        core.processMidi(events);
+        Ostra::CProcessContext context(nullptr, 0, pointers.data(), 2 * CQuorvel::kNumOutputPairs, nullptr, kFrames);
+        core.process(&context);
+        float peak = 0.0f;
+        for (int32_t c = 0; c < 2; ++c)
+            for (float v : buffers[size_t(c)]) {
+                if (!std::isfinite(v))
+                    ++notFinite;
+                else
+                    peak = std::max(peak, std::fabs(v));
+            }
+        if (peak > 1e-3f)
+            ++soundingBlocks;
+    }
+    done = true;
+    editor.join();
+
+    EXPECT_EQ(notFinite, 0);
+    EXPECT_GT(edits.load(), 0);
+    EXPECT_GT(soundingBlocks, 0);
+    // The player plays exactly what each record holds.
+    for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
+        EXPECT_EQ(kit.getSlotSampleLength(s), kit.getSlotLength(s)) << s;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
