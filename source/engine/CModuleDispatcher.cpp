@@ -17,7 +17,6 @@
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/pitch/CPitchModule.h"
-#include "source/engine/modules/CInertModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperCurveTable.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
@@ -114,8 +113,8 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     drumKit_ = std::make_unique<CDrumKitModule>(core);
     // Drum voices render a sub-block at a time.
     drumKit_->setMaxBlockSize(CQuorvel::kSubBlockFrames);
-    drumKitSequencer_ = std::make_unique<CDrumKitSequencer>();
-    drumSequencer_ = std::make_unique<CInertModule>("DRUM SEQUENCER", kModuleDrumSequencer, 0);
+    drumKitSequencer_ = std::make_unique<CDrumKitSequencer>(this, core);
+    drumKitSequencer_->setSamplePlayer(&drumKit_->getSamplePlayer());
     mixer_ = std::make_unique<CMasterMixer>(presets ? presets->mixerParams : nullptr,
                                             core ? core->getOutputEnables() : nullptr);
 
@@ -272,7 +271,7 @@ void CModuleDispatcher::buildModules()
             envelope->onParameterChanged(row);
     enrol(tranceGates_, 8);
     mixer_->registerNames(modHandler_.get());
-    drumSequencer_->registerAtModMatrix(modHandler_.get());
+    drumKitSequencer_->registerAtModMatrix(modHandler_.get());
     if (core_)
         core_->registerMacroModTargets(modHandler_.get());
     applyAllModuleRows();
@@ -436,12 +435,12 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     for (auto& gate : tranceGates_)
         if (gate->isActive())
             gate->process(n);
-    // The drum sequencer is inert: it is never running.
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
     }
     processArpeggiators(n);
+    drumKitSequencer_->process(n);
     modHandler_->processBlock(n);
     if (subBlockCounter_)
         subBlockCopy_ = *subBlockCounter_;
@@ -474,7 +473,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             dcFilters_[c].processBlock(channels_[c], n);
         }
 
-    fxManager_->setRunState(0, globalBeatPosition_);
+    fxManager_->setRunState(drumKitSequencer_->isPlaying() ? 1 : 0, globalBeatPosition_);
     fxManager_->processBuses(channels_, n);
     const double beats = double(n) * beatsPerSample_;
     if (heldKeyCount_ > 0)
@@ -531,13 +530,6 @@ void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
 
 // ---- Rate, tempo, resets --------------------------------------------------------------------
 
-namespace {
-
-// Tempos and rates in the call log, in thousandths.
-int32_t milli(float value) { return static_cast<int32_t>(std::lround(double(value) * 1000.0)); }
-
-}  // namespace
-
 void CModuleDispatcher::setSampleRate(float rate)
 {
     engineRate_ = rate;
@@ -557,7 +549,7 @@ void CModuleDispatcher::setSampleRate(float rate)
     libFX::CMultiSlotSamplePlayer& player = drumKit_->getSamplePlayer();
     player.setSampleRate(rate);
     player.setVoicesPerSlot(static_cast<int32_t>(4.0 * double(rate) * 0.001 + 1.0));
-    calls_.record("drumSequencerSetSpeedFactor", 0, milli(rate));
+    drumKitSequencer_->setSampleRate(rate);
     beatsPerSample_ = 1.0 / (60.0 / double(tempo_) * double(rate));
     applyModulatorTempo(tempo_);
 }
@@ -580,9 +572,8 @@ void CModuleDispatcher::setTempo(float bpm)
 
 void CModuleDispatcher::applyModulatorTempo(float bpm)
 {
-    // The drum sequencer is not built yet.
     setLFOsTempo(bpm);
-    calls_.record("drumSequencerSetTempo", 0, milli(bpm));
+    drumKitSequencer_->setTempo(bpm);
     for (auto& envelope : modEnvelopes_)
         envelope->setTempo(bpm);
     for (auto& pitch : pitchModules_)
@@ -609,7 +600,7 @@ void CModuleDispatcher::reset()
     firstKeyCountdown_ = -1;
     pool_->reset();
     tracker_.clear();
-    calls_.record("drumSequencerResetPlayCounter");
+    drumKitSequencer_->resetPlayCounter();
     for (int32_t a = 0; a < kNumArpeggiators; ++a)
         voiceModules_->arpResetPlayback(a);
     for (auto& pitch : pitchModules_)

@@ -14,6 +14,7 @@
 #include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
+#include "source/engine/drumkit/IDrumKitSequencerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
@@ -60,7 +61,8 @@ struct voice_t;
 class CModuleDispatcher : public Core::Threads::IPersistentThreadCallback,
                           public CModuleListener,
                           public IChordTrackerCallback,
-                          public IPatternArpeggiatorListener {
+                          public IPatternArpeggiatorListener,
+                          public IDrumKitSequencerCallback {
 public:
     static constexpr int32_t kNumOscillators = 8;
     static constexpr int32_t kNumGeneratorSlots = 9;
@@ -112,7 +114,7 @@ public:
     float getTempo() const { return tempo_; }
     double getBeatsPerSample() const { return beatsPerSample_; }
     float getEngineRate() const { return engineRate_; }
-    double getGlobalBeatPosition() const { return globalBeatPosition_; }
+    double getGlobalBeatPosition() const override { return globalBeatPosition_; }
     double getHeldKeyBeatPosition() const { return heldKeyBeatPosition_; }
     int64_t getTotalFrames() const { return totalFrames_; }
     // Under the core's processing lock.
@@ -220,7 +222,7 @@ public:
     voice_t* startDrumVoice(int32_t key, float velocity, int32_t frameOffset, float a, float b, float c,
                             int32_t sourceTag, int32_t arpIndex);
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
-                    int32_t chokeGroup, float gain);
+                    int32_t chokeGroup, float gain) override;
     void releaseNote(voice_t* voice, int32_t frameOffset, int32_t force, int32_t callerValue);
     void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
                      bool displayOnly);
@@ -279,12 +281,12 @@ public:
     bool isKeyInArpRange(int32_t arp, int32_t key);
     void sendHeldKeysToArp(int32_t arp);
     // Unless the drum kit is routed through its sequencer already, the held keys in arrival
-    // order. The sequencer is not built: its key-downs ("drumSequencerKeyDown", key, velocity in
-    // thousandths) and its release of every key ("drumSequencerReleaseAll") are recorded.
+    // order become the sequencer's trigger keys.
     void sendHeldKeysToDrumSequencer();
     void releaseDrumSequencerKeys();
-    // "gbl" or "arp" packed as a three-character code; any other value never restarts.
-    void setDrumSequencerSyncMode(int32_t mode) { drumSequencerSyncMode_ = mode; }
+    // The drum sequencer's: "gbl" or "arp" packed as a three-character code; any other value
+    // never restarts.
+    void setDrumSequencerSyncMode(int32_t mode);
     // 0 for an index outside the arpeggiators.
     double getArpBeatPosition(int32_t arp) const override { return validArp(arp) ? arpBeatPositions_[arp] : 0.0; }
     int64_t getArpFrameCounter(int32_t arp) const { return validArp(arp) ? arpFrameCounters_[arp] : 0; }
@@ -476,7 +478,6 @@ private:
     std::unique_ptr<CMidiModSourceController> midiSources_;
     std::unique_ptr<CFXManager> fxManager_;
     std::unique_ptr<CDrumKitModule> drumKit_;
-    std::unique_ptr<CBasicModule> drumSequencer_;
     std::unique_ptr<CDrumKitSequencer> drumKitSequencer_;
     std::unique_ptr<CMasterMixer> mixer_;
     std::unique_ptr<COscillator> oscillators_[kNumOscillators];
@@ -555,7 +556,6 @@ private:
     float pitchBend_ = 0.0f;
     bool replayingHeldKeys_ = false;
     CChord oscillatorChords_[kNumOscillators];
-    int32_t drumSequencerSyncMode_ = 0x67626C;  // "gbl"
     float* slotBuffers_[kNumGeneratorSlots][2] = {};
     // The meter values (left, right) that the drum slots' amplifier entries feed; the
     // oscillators' go into the mixer's meter block.

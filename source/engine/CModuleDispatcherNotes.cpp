@@ -8,6 +8,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -127,6 +128,7 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
     drumKit_->setActive(true);
     if (drumKitArpRouted_) {
         restartModuleClock(-1, key, frameOffset);
+        drumKitSequencer_->onKeyDown(key, velocity);
     } else {
         float drumGain = 1.0f;
         if (drumKit_->isActive() && getZoneGain(kDrumGenerator, key, &drumGain))
@@ -169,6 +171,8 @@ void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t source
         heldBySustain[voice->poolPosition] = 0;
     }
 
+    if (drumKitArpRouted_)
+        drumKitSequencer_->onKeyUp(key);
     if (!drumKitArpRouted_ && drumKitMidiOffStops_)
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
             voice_t* voice = pool_->getActiveVoice(i);
@@ -231,7 +235,7 @@ void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset)
 // held key; a voice still sounding makes the restart cross-fade.
 void CModuleDispatcher::restartTranceGates(int32_t frameOffset)
 {
-    const bool globalSync = drumSequencerSyncMode_ == 0x67626C;  // "gbl"
+    const bool globalSync = drumKitSequencer_->getSyncMode() == CDrumKitSequencer::kSyncGlobal;
     const bool legato = pool_->getActiveCount() > 0;
     for (int32_t g = 0; g < 8; ++g)
         if (globalSync ? tracker_.getHeldCount() == 1 : tracker_.isOnlyKeyInGateRange(g))

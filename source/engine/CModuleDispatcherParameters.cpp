@@ -8,6 +8,7 @@
 #include "source/engine/arpeggiator/ArpParameterTable.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -45,8 +46,10 @@ void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
 
 void CModuleDispatcher::setDrumSequencerParam(int32_t row)
 {
-    if (inRange(row, 4))
-        calls_.record("setDrumSequencerParam", 0, row);
+    if (!inRange(row, CDrumKitSequencer::kNumParams))
+        return;
+    calls_.record("setDrumSequencerParam", 0, row);
+    drumKitSequencer_->applyParameter(row);
 }
 
 void CModuleDispatcher::setPitchParam(int32_t module, int32_t row)
@@ -189,7 +192,7 @@ void CModuleDispatcher::setShuffle(float value)
         gate->setShuffle(value);
     for (auto& arp : arpeggiatorModules_)
         arp->setShuffle(value);
-    // The drum sequencer that takes it is not built yet.
+    drumKitSequencer_->setShuffle(value);
     calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 

@@ -6,6 +6,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -128,12 +129,14 @@ void CModuleDispatcher::setDrumKeyLow(int32_t key)
 {
     slots_[kDrumGenerator].keyLow = key;
     drumKeyLow_ = key;
+    drumKitSequencer_->setKeyLow(key);
 }
 
 void CModuleDispatcher::setDrumKeyHigh(int32_t key)
 {
     slots_[kDrumGenerator].keyHigh = key;
     drumKeyHigh_ = key;
+    drumKitSequencer_->setKeyHigh(key);
 }
 
 bool CModuleDispatcher::isGeneratorOnArp(int32_t s, int32_t arp)
@@ -178,9 +181,10 @@ void CModuleDispatcher::restartModuleClock(int32_t module, int32_t /*key*/, int3
 {
     const double position = -double(frameOffset) * beatsPerSample_;
     if (module == -1) {
-        const bool restart = drumSequencerSyncMode_ == kSyncGlobal   ? tracker_.getHeldCount() == 1
-                             : drumSequencerSyncMode_ == kSyncOwnRange ? tracker_.isOnlyKeyInDrumRange()
-                                                                       : false;
+        const int32_t drumMode = drumKitSequencer_->getSyncMode();
+        const bool restart = drumMode == kSyncGlobal     ? tracker_.getHeldCount() == 1
+                             : drumMode == kSyncOwnRange ? tracker_.isOnlyKeyInDrumRange()
+                                                         : false;
         if (restart)
             globalBeatPosition_ = position;
         return;
@@ -226,7 +230,9 @@ void CModuleDispatcher::sendHeldKeysToDrumSequencer()
     if (drumKitArpRouted_)
         return;
     for (int32_t i = 0; i < heldKeyCount_; ++i)
-        calls_.record("drumSequencerKeyDown", heldKeys_[i].key, int32_t(heldKeys_[i].velocity * 1000.0f + 0.5f));
+        drumKitSequencer_->onKeyDown(heldKeys_[i].key, heldKeys_[i].velocity);
 }
 
-void CModuleDispatcher::releaseDrumSequencerKeys() { calls_.record("drumSequencerReleaseAll"); }
+void CModuleDispatcher::releaseDrumSequencerKeys() { drumKitSequencer_->releaseAllKeys(); }
+
+void CModuleDispatcher::setDrumSequencerSyncMode(int32_t mode) { drumKitSequencer_->setSyncMode(mode); }

@@ -32,6 +32,7 @@ class CFilterModule;
 class CAmpModule;
 class CBasicModule;
 class CDrumKitModule;
+class CDrumKitSequencer;
 class CFXManager;
 class COscillator;
 class CPitchModule;
@@ -281,6 +282,7 @@ public:
     int32_t getLFOSyncMode(int32_t i);
     CModEnvelope* getModEnvelope(int32_t i);
     CDrumKitModule* getDrumKitModule();
+    CDrumKitSequencer* getDrumKitSequencer();
     CModHandler* getModHandler();
     CFXManager* getFXManager();
     void setAmpEnvelopeAssignment(int32_t amp, int32_t envelope) { setAmpEnvelopeIndex(amp, envelope); }

@@ -135,6 +135,7 @@ CCustomLFOShape::envelope_t* CQuorvel::getCustomLFOShape(int32_t i)
 }
 CModEnvelope* CQuorvel::getModEnvelope(int32_t i) { return dispatcher_->getModEnvelope(i); }
 CDrumKitModule* CQuorvel::getDrumKitModule() { return dispatcher_->getDrumKitModule(); }
+CDrumKitSequencer* CQuorvel::getDrumKitSequencer() { return dispatcher_->getDrumKitSequencer(); }
 CModHandler* CQuorvel::getModHandler() { return dispatcher_->getModHandler(); }
 CFXManager* CQuorvel::getFXManager() { return dispatcher_->getFXManager(); }
 

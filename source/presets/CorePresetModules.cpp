@@ -8,6 +8,7 @@
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -109,6 +110,12 @@ void CorePresetModules::setArpQuantize(int32_t arp, int32_t quantize)
     CModuleDispatcher* d = core_ ? core_->getDispatcher() : nullptr;
     if (CPatternArpeggiator* a = d ? d->getPatternArpeggiator(arp) : nullptr)
         a->setQuantize(quantize);
+}
+
+int32_t CorePresetModules::getDrumSyncTrigger()
+{
+    CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
+    return sequencer ? sequencer->getSyncMode() : drumSyncTrigger;
 }
 
 void CorePresetModules::activateDrumKit()

@@ -21,7 +21,8 @@ public:
     void releaseStackSlots(int32_t osc) override;
     void setArpQuantize(int32_t arp, int32_t quantize) override;
     void activateDrumKit() override;
-    int32_t getDrumSyncTrigger() override { return drumSyncTrigger; }
+    // The drum sequencer's; without a core, the value kept here.
+    int32_t getDrumSyncTrigger() override;
 
     int32_t arpQuantize[8] = {};
     int32_t drumSyncTrigger = 0x67626C;

@@ -13,6 +13,7 @@
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/chords/CChordTracker.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -357,22 +358,23 @@ TEST_F(CoreEditorServices, SwitchingTheArpeggiatorMovesTheHeldKeysAndBack)
 TEST_F(CoreEditorServices, DrumKitRouteFlagHandsTheHeldKeysToTheSequencer)
 {
     play({midi(0, 0x90, 36, 100), midi(0, 0x90, 38, 50)});
-    StandInCallLog& log = dispatcher().getCallLog();
-    log.clear();
+    CDrumKitSequencer* sequencer = core().getDrumKitSequencer();
     core().setDrumKitRouteFlag(true);
     for (int32_t s = 0; s < 12; ++s) {
         const route_t* route = findRouteEntry(kRouteArpeggiator, core().getPresetHolder()->drumRouteTable[s]);
         ASSERT_NE(route, nullptr);
         EXPECT_EQ(route->flag.on, 1) << "slot " << s;
     }
-    EXPECT_EQ(log.count("drumSequencerKeyDown"), 2);
-    EXPECT_EQ(log.lastArgument("drumSequencerKeyDown"), 38);
+    EXPECT_EQ(sequencer->getHeldKeyCount(), 2);
+    EXPECT_NEAR(sequencer->getPlayVelocity(), 100.0f / 127.0f, 1e-6f) << "the first key's velocity";
     EXPECT_TRUE(dispatcher().isDrumKitArpRouted()) << "the routing was rebuilt";
 
+    sequencer->onKeyUp(38);
     core().setDrumKitRouteFlag(true);
-    EXPECT_EQ(log.count("drumSequencerKeyDown"), 2) << "already routed: no keys again";
+    EXPECT_EQ(sequencer->getHeldKeyCount(), 1) << "already routed: no keys again";
     core().setDrumKitRouteFlag(false);
-    EXPECT_EQ(log.count("drumSequencerReleaseAll"), 1);
+    EXPECT_EQ(sequencer->getHeldKeyCount(), 0);
+    EXPECT_FALSE(sequencer->isPlaying());
     EXPECT_FALSE(dispatcher().isDrumKitArpRouted());
 }
 

@@ -13,6 +13,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
@@ -73,13 +74,12 @@ struct TempoSeen {
     double arpStepFrames;
     float gate;
     float lfo;
-    int32_t sequencerCalls;
+    float drumSequencer;
     float modEnvelope;
 };
 
 TempoSeen tempoSeen(CModuleDispatcher& d)
 {
-    StandInCallLog& log = d.getCallLog();
     return {d.getTempo(),
             d.getBeatsPerSample(),
             d.getOscillator(7)->envSequencer->getTempo(),
@@ -88,7 +88,7 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getPatternArpeggiator(7)->getStepClock().getFramesPerStep(),
             d.getTranceGateModule(7)->getEngine().tempo,
             d.getLFO(3)->getTempo(),
-            log.count("drumSequencerSetTempo"),
+            d.getDrumKitSequencer()->getTempo(),
             d.getModEnvelope(7)->getEnvelopeTempo()};
 }
 
@@ -110,7 +110,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
                          60.0 / 140.0 * 4.0 * 44100.0 / 16.0);
     EXPECT_EQ(set.gate, 140.0f);
     EXPECT_EQ(set.lfo, 140.0f);
-    EXPECT_EQ(set.sequencerCalls, 1);
+    EXPECT_EQ(set.drumSequencer, 140.0f);
     EXPECT_EQ(set.modEnvelope, 140.0f);
     dispatcher().setTempo(120.0f);
     EXPECT_DOUBLE_EQ(dispatcher().getBeatsPerSample(), 1.0 / 22050.0);
@@ -131,8 +131,7 @@ TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing
         EXPECT_EQ(after.gate, 120.0f);
         EXPECT_EQ(after.lfo, 120.0f);
         EXPECT_EQ(after.arpStepFrames, before.arpStepFrames);
-        EXPECT_EQ(after.sequencerCalls, before.sequencerCalls)
-            << "no stand-in was given it";
+        EXPECT_EQ(after.drumSequencer, 120.0f);
     }
 }
 
@@ -158,9 +157,8 @@ TEST_F(DispatcherOperations, ARateSizesTheDrumPlayerAndRepeatsTheModulatorTempo)
         // The engine runs at 44,100 whatever the rate: the arpeggiators keep their step length.
         EXPECT_DOUBLE_EQ(dispatcher().getPatternArpeggiator(0)->getStepClock().getFramesPerStep(),
                          60.0 / 90.0 * 4.0 * 44100.0 / 16.0);
-        EXPECT_EQ(calls().count("drumSequencerSetSpeedFactor"), 1);
         EXPECT_EQ(dispatcher().getLFO(0)->getTempo(), 90.0f) << "the tempo's LFO and sequencer steps again";
-        EXPECT_EQ(calls().count("drumSequencerSetTempo"), 1);
+        EXPECT_EQ(dispatcher().getDrumKitSequencer()->getTempo(), 90.0f);
         EXPECT_EQ(dispatcher().getModEnvelope(7)->getEnvelopeTempo(), 90.0f);
         EXPECT_EQ(dispatcher().getPitchModule(3)->getTempo(), 90.0f);
     }
@@ -174,13 +172,14 @@ TEST_F(DispatcherOperations, ResetRewindsEveryArpeggiatorAndEmptiesThePitchModul
     for (int32_t p = 0; p < 8; ++p)
         dispatcher().getPitchModule(p)->addActiveVoice(p);
     calls().clear();
+    dispatcher().getDrumKitSequencer()->onKeyDown(36, 1.0f);
 
     dispatcher().reset();
     for (int32_t a = 0; a < 8; ++a)
         EXPECT_EQ(modules.playbackResets[a], 1) << "arpeggiator " << a;
     for (int32_t p = 0; p < 8; ++p)
         EXPECT_EQ(dispatcher().getPitchModule(p)->getNumActiveVoices(), 0) << "pitch module " << p;
-    EXPECT_EQ(calls().count("drumSequencerResetPlayCounter"), 1);
+    EXPECT_FALSE(dispatcher().getDrumKitSequencer()->isPlaying());
     EXPECT_EQ(dispatcher().getHeldKeyCount(), 0);
     EXPECT_EQ(voices.activeVoices(), 0);
     EXPECT_EQ(dispatcher().getDisplayedVoiceCount(), 0);
