@@ -165,6 +165,7 @@ CModuleDispatcher::~CModuleDispatcher()
 {
     // A job still running ends before anything it could touch goes.
     worker_.stop();
+    releaseAllStackSamples();
     keeper_.removeListener(this);
     // Nothing is evaluated from here on, and the sources read 0. The matrix frees its records
     // (the created targets and static sources among them) while the modules that offered them

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CORE/CPersistentThread.h"
+#include "CORE/CResult.h"
 #include "CORE/Lock.h"
 #include "CORE/ThreadEvent.h"
 #include "platform/os/OsVirtualMemory.h"
@@ -40,12 +41,14 @@ class CPatternArpeggiator;
 class CModEnvelope;
 class CMMX_LFO;
 class CModHandler;
+class CMultiSample;
 class CMidiModSourceController;
 class COscillator;
 class CQuorvel;
 class CVoicePool;
 struct mod_source_t;
 struct mod_target_t;
+struct sample_zone_t;
 struct voice_t;
 
 // The engine hub of one instance: owns the module set, the modulation matrix, the effect host,
@@ -204,6 +207,35 @@ public:
     mod_target_t* setSendRouteActive(int32_t kind, int32_t owner, int32_t id, bool used);
     void markSendTargetsUsed(int32_t kind, int32_t owner);
     void markRouteGainTargetsUsed(int32_t kind, int32_t owner);
+    // The first free route-gain entry of the owner, marked used: its target, and its id (100 +
+    // entry) in *id. None and id 0 when all 20 are used or the kind or owner names nothing.
+    mod_target_t* allocateSendRoute(int32_t kind, int32_t owner, int64_t* id);
+    // Frees the owner's entry with that id; clearRoutes also takes the matrix slots that
+    // modulate its gain away and flags the target in the matrix's list.
+    void updateSendRoute(int32_t kind, int32_t owner, int64_t id, bool clearRoutes);
+    // Frees all 20 entries of the owner; mark flags their targets in the matrix's list.
+    void resetSendRoutes(int32_t kind, int32_t owner, bool mark);
+    // Send-effect strength target n (0..7) of an oscillator (kind 3) or drum slot (kind 4).
+    mod_target_t* getSendTarget(int32_t kind, int32_t owner, int32_t n);
+    // A send effect went away: every send route to it, in all 20 tables, becomes a placeholder
+    // with send gain 0.2, and the routing is rebuilt.
+    void removeSendFromAllRoutes(int32_t send);
+
+    // ---- Sample stack (GUI thread or a preset-load job) ------------------------------------------
+    // Loads the file through the pool into stack slot 0..3 of oscillator 0..7; kind 2 switches
+    // the oscillator to the sample player, kind 3 to granular. Without a path the slot is
+    // cleared. A load that fails keeps the slot's sample and returns the pool's error, or
+    // "cannot load sample <path>" when the pool gives no entry and no error.
+    [[nodiscard]] Core::CResult loadSample(int32_t slot, const char* path, int32_t stackSlot, bool forceNew,
+                                           int32_t rangeFrom, int32_t rangeTo, int32_t kind);
+    // The same with a sample the pool makes from a decoded record (a user sample); without a
+    // record the slot is cleared and "cannot load user sample" returned.
+    [[nodiscard]] Core::CResult loadUserSample(int32_t slot, int32_t stackSlot, const sample_zone_t* source,
+                                               const char* name, bool takeOwnership, int32_t kind);
+    // Takes the sample out of stack slot (held to 0..3) of generator slot 0..8 and releases it.
+    void releaseSample(int32_t slot, int32_t stackSlot);
+    // The sample in a stack slot; none outside.
+    CMultiSample* getStackSample(int32_t slot, int32_t stackSlot) const;
 
     // ---- Notes (audio thread, inside the core's processing lock) ------------------------------
     void noteOn(int32_t key, float velocity, int32_t frameOffset, int32_t sourceTag);
@@ -405,6 +437,10 @@ private:
     void runDCStage(int32_t frames);
     void writeDestinations(float** destinations, int32_t frames, const int32_t* enables);
     void wakeWorkerWhenDue(int32_t frames);
+    // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
+    void installStackSample(int32_t slot, int32_t stackSlot, CMultiSample* sample, int32_t kind);
+    // At destruction: every generator slot's stack samples go back to the pool.
+    void releaseAllStackSamples();
     void deactivateOscillator(COscillator* oscillator);
     bool coreIsLoading() const;
     // The steps of a tempo change that a rate change repeats: LFOs, drum sequencer, modulation

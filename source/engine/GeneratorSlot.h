@@ -6,6 +6,7 @@
 
 class CBasicModule;
 class CDrumKitModule;
+class CMultiSample;
 class COscillator;
 struct mod_target_t;
 struct voice_t;
@@ -52,6 +53,8 @@ struct GeneratorSlot {
     float work[2][kWorkFrames] = {};
     CDrumKitModule* drumKit = nullptr;  // slot 8 only
     bool drumSlotMuted[kNumDrumSlots] = {};
+    // The sample stack's four samples, each holding one "CDispatcher" reference in the pool.
+    CMultiSample* stackSamples[4] = {};
 };
 
 // A route gain that the matrix may modulate: id 100 + route index.

@@ -298,10 +298,11 @@ TEST(CDrumKitModule, DispatcherDrumVoicesPlayTheNotesSlot)
             Core::vec_max_abs(blocks.channel(0).data(), 512, &p);
             peak = std::max(peak, p);
         }
-        if (c.expected == 0.0f)
+        if (c.expected == 0.0f) {
             EXPECT_LT(peak, 1e-4f) << c.key;
-        else
+        } else {
             EXPECT_GT(peak, 0.2f * c.expected) << c.key;
+        }
         if (voice) {
             EXPECT_EQ(voice->drumSlot, c.key % 12);
         }

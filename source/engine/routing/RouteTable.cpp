@@ -215,6 +215,19 @@ bool retireOutputRoutes(route_t* table, int32_t bus)
     return retired;
 }
 
+bool retireSendRoutes(route_t* table, int32_t bus)
+{
+    bool retired = false;
+    for (int32_t i = 0; i < kRouteTableUsed && table[i].kind != kRouteEnd; ++i)
+        if (table[i].kind == kRouteSend && table[i].index == bus) {
+            table[i].kind = kRoutePlaceholder;
+            table[i].index = 0;
+            table[i].level = 0.2f;
+            retired = true;
+        }
+    return retired;
+}
+
 void placeFilterMarkers(route_t* table)
 {
     removeRouteEntry(kRouteFilterMarker, table);

@@ -62,6 +62,8 @@ void removeRouteEntry(int32_t kind, route_t* table);
 void findRouteTableEnd(route_t* table, int32_t bus);
 // Every output route to the bus becomes a placeholder without gain; true when one did.
 bool retireOutputRoutes(route_t* table, int32_t bus);
+// Every send route to the bus becomes a placeholder with send gain 0.2; true when one did.
+bool retireSendRoutes(route_t* table, int32_t bus);
 // Filter markers around every filter route (or one before the amplifier when there is no
 // filter), and one filter route per filter index.
 void placeFilterMarkers(route_t* table);

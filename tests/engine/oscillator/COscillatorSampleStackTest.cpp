@@ -601,8 +601,15 @@ TEST_F(SampleStackNotes, SampleDelayStartsTheVoiceLate)
     const double joined = toneAmplitude(std::vector<float>(out.begin() + 4480, out.end()), 440.0);
     ASSERT_GT(early, 0.01);
     EXPECT_NEAR(joined / early, 2.0, 0.1);
-    auto comp = [&](size_t from, size_t n) { std::complex<double> z = 0; for (size_t i = from; i < from + n; ++i) z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kRate); return z * (2.0 / double(n)); };
-    auto e = comp(2205, 2205); auto l = comp(4410 + 441, 1323);
+    auto component = [&](size_t from, size_t n) {
+        std::complex<double> z = 0;
+        for (size_t i = from; i < from + n; ++i)
+            z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kRate);
+        return z * (2.0 / double(n));
+    };
+    const auto beforeJoin = component(2205, 2205);
+    const auto afterJoin = component(4410 + 441, 1323);
+    EXPECT_NEAR(std::arg(afterJoin / beforeJoin), 0.0, 0.1) << "slot 0 joins out of phase";
     setRow(kParamSampleDelay, 0.0f);
     setRow(kParamSlotDelay + 1, 1.0f);
 }
