@@ -41,9 +41,7 @@ protected:
     void SetUp() override
     {
         rig.prepare(0);
-        // A mode switch, then every row applied again as a voice start does.
-        osc.setGeneratorMode(2);
-        applyAllRows();
+        rig.switchGeneratorMode(0, 2);
         sine = makeSine();
         osc.setStackSample(0, sine.get());
     }
@@ -51,11 +49,6 @@ protected:
     {
         osc.clearStackSamples();
         osc.setGeneratorMode(0);
-    }
-    void applyAllRows()
-    {
-        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            osc.applyParameter(row, nullptr, 0);
     }
 
     // A voice of the key with its samples, its unison gains taken at once.

@@ -75,10 +75,7 @@ protected:
     void SetUp() override
     {
         rig.prepare(0);
-        // A mode switch, then every row applied again as a voice start does.
-        osc.setGeneratorMode(1);
-        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            osc.applyParameter(row, nullptr, 0);
+        rig.switchGeneratorMode(0, 1);
     }
     void TearDown() override
     {

@@ -46,8 +46,20 @@ void OscillatorVoiceRig::prepare(int32_t o)
     // As the init preset sets it: the sub oscillator is silent. Then every row applied, as at
     // reset.
     params(o)[kSubOscVolumeRow] = 0.0f;
+    applyAllRows(o);
+}
+
+void OscillatorVoiceRig::applyAllRows(int32_t o)
+{
+    COscillator& osc = engine_.oscillator(o);
     for (int32_t row = 0; row < kNumOscillatorParameters; ++row)
         osc.applyParameter(row, nullptr, 0);
+}
+
+void OscillatorVoiceRig::switchGeneratorMode(int32_t o, int32_t mode)
+{
+    engine_.oscillator(o).setGeneratorMode(mode);
+    applyAllRows(o);
 }
 
 void OscillatorVoiceRig::setParameter(int32_t o, int32_t row, float plain, voice_t* const* voices, int32_t count)
