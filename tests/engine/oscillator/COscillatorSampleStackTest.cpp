@@ -18,15 +18,15 @@
 namespace {
 
 using enginetest::makeMultiSample;
+using enginetest::kParamChordPan1;
+using enginetest::kParamChordVolume1;
+using enginetest::kParamSubOscVolume;
 using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
 
 constexpr double kRate = 44100.0;
 constexpr int32_t kBlock = 64;
-constexpr int32_t kParamChordPan1 = 61;
-constexpr int32_t kParamChordVolume1 = 65;
-constexpr int32_t kParamSubOscVolume = 71;
 constexpr int32_t kParamSlotVolume = 81;
 constexpr int32_t kParamTranspose = 3;
 constexpr int32_t kParamUnisonMix = 38;

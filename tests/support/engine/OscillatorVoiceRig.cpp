@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kNumOscillators = 8;
 constexpr int32_t kVoiceSlotLimit = 32;
-constexpr int32_t kSubOscVolumeRow = 71;
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void OscillatorVoiceRig::prepare(int32_t o)
     osc.setServices(this);
     // As the init preset sets it: the sub oscillator is silent. Then every row applied, as at
     // reset.
-    params(o)[kSubOscVolumeRow] = 0.0f;
+    params(o)[kParamSubOscVolume] = 0.0f;
     applyAllRows(o);
 }
 

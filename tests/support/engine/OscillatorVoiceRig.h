@@ -15,6 +15,11 @@
 
 namespace enginetest {
 
+// Rows of the oscillator's parameter table that several rigged tests set.
+constexpr int32_t kParamChordPan1 = 61;
+constexpr int32_t kParamChordVolume1 = 65;
+constexpr int32_t kParamSubOscVolume = 71;
+
 class OscillatorVoiceRig : public IOscillatorServices {
 public:
     static constexpr int32_t kBlock = 64;
