@@ -83,6 +83,23 @@ public:
     // "Sample", "Shape", "Wavetable", "Drumkit" by the file's extension, else "".
     static const char* classifyContentReference(const char* path);
 
+    // ---- Side files (editor thread) --------------------------------------------------------------
+    // A chorder preset: the four voices of oscillator osc as 65 little-endian bytes tagged "CHRD".
+    // True when the bytes were written.
+    bool saveChordFile(const char* path, int32_t osc);
+    // Applies what a "CHRD" file holds (a short or unreadable file reads as zeros) and tells the
+    // editor; a file with another tag changes nothing and tells nobody.
+    void loadChordFile(const char* path, int32_t osc);
+    // Arpeggiator arp's state as a scrambled, compressed data store; the store's save result.
+    bool saveArpPresetFile(const char* path, int32_t arp);
+    // Reads an "ARP2"/"ARPC" chunk, a settings block holding one as "ARP_PRESET", or a data
+    // store, under the processing lock with the voices of that arpeggiator's generators stopped.
+    // False when the file yields no bytes (nothing changes).
+    bool loadArpPreset(const char* path, int32_t arp);
+    // The drum sequencer's state as a scrambled, compressed data store. True when the file was
+    // written; only then does the path become the sequence name.
+    bool saveSequenceFile(const char* path);
+
     // ---- Sections -------------------------------------------------------------------------------
     void writeGlobalSection(Core::CDataStore* store);
     void readGlobalSection(Core::CDataStore* store, int32_t kind);
