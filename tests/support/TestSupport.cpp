@@ -30,6 +30,19 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
+        re += w * x[i] * std::cos(2.0 * M_PI * hz * double(i) / sampleRate);
+        im -= w * x[i] * std::sin(2.0 * M_PI * hz * double(i) / sampleRate);
+    }
+    // The window's mean is one half, and a real tone splits its amplitude between two bins.
+    return x.empty() ? 0.0 : 4.0 * std::sqrt(re * re + im * im) / double(x.size());
+}
+
 EnvironmentOverride::~EnvironmentOverride()
 {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {

@@ -50,6 +50,8 @@ bool isSilent(const std::vector<float>& samples, float threshold = 1e-6f);
 bool allFinite(const std::vector<float>& samples);
 // Largest jump between neighbouring samples: discontinuities show up here.
 float largestJump(const std::vector<float>& samples);
+// Amplitude of the component at hz, measured over the whole vector through a Hann window.
+double toneAmplitude(const std::vector<float>& samples, double hz, double sampleRate);
 // Frequency from rising zero crossings; suits sine-like signals only.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
 
