@@ -54,5 +54,8 @@ float largestJump(const std::vector<float>& samples);
 double toneAmplitude(const std::vector<float>& samples, double hz, double sampleRate);
 // Frequency from rising zero crossings; suits sine-like signals only.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
+// Amplitude of the component at `frequency` through a Hann window over all samples: for rich or
+// amplitude-modulated signals whose frame does not hold whole cycles.
+double windowedToneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate);
 
 }  // namespace testsupport
