@@ -5,6 +5,9 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
+#include "source/content/CExpansionManager.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
@@ -18,6 +21,7 @@ protected:
     SequenceFileTest() : folder(testsupport::makeTemporaryFolder("sequencefile")) {}
     ~SequenceFileTest() override
     {
+        CExpansionManager::getInstance().removeRegisteredExpansions();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -50,6 +54,34 @@ TEST_F(SequenceFileTest, ASavedFileBecomesTheSequenceNameAndAFailedSaveKeepsTheP
         EXPECT_STREQ(presets().getSequenceName(), first.c_str()) << "names no file that holds nothing";
     }
     EXPECT_FALSE(presets().saveSequenceFile(nullptr));
+}
+
+TEST_F(SequenceFileTest, TheSavedFileLoadsBackIntoTheSequencer)
+{
+    CDrumKitSequencer& sequencer = *engine.dispatcher().getDrumKitSequencer();
+    sequencer.addEvent(0.5, 1, 0.7f);
+    sequencer.addEvent(2.0, 6, 1.0f);
+    fs::create_directories(folder / "kits");
+    ASSERT_TRUE(presets().saveSequenceFile((folder / "kits" / "groove.qvsq").string().c_str()));
+
+    sequencer.resetToDefaults();
+    ASSERT_EQ(sequencer.getNumEvents(), 0);
+    CExpansionManager::getInstance().registerFolderExpansion(7, "Kits", (folder / "kits").string());
+    ASSERT_EQ(sequencer.loadSequenceFile("#ID#7/groove.qvsq", 0).code, 0);
+    ASSERT_EQ(sequencer.getNumEvents(), 2);
+    const struct {
+        double position;
+        int32_t slot;
+        float velocity;
+    } kExpected[] = {{0.5, 1, 0.7f}, {2.0, 6, 1.0f}};
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const DrumSeqEvent* event = sequencer.getEvent(i);
+        ASSERT_NE(event, nullptr);
+        EXPECT_DOUBLE_EQ(event->position, kExpected[i].position);
+        EXPECT_EQ(event->slot, kExpected[i].slot);
+        EXPECT_FLOAT_EQ(event->velocity, kExpected[i].velocity);
+    }
 }
 
 }  // namespace
