@@ -14,6 +14,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/GeneratorSlot.h"
+#include "source/engine/arpeggiator/ArpPresetSummary.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
@@ -115,6 +116,13 @@ TEST_F(ArpPresetFileTest, TheDataStoreFormRoundTripsAnArpeggiator)
     EXPECT_EQ(std::vector<float>(presets().arpParams[kArp], presets().arpParams[kArp] + 14), values);
     EXPECT_EQ(arp().getKeepEnabledOnLoad(), 0) << "the flag is cleared again";
 
+    {
+        SCOPED_TRACE("the preset list reads the saved file");
+        ArpPresetSummary summary;
+        CPatternArpeggiator::readArpPreset(file("a.arp").c_str(), summary);
+        EXPECT_EQ(summary.mode, 3);
+        EXPECT_GE(summary.enabledCount, 1);
+    }
     {
         SCOPED_TRACE("a file of another arpeggiator loads into this one");
         reset(5);
