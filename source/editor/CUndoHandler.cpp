@@ -81,6 +81,14 @@ route_t* routeTable(CQuorvelPreset* presets, int32_t index)
     return index < 8 ? presets->oscRouteTable[index] : presets->drumRouteTable[index - 8];
 }
 
+// Puts a slot back as its saved snapshot holds it.
+void restoreSlotSnapshot(CFXManager* fx, int32_t bus, int32_t slot, const uint8_t* snapshot, int32_t size)
+{
+    Core::CDataStore store;
+    store.load_from_memory(snapshot, uint32_t(size));
+    fx->loadSlotState(bus, slot, &store);
+}
+
 }  // namespace
 
 CUndoHandler::CUndoHandler(CQuorvel* core, CUndoManager* manager) : core_(core) { undoManager = manager; }
@@ -230,9 +238,7 @@ void CUndoHandler::applyAssignment(const uint8_t* data, int32_t size, bool redo)
         if (wasEmpty) {
             fx->assignEffect(bus, slot, -1);
         } else {
-            Core::CDataStore store;
-            store.load_from_memory(snapshot, uint32_t(snapshotSize));
-            fx->loadSlotState(bus, slot, &store);
+            restoreSlotSnapshot(fx, bus, slot, snapshot, snapshotSize);
         }
     } else {
         fx->assignEffect(bus, slot, effectId);
@@ -300,9 +306,7 @@ void CUndoHandler::applyPresetChange(const uint8_t* data, int32_t size, bool red
     if (!in.ok() || !effect)
         return;
     if (!redo) {
-        Core::CDataStore store;
-        store.load_from_memory(snapshot, uint32_t(snapshotSize));
-        fx->loadSlotState(bus, slot, &store);
+        restoreSlotSnapshot(fx, bus, slot, snapshot, snapshotSize);
         return;
     }
     if (pathSize == 0) {

@@ -434,6 +434,18 @@ void CFXManager::selectEditorSlot(int32_t bus, int32_t slot)
     CInsertFX* effect = record.slots[slot].effect;
     if (!effect)
         return;
+    clearEditorView(record, slot, record.listView);
+    record.slots[slot].editorVisible = true;
+    effect->attachEditorContext(record.listView);
+    record.currentEditorSlot = slot;
+    if (record.listView) {
+        record.listView->setDirty(true);
+        record.listView->notify(nullptr, Notify::ModMatrixModified);
+    }
+}
+
+void CFXManager::clearEditorView(FXBusRecord& record, int32_t slot, Merra::CViewContainer* view)
+{
     for (int32_t s = 0; s < kNumSlots; ++s) {
         if (s == slot)
             continue;
@@ -442,18 +454,14 @@ void CFXManager::selectEditorSlot(int32_t bus, int32_t slot)
             if (CFXGenericEditor* editor = other->getEditor())
                 editor->detachFromContainer();
     }
-    if (CFXGenericEditor* editor = effect->getEditor())
-        if (record.listView && editor->getContainer() == record.listView)
-            editor->detachFromContainer();  // else the emptied view would lose it for good
-    if (record.listView)
-        record.listView->removeAll(false);
-    record.slots[slot].editorVisible = true;
-    effect->attachEditorContext(record.listView);
-    record.currentEditorSlot = slot;
-    if (record.listView) {
-        record.listView->setDirty(true);
-        record.listView->notify(nullptr, Notify::ModMatrixModified);
-    }
+    // An editor already in the view would take the view's emptying for being shown still and
+    // be lost for good.
+    CInsertFX* effect = record.slots[slot].effect;
+    if (CFXGenericEditor* editor = effect ? effect->getEditor() : nullptr)
+        if (view && editor->getContainer() == view)
+            editor->detachFromContainer();
+    if (view)
+        view->removeAll(false);
 }
 
 void CFXManager::closeAllEditors()

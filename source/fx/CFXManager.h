@@ -362,6 +362,8 @@ private:
     void runBus(FXBusRecord& bus, float** channels, int32_t offset, int32_t frames, FXTransport* transport);
     // The linear gain slot k of the bus is heading for, its modulation applied.
     static float slotTargetGain(const FXBusRecord& bus, int32_t slot);
+    // Hides every editor of the bus but the slot's and empties the view for the slot's.
+    void clearEditorView(FXBusRecord& record, int32_t slot, Merra::CViewContainer* view);
     void triggerSideChains();
     void tearDown();
 

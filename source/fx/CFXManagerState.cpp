@@ -332,21 +332,8 @@ void CFXManager::selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CVie
         record.currentEditorSlot = -1;
         return;
     }
-    for (int32_t s = 0; s < kNumSlots; ++s) {
-        if (s == slot)
-            continue;
-        record.slots[s].editorVisible = false;
-        if (CInsertFX* other = record.slots[s].effect)
-            if (CFXGenericEditor* editor = other->getEditor())
-                editor->detachFromContainer();
-    }
+    clearEditorView(record, slot, view);
     CInsertFX* effect = record.slots[slot].effect;
-    // An editor already in the view would take the view's emptying for being shown still.
-    if (CFXGenericEditor* editor = effect ? effect->getEditor() : nullptr)
-        if (view && editor->getContainer() == view)
-            editor->detachFromContainer();
-    if (view)
-        view->removeAll(false);
     if (!effect) {
         if (view)
             view->setDirty(true);

@@ -17,6 +17,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
 #include "support/TestSupport.h"
+#include "support/engine/DrumKitSamples.h"
 #include "support/engine/EngineTestHarness.h"
 #include "CoreProcessTestSupport.h"
 
@@ -28,24 +29,10 @@ constexpr int32_t kVolume = 1;
 constexpr int32_t kPan = 2;
 constexpr int32_t kFrames = 2048;
 
-// 40 frames a cycle, so the output's DC stage leaves the level alone.
-std::vector<float> sineFrames(float amplitude, int32_t frames)
-{
-    return testsupport::sine(44100.0 / 40.0, 44100.0, size_t(frames), amplitude);
-}
+// Sines of whole 40-frame cycles, so the output's DC stage leaves the level alone.
+using enginetest::drumSineFrames;
 
-DrumKitSlot sineSlot(float amplitude, int32_t frames = kFrames)
-{
-    const std::vector<float> wave = sineFrames(amplitude, frames);
-    DrumKitSlot record;
-    record.left = new float[size_t(frames)];
-    record.right = new float[size_t(frames)];
-    std::copy(wave.begin(), wave.end(), record.left);
-    std::copy(wave.begin(), wave.end(), record.right);
-    record.length = frames;
-    record.sampleRate = 44100.0f;
-    return record;
-}
+DrumKitSlot sineSlot(float amplitude, int32_t frames = kFrames) { return enginetest::sineDrumSample(amplitude, frames); }
 
 float defaultValue(int32_t param)
 {
@@ -74,7 +61,7 @@ void writeKitFile(const std::filesystem::path& path, const std::vector<KitSlot>&
     putStoredInt(&kit, "num_slot", 12);
     putStoredInt(&kit, "num_param_per_slot", 10);
     for (const KitSlot& s : slots) {
-        const std::vector<float> wave = sineFrames(s.amplitude, kFrames);
+        const std::vector<float> wave = drumSineFrames(s.amplitude, kFrames);
         kit.set_folder("drumkit0/slot%i", s.slot);
         putStoredInt(&kit, "has_sample_data", 1);
         putStoredInt(&kit, "sample_length", kFrames);
@@ -303,7 +290,7 @@ TEST_F(DrumKitStateTest, KitFileCountsAreCappedAndAKitWithoutCountsReadsTwelveSl
             putStoredInt(&kit, "num_slot", c.numSlot);
         if (c.paramCount != INT_MIN)
             putStoredInt(&kit, "num_param_per_slot", c.paramCount);
-        const std::vector<float> wave = sineFrames(0.5f, 64);
+        const std::vector<float> wave = drumSineFrames(0.5f, 64);
         const float quick[kParams] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f};
         for (const int32_t slot : {0, 11}) {
             kit.set_folder("drumkit0/slot%i", slot);
@@ -421,7 +408,7 @@ TEST_F(DrumKitStateTest, LockedSlotIsStoredAndRestoredOverTheKitFilesSlot)
 TEST_F(DrumKitStateTest, DroppedFileComesBackFromTheStoredDataWithoutTheFile)
 {
     const std::string wav = path("snare.wav");
-    std::vector<float> left = sineFrames(0.5f, 3000);
+    std::vector<float> left = drumSineFrames(0.5f, 3000);
     float* channels[2] = {left.data(), left.data()};
     Core::writeWavStereo16(wav.c_str(), channels, 3000, 44100.0f, nullptr, 0);
 

@@ -17,23 +17,14 @@
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/WavWriter.h"
 #include "support/TestSupport.h"
+#include "support/engine/DrumKitSamples.h"
 #include "support/engine/EngineTestHarness.h"
 #include "CoreProcessTestSupport.h"
 
 namespace {
 
-// A constant sample the kit takes over.
-DrumKitSlot constantSample(float level, int32_t frames)
-{
-    DrumKitSlot record;
-    record.left = new float[size_t(frames)];
-    record.right = new float[size_t(frames)];
-    std::fill(record.left, record.left + frames, level);
-    std::fill(record.right, record.right + frames, level);
-    record.length = frames;
-    record.sampleRate = 44100.0f;
-    return record;
-}
+using enginetest::constantDrumSample;
+using enginetest::sineDrumSample;
 
 constexpr int32_t kPan = 2;
 constexpr int32_t kDelay = 4;
@@ -57,7 +48,7 @@ protected:
         kit.applyAllParameters();
     }
 
-    void fillSlot(int32_t slot, float level, int32_t frames) { kit.setSlotSample(slot, constantSample(level, frames)); }
+    void fillSlot(int32_t slot, float level, int32_t frames) { kit.setSlotSample(slot, constantDrumSample(level, frames)); }
 
     // Peak of the first block of a voice started on the note, or -1 when no voice starts.
     float playNote(int32_t key)
@@ -180,7 +171,7 @@ TEST(CDrumKitModule, SamplePositionTextsFollowTheSlotsFrameCount)
     CDrumKitModule* kit = engine.core().getDrumKitModule();
     ASSERT_NE(kit, nullptr);
     EXPECT_STREQ(kit->getName(), "DRUM");
-    kit->setSlotSample(0, constantSample(0.1f, 44100));
+    kit->setSlotSample(0, constantDrumSample(0.1f, 44100));
 
     auto* start0 = dynamic_cast<CQuorvelParam*>(engine.core().getModuleParameter(4, 0, 7));
     auto* start1 = dynamic_cast<CQuorvelParam*>(engine.core().getModuleParameter(4, 1, 7));
@@ -285,8 +276,8 @@ TEST(CDrumKitModule, DispatcherDrumVoicesPlayTheNotesSlot)
         enginetest::EngineTestHarness engine;
         CQuorvel& core = engine.core();
         CDrumKitModule* kit = core.getDrumKitModule();
-        kit->setSlotSample(0, constantSample(0.5f, 44100));
-        kit->setSlotSample(1, constantSample(0.25f, 44100));
+        kit->setSlotSample(0, constantDrumSample(0.5f, 44100));
+        kit->setSlotSample(1, constantDrumSample(0.25f, 44100));
         enginetest::HostBlocks blocks(512);
         blocks.process(core, 512);
         voice_t* voice = engine.dispatcher().startDrumVoice(c.key, 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, 0);
@@ -318,20 +309,8 @@ TEST(CDrumKitModule, DispatcherDrumVoicesPlayTheNotesSlot)
 
 namespace {
 
-// A sine sample of exactly 40 frames a cycle: the output's DC stage would bend a constant level.
-constexpr int32_t kCycle = 40;
-DrumKitSlot sineSample(float amplitude, int32_t frames)
-{
-    const std::vector<float> wave = testsupport::sine(44100.0 / kCycle, 44100.0, size_t(frames), amplitude);
-    DrumKitSlot record;
-    record.left = new float[size_t(frames)];
-    record.right = new float[size_t(frames)];
-    std::copy(wave.begin(), wave.end(), record.left);
-    std::copy(wave.begin(), wave.end(), record.right);
-    record.length = frames;
-    record.sampleRate = 44100.0f;
-    return record;
-}
+// Sine samples of whole 40-frame cycles: the output's DC stage would bend a constant level.
+constexpr int32_t kCycle = enginetest::kDrumSineCycle;
 
 float peakOf(const std::vector<float>& channel, int32_t from, int32_t to)
 {
@@ -474,8 +453,8 @@ TEST(CDrumKitModuleTargets, RoutedModulationChangesTheRenderedVoices)
     auto levels = [](const Row* row, float* bassdrum, float* perc) {
         DrumEngine drums;
         // Each voice has played out before the next starts.
-        drums.kit().setSlotSample(0, sineSample(0.2f, 2048));
-        drums.kit().setSlotSample(5, sineSample(0.2f, 2048));
+        drums.kit().setSlotSample(0, sineDrumSample(0.2f, 2048));
+        drums.kit().setSlotSample(5, sineDrumSample(0.2f, 2048));
         if (row)
             drums.route(row->target, row->mode, row->strength);
         drums.block();
@@ -512,8 +491,8 @@ TEST(CDrumKitModuleReset, EmptiesUnlockedSlotsAndRestoresEveryParameter)
 {
     DrumEngine drums;
     CDrumKitModule& kit = drums.kit();
-    kit.setSlotSample(0, sineSample(0.2f, 44100));
-    kit.setSlotSample(1, sineSample(0.2f, 2048));
+    kit.setSlotSample(0, sineDrumSample(0.2f, 44100));
+    kit.setSlotSample(1, sineDrumSample(0.2f, 2048));
     drums.engine.presets().setDrumKitState(1 << 1);
     const float full = drums.slotLevel(1);
     ASSERT_GT(full, 0.02f);
@@ -546,7 +525,7 @@ TEST(CDrumKitModuleVoices, MidiOffReleasesTheDrumVoiceAtItsFrame)
     for (const bool stops : {true, false}) {
         SCOPED_TRACE(stops ? "mode on" : "mode off");
         DrumEngine drums;
-        drums.kit().setSlotSample(0, sineSample(0.2f, 44100));
+        drums.kit().setSlotSample(0, sineDrumSample(0.2f, 44100));
         drums.dispatcher().setDrumKitMidiOffStops(stops);
         drums.block({enginetest::midi(0, 0x90, 60, 127)});
         const float playing = peakOf(drums.block(), 0, DrumEngine::kBlock);
@@ -587,7 +566,7 @@ TEST(CDrumKitModuleVoices, RetriggerStepCutsThePreviousVoiceOfAPolyphonicSlot)
         SCOPED_TRACE(row.name);
         DrumEngine drums;
         CDrumKitModule& kit = drums.kit();
-        kit.setSlotSample(2, sineSample(0.1f, 44100));
+        kit.setSlotSample(2, sineDrumSample(0.1f, 44100));
         ASSERT_EQ(kit.getSlotVoiceMode(2), 1);
         drums.dispatcher().onDrumStep(2, 1.0f, 0.0f, 0.0f, 1.0f, 0, false, row.firstChokeGroup, 0.0f);
         EXPECT_EQ(kit.getVoiceState(2, kit.getCurrentVoice(2)), row.firstChokeGroup != 0 ? 1 : 0);

@@ -12,19 +12,9 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/MidiRecords.h"
 
 namespace enginetest {
-
-// An undecoded record as a host wrapper hands it over.
-inline Ostra::MidiRecord midi(int32_t frame, uint8_t status, uint8_t d1, uint8_t d2)
-{
-    Ostra::MidiRecord record;
-    record.frameOffset = frame;
-    record.bytes[0] = status;
-    record.bytes[1] = d1;
-    record.bytes[2] = d2;
-    return record;
-}
 
 // A signal source inside the render step: for the one voice it sounds through, it adds known
 // values each sub-block to the effect host's bus inputs and writes into engine channels before

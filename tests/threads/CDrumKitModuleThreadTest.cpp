@@ -4,19 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "framework/IProcessContext.h"
-#include "framework/MidiRecord.h"
 #include "source/engine/CModuleDispatcher.h"
-#include "source/engine/CQuorvel.h"
 #include "source/files/WavWriter.h"
 #include "support/TestSupport.h"
-#include "support/engine/EngineTestHarness.h"
+#include "support/engine/DrumKitThreadRig.h"
 
 // The editor drops files into slots, fills, swaps, copies and clears them while the host
 // renders drum notes on those very slots: every slot edit waits for the block in progress, so
@@ -24,15 +20,7 @@
 // sanitizer sees no race.
 namespace {
 
-Ostra::MidiRecord midi(int32_t frame, uint8_t status, uint8_t key, uint8_t velocity)
-{
-    Ostra::MidiRecord record;
-    record.frameOffset = frame;
-    record.bytes[0] = status;
-    record.bytes[1] = key;
-    record.bytes[2] = velocity;
-    return record;
-}
+using enginetest::midi;
 
 DrumKitSlot ownSample(float level, int32_t frames)
 {
@@ -55,19 +43,11 @@ TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
     float* channels[2] = {left.data(), right.data()};
     Core::writeWavStereo16(wav.c_str(), channels, 3000, 44100.0f, nullptr, 0);
 
-    enginetest::EngineTestHarness engine;
-    CQuorvel& core = engine.core();
-    CDrumKitModule& kit = *core.getDrumKitModule();
-    for (int32_t g = 0; g < 8; ++g)
-        engine.oscillator(g).setActive(false);
-    engine.dispatcher().setDrumKitMidiOffStops(true);
+    enginetest::DrumKitThreadRig rig;
+    CDrumKitModule& kit = rig.kit();
+    rig.engine.dispatcher().setDrumKitMidiOffStops(true);
     kit.setSlotSample(0, ownSample(0.3f, 5000));
-
-    constexpr int32_t kFrames = 256;
-    std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(kFrames));
-    std::vector<float*> pointers;
-    for (auto& buffer : buffers)
-        pointers.push_back(buffer.data());
+    constexpr int32_t kFrames = enginetest::DrumKitThreadRig::kFrames;
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> edits{0};
@@ -88,31 +68,16 @@ TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
         }
     });
 
-    int32_t notFinite = 0;
-    int32_t soundingBlocks = 0;
     for (int32_t block = 0; block < 400; ++block) {
         const uint8_t key = static_cast<uint8_t>(60 + block % 4);
-        Ostra::MidiList events{midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)};
-        core.processMidi(events);
-        Ostra::CProcessContext context(nullptr, 0, pointers.data(), 2 * CQuorvel::kNumOutputPairs, nullptr, kFrames);
-        core.process(&context);
-        float peak = 0.0f;
-        for (int32_t c = 0; c < 2; ++c)
-            for (float v : buffers[size_t(c)]) {
-                if (!std::isfinite(v))
-                    ++notFinite;
-                else
-                    peak = std::max(peak, std::fabs(v));
-            }
-        if (peak > 1e-3f)
-            ++soundingBlocks;
+        rig.render({midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)});
     }
     done = true;
     editor.join();
 
-    EXPECT_EQ(notFinite, 0);
+    EXPECT_EQ(rig.notFinite, 0);
     EXPECT_GT(edits.load(), 0);
-    EXPECT_GT(soundingBlocks, 0);
+    EXPECT_GT(rig.soundingBlocks, 0);
     // The player plays exactly what each record holds.
     for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
         EXPECT_EQ(kit.getSlotSampleLength(s), kit.getSlotLength(s)) << s;

@@ -19,6 +19,18 @@ namespace {
 
 using fxtest::LatencyEffect;
 
+// A 64-frame block for every channel the effect host runs on.
+struct BusChannels {
+    BusChannels()
+    {
+        for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
+            pointers[c] = storage[size_t(c)].data();
+    }
+    std::vector<std::vector<float>> storage =
+        std::vector<std::vector<float>>(CFXManager::kNumChannels, std::vector<float>(64, 0.0f));
+    float* pointers[CFXManager::kNumChannels];
+};
+
 TEST(CFXManagerThread, RemovalWaitsForTheProcessingLock)
 {
     Core::Threads::Lock lock;
@@ -67,10 +79,8 @@ TEST(CFXManagerThread, EffectsAndTheirTargetsLeaveBetweenPasses)
     CFXManager& fx = *core.getDispatcher()->getFXManager();
     CModHandler& matrix = *core.getDispatcher()->getModHandler();
     Core::Threads::Lock* lock = core.getProcessingLock();
-    std::vector<std::vector<float>> storage(CFXManager::kNumChannels, std::vector<float>(64, 0.0f));
-    float* channels[CFXManager::kNumChannels];
-    for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
-        channels[c] = storage[size_t(c)].data();
+    BusChannels buffers;
+    float** channels = buffers.pointers;
 
     std::atomic<bool> stop{false};
     std::atomic<int32_t> passes{0};
@@ -117,10 +127,9 @@ TEST(CFXManagerThread, SlotLoadsAndReordersHappenBetweenPasses)
     fx.saveBusState(0, &stored);
     fx.assignEffect(0, 2, -1);
 
-    std::vector<std::vector<float>> storage(CFXManager::kNumChannels, std::vector<float>(64, 0.0f));
-    float* channels[CFXManager::kNumChannels];
-    for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
-        channels[c] = storage[size_t(c)].data();
+    BusChannels buffers;
+    std::vector<std::vector<float>>& storage = buffers.storage;
+    float** channels = buffers.pointers;
     std::atomic<bool> stop{false};
     std::atomic<int32_t> passes{0};
     float loudest = 0.0f;

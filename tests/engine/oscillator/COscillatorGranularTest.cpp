@@ -12,15 +12,15 @@
 
 namespace {
 
+using enginetest::kParamChordPan1;
+using enginetest::kParamChordVolume1;
+using enginetest::kParamSubOscVolume;
 using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
 
 constexpr double kRate = 44100.0;
 constexpr int32_t kBlock = 64;
-constexpr int32_t kParamChordPan1 = 61;
-constexpr int32_t kParamChordVolume1 = 65;
-constexpr int32_t kParamSubOscVolume = 71;
 constexpr int32_t kParamGrainRndPos = 143;
 constexpr int32_t kParamGrainRndPitch = 144;
 constexpr int32_t kParamRangeStart = 158;
@@ -41,9 +41,7 @@ protected:
     void SetUp() override
     {
         rig.prepare(0);
-        // A mode switch, then every row applied again as a voice start does.
-        osc.setGeneratorMode(2);
-        applyAllRows();
+        rig.switchGeneratorMode(0, 2);
         sine = makeSine();
         osc.setStackSample(0, sine.get());
     }
@@ -51,11 +49,6 @@ protected:
     {
         osc.clearStackSamples();
         osc.setGeneratorMode(0);
-    }
-    void applyAllRows()
-    {
-        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            osc.applyParameter(row, nullptr, 0);
     }
 
     // A voice of the key with its samples, its unison gains taken at once.
@@ -288,16 +281,20 @@ TEST_F(OscillatorGranular, DegenerateRangesAndRemovedSampleStayFinite)
         float end;
     };
     const Case cases[] = {{"empty", 0.5f, 0.5f}, {"reversed", 0.8f, 0.2f}, {"at the end", 1.0f, 1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        rig.setParameter(0, kParamRangeStart, c.start);
-        rig.setParameter(0, kParamRangeEnd, c.end);
+    // A note of 24 blocks that must stay finite, then its release played out.
+    const auto finiteNote = [&] {
         voice_t* voice = startNote(69);
         ASSERT_NE(voice, nullptr);
         EXPECT_TRUE(testsupport::allFinite(rig.renderLeft(voice, 24)));
         rig.releaseVoice(voice);
         for (int32_t i = 0; i < 200; ++i)
             rig.renderBlock();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.setParameter(0, kParamRangeStart, c.start);
+        rig.setParameter(0, kParamRangeEnd, c.end);
+        ASSERT_NO_FATAL_FAILURE(finiteNote());
     }
 
     rig.setParameter(0, kParamRangeStart, 0.0f);
@@ -306,12 +303,7 @@ TEST_F(OscillatorGranular, DegenerateRangesAndRemovedSampleStayFinite)
         SCOPED_TRACE(frames);
         const auto tiny = makeSampleZone(ZoneSpec(std::vector<float>(frames, 0.5f)));
         osc.setStackSample(0, tiny.get());
-        voice_t* voice = startNote(69);
-        ASSERT_NE(voice, nullptr);
-        EXPECT_TRUE(testsupport::allFinite(rig.renderLeft(voice, 24)));
-        rig.releaseVoice(voice);
-        for (int32_t i = 0; i < 200; ++i)
-            rig.renderBlock();
+        ASSERT_NO_FATAL_FAILURE(finiteNote());
         osc.setStackSample(0, nullptr);
     }
 

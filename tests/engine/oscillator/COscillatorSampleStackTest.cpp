@@ -18,15 +18,15 @@
 namespace {
 
 using enginetest::makeMultiSample;
+using enginetest::kParamChordPan1;
+using enginetest::kParamChordVolume1;
+using enginetest::kParamSubOscVolume;
 using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
 
 constexpr double kRate = 44100.0;
 constexpr int32_t kBlock = 64;
-constexpr int32_t kParamChordPan1 = 61;
-constexpr int32_t kParamChordVolume1 = 65;
-constexpr int32_t kParamSubOscVolume = 71;
 constexpr int32_t kParamSlotVolume = 81;
 constexpr int32_t kParamTranspose = 3;
 constexpr int32_t kParamUnisonMix = 38;
@@ -75,10 +75,7 @@ protected:
     void SetUp() override
     {
         rig.prepare(0);
-        // A mode switch, then every row applied again as a voice start does.
-        osc.setGeneratorMode(1);
-        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            osc.applyParameter(row, nullptr, 0);
+        rig.switchGeneratorMode(0, 1);
     }
     void TearDown() override
     {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kNumOscillators = 8;
 constexpr int32_t kVoiceSlotLimit = 32;
-constexpr int32_t kSubOscVolumeRow = 71;
 
 }  // namespace
 
@@ -45,9 +44,21 @@ void OscillatorVoiceRig::prepare(int32_t o)
     osc.setServices(this);
     // As the init preset sets it: the sub oscillator is silent. Then every row applied, as at
     // reset.
-    params(o)[kSubOscVolumeRow] = 0.0f;
+    params(o)[kParamSubOscVolume] = 0.0f;
+    applyAllRows(o);
+}
+
+void OscillatorVoiceRig::applyAllRows(int32_t o)
+{
+    COscillator& osc = engine_.oscillator(o);
     for (int32_t row = 0; row < kNumOscillatorParameters; ++row)
         osc.applyParameter(row, nullptr, 0);
+}
+
+void OscillatorVoiceRig::switchGeneratorMode(int32_t o, int32_t mode)
+{
+    engine_.oscillator(o).setGeneratorMode(mode);
+    applyAllRows(o);
 }
 
 void OscillatorVoiceRig::setParameter(int32_t o, int32_t row, float plain, voice_t* const* voices, int32_t count)

@@ -15,6 +15,11 @@
 
 namespace enginetest {
 
+// Rows of the oscillator's parameter table that several rigged tests set.
+constexpr int32_t kParamChordPan1 = 61;
+constexpr int32_t kParamChordVolume1 = 65;
+constexpr int32_t kParamSubOscVolume = 71;
+
 class OscillatorVoiceRig : public IOscillatorServices {
 public:
     static constexpr int32_t kBlock = 64;
@@ -29,6 +34,10 @@ public:
     // Prepares and activates the oscillator, makes this rig its host, sets the sub-oscillator
     // volume to 0 as the init preset does and applies every row.
     void prepare(int32_t oscillator);
+    // Applies every row of the oscillator again, as a voice start does.
+    void applyAllRows(int32_t oscillator);
+    // A mode switch, then every row applied again.
+    void switchGeneratorMode(int32_t oscillator, int32_t mode);
     // Stores a row's plain value and applies it to the voices given (none: all).
     void setParameter(int32_t oscillator, int32_t row, float plain, voice_t* const* voices = nullptr,
                       int32_t count = 0);
