@@ -8,12 +8,14 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
+#include "CORE/CResult.h"
 #include "CORE/Lock.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/presets/ArpKeySetting.h"
 #include "source/presets/IPresetModules.h"
 
 class CQuorvel;
+struct sample_zone_t;
 
 namespace Core::Threads {
 struct CTaskThread;
@@ -97,6 +99,18 @@ public:
     void readExpansionNames(Core::CDataStore* store);
     void readModuleStates(Core::CDataStore* store);
     void resetInactiveOscNames();
+
+    // ---- Oscillator content (preset or editor thread) ----------------------------------------------
+    // Loads the content a layer names into the oscillator: "#WT_PRESET:<id>" selects a basic
+    // shape; a "wt" or "table" name loads through the wavetable processor; a sample file only as
+    // a content reference of an installed expansion. The layer's sample is released first. Any
+    // failure is the generic error (a missing sample or wavetable falls back to shape 0).
+    [[nodiscard]] Core::CResult assignOscillatorSampleByPath(int32_t osc, const char* name, int32_t layer,
+                                                             int32_t kind);
+    // A user sample held in memory (read from a state) into a layer, with its name recorded;
+    // takeOwnership hands the zone's channel buffers over.
+    [[nodiscard]] Core::CResult assignUserSample(int32_t osc, int32_t layer, const sample_zone_t* sample,
+                                                 const char* name, bool takeOwnership, int32_t kind);
 
     // ---- Setters and getters --------------------------------------------------------------------
     void setMacroName(int32_t index, const char* text);
@@ -221,6 +235,8 @@ private:
     static void freeRequest(PresetLoadRequest* request);
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
     void step() { loadSteps.fetch_add(1); }
+    // Shape 0 in layer 0's name, the table generator, no stacked samples.
+    void selectBasicShape(int32_t osc, int32_t index);
 
     // Marks the calling thread as running a load of the holder for one scope.
     class LoadThreadMark {
