@@ -325,6 +325,8 @@ public:
     bool isGeneratorOnArp(int32_t slot, int32_t arp);
     void setKeyDisplayState(int32_t key, float velocity, int32_t arp);
     int32_t getHeldKeyCount() const { return heldKeyCount_; }
+    // Counts every note-on; the granular envelopes' first-note rule compares it.
+    int32_t getNoteArrivalCounter() const { return arrivalCounter_; }
     // Key of held entry i in arrival order, and its arrival number; -1 outside the list.
     int32_t getHeldKey(int32_t i) const { return i >= 0 && i < heldKeyCount_ ? heldKeys_[i].key : -1; }
     int32_t getHeldKeyArrival(int32_t i) const { return i >= 0 && i < heldKeyCount_ ? heldKeys_[i].arrival : -1; }

@@ -105,11 +105,16 @@ void CModuleDispatcher::noteOn(int32_t key, float velocity, int32_t frameOffset,
         for (auto& envelope : modEnvelopes_)
             if (envelope->isActive())
                 envelope->triggerOnFirstNote(frameOffset);
+        for (auto& oscillator : oscillators_)
+            oscillator->onFirstNote(frameOffset);
     }
     restartTranceGates(frameOffset);
     for (auto& envelope : modEnvelopes_)
         if (envelope->isActive())
             envelope->triggerOnLastNote(frameOffset);
+    for (auto& oscillator : oscillators_)
+        if (oscillator->isActive())
+            oscillator->onEveryNote(frameOffset);
     triggerLFOsOnNote(tracker_.getHeldCount() == 1, frameOffset);
     ++noteSerial_;
     setKeyDisplayState(key, velocity, -1);

@@ -16,6 +16,7 @@
 #include "lib/Merra_CFrame.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/IQuorvelMidiListener.h"
@@ -149,7 +150,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       callback_(callback),
       editor_(std::make_unique<CQuorvelEditor>(this)),
       presetHolder_(this),
-      undoManager_(this, kUndoSteps)
+      undoManager_(this, kUndoSteps), undoHandler_(std::make_unique<CUndoHandler>(this, &undoManager_))
 {
     midiListeners_.reserve(16);
     midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);

@@ -38,6 +38,7 @@ class COscillator;
 class CPitchModule;
 class CShaperModule;
 struct route_t;
+class CUndoHandler;
 struct voice_t;
 class CMidi2ParameterHandler;
 class IQuorvelMidiListener;
@@ -374,6 +375,8 @@ public:
     // The instance's shared multisamples (oscillator stacks, drum kit, previews, displays).
     CSamplePool* getSamplePool() { return &samplePool_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
+    // Records the effect edits' undo steps and puts them back.
+    CUndoHandler* getUndoHandler() { return undoHandler_.get(); }
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
     // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
     CChordTracker* getChordTracker() { return &chordTracker_; }
@@ -473,6 +476,7 @@ private:
     CSamplePool samplePool_;
     uint64_t subBlockCounter_ = 0;
     CUndoManager undoManager_;
+    std::unique_ptr<CUndoHandler> undoHandler_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::CPerformanceTimer cpuTimer_;
     float cpuDisplayed_ = 0.0f;

@@ -97,12 +97,10 @@ void CQuorvel::setEditorOpen(bool open)
 {
     undoManager_.clear();
     dispatcher_->getMasterMixer()->setMetering(open);
-    // The granular envelope's speed sync and speed settings make its rate.
+    // A grain-position recording does not outlive the editor that started it.
     for (int32_t i = 0; i < CModuleDispatcher::kNumOscillators; ++i)
-        if (COscillator* oscillator = dispatcher_->getOscillator(i); oscillator && oscillator->granularEnvelope) {
-            oscillator->granularEnvelope->invalidateAllVoices(1);
-            oscillator->granularEnvelope->invalidateAllVoices(2);
-        }
+        if (COscillator* oscillator = dispatcher_->getOscillator(i))
+            oscillator->setRecording(false, true);
 }
 
 void CQuorvel::closeFXEditors() { dispatcher_->getFXManager()->closeAllEditors(); }

@@ -13,6 +13,12 @@ void CFXBusModule::setActive(bool active)
     manager_->setBusActive(bus_, active);
 }
 
+void CFXBusModule::copyFrom(CBasicModule* other)
+{
+    if (auto* source = dynamic_cast<CFXBusModule*>(other))
+        manager_->copyBus(source->getBus(), bus_);
+}
+
 bool CFXBusModule::canRemove() { return bus_ >= 2 && bus_ <= 5; }
 
 void CFXBusModule::resetToDefaults()
@@ -28,6 +34,15 @@ CFXSendBusModule::CFXSendBusModule(const char* nameFormat, int32_t moduleType, i
 }
 
 void CFXSendBusModule::resetToDefaults() { manager_->removeEffect(kRackBus, getIndex()); }
+
+void CFXSendBusModule::copyFrom(CBasicModule* other)
+{
+    auto* source = dynamic_cast<CFXSendBusModule*>(other);
+    // Onto itself the copy would read the chunk of the effect it has just removed.
+    if (!source || source == this)
+        return;
+    manager_->copyEffectToSlot(kRackBus, source->getIndex(), kRackBus, getIndex());
+}
 
 CFXSendBusDMYModule::CFXSendBusDMYModule(const char* nameFormat, int32_t moduleType, int32_t index,
                                          CFXManager* manager)

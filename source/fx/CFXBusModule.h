@@ -34,6 +34,9 @@ public:
     // The master bus, FX1 and the send bus always exist.
     bool canRemove() override;
     void resetToDefaults() override;
+    // The whole source bus (another bus module) with new effects; this bus keeps its own
+    // route when the source is the master bus, and bus 5 only goes to the main output.
+    void copyFrom(CBasicModule* other) override;
 
     int32_t getBus() const { return bus_; }
 
@@ -49,6 +52,9 @@ public:
 
     int32_t getModuleTag() override { return kSendRackTag; }
     void resetToDefaults() override;
+    // A new effect of the source send's kind with its chunk; an empty source, and a send copied
+    // onto itself, change nothing.
+    void copyFrom(CBasicModule* other) override;
 
 private:
     static constexpr int32_t kRackBus = 7;

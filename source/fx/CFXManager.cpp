@@ -271,13 +271,6 @@ void CFXManager::setSlotGain(int32_t bus, int32_t slot, float gain)
         *cell = gain;
 }
 
-void CFXManager::saveBusState(int32_t bus, Core::CDataStore* /*store*/) { calls_.record("saveBusState", bus); }
-
-void CFXManager::loadBusState(int32_t bus, Core::CDataStore* /*store*/, int32_t flags)
-{
-    calls_.record("loadBusState", bus, flags);
-}
-
 bool CFXManager::isSlotBypassed(int32_t bus, int32_t slot) const
 {
     return validSlot(bus, slot) && buses_[bus].slots[slot].bypass;
@@ -449,6 +442,9 @@ void CFXManager::selectEditorSlot(int32_t bus, int32_t slot)
             if (CFXGenericEditor* editor = other->getEditor())
                 editor->detachFromContainer();
     }
+    if (CFXGenericEditor* editor = effect->getEditor())
+        if (record.listView && editor->getContainer() == record.listView)
+            editor->detachFromContainer();  // else the emptied view would lose it for good
     if (record.listView)
         record.listView->removeAll(false);
     record.slots[slot].editorVisible = true;
@@ -610,8 +606,10 @@ void CFXManager::updateBusLatency(int32_t bus)
     if (!isBus(bus))
         return;
     int32_t sum = 0;
+    // By the effect's own bypass, which follows the slot's except after a load: a stored
+    // bypass reaches the slot only, and the effect counts until the next bypass change.
     for (const FXSlotRecord& slot : buses_[bus].slots)
-        if (slot.effect && !slot.bypass)
+        if (slot.effect && !slot.effect->getBypass())
             sum += slot.effect->getLatency();
     buses_[bus].latency = sum;
 }

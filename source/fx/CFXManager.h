@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CORE/Lock.h"
-#include "source/engine/StandInCallLog.h"
 #include "source/fx/EffectTable.h"
 #include "source/fx/FXDelayLine.h"
 
@@ -277,15 +277,49 @@ public:
     void setSoloMask(int32_t mask) { soloMask_ = mask; }
     int32_t getSoloMask() const { return soloMask_; }
 
-    // A bus's state in the store's current folder. The effects' own states come with the
-    // effects: the calls are recorded ("saveBusState", "loadBusState" with the bus).
+    // ---- Stored state (presets, chain presets, undo snapshots, bus copies) -----------------
+    // Every key goes into, and comes from, the store's current folder. Stored state is outside
+    // input: missing keys and keys of the wrong size give defaults, an id that makes no effect
+    // leaves the slot empty, and a slot is always emptied and its effect made anew.
+    //
+    // The bus keys, then the slot keys of every occupied slot.
     void saveBusState(int32_t bus, Core::CDataStore* store);
-    void loadBusState(int32_t bus, Core::CDataStore* store, int32_t flags);
+    // The six slot keys of an occupied slot; nothing for an empty one.
+    void writeSlotSnapshot(int32_t bus, int32_t slot, Core::CDataStore* store);
+    // fullLoad also reads the bus bypass and route. Bus 5 is never read: it only goes to the
+    // main output.
+    void loadBusState(int32_t bus, Core::CDataStore* store, bool fullLoad);
+    void loadSlotState(int32_t bus, int32_t slot, Core::CDataStore* store);
+    // A fresh effect of the id (its default preset) in the slot, or an empty slot for -1;
+    // records the undo step of the edit after markChanged.
+    void assignEffect(int32_t bus, int32_t slot, int32_t effectId);
+    // Holds the view's frame lock; an empty slot leaves the current editor slot as it is.
+    void selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CViewContainer* view);
+    // The preset tree's effect section: "FX_BUS_SETTINGS_0" to "_7". The reader takes the
+    // list views away while it loads, so no editor is shown half-way, and gives them back.
+    void writePresetTree(Core::CDataStore* store);
+    void readPresetTree(Core::CDataStore* store);
     Merra::CViewContainer* getListView(int32_t bus) const
     {
         return bus >= 0 && bus < kNumBuses ? buses_[bus].listView : nullptr;
     }
-    StandInCallLog& getCallLog() { return calls_; }
+
+    // ---- Slot order, copies and their undo steps ------------------------------------------
+    // The whole slot records change places; the shown editor and the targets' names follow.
+    void swapSlots(int32_t bus, int32_t slotA, int32_t slotB);
+    // Puts slot from right after the slot now at to (-1: first).
+    void moveSlot(int32_t bus, int32_t from, int32_t to);
+    // A new effect of the source slot's id with the source effect's chunk; gain, bypass and
+    // preset name stay the destination's defaults. An empty source does nothing.
+    void copyEffectToSlot(int32_t sourceBus, int32_t sourceSlot, int32_t bus, int32_t slot);
+    // The undo steps of an assignment and of a swap (mode false) or move (true), the slots
+    // left as they are.
+    void recordAssignUndo(int32_t bus, int32_t slot, int32_t effectId);
+    void recordSlotOrderUndo(int32_t bus, int32_t slotA, int32_t slotB, bool mode);
+    // An effect editor's own undo record back to that editor; an empty slot does nothing.
+    void forwardUndoToEditor(int32_t bus, int32_t slot, const void* data, int32_t size, bool undo);
+    // The bus copy of the bus modules: bus from onto bus to, read back as a full load.
+    void copyBus(int32_t from, int32_t to);
 
     // ---- Effect table and factory --------------------------------------------------------
     using EffectConstructor = std::function<CInsertFX*()>;
@@ -331,6 +365,26 @@ private:
     void triggerSideChains();
     void tearDown();
 
+    // What a slot load or copy gives the new effect, under the processing lock together with
+    // the slot record, so no bus pass runs a half-filled slot.
+    struct StoredSlot {
+        const void* chunk = nullptr;
+        uint32_t chunkSize = 0;
+        bool hasSettings = false;  // gain, bypass and preset name below apply
+        float gain = 0.5f;
+        bool bypass = false;
+        const char* presetName = "";
+    };
+    // The steps of an assignment after the undo record; stored null for a fresh effect.
+    void placeEffect(int32_t bus, int32_t slot, int32_t effectId, const StoredSlot* stored);
+    // A one-slot snapshot: scrambling off, compression on; null and 0 for an empty slot.
+    void recordSlotUndo(int32_t bus, int32_t slot, int32_t effectId);
+    // A whole-bus snapshot, no flags.
+    void recordBusUndo(int32_t bus, int32_t slotA, int32_t slotB, int32_t mode);
+    // The id of the first row with the id text; -1 when none.
+    int32_t findEffectIdByText(const std::string& text) const;
+    const char* getEffectIdTextById(int32_t id) const;
+
     CQuorvel* owner_;
     Core::Threads::Lock* lock_ = nullptr;
     CModHandler* modHandler_ = nullptr;
@@ -353,7 +407,6 @@ private:
     float* sendInputs_[kNumSends][2] = {};
     bool sendsUsed_ = false;
     int32_t order_[kNumBuses] = {};
-    StandInCallLog calls_;
 
     // Effect table and factory.
     static std::vector<EffectTableRow> copyEffectTable();

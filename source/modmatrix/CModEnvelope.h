@@ -115,6 +115,10 @@ public:
     bool isSpeedSteppy() const { return m_speed_steppy; }
     void setSpeedSteppy(bool on) { m_speed_steppy = on; }
 
+protected:
+    // The per-slot output values a matrix source carries.
+    float* outputValues() { return m_output; }
+
 private:
     static int32_t clampSlot(int32_t slot) { return slot < 0 ? 0 : slot >= kNumSlots ? kNumSlots - 1 : slot; }
     static bool isSlot(int32_t slot) { return slot >= 0 && slot < kNumSlots; }

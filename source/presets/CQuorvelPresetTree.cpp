@@ -185,12 +185,8 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
     section(5);
     each(PresetModule::kShaper, 4);
 
-    CFXManager* fx = dispatcher ? dispatcher->getFXManager() : nullptr;
-    for (int32_t bus = 0; bus < 8; ++bus) {  // row 22
-        s->set_folder("FX_BUS_SETTINGS_%i", bus);
-        if (fx)
-            fx->saveBusState(bus, s);
-    }
+    if (CFXManager* fx = dispatcher ? dispatcher->getFXManager() : nullptr)  // row 22
+        fx->writePresetTree(s);
     modules->saveModule(PresetModule::kDrumKit, 0, s);
     each(PresetModule::kModEnvelope, 8);
     each(PresetModule::kTranceGate, 8);
@@ -534,17 +530,7 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
 
     if (CFXManager* fx = dispatcher ? dispatcher->getFXManager() : nullptr) {  // step 22
         fx->setSoloMask(0);
-        Merra::CViewContainer* views[8];
-        for (int32_t bus = 0; bus < 8; ++bus) {
-            views[bus] = fx->getListView(bus);
-            fx->setListView(bus, nullptr);
-        }
-        for (int32_t bus = 0; bus < 8; ++bus) {
-            s->set_folder("FX_BUS_SETTINGS_%i", bus);
-            fx->loadBusState(bus, s, 1);
-        }
-        for (int32_t bus = 0; bus < 8; ++bus)
-            fx->setListView(bus, views[bus]);
+        fx->readPresetTree(s);
     }
     step();
     modules->loadModule(PresetModule::kDrumKit, 0, s);  // step 23

@@ -409,22 +409,23 @@ TEST_F(COscillatorTest, GlobalTargetsSpreadOverEveryVoiceAndReachTheChangedVoice
     EXPECT_EQ(osc.applyingModulation, 0);
 }
 
-TEST_F(COscillatorTest, TempoReachesTheSequencerAndStretchesTheGranularEnvelope)
+TEST_F(COscillatorTest, TempoReachesTheSequencerAndStretchesASyncedGranularEnvelope)
 {
     COscillator& osc = engine.oscillator(0);
     EXPECT_EQ(osc.getTempo(), 120.0f);
-    libFX::NPoint point;
-    point.timeMs = 500.0;
-    osc.granularEnvelope->envelope.insertPoint(0, point);
-    osc.granularEnvelope->envelope.insertPoint(1, point);
-    osc.granularEnvelope->stretchWithTempo = 1;
+    CGranularEnvelope& granular = *osc.granularEnvelope;
+    const double fourBeats = granular.envelope.getPoint(0)->timeMs;
+    ASSERT_NEAR(fourBeats, 2000.0, 1e-6);
+    granular.getParameterValues()[CModEnvelope::kSync] = 0.5f;  // "Quarter"
+    granular.invalidateAllVoices(1);
     osc.setModulatorsTempo(60.0f);
     EXPECT_EQ(osc.envSequencer->getTempo(), 60.0f);
-    EXPECT_NEAR(osc.granularEnvelope->envelope.getPoint(1)->timeMs, 1000.0, 1e-6) << "half the tempo, twice the time";
-    osc.granularEnvelope->holdTimes = 1;
+    EXPECT_NEAR(granular.envelope.getPoint(0)->timeMs, 2.0 * fourBeats, 1e-6) << "half the tempo, twice the time";
+    granular.getParameterValues()[CModEnvelope::kSync] = 0.0f;  // "Off"
+    granular.invalidateAllVoices(1);
     osc.setModulatorsTempo(120.0f);
-    EXPECT_NEAR(osc.granularEnvelope->envelope.getPoint(1)->timeMs, 1000.0, 1e-6);
-    EXPECT_EQ(osc.granularEnvelope->tempo, 120.0f);
+    EXPECT_NEAR(granular.envelope.getPoint(0)->timeMs, 2.0 * fourBeats, 1e-6) << "unsynced times stay";
+    EXPECT_EQ(granular.getEnvelopeTempo(), 120.0f);
 }
 
 TEST_F(COscillatorTest, VariationTimeAdvancesBySpeed)

@@ -161,19 +161,19 @@ TEST_F(CoreEditorServices, RegistryValuesKeepTheirKeysApart)
     EXPECT_EQ(CQuorvel::getSmallLimit31(), 31);
 }
 
-TEST_F(CoreEditorServices, OpeningTheEditorClearsUndoSetsMeteringAndReachesEveryOscillator)
+TEST_F(CoreEditorServices, OpeningTheEditorClearsUndoSetsMeteringAndDiscardsRecordings)
 {
-    int32_t before[8][2];
     for (int32_t i = 0; i < 8; ++i)
-        for (int32_t k = 0; k < 2; ++k)
-            before[i][k] = dispatcher().getOscillator(i)->granularEnvelope->invalidations[k + 1];
+        dispatcher().getOscillator(i)->setRecording(true, false);
+    const double before = dispatcher().getOscillator(5)->granularEnvelope->envelope.getPoint(0)->timeMs;
     core().setEditorOpen(true);
     EXPECT_EQ(core().getUndoManager()->getStepCount(), 0);
     EXPECT_TRUE(dispatcher().getMasterMixer()->isMetering());
     for (int32_t i = 0; i < 8; ++i)
-        for (int32_t k = 0; k < 2; ++k)
-            EXPECT_EQ(dispatcher().getOscillator(i)->granularEnvelope->invalidations[k + 1], before[i][k] + 1)
-                << "oscillator " << i << " code " << k + 1;
+        EXPECT_EQ(dispatcher().getOscillator(i)->recording, 0) << "oscillator " << i;
+    const libFX::CNPointEnvelope& envelope = dispatcher().getOscillator(5)->granularEnvelope->envelope;
+    EXPECT_EQ(envelope.numPoints, 1) << "a discarded recording leaves the points";
+    EXPECT_EQ(dispatcher().getOscillator(5)->granularEnvelope->envelope.getPoint(0)->timeMs, before);
     core().setEditorOpen(false);
     EXPECT_FALSE(dispatcher().getMasterMixer()->isMetering());
 }

@@ -365,10 +365,7 @@ void COscillator::freeVoiceMemory()
 void COscillator::setModulatorsTempo(float bpm)
 {
     envSequencer->setTempo(bpm);
-    CGranularEnvelope& granular = *granularEnvelope;
-    if (granular.stretchWithTempo && !granular.holdTimes)
-        granular.envelope.scaleTimes(bpm, granular.tempo);
-    granular.tempo = bpm;
+    granularEnvelope->setTempo(bpm);
 }
 
 float COscillator::getTempo()

@@ -179,6 +179,21 @@ public:
     void flagVoiceStart(voice_t* dispatcherVoice);
     void noteOff(int32_t voice);
     void onGranularEnvelopeRelease(int32_t voice, int32_t offset);
+    // The dispatcher's note-on hooks (audio thread), with the note's frame offset: the first
+    // note after all keys were up, and every note.
+    void onFirstNote(int32_t note);
+    void onEveryNote(int32_t note);
+    // Whole-factor envelope speeds (GUI thread); switching on re-applies parameter 151.
+    void setEnvelopeSpeedMode(bool on);
+    bool getEnvelopeSpeedMode() const { return envelopeSpeedMode != 0; }
+    // Records the grain position (parameter 139) into the granular envelope while record is
+    // set (GUI thread); switching off turns the recording into the envelope's points unless
+    // discard is set.
+    void setRecording(bool record, bool discard);
+    // The value recorder's end of a recording; argument: the oscillator.
+    static void onValueRecorderDone(void* oscillator);
+    // Parameter 139 on its range, moved by voice 0's relative modulation: what is recorded.
+    float recordedGrainPosition() const;
     // The per-block value callback of the sync-envelope source; argument: the oscillator.
     static void syncEnvelopeSource(int32_t frames, void* oscillator);
     // One block of a voice's sync envelope; runs once per block whoever calls first.
@@ -401,6 +416,7 @@ public:
     std::unique_ptr<CGranularEnvelope> granularEnvelope;
     std::unique_ptr<libFX::CValueRecorder> valueRecorder;
     uint8_t recording = 0;
+    uint8_t envelopeSpeedMode = 0;  // copied into the granular envelope's steppy switch
     uint8_t granularPlayersReady = 0;
     uint8_t applyingModulation = 0;
     int32_t modSourceLink = -1;

@@ -163,7 +163,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
     }
 
     envSequencer->registerAtModMatrix(handler, n, this, &newestVoice);
-    // The granular envelope offers no sources of its own yet.
+    granularEnvelope->registerAtModMatrix(handler, n, this, &newestVoice);
 
     struct SourceSpec {
         const char* prefix;

@@ -413,11 +413,14 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     } else if (p == 149) {
         granularEnvelopeEnabled = globalParamValue(149) != 0.0f ? 1 : 0;
     } else if (p == 150) {
-        if (generatorMode == kGranularMode)
+        if (generatorMode == kGranularMode) {
+            granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(1);
+        }
     } else if (p == 151) {
         if (generatorMode == kGranularMode) {
             granularEnvelope->setModValue(2, paramMods[151].valuesB[0], paramMods[151].valuesA[0]);
+            granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(2);
         }
     } else if (p == 153) {

@@ -37,7 +37,6 @@ constexpr int32_t kParamEnvStrength = 121;
 constexpr int32_t kParamEnvVelocityDepth = 122;
 constexpr int32_t kParamEnvFlip = 126;
 constexpr int32_t kParamTableOffset = 131;
-constexpr int32_t kParamGrainPosition = 139;
 constexpr int32_t kParamGranularFlip = 157;
 
 float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
@@ -229,14 +228,8 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
     Core::vec_mul_const(outRight, sign, outputs[1], frames);
     Core::vec_add_const(kDenormalGuard, outputs[1], outputs[1], frames);
 
-    if (recording && CBasicModule::getNumActiveVoices() > 0) {
-        const param_descriptor_t& row = OscillatorParameterTable[kParamGrainPosition];
-        const float n = paramValues ? paramValues[kParamGrainPosition] : 0.0f;
-        const float a = paramMods[kParamGrainPosition].valuesA[0];
-        const float x = clamp01(n + (a > 0.0f ? 1.0f - n : n) * a);
-        valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope,
-                              row.minValue + x * (row.maxValue - row.minValue));
-    }
+    if (recording && CBasicModule::getNumActiveVoices() > 0)
+        valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope, recordedGrainPosition());
 }
 
 void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** outputs, int32_t frames)

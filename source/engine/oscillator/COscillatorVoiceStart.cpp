@@ -205,6 +205,9 @@ void COscillator::triggerEnvelopeSequencer(int32_t v, int32_t trigger, bool retr
     if (v < 0 || v >= kNumVoices)
         return;
     heldNotes = getNumActiveVoices();
+    // The granular envelope starts with the voice whether or not the matrix routes its source;
+    // a routed source's voice-start hook repeats the call, which then changes nothing.
+    granularEnvelope->noteOn(v, trigger);
     if (CBasicModule::getNumActiveVoices() == 1 && retrigger) {
         envSequencer->resetVoice(v);
         envSequencer->setVoiceTriggerValue(v, trigger);
@@ -236,7 +239,8 @@ void COscillator::noteOff(int32_t v)
         voices[v].voiceActive = 0;
         envSequencerValues[v] = 0.0f;
         envSequencer->clearVoiceState(v);
-        if (granularEnvelope->releasesOnNoteEnd())
+        int32_t slot = v;
+        if (granularEnvelope->canFreeSlot(slot))
             granularEnvelope->removeActiveVoice(v);
     }
     if (getNumActiveVoices() != 0 || !recording)

@@ -215,7 +215,7 @@ void formatEnvSpeedFactor(char* buffer, CQuorvelParam* parameter, float value, i
     const double v = value;
     const double factor = v >= 0.0 ? 1.0 + 9.0 * v : 1.0 / (1.0 - 9.0 * v);
     const COscillator* oscillator = oscillatorOf(parameter);
-    if (oscillator && oscillator->granularEnvelope->speedMode) {
+    if (oscillator && oscillator->getEnvelopeSpeedMode()) {
         if (factor >= 1.0)
             writeText(buffer, "x%i", optionPosition(factor));
         else

@@ -225,13 +225,19 @@ TEST_F(OscillatorVoiceStart, NoteOffEndsTheVoiceAndTheRecording)
     osc.noteOff(80);  // outside the voices: only the active list is touched
 }
 
-TEST_F(OscillatorVoiceStart, GranularReleaseCountsHeldNotesDown)
+TEST_F(OscillatorVoiceStart, GranularReleaseCountsHeldNotesDownAndReleasesTheVoicesEnvelope)
 {
+    CGranularEnvelope& granular = *osc.granularEnvelope;
+    granular.envelope.setMode(libFX::CNPointEnvelope::kModeSustain);  // one that takes a release
+    voice_t* voice = rig.startVoice(0, 60);
+    const int32_t v = voice->poolPosition;
+    ASSERT_TRUE(granular.getSlot(v).active) << "a voice start starts its slot (VOICE mode)";
+    const libFX::NPointVoiceState* state = granular.envelope.getVoiceState(v);
     osc.heldNotes = 1;
-    osc.onGranularEnvelopeRelease(3, 0);
-    osc.onGranularEnvelopeRelease(3, 0);
-    EXPECT_EQ(osc.heldNotes, 0);
-    EXPECT_EQ(osc.granularEnvelope->noteOffCount, 2);
+    osc.onGranularEnvelopeRelease(v, 7);
+    EXPECT_EQ(state->releaseCountdown, 7) << "released after the note's frame offset";
+    osc.onGranularEnvelopeRelease(v, 0);
+    EXPECT_EQ(osc.heldNotes, 0) << "never below 0";
 }
 
 TEST_F(OscillatorVoiceStart, SyncEnvelopeOfOneSecondRuns44100Frames)

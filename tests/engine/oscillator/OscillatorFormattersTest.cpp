@@ -174,11 +174,11 @@ TEST_F(OscillatorFormattersOnOscillator, SequencerSpeedFollowsTheSpeedMode)
 
 TEST_F(OscillatorFormattersOnOscillator, SpeedModeShowsWholeFactors)
 {
-    osc.granularEnvelope->speedMode = 1;
+    osc.setEnvelopeSpeedMode(true);
     EXPECT_EQ(shown(151, 1.0f, core), "x10");
     EXPECT_EQ(shown(151, -1.0f, core), "1/10");
     EXPECT_EQ(shown(151, 1.0f / 9.0f, core), "x2");
-    osc.granularEnvelope->speedMode = 0;
+    osc.setEnvelopeSpeedMode(false);
     EXPECT_EQ(shown(151, 1.0f, core), "X10");
 }
 

@@ -1,0 +1,328 @@
+#include "source/editor/CUndoHandler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CORE/CDataStore.h"
+#include "source/editor/fx/CFXGenericEditor.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/routing/RouteTable.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/CSinglePresetFile.h"
+#include "source/presets/CQuorvelPreset.h"
+
+namespace {
+
+static_assert(CUndoHandler::kRouteTableBytes == kRouteTableUsed * int32_t(sizeof(route_t)),
+              "a step keeps the used records of a route table");
+
+// Appends plain values to a payload.
+class PayloadWriter {
+public:
+    explicit PayloadWriter(uint8_t* data) : at_(data) {}
+    template <typename T>
+    void put(const T& value)
+    {
+        std::memcpy(at_, &value, sizeof(T));
+        at_ += sizeof(T);
+    }
+    void bytes(const void* data, size_t size)
+    {
+        if (size)
+            std::memcpy(at_, data, size);
+        at_ += size;
+    }
+
+private:
+    uint8_t* at_;
+};
+
+// Reads a payload back; every read past the end fails and leaves the reader failed.
+class PayloadReader {
+public:
+    PayloadReader(const uint8_t* data, int32_t size) : at_(data), left_(data && size > 0 ? size_t(size) : 0) {}
+    template <typename T>
+    bool get(T* value)
+    {
+        if (!ok_ || left_ < sizeof(T))
+            return ok_ = false;
+        std::memcpy(value, at_, sizeof(T));
+        at_ += sizeof(T);
+        left_ -= sizeof(T);
+        return true;
+    }
+    // The next size bytes, which stay the payload's; null when fewer are left.
+    const uint8_t* take(int64_t size)
+    {
+        if (!ok_ || size < 0 || uint64_t(size) > left_) {
+            ok_ = false;
+            return nullptr;
+        }
+        const uint8_t* start = at_;
+        at_ += size;
+        left_ -= size_t(size);
+        return start;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    const uint8_t* at_;
+    size_t left_;
+    bool ok_ = true;
+};
+
+route_t* routeTable(CQuorvelPreset* presets, int32_t index)
+{
+    return index < 8 ? presets->oscRouteTable[index] : presets->drumRouteTable[index - 8];
+}
+
+}  // namespace
+
+CUndoHandler::CUndoHandler(CQuorvel* core, CUndoManager* manager) : core_(core) { undoManager = manager; }
+
+CFXManager* CUndoHandler::effectHost() const
+{
+    CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
+    return dispatcher ? dispatcher->getFXManager() : nullptr;
+}
+
+// ---- Recording --------------------------------------------------------------------------------
+
+void CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot, int32_t effectId, const void* snapshot,
+                              int32_t size)
+{
+    if (!fx)
+        return;
+    if (!snapshot || size < 0)
+        size = 0;
+    const bool rack = CFXManager::isSendRack(bus);
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    const bool withRoutes = rack && presets;
+    const int32_t total = int32_t(sizeof(CFXManager*)) + 4 * 4 + 1 + 4 + 1 +
+                          (withRoutes ? kRouteTables * kRouteTableBytes : 0) + size;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return;
+    PayloadWriter out(data);
+    out.put(fx);
+    out.put(bus);
+    out.put(slot);
+    out.put(effectId);
+    out.put(fx->getVisibleEditorSlot(bus));
+    out.put(uint8_t(size == 0 ? 1 : 0));
+    out.put(size);
+    out.put(uint8_t(withRoutes ? 1 : 0));
+    if (withRoutes)
+        for (int32_t t = 0; t < kRouteTables; ++t)
+            out.bytes(routeTable(presets, t), kRouteTableBytes);
+    out.bytes(snapshot, size_t(size));
+    const std::string text = std::string("assign FX ") + fx->getEffectNameById(effectId);
+    CUndoManager::createStep(this, kUndoFXAssigned, data, total, text.c_str());
+}
+
+void CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t slotA, int32_t slotB, const void* snapshot,
+                                  int32_t size, int32_t mode)
+{
+    if (!fx)
+        return;
+    if (!snapshot || size < 0)
+        size = 0;
+    const int32_t total = int32_t(sizeof(CFXManager*)) + 6 * 4 + size;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return;
+    PayloadWriter out(data);
+    out.put(fx);
+    out.put(bus);
+    out.put(fx->getVisibleEditorSlot(bus));
+    out.put(slotA);
+    out.put(slotB);
+    out.put(mode);
+    out.put(size);
+    out.bytes(snapshot, size_t(size));
+    CUndoManager::createStep(this, kUndoFXSlotsSwapped, data, total, "swap fx slot");
+}
+
+void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text)
+{
+    CFXManager* fx = effectHost();
+    CInsertFX* effect = fx ? fx->getEffect(bus, slot) : nullptr;
+    if (!effect)
+        return;
+    Core::CDataStore store;
+    store.set_scramble(false);
+    store.set_compress(true);
+    fx->writeSlotSnapshot(bus, slot, &store);
+    void* snapshot = nullptr;
+    uint32_t snapshotSize = 0;
+    store.save_to_memory(&snapshot, &snapshotSize);
+    const std::string file = path ? path : "";
+    const int32_t size = int32_t(snapshotSize);
+    const int32_t pathSize = int32_t(file.size());
+    const int32_t total = 4 * 3 + kPresetNameBytes + 4 + pathSize + size;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return;
+    char name[kPresetNameBytes] = {};
+    std::strncpy(name, effect->getPresetName(), sizeof(name) - 1);
+    PayloadWriter out(data);
+    out.put(bus);
+    out.put(slot);
+    out.put(size);
+    out.bytes(name, sizeof(name));
+    // The path keeps its whole length: a cut one would redo another file.
+    out.put(pathSize);
+    out.bytes(file.data(), file.size());
+    out.bytes(snapshot, size_t(size));
+    CUndoManager::createStep(this, kUndoInsertFXPreset, data, total, text ? text : "");
+}
+
+// ---- Applying ---------------------------------------------------------------------------------
+
+void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
+{
+    if (!step)
+        return;
+    switch (step->kind) {
+    case kUndoFXAssigned:
+        applyAssignment(step->data, step->size, redo);
+        break;
+    case kUndoFXSlotsSwapped:
+        applySlotOrder(step->data, step->size, redo);
+        break;
+    case kUndoInsertFXPreset:
+        applyPresetChange(step->data, step->size, redo);
+        break;
+    case kUndoFXEditor:
+        applyEditorStep(step->data, step->size, redo);
+        break;
+    default:
+        break;
+    }
+}
+
+void CUndoHandler::applyAssignment(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    CFXManager* fx = nullptr;
+    int32_t bus = 0, slot = 0, effectId = -1, visible = -1, snapshotSize = 0;
+    uint8_t wasEmpty = 0, withRoutes = 0;
+    in.get(&fx);
+    in.get(&bus);
+    in.get(&slot);
+    in.get(&effectId);
+    in.get(&visible);
+    in.get(&wasEmpty);
+    in.get(&snapshotSize);
+    in.get(&withRoutes);
+    const uint8_t* routes = withRoutes ? in.take(int64_t(kRouteTables) * kRouteTableBytes) : nullptr;
+    const uint8_t* snapshot = in.take(snapshotSize);
+    // The step names the host of this instance; anything else is a damaged step.
+    if (!in.ok() || !fx || fx != effectHost() || !fx->getSlotRecord(bus, slot))
+        return;
+    if (!redo) {
+        if (wasEmpty) {
+            fx->assignEffect(bus, slot, -1);
+        } else {
+            Core::CDataStore store;
+            store.load_from_memory(snapshot, uint32_t(snapshotSize));
+            fx->loadSlotState(bus, slot, &store);
+        }
+    } else {
+        fx->assignEffect(bus, slot, effectId);
+    }
+    fx->selectEditorSlotWithView(bus, visible, fx->getListView(bus));
+    if (routes && CFXManager::isSendRack(bus)) {
+        if (!redo) {
+            CQuorvelPreset* presets = core_->getPresetHolder();
+            for (int32_t t = 0; t < kRouteTables; ++t)
+                std::memcpy(routeTable(presets, t), routes + size_t(t) * kRouteTableBytes, kRouteTableBytes);
+            // The restored routes sound only once the routing is compiled from them.
+            if (CModuleDispatcher* dispatcher = core_->getDispatcher())
+                dispatcher->rebuildRoutingTable();
+        } else {
+            if (CModuleDispatcher* dispatcher = core_->getDispatcher())
+                dispatcher->removeSendFromAllRoutes(slot);
+        }
+    }
+    if (core_)
+        core_->notify(Notify::PresetChanged);
+}
+
+void CUndoHandler::applySlotOrder(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    CFXManager* fx = nullptr;
+    int32_t bus = 0, visible = -1, slotA = 0, slotB = 0, mode = 0, snapshotSize = 0;
+    in.get(&fx);
+    in.get(&bus);
+    in.get(&visible);
+    in.get(&slotA);
+    in.get(&slotB);
+    in.get(&mode);
+    in.get(&snapshotSize);
+    const uint8_t* snapshot = in.take(snapshotSize);
+    if (!in.ok() || !fx || fx != effectHost() || !fx->getBusRecord(bus))
+        return;
+    if (!redo) {
+        Core::CDataStore store;
+        store.load_from_memory(snapshot, uint32_t(snapshotSize));
+        fx->loadBusState(bus, &store, true);
+        fx->selectEditorSlotWithView(bus, visible, fx->getListView(bus));
+    } else if (mode == 1) {
+        fx->moveSlot(bus, slotA, slotB);
+    } else {
+        fx->swapSlots(bus, slotA, slotB);
+    }
+    if (core_)
+        core_->notify(Notify::PresetChanged);
+}
+
+void CUndoHandler::applyPresetChange(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t bus = 0, slot = 0, snapshotSize = 0, pathSize = 0;
+    in.get(&bus);
+    in.get(&slot);
+    in.get(&snapshotSize);
+    in.take(kPresetNameBytes);
+    in.get(&pathSize);
+    const uint8_t* path = in.take(pathSize);
+    const uint8_t* snapshot = in.take(snapshotSize);
+    CFXManager* fx = effectHost();
+    CInsertFX* effect = fx ? fx->getEffect(bus, slot) : nullptr;
+    if (!in.ok() || !effect)
+        return;
+    if (!redo) {
+        Core::CDataStore store;
+        store.load_from_memory(snapshot, uint32_t(snapshotSize));
+        fx->loadSlotState(bus, slot, &store);
+        return;
+    }
+    if (pathSize == 0) {
+        effect->loadInitialPreset();
+        return;
+    }
+    const std::string file(reinterpret_cast<const char*>(path), size_t(pathSize));
+    CSinglePresetFile preset;
+    if (preset.loadIntoEffect(effect, file.c_str()))
+        effect->setPresetName(preset.getPresetName());
+}
+
+void CUndoHandler::applyEditorStep(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t bus = 0, slot = 0, recordSize = 0;
+    in.get(&bus);
+    in.get(&slot);
+    in.get(&recordSize);
+    const uint8_t* record = in.take(recordSize);
+    CFXManager* fx = effectHost();
+    if (in.ok() && fx)
+        fx->forwardUndoToEditor(bus, slot, record, recordSize, !redo);
+}
+
