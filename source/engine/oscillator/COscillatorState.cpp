@@ -242,7 +242,7 @@ void COscillator::saveGranularState(Core::CDataStore* store)
     putStoredInt(store, "granular_gridsize", modelled ? holder->granularGridSize[own] : kDefaultGridSize);
     putStoredInt(store, "granular_gps_min", kGpsMin);
     putStoredInt(store, "granular_gps_max", kGpsMax);
-    putStoredInt(store, "envelope_speed_mode", granularEnvelope->speedMode ? 1 : 0);
+    putStoredInt(store, "envelope_speed_mode", getEnvelopeSpeedMode() ? 1 : 0);
     putStoredString(store, "envelope_prestname", modelled ? holder->granularEnvelopePresetName[own] : std::string());
     putStoredInt(store, "granular_root_note", granularRootNote);
     putStoredFloat(store, "stored_tempo", getTempo());
@@ -557,7 +557,7 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
     const int32_t grid = readIntOr(store, "granular_gridsize", kDefaultGridSize);
     if (modelled)
         holder->granularGridSize[own] = static_cast<uint8_t>(grid);
-    granularEnvelope->speedMode = readIntOr(store, "envelope_speed_mode", 1) > 0 ? 1 : 0;
+    setEnvelopeSpeedMode(readIntOr(store, "envelope_speed_mode", 1) > 0);
     if (modelled)
         holder->granularEnvelopePresetName[own] = getStoredText(store, "envelope_prestname");
     handGrainSwitches(*this, loop, cut > 0, true);
@@ -572,7 +572,7 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
 
     store->set_folder("osc/OSC%i/granular/envelope", index);
     if (!loadNPointEnvelope(&granularEnvelope->envelope, store, true)) {
-        granularEnvelope->envelope.clearPoints();
+        granularEnvelope->initDefaultEnvelope();
         return;
     }
     // Below 1 BPM after truncation there is no tempo to scale to.

@@ -317,6 +317,36 @@ TEST_F(OscillatorState, StoredTempoFallsBackToTheFirstModEnvelopeThen120)
     }
 }
 
+TEST_F(OscillatorState, GranularSectionDefaults)
+{
+    setTempo(120.0f);
+    struct Row {
+        const char* name;
+        bool speedKey;
+        int32_t speedMode;
+        bool expectedSpeedMode;
+    };
+    const Row rows[] = {{"speed mode missing: on", false, 0, true}, {"speed mode 0", true, 0, false}, {"speed mode 5", true, 5, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Core::CDataStore store(0);
+        store.set_folder("osc/OSC0/granular");
+        putStoredInt(&store, "granular_loop", 1);
+        if (row.speedKey)
+            putStoredInt(&store, "envelope_speed_mode", row.speedMode);
+        other.setEnvelopeSpeedMode(!row.expectedSpeedMode);
+        other.loadState(&store, 0, 0);
+        EXPECT_EQ(other.getEnvelopeSpeedMode(), row.expectedSpeedMode);
+        EXPECT_EQ(other.granularRootNote, 60);
+        EXPECT_EQ(holder().granularGridSize[1], 16);
+        // No envelope block: the default rise to 1 over four beats.
+        const std::vector<double> times = pointTimes(other);
+        ASSERT_EQ(times.size(), 1u);
+        EXPECT_NEAR(times[0], 2000.0, 1e-6);
+        EXPECT_FLOAT_EQ(other.granularEnvelope->envelope.getPoint(0)->level, 1.0f);
+    }
+}
+
 TEST_F(OscillatorState, NoGranularFolderTakesTheInitPresetsFirstOscillator)
 {
     DefaultPresetFile init;
