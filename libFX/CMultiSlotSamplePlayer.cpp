@@ -561,6 +561,12 @@ void CMultiSlotSamplePlayer::stopSlotVoices(SampleSlot& slot)
     }
 }
 
+void CMultiSlotSamplePlayer::resetSlotVoices(int32_t slot)
+{
+    if (validSlot(slot))
+        stopSlotVoices(slots_[slot]);
+}
+
 void CMultiSlotSamplePlayer::stopAllVoices()
 {
     for (int32_t s = 0; s < slotCount_; ++s)

@@ -135,6 +135,8 @@ public:
     int32_t getVoiceState(int32_t slot, int32_t globalVoice) const;
     // Play cursor of the slot's current voice in sample frames; -1 when it is not playing.
     int32_t getSlotPlayPosition(int32_t slot) const;
+    // Stops and clears every voice of the slot and its envelope play states.
+    void resetSlotVoices(int32_t slot);
     void stopAllVoices();
 
     int32_t getSlotCount() const { return slotCount_; }

@@ -37,8 +37,8 @@ CBasicModule* CorePresetModules::find(PresetModule module, int32_t index)
     case PresetModule::kDrumKit: return d->getDrumKitModule();
     case PresetModule::kModEnvelope: return d->getModEnvelope(index);
     case PresetModule::kTranceGate: return d->getTranceGate(index);
-    case PresetModule::kMasterMixer:
-    case PresetModule::kDrumSequencer: return nullptr;
+    case PresetModule::kDrumSequencer: return core_->getDrumKitSequencer();
+    case PresetModule::kMasterMixer: return nullptr;
     }
     return nullptr;
 }

@@ -5,8 +5,8 @@
 class CQuorvel;
 
 // The core's own modules behind the preset tree. Modules whose state is not built yet keep the
-// base's empty state operations; the master mixer, the drum sequencer and the arpeggiators'
-// quantize setting, which have no module yet, are kept or counted here.
+// base's empty state operations; the master mixer and the arpeggiators' quantize setting, which
+// have no module yet, are kept or counted here.
 class CorePresetModules : public IPresetModules {
 public:
     explicit CorePresetModules(CQuorvel* core) : core_(core) {}

@@ -534,6 +534,25 @@ TEST(CMultiSlotSamplePlayer, StopAllVoicesStopsEverySlot)
     }
 }
 
+TEST(CMultiSlotSamplePlayer, ResetSlotVoicesStopsOnlyThatSlot)
+{
+    Player player(3);
+    Sample sample(dc(5000));
+    for (int32_t s = 0; s < 3; ++s)
+        player.setSlotSampleData(s, sample.pair, sample.length, 44100, false);
+    const int32_t kept = player.start(0);
+    const int32_t first = player.start(1);
+    const int32_t second = player.start(1);
+    player.resetSlotVoices(1);
+    player.resetSlotVoices(7);  // out of range: nothing
+    EXPECT_TRUE(player.isVoiceFinished(first));
+    EXPECT_TRUE(player.isVoiceFinished(second));
+    EXPECT_EQ(player.getSlotPlayPosition(1), -1);
+    EXPECT_FALSE(player.isVoiceFinished(kept));
+    EXPECT_TRUE(testsupport::isSilent(render(player, first, 640).left, 0.0f));
+    EXPECT_FALSE(testsupport::isSilent(render(player, kept, 640).left, 0.0f));
+}
+
 TEST(CMultiSlotSamplePlayer, VoicesAreTakenRoundRobinAndCarryTheCallersMark)
 {
     Player player(2);

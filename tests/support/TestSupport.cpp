@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -151,6 +152,21 @@ double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRat
     if (crossings < 2)
         return 0.0;
     return sampleRate * double(crossings - 1) / (last - first);
+}
+
+double windowedToneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate)
+{
+    const size_t n = samples.size();
+    if (n < 2)
+        return 0.0;
+    std::complex<double> sum = 0.0;
+    double weight = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
+        sum += w * double(samples[i]) * std::polar(1.0, -2.0 * M_PI * frequency * double(i) / sampleRate);
+        weight += w;
+    }
+    return 2.0 * std::abs(sum) / weight;
 }
 
 }  // namespace testsupport

@@ -48,5 +48,8 @@ bool allFinite(const std::vector<float>& samples);
 float largestJump(const std::vector<float>& samples);
 // Frequency from rising zero crossings; suits sine-like signals only.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
+// Amplitude of the component at `frequency` through a Hann window over all samples: for rich or
+// amplitude-modulated signals whose frame does not hold whole cycles.
+double windowedToneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate);
 
 }  // namespace testsupport

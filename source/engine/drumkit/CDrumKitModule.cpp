@@ -17,7 +17,6 @@
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRelaxed.h"
-#include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
@@ -297,15 +296,7 @@ void CDrumKitModule::onModTargetChanged(mod_target_t* target)
 
 void CDrumKitModule::resetToDefaults()
 {
-    {
-        Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
-        stopAllVoices();
-        const CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-        const int32_t locked = presets ? presets->drumSlotLockMask : 0;
-        for (int32_t slot = 0; slot < kNumSlots; ++slot)
-            if (!(locked & (1 << slot)))
-                emptySlot(slot);
-    }
+    emptyUnlockedSlots();
     if (core_)
         for (int32_t slot = 0; slot < kNumSlots; ++slot)
             for (int32_t param = 0; param < kNumSlotParams; ++param)

@@ -55,7 +55,26 @@ public:
     // The folded value of a parameter as the player receives it (after gain and delay steps).
     float computeParameter(int32_t slot, int32_t param) const;
 
-    void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
+    // ---- State and kit files ----------------------------------------------------------------
+    // Flags of loadSlots and loadKitFile.
+    static constexpr int32_t kSkipParameters = 1;  // also skips the final parameter apply
+    static constexpr int32_t kKeepSlots = 2;       // no emptying; stored data only for mask slots
+    static constexpr int32_t kSkipEnvelopes = 4;
+    static constexpr int32_t kNumStoredRoutes = 100;
+    static constexpr int32_t kStoredRouteSize = 16;
+
+    // The kit's section of the preset tree: the slot folders, the user samples, the lock mask,
+    // the filled slots and the route tables. Takes no lock.
+    void saveState(Core::CDataStore* store) override;
+    // Reopens the stored kit file into all slots, then lays the preset's parameters, envelopes,
+    // voice modes, locked slots' data, user samples and routes over it. A missing kit file
+    // leaves the kit's slots empty; nothing is reported.
+    void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    // Opens a kit file (a path or content reference) into the unlocked slots; they are emptied
+    // even when it does not resolve. The browser passes flags 8 and then names the kit.
+    void loadKitFile(const char* reference, int32_t flags);
+    // Reads the "drumkit0" slot sections of a kit file or preset, under the processing lock.
+    void loadSlots(Core::CDataStore* store, int32_t flags, int32_t mask);
 
     // Stops every voice and empties the slots not locked in the preset holder's lock mask, then
     // sets all 120 host parameters back to their defaults and applies them.
@@ -108,6 +127,17 @@ public:
 
 private:
     static int32_t playerKindOf(int32_t param);
+    void saveSlots(Core::CDataStore* store);
+    void writeSlotSampleData(Core::CDataStore* store, int32_t slot);
+    void saveUserSamples(Core::CDataStore* store);
+    void saveRoutes(Core::CDataStore* store);
+    // Sample data of the current folder into the slot; false when nothing was loaded.
+    bool readSlotSampleData(Core::CDataStore* store, int32_t slot);
+    void loadUserSamples(Core::CDataStore* store);
+    void restoreRoutes(Core::CDataStore* store);
+    int32_t lockMask() const;
+    // Stops every voice and empties the slots that the holder's lock mask leaves open.
+    void emptyUnlockedSlots();
     // Detaches the player, releases or frees the sample and resets the record.
     void emptySlot(int32_t slot);
     void attachSlot(int32_t slot);
@@ -129,3 +159,7 @@ void formatDrumPitch(char* buffer, CQuorvelParam* parameter, float value, int32_
 void formatDrumVolume(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
 void formatDrumSamplePosition(char* buffer, CQuorvelParam* parameter, float value, int32_t flags);
 float parseDrumSamplePosition(const char* text, CQuorvelParam* parameter, const param_descriptor_t* descriptor);
+
+// The kit reference of a preset's drum kit section ("preset_file_id" of "drumkit0"); "" when the
+// key is missing.
+void readDrumKitPresetFileId(Core::CDataStore* store, std::string* id);

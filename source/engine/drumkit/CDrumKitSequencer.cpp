@@ -428,7 +428,6 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
         e->positionTriplet = whole + double(nearestStep(f, 1.0 / 3.0)) / 3.0;
         e->position = e->positionNormal;
     }
-    applyShuffle();
 
     for (const DrumSeqEvent* other : events_)
         if (other->slot == slot && other->position == e->position) {
@@ -437,9 +436,17 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
             return &placeholder_;
         }
 
-    std::vector<DrumSeqEvent*> list(events_);
-    list.push_back(e);
-    std::stable_sort(list.begin(), list.end(), compareSequencerEvents);
+    // A sorted list takes the new event after every one it does not precede, where a stable
+    // sort with it appended puts it; loads add thousands, and a sort each would be quadratic.
+    std::vector<DrumSeqEvent*> list;
+    list.reserve(events_.size() + 1);
+    list = events_;
+    if (std::is_sorted(list.begin(), list.end(), compareSequencerEvents)) {
+        list.insert(std::upper_bound(list.begin(), list.end(), e, compareSequencerEvents), e);
+    } else {
+        list.push_back(e);
+        std::stable_sort(list.begin(), list.end(), compareSequencerEvents);
+    }
     rebuildPreviousLinks(list);
     {
         Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CORE/CResult.h"
 #include "source/engine/drumkit/IDrumKitSequencerCallback.h"
 #include "source/engine/modules/CBasicModule.h"
 
@@ -70,8 +71,12 @@ public:
     void resetToDefaults() override;
     // This module's state goes through the drum sequence storage, not the module states.
     void loadModulePreset(Core::CDataStore* /*store*/) override {}
-    void loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) override {}
-    void saveState(Core::CDataStore* /*store*/) override {}
+    // The "sequencer" section of a preset tree, undo snapshot or sequence file. Loading replaces
+    // the pattern, key range, sync mode and parameters; a store without the section changes
+    // nothing. Index and flags are not used.
+    void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    // Writes the section; it reads the pattern without taking the lock.
+    void saveState(Core::CDataStore* store) override;
     void resetVoiceStates() override {}
     void copyFrom(CBasicModule* /*other*/) override {}
     void registerAtModMatrix(CModHandler* handler) override;
@@ -129,6 +134,18 @@ public:
     void addListener(IDrumKitSequencerTriggerCallback* listener);
     void removeListener(IDrumKitSequencerTriggerCallback* listener);
 
+    // ---- Sequence files and MIDI files (editor thread) -------------------------------------
+    static constexpr int32_t kKeepVelocity = 2;  // option bit of loadSequenceFile
+    // Loads the pattern and parameters of a ".qvsq" file named by a content reference; key range
+    // and sync mode stay. Anything but a reference that resolves to a readable file changes
+    // nothing.
+    Core::CResult loadSequenceFile(const char* reference, int32_t options);
+    // Replaces the pattern by the note-ons of a Standard MIDI File (one unit per quarter note,
+    // slot = key modulo 12); a file that cannot be read leaves the pattern empty.
+    Core::CResult importFromMidiFile(const char* path);
+    // Writes the hits below the pattern length as a two-track file at 120 ticks per quarter note.
+    Core::CResult exportToMidiFile(const char* path) const;
+
     // ---- Parameters ---------------------------------------------------------------------------
     void applyParameter(int32_t index);
     void applySpeed();
@@ -157,6 +174,9 @@ private:
         float amount = 0.0f;
         float offset = 0.0f;
     };
+
+    // The section as loadState and loadSequenceFile read it, from the store's "sequencer" folder.
+    void loadSection(Core::CDataStore* store, bool readMidiMap, bool keepVelocity);
 
     float modulatedValue(int32_t index) const;
     double gridStep() const;

@@ -279,10 +279,14 @@ void COscillator::prepareVoices()
                 player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s));
                 player.setSampleRate(kEngineRate);
             }
+    // The oscillator is not rendered before its activation ends, so the engines are made here
+    // without the core's lock (the activation holds the worker's).
     if (generatorMode == 2) {
         granularPlayersReady = 1;
-        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
+        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i) {
             layerPlayers[i].setGrainEngineEnabled(true);
+            handGrainSwitches(*layerPlayers[i].grainEngine);
+        }
     }
     sampleRate = kEngineRate;
     setSampleRate(kEngineRate);
@@ -330,12 +334,9 @@ void COscillator::releaseVoicePlayers()
 
 void COscillator::dropLayerRecords()
 {
-    if (!layerPlayers)
-        return;
-    // Under the core's lock, as a generator-mode switch frees them: a voice start may be using one.
-    Core::Threads::ScopedLock core(coreLock());
-    for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
-        layerPlayers[i].setGrainEngineEnabled(false);
+    // Detached under the core's lock, as a generator-mode switch does: a voice start may be
+    // using one.
+    switchGrainEngines(false, -1);
 }
 
 void COscillator::detachStackSlots()

@@ -229,8 +229,11 @@ public:
     // volume and pan.
     void renderSamplePlayer(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames,
                             bool chordNote);
-    // The granular kernel (silent until it lands) reports whether its note still sounds.
-    bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames);
+    // The granular kernel: one chord group's block of the grain engines, mixed with the unison
+    // gains. Group 0 writes left and right and runs the closing step; a chord note adds to them
+    // with its own volume and pan. Whether the note still sounds (a chord note always does).
+    bool renderGranular(float* left, float* right, int32_t voice, OscChordGroup& group, int32_t frames,
+                        bool chordNote);
     // Group 0's closing step in the layer modes: the sub oscillator, then whether the voice
     // still sounds.
     bool finishLayerGroup(OscVoice& voice, float* left, float* right, int32_t frames);
@@ -259,6 +262,23 @@ public:
     int32_t getSampleLayerPosition(int32_t voice, int32_t layer);
     float getSamplePlayPosition(int32_t voice, int32_t layer);
     uint8_t stackMutes[kStackSlots] = {};  // 1 mutes the slot's layer in multi-layer players
+
+    // ---- Granular settings and displays (GUI or preset thread; plain stores, no lock) ----
+    // Group 0, slot 0's grain engine of a voice, or null.
+    CGrainEngine* getVoiceGrainEngine(int32_t voice) const;
+    // The voice's granular-envelope level as the grains get it, 0..1; 0 while recording.
+    float getVoiceDisplayLevel(int32_t voice) const;
+    // Stored, and handed to every engine of group 0 and the active chord groups when the
+    // engines are ready; cut and transient keep the low byte.
+    void setGranularLoop(int32_t mode);
+    void setGranularCut(int32_t on);
+    void setGranularTransient(int32_t on);
+    // Voice 0's first engine's settings; 0 without one.
+    int32_t getGranularLoop() const;
+    int32_t getGranularCut() const;
+    int32_t granularLoop = 0;  // last handed to the engines
+    int32_t granularCut = 0;
+    int32_t granularTransient = 0;
 
     void setServices(IOscillatorServices* services)
     {
@@ -453,6 +473,13 @@ private:
     void buildSlotPlayers();
     void buildLayerPlayers();
     void dropLayerRecords();
+    // Gives every layer player a grain engine (on) or takes them away. The engines are made
+    // before the core's lock is taken and freed after it is let go; under it they are swapped
+    // and, for mode 0 and up, that generator mode's settings are taken.
+    void switchGrainEngines(bool on, int32_t mode);
+    int32_t countMissingGrainEngines() const;
+    void applyGeneratorMode(int32_t mode);
+    void handGrainSwitches(CGrainEngine& engine) const;
     void detachStackSlots();
     void unbindSlotWavePlayers();
     void freeVoiceMemory();
@@ -472,7 +499,6 @@ private:
     // The wavetable folder of a state whose format marker is 0 (holder: the preset model).
     void loadWavetableFolder(Core::CDataStore* store, class CQuorvelPreset* holder);
     void writeSlotReferences(const char* slotZero);
-    void forEachLayerPlayer(void (*action)(CStackLayerPlayer&, bool), bool value);
     void flagActiveVoicesForRefresh();
     void collectHostParameters(const int32_t* rows, int32_t count, Ostra::IPluginParameter** out);
     // The worker's reload: only when the band, the row's render count or the pair count moved.

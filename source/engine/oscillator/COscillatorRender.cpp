@@ -75,13 +75,6 @@ float smoothedPosition(const SmoothedModParam& record)
 
 }  // namespace
 
-bool COscillator::renderGranular(float* left, float* right, int32_t, OscChordGroup&, int32_t frames)
-{
-    Core::vec_zero(left, frames);
-    Core::vec_zero(right, frames);
-    return false;
-}
-
 void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t frames, bool forced)
 {
     if (!voiceMemory || !dispatcherVoice || !outputs || frames < 1)
@@ -313,8 +306,6 @@ void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left,
 {
     OscVoice& voice = voices[v];
     const int32_t notes = countChordNotes(dispatcherVoice);
-    float chordLeft[kMaxFrames];
-    float chordRight[kMaxFrames];
     if (generatorMode == kTableGenerator) {
         renderTableGenerator(left, right, v, voice, voice.groups[0], frames, false, pre);
         for (int32_t n = 0; n < notes; ++n) {
@@ -331,15 +322,11 @@ void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left,
         }
         return;
     }
-    bool sounds = renderGranular(left, right, v, voice.groups[0], frames);
+    bool sounds = renderGranular(left, right, v, voice.groups[0], frames, false);
     for (int32_t n = 0; n < notes; ++n) {
         const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
-        if (renderGranular(chordLeft, chordRight, v, voice.groups[i + 1], frames))
+        if (renderGranular(left, right, v, voice.groups[i + 1], frames, true))
             sounds = true;
-        for (int32_t j = 0; j < frames; ++j) {
-            left[j] += chordLeft[j];
-            right[j] += chordRight[j];
-        }
     }
     if (generatorMode == kGranular && notes > 0 && !sounds)
         dispatcherVoice->generatorEnded = 1;

@@ -99,52 +99,27 @@ void COscillator::setWaveSourceKind(int32_t kind)
                                     : static_cast<CBasicWaveForm*>(&presetWave));
 }
 
-void COscillator::forEachLayerPlayer(void (*action)(CStackLayerPlayer&, bool), bool value)
-{
-    // Layer players exist from the first activation; an inactive oscillator has none to change.
-    if (!layerPlayers)
-        return;
-    for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
-        action(layerPlayers[i], value);
-}
-
 void COscillator::setGeneratorMode(int32_t mode)
 {
-    generatorMode = mode;
-    // A voice start on the audio thread talks to the grain engines, so they are made and freed
-    // under the core's lock: a switch from another thread makes the render wait, never lets it
-    // reach a freed engine.
-    auto grainEngine = [](CStackLayerPlayer& player, bool on) { player.setGrainEngineEnabled(on); };
-    const auto setGrainEngines = [this, &grainEngine](bool on) {
-        Core::Threads::ScopedLock core(coreLock());
-        forEachLayerPlayer(grainEngine, on);
-    };
-    auto unityPitch = [this]() {
-        if (tablePitchFactor != 1.0f) {
-            tablePitchFactor = 1.0f;
-            markAllVoicesDirty();
-        }
-    };
-    if (mode == kSamplePlayer) {
-        granularEnvelopeOn = 0;
-        subOscPitchScale = 1.0f;
-        granularPlayersReady = 0;
-        setGrainEngines(false);
-        unityPitch();
-    } else if (mode == kGranular) {
-        granularPlayersReady = 1;
-        setGrainEngines(true);
-        granularEnvelopeOn = 1;
-        subOscPitchScale = 1.0f;
-        unityPitch();
-    } else {
-        granularPlayersReady = 0;
-        setGrainEngines(false);
-        granularEnvelopeOn = 0;
-        // The table generator plays no stack: each slot leaves every layer player under the
-        // core's lock, then the oscillator's.
+    // A voice start and the render on the audio thread reach the grain engines and read the
+    // mode, so both change together under the core's lock.
+    switchGrainEngines(mode == kGranular, mode);
+    // The table generator plays no stack: each slot leaves every layer player under the core's
+    // lock, then the oscillator's.
+    if (mode != kSamplePlayer && mode != kGranular)
         detachStackSlots();
-        subOscPitchScale = 0.5f;
+}
+
+void COscillator::applyGeneratorMode(int32_t mode)
+{
+    generatorMode = mode;
+    const bool layers = mode == kSamplePlayer || mode == kGranular;
+    granularPlayersReady = mode == kGranular ? 1 : 0;
+    granularEnvelopeOn = mode == kGranular ? 1 : 0;
+    subOscPitchScale = layers ? 1.0f : 0.5f;
+    if (layers && tablePitchFactor != 1.0f) {
+        tablePitchFactor = 1.0f;
+        markAllVoicesDirty();
     }
 }
 

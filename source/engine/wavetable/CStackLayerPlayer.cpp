@@ -184,14 +184,17 @@ void CStackLayerPlayer::setCustomShapes(const float* const* tables)
 void CStackLayerPlayer::setGrainEngineEnabled(bool granular)
 {
     if (!granular) {
-        CGrainEngine* engine = grainEngine;
-        grainEngine = nullptr;
-        delete engine;
+        delete detachGrainEngine();
         return;
     }
-    if (grainEngine)
-        return;
-    auto* engine = new CGrainEngine();
+    if (!grainEngine)
+        delete attachGrainEngine(new CGrainEngine());
+}
+
+CGrainEngine* CStackLayerPlayer::attachGrainEngine(CGrainEngine* engine)
+{
+    if (!engine || grainEngine)
+        return engine;
     // What the player already holds would otherwise reach the engine only when it next changes.
     engine->setParameter(CGrainEngine::kCrusher, state->crushAmount);
     engine->setCrusherMode(state->crushModeSetting);
@@ -200,6 +203,14 @@ void CStackLayerPlayer::setGrainEngineEnabled(bool granular)
     engine->setFrequency(state->layers[0].frequency);
     engine->setSample(state->layers[0].zone);
     grainEngine = engine;
+    return nullptr;
+}
+
+CGrainEngine* CStackLayerPlayer::detachGrainEngine()
+{
+    CGrainEngine* engine = grainEngine;
+    grainEngine = nullptr;
+    return engine;
 }
 
 // ---- Zones and layer settings ---------------------------------------------------------------

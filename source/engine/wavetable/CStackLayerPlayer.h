@@ -124,6 +124,12 @@ public:
     // thread, while no render can reach the player.
     void setGrainEngineEnabled(bool granular);
     bool hasGrainEngine() const { return grainEngine != nullptr; }
+    // The two halves of a switch made elsewhere: attach hands the player's settings to a made
+    // engine and takes it, giving back the engine it did not need (null when taken; the engine
+    // itself when the player has one already); detach gives the player's engine up. Neither
+    // allocates or frees, so both fit inside a lock the render takes.
+    CGrainEngine* attachGrainEngine(CGrainEngine* engine);
+    CGrainEngine* detachGrainEngine();
 
     // A null zone empties all four layers (their solo mutes stay); a zone without float data on
     // both channels leaves layer k empty.

@@ -433,17 +433,4 @@ TEST_F(OscillatorVoiceRender, NoteOnClearsTheFinishedFlagAndRestartTakesTheSettl
     EXPECT_EQ(osc.CBasicModule::getNumActiveVoices(), 1) << "still the one active voice";
 }
 
-TEST_F(OscillatorVoiceRender, GranularChordVoiceWithoutSoundIsFinished)
-{
-    osc.generatorMode = 2;
-    const ChordEntry first{0, 0};
-    voice_t* chord = rig.startVoice(0, 60);
-    chord->chorderLayers[0] = asChordLayer(first);
-    voice_t* single = rig.startVoice(0, 64);
-    rig.renderBlock();
-    EXPECT_EQ(chord->generatorEnded, 1) << "no grain sounds in any of its notes";
-    EXPECT_EQ(single->generatorEnded, 0) << "only voices with chord notes end this way";
-    osc.generatorMode = 0;
-}
-
 }  // namespace
