@@ -18,7 +18,6 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/routing/RouteTable.h"
-#include "source/engine/wavetable/CGrainEngine.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -93,28 +92,6 @@ void putFloatBlock(Core::CDataStore* store, const char* key, const float* values
         std::memcpy(&bits, &values[i], 4);
         Core::write_le32(bytes + 4 * i, bits);
     }
-}
-
-// The first voice's grain engine holds the granular switches the state keeps.
-CGrainEngine* firstGrainEngine(COscillator& oscillator)
-{
-    if (!oscillator.layerPlayers)
-        return nullptr;
-    return oscillator.slotLayerPlayer(0, 0, 0).grainEngine;
-}
-
-void handGrainSwitches(COscillator& oscillator, int32_t loop, bool cut, bool transient)
-{
-    if (!oscillator.layerPlayers)
-        return;
-    for (int32_t v = 0; v < COscillator::kNumVoices; ++v)
-        for (int32_t g = 0; g < COscillator::kGroups; ++g)
-            for (int32_t k = 0; k < COscillator::kSlotsPerGroup; ++k)
-                if (CGrainEngine* engine = oscillator.slotLayerPlayer(v, g, k).grainEngine) {
-                    engine->setLoopMode(loop);
-                    engine->setCut(cut);
-                    engine->setTransient(transient);
-                }
 }
 
 }  // namespace
@@ -236,9 +213,8 @@ void COscillator::saveGranularState(Core::CDataStore* store)
     const bool modelled = holder && own >= 0 && own < kNumPresetOscillators;
 
     store->set_folder("osc/OSC%i/granular", own);
-    const CGrainEngine* engine = firstGrainEngine(*this);
-    putStoredInt(store, "granular_loop", engine ? engine->loopMode : 0);
-    putStoredInt(store, "granular_cut", engine && engine->cut ? 1 : 0);
+    putStoredInt(store, "granular_loop", getGranularLoop());
+    putStoredInt(store, "granular_cut", getGranularCut() ? 1 : 0);
     putStoredInt(store, "granular_gridsize", modelled ? holder->granularGridSize[own] : kDefaultGridSize);
     putStoredInt(store, "granular_gps_min", kGpsMin);
     putStoredInt(store, "granular_gps_max", kGpsMax);
@@ -560,7 +536,9 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
     setEnvelopeSpeedMode(readIntOr(store, "envelope_speed_mode", 1) > 0);
     if (modelled)
         holder->granularEnvelopePresetName[own] = getStoredText(store, "envelope_prestname");
-    handGrainSwitches(*this, loop, cut > 0, true);
+    setGranularLoop(loop);
+    setGranularCut(cut > 0 ? 1 : 0);
+    setGranularTransient(1);
     granularRootNote = readIntOr(store, "granular_root_note", 60);
 
     const float current = getTempo();

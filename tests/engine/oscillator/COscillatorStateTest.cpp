@@ -19,6 +19,7 @@
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
+#include "source/engine/wavetable/CGrainEngine.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CConfigStore.h"
@@ -371,14 +372,22 @@ TEST_F(OscillatorState, NoGranularFolderTakesTheInitPresetsFirstOscillator)
 TEST_F(OscillatorState, GranularOscillatorReloadsGranular)
 {
     osc.setGeneratorMode(2);
+    osc.setGranularLoop(1);
+    osc.setGranularCut(1);
     osc.granularRootNote = 52;
     holder().granularEnvelopePresetName[0] = "Swell";
     Core::CDataStore store(0);
     osc.saveState(&store);
     EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_gps_min"), 5);
     EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_gps_max"), 100);
+    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_loop"), 1);
+    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_cut"), 1);
     other.loadState(&store, 0, 0);
     EXPECT_EQ(other.generatorMode, 2);
+    EXPECT_EQ(other.getGranularLoop(), 1);
+    EXPECT_EQ(other.getGranularCut(), 1);
+    ASSERT_NE(other.getVoiceGrainEngine(0), nullptr);
+    EXPECT_EQ(other.getVoiceGrainEngine(0)->transient, 1) << "the engines' third switch is on";
     EXPECT_EQ(other.granularPlayersReady, 1);
     EXPECT_EQ(other.granularRootNote, 52);
     EXPECT_EQ(holder().granularEnvelopePresetName[1], "Swell");
