@@ -480,7 +480,8 @@ void COscillator::loadWavetableFolder(Core::CDataStore* store, CQuorvelPreset* h
                 if (holder)
                     assigned(slot, name, holder->assignOscillatorSampleByPath(own, name.c_str(), slot, kSampleLoadKind));
             }
-            setGeneratorMode(mode);
+            // A damaged mode plays the table generator rather than an unknown generator.
+            setGeneratorMode(mode == 1 || mode == 2 ? mode : 0);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -631,6 +632,12 @@ TEST_F(OscillatorState, HostileStatesLoadAndRenderFiniteOutput)
              s.set_folder("osc/OSC0/granular");
              putStoredFloat(&s, "stored_tempo", std::numeric_limits<float>::quiet_NaN());
          }},
+        {"generator mode 7",
+         [](Core::CDataStore& s) {
+             s.set_folder("osc/OSC0/wavetable");
+             putStoredInt(&s, "osc_type", 0);
+             putStoredInt(&s, "generator_mode_sample", 7);
+         }},
         {"unknown freeform mode",
          [](Core::CDataStore& s) {
              s.set_folder("osc/OSC0/freeform");
@@ -678,6 +685,12 @@ TEST_F(OscillatorState, HostileStatesLoadAndRenderFiniteOutput)
         other.loadState(&store, 0, 0);
         for (int32_t r = 0; r < COscillator::kNumParameters; ++r)
             other.applyParameter(r, nullptr, 0);
+        if (std::string(row.name) == "generator mode 7") {
+            EXPECT_EQ(other.generatorMode, 0);
+        }
+        if (std::string(row.name) == "unknown freeform mode") {
+            EXPECT_EQ(other.sourceKind, 0);
+        }
         if (std::string(row.name) == "mapping 1000 and -5") {
             EXPECT_EQ(dispatcher().getKeyZoneLow(1), 127);
             EXPECT_EQ(dispatcher().getKeyZoneFadeLow(1), 0);
@@ -696,6 +709,35 @@ TEST_F(OscillatorState, HostileStatesLoadAndRenderFiniteOutput)
         other.setGeneratorMode(0);
     }
     EXPECT_EQ(dispatcher().getKeyZoneLow(1), 0);
+}
+
+TEST_F(OscillatorState, DamagedRoutesLoadAndTheEngineRendersFinite)
+{
+    Core::CDataStore store(0);
+    store.set_folder("osc/OSC0/Route");
+    const route_t records[] = {
+        {kRouteFilter, 1000, {1}, 1.0f, nullptr, 0},  {kRouteAmp, -3, {1}, 1.0f, nullptr, 0},
+        {99, 7, {1}, 1.0f, nullptr, 0},               {kRouteSend, 50, {1}, 0.5f, nullptr, 0},
+        {kRouteGain, 0, {1}, 1.0f, nullptr, 0},       {kRouteOutput, 400, {1}, 1.0f, nullptr, 0},
+    };
+    char key[32];
+    for (int32_t k = 0; k < int32_t(std::size(records)); ++k) {
+        std::snprintf(key, sizeof key, "Route %i", k);
+        store.set_data(key, &records[k], 16);
+    }
+    putStoredInt(&store, "Route 4 Gain ID", 119);
+    other.loadState(&store, 0, 0);
+    EXPECT_EQ(routes(1)[4].gainId, 119);
+    dispatcher().rebuildRoutingTable();
+
+    enginetest::HostBlocks blocks(kBlock);
+    voice_t* voice = rig.startVoice(1, 60);
+    ASSERT_NE(voice, nullptr);
+    for (int32_t i = 0; i < 4; ++i) {
+        blocks.process(core(), kBlock);
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_TRUE(testsupport::allFinite(blocks.channel(c)));
+    }
 }
 
 }  // namespace
