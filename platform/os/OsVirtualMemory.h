@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace os {
 
@@ -9,5 +11,44 @@ namespace os {
 // allocator. Null when the system refuses. Release with releaseZeroPages and the same size.
 void* reserveZeroPages(size_t bytes);
 void releaseZeroPages(void* block, size_t bytes);
+
+// An array of plain records in zero pages: every record starts as zero bytes, and a record
+// costs memory only once something writes it. Throws std::bad_alloc when refused.
+template <typename T>
+class ZeroPageArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "records in zero pages are never constructed or destroyed");
+
+public:
+    ZeroPageArray() = default;
+    explicit ZeroPageArray(size_t count) : bytes_(count * sizeof(T))
+    {
+        data_ = static_cast<T*>(reserveZeroPages(bytes_));
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    ~ZeroPageArray() { releaseZeroPages(data_, bytes_); }
+    ZeroPageArray(const ZeroPageArray&) = delete;
+    ZeroPageArray& operator=(const ZeroPageArray&) = delete;
+    ZeroPageArray& operator=(ZeroPageArray&& other) noexcept
+    {
+        if (this != &other) {
+            releaseZeroPages(data_, bytes_);
+            data_ = other.data_;
+            bytes_ = other.bytes_;
+            other.data_ = nullptr;
+            other.bytes_ = 0;
+        }
+        return *this;
+    }
+
+    T* get() const { return data_; }
+    T& operator[](size_t i) const { return data_[i]; }
+    size_t bytes() const { return bytes_; }
+
+private:
+    T* data_ = nullptr;
+    size_t bytes_ = 0;
+};
 
 }  // namespace os

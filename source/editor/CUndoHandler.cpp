@@ -1,5 +1,6 @@
 #include "source/editor/CUndoHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -168,7 +169,8 @@ void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* 
     if (!data)
         return;
     char name[kPresetNameBytes] = {};
-    std::strncpy(name, effect->getPresetName(), sizeof(name) - 1);
+    if (const char* presetName = effect->getPresetName())
+        std::memcpy(name, presetName, std::min(std::strlen(presetName), sizeof(name) - 1));
     PayloadWriter out(data);
     out.put(bus);
     out.put(slot);

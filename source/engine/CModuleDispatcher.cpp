@@ -137,8 +137,8 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
         slotBuffers_[g][0] = slots_[g].work[0];
         slotBuffers_[g][1] = slots_[g].work[1];
     }
-    buildArea_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBuildEntries);
-    liveBlocks_ = std::make_unique<ProcessingEntry[]>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBlockEntries);
+    buildArea_ = os::ZeroPageArray<ProcessingEntry>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBuildEntries);
+    liveBlocks_ = os::ZeroPageArray<ProcessingEntry>(size_t(kNumOscillators + kNumDrumSlots) * kRoutingBlockEntries);
     configureDCFilters();
 
     buildModules();

@@ -9,6 +9,7 @@
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
 #include "CORE/ThreadEvent.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/StandInCallLog.h"
 #include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
@@ -574,8 +575,10 @@ private:
     };
     CModuleSetVoices ownVoiceModules_{this};
     IVoiceModules* voiceModules_ = &ownVoiceModules_;
-    std::unique_ptr<ProcessingEntry[]> buildArea_;   // 20 x 100 entries, under the routing lock
-    std::unique_ptr<ProcessingEntry[]> liveBlocks_;  // 20 x 40 entries, what voices run
+    // In zero pages: a rebuild writes only the entries it compiles, so unused owners and the
+    // room behind each table's end cost no memory.
+    os::ZeroPageArray<ProcessingEntry> buildArea_;   // 20 x 100 entries, under the routing lock
+    os::ZeroPageArray<ProcessingEntry> liveBlocks_;  // 20 x 40 entries, what voices run
     bool drumKitArpRouted_ = false;
     HeldKey heldKeys_[128] = {};
     int32_t arrivalCounter_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CORE/CFPUStateGuard.h"
+#include "CORE/VectorOps.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/CQuorvel.h"
@@ -24,6 +25,20 @@ constexpr int32_t kOwnerKindOscillator = 3;
 constexpr int32_t kOwnerKindDrumSlot = 4;
 
 bool validModuleIndex(int32_t index, int32_t count) { return index >= 0 && index < count; }
+
+// Whole words ORed without an early exit, so the loop vectorises.
+bool isZeroEntry(const ProcessingEntry& entry)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
+    uint64_t any = 0;
+    for (size_t i = 0; i + sizeof(uint64_t) <= sizeof(ProcessingEntry); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        any |= word;
+    }
+    static_assert(sizeof(ProcessingEntry) % sizeof(uint64_t) == 0);
+    return any == 0;
+}
 
 // Buses 0..7, or one of the twelve drum output pairs.
 bool validOutputTarget(int32_t target)
@@ -57,7 +72,7 @@ void CModuleDispatcher::rebuildRoutingTable()
     Core::CFPUStateGuard fpu;
     Core::Threads::ScopedLock routing(&routingLock_);
     calls_.record("rebuildRoutingTable");
-    std::memset(static_cast<void*>(buildArea_.get()), 0, sizeof(ProcessingEntry) * kNumOwners * kRoutingBuildEntries);
+    Core::zero_sparse(buildArea_.get(), sizeof(ProcessingEntry) * kNumOwners * kRoutingBuildEntries);
     for (ArpeggiatorRecord& arp : arpeggiators_)
         arp.scratch = 0;
     compileOscillators();
@@ -260,11 +275,17 @@ void CModuleDispatcher::attachTarget(ProcessingEntry& entry, mod_target_t* targe
 
 void CModuleDispatcher::publishRoutingBlocks()
 {
-    std::memset(static_cast<void*>(liveBlocks_.get()), 0, sizeof(ProcessingEntry) * kNumOwners * kRoutingBlockEntries);
     for (int32_t owner = 0; owner < kNumOwners; ++owner) {
         const ProcessingEntry* built = &buildArea_[size_t(owner) * kRoutingBuildEntries];
         ProcessingEntry* live = getRoutingBlock(owner);
-        std::memcpy(static_cast<void*>(live), built, sizeof(ProcessingEntry) * kRoutingBlockEntries);
+        // A copy of the first 40 built entries; the all-zero ones (most of them) are cleared
+        // sparsely, so live pages that never held an entry stay untouched.
+        for (int32_t e = 0; e < kRoutingBlockEntries; ++e) {
+            if (isZeroEntry(built[e]))
+                Core::zero_sparse(&live[e], sizeof(ProcessingEntry));
+            else
+                std::memcpy(static_cast<void*>(&live[e]), &built[e], sizeof(ProcessingEntry));
+        }
         live[kMaxCompiledEntries].kind = kEntryEnd;
         // The matrix writes a target's per-voice values into the entry the voices run.
         for (int32_t e = 0; e < kMaxCompiledEntries && live[e].kind != kEntryEnd; ++e)

@@ -106,3 +106,39 @@ TEST(CMoogLadderFilter, ResonanceCurveOfTheOnePoleModesPassesPointTwo)
     filter.setMode(3);
     EXPECT_NEAR(filter.getResonanceCurve(1000.0f, 0.125f), 0.25f, 1e-6f);
 }
+
+// The filter bank's pair loop must be the per-sample form to the bit, in every mode, also when
+// both channels share one buffer (the right model then filters the left one's output).
+TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
+{
+    const std::vector<float> inputL = testsupport::noise(700, 3, 0.8f);
+    const std::vector<float> inputR = testsupport::noise(700, 4, 0.8f);
+    for (int32_t mode = 0; mode < CMoogLadderFilter::kNumMixRows; ++mode) {
+        SCOPED_TRACE(mode);
+        CMoogLadderFilter l, r;
+        program(l, 900.0f, 8.0f, mode);
+        program(r, 2400.0f, 3.0f, mode);
+        CMoogLadderFilter refL = l, refR = r;
+        // Two blocks, so the states carry over between calls.
+        std::vector<float> left = inputL, right = inputR;
+        float gain = 0.5f;
+        CMoogLadderFilter::processPair(l, r, left.data(), right.data(), 300, gain, 1e-3f);
+        CMoogLadderFilter::processPair(l, r, left.data() + 300, right.data() + 300, 400, gain, -2e-4f);
+        std::vector<float> shared = inputL;
+        CMoogLadderFilter sharedL = refL, sharedR = refR;
+        float sharedGain = 0.5f;
+        CMoogLadderFilter::processPair(sharedL, sharedR, shared.data(), shared.data(), 700, sharedGain, 1e-3f);
+
+        float g = 0.5f, gs = 0.5f;
+        CMoogLadderFilter aliasL = refL, aliasR = refR;
+        for (size_t i = 0; i < inputL.size(); ++i) {
+            ASSERT_EQ(left[i], refL.process(inputL[i]) * g) << i;
+            ASSERT_EQ(right[i], refR.process(inputR[i]) * g) << i;
+            g += i < 300 ? 1e-3f : -2e-4f;
+            ASSERT_EQ(shared[i], aliasR.process(aliasL.process(inputL[i]) * gs) * gs) << i;
+            gs += 1e-3f;
+        }
+        EXPECT_EQ(gain, g);
+        EXPECT_EQ(sharedGain, gs);
+    }
+}

@@ -14,24 +14,13 @@
 
 namespace {
 
+using testsupport::residentBytes;
+
 using enginetest::EngineTestHarness;
 
 constexpr int32_t kVoices = COscillator::kNumVoices;
 constexpr int32_t kGroups = COscillator::kGroups;
 constexpr int32_t kSlots = COscillator::kSlotsPerGroup;
-
-long residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return -1;
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = -1;
-    std::fclose(statm);
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 bool allZero(const void* data, size_t size)
 {

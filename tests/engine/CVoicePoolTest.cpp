@@ -9,6 +9,7 @@
 
 #include "CORE/Lock.h"
 #include "VoicePoolTestSupport.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 using namespace enginetest;
@@ -82,6 +83,19 @@ TEST(CVoicePool, BuiltWithSixtyFourFreeAndSixteenReserveVoices)
     EXPECT_EQ(pool.getVoice(80), nullptr);
     EXPECT_EQ(pool.getVoice(-1), nullptr);
     EXPECT_EQ(checkPoolInvariants(pool), "");
+}
+
+// The records' 5,600 decimators are built as zero bytes in fresh pages: a pool that has played
+// nothing holds little more than its state blocks, one page per record.
+TEST(CVoicePool, BuildingThePoolCommitsNoDecimatorMemory)
+{
+    const long before = testsupport::residentBytes();
+    ASSERT_GT(before, 0);
+    CVoicePool pool(nullptr);
+    const double grownMb = double(testsupport::residentBytes() - before) / 1e6;
+    EXPECT_LT(grownMb, 1.0) << "writing the records' decimators would commit about 4.6 MB";
+    for (int32_t i = 0; i < CVoicePool::kNumVoices; ++i)
+        ASSERT_EQ(pool.getVoice(i)->poolPosition, i);
 }
 
 TEST(CVoicePool, NinthNoteAtLimitEightStealsTheOldestReleasedVoiceOfTheActiveList)

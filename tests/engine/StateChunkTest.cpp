@@ -271,8 +271,11 @@ TEST(StateChunk, EndWaitsForABackgroundLoadAndTheEngineStaysSilentMeanwhile)
     EXPECT_TRUE(restoring.load()) << "endSetChunk returned before the load";
     modules.release.set_value();
     int32_t rendered = 0;
+    // The restore can end between a block and the flag this thread reads, and a running engine
+    // is not bit-silent even without notes; a block that sounds must find the load over.
     while (restoring.load()) {
-        ASSERT_TRUE(silent()) << "a block while the load ends";
+        const bool quiet = silent();
+        ASSERT_TRUE(quiet || !core.isLoading()) << "a block while the load ends";
         ++rendered;
     }
     hostThread.join();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FilterModelTestSupport.h"
 
 using namespace filtermodeltest;
@@ -108,4 +110,28 @@ TEST(mr_Filter_Comb, StaysFiniteAndBoundedOnLoudNoise)
         // The clipped loop signal bounds the output by input plus one.
         EXPECT_LT(testsupport::peak(out), 6.0f);
     }
+}
+
+// Every filter bank carries a key comb pair, so a fresh line must cost no memory; a reset
+// after sound must still clear all of it, or the old loop would ring on.
+TEST(mr_Filter_Comb, FreshLinesCommitNoMemoryAndResetClearsTheWholeLoop)
+{
+    const long before = testsupport::residentBytes();
+    ASSERT_GT(before, 0);
+    std::vector<std::unique_ptr<mr_Filter_Comb<0>>> fresh;
+    for (int i = 0; i < 320; ++i)
+        fresh.push_back(std::make_unique<mr_Filter_Comb<0>>());
+    for (auto& filter : fresh)
+        filter->reset();
+    const double grownMb = double(testsupport::residentBytes() - before) / 1e6;
+    EXPECT_LT(grownMb, 1.5) << "zeroing 320 lines would commit about 5.3 MB";
+
+    mr_Filter_Comb<0> filter;
+    program(filter, 5.0f, 10.0f, 19, 0.0f);
+    const std::vector<float> rung = render(filter, testsupport::noise(8400, 7));
+    ASSERT_GT(testsupport::peak(rung), 0.1f);
+    filter.reset();
+    program(filter, 5.0f, 10.0f, 19, 0.0f);
+    const std::vector<float> after = render(filter, std::vector<float>(8400, 0.0f));
+    EXPECT_TRUE(testsupport::isSilent(after, 1e-12f));
 }

@@ -4,10 +4,27 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "platform/os/OsVirtualMemory.h"
+#include "support/TestSupport.h"
+
 namespace {
+
+using testsupport::residentBytes;
+
+bool allZeroBytes(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 44100.0;
@@ -41,33 +58,52 @@ double levelDb(const std::vector<float>& out, double frequency)
 
 }  // namespace
 
-TEST(poly_phase_downsample, StagesAreBuiltWithTheSteepOrderFourSet)
+TEST(poly_phase_downsample, StagesRunTheSteepOrderFourSetFromZeroHistories)
 {
-    VoiceDownsampler downsampler;
-    for (int k = 0; k < VoiceDownsampler::kNumStages; ++k) {
-        SCOPED_TRACE(k);
-        const HalfBandStage& stage = downsampler.getStage(k);
-        ASSERT_EQ(stage.pathA.count, 2);
-        ASSERT_EQ(stage.pathB.count, 2);
-        EXPECT_EQ(stage.pathA.sections[0].a, 0.12073211751675449);
-        EXPECT_EQ(stage.pathA.sections[1].a, 0.6632020224193995);
-        EXPECT_EQ(stage.pathB.sections[0].a, 0.3903621872345006);
-        EXPECT_EQ(stage.pathB.sections[1].a, 0.890786832653497);
-        EXPECT_EQ(stage.previousOutput, 0.0);
-        for (const AllPassCascade* path : {&stage.pathA, &stage.pathB})
-            for (const AllPassSection& s : path->sections)
-                EXPECT_TRUE(s.x0 == 0 && s.x1 == 0 && s.x2 == 0 && s.y0 == 0 && s.y1 == 0 && s.y2 == 0);
-    }
+    EXPECT_EQ(HalfBandStage::kCoefficientsA[0], 0.12073211751675449);
+    EXPECT_EQ(HalfBandStage::kCoefficientsA[1], 0.6632020224193995);
+    EXPECT_EQ(HalfBandStage::kCoefficientsB[0], 0.3903621872345006);
+    EXPECT_EQ(HalfBandStage::kCoefficientsB[1], 0.890786832653497);
+    // Built over garbage, every history and previous output is +0.0: all zero bytes.
+    alignas(VoiceDownsampler) unsigned char storage[sizeof(VoiceDownsampler)];
+    std::memset(storage, 0xA5, sizeof(storage));
+    auto* downsampler = new (storage) VoiceDownsampler();
+    EXPECT_TRUE(allZeroBytes(downsampler, sizeof(VoiceDownsampler)));
+    downsampler->~VoiceDownsampler();
 }
 
 TEST(poly_phase_downsample, OnlyTheSteepOrderFourSetIsBuilt)
 {
-    HalfBandStage stage;
-    EXPECT_TRUE(createPolyphaseDownsampler(stage, 4, true));
+    HalfBandStage stage{};
+    stage.halfBandStep(1.0);
     EXPECT_FALSE(createPolyphaseDownsampler(stage, 6, true));
-    EXPECT_EQ(stage.pathA.count, 0);
     EXPECT_FALSE(createPolyphaseDownsampler(stage, 4, false));
-    EXPECT_EQ(stage.pathB.count, 0);
+    stage.halfBandStep(1.0);
+    EXPECT_TRUE(createPolyphaseDownsampler(stage, 4, true));
+    EXPECT_TRUE(allZeroBytes(&stage, sizeof(stage)));
+}
+
+// The voice pool keeps 5,600 decimators in fresh zeroed pages: building them and clearing the
+// ones no note has stepped must leave those pages untouched.
+TEST(poly_phase_downsample, BuildingAndClearingInZeroPagesCommitsNothing)
+{
+    constexpr int kCount = 4000;  // about 3.3 MB
+    const size_t bytes = sizeof(VoiceDownsampler) * kCount;
+    void* block = os::reserveZeroPages(bytes);
+    ASSERT_NE(block, nullptr);
+    auto* downsamplers = static_cast<VoiceDownsampler*>(block);
+    const long before = residentBytes();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < kCount; ++i)
+        new (&downsamplers[i]) VoiceDownsampler();
+    for (int i = 0; i < kCount; ++i)
+        downsamplers[i].clearHistories();
+    const double grownMb = double(residentBytes() - before) / 1e6;
+    EXPECT_LT(grownMb, 0.5) << "writing the built state would commit about 3.3 MB";
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    const float first = downsamplers[kCount / 2].reduceFrame(ones);
+    EXPECT_NEAR(first, 0.2139, 5e-5);
+    os::releaseZeroPages(block, bytes);
 }
 
 TEST(poly_phase_downsample, FirstFrameOfDcStartsBelowOne)
@@ -118,16 +154,16 @@ TEST(poly_phase_downsample, PathStepIsTheTwoHalfBandStepsOfItsStage)
     AllPassCascade b = downsampler.getStage(2).pathB;
     for (int n = 0; n < 50; ++n) {
         const double x = std::sin(0.3 * n);
-        a.step(x);
-        const double b1 = b.step(x);
-        const double a2 = a.step(x);
-        const double b2 = b.step(x);
+        a.step(x, HalfBandStage::kCoefficientsA);
+        const double b1 = b.step(x, HalfBandStage::kCoefficientsB);
+        const double a2 = a.step(x, HalfBandStage::kCoefficientsA);
+        const double b2 = b.step(x, HalfBandStage::kCoefficientsB);
         EXPECT_DOUBLE_EQ(downsampler.stepPath(2, x), (a2 + b1) * 0.5) << n;
         EXPECT_EQ(downsampler.getStage(2).previousOutput, b2);
     }
 }
 
-TEST(poly_phase_downsample, ClearingTheHistoriesStartsOverWithTheSameCoefficients)
+TEST(poly_phase_downsample, ClearingTheHistoriesStartsOver)
 {
     VoiceDownsampler used;
     const float ones[6] = {1, 1, 1, 1, 1, 1};
@@ -135,8 +171,16 @@ TEST(poly_phase_downsample, ClearingTheHistoriesStartsOverWithTheSameCoefficient
     for (int n = 0; n < 20; ++n)
         used.reduceFrame(ones);
     used.clearHistories();
+    EXPECT_TRUE(allZeroBytes(&used, sizeof(used)));
     EXPECT_EQ(used.reduceFrame(ones), first);
-    EXPECT_EQ(used.getStage(3).pathB.sections[1].a, 0.890786832653497);
+    // Negative zeros are histories too: a -0.0 left in place could turn a later +0.0 sum
+    // into -0.0.
+    const float negativeZeros[6] = {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
+    VoiceDownsampler signedZero;
+    signedZero.reduceFrame(negativeZeros);
+    ASSERT_FALSE(allZeroBytes(&signedZero, sizeof(signedZero)));
+    signedZero.clearHistories();
+    EXPECT_TRUE(allZeroBytes(&signedZero, sizeof(signedZero)));
 }
 
 TEST(poly_phase_downsample, ReduceFrameIsTheMeanOfTheSixPathSteps)

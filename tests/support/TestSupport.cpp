@@ -1,8 +1,11 @@
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -167,6 +170,19 @@ double windowedToneAmplitude(const std::vector<float>& samples, double frequency
         weight += w;
     }
     return 2.0 * std::abs(sum) / weight;
+}
+
+long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
 }  // namespace testsupport

@@ -2,65 +2,66 @@
 
 #include <cstdint>
 
-// One first-order all-pass section in z^-2 of the two-path half-band design, in double
-// precision: out = x1 + (v - y1) * a, where x1 and y1 are the input and output two steps back.
-struct AllPassSection {
-    double a = 0.0;
-    double x0 = 0.0;
-    double x1 = 0.0;
-    double x2 = 0.0;
-    double y0 = 0.0;
-    double y1 = 0.0;
-    double y2 = 0.0;
+#include "CORE/VectorOps.h"
 
-    double step(double v)
+// The steep order-4 set of the two-path half-band design, shared read-only by every stage:
+// path A takes the first two coefficients, path B the last two.
+inline constexpr double kHalfBandSteepOrder4[4] = {
+    0.12073211751675449,
+    0.6632020224193995,
+    0.3903621872345006,
+    0.890786832653497,
+};
+
+// The state of one first-order all-pass section in z^-2 of the two-path half-band design, in
+// double precision: out = x1 + (v - y1) * a, where x1 and y1 are the input and output two
+// steps back. The coefficient comes from the shared set, so a built section is all zero bytes
+// and thousands of them in fresh zeroed memory cost nothing until a voice uses them.
+struct AllPassSection {
+    double x0;
+    double x1;
+    double y0;
+    double y1;
+
+    double step(double v, double a)
     {
         const double out = x1 + (v - y1) * a;
-        x2 = x1;
         x1 = x0;
         x0 = v;
-        y2 = y1;
         y1 = y0;
         y0 = out;
         return out;
     }
-
-    void clearHistory() { x0 = x1 = x2 = y0 = y1 = y2 = 0.0; }
 };
 
-// A chain of all-pass sections run in order. The sections live inside the cascade: the voice
-// pool builds thousands of them at once, and one block per voice record beats 2,688 small
-// allocations.
+// A chain of two all-pass sections run in order; the coefficients are the path's half of the
+// set.
 struct AllPassCascade {
-    static constexpr int32_t kMaxSections = 2;
+    static constexpr int32_t kNumSections = 2;
 
-    AllPassSection sections[kMaxSections];
-    int32_t count = 0;
+    AllPassSection sections[kNumSections];
 
-    double step(double v)
+    double step(double v, const double* coefficients)
     {
-        for (int32_t i = 0; i < count; ++i)
-            v = sections[i].step(v);
+        for (int32_t i = 0; i < kNumSections; ++i)
+            v = sections[i].step(v, coefficients[i]);
         return v;
-    }
-
-    void clearHistory()
-    {
-        for (int32_t i = 0; i < count; ++i)
-            sections[i].clearHistory();
     }
 };
 
 // One half-band stage: two all-pass paths whose outputs, one step apart, average to a low-pass.
 struct HalfBandStage {
+    static constexpr const double* kCoefficientsA = kHalfBandSteepOrder4;
+    static constexpr const double* kCoefficientsB = kHalfBandSteepOrder4 + 2;
+
     AllPassCascade pathA;
     AllPassCascade pathB;
-    double previousOutput = 0.0;  // path B's last output
+    double previousOutput;  // path B's last output
 
     double halfBandStep(double v)
     {
-        const double out = (pathA.step(v) + previousOutput) * 0.5;
-        previousOutput = pathB.step(v);
+        const double out = (pathA.step(v, kCoefficientsA) + previousOutput) * 0.5;
+        previousOutput = pathB.step(v, kCoefficientsB);
         return out;
     }
 
@@ -73,21 +74,20 @@ struct HalfBandStage {
         return halfBandStep(v);
     }
 
-    void clearHistory()
-    {
-        pathA.clearHistory();
-        pathB.clearHistory();
-        previousOutput = 0.0;
-    }
+    // Every history and the previous output back to 0, writing only memory that is not zero
+    // already (+0.0 is all zero bytes; a -0.0 is cleared too).
+    void clearHistory();
 };
 
-// Fills a stage with the coefficient set of the given order and steepness, path A taking the
-// first half of the set and path B the second, with every history at 0. The engine only ever
-// uses order 4, steep; for any other set it gives false and leaves the stage empty.
+// Builds a stage for the coefficient set of the given order and steepness: every history at
+// 0. The engine only ever uses order 4, steep, the one set the stages run; for any other set
+// it gives false (the stage is cleared all the same).
 bool createPolyphaseDownsampler(HalfBandStage& stage, int32_t order, bool steep);
 
 // The decimator of one sub-voice channel: the generators render six sub-samples per output
 // frame and stage k reduces sub-position k; the frame is the mean of the six stage outputs.
+// It has no virtual functions, so a built one is all zero bytes: the voice pool keeps its
+// records in fresh zeroed pages, and a voice's decimators take memory only once it plays.
 template <int32_t NumStages>
 class poly_phase_downsample {
 public:
@@ -99,7 +99,6 @@ public:
         for (HalfBandStage& stage : stages_)
             createPolyphaseDownsampler(stage, kOrder, true);
     }
-    virtual ~poly_phase_downsample() = default;
 
     // Path k's step for sub-sample x, as the wave and layer players call it.
     double stepPath(int32_t k, double x) { return stages_[k].decimateStep(x); }
@@ -113,12 +112,9 @@ public:
         return static_cast<float>(sum / NumStages);
     }
 
-    // Every section's history and every stage's previous output back to 0; coefficients stay.
-    void clearHistories()
-    {
-        for (HalfBandStage& stage : stages_)
-            stage.clearHistory();
-    }
+    // Every section's history and every stage's previous output back to 0, writing only
+    // memory that is not zero already.
+    void clearHistories() { Core::zero_sparse(stages_, sizeof(stages_)); }
 
     const HalfBandStage& getStage(int32_t k) const { return stages_[k]; }
 

@@ -306,6 +306,13 @@ void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to,
         outputGain_ = gain;
         return;
     }
+    // The ladder (the default type of the voice and master filters) without virtual calls and
+    // with its states in registers; the same order as below, so a shared buffer is filtered
+    // left first, then right.
+    if (left_ == &moog_[0] && right_ == &moog_[1]) {
+        CMoogLadderFilter::processPair(moog_[0], moog_[1], left + from, right + from, to - from, outputGain_, step);
+        return;
+    }
     for (int32_t i = from; i < to; ++i) {
         left[i] = left_->process(left[i]) * outputGain_;
         right[i] = right_->process(right[i]) * outputGain_;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "source/engine/filters/TrapezoidalStage.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ void CMoogLadderFilter::updateCoefficients()
     const double b = 1.0 / (1.0 + g);
     const double weights[4] = {G * G * G * b, G * G * b, G * b, b};
     for (int32_t i = 0; i < 4; ++i) {
-        stages_[i].G = static_cast<float>(G);
-        stages_[i].feedbackWeight = static_cast<float>(weights[i]);
+        G_[i] = static_cast<float>(G);
+        feedbackWeight_[i] = static_cast<float>(weights[i]);
     }
     const double G4 = G * G * G * G;
     G4_ = static_cast<float>(G4);
@@ -69,44 +68,44 @@ void CMoogLadderFilter::updateCoefficients()
         mix_[i] = row[i];
 }
 
-float CMoogLadderFilter::process(float x)
-{
-    float estimate = 0.0f;
-    for (const Stage& stage : stages_)
-        estimate += stage.feedbackWeight * stage.z;
-    const float u = (x - k_ * estimate) * normaliser_;
-    const float y1 = trapezoidalStep(u, stages_[0].z, stages_[0].G);
-    const float y2 = trapezoidalStep(y1, stages_[1].z, stages_[1].G);
-    const float y3 = trapezoidalStep(y2, stages_[2].z, stages_[2].G);
-    const float y4 = trapezoidalStep(y3, stages_[3].z, stages_[3].G);
-    switch (mode) {
-    case 0:
-        return y1;
-    case 1:
-        return y2;
-    case 2:
-        return y3;
-    case 3:
-        return y4;
-    case 4:
-        return u - y1;
-    case 5:
-        return u - 2.0f * y1 + y2;
-    case 6:
-        return u - 3.0f * y1 + 3.0f * y2 - y3;
-    case 7:
-        return u + 6.0f * y2 + y4 - 4.0f * (y1 + y3);
-    case kModePeak:
-        return u;
-    default:
-        return mix_[0] * u + mix_[1] * y1 + mix_[2] * y2 + mix_[3] * y3 + mix_[4] * y4;
-    }
-}
-
 void CMoogLadderFilter::reset()
 {
-    for (Stage& stage : stages_)
-        stage.z = 0.0f;
+    for (float& z : z_)
+        z = 0.0f;
+}
+
+// Packing the two chains into vectors costs more in shuffles than it saves: kept scalar.
+__attribute__((optimize("no-tree-slp-vectorize"))) void CMoogLadderFilter::processPair(
+    CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames, float& gain, float gainStep)
+{
+    // Local copies: the output stores could alias the members, which would keep every state
+    // in memory between samples.
+    float zl[4], wl[4], gl[4], ml[5], zr[4], wr[4], gr[4], mr[5];
+    for (int32_t i = 0; i < 4; ++i) {
+        zl[i] = l.z_[i];
+        wl[i] = l.feedbackWeight_[i];
+        gl[i] = l.G_[i];
+        zr[i] = r.z_[i];
+        wr[i] = r.feedbackWeight_[i];
+        gr[i] = r.G_[i];
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        ml[i] = l.mix_[i];
+        mr[i] = r.mix_[i];
+    }
+    const float kl = l.k_, nl = l.normaliser_, kr = r.k_, nr = r.normaliser_;
+    const int32_t modeL = l.mode, modeR = r.mode;
+    float g = gain;
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = ladderStep(left[i], zl, wl, gl, kl, nl, modeL, ml) * g;
+        right[i] = ladderStep(right[i], zr, wr, gr, kr, nr, modeR, mr) * g;
+        g += gainStep;
+    }
+    gain = g;
+    for (int32_t i = 0; i < 4; ++i) {
+        l.z_[i] = zl[i];
+        r.z_[i] = zr[i];
+    }
 }
 
 float CMoogLadderFilter::getAdditiveGain(float r)

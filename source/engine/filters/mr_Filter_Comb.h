@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
+#include <new>
 
+#include "CORE/VectorOps.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/filters/CBasicFilter.h"
 
 // The key-tracked feedback comb: one period of the effective cutoff as its delay (fractional
@@ -19,7 +20,17 @@ public:
     static constexpr int32_t kSpareEntries = 10;
     static constexpr float kDcTarget = 0.0014247595f;  // tan(pi * 20 / 44100)
 
-    mr_Filter_Comb() : line_(new float[kLineLength + kSpareEntries]()) { reset(); }
+    // The line sits in fresh zeroed pages and reset writes only pages that hold sound: every
+    // filter bank has this pair, and only banks set to the key comb commit its 32 KB.
+    mr_Filter_Comb() : line_(static_cast<float*>(os::reserveZeroPages(kLineBytes)))
+    {
+        if (!line_)
+            throw std::bad_alloc();
+        reset();
+    }
+    ~mr_Filter_Comb() override { os::releaseZeroPages(line_, kLineBytes); }
+    mr_Filter_Comb(const mr_Filter_Comb&) = delete;
+    mr_Filter_Comb& operator=(const mr_Filter_Comb&) = delete;
 
     void setResonance(float r) override { amount_ = (r - 1.0f) / 9.0f; }
 
@@ -116,7 +127,7 @@ public:
 
     void reset() override
     {
-        std::memset(line_.get(), 0, sizeof(float) * (kLineLength + kSpareEntries));
+        Core::zero_sparse(line_, kLineBytes);
         dcCoefficient_ = 0.2f * kDcTarget + 1e-18f + 0.8f * dcCoefficient_;
         dcGain_ = dcCoefficient_ / (1.0f + dcCoefficient_);
         dcState_ = 0.0f;
@@ -133,7 +144,9 @@ public:
     float getFeedback() const { return feedback_; }
 
 private:
-    std::unique_ptr<float[]> line_;
+    static constexpr size_t kLineBytes = sizeof(float) * (kLineLength + kSpareEntries);
+
+    float* line_;
     float amount_ = 0.0f;  // (r - 1) / 9
 
     float dcCoefficient_ = 0.0f;

@@ -1,8 +1,10 @@
 #include "source/engine/voices/CVoicePool.h"
 
 #include <algorithm>
+#include <new>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
@@ -27,12 +29,25 @@ int32_t clampKey(int32_t key) { return std::clamp(key, 0, 127); }
 
 CVoicePool::CVoicePool(CModuleDispatcher* dispatcher) : dispatcher_(dispatcher)
 {
+    void* records = os::reserveZeroPages(sizeof(voice_t) * kNumVoices);
+    if (!records)
+        throw std::bad_alloc();
+    voices_ = static_cast<voice_t*>(records);
+    for (int32_t i = 0; i < kNumVoices; ++i)
+        new (&voices_[i]) voice_t();
     for (int32_t i = 0; i < kNumVoices; ++i) {
         clearVoiceModulation(&voices_[i]);
         voices_[i].poolPosition = i;
     }
     reset();
     voiceLimit_ = 64;
+}
+
+CVoicePool::~CVoicePool()
+{
+    for (int32_t i = kNumVoices - 1; i >= 0; --i)
+        voices_[i].~voice_t();
+    os::releaseZeroPages(voices_, sizeof(voice_t) * kNumVoices);
 }
 
 void CVoicePool::reset()
@@ -323,9 +338,9 @@ void CVoicePool::stopVoicesOfOwner(int32_t g)
 
 void CVoicePool::finishVoicesOfPitchModule(int32_t p)
 {
-    for (voice_t& voice : voices_)
-        if (!voice.drumVoice && voice.pitchModule == p)
-            voice.finished = 1;
+    for (int32_t i = 0; i < kNumVoices; ++i)
+        if (!voices_[i].drumVoice && voices_[i].pitchModule == p)
+            voices_[i].finished = 1;
 }
 
 void CVoicePool::fadeVoicesOfKey(int32_t g, int32_t key)

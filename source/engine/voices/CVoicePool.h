@@ -31,6 +31,7 @@ public:
     static constexpr int32_t kStealFadeFrames = 264;
 
     explicit CVoicePool(CModuleDispatcher* dispatcher);
+    ~CVoicePool();
 
     CVoicePool(const CVoicePool&) = delete;
     CVoicePool& operator=(const CVoicePool&) = delete;
@@ -96,7 +97,9 @@ private:
 
     CModuleDispatcher* dispatcher_;
     int32_t voiceLimit_ = 64;
-    voice_t voices_[kNumVoices];
+    // The records live in fresh zeroed pages: a record's decimator banks are built as zero
+    // bytes, so they take memory only once its voice plays.
+    voice_t* voices_ = nullptr;
     VoiceList freeList_;
     VoiceList reserveList_;
     VoiceList activeList_;

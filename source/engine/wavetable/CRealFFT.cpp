@@ -3,6 +3,7 @@
 #include <bit>
 #include <new>
 
+#include "CORE/VectorOps.h"
 #include "platform/ipp/IppFFT.h"
 
 namespace {
@@ -31,8 +32,9 @@ CRealFFT::CRealFFT(int size) : size_(size)
         ipp::ippsFree(workBuffer_);
         throw std::bad_alloc();
     }
-    for (int i = 0; i < workSize; ++i)
-        workBuffer_[i] = 0;
+    // Zeroed sparsely: an oscillator holds 160 of these, and a fresh buffer's pages stay
+    // uncommitted until a transform uses them.
+    Core::zero_sparse(workBuffer_, size_t(workSize));
     const ipp::IppStatus status = ipp::ippsFFTInit_R_32f(&spec_, order, ipp::IPP_FFT_DIV_FWD_BY_N,
                                                          ipp::ippFFTHintFast, specMemory_, initBuffer);
     ipp::ippsFree(initBuffer);

@@ -17,7 +17,9 @@
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
+#include "support/engine/SampleZones.h"
 
 namespace {
 
@@ -325,6 +327,175 @@ TEST_F(GranularEnvelopeOnOscillator, LevelReachesTheGrainEnginesScaledByStrength
             EXPECT_EQ(offset, 0.0f) << "the grains stay at GrainPosition";
         }
         rig.releaseVoice(voice);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the grains play over a note: a sample whose pitch rises along its length shows where
+// they read.
+
+constexpr double kRate = 44100.0;
+constexpr int32_t kRowGrainRndPos = 143;
+constexpr int32_t kRowGrainRndPitch = 144;
+constexpr int32_t kRowGrainSize = 142;
+constexpr int32_t kRowGrainDensity = 141;
+constexpr int32_t kChirpFrames = 88200;
+constexpr double kChirpLowHz = 300.0;
+constexpr double kChirpOctaves = 2.0;
+constexpr int32_t kGrainFrames = 4410;  // 100 ms
+// The range a grain start can take: the sample less one grain and a frame.
+constexpr double kStartSpan = kChirpFrames - kGrainFrames - 1;
+
+double chirpFrequency(double frame) { return kChirpLowHz * std::exp2(kChirpOctaves * frame / kChirpFrames); }
+
+// Two seconds rising exponentially from 300 Hz to 1200 Hz, root key 69.
+std::unique_ptr<CMultiSample> makeChirp()
+{
+    std::vector<float> data(kChirpFrames);
+    const double k = kChirpOctaves * std::log(2.0) / kChirpFrames;
+    for (int32_t i = 0; i < kChirpFrames; ++i) {
+        const double phase = 2.0 * M_PI * kChirpLowHz / kRate * std::expm1(k * i) / k;
+        data[size_t(i)] = float(0.5 * std::sin(phase));
+    }
+    return enginetest::makeSampleZone(enginetest::ZoneSpec(std::move(data)));
+}
+
+// The strongest frequency between 250 and 1500 Hz: a half-semitone grid, then finer around
+// the best of it.
+double strongestFrequency(const std::vector<float>& window)
+{
+    auto best = [&](double low, double high, double step) {
+        double at = low;
+        double most = -1.0;
+        for (double f = low; f <= high; f *= step) {
+            const double a = testsupport::windowedToneAmplitude(window, f, kRate);
+            if (a > most) {
+                most = a;
+                at = f;
+            }
+        }
+        return at;
+    };
+    const double coarse = best(250.0, 1500.0, std::exp2(1.0 / 24.0));
+    return best(coarse * std::exp2(-1.0 / 24.0), coarse * std::exp2(1.0 / 24.0), std::exp2(1.0 / 384.0));
+}
+
+double semitones(double f, double reference) { return 12.0 * std::log2(f / reference); }
+
+class GranularEnvelopeOnOutput : public GranularEnvelopeOnOscillator {
+protected:
+    void SetUp() override
+    {
+        GranularEnvelopeOnOscillator::SetUp();
+        osc.setGeneratorMode(kGranularMode);
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            osc.applyParameter(row, nullptr, 0);
+        // Four beats at 120 BPM, the voice's own envelope from its note start.
+        dispatcher().setTempo(120.0f);
+        env.initDefaultEnvelope();
+        rig.setParameter(0, kRowSync, 0.0f);
+        rig.setParameter(0, kRowSpeed, 0.0f);
+        setTrigger(4);
+        // Every grain where the position says.
+        rig.setParameter(0, kRowGrainRndPos, 0.0f);
+        rig.setParameter(0, kRowGrainRndPitch, 0.0f);
+        rig.setParameter(0, kRowGrainSize, 100.0f);
+        // One grain after the other: grains repeating faster would put the held sound's
+        // spectrum on harmonics of their rate, far apart beside the pitch asked about.
+        rig.setParameter(0, kRowGrainDensity, 0.0f);
+        chirp = makeChirp();
+        osc.setStackSample(0, chirp.get());
+    }
+    void TearDown() override
+    {
+        osc.clearStackSamples();
+        osc.setGeneratorMode(0);
+    }
+
+    // A note of the sample's root key, so that the grains play the sample at its own pitch.
+    voice_t* startNote()
+    {
+        voice_t* voice = rig.startVoice(0, 69);
+        if (voice) {
+            osc.assignVoiceSamples(voice->poolPosition, 69, 1.0f);
+            osc.applyVoiceUnisonMix(voice->poolPosition, true);
+        }
+        return voice;
+    }
+
+    // The strongest frequency of 4096 frames centred on each instant.
+    static std::vector<double> pitchesAt(const std::vector<float>& out, const std::vector<double>& ms)
+    {
+        std::vector<double> pitches;
+        for (double t : ms) {
+            const auto centre = static_cast<ptrdiff_t>(t * kFramesPerMs);
+            const std::vector<float> window(out.begin() + centre - 2048, out.begin() + centre + 2048);
+            pitches.push_back(strongestFrequency(window));
+        }
+        return pitches;
+    }
+
+    std::unique_ptr<CMultiSample> chirp;
+};
+
+TEST_F(GranularEnvelopeOnOutput, GrainsPitchFollowsTheEnvelopeOverFourBeats)
+{
+    rig.setParameter(0, kRowStrength, 1.0f);
+    rig.setParameter(0, kRowEnabled, 1.0f);
+    rig.setParameter(0, kRowGrainPosition, 0.0f);
+    voice_t* voice = startNote();
+    ASSERT_NE(voice, nullptr);
+    const std::vector<float> out = rig.renderLeft(voice, 1550);  // 2.25 s
+    ASSERT_TRUE(testsupport::allFinite(out));
+    ASSERT_GT(testsupport::rms(out), 0.01);
+
+    const std::vector<double> ms = {150.0, 500.0, 1000.0, 1500.0, 1850.0, 2150.0};
+    const std::vector<double> pitches = pitchesAt(out, ms);
+    for (size_t i = 0; i < ms.size(); ++i) {
+        // The envelope rises from 0 to 1 over the four beats and holds. The grain sounding began
+        // up to a grain earlier, at a lower level, and has read on since: it plays a little past
+        // where the level puts a new grain's start.
+        const double level = std::min(ms[i] / 2000.0, 1.0);
+        const double expected = chirpFrequency(level * kStartSpan + 0.025 * kGrainFrames);
+        EXPECT_NEAR(semitones(pitches[i], expected), 0.0, 1.0) << ms[i] << " ms: " << pitches[i] << " Hz";
+        if (i > 0 && ms[i] <= 2000.0) {
+            EXPECT_GT(pitches[i], pitches[i - 1]) << ms[i] << " ms";
+        }
+    }
+    EXPECT_GT(semitones(pitches[4], pitches[0]), 18.0) << "the sweep covers most of the two octaves";
+    rig.releaseVoice(voice);
+}
+
+// Without the envelope's share every grain starts where GrainPosition puts it, so what the
+// grains play stays one pitch over the whole note.
+TEST_F(GranularEnvelopeOnOutput, StrengthZeroOrEnvelopeOffHoldsTheGrainsAtGrainPosition)
+{
+    struct Row {
+        const char* name;
+        float strength;
+        float enabled;
+    };
+    const Row rows[] = {{"strength 0", 0.0f, 1.0f}, {"envelope off", 1.0f, 0.0f}};
+    const double position = 0.25;
+    // A held grain reads on from its start for a grain's length: it sounds around the middle.
+    const double expected = chirpFrequency(position * kStartSpan + 0.5 * kGrainFrames);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.setParameter(0, kRowStrength, row.strength);
+        rig.setParameter(0, kRowEnabled, row.enabled);
+        rig.setParameter(0, kRowGrainPosition, float(position));
+        voice_t* voice = startNote();
+        ASSERT_NE(voice, nullptr);
+        const std::vector<float> out = rig.renderLeft(voice, 1550);
+        ASSERT_GT(testsupport::rms(out), 0.01);
+        const std::vector<double> ms = {150.0, 1000.0, 1850.0, 2150.0};
+        const std::vector<double> pitches = pitchesAt(out, ms);
+        for (size_t i = 0; i < ms.size(); ++i) {
+            EXPECT_NEAR(semitones(pitches[i], expected), 0.0, 0.5) << ms[i] << " ms: " << pitches[i] << " Hz";
+        }
+        rig.releaseVoice(voice);
+        for (int32_t b = 0; b < 200; ++b)
+            rig.renderBlock();
     }
 }
 
