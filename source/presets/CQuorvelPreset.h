@@ -15,6 +15,7 @@
 #include "source/presets/IPresetModules.h"
 
 class CQuorvel;
+class ExpansionFile;
 struct sample_zone_t;
 
 namespace Core::Threads {
@@ -85,6 +86,55 @@ public:
     // "Sample", "Shape", "Wavetable", "Drumkit" by the file's extension, else "".
     static const char* classifyContentReference(const char* path);
 
+    // ---- Oscillator content (preset-load or editor thread) ----------------------------------------
+    // A layer's content name: "#WT_PRESET:<id>" a basic shape, "#ID#<n>/<path>" a file of an
+    // installed expansion (samples only in this form), a plain path for "wt" and "table" files.
+    // The layer's sample is released first. An empty name or an unknown extension is the generic
+    // error; missing content is "missing file <title>.<ext>" or "missing or unknown expansion", a
+    // missing sample or wavetable falling back to basic shape 0 so that the oscillator sounds.
+    [[nodiscard]] Core::CResult assignOscillatorSampleByPath(int32_t osc, const char* name, int32_t layer,
+                                                             int32_t kind);
+    // A file picked in a browser (none: the layer's name is emptied, ok).
+    [[nodiscard]] Core::CResult assignOscillatorSample(int32_t osc, ExpansionFile* file, int32_t layer, int32_t kind);
+    // A "wt" wavetable into the oscillator's table; a name not installed is also looked for in
+    // expansion 100 under its file title.
+    [[nodiscard]] Core::CResult loadOscWavetableReference(int32_t osc, const char* name);
+    // A "table" file through the wavetable processor; missing content leaves the table generator
+    // without a loaded table.
+    [[nodiscard]] Core::CResult loadOscTableReference(int32_t osc, const char* name, int32_t layer);
+    // A sample file named by a content reference.
+    [[nodiscard]] Core::CResult loadOscWavetablePresetReference(const char* name, int32_t osc, int32_t layer,
+                                                                int32_t kind);
+    [[nodiscard]] Core::CResult assignOscillatorSampleFile(int32_t osc, ExpansionFile* file, int32_t layer,
+                                                           int32_t kind);
+    // Basic shape index into the oscillator; an index without a row changes nothing.
+    void assignWavetablePreset(int32_t osc, int32_t shape);
+    // A file the user dropped: outside every installed folder expansion it becomes a custom
+    // sample, whose data the preset carries.
+    [[nodiscard]] Core::CResult loadOscillatorSample(int32_t osc, const char* path, int32_t layer, int32_t rangeFrom,
+                                                     int32_t rangeTo, int32_t kind);
+    // A user sample held in memory (read from a state) into a layer, with its name recorded;
+    // takeOwnership hands the zone's channel buffers over.
+    [[nodiscard]] Core::CResult assignUserSample(int32_t osc, int32_t layer, const sample_zone_t* sample,
+                                                 const char* name, bool takeOwnership, int32_t kind);
+
+    // ---- Side files (editor thread) --------------------------------------------------------------
+    // A chorder preset: the four voices of oscillator osc as 65 little-endian bytes tagged "CHRD".
+    // True when the bytes were written.
+    bool saveChordFile(const char* path, int32_t osc);
+    // Applies what a "CHRD" file holds (a short or unreadable file reads as zeros) and tells the
+    // editor; a file with another tag changes nothing and tells nobody.
+    void loadChordFile(const char* path, int32_t osc);
+    // Arpeggiator arp's state as a scrambled, compressed data store; the store's save result.
+    bool saveArpPresetFile(const char* path, int32_t arp);
+    // Reads an "ARP2"/"ARPC" chunk, a settings block holding one as "ARP_PRESET", or a data
+    // store, under the processing lock with the voices of that arpeggiator's generators stopped.
+    // False when the file yields no bytes (nothing changes).
+    bool loadArpPreset(const char* path, int32_t arp);
+    // The drum sequencer's state as a scrambled, compressed data store. True when the file was
+    // written; only then does the path become the sequence name.
+    bool saveSequenceFile(const char* path);
+
     // ---- Sections -------------------------------------------------------------------------------
     void writeGlobalSection(Core::CDataStore* store);
     void readGlobalSection(Core::CDataStore* store, int32_t kind);
@@ -99,18 +149,6 @@ public:
     void readExpansionNames(Core::CDataStore* store);
     void readModuleStates(Core::CDataStore* store);
     void resetInactiveOscNames();
-
-    // ---- Oscillator content (preset or editor thread) ----------------------------------------------
-    // Loads the content a layer names into the oscillator: "#WT_PRESET:<id>" selects a basic
-    // shape; a "wt" or "table" name loads through the wavetable processor; a sample file only as
-    // a content reference of an installed expansion. The layer's sample is released first. Any
-    // failure is the generic error (a missing sample or wavetable falls back to shape 0).
-    [[nodiscard]] Core::CResult assignOscillatorSampleByPath(int32_t osc, const char* name, int32_t layer,
-                                                             int32_t kind);
-    // A user sample held in memory (read from a state) into a layer, with its name recorded;
-    // takeOwnership hands the zone's channel buffers over.
-    [[nodiscard]] Core::CResult assignUserSample(int32_t osc, int32_t layer, const sample_zone_t* sample,
-                                                 const char* name, bool takeOwnership, int32_t kind);
 
     // ---- Setters and getters --------------------------------------------------------------------
     void setMacroName(int32_t index, const char* text);
@@ -235,8 +273,10 @@ private:
     static void freeRequest(PresetLoadRequest* request);
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
     void step() { loadSteps.fetch_add(1); }
-    // Shape 0 in layer 0's name, the table generator, no stacked samples.
+    // The basic shape in layer 0's name and the oscillator: table generator, no stacked samples.
     void selectBasicShape(int32_t osc, int32_t index);
+    // What a loader reports for a name whose content is not there.
+    static Core::CResult missingContentResult(const char* name);
 
     // Marks the calling thread as running a load of the holder for one scope.
     class LoadThreadMark {
@@ -257,3 +297,6 @@ private:
     float masterVolumeBefore_ = 0.0f;  // the values of before the running load
     float shuffleBefore_ = 0.0f;
 };
+
+// The wavetable browser's test: the name begins with "#WT_PRESET:".
+bool isWavetablePresetName(const char* name);

@@ -377,18 +377,6 @@ TEST(RetireSendRoutes, SendsToTheBusBecomePlaceholdersWithGainPointTwo)
 
 namespace {
 
-double amplitudeAt(const std::vector<float>& x, double hz)
-{
-    double re = 0.0;
-    double im = 0.0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
-        re += w * x[i] * std::cos(2.0 * M_PI * hz * double(i) / 44100.0);
-        im -= w * x[i] * std::sin(2.0 * M_PI * hz * double(i) / 44100.0);
-    }
-    return 4.0 * std::sqrt(re * re + im * im) / double(x.size());
-}
-
 // A sample loaded into the stack sounds through the next note at the zone's pitch; released,
 // the next note no longer plays it.
 TEST_F(DispatcherSampleStack, ALoadedSampleSoundsThroughTheNextNote)
@@ -415,9 +403,9 @@ TEST_F(DispatcherSampleStack, ALoadedSampleSoundsThroughTheNextNote)
         return std::vector<float>(out.begin() + 2048, out.end());
     };
     ASSERT_EQ(load(0, tone, 0, 2).code, 0);
-    const double loaded = amplitudeAt(playNote(), 441.0);
+    const double loaded = testsupport::toneAmplitude(playNote(), 441.0, 44100.0);
     dispatcher().releaseSample(0, 0);
-    const double released = amplitudeAt(playNote(), 441.0);
+    const double released = testsupport::toneAmplitude(playNote(), 441.0, 44100.0);
     EXPECT_GT(loaded, 0.01) << "the sample's 441 Hz";
     EXPECT_LT(released, loaded * 0.01);
 }

@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -18,6 +20,31 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix)
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     return pattern;
+}
+
+std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
+        re += w * x[i] * std::cos(2.0 * M_PI * hz * double(i) / sampleRate);
+        im -= w * x[i] * std::sin(2.0 * M_PI * hz * double(i) / sampleRate);
+    }
+    // The window's mean is one half, and a real tone splits its amplitude between two bins.
+    return x.empty() ? 0.0 : 4.0 * std::sqrt(re * re + im * im) / double(x.size());
 }
 
 EnvironmentOverride::~EnvironmentOverride()

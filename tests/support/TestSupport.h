@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared helpers of the tests: signal generators, measures of rendered audio, temporary folders.
+// Shared helpers of the tests: signal generators, measures of rendered audio, temporary folders
+// and their files.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace testsupport {
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);
+// A whole file's bytes (empty when it cannot be read), and a file made of exactly these bytes.
+std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Sets or unsets environment variables for one test and restores them afterwards.
 class EnvironmentOverride {
@@ -46,6 +50,8 @@ bool isSilent(const std::vector<float>& samples, float threshold = 1e-6f);
 bool allFinite(const std::vector<float>& samples);
 // Largest jump between neighbouring samples: discontinuities show up here.
 float largestJump(const std::vector<float>& samples);
+// Amplitude of the component at hz, measured over the whole vector through a Hann window.
+double toneAmplitude(const std::vector<float>& samples, double hz, double sampleRate);
 // Frequency from rising zero crossings; suits sine-like signals only.
 double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRate);
 // Amplitude of the component at `frequency` through a Hann window over all samples: for rich or

@@ -626,7 +626,8 @@ void CPatternArpeggiator::readArpPreset(const char* path, ArpPresetSummary& summ
     if (hasMagic(chunk, chunkSize, "ARPC") || hasMagic(chunk, chunkSize, "ID_S"))
         return;
 
-    Core::CDataStore store(0);
+    // Arp preset files are saved compressed and scrambled; the form does not say which.
+    Core::CDataStore store(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
     store.load_from_memory(file.data(), static_cast<uint32_t>(fileBytes));
     const int32_t n = findStoredPresetIndex(&store);
     if (n < 0)

@@ -456,6 +456,7 @@ void COscillator::loadWavetableFolder(Core::CDataStore* store, CQuorvelPreset* h
             if (holder)
                 assigned(0, fileId, holder->assignOscillatorSampleByPath(own, fileId.c_str(), 0, kTableLoadKind));
         } else {
+            std::string named[kStackSlots];
             for (int32_t slot = 0; slot < kStackSlots; ++slot) {
                 if (findCustomSample(slot, store)) {
                     loadUser(slot);
@@ -477,8 +478,19 @@ void COscillator::loadWavetableFolder(Core::CDataStore* store, CQuorvelPreset* h
                     if (name.empty())
                         continue;
                 }
-                if (holder)
+                if (holder) {
                     assigned(slot, name, holder->assignOscillatorSampleByPath(own, name.c_str(), slot, kSampleLoadKind));
+                    named[slot] = name;
+                }
+            }
+            // A layer that falls back to a basic shape renames layer 0 and drops the stacked
+            // samples: every layer keeps the name its state gives, and the samples that did load
+            // go back to the oscillator.
+            for (int32_t slot = 0; holder && slot < kStackSlots; ++slot) {
+                if (!named[slot].empty())
+                    holder->oscFileName[own][slot] = named[slot];
+                if (dispatcher)
+                    setStackSample(slot, dispatcher->getStackSample(own, slot));
             }
             // A damaged mode plays the table generator rather than an unknown generator.
             setGeneratorMode(mode == 1 || mode == 2 ? mode : 0);

@@ -432,7 +432,7 @@ TEST(CPatternArpeggiatorState, ArpPresetSummariesReadAllThreeForms)
     settings.serialize(&block, &blockSize);
     ASSERT_NE(block, nullptr);
     writeFile(folder / "settings.qvarp", block, size_t(blockSize));
-    Core::CDataStore store;
+    Core::CDataStore store(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
     rig.arp->saveState(&store);
     ASSERT_TRUE(store.save_to_file((folder / "state.qvarp").string().c_str()));
 
@@ -586,7 +586,7 @@ TEST(CPatternArpeggiatorState, HostileSectionsAndFilesLoadSafely)
     int32_t blockSize = 0;
     settings.serialize(&block, &blockSize);
     writeFile(folder / "no-item.qvarp", block, size_t(blockSize));
-    Core::CDataStore noChunk;
+    Core::CDataStore noChunk(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
     noChunk.set_folder("arp/arp0/non_param");
     putStoredInt(&noChunk, "mode", 3);
     ASSERT_TRUE(noChunk.save_to_file((folder / "no-chunk.qvarp").string().c_str()));
