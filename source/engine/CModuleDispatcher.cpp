@@ -456,12 +456,17 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             oscillator->advanceVariationTime();
             oscillator->envSequencer->process(n);
         }
-    for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
-        voice_t* voice = pool_->getActiveVoice(i);
-        renderVoice(voice, n);
-        voice->age += n;
-        voice->startedThisBlock = 0;
-        voice->fresh = 0;
+    {
+        // The worker rebuilds the oscillators' table rows and waves between voice renders,
+        // never beside one.
+        Core::Threads::ScopedLock worker(&workerLock_);
+        for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
+            voice_t* voice = pool_->getActiveVoice(i);
+            renderVoice(voice, n);
+            voice->age += n;
+            voice->startedThisBlock = 0;
+            voice->fresh = 0;
+        }
     }
 
     runDCStage(n);

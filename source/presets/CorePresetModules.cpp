@@ -100,7 +100,12 @@ void CorePresetModules::unlinkModulator(int32_t osc)
         COscillator::unlinkModulator(oscillator);
 }
 
-void CorePresetModules::releaseStackSlots(int32_t /*osc*/) { ++releasedStackSlots; }
+void CorePresetModules::releaseStackSlots(int32_t osc)
+{
+    ++releasedStackSlots;
+    if (auto* oscillator = static_cast<COscillator*>(find(PresetModule::kOscillator, osc)))
+        oscillator->releaseStackSlots();
+}
 
 void CorePresetModules::setArpQuantize(int32_t arp, int32_t quantize)
 {

@@ -319,6 +319,8 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
 {
     Destinations out;
     COscillator* oscillator = dispatcher().getOscillator(0);
+    // The init preset's load at construction left a table refresh: done here, before any wake.
+    oscillator->rebuildVoiceWave();
     oscillator->setActive(true);
     for (int32_t i = 0; i < 10; ++i)
         dispatcher().renderBlock(out.pointers, 64);

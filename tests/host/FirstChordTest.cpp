@@ -146,9 +146,9 @@ TEST_P(FirstChord, SoundsInTuneAtItsPredictedLevelAndFallsSilentAfterTheRelease)
     // The sample-rate converter's passband at 48 kHz.
     const double converter = rate == 48000 ? 0.95 : 1.0;
     const double predicted = kSawFundamental * (kVelocity / 127.0) * kStripGain * kMainGain * converter;
-    // Until the init preset loads at construction (it sets the sub-oscillator volume to 0), an
-    // instance plays its sub oscillator: a unit sine an octave below each note.
-    const double predictedSub = (kVelocity / 127.0) * kStripGain * kMainGain * converter;
+    // The init preset, loaded at construction, sets the sub-oscillator volume to 0: where a unit
+    // sine an octave below each note would sound, there is none.
+    const double unitSub = (kVelocity / 127.0) * kStripGain * kMainGain * converter;
     for (int32_t key : {60, 64, 67}) {
         SCOPED_TRACE(key);
         // The basic shapes sound an octave below their key.
@@ -156,7 +156,7 @@ TEST_P(FirstChord, SoundsInTuneAtItsPredictedLevelAndFallsSilentAfterTheRelease)
         const double heard = peakFrequency(wav, expected, from, to);
         EXPECT_NEAR(cents(heard, expected), 0.0, 2.0) << heard << " Hz";
         EXPECT_NEAR(decibels(lineAmplitude(wav, heard, from, to) / predicted), 0.0, 0.5);
-        EXPECT_NEAR(decibels(lineAmplitude(wav, 0.5 * heard, from, to) / predictedSub), 0.0, 0.5) << "sub oscillator";
+        EXPECT_LT(decibels(lineAmplitude(wav, 0.5 * heard, from, to) / unitSub), -60.0) << "sub oscillator";
     }
 
     // Below -96 dBFS from 50 ms after the release's end to the end of the file.

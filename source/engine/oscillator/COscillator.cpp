@@ -240,8 +240,6 @@ void COscillator::buildLayerPlayers()
                 voices[v].groups[g].slots[s].layerPlayer = &slotLayerPlayer(v, g, s);
 }
 
-void COscillator::loadState(Core::CDataStore* /*store*/, int32_t /*index*/, int32_t /*flags*/) {}
-
 int32_t COscillator::getNumActiveVoices()
 {
     const int32_t count = CBasicModule::getNumActiveVoices();

@@ -71,7 +71,25 @@ public:
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
     ~COscillator() override;
 
+    // ---- State (the thread that loads or saves presets) ----------------------------------------
+    // The initial state of a new oscillator of this index: shape 0, initial parameter values,
+    // the name "OSC n", no FM/AM link.
+    void resetToDefaults() override;
+    // The default state: the first oscillator's sections of a whole preset tree, without its
+    // send and shaper routes.
+    void loadModulePreset(Core::CDataStore* store) override;
+    // Reads the folders "osc/OSC<index>" and below (index < 0: the own index); flags unused.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    void saveState(Core::CDataStore* store) override;
+    // Becomes a copy of another oscillator through a private tree; both then share its samples.
+    void copyFrom(CBasicModule* other) override;
+    void loadGranularState(Core::CDataStore* store, int32_t index);
+    void saveGranularState(Core::CDataStore* store);
+    // Returns the four stack samples to the pool (an inactive oscillator holds none).
+    void releaseStackSlots();
+    int32_t granularRootNote = 60;
+    uint8_t granularStateGuard = 0;  // set while the init preset's granular section is read
+
     int32_t getNumActiveVoices() override;
 
     // The modulation matrix: every modulatable parameter as a target (rows 14, 23 and 24 also
@@ -478,6 +496,8 @@ private:
     void finishWaveReload(int32_t voice, const WaveLoadState& load, bool changed, bool force, WaveLoadKind kind);
     void loadUnisonWaves(int32_t voice, const WaveLoadState& load, WaveLoadKind kind, bool force);
 
+    // The wavetable folder of a state whose format marker is 0 (holder: the preset model).
+    void loadWavetableFolder(Core::CDataStore* store, class CQuorvelPreset* holder);
     void writeSlotReferences(const char* slotZero);
     void flagActiveVoicesForRefresh();
     void collectHostParameters(const int32_t* rows, int32_t count, Ostra::IPluginParameter** out);

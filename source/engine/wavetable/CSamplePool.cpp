@@ -100,6 +100,18 @@ void CSamplePool::retainSample(SamplePoolEntry* entry, const char* owner)
     entry->owners.emplace_back(ownerText(owner));
 }
 
+void CSamplePool::retainSample(CMultiSample* sample, const char* owner)
+{
+    if (!sample)
+        return;
+    Core::Threads::ScopedLock guard(&lock);
+    for (SamplePoolEntry* entry : entries)
+        if (entry->sample == sample) {
+            retainSample(entry, owner);
+            return;
+        }
+}
+
 int32_t CSamplePool::releaseSample(SamplePoolEntry* entry, const char* owner)
 {
     Core::Threads::ScopedLock guard(&lock);

@@ -40,6 +40,8 @@ public:
                                       bool takeOwnership);
     // Adds a reference to an entry of this pool; anything else is ignored.
     void retainSample(SamplePoolEntry* entry, const char* owner);
+    // The same for the entry that holds this sample.
+    void retainSample(CMultiSample* sample, const char* owner);
     // Drops one reference (and the first matching owner tag); 1 when the entry was freed, 0 when
     // it lives on or is not in the pool.
     int32_t releaseSample(SamplePoolEntry* entry, const char* owner);
