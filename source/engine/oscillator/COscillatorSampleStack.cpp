@@ -6,6 +6,7 @@
 // takes only the oscillator's lock, while it writes one slot's players.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "CORE/VectorOps.h"
@@ -124,7 +125,9 @@ void COscillator::assignVoiceSamples(int32_t v, int32_t key, float velocity)
     voice.noteVelocity = velocity;
     voice.transposeSemitones = static_cast<float>(roundSemitones(modulatedParamValue(kParamTranspose, v)));
     voice.transposeRatio = std::exp2(voice.transposeSemitones / 12.0f);
-    voice.flags |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+    // The worker's table rebuild sets these flags too, under its own lock, not ours.
+    std::atomic_ref<uint32_t>(voice.flags).fetch_or(OscVoice::kRebuildRow | OscVoice::kReloadWave,
+                                                    std::memory_order_relaxed);
     const float rootShift = modulatedParamValue(kParamRootShift, v);
     if ((generatorMode != kSamplePlayer && generatorMode != kGranular) || !layerPlayers)
         return;
