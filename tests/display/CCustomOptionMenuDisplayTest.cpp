@@ -46,16 +46,8 @@ protected:
         menu->setSelectCallback([this](Merra::CMenuItem* item) { chosen.push_back(item->getTitle()); });
         sub->setSelectCallback([this](Merra::CMenuItem* item) { chosen.push_back(item->getTitle()); });
         frame->addView(menu);
-        const os::WindowHandle handle = frame->getPlatformFrame()->getWindowHandle();
-        os::WindowInfo info;
-        ASSERT_TRUE(os::getWindowInfo(handle, info));
-        frameWindow = Window(info.nativeId);
         // The window is mapped and has had its first paint before any input.
-        gui::NativeWindow* native = os::nativeWindow(handle);
-        ASSERT_NE(native, nullptr);
-        int x = 0, y = 0;
-        ASSERT_TRUE(displaytest::pumpUntil(gui::activeWindowSystem(), [&] { return native->screenOrigin(x, y); }));
-        pump(100);
+        ASSERT_TRUE(displaytest::showFrameWindow(frame->getPlatformFrame()->getWindowHandle(), frameWindow));
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/gui/window/HostTopLevel.h"
+#include "platform/gui/window/NativeWindow.h"
 
 namespace displaytest {
 
@@ -179,6 +180,23 @@ bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int
             return false;
         system.pumpWaiting(5);
     }
+    return true;
+}
+
+bool showFrameWindow(os::WindowHandle handle, Window& frameWindow)
+{
+    os::WindowInfo info;
+    if (!os::getWindowInfo(handle, info))
+        return false;
+    frameWindow = Window(info.nativeId);
+    gui::NativeWindow* native = os::nativeWindow(handle);
+    if (!native)
+        return false;
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    int x = 0, y = 0;
+    if (!pumpUntil(system, [&] { return native->screenOrigin(x, y); }))
+        return false;
+    pumpUntil(system, [] { return false; }, 100);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/window/WindowSystem.h"
+#include "platform/os/OsWindow.h"
 #include "support/PngFile.h"
 
 namespace displaytest {
@@ -68,6 +69,10 @@ testsupport::RgbaImage readBackBuffer(int width, int height);
 
 // Pumps until done() or the time limit; true when done.
 bool pumpUntil(gui::WindowSystem& system, const std::function<bool()>& done, int timeLimitMs = 2000);
+
+// Finds the X window of a frame's platform window and pumps until it is mapped and has had its
+// first paint, so input sent next reaches it; false when the window is not there.
+bool showFrameWindow(os::WindowHandle handle, Window& frameWindow);
 
 // Waits on a driver thread, in short naps, until the condition holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, int timeLimitMs = 3000);

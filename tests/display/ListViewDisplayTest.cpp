@@ -50,15 +50,8 @@ protected:
         auto* renderer = new Merra::CAggRenderer;
         renderer->attach(static_cast<uint8_t*>(backBuffer->getPixels()), 300, 260, -backBuffer->stride);
         frame->setSoftwareBuffers(renderer, backBuffer);
-        const os::WindowHandle handle = frame->getPlatformFrame()->getWindowHandle();
-        os::WindowInfo info;
-        ASSERT_TRUE(os::getWindowInfo(handle, info));
-        frameWindow = Window(info.nativeId);
-        gui::NativeWindow* native = os::nativeWindow(handle);
-        ASSERT_NE(native, nullptr);
-        int x = 0, y = 0;
-        ASSERT_TRUE(displaytest::pumpUntil(gui::activeWindowSystem(), [&] { return native->screenOrigin(x, y); }));
-        pump(100);
+        // The window is mapped and has had its first paint before any input.
+        ASSERT_TRUE(displaytest::showFrameWindow(frame->getPlatformFrame()->getWindowHandle(), frameWindow));
     }
     void TearDown() override
     {

@@ -45,15 +45,8 @@ protected:
         frame->addView(display);
         display->setTimeZoom(1000.0f);
         display->syncFromEnvelope();
-        const os::WindowHandle handle = frame->getPlatformFrame()->getWindowHandle();
-        os::WindowInfo info;
-        ASSERT_TRUE(os::getWindowInfo(handle, info));
-        frameWindow = Window(info.nativeId);
-        gui::NativeWindow* native = os::nativeWindow(handle);
-        ASSERT_NE(native, nullptr);
-        int x = 0, y = 0;
-        ASSERT_TRUE(displaytest::pumpUntil(gui::activeWindowSystem(), [&] { return native->screenOrigin(x, y); }));
-        pump(100);
+        // The window is mapped and has had its first paint before any input.
+        ASSERT_TRUE(displaytest::showFrameWindow(frame->getPlatformFrame()->getWindowHandle(), frameWindow));
     }
     void TearDown() override
     {
