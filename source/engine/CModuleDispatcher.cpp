@@ -589,6 +589,8 @@ void CModuleDispatcher::applyModulatorTempo(float bpm)
 void CModuleDispatcher::reset()
 {
     Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
+    // The worker's table rebuild reads the oscillators' voice records that the note-offs below clear.
+    Core::Threads::ScopedLock worker(&workerLock_);
     masterFilter_->updateFilter();
     displayedVoices_ = 0;
     displayedPoolCount_ = 0;

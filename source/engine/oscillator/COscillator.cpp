@@ -116,8 +116,8 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     manipulator.invalidateAllRows();
     for (OscVoice& voice : voices)
         if (voice.voiceActive)
-            voice.tableRefresh = 1;
-    tablesDirty = 1;
+            voice.requestRefresh();
+    markTablesDirty();
 }
 
 COscillator::~COscillator()
@@ -426,7 +426,7 @@ void COscillator::refreshTablePitchFactor()
 void COscillator::markAllVoicesDirty()
 {
     for (OscVoice& voice : voices)
-        voice.flags |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+        voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
 }
 
 void COscillator::initSubOscWaveCache()

@@ -308,6 +308,8 @@ public:
     // The worker's job (worker thread, under the dispatcher's worker lock): while tablesDirty is
     // set, brings every flagged active voice's table position and waves up to date.
     void rebuildVoiceWave();
+    // Any thread: asks the worker's next rebuild to look at the flagged voices.
+    void markTablesDirty() { std::atomic_ref<uint8_t>(tablesDirty).store(1, std::memory_order_release); }
     // Wakes the worker at its next due time; the refresh requests below call it.
     void requestBackgroundWork() { backgroundWork_.store(true, std::memory_order_relaxed); }
     // Audio thread: whether waking the worker would do anything here.

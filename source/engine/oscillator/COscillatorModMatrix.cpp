@@ -246,6 +246,6 @@ void COscillator::refreshCustomModShapes()
     manipulator.clearCache();
     for (OscVoice& voice : voices)
         if (voice.voiceActive)
-            voice.flags |= OscVoice::kRebuildRow;
-    tablesDirty = 1;
+            voice.raiseFlags(OscVoice::kRebuildRow);
+    markTablesDirty();
 }

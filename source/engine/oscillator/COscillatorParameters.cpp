@@ -95,9 +95,9 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     auto refreshRequest = [&] {
         selection.forEach([&](int32_t v, bool listed) {
             if (listed)
-                voices[v].tableRefresh = 1;
+                voices[v].requestRefresh();
         });
-        tablesDirty = 1;
+        markTablesDirty();
     };
     auto xciteCheck = [&] {
         const float mode = paramValues ? paramValues[13] : lastXCiteMode;
@@ -128,7 +128,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 voice.transposeSemitones = static_cast<float>(t);
             voice.transposeRatio = 13.75f * std::pow(2.0f, (float(t) + 191.0f) / 12.0f) /
                                    (13.75f * std::pow(2.0f, 191.0f / 12.0f));
-            voice.flags |= kRowAndWave;
+            voice.raiseFlags(kRowAndWave);
         });
     } else if (p == 4) {
         selection.forEach([&](int32_t v, bool listed) {
@@ -141,7 +141,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 f = -0.0201066f;
             voices[v].fineTuneRatio = f >= 0.0f ? 1.0f + f * (semitoneRatios[37] - 1.0f)
                                                 : 1.0f + (-f) * (semitoneRatios[35] - 1.0f);
-            voices[v].flags |= kRowAndWave;
+            voices[v].raiseFlags(kRowAndWave);
         });
     } else if (p == 5) {
         startPhase = globalParamValue(5);
@@ -221,9 +221,11 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             if (selection.listed()) {
                 selection.forEach([&](int32_t v, bool) {
                     applyVoiceFmAm(v);
-                    voices[v].tableRefresh |= (spectral || changed) ? 1 : 0;
+                    if (spectral || changed)
+                        voices[v].requestRefresh();
                 });
-                tablesDirty |= (spectral || changed) ? 1 : 0;
+                if (spectral || changed)
+                    markTablesDirty();
             } else {
                 selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
             }
@@ -276,7 +278,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         subOscShape = shape;
         selection.forEach([&](int32_t v, bool listed) {
             if (listed)
-                voices[v].flags |= kRowAndWave;
+                voices[v].raiseFlags(kRowAndWave);
         });
     } else if (p == 74) {
         selection.forEach([&](int32_t v, bool listed) {
@@ -302,7 +304,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         sampleKeytrack = globalParamValue(78);
         for (OscVoice& voice : voices)
             if (voice.voiceActive)
-                voice.flags |= OscVoice::kRebuildRow;
+                voice.raiseFlags(OscVoice::kRebuildRow);
     } else if (p == 79) {
         const int32_t newest = getNewestVoiceOrNone();
         sampleRootShift = modulatedParamValue(79, newest >= 0 && newest < kNumVoices ? newest : 0);
@@ -333,7 +335,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             stackSlotOptions[slot].keytrack = globalParamValue(p) != 0.0f ? 1 : 0;
             selection.forEach([&](int32_t v, bool listed) {
                 if (listed)
-                    voices[v].flags |= OscVoice::kRebuildRow;
+                    voices[v].raiseFlags(OscVoice::kRebuildRow);
             });
         }
     } else if (inRange(p, 101, 112)) {
@@ -375,7 +377,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         processor.setEdgeFadeMode(rounded(globalParamValue(119)));
         if (processor.settingsChanged && sourceKind != 0) {
             manipulator.invalidateAllRows();
-            tablesDirty = 1;
+            markTablesDirty();
         }
         processor.settingsChanged = 0;
         xciteCheck();
@@ -595,7 +597,7 @@ void COscillator::applyVoiceUnisonMix(int32_t v, bool immediate)
         }
     }
     if (voice.unisonPairCount != old && voice.unisonPairCount > 1)
-        voice.flags |= kRowAndWave;
+        voice.raiseFlags(kRowAndWave);
 }
 
 void COscillator::applyUnisonDetune(voice_t* const* voiceList, int32_t count)
@@ -612,14 +614,14 @@ void COscillator::applyUnisonDetune(voice_t* const* voiceList, int32_t count)
             const int32_t old = voice.unisonPairCount;
             voice.unisonPairCount = modulatedParamValue(38, v) > 0.001f ? unisonCount : 1;
             setRatios(voice, unisonDetuneCurve(modulatedParamValue(39, v)));
-            voice.flags |= voice.unisonPairCount > old ? kRowAndWave : OscVoice::kRebuildRow;
+            voice.raiseFlags(voice.unisonPairCount > old ? kRowAndWave : OscVoice::kRebuildRow);
         });
         return;
     }
     const float detune = unisonDetuneCurve(globalParamValue(39));
     for (OscVoice& voice : voices) {
         setRatios(voice, detune);
-        voice.flags |= OscVoice::kRebuildRow;
+        voice.raiseFlags(OscVoice::kRebuildRow);
     }
 }
 

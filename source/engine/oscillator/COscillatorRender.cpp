@@ -91,7 +91,7 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
         bool tableMark = false;
         if (voice.triggerOffset >= 0 && voice.triggerOffset < frames) {
             prepareVoiceStart(dispatcherVoice);
-            voice.flags = OscVoice::kRebuildRow | OscVoice::kReloadWave;
+            voice.setFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
             restarted = true;
         }
         if (voice.syncEnvPreviousValue != 0.0f) {
@@ -120,8 +120,8 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
         if (variationSpeed > 0.0 || strength != variationStrengthValues[v] || tableMark) {
             variationStrengthValues[v] = strength;
             if (!restarted) {
-                voice.tableRefresh = 1;
-                tablesDirty = 1;
+                voice.requestRefresh();
+                markTablesDirty();
             }
         }
         voiceRenderedAt[v] = block;
@@ -149,20 +149,19 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
             voice.frequency = dispatcherVoice->baseFrequency;
             voice.pitchFactor = 1.0f;
             setGroupFrequencyFactors(v, 1.0f);
-            voice.flags |= OscVoice::kRebuildRow;
+            voice.raiseFlags(OscVoice::kRebuildRow);
         }
         if (voiceRebuildRequests[v]) {
             voiceRebuildRequests[v] = 0;
-            voice.flags |= OscVoice::kRebuildRow;
+            voice.raiseFlags(OscVoice::kRebuildRow);
         }
         if (generatorMode == kTableGenerator && manipulator.hasPendingBuffer(v)) {
-            voice.flags |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+            voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
             if (WavePlayerState* state = voice.groups[0].slots[0].wavePlayer->state)
                 state->loadedRenderCount = 0;
         }
-        if (voice.flags & OscVoice::kRebuildRow) {
-            const uint32_t old = voice.flags;
-            voice.flags = 0;
+        if (voice.loadFlags() & OscVoice::kRebuildRow) {
+            const uint32_t old = voice.takeFlags();
             rebuildVoiceTables(v, false, (old & OscVoice::kReloadWave) != 0);
         }
         const float f1 = dispatcherVoice->pitchRatios[1];
@@ -275,7 +274,7 @@ void COscillator::takeChordNotes(int32_t v, const voice_t* dispatcherVoice, bool
     if (voice.chordsDirty) {
         updateChordRatios(dispatcherVoice);
         voice.chordsDirty = 0;
-        voice.flags |= OscVoice::kRebuildRow;
+        voice.raiseFlags(OscVoice::kRebuildRow);
     }
     if (restarted)
         for (int32_t g = 1; g <= notes; ++g) {

@@ -125,9 +125,7 @@ void COscillator::assignVoiceSamples(int32_t v, int32_t key, float velocity)
     voice.noteVelocity = velocity;
     voice.transposeSemitones = static_cast<float>(roundSemitones(modulatedParamValue(kParamTranspose, v)));
     voice.transposeRatio = std::exp2(voice.transposeSemitones / 12.0f);
-    // The worker's table rebuild sets these flags too, under its own lock, not ours.
-    std::atomic_ref<uint32_t>(voice.flags).fetch_or(OscVoice::kRebuildRow | OscVoice::kReloadWave,
-                                                    std::memory_order_relaxed);
+    voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
     const float rootShift = modulatedParamValue(kParamRootShift, v);
     if ((generatorMode != kSamplePlayer && generatorMode != kGranular) || !layerPlayers)
         return;

@@ -93,7 +93,7 @@ void COscillator::noteOnVoice(int32_t v)
     OscVoice& voice = voices[v];
     newestVoice = v;
     displayResetFlags[v] = 0.0f;
-    voice.tableRefresh = 1;
+    voice.requestRefresh();
     voice.tablePosition = 0.0f;
     std::memset(voice.dcBlockerState, 0, sizeof(voice.dcBlockerState));
     voice.syncEnvFirstBlock = 1;

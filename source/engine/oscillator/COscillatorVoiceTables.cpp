@@ -177,7 +177,7 @@ void COscillator::setupVoiceTables(const voice_t* dispatcherVoice)
     const int32_t v = dispatcherVoice->poolPosition;
     OscVoice& voice = voices[v];
     voice.started = 0;
-    voice.flags = 0;
+    voice.setFlags(0);
     computeVoicePitches(v);
     // Another thread flagged the voice meanwhile.
     if (voice.started)

@@ -138,8 +138,8 @@ void COscillator::flagActiveVoicesForRefresh()
 {
     for (OscVoice& voice : voices)
         if (voice.voiceActive)
-            std::atomic_ref<uint8_t>(voice.tableRefresh).store(1, std::memory_order_relaxed);
-    std::atomic_ref<uint8_t>(tablesDirty).store(1, std::memory_order_release);
+            voice.requestRefresh();
+    markTablesDirty();
     requestBackgroundWork();
 }
 
@@ -170,9 +170,9 @@ void COscillator::requestTableRefresh(voice_t* const* voiceList, int32_t count, 
             continue;
         OscVoice& voice = voices[listed->poolPosition];
         if (voice.voiceActive)
-            std::atomic_ref<uint8_t>(voice.tableRefresh).store(1, std::memory_order_relaxed);
+            voice.requestRefresh();
     }
-    std::atomic_ref<uint8_t>(tablesDirty).store(1, std::memory_order_release);
+    markTablesDirty();
     requestBackgroundWork();
 }
 
@@ -202,8 +202,7 @@ void COscillator::rebuildVoiceWave()
         // A row the manipulator still reports dirty keeps the voice (and the job) flagged.
         const bool stillDirty = manipulator.isRowDirty(v);
         refresh.store(stillDirty ? 1 : 0, std::memory_order_relaxed);
-        std::atomic_ref<uint32_t>(voice.flags).fetch_or(OscVoice::kRebuildRow | OscVoice::kReloadWave,
-                                                        std::memory_order_relaxed);
+        voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
         if (stillDirty)
             dirty.store(1, std::memory_order_relaxed);
     }
@@ -248,8 +247,8 @@ int32_t COscillator::prepareVoiceStart(voice_t* dispatcherVoice)
         return -1;
     OscVoice& voice = voices[v];
     voice.loadedPairCount = voice.unisonPairCount;
-    voice.tableRefresh = 1;
-    tablesDirty = 1;
+    voice.requestRefresh();
+    markTablesDirty();
 
     const float randomAmount = modulatedParamValue(kParamRandomPitch, v);
     if (!voice.syncEnvInitialised)

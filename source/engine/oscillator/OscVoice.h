@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "source/engine/oscillator/SmoothedModParam.h"
@@ -33,6 +34,14 @@ struct OscVoice {
     static constexpr int32_t kGroups = 5;
     static constexpr uint32_t kRebuildRow = 1;
     static constexpr uint32_t kReloadWave = 2;
+
+    // The worker's table rebuild sets flags and tableRefresh while parameter changes and the
+    // render set them too, so every access goes through these.
+    void raiseFlags(uint32_t bits) { std::atomic_ref<uint32_t>(flags).fetch_or(bits, std::memory_order_relaxed); }
+    void setFlags(uint32_t bits) { std::atomic_ref<uint32_t>(flags).store(bits, std::memory_order_relaxed); }
+    uint32_t loadFlags() { return std::atomic_ref<uint32_t>(flags).load(std::memory_order_relaxed); }
+    uint32_t takeFlags() { return std::atomic_ref<uint32_t>(flags).exchange(0, std::memory_order_relaxed); }
+    void requestRefresh() { std::atomic_ref<uint8_t>(tableRefresh).store(1, std::memory_order_relaxed); }
 
     uint32_t flags;  // bit 0 rebuild the table row, bit 1 also reload the band-limited wave
     OscChordGroup groups[kGroups];
