@@ -231,6 +231,7 @@ TEST_F(GlSurfaces, AFailedGlewStartUpReportsGlewsCodeAndText)
     ASSERT_TRUE(surface->hasContext());
     setGlewInitForTesting(failingGlewInit);
     ASSERT_TRUE(surface->makeCurrent());
+    displaytest::keepGlDriversLoaded();
     EXPECT_FALSE(surface->initGlew());
     surface->doneCurrent();
     ASSERT_NE(surface->lastFailure(), nullptr);
