@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "FilterModelTestSupport.h"
 
@@ -140,5 +144,65 @@ TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
         }
         EXPECT_EQ(gain, g);
         EXPECT_EQ(sharedGain, gs);
+    }
+}
+
+// An idle engine feeds the master filter one tiny constant offset for minutes; the states settle
+// into a cycle of one or two steps, where the pair loop copies each block's first two frames.
+// Output and carried states must stay the per-sample form's to the bit, there and once the
+// input or the gain moves again.
+TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
+{
+    struct Block {
+        float left, right, gainStep;  // a NaN input: noise
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Block> blocks(300, Block{-7.01847e-17f, -7.01847e-17f, 1e-19f});
+    blocks.push_back({nan, nan, 1e-19f});
+    blocks.push_back({0.25f, -0.5f, 1e-3f});  // steady input, moving gain
+    blocks.insert(blocks.end(), 300, Block{3e-20f, 3e-20f, 0.0f});
+    blocks.push_back({nan, nan, -1e-4f});
+    blocks.insert(blocks.end(), 5, Block{0.0f, 0.0f, 0.0f});
+
+    struct Row {
+        int32_t mode;
+        float cutoff, resonance;
+        bool alternates;  // the 3e-20 offset settles into outputs that flip every step
+    };
+    const Row rows[] = {{0, 500.0f, 6.0f, false},
+                        {3, 900.0f, 1.0f, false},
+                        {7, 3000.0f, 2.0f, false},
+                        {18, 12000.0f, 2.0f, true}};
+    constexpr int32_t kFrames = 256;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        CMoogLadderFilter l, r;
+        program(l, row.cutoff, row.resonance, row.mode);
+        program(r, row.cutoff * 0.5f, row.resonance, row.mode);
+        CMoogLadderFilter refL = l, refR = r;
+        float gain = 1.0f, g = 1.0f;
+        uint32_t seed = 10;
+        std::vector<float> lastSteady;
+        for (const Block& block : blocks) {
+            std::vector<float> left(kFrames, block.left), right(kFrames, block.right);
+            if (std::isnan(block.left)) {
+                left = testsupport::noise(kFrames, seed++, 0.5f);
+                right = testsupport::noise(kFrames, seed++, 0.5f);
+            }
+            const std::vector<float> inL = left, inR = right;
+            CMoogLadderFilter::processPair(l, r, left.data(), right.data(), kFrames, gain, block.gainStep);
+            for (int32_t i = 0; i < kFrames; ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(refL.process(inL[i]) * g)) << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(refR.process(inR[i]) * g)) << i;
+                g += block.gainStep;
+            }
+            ASSERT_EQ(gain, g);
+            if (block.left == 3e-20f)
+                lastSteady = left;
+        }
+        // The offset did settle into a cycle of at most two steps, so the copy was taken.
+        for (int32_t i = 2; i < kFrames; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(lastSteady[0]) != std::bit_cast<uint32_t>(lastSteady[1]), row.alternates);
     }
 }

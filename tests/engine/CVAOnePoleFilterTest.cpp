@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "FilterModelTestSupport.h"
 
 using namespace filtermodeltest;
@@ -80,6 +83,40 @@ TEST(CVAOnePoleFilter, BlockAndPairFormsEqualTheStepByStepForm)
             ASSERT_EQ(blockOut, expectedLeft) << frames;
             ASSERT_EQ(left, expectedLeft) << frames;
             ASSERT_EQ(right, expectedRight) << frames;
+        }
+    }
+}
+
+// Silence and a tiny constant offset settle the pair's states into a cycle of one or two steps,
+// where the pair form copies each block's first two frames: still the step form to the bit.
+TEST(CVAOnePoleFilter, PairFormOnAConstantInputStaysTheStepFormToTheBit)
+{
+    constexpr int32_t kFrames = 128;
+    for (int32_t mode : {0, CVAOnePoleFilter::kModeHighPass}) {
+        SCOPED_TRACE(mode);
+        CVAOnePoleFilter pair[2], reference[2];
+        for (CVAOnePoleFilter* f : {&pair[0], &pair[1], &reference[0], &reference[1]})
+            program(*f, 300.0f, 1.0f, mode);
+        const float levels[][2] = {{0.0f, 0.0f}, {-7e-17f, 1e-12f}, {0.5f, 0.5f}};
+        uint32_t seed = 3;
+        std::vector<float> lastSteady;
+        for (const auto& level : levels) {
+            for (int32_t b = 0; b < 400; ++b) {
+                std::vector<float> left(kFrames, level[0]), right(kFrames, level[1]);
+                if (b == 0) {
+                    left = testsupport::noise(kFrames, seed++, 0.5f);
+                    right = testsupport::noise(kFrames, seed++, 0.5f);
+                }
+                const std::vector<float> inL = left, inR = right;
+                CVAOnePoleFilter::processPair(pair[0], pair[1], left.data(), right.data(), kFrames);
+                for (int32_t i = 0; i < kFrames; ++i) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(reference[0].tick(inL[i])));
+                    ASSERT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(reference[1].tick(inR[i])));
+                }
+                lastSteady = left;
+            }
+            for (int32_t i = 2; i < kFrames; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "source/engine/filters/SteadyState.h"
+
 
 namespace {
 
@@ -96,11 +98,31 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void CMoogLadderFilter::proce
     const float kl = l.k_, nl = l.normaliser_, kr = r.k_, nr = r.normaliser_;
     const int32_t modeL = l.mode, modeR = r.mode;
     float g = gain;
-    for (int32_t i = 0; i < frames; ++i) {
+    auto stepFrame = [&](int32_t i) {
         left[i] = ladderStep(left[i], zl, wl, gl, kl, nl, modeL, ml) * g;
         right[i] = ladderStep(right[i], zr, wr, gr, kr, nr, modeR, mr) * g;
         g += gainStep;
+    };
+    int32_t first = 0;
+    // An idle engine's steady offset: two steps, then the rest of the block repeats them.
+    if (isSteadyInput(left, right, frames)) {
+        float zlBefore[4], zrBefore[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            zlBefore[i] = zl[i];
+            zrBefore[i] = zr[i];
+        }
+        const float gBefore = g;
+        stepFrame(0);
+        stepFrame(1);
+        first = 2;
+        if (sameBits(g, gBefore) && sameBits(zl, zlBefore) && sameBits(zr, zrBefore)) {
+            repeatFirstPair(left, frames);
+            repeatFirstPair(right, frames);
+            first = frames;
+        }
     }
+    for (int32_t i = first; i < frames; ++i)
+        stepFrame(i);
     gain = g;
     for (int32_t i = 0; i < 4; ++i) {
         l.z_[i] = zl[i];

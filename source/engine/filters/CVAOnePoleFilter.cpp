@@ -1,5 +1,6 @@
 #include "source/engine/filters/CVAOnePoleFilter.h"
 
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/filters/TrapezoidalStage.h"
 
 void CVAOnePoleFilter::updateCoefficients()
@@ -33,7 +34,7 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
     float zr = rightFilter.z_;
     const bool highPassLeft = leftFilter.mode == kModeHighPass;
     const bool highPassRight = rightFilter.mode == kModeHighPass;
-    for (int32_t i = 0; i < frames; ++i) {
+    auto stepFrame = [&](int32_t i) {
         const float inl = left[i];
         const float inr = right[i];
         const float wl = (inl - zl) * gl;
@@ -44,7 +45,22 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
         zr = lpr + wr + 1e-19f;
         left[i] = highPassLeft ? inl - lpl : lpl;
         right[i] = highPassRight ? inr - lpr : lpr;
+    };
+    int32_t first = 0;
+    // An idle engine's steady offset: two steps, then the rest of the block repeats them.
+    if (isSteadyInput(left, right, frames)) {
+        const float zlBefore = zl, zrBefore = zr;
+        stepFrame(0);
+        stepFrame(1);
+        first = 2;
+        if (sameBits(zl, zlBefore) && sameBits(zr, zrBefore)) {
+            repeatFirstPair(left, frames);
+            repeatFirstPair(right, frames);
+            first = frames;
+        }
     }
+    for (int32_t i = first; i < frames; ++i)
+        stepFrame(i);
     leftFilter.z_ = zl;
     rightFilter.z_ = zr;
 }

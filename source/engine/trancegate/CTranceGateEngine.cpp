@@ -374,13 +374,28 @@ void CTranceGateEngine::getPlayState(bool& active, int32_t& step, float& stepPha
 
 // ---- Gains -------------------------------------------------------------------------------------
 
+TranceGateLoadedSteps loadTranceGateSteps(const TranceGateStepTriple& steps)
+{
+    TranceGateLoadedSteps loaded;
+    loaded.current = loadTranceGateStep(*steps.current);
+    loaded.next = loadTranceGateStep(*steps.next);
+    const TranceGateStep previous = loadTranceGateStep(*steps.previous);
+    loaded.previousTied = steps.previous != steps.current && previous.on && previous.tie != 0;
+    return loaded;
+}
+
 float CTranceGateEngine::computeStepGain(const TranceGateStepTriple& steps, double x, int32_t /*channel*/,
                                          float* swingDelay, float startLevel, bool lateNext, float* levelOut)
 {
-    const TranceGateStep cur = loadTranceGateStep(*steps.current);
-    const TranceGateStep next = loadTranceGateStep(*steps.next);
-    const TranceGateStep prev = loadTranceGateStep(*steps.previous);
-    const bool prevTied = steps.previous != steps.current && prev.on && prev.tie != 0;
+    return computeStepGain(loadTranceGateSteps(steps), x, swingDelay, startLevel, lateNext, levelOut);
+}
+
+inline float CTranceGateEngine::computeStepGain(const TranceGateLoadedSteps& steps, double x, float* swingDelay,
+                                         float startLevel, bool lateNext, float* levelOut)
+{
+    const TranceGateStep& cur = steps.current;
+    const TranceGateStep& next = steps.next;
+    const bool prevTied = steps.previousTied;
     const int32_t k = currentStep;
     const bool lastStep = k >= patternLength() - 1;
 
@@ -390,7 +405,8 @@ float CTranceGateEngine::computeStepGain(const TranceGateStepTriple& steps, doub
         return 0.0f;
     }
     const double g = gateReciprocal;
-    const double xs = g * std::max(0.0, x - d) / (1.0 - d);
+    // Without swing the division is by 1: skipped, the same value.
+    const double xs = d == 0.0f ? g * std::max(0.0, x) : g * std::max(0.0, x - d) / (1.0 - d);
 
     float level;
     bool shape = true;
@@ -448,13 +464,17 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
     const int32_t length = patternLength();
     TranceGateStepTriple tripleLeft = stepTriple(stepsLeft, currentStep);
     TranceGateStepTriple tripleRight = stepTriple(stepsRight, currentStep);
+    TranceGateLoadedSteps loadedLeft = loadTranceGateSteps(tripleLeft);
+    TranceGateLoadedSteps loadedRight = loadTranceGateSteps(tripleRight);
 
     for (int32_t i = 0; i < n; ++i) {
         mixSmoothed += static_cast<float>(kAntiDenormal) + (mix - mixSmoothed) * 0.005f;
 
-        if (restartCountdown == 0)
+        if (restartCountdown == 0) {
             restart(tripleLeft, tripleRight);
-        else if (restartCountdown > 0)
+            loadedLeft = loadTranceGateSteps(tripleLeft);
+            loadedRight = loadTranceGateSteps(tripleRight);
+        } else if (restartCountdown > 0)
             --restartCountdown;
 
         // Start delay: the gate stays open and the pattern waits.
@@ -470,13 +490,12 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
 
         float levelL = 0.0f;
         const float gainL =
-            computeStepGain(tripleLeft, phase, 0, &swingDelayLeft, startLevelLeft, nextSwingLeft, &levelL);
+            computeStepGain(loadedLeft, phase, &swingDelayLeft, startLevelLeft, nextSwingLeft, &levelL);
         float gainR = gainL;
         float levelR = levelL;
         if (isStereo()) {
             levelR = 0.0f;
-            gainR = computeStepGain(tripleRight, phase, 1, &swingDelayRight, startLevelRight, nextSwingRight,
-                                    &levelR);
+            gainR = computeStepGain(loadedRight, phase, &swingDelayRight, startLevelRight, nextSwingRight, &levelR);
         }
 
         const float louder = std::max(gainL, gainR);
@@ -548,6 +567,8 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
         setUpSwing(old);
         tripleLeft = stepTriple(stepsLeft, currentStep);
         tripleRight = stepTriple(stepsRight, currentStep);
+        loadedLeft = loadTranceGateSteps(tripleLeft);
+        loadedRight = loadTranceGateSteps(tripleRight);
 
         if (pendingSpeedIndex >= 0) {
             // The samples already played in the step stay counted.

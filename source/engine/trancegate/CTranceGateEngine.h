@@ -33,6 +33,15 @@ struct TranceGateStepTriple {
     const TranceGateStep* previous;
 };
 
+// The values of a triple's steps, loaded once per step (and render call) instead of per sample:
+// an edit from another thread is heard from the next block on.
+struct TranceGateLoadedSteps {
+    TranceGateStep current;
+    TranceGateStep next;
+    bool previousTied;  // the step before is on and tied into this one (never at step 0)
+};
+TranceGateLoadedSteps loadTranceGateSteps(const TranceGateStepTriple& steps);
+
 // Turns a step pattern into a left and a right gain curve, rendered per sample at the engine
 // rate. A plain record: the owner (one trance gate, or the editor's private preview) writes its
 // fields directly and calls the operations below from one thread; render neither allocates nor
@@ -77,6 +86,10 @@ public:
     // attack), except where the step is closed by its gate or swing.
     float computeStepGain(const TranceGateStepTriple& steps, double phase, int32_t channel, float* swingDelay,
                           float startLevel, bool lateNext, float* levelOut);
+    // Inlined into the render loop, the one place it runs per sample.
+    [[gnu::always_inline]] inline float computeStepGain(const TranceGateLoadedSteps& steps, double phase,
+                                                        float* swingDelay, float startLevel, bool lateNext,
+                                                        float* levelOut);
     // Places the pattern where an uninterrupted run would be samples after its restart (delay
     // and fade-in skipped); cancels a scheduled restart and starts running.
     void positionAtSamples(int64_t samples);

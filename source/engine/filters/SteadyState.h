@@ -1,0 +1,44 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// A filter fed one input value whose states two steps bring back to where they were (to the
+// bit) gives the same pair of outputs over and over: an idle engine's constant tiny offset
+// settles there, rounding often leaving a last bit that flips every step. The rest of the block
+// is then a copy of its first two frames, exactly what running the filter would give.
+
+inline bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+template <int32_t N>
+bool sameBits(const float (&a)[N], const float (&b)[N])
+{
+    bool same = true;
+    for (int32_t i = 0; i < N; ++i)
+        same &= sameBits(a[i], b[i]);
+    return same;
+}
+
+// Whether buffer[0..frames) all hold value, to the bit.
+inline bool holdsOnly(const float* buffer, int32_t frames, float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    bool same = true;
+    for (int32_t i = 0; i < frames; ++i)
+        same &= std::bit_cast<uint32_t>(buffer[i]) == bits;
+    return same;
+}
+
+// Separate left and right buffers of more than two frames, each holding one value throughout.
+inline bool isSteadyInput(const float* left, const float* right, int32_t frames)
+{
+    return frames > 2 && left != right && sameBits(left[1], left[0]) && holdsOnly(left, frames, left[0]) &&
+           holdsOnly(right, frames, right[0]);
+}
+
+// Frames 2 onwards repeat frames 0 and 1.
+inline void repeatFirstPair(float* buffer, int32_t frames)
+{
+    for (int32_t i = 2; i < frames; ++i)
+        buffer[i] = buffer[i & 1];
+}
