@@ -7,6 +7,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -33,20 +34,6 @@ float limitedFrequency(float hz)
     if (!(hz > 1.0f))
         return 1.0f;
     return std::min(hz, 22050.0f);
-}
-
-// Four running peaks, so the maxima do not wait for each other; NaNs are skipped in each as in
-// a single one.
-float maxAbs(const float* x, int32_t n)
-{
-    float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int32_t k = 0; k < 4; ++k)
-            peaks[k] = std::max(peaks[k], std::fabs(x[i + k]));
-    for (; i < n; ++i)
-        peaks[0] = std::max(peaks[0], std::fabs(x[i]));
-    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 }
 
 void addInto(float** destination, float** source, int32_t frames, float gain)
@@ -390,9 +377,9 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
     voiceModules_->ampSetVoiceValue(a, position, level);
     voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
     if (entry.leftMeter)
-        *entry.leftMeter += maxAbs(entry.buffer[0], frames) * kMeterScale;
+        *entry.leftMeter += peakSkippingNaN(entry.buffer[0], frames) * kMeterScale;
     if (entry.rightMeter)
-        *entry.rightMeter += maxAbs(entry.buffer[1], frames) * kMeterScale;
+        *entry.rightMeter += peakSkippingNaN(entry.buffer[1], frames) * kMeterScale;
 }
 
 void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames)

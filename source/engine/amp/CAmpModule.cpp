@@ -9,6 +9,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/VectorOps.h"
 #include "source/engine/dsp/GainRamp.h"
+#include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/parameters/ParamModTarget.h"
 #include "source/engine/voices/voice_t.h"
@@ -76,9 +77,8 @@ float velocityCurve(float velocity, float k)
 
 float limitedCurve(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
 
-// The largest magnitude, as Core::vec_max_abs finds it, in four running peaks so that the
-// maxima do not wait for each other. NaNs after the first sample are skipped either way; a NaN
-// first sample is left to vec_max_abs, which answers NaN.
+// The largest magnitude, as Core::vec_max_abs finds it: NaNs after the first sample are skipped
+// either way; a NaN first sample is left to vec_max_abs, which answers NaN.
 float peakOf(const float* samples, int32_t n)
 {
     float peak = 0.0f;
@@ -88,19 +88,7 @@ float peakOf(const float* samples, int32_t n)
         Core::vec_max_abs(samples, n, &peak);
         return peak;
     }
-    const float first = std::fabs(samples[0]);
-    float peaks[4] = {first, first, first, first};
-    int32_t i = 1;
-    for (; i + 4 <= n; i += 4)
-        for (int32_t k = 0; k < 4; ++k) {
-            const float x = std::fabs(samples[i + k]);
-            peaks[k] = x > peaks[k] ? x : peaks[k];
-        }
-    for (; i < n; ++i) {
-        const float x = std::fabs(samples[i]);
-        peaks[0] = x > peaks[0] ? x : peaks[0];
-    }
-    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+    return peakSkippingNaN(samples, n);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "source/engine/dsp/GainRamp.h"
+#include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -20,20 +21,6 @@ constexpr const char* kParameterFolder = "master mixer/parameters";
 constexpr int32_t kStateVersion = 100;
 // A peak hold that falls by about 0.87 dB per 1,000 frames.
 constexpr double kMeterFall = 0.9999;
-
-// Four running peaks break the chain of dependent maxima; a NaN is skipped in each, as it is
-// in a single running peak, so the result is the same.
-float peakOf(const float* channel, int32_t frames)
-{
-    float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t i = 0;
-    for (; i + 4 <= frames; i += 4)
-        for (int32_t k = 0; k < 4; ++k)
-            peaks[k] = std::max(peaks[k], std::fabs(channel[i + k]));
-    for (; i < frames; ++i)
-        peaks[0] = std::max(peaks[0], std::fabs(channel[i]));
-    return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
-}
 
 // A value that is not a number counts as 0.
 float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
@@ -131,8 +118,8 @@ void CMasterMixer::renderSum(VolumeState& volume, float factor, int32_t meterSlo
     ApplyGainRampStereo(voiceBlock[0], voiceBlock[1], volume.lastGain, h, frames);
     volume.lastGain = h;
     if (isMetering()) {
-        accumulated_[2 * meterSlot] += peakOf(voiceBlock[0], frames);
-        accumulated_[2 * meterSlot + 1] += peakOf(voiceBlock[1], frames);
+        accumulated_[2 * meterSlot] += peakSkippingNaN(voiceBlock[0], frames);
+        accumulated_[2 * meterSlot + 1] += peakSkippingNaN(voiceBlock[1], frames);
     }
 }
 
@@ -153,8 +140,8 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
     for (int32_t p = 0; channels && p < kNumPairs; ++p) {
         if (!pairEnabled(p) || !channels[2 * p] || !channels[2 * p + 1])
             continue;
-        left = std::max(left, peakOf(channels[2 * p], frames));
-        right = std::max(right, peakOf(channels[2 * p + 1], frames));
+        left = std::max(left, peakSkippingNaN(channels[2 * p], frames));
+        right = std::max(right, peakSkippingNaN(channels[2 * p + 1], frames));
     }
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
