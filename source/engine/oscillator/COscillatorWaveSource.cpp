@@ -112,6 +112,9 @@ void COscillator::setGeneratorMode(int32_t mode)
 
 void COscillator::applyGeneratorMode(int32_t mode)
 {
+    // The worker's table rebuild reads the mode, so it changes under the worker's lock as well,
+    // taken after the core's as the render takes them.
+    Core::Threads::ScopedLock worker(dispatcher ? dispatcher->getWorkerLock() : nullptr);
     generatorMode = mode;
     const bool layers = mode == kSamplePlayer || mode == kGranular;
     granularPlayersReady = mode == kGranular ? 1 : 0;
