@@ -391,7 +391,7 @@ float CTranceGateEngine::computeStepGain(const TranceGateStepTriple& steps, doub
 }
 
 inline float CTranceGateEngine::computeStepGain(const TranceGateLoadedSteps& steps, double x, float* swingDelay,
-                                         float startLevel, bool lateNext, float* levelOut)
+                                                float startLevel, bool lateNext, float* levelOut)
 {
     const TranceGateStep& cur = steps.current;
     const TranceGateStep& next = steps.next;
