@@ -50,8 +50,14 @@ TEST(CDrumKitSequencerThreads, LoadsAndImportsWhileThePatternPlays)
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> loads{0};
+    std::atomic<int32_t> rendered{0};
     std::thread editor([&] {
         for (int32_t n = 0; !done.load(); ++n) {
+            // An editor loads between played blocks, not back to back: on a slow machine loads
+            // in a row would keep the engine loading through every block, and nothing could sound.
+            const int32_t due = rendered.load() + 4;
+            while (!done.load() && rendered.load() < due)
+                std::this_thread::yield();
             switch (n % 3) {
             case 0: sequencer.loadState(&straight, 0, 0); break;
             case 1: sequencer.loadState(&triplet, 0, 0); break;
@@ -61,9 +67,11 @@ TEST(CDrumKitSequencerThreads, LoadsAndImportsWhileThePatternPlays)
         }
     });
 
-    for (int32_t block = 0; block < 300; ++block) {
+    // At least a few loads, however late the editor thread starts.
+    for (int32_t block = 0; block < 300 || (loads.load() < 3 && block < 3000); ++block) {
         // An import lets go of the trigger key; it goes down again at once.
         rig.render({enginetest::midi(0, 0x90, 36, 100)});
+        ++rendered;
     }
     done = true;
     editor.join();
