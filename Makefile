@@ -35,11 +35,13 @@ test-display:
 		LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
 		ctest --test-dir $(TEST_BUILD) --output-on-failure --timeout 300 -L display --no-tests=error
 
-# The thread tests again under the thread sanitizer; it builds only what they link.
+# The thread tests again under the thread sanitizer; it builds only what they link. Its shards
+# run side by side like the other tests'; a race anywhere in a shard fails it.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_TSAN=ON > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_threads
-	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/tests/test_threads --gtest_brief=1
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure --timeout 1200
 
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build

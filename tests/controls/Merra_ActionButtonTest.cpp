@@ -55,8 +55,6 @@ protected:
     viewtree::RecordingListener listener{&log};
 };
 
-}  // namespace
-
 TEST_F(ActionButton, TheHitRectangleIsTheUpperImageAndPressesElsewhereChangeNothing)
 {
     auto button = make();
@@ -143,8 +141,6 @@ TEST_F(ActionButton, ValuesAboveOneHalfTurnItOnAndMessagesGoToTheCallbackFirst)
     copy->forget();
 }
 
-namespace {
-
 class ActionButtonPixels : public testing::TestWithParam<Backend> {
 protected:
     // One paint of the button over black; the colour in the middle of its image.
@@ -162,8 +158,6 @@ protected:
     BitmapHolder strip;
     CColor below;
 };
-
-}  // namespace
 
 TEST_P(ActionButtonPixels, TheCrossFadeRunsOver360MsAtSpeedOne)
 {
@@ -219,3 +213,5 @@ INSTANTIATE_TEST_SUITE_P(BothContexts, ActionButtonPixels, testing::Values(Backe
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/textfield/FakeTextField.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeGuiTick.h"
 #include "support/TextEditFixtures.h"
 #include "support/ViewTreeFixtures.h"
 
@@ -51,16 +52,13 @@ std::vector<std::string> join(std::initializer_list<std::vector<std::string>> pa
     return out;
 }
 
-uint32_t fakeTick = 100000;
-uint32_t readFakeTick() { return fakeTick; }
-
 // A beat-time edit inside a container of the frame, at a fixed tick.
 class BeatTimeEdit : public testing::Test {
 protected:
     void SetUp() override
     {
-        fakeTick = 100000;
-        Merra::installTickCountSource(&readFakeTick);
+        guitest::fakeTick = 100000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         // Tall enough for the longest menu to open below the edit without moving.
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 1200), &parent, &editor);
@@ -83,7 +81,7 @@ protected:
         ASSERT_NE(view, nullptr);
         const CRect& r = view->getColumns()[0].items[size_t(position)]->rect;
         CPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        fakeTick += 500;
+        guitest::fakeTick += 500;
         frame->onMouseDown(at, Merra::kLButton);
         frame->onMouseUp(at, 0);
     }
@@ -108,8 +106,6 @@ protected:
     viewtree::Log log;
     viewtree::RecordingListener listener{&log};
 };
-
-}  // namespace
 
 TEST(BeatTimeDivisions, LengthsAtATempo)
 {
@@ -265,3 +261,5 @@ TEST_F(BeatTimeEdit, AnEditDeletedWithItsPopupOpenClosesItAndTheFrameCanGoWithBo
     frame->removeAll();
     EXPECT_EQ(frame->getNbViews(), 0);
 }
+
+}  // namespace

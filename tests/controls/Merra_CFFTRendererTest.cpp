@@ -69,8 +69,6 @@ double columnOf(double frequency, double width)
     return std::log(frequency / 22.0) / double(0.01980261f) * width / span;
 }
 
-}  // namespace
-
 TEST(CFFTRenderer, IntakeCompletesFramesInOrder)
 {
     {
@@ -209,8 +207,6 @@ TEST(CFFTRenderer, ReleasesTenPercentPerDrawWhileResetPeaksStay)
     EXPECT_EQ(mirror.peakSpectrum(), held);
 }
 
-namespace {
-
 struct GridScene {
     GridScene() : rect(30, 10, 430, 210)
     {
@@ -240,8 +236,6 @@ struct GridScene {
     CBitmap bitmap;
     CRect rect;
 };
-
-}  // namespace
 
 TEST(CFFTRenderer, GridShowsLevelLinesAndFrequencyLabels)
 {
@@ -437,8 +431,6 @@ TEST(CFFTRenderer, SmallerFftSizeAndMirroring)
     EXPECT_EQ(mirror.displaySpectrum().size(), 256u);
 }
 
-namespace {
-
 using displaytest::Backend;
 
 class CFFTRendererPixels : public testing::TestWithParam<Backend> {};
@@ -466,8 +458,6 @@ std::pair<int, int> difference(const displaytest::Canvas& a, const displaytest::
         }
     return {count, column};
 }
-
-}  // namespace
 
 TEST_P(CFFTRendererPixels, GridLabelsReadAsWritten)
 {
@@ -658,3 +648,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, CFFTRendererPixels, testing::Values(Backend::
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -42,8 +42,6 @@ protected:
 
 CFileSelector::file_type_t impulses() { return CFileSelector::file_type_t("Impulse Samples", 3, "wav", "aif", "aiff"); }
 
-}  // namespace
-
 TEST(CFileSelectorFilter, TypesGiveNulSeparatedPairsAndNoTypesTwoNuls)
 {
     const std::vector<CFileSelector::file_type_t> types{impulses(),
@@ -256,3 +254,5 @@ TEST_F(DesktopDialog, KdialogWhenZenityIsMissingAndWithNeitherOrNoDesktopACancel
     EXPECT_FALSE(selector.run(2));
     EXPECT_EQ(recorded.size(), 1u) << "no desktop";
 }
+
+}  // namespace

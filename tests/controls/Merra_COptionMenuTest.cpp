@@ -59,8 +59,6 @@ std::string checks(COptionMenu& menu)
     return out;
 }
 
-}  // namespace
-
 TEST(COptionMenuEntries, AddEntriesFromStringTagsEveryPiece)
 {
     struct Row {
@@ -336,8 +334,6 @@ TEST(COptionMenuControl, MouseButtonsThatOpenNothing)
     EXPECT_FALSE(menu->popup());
 }
 
-namespace {
-
 // A frame without a window and a scripted pop-up, for the choices of the control.
 class COptionMenuChoice : public testing::Test {
 protected:
@@ -370,8 +366,6 @@ protected:
     viewtree::Log log;
     viewtree::RecordingListener listener{&log};
 };
-
-}  // namespace
 
 TEST_F(COptionMenuChoice, ChoosingAnEntryReportsItsValueIndex)
 {
@@ -467,11 +461,7 @@ TEST_F(COptionMenuChoice, ABoundParameterTakesTheNormalisedIndex)
 
 // Pixels ------------------------------------------------------------------------------------
 
-namespace {
-
 bool bright(const Merra::CColor& c) { return c.red > 150 && c.green > 150 && c.blue > 150; }
-
-}  // namespace
 
 TEST(COptionMenuPixels, DrawsItsTextAndHalfAlphaWhenDisabled)
 {
@@ -535,3 +525,5 @@ TEST_F(COptionMenuChoice, ThePressedBackgroundShowsWhileTheMenuHasTheFocus)
         EXPECT_GT(inside.blue, 150);
     }
 }
+
+}  // namespace

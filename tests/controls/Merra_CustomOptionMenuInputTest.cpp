@@ -18,6 +18,8 @@
 #include "platform/os/OsWindow.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeGuiTick.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CCustomOptionMenu;
@@ -29,25 +31,17 @@ using Merra::MenuView;
 
 namespace {
 
-uint32_t tick = 500000;
-uint32_t readTick() { return tick; }
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
-
 // A 300 x 200 frame window with a menu [A, B, -, C, Off (disabled)] at (20, 20, 120, 40).
 class CustomMenuInput : public testing::Test {
 protected:
     void SetUp() override
     {
-        tick = 500000;
-        Merra::installTickCountSource(&readTick);
+        guitest::fakeTick = 500000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 200), &hostWindow, &editor);
         menu = new CCustomOptionMenu(CRect(20, 20, 120, 40), frame.get(), &listener, nullptr, 0);
         menu->addEntriesFromString("A|B|-|C|Off");
@@ -114,14 +108,14 @@ TEST_F(CustomMenuInput, APressOpensAQuickReleaseChoosesNothingAndAClickInsideCho
     EXPECT_EQ(topView()->getViewSize().left, 20);
     EXPECT_EQ(topView()->getViewSize().top, 40);
 
-    tick += 100;
+    guitest::fakeTick += 100;
     move(entry(1));
     release(entry(1));  // the opening click's release
     EXPECT_TRUE(chosen.empty());
     ASSERT_NE(topView(), nullptr);
     EXPECT_EQ(topView()->getHoveredRecord(), topView()->getColumns()[0].items[1]);
 
-    tick += 50;  // still within 200 ms of the opening, but a click inside removes the guard
+    guitest::fakeTick += 50;  // still within 200 ms of the opening, but a click inside removes the guard
     press(entry(3));
     release(entry(3));
     EXPECT_EQ(chosen, (std::vector<std::string>{"C"}));
@@ -138,7 +132,7 @@ TEST_F(CustomMenuInput, APressOpensAQuickReleaseChoosesNothingAndAClickInsideCho
 TEST_F(CustomMenuInput, EntriesThatCannotBeChosenKeepItOpenAndAClickOutsideClosesIt)
 {
     press(CPoint(30, 30));
-    tick += 1000;
+    guitest::fakeTick += 1000;
     for (int32_t position : {2, 4}) {  // the separator, the disabled entry
         SCOPED_TRACE(position);
         press(entry(position));

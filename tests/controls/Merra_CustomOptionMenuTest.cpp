@@ -16,6 +16,7 @@
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_IFrame.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeGuiTick.h"
 #include "support/TimerStepper.h"
 #include "support/ViewTreeFixtures.h"
 
@@ -28,12 +29,9 @@ using Merra::MenuView;
 
 namespace {
 
-uint32_t fakeTick = 100000;
-uint32_t readFakeTick() { return fakeTick; }
-
 using Log = std::vector<std::string>;
 
-CCustomOptionMenu* makeMenu(const char* entries)
+CCustomOptionMenu* makeCustomMenu(const char* entries)
 {
     auto* menu = new CCustomOptionMenu(CRect(0, 0, 80, 20), nullptr, nullptr, nullptr, 0);
     if (entries)
@@ -43,8 +41,8 @@ CCustomOptionMenu* makeMenu(const char* entries)
 
 TEST(CCustomOptionMenu, WheelStepsClampsAndSkipsDisabledEntriesWithWrap)
 {
-    std::unique_ptr<CCustomOptionMenu, void (*)(CCustomOptionMenu*)> menu(makeMenu("A|B|C"),
-                                                                          [](CCustomOptionMenu* m) { m->forget(); });
+    std::unique_ptr<CCustomOptionMenu, void (*)(CCustomOptionMenu*)> menu(
+        makeCustomMenu("A|B|C"), [](CCustomOptionMenu* m) { m->forget(); });
     menu->setCurrent(0, false);
     EXPECT_TRUE(menu->onWheel(CPoint(), 1.0f, 0));
     EXPECT_EQ(menu->getCurrentIndex(false), 0);
@@ -70,7 +68,7 @@ TEST(CCustomOptionMenu, WheelInASubMenuPathNotifiesTheInnerMenuFirstWithItsItem)
     Log log;
     viewtree::Log listenerLog;
     viewtree::RecordingListener listener(&listenerLog);
-    CCustomOptionMenu* top = makeMenu("A");
+    CCustomOptionMenu* top = makeCustomMenu("A");
     top->setTag(7);
     top->setListener(&listener);
     top->setSelectCallback([&log](CMenuItem* item) { log.push_back(std::string("top ") + item->getTitle()); });
@@ -101,7 +99,7 @@ TEST(CCustomOptionMenu, WheelInASubMenuPathNotifiesTheInnerMenuFirstWithItsItem)
 TEST(CCustomOptionMenu, PathEntriesMakeCustomSubMenusSharingTheCallback)
 {
     Log log;
-    CCustomOptionMenu* top = makeMenu(nullptr);
+    CCustomOptionMenu* top = makeCustomMenu(nullptr);
     top->setSelectCallback([&log](CMenuItem* item) { log.push_back(item->getTitle()); });
     top->enablePathEntries();
     top->addEntryByPath("Group|Leaf");
@@ -117,8 +115,8 @@ class MenuPopup : public testing::Test {
 protected:
     void SetUp() override
     {
-        fakeTick = 100000;
-        Merra::installTickCountSource(&readFakeTick);
+        guitest::fakeTick = 100000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 400, 300), &parent);
     }
@@ -176,7 +174,7 @@ TEST_F(MenuPopup, ColumnsByEntriesPerColumnAndColumnBreaks)
     std::string entries;
     for (int i = 0; i < 25; ++i)
         entries += (i ? "|e" : "e") + std::to_string(i);
-    CCustomOptionMenu* menu = makeMenu(entries.c_str());
+    CCustomOptionMenu* menu = makeCustomMenu(entries.c_str());
     struct Row {
         int32_t perColumn;
         bool columnBreak;
@@ -208,7 +206,7 @@ TEST_F(MenuPopup, ColumnsByEntriesPerColumnAndColumnBreaks)
 
 TEST_F(MenuPopup, PlacementOpensLeftNearTheRightEdgeAndSubMenusMoveLeftOfTheirParent)
 {
-    CCustomOptionMenu* menu = makeMenu("A|B");
+    CCustomOptionMenu* menu = makeCustomMenu("A|B");
     MenuView* roomy = layOut(menu, CPoint(10, 10));
     EXPECT_FALSE(roomy->opensLeft());
     EXPECT_EQ(roomy->getViewSize().getWidth(), 130);  // 126 + 4
@@ -239,7 +237,7 @@ TEST_F(MenuPopup, ATallPopupIsCutScrolledAndShowsItsArrows)
     std::string entries;
     for (int i = 0; i < 30; ++i)
         entries += (i ? "|e" : "e") + std::to_string(i);
-    CCustomOptionMenu* menu = makeMenu(entries.c_str());
+    CCustomOptionMenu* menu = makeCustomMenu(entries.c_str());
     MenuView* view = layOut(menu, CPoint(10, 10));
     EXPECT_EQ(view->getViewSize().top, 0);
     EXPECT_EQ(view->getViewSize().bottom, 300);
@@ -281,7 +279,7 @@ TEST_F(MenuPopup, APressOpensAtTheBottomLeftPlusOffsetAndAGuardedReleaseChoosesN
     EXPECT_EQ(view->getViewSize().left, 25);
     EXPECT_EQ(view->getViewSize().top, 43);
 
-    fakeTick += 150;
+    guitest::fakeTick += 150;
     CPoint b = entryCentre(view, 1);
     EXPECT_EQ(view->onMouseUp(b, 0), Merra::kMouseEventNotHandled);  // within 200 ms
     release(b);
@@ -335,19 +333,19 @@ TEST_F(MenuPopup, ReleasesOnEntriesThatCannotBeChosenKeepItOpen)
     CCustomOptionMenu* menu = addMenu("A|-|T|D|S");
     menu->getEntry(2)->setIsTitle(true);
     menu->getEntry(3)->setEnabled(false);
-    CCustomOptionMenu* sub = makeMenu("x");
+    CCustomOptionMenu* sub = makeCustomMenu("x");
     menu->getEntry(4)->setSubmenu(sub);
     sub->forget();
     menu->popup();
     MenuView* view = topView(menu);
-    fakeTick += 500;
+    guitest::fakeTick += 500;
     for (int32_t position : {1, 2, 3, 4}) {
         SCOPED_TRACE(position);
         CPoint at = entryCentre(view, position);
         press(at);
         release(at);
         EXPECT_NE(menu->getOpenContainer(), nullptr);
-        fakeTick += 500;
+        guitest::fakeTick += 500;
     }
     EXPECT_TRUE(chosen.empty());
     menu->closePopup();
@@ -379,7 +377,7 @@ TEST_F(MenuPopup, SubMenusFromTheCacheAndAnOutsideClickClosesTheWholeChain)
     EXPECT_EQ(menu->getOpenContainer()->getNbViews(), 2);  // reused, not made again
 
     // A release in the sub-menu chooses there, with the sub-menu's item.
-    fakeTick += 500;
+    guitest::fakeTick += 500;
     CPoint y = entryCentre(subView, 1);
     press(y);
     release(y);
@@ -404,7 +402,7 @@ TEST_F(MenuPopup, WithADelayTheSubMenuOpensFromTheTimerThread)
     Merra::installTickCountSource(nullptr);
     testsupport::TimerStepper stepper;
     CCustomOptionMenu* menu = addMenu("A|S");
-    CCustomOptionMenu* sub = makeMenu("x");
+    CCustomOptionMenu* sub = makeCustomMenu("x");
     menu->getEntry(1)->setSubmenu(sub);
     sub->forget();
     menu->popup();

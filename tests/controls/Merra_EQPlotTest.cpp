@@ -59,8 +59,6 @@ struct Plot {
     Merra::CBitmap bitmap;
 };
 
-}  // namespace
-
 TEST(Merra_EQPlot, EveryKindMatchesItsTransferFunction)
 {
     struct Case {
@@ -246,11 +244,7 @@ TEST(Merra_EQPlot, StrokesTheCurveAndFadesTheFill)
     EXPECT_EQ(pixels(int(bottom), 25)[3], 0);
 }
 
-namespace {
-
 class EQPlotPixels : public testing::TestWithParam<displaytest::Backend> {};
-
-}  // namespace
 
 TEST_P(EQPlotPixels, StrokedCurveAndFadingFill)
 {
@@ -314,3 +308,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, EQPlotPixels,
                          [](const testing::TestParamInfo<displaytest::Backend>& info) {
                              return info.param == displaytest::Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

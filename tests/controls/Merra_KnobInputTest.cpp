@@ -17,6 +17,7 @@
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FilmStripPng.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 using Call = editortest::RecordingHostCallback::Call;
@@ -24,11 +25,6 @@ using Merra::CColor;
 using Merra::CRect;
 
 namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 // An 80 x 40 editor on the fake window system: a film-strip knob of five frames at (10, 5) and a
 // general knob of radius 20 at (40, 0), each bound to a parameter the host knows.
@@ -39,7 +35,7 @@ protected:
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         strip = testsupport::filmStripBitmap(20, 20, colours);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 80, 40), &hostWindow, &editor);
         animKnob = new Merra::Merra_AnimKnob(CRect(10, 5, 30, 25), nullptr, nullptr, 1, 5, 20.0, strip, Merra::CPoint(),
@@ -103,8 +99,6 @@ protected:
     Merra::Merra_AnimKnob* animKnob = nullptr;
     Merra::CKnob* knob = nullptr;
 };
-
-}  // namespace
 
 TEST_F(KnobEditor, VerticalDragOnTheFilmStripKnobIsOneGestureToTheHost)
 {
@@ -197,3 +191,5 @@ TEST_F(KnobEditor, AfterTheGlideThePaintShowsTheTargetFrame)
     EXPECT_EQ(testsupport::colourText(last->at(20, 15)), testsupport::colourText(testsupport::storedPixel(*strip, 0, 80)));
     EXPECT_EQ(testsupport::colourText(last->at(10, 5)), testsupport::colourText(testsupport::storedPixel(*strip, 0, 80)));
 }
+
+}  // namespace

@@ -65,8 +65,6 @@ public:
     std::vector<float> alphas;
 };
 
-}  // namespace
-
 TEST_F(ListViewFrame, ANewListHasOneColumnAsWideAsTheViewLessTheBarAndTwo)
 {
     struct Row {
@@ -303,3 +301,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, ListViewPixels,
                          [](const testing::TestParamInfo<displaytest::Backend>& info) {
                              return info.param == displaytest::Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -65,20 +65,20 @@ private:
     DrawLog* log;
 };
 
-enum class Backend { kSoftware, kOpenGL };
-constexpr Backend kBackends[] = {Backend::kSoftware, Backend::kOpenGL};
+enum class EnvelopeBackend { kSoftware, kOpenGL };
+constexpr EnvelopeBackend kBackends[] = {EnvelopeBackend::kSoftware, EnvelopeBackend::kOpenGL};
 
-const char* nameOf(Backend backend)
+const char* nameOf(EnvelopeBackend backend)
 {
-    return backend == Backend::kSoftware ? "software context" : "OpenGL context";
+    return backend == EnvelopeBackend::kSoftware ? "software context" : "OpenGL context";
 }
 
 // A canvas of CPU pixels behind a logging context of either kind.
 class EnvelopeCanvas {
 public:
-    EnvelopeCanvas(Backend backend, int width_, int height_) : width(width_), height(height_)
+    EnvelopeCanvas(EnvelopeBackend backend, int width_, int height_) : width(width_), height(height_)
     {
-        if (backend == Backend::kSoftware) {
+        if (backend == EnvelopeBackend::kSoftware) {
             pixels.assign(size_t(width) * size_t(height) * 4, 0);
             renderer.attach(pixels.data(), uint32_t(width), uint32_t(height), width * 4);
             auto agg = std::make_unique<LoggingContext<Merra::CDrawContext_AGG>>(&log);
@@ -215,7 +215,7 @@ const CColor kWhite(255, 255, 255, 255);
 
 TEST(Merra_NPointEnvelopeDisplayDraw, CurveHandlesPlayMarkerAndTail)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Editor e(CRect(0, 0, 200, 100), 0.2f, {{300, 0.9f, 1.5f}, {400, 0.3f, -1.0f}, {100, 0.6f}});
         Merra_NPointEnvelopeDisplay& d = *e.display;
@@ -262,7 +262,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, CurveHandlesPlayMarkerAndTail)
 
 TEST(Merra_NPointEnvelopeDisplayDraw, FillFadesFromTopToBottomAndStopsAtTheBase)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         for (bool fromCentre : {false, true}) {
             SCOPED_TRACE(testing::Message() << nameOf(backend) << (fromCentre ? ", from the centre" : ""));
             Editor e(CRect(0, 0, 200, 100), 1.0f, {{1000, 1.0f}});
@@ -294,7 +294,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, FillFadesFromTopToBottomAndStopsAtTheBase)
 
 TEST(Merra_NPointEnvelopeDisplayDraw, GhostDrawsARisingRampFallingAtHalfAlpha)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Editor e(CRect(0, 0, 200, 100), 0.0f, {{1000, 1.0f}});
         Merra_NPointEnvelopeDisplay& d = *e.display;
@@ -331,7 +331,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, TempoGridLinesAndLabelsFollowTheNoteSpacin
         {"70 pixels", 70.0, 1, {"1/32", "2/32", "3/32", "4/32", "5/32", "6/32", "7/32", "1"}},
         {"20 pixels", 20.0, 2, {"1/16", "1/8", "3/16", "1"}},
     };
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << nameOf(backend) << ", " << c.name);
             Editor e(CRect(0, 0, 600, 100), 0.0f, {});
@@ -383,7 +383,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, MillisecondGridPicksTheStepForTheZoom)
         int step;
     };
     const Case cases[] = {{"0.1 pixel per ms", 1000.0f, 250}, {"0.01 pixel per ms", 10000.0f, 4000}};
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << nameOf(backend) << ", " << c.name);
             Editor e(CRect(0, 0, 111, 100), 0.0f, {});
@@ -425,7 +425,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, MillisecondGridPicksTheStepForTheZoom)
 
 TEST(Merra_NPointEnvelopeDisplayDraw, LevelGridHasThreeLinesAndFourLabels)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Editor e(CRect(0, 0, 200, 100), 0.0f, {});
         Merra_NPointEnvelopeDisplay& d = *e.display;
@@ -457,7 +457,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, LevelGridHasThreeLinesAndFourLabels)
 
 TEST(Merra_NPointEnvelopeDisplayDraw, ReadoutBoxStaysInsideTheView)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Editor e(CRect(0, 0, 200, 100), 0.0f, {{500, 0.5f}, {500, 0.25f}});
         Merra_NPointEnvelopeDisplay& d = *e.display;
@@ -505,7 +505,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, HandlePicturesDimWhenDisabledAndLightWhenP
 {
     // Frames: picture (green), hover, highlight (blue).
     const std::vector<CColor> frames = {CColor(0, 255, 0, 255), CColor(255, 0, 0, 255), CColor(0, 0, 255, 255)};
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Merra::CBitmap* bitmap = testsupport::filmStripBitmap(8, 8, frames);
         Editor e(CRect(0, 0, 200, 100), 0.0f, {{500, 0.5f}, {300, 0.8f}}, bitmap, true);
@@ -555,7 +555,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, HandlePicturesDimWhenDisabledAndLightWhenP
 
 TEST(Merra_NPointEnvelopeDisplayDraw, BusyDisplayLockSkipsTheDrawAndKeepsTheControlDirty)
 {
-    for (Backend backend : kBackends) {
+    for (EnvelopeBackend backend : kBackends) {
         SCOPED_TRACE(nameOf(backend));
         Editor e(CRect(0, 0, 200, 100), 0.0f, {{500, 1.0f}});
         Merra_NPointEnvelopeDisplay& d = *e.display;
@@ -596,7 +596,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, DrawResynchronisesWhenTheEnvelopeChanged)
     libFX::NPoint point;
     point.timeMs = 200.0;
     e.envelope.insertPoint(-1, point);
-    EnvelopeCanvas canvas(Backend::kSoftware, 200, 100);
+    EnvelopeCanvas canvas(EnvelopeBackend::kSoftware, 200, 100);
     d.draw(canvas.context.get());
     EXPECT_EQ(d.handles.size(), 3u);
     EXPECT_FALSE(e.envelope.consumeChanged(false));
@@ -613,7 +613,7 @@ TEST(Merra_NPointEnvelopeDisplayDraw, ManyPointsAndFarScrollingStayBounded)
     Merra_NPointEnvelopeDisplay& d = *e.display;
     d.setCurveKind(2);
     std::fill(std::begin(d.passCounters), std::end(d.passCounters) - 1, 1);
-    EnvelopeCanvas canvas(Backend::kSoftware, 200, 110);
+    EnvelopeCanvas canvas(EnvelopeBackend::kSoftware, 200, 110);
     d.drawHandles(canvas.context.get(), d.area);
     EXPECT_EQ(d.getCurveKind(), 2);
     for (int32_t i = 0; i < Merra_NPointEnvelopeDisplay::kNumPassCounters; ++i)

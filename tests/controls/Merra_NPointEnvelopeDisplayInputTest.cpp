@@ -26,7 +26,9 @@
 #include "platform/os/OsWindow.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeGuiTick.h"
 #include "support/FilmStripPng.h"
+#include "support/PlainWindow.h"
 
 using Merra::CColor;
 using Merra::CPoint;
@@ -35,14 +37,6 @@ using Merra::EnvelopePointView;
 using Merra::Merra_NPointEnvelopeDisplay;
 
 namespace {
-
-uint32_t tick = 500000;
-uint32_t readTick() { return tick; }
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 struct PointSpec {
     double time;
@@ -77,12 +71,12 @@ class EnvelopeInput : public testing::Test {
 protected:
     void SetUp() override
     {
-        tick = 500000;
-        Merra::installTickCountSource(&readTick);
+        guitest::fakeTick = 500000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 200), &hostWindow, &editor);
         frame->setBackgroundColor(CColor(0, 0, 0, 255));
         fill({{300, 0.5f}, {200, 1.0f}, {200, 0.2f}});
@@ -175,8 +169,6 @@ protected:
     std::unique_ptr<Merra::CFrame> frame;
     Merra_NPointEnvelopeDisplay* display = nullptr;
 };
-
-}  // namespace
 
 TEST_F(EnvelopeInput, APointStopsAtItsNeighboursAndTheLastOneAtTheEdge)
 {
@@ -385,7 +377,7 @@ TEST_F(EnvelopeInput, TheContextMenuOpensOnlyWhenAPointCanBeDeletedAndDeletesIt)
     EXPECT_STREQ(entry->getTitle(), "Delete Point");
     EXPECT_EQ(entry->getTag(), 0x444C54);
     release(at, gui::kXButton3Mask, 3);
-    tick += 500;
+    guitest::fakeTick += 500;
     auto* view = static_cast<Merra::MenuView*>(container->getView(0));
     const CRect r = view->getColumns()[0].items[0]->rect;
     const CPoint item(std::round((r.left + r.right) / 2), std::round((r.top + r.bottom) / 2));
@@ -526,3 +518,5 @@ TEST_F(EnvelopeInput, DragsWriteOnlyWhatTheHandleKindAllows)
     EXPECT_NEAR(absoluteTime(0), 300.0 + pixelsToTime(19.0), 1e-3);
     EXPECT_NEAR(absoluteTime(1), 500.0, 1e-6);
 }
+
+}  // namespace

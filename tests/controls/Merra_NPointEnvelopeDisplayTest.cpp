@@ -23,17 +23,17 @@ using Merra::Merra_NPointEnvelopeDisplay;
 
 namespace {
 
-struct PointSpec {
+struct FlaggedPointSpec {
     double time;
     float level;
     float curve = 0.0f;
     int32_t flag = 0;
 };
 
-void fill(libFX::CNPointEnvelope& envelope, const std::vector<PointSpec>& points)
+void fill(libFX::CNPointEnvelope& envelope, const std::vector<FlaggedPointSpec>& points)
 {
     envelope.clearPoints();
-    for (const PointSpec& p : points) {
+    for (const FlaggedPointSpec& p : points) {
         libFX::NPoint point;
         point.timeMs = p.time;
         point.level = p.level;
@@ -45,7 +45,7 @@ void fill(libFX::CNPointEnvelope& envelope, const std::vector<PointSpec>& points
 
 // A display of (0, 0, 200, 100) without a bitmap: 8-pixel handles, area (5.5, 5.5, 194.5, 89.5).
 struct Editor {
-    explicit Editor(const std::vector<PointSpec>& points = {})
+    explicit Editor(const std::vector<FlaggedPointSpec>& points = {})
     {
         fill(envelope, points);
         display = new Merra_NPointEnvelopeDisplay(CRect(0, 0, 200, 100), nullptr, &envelope, nullptr, false);
@@ -200,7 +200,7 @@ TEST(Merra_NPointEnvelopeDisplay, AutomaticZoomFitsOrFollowsTheEnvelope)
         bool synced;
         float tempo;
         float zoomBefore;  // stored zoom before the rebuild
-        std::vector<PointSpec> points;
+        std::vector<FlaggedPointSpec> points;
         float zoom;
     };
     // Follow cases: a 200-pixel area, so 20 pixels are 100 time units and the margin is 750.

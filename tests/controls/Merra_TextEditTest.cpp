@@ -59,8 +59,6 @@ protected:
     std::unique_ptr<Merra::CFrame> frame;
 };
 
-}  // namespace
-
 TEST(CTextEditText, StoresAtMost255CharactersThroughTheFilter)
 {
     Merra_TextEdit edit(CRect(0, 0, 60, 20), 1, std::string(300, 'c').c_str());
@@ -276,8 +274,6 @@ TEST_F(TextEditFrame, ThePlainFieldTakesALeftPressUnlessFocusedOrWaitingForADoub
 
 // Editing over scripted fields ------------------------------------------------------------------
 
-namespace {
-
 constexpr uint32_t kVkReturn = 0x0D, kVkEscape = 0x1B;
 
 class TextEditEditing : public TextEditFrame {
@@ -303,8 +299,6 @@ protected:
 
     gui::FakeTextFields* fields = nullptr;
 };
-
-}  // namespace
 
 TEST_F(TextEditEditing, WhichPressesStartAnEdit)
 {
@@ -429,8 +423,6 @@ TEST_F(TextEditEditing, UnboundTheHookMakesTheValue)
 
 // Drawing ------------------------------------------------------------------------------------
 
-namespace {
-
 using displaytest::Backend;
 
 class TextEditPixels : public testing::TestWithParam<Backend> {
@@ -474,8 +466,6 @@ protected:
         return peak;
     }
 };
-
-}  // namespace
 
 TEST_P(TextEditPixels, APasswordShowsOneStarPerCharacter)
 {
@@ -596,3 +586,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, TextEditPixels, testing::Values(Backend::kSof
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -39,8 +39,6 @@ protected:
     coretest::TemporaryFolder folder;
 };
 
-}  // namespace
-
 TEST(CDirectoryIterator, ListFilesMarksFoldersAndKeepsDotEntries)
 {
     coretest::TemporaryFolder folder;
@@ -179,3 +177,5 @@ TEST_F(DirectoryTree, RecursiveListingOfAMissingFolderAddsNothing)
     Core::list_files_recursive((folder / "nothing").c_str(), names, -1);
     EXPECT_EQ(names, (Names{"kept"}));
 }
+
+}  // namespace

@@ -15,8 +15,6 @@ protected:
     uint32_t original = 0;
 };
 
-}  // namespace
-
 TEST_F(CFPUStateGuardTest, FlushModesAreClearedInsideAndRestoredAfter)
 {
     os::loadSseControlWord(0x9FC0);  // flush-to-zero, denormals-are-zero, all exceptions masked
@@ -65,3 +63,5 @@ TEST_F(CFPUStateGuardTest, DenormalsSurviveInsideTheGuard)
     }
     EXPECT_GT(inside, 0.0f);
 }
+
+}  // namespace

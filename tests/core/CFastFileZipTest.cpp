@@ -80,8 +80,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(CFastFileZip, ListsAndReadsFromDiskAndMemory)
 {
     const std::string path = writeMixedArchive();
@@ -469,3 +467,5 @@ TEST_F(CFastFileZip, OpensModuleResources)
     EXPECT_EQ(readEntry(file, "readme.txt"), "stored text");
     EXPECT_EQ(file.open_zip_resource_path(nullptr, "ziptest_missing"), nullptr);
 }
+
+}  // namespace

@@ -17,13 +17,9 @@
 #include "platform/gui/window/NativeWindow.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 
 namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 const Merra::CRect kMenuRect(20, 30, 120, 50);
 
@@ -33,7 +29,7 @@ protected:
     {
         QV_REQUIRE_DISPLAY(host);
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         hostWindow = host.createTopLevel(100, 80, 400, 300);
         frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 400, 300), reinterpret_cast<void*>(hostWindow),
                                                 &editor);
@@ -87,8 +83,6 @@ protected:
     std::vector<std::string> chosen;
 };
 
-}  // namespace
-
 TEST_F(CCustomOptionMenuDisplay, ClicksChooseInTheMenuAndItsDelayedSubMenuAndAClickOutsideCloses)
 {
     clickAt(Merra::CPoint(kMenuRect.left + 10, kMenuRect.top + 10));
@@ -138,3 +132,5 @@ TEST_F(CCustomOptionMenuDisplay, ClicksChooseInTheMenuAndItsDelayedSubMenuAndACl
     EXPECT_EQ(frame->getModalView(), nullptr);
     EXPECT_EQ(frame->getNbViews(), 1);
 }
+
+}  // namespace

@@ -154,14 +154,14 @@ public:
     PaintEditor editor;
 };
 
-PaintCore* lastCore = nullptr;
+PaintCore* lastPaintCore = nullptr;
 double nextZoom = 1.0;
 
 Ostra::IPluginBase* makePaintCore(Ostra::OstraCallback*, uint32_t)
 {
-    lastCore = new PaintCore;
-    lastCore->editor.setZoomFactor(nextZoom);
-    return lastCore;
+    lastPaintCore = new PaintCore;
+    lastPaintCore->editor.setZoomFactor(nextZoom);
+    return lastPaintCore;
 }
 
 intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
@@ -193,8 +193,6 @@ std::vector<uint8_t> drawOnCanvas(Merra::CFrame* frame, int width, int height, d
 
 class OpenGLWindowDisplay : public testing::TestWithParam<double> {};
 
-}  // namespace
-
 TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
 {
     displaytest::HostDisplay host;
@@ -209,7 +207,7 @@ TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
     };
     const Window hostWindow = host.createTopLevel(0, 0, 960, 480);
     ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
-    PaintEditor& editor = lastCore->editor;
+    PaintEditor& editor = lastPaintCore->editor;
     ASSERT_NE(editor.getFrame(), nullptr);
     auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr) << "the default platform window paints with OpenGL";
@@ -267,14 +265,10 @@ TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
 INSTANTIATE_TEST_SUITE_P(Zooms, OpenGLWindowDisplay, testing::Values(1.0, 1.5),
                          [](const testing::TestParamInfo<double>& info) { return info.param == 1.0 ? "One" : "OneAndAHalf"; });
 
-namespace {
-
 unsigned failingGlew()
 {
     return 2;
 }
-
-}  // namespace
 
 TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingIsPainted)
 {
@@ -297,7 +291,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
     ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
     gl::setGlewInitForTesting(nullptr);
     displaytest::keepGlDriversLoaded();
-    auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(lastCore->editor.getFrame()->getPlatformFrame());
+    auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(lastPaintCore->editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(boxes.size(), 2u);
     const std::u16string prefix = u"Error during GL init. Errorcode: 2";
@@ -317,7 +311,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
         dispatch(effEditIdle);
         window->paint(window->getWindowHandle());
     }
-    EXPECT_EQ(lastCore->editor.picture->draws, 0);
+    EXPECT_EQ(lastPaintCore->editor.picture->draws, 0);
     EXPECT_EQ(boxes.size(), 2u) << "the start-up runs once";
 
     dispatch(effEditClose);
@@ -344,3 +338,5 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
     EXPECT_EQ(image.height, CQuorvel::kEditorHeight);
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace

@@ -29,16 +29,12 @@
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
 #include "support/OptionMenuFixtures.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 namespace {
 
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
-
-const Merra::CRect kMenuRect(20, 30, 120, 50);
+const Merra::CRect kPopupMenuRect(20, 30, 120, 50);
 constexpr double kZoom = 1.5;
 
 using displaytest::waitFor;
@@ -49,12 +45,12 @@ protected:
     {
         QV_REQUIRE_DISPLAY(host);
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         hostWindow = host.createTopLevel(100, 80, 500, 360);
         editor.setZoomFactor(kZoom);
         frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 300, 200), reinterpret_cast<void*>(hostWindow),
                                                 &editor);
-        menu = new Merra::COptionMenu(kMenuRect, frame.get(), &listener, 1, nullptr, nullptr, 0);
+        menu = new Merra::COptionMenu(kPopupMenuRect, frame.get(), &listener, 1, nullptr, nullptr, 0);
         menutest::fillTree(*menu, frame.get());
         frame->addView(menu);
         const os::WindowHandle handle = frame->getPlatformFrame()->getWindowHandle();
@@ -100,7 +96,7 @@ protected:
     void run(const std::function<void()>& driver)
     {
         std::atomic<bool> finished{false};
-        host.movePointer(frameWindow, int(kMenuRect.left * kZoom) + 10, int(kMenuRect.top * kZoom) + 10);
+        host.movePointer(frameWindow, int(kPopupMenuRect.left * kZoom) + 10, int(kPopupMenuRect.top * kZoom) + 10);
         std::thread thread([&] {
             host.click(1);
             driver();
@@ -154,8 +150,6 @@ protected:
 
 bool dark(const uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; }
 
-}  // namespace
-
 TEST_F(COptionMenuPopupDisplay, HoverOpensTheSubMenuAndAClickOnYChoosesIt)
 {
     int frameX = 0, frameY = 0;
@@ -192,8 +186,8 @@ TEST_F(COptionMenuPopupDisplay, HoverOpensTheSubMenuAndAClickOnYChoosesIt)
         ADD_FAILURE() << failure;
 
     // Below the control, in screen pixels: its frame rectangle times the zoom, plus the window's.
-    EXPECT_EQ(first.x, frameX + int(kMenuRect.left * kZoom));
-    EXPECT_EQ(first.y, frameY + int(kMenuRect.bottom * kZoom));
+    EXPECT_EQ(first.x, frameX + int(kPopupMenuRect.left * kZoom));
+    EXPECT_EQ(first.y, frameY + int(kPopupMenuRect.bottom * kZoom));
     EXPECT_EQ(second.level, 1);
     EXPECT_GE(second.x, first.x + first.width - 1);
     EXPECT_GT(paintsWhileOpen, 0);
@@ -289,3 +283,5 @@ TEST_F(COptionMenuPopupDisplay, EscapeOrAClickOutsideChoosesNothing)
         expectNoGrab();
     }
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "DisplayTestSupport.h"
 
-#include <GL/gl.h>
+// GLEW's header, not gl.h: glew.h refuses to follow gl.h, and files compiled after this one use GLEW.
+#include <GL/glew.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 

@@ -140,8 +140,6 @@ protected:
     fs::path log;
 };
 
-}  // namespace
-
 TEST_F(GlSurfaces, TheSurfaceIsALegacyDoubleBufferedContextWithTheWantedBuffers)
 {
     start();
@@ -304,3 +302,5 @@ TEST_F(GlSurfaces, CreatingPresentingAndDestroyingTwiceLeavesNothingBehind)
     }
     // The leak checks at the end of this process cover the rest.
 }
+
+}  // namespace

@@ -17,13 +17,9 @@
 #include "platform/gui/window/NativeWindow.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 
 namespace {
-
-Merra::IFrame* listWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 // The list at (20, 20), 200 x 200; its scroll container stands framed at (1, 1); rows of 20.
 constexpr int kListLeft = 20, kListTop = 20, kRow = 20, kRows = 60;
@@ -34,7 +30,7 @@ protected:
     {
         QV_REQUIRE_DISPLAY(host);
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
-        Merra::installPlatformFrameFactory(&listWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         hostWindow = host.createTopLevel(100, 80, 300, 260);
         frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 300, 260), reinterpret_cast<void*>(hostWindow),
                                                 &editor);
@@ -95,8 +91,6 @@ protected:
     Merra::Merra_ListView* list = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ListViewDisplay, AClickSelectsTheSecondRowAndTheWheelScrollsTheListSmoothly)
 {
     // Row 1 spans window y 41..61.
@@ -139,3 +133,5 @@ TEST_F(ListViewDisplay, AClickSelectsTheSecondRowAndTheWheelScrollsTheListSmooth
     }
     ASSERT_TRUE(pumpUntil([&] { return firstBlueRow() == expected; })) << firstBlueRow() << " " << expected;
 }
+
+}  // namespace

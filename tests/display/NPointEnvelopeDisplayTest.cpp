@@ -14,13 +14,9 @@
 #include "platform/gui/window/NativeWindow.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 
 namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 // The editor at (0, 0, 200, 100): area (5.5, 5.5, 194.5, 89.5), zoom 1000; points at 300, 500
 // and 700 ms.
@@ -30,7 +26,7 @@ protected:
     {
         QV_REQUIRE_DISPLAY(host);
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         hostWindow = host.createTopLevel(100, 80, 300, 200);
         frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 300, 200), reinterpret_cast<void*>(hostWindow),
                                                 &editor);
@@ -83,8 +79,6 @@ protected:
     Merra::Merra_NPointEnvelopeDisplay* display = nullptr;
 };
 
-}  // namespace
-
 TEST_F(NPointEnvelopeDisplay, ADragStopsAtTheSuccessorAndADoubleClickInserts)
 {
     const Merra::CPoint at = centre(2);
@@ -111,3 +105,5 @@ TEST_F(NPointEnvelopeDisplay, ADragStopsAtTheSuccessorAndADoubleClickInserts)
     EXPECT_NEAR(envelope.getPoint(1)->level, 1.0 - (60.0 - 5.5) / 84.0, 1e-5);
     EXPECT_NEAR(absoluteTime(2), 700.0, 1e-6) << "the following point keeps its place";
 }
+
+}  // namespace

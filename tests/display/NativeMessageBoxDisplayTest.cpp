@@ -24,6 +24,7 @@
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 
 namespace {
 
@@ -89,8 +90,6 @@ os::MessageBoxRequest request(uint32_t style)
     return os::MessageBoxRequest{nullptr, u"The first line\nand the second", u"Quorvel", style};
 }
 
-}  // namespace
-
 TEST_F(NativeMessageBoxDisplay, ReturnAnswersOkAndTheScreenshotShowsTheButtonsWhereLaidOut)
 {
     testsupport::RgbaImage shot;
@@ -144,13 +143,6 @@ TEST_F(NativeMessageBoxDisplay, EscapeAnswersNoAndARequestFromAWorkerIsShownOnTh
     EXPECT_EQ(shownOn, std::this_thread::get_id());
 }
 
-namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
-
 struct Reported {
     int calls = 0;
     int32_t value = -1, button = -1;
@@ -164,13 +156,11 @@ void report(int32_t value, int32_t button, void* userData)
     out->button = button;
 }
 
-}  // namespace
-
 TEST(CBasicMessageBoxDisplay, AnXTestClickOnCancelClosesTheBoxAndReportsIt)
 {
     displaytest::HostDisplay host;
     QV_REQUIRE_DISPLAY(host);
-    Merra::installPlatformFrameFactory(&plainWindow);
+    Merra::installPlatformFrameFactory(&guitest::plainWindow);
     const Window hostWindow = host.createTopLevel(60, 60, 640, 340);
     editortest::RecordingEditor editor{nullptr, 600, 300};
     auto frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 600, 300), reinterpret_cast<void*>(hostWindow),
@@ -193,3 +183,5 @@ TEST(CBasicMessageBoxDisplay, AnXTestClickOnCancelClosesTheBoxAndReportsIt)
     frame.reset();
     Merra::installPlatformFrameFactory(nullptr);
 }
+
+}  // namespace

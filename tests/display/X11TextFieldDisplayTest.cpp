@@ -31,17 +31,13 @@
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsClipboard.h"
 #include "platform/os/OsWindow.h"
+#include "support/PlainWindow.h"
 #include "support/TextEditFixtures.h"
 
 using Merra::CRect;
 using Merra::Merra_TextEdit;
 
 namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 const CRect kFirstRect(20, 20, 220, 40);
 const CRect kSecondRect(20, 60, 220, 80);
@@ -52,7 +48,7 @@ protected:
     {
         QV_REQUIRE_DISPLAY(host);
         ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         hostWindow = host.createTopLevel(100, 80, 400, 300);
     }
     void TearDown() override
@@ -274,8 +270,6 @@ int count(const testsupport::RgbaImage& image, uint8_t r, uint8_t g, uint8_t b)
         n += image.pixels[i] == r && image.pixels[i + 1] == g && image.pixels[i + 2] == b;
     return n;
 }
-
-}  // namespace
 
 TEST_F(X11TextFieldDisplay, ThePopupReportsEachChangeAndStopsAt255Characters)
 {
@@ -621,3 +615,5 @@ TEST_F(X11TextFieldDisplay, WithoutAnOwnerOrAnAnswerTheReadEndsWithinItsLimitWit
     EXPECT_GE(waited, std::chrono::milliseconds(gui::X11Clipboard::kReadLimitMs));
     EXPECT_LT(waited, std::chrono::milliseconds(gui::X11Clipboard::kReadLimitMs + 1000));
 }
+
+}  // namespace

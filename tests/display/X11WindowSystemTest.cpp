@@ -57,8 +57,6 @@ protected:
     std::vector<GuiEvent> events;
 };
 
-}  // namespace
-
 TEST_F(X11Windows, TheChildIsAMappedChildOfTheHost)
 {
     EXPECT_EQ(window->parentHandle(), hostWindow);
@@ -227,3 +225,5 @@ TEST_F(X11Windows, ImagesAndBitmapsShowInTheWindow)
     XSync(host.display(), False);
     EXPECT_EQ(host.pixel(child(), 50, 50), (std::vector<uint8_t>{0, 0, 0})) << "nothing drawn after release";
 }
+
+}  // namespace

@@ -13,7 +13,6 @@
 #include "XdndDragSource.h"
 #include "lib/Merra_CDropTarget.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_IFrame.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
@@ -61,7 +60,8 @@ protected:
     {
         source.reset();
         frame.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+        // The default window, as in SetUp: the OpenGL window tests that run later need it.
+        Merra::installPlatformFrameFactory(nullptr);
     }
     bool until(const std::function<bool()>& done)
     {
@@ -96,8 +96,6 @@ protected:
     Log log;
     std::unique_ptr<displaytest::XdndDragSource> source;
 };
-
-}  // namespace
 
 TEST_F(XdndDropDisplay, TwoFileUrisArriveDecodedAtTheViewInGuiUnits)
 {
@@ -134,3 +132,5 @@ TEST_F(XdndDropDisplay, TextGivesTypeOneAndALeaveClearsTheDrag)
     EXPECT_EQ(drags(), (Log{"view dragEnter (40, 60)", "view dragMove (40, 60)", "view dragLeave (40, 60)"}));
     EXPECT_FALSE(source->finished);
 }
+
+}  // namespace

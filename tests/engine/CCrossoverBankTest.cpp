@@ -17,7 +17,7 @@ using filtertest::designedGain;
 using filtertest::rmsFrom;
 using filtertest::splitBands;
 
-constexpr double kRate = 44100.0;
+constexpr double kCrossoverRate = 44100.0;
 
 void expectSameCoefficients(const CIIRCascade& a, const CIIRCascade& b)
 {
@@ -33,7 +33,7 @@ void expectSameCoefficients(const CIIRCascade& a, const CIIRCascade& b)
 }
 
 // Butterworth magnitude of the given type and order at f, from a fresh design.
-double butterworth(int type, int order, double cutoff, double f, double rate = kRate)
+double butterworth(int type, int order, double cutoff, double f, double rate = kCrossoverRate)
 {
     CIIRDesigner designer;
     designer.setSampleRate(rate);
@@ -53,7 +53,7 @@ struct BandGains {
     double sum;
 };
 
-BandGains measureBands(CCrossoverBank& crossover, double frequency, double rate = kRate)
+BandGains measureBands(CCrossoverBank& crossover, double frequency, double rate = kCrossoverRate)
 {
     crossover.reset();
     const size_t settle = 8192;
@@ -84,7 +84,7 @@ TEST(CCrossoverBank, NewCrossoverIsASecondOrderPairAndItsAllpass)
     const CIIRCascade& lowpass = crossover.getCascade(CCrossoverBank::kLowpass);
     expectSameCoefficients(lowpass, crossover.getCascade(CCrossoverBank::kLowpassAgain));
     EXPECT_NEAR(lowpass.a1[0], -1.7991, 5e-5);
-    EXPECT_NEAR(designedGain(lowpass, 0.0, kRate), 1.0, 1e-12);
+    EXPECT_NEAR(designedGain(lowpass, 0.0, kCrossoverRate), 1.0, 1e-12);
 
     const CIIRCascade& allpass = crossover.getCascade(CCrossoverBank::kAllpass);
     EXPECT_EQ(allpass.a1[0], lowpass.a1[0]);
@@ -187,7 +187,7 @@ TEST(CCrossoverBank, RetuningKeepsTheRunningState)
     crossover.setSlope(48);
     EXPECT_EQ(allpass.y1[0], y1);
     EXPECT_EQ(crossover.getCascade(CCrossoverBank::kLowpass).x2[0], x2);
-    EXPECT_NEAR(filtertest::toDecibels(designedGain(crossover.getCascade(0), 3000.0, kRate)), -3.0103, 1e-4);
+    EXPECT_NEAR(filtertest::toDecibels(designedGain(crossover.getCascade(0), 3000.0, kCrossoverRate)), -3.0103, 1e-4);
 
     crossover.reset();
     for (int k = 0; k < CCrossoverBank::kNumCascades; ++k) {

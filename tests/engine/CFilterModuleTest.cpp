@@ -88,8 +88,6 @@ void loadBytes(CFilterModule& module, const std::vector<uint8_t>& bytes)
     module.loadState(&store, -1, 0);
 }
 
-}  // namespace
-
 TEST_F(FilterModuleTest, StartsAsTheOnePoleLowPassWithItsInitialValues)
 {
     EXPECT_STREQ(module->getName(), "FILTER 1");
@@ -520,3 +518,5 @@ TEST_F(FilterModuleTest, EveryTypeIsStoredAndReadBackByItsIdentifier)
         EXPECT_STREQ(other.getFilterTypeId(), getFilterTypeTable()[type].id);
     }
 }
+
+}  // namespace

@@ -36,7 +36,7 @@ std::unique_ptr<CFilterBank> makeBank(int32_t key, int32_t postMode, float cutof
     return bank;
 }
 
-void render(CFilterBank& bank, Stereo& s)
+void renderBank(CFilterBank& bank, Stereo& s)
 {
     for (size_t at = 0; at < s.left.size(); at += kBlock)
         bank.process(s.left.data() + at, s.right.data() + at, int32_t(std::min<size_t>(kBlock, s.left.size() - at)));
@@ -47,7 +47,7 @@ Stereo filteredOnly(int32_t key, float cutoff, float drive, const Stereo& input)
 {
     Stereo out = input;
     auto bank = makeBank(key, kNoPost, cutoff, drive);
-    render(*bank, out);
+    renderBank(*bank, out);
     return out;
 }
 
@@ -64,7 +64,7 @@ TEST(CFilterPostProcessor, DriveModeZeroAtDriveZeroLeavesTheBlockBitForBit)
     const Stereo reference = filteredOnly(11, 0.6f, 0.0f, input);
     Stereo out = input;
     auto bank = makeBank(11, 0, 0.6f, 0.0f);
-    render(*bank, out);
+    renderBank(*bank, out);
     for (size_t i = 0; i < out.left.size(); ++i) {
         ASSERT_EQ(out.left[i], reference.left[i]) << i;
         ASSERT_EQ(out.right[i], reference.right[i]) << i;
@@ -89,7 +89,7 @@ TEST(CFilterPostProcessor, DriveModeOneAtDriveZeroIsTheConverterPathAlone)
     }
     Stereo out = input;
     auto bank = makeBank(11, 1, 0.6f, 0.0f);
-    render(*bank, out);
+    renderBank(*bank, out);
     const Stereo filtered = filteredOnly(11, 0.6f, 0.0f, input);
     bool differsFromFiltered = false;
     for (size_t i = 0; i < out.left.size(); ++i) {
@@ -109,7 +109,7 @@ TEST(CFilterPostProcessor, BothDrivesFollowTheSaturationCurveOnASine)
     // In place: sample for sample (double arithmetic rounded once to float).
     Stereo inPlace = input;
     auto bank = makeBank(11, 0, 0.7f, float(h));
-    render(*bank, inPlace);
+    renderBank(*bank, inPlace);
     const double e0 = std::pow(10.0, -0.2 * 2.5 * h / (1.0 + 1.5 * h));
     for (size_t i = 0; i < inPlace.left.size(); ++i) {
         ASSERT_NEAR(inPlace.left[i], driveCurve(filtered.left[i], h, e0, 2.0 * (1.0 + h)), 1e-6) << i;
@@ -125,7 +125,7 @@ TEST(CFilterPostProcessor, BothDrivesFollowTheSaturationCurveOnASine)
         converterOnly.saturateOversampled(through.left.data() + at, through.right.data() + at, kBlock);
     Stereo over = input;
     bank = makeBank(11, 1, 0.7f, float(h));
-    render(*bank, over);
+    renderBank(*bank, over);
     const double e1 = std::pow(10.0, -0.15 * 2.5 * h / (1.0 + 1.5 * h));
     std::vector<float> curve(filtered.left.size());
     for (size_t i = 0; i < curve.size(); ++i)
@@ -203,7 +203,7 @@ TEST(CFilterPostProcessor, CombPostModeIsProgrammedFromCutoffDriveScaleAndOffset
         Stereo out = input;
         auto bank = makeBank(11, 2, row.cutoff, row.drive, row.scale);
         bank->setCombOffset(row.a, row.b);
-        render(*bank, out);
+        renderBank(*bank, out);
         for (size_t i = 0; i < out.left.size(); ++i) {
             // The bank rounds the programmed values to float once; the reference does too, but
             // from its own double expressions.
@@ -221,15 +221,15 @@ TEST(CFilterPostProcessor, CombAtDriveZeroSettlesOnTheFilteredSignal)
     auto reference = makeBank(11, kNoPost, 0.6f, 0.5f);
     Stereo opening = sinePair(kBlock * 20, 440.0, 0.5f);
     Stereo openingCopy = opening;
-    render(*bank, opening);
-    render(*reference, openingCopy);
+    renderBank(*bank, opening);
+    renderBank(*reference, openingCopy);
     bank->setParameter(CFilterBank::kDrive, 0.0f);
     reference->setParameter(CFilterBank::kDrive, 0.0f);
 
     Stereo out = sinePair(kBlock * 140, 440.0, 0.5f);
     Stereo filtered = out;
-    render(*bank, out);
-    render(*reference, filtered);
+    renderBank(*bank, out);
+    renderBank(*reference, filtered);
     for (size_t i = 8000; i < out.left.size(); ++i) {
         ASSERT_NEAR(out.left[i], filtered.left[i], 1e-6) << i;
         ASSERT_NEAR(out.right[i], filtered.right[i], 1e-6) << i;
@@ -251,7 +251,7 @@ TEST(CFilterPostProcessor, TypesWithoutPostNeverPostProcess)
             SCOPED_TRACE(testing::Message() << "key " << key << " mode " << mode);
             Stereo out = input;
             auto bank = makeBank(key, mode, 0.6f, 0.8f);
-            render(*bank, out);
+            renderBank(*bank, out);
             for (size_t i = 0; i < out.left.size(); ++i)
                 ASSERT_EQ(out.left[i], reference.left[i]) << i;
         }
@@ -266,21 +266,21 @@ TEST(CFilterPostProcessor, RetriggerStartsTheCombAndConverterFromClearedState)
         SCOPED_TRACE(mode);
         auto used = makeBank(11, mode, 0.5f, 0.6f);
         Stereo history = sinePair(kBlock * 20, 300.0, 0.8f);
-        render(*used, history);
+        renderBank(*used, history);
         used->retrigger(0);
         auto fresh = makeBank(11, mode, 0.5f, 0.6f);
         fresh->retrigger(0);
         Stereo a = sinePair(kBlock * 4, 500.0, 0.8f);
         Stereo b = a;
-        render(*used, a);
-        render(*fresh, b);
+        renderBank(*used, a);
+        renderBank(*fresh, b);
         for (size_t i = 0; i < a.left.size(); ++i)
             ASSERT_EQ(a.left[i], b.left[i]) << i;
     }
     // A reset bypasses the comb until the next programming.
     auto bank = makeBank(11, 2, 0.5f, 0.6f);
     Stereo s = sinePair(kBlock, 300.0, 0.8f);
-    render(*bank, s);
+    renderBank(*bank, s);
     EXPECT_GT(bank->getCombPostProcessor().core().getDelay(), 0.0f);
     bank->reset();
     EXPECT_EQ(bank->getCombPostProcessor().core().getDelay(), 0.0f);

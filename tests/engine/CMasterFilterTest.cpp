@@ -33,7 +33,7 @@ struct Pair {
 };
 
 // Renders in sub-blocks of 64 as the dispatcher does.
-void render(CMasterFilter& filter, Pair& pair)
+void renderInSubBlocks(CMasterFilter& filter, Pair& pair)
 {
     for (size_t at = 0; at < pair.left.size(); at += 64) {
         float* block[2] = {pair.left.data() + at, pair.right.data() + at};
@@ -70,7 +70,7 @@ TEST(CMasterFilter, StartsFromTheInitialValuesAsAnOpenEnabledLowPass)
     EXPECT_EQ(filter.getKeyNote(), 60);
     // Gain 0 dB: the 4.0 before and the 0.25 after the bank cancel; a low tone passes.
     Pair pair(testsupport::sine(200.0, 44100.0, 4096, 0.25f));
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     EXPECT_NEAR(testsupport::rms(pair.left, 2048), 0.25 / std::sqrt(2.0), 0.01);
 }
 
@@ -83,7 +83,7 @@ TEST(CMasterFilter, DisabledPassesThePairBitForBit)
     EXPECT_FALSE(filter.isEnabled());
     const std::vector<float> input = testsupport::noise(1024, 7, 0.5f);
     Pair pair(input);
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     EXPECT_EQ(pair.left, input);
     EXPECT_EQ(pair.right, input);
 }
@@ -98,23 +98,23 @@ TEST(CMasterFilter, SwitchingOnRestartsTheBankAndStayingOnDoesNot)
     CMasterFilter used(nullptr);
     prepare(used);
     Pair history(testsupport::noise(64 * 20, 3, 0.5f));
-    render(used, history);
+    renderInSubBlocks(used, history);
 
     CMasterFilter fresh(nullptr);
     prepare(fresh);
     fresh.updateFilter();
     const std::vector<float> next = testsupport::noise(256, 4, 0.5f);
     Pair expected(next);
-    render(fresh, expected);
+    renderInSubBlocks(fresh, expected);
 
     // Staying on: the resonant bank rings on from its history.
     CMasterFilter stayed(nullptr);
     prepare(stayed);
     Pair stayedHistory(testsupport::noise(64 * 20, 3, 0.5f));
-    render(stayed, stayedHistory);
+    renderInSubBlocks(stayed, stayedHistory);
     stayed.applyParameter(F::kEnable);
     Pair stayedOut(next);
-    render(stayed, stayedOut);
+    renderInSubBlocks(stayed, stayedOut);
     EXPECT_NE(stayedOut.left, expected.left);
 
     // Enable 0 with a modulation of 0.6 switches on (0.6 > 0.5) and restarts.
@@ -124,7 +124,7 @@ TEST(CMasterFilter, SwitchingOnRestartsTheBankAndStayingOnDoesNot)
     used.applyParameter(F::kEnable);
     EXPECT_TRUE(used.isEnabled());
     Pair out(next);
-    render(used, out);
+    renderInSubBlocks(used, out);
     EXPECT_EQ(out.left, expected.left);
     EXPECT_EQ(out.right, expected.right);
 }
@@ -136,7 +136,7 @@ TEST(CMasterFilter, GainScalesTheFilteredOutput)
         float parameters[F::kNumParams] = {1, 1, 0, 0, 0, 1.0f / 11.0f, gain, 0};
         CMasterFilter filter(parameters);
         Pair pair(input);
-        render(filter, pair);
+        renderInSubBlocks(filter, pair);
         return testsupport::rms(pair.left);
     };
     const double unity = renderAt(0.5f);
@@ -150,10 +150,10 @@ TEST(CMasterFilter, TypeResoModeAndKeyNoteProgramTheBank)
     CMasterFilter filter(nullptr);
     Pair pair(testsupport::noise(64, 1, 0.1f));
     set(filter, F::kResoMode, 1.0f);
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     EXPECT_EQ(filter.getBank().getUserWord(), 11);
     set(filter, F::kResoMode, 0.0f);
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     EXPECT_EQ(filter.getBank().getUserWord(), 0);
 
     set(filter, F::kType, 1.0f);
@@ -164,11 +164,11 @@ TEST(CMasterFilter, TypeResoModeAndKeyNoteProgramTheBank)
     // Key tracking: unwritten the note is 60, so only the model's offset moves the cutoff.
     set(filter, F::kType, 5.0f / 47.0f);
     set(filter, F::kKeytrack, 1.0f);
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     const float offset = filter.getBank().getLeftModel()->getKeyTrackOffset();
     EXPECT_FLOAT_EQ(filter.getBank().getCutoffShift(), offset);
     filter.setKeyNote(72);
-    render(filter, pair);
+    renderInSubBlocks(filter, pair);
     EXPECT_FLOAT_EQ(filter.getBank().getCutoffShift(), 12.0f + offset);
 }
 
@@ -182,7 +182,7 @@ TEST(CMasterFilter, KeyNoteRaisesTheLevelAboveALowCutoff)
         filter.setKeyNote(note);
         filter.updateFilter();
         Pair pair(testsupport::sine(3000.0, 44100.0, 4096, 0.2f));
-        render(filter, pair);
+        renderInSubBlocks(filter, pair);
         return testsupport::rms(pair.left, 2048);
     };
     EXPECT_GT(levelAt(96), 2.0 * levelAt(60));
@@ -297,7 +297,7 @@ TEST(CMasterFilter, LoadsOtherCountsAndHostileStatesSafely)
             EXPECT_EQ(other.getModeListIndex(-1), 1);
         }
         Pair pair(testsupport::noise(64 * 8, 2, 0.5f));
-        render(other, pair);
+        renderInSubBlocks(other, pair);
         for (float v : pair.left)
             ASSERT_TRUE(std::isfinite(v));
     }

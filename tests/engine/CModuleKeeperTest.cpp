@@ -88,8 +88,6 @@ void storeFlag(Core::CDataStore& store, const char* folder, int32_t position, in
     store.set_data_in(folder, key.c_str(), bytes, size);
 }
 
-}  // namespace
-
 TEST_F(CModuleKeeperTest, OnlyTheFirstModuleOfATypeStartsActive)
 {
     EXPECT_EQ(keeper().getModuleCount(kModuleShaper), 4);
@@ -429,8 +427,6 @@ TEST_F(CModuleKeeperTest, RowsWithoutStoredNameRefuseToBeStored)
     EXPECT_EQ(listener->heard, (Strings{"activated SHAPER 3 Added"}));
 }
 
-namespace {
-
 // The engine's own module set, with a block of arpeggiator patterns in the first arpeggiator's
 // state: a tree of the size a full instance writes, which the modules built so far do not reach.
 class ModulesWithPatterns : public IPresetModules {
@@ -490,8 +486,6 @@ Strings filesIn(const std::string& folder)
     return names;
 }
 
-}  // namespace
-
 // The real engine: a removal records the whole preset tree, which is spilled when it is large,
 // and undoing it brings the module back with its settings.
 TEST(CModuleKeeperEngine, RemovalUndoesAndRedoesThroughTheStoredTree)
@@ -543,3 +537,5 @@ TEST(CModuleKeeperEngine, RemovalUndoesAndRedoesThroughTheStoredTree)
     }
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace

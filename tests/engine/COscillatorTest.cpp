@@ -56,8 +56,6 @@ protected:
     EngineTestHarness engine;
 };
 
-}  // namespace
-
 TEST_F(COscillatorTest, EightOscillatorsBuildWithHalfPitchTables)
 {
     for (int32_t i = 0; i < 8; ++i) {
@@ -450,3 +448,5 @@ TEST_F(COscillatorTest, SlotPlayersDecimateThroughTheVoiceRecord)
     EXPECT_EQ(record->downsamplerBank1[34].getStage(0).pathA.sections[0].x0, 1.0) << "element 7 x 4 + 6";
     EXPECT_EQ(record->downsamplerBank1[27].getStage(0).pathA.sections[0].x0, 0.0);
 }
+
+}  // namespace

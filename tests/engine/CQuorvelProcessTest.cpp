@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kConverterGain = 0.95f;  // the output converters' level at unequal rates
 
-double rms(const std::vector<float>& samples, size_t from, size_t to)
+double rmsBetween(const std::vector<float>& samples, size_t from, size_t to)
 {
     double sum = 0.0;
     for (size_t i = from; i < to; ++i)
@@ -251,7 +251,7 @@ TEST_F(CQuorvelProcessTest, OneKilohertzPassesTheDCStage)
     HostBlocks blocks(frames);
     blocks.process(core(), frames);
     const double in = 1.0 / std::sqrt(2.0);
-    const double out = rms(blocks.channel(0), 4410, size_t(frames));
+    const double out = rmsBetween(blocks.channel(0), 4410, size_t(frames));
     EXPECT_NEAR(20.0 * std::log10(out / in), 0.0, 0.01);
 }
 

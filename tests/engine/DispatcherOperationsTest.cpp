@@ -92,8 +92,6 @@ TempoSeen tempoSeen(CModuleDispatcher& d)
             d.getModEnvelope(7)->getEnvelopeTempo()};
 }
 
-}  // namespace
-
 TEST_F(DispatcherOperations, ATempoReachesEveryTempoUserAndABadOneChangesNothing)
 {
     calls().clear();
@@ -397,3 +395,5 @@ TEST_F(DispatcherOperations, MutedGeneratorsAndDrumSlotsAreSilent)
     dispatcher().setDrumSlotMuted(12, true);
     EXPECT_FALSE(dispatcher().isDrumSlotMuted(12));
 }
+
+}  // namespace

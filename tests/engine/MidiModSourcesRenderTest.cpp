@@ -25,7 +25,7 @@ namespace {
 
 constexpr int32_t kSubBlock = 64;
 
-double rms(const std::vector<float>& samples, int32_t frames)
+double rmsOfFirst(const std::vector<float>& samples, int32_t frames)
 {
     double sum = 0.0;
     for (int32_t i = 0; i < frames; ++i)
@@ -44,7 +44,7 @@ struct Instance {
     double block()
     {
         host.process(core(), frames);
-        return rms(host.channel(0), frames);
+        return rmsOfFirst(host.channel(0), frames);
     }
     std::vector<double> blocks(int32_t n)
     {
@@ -104,7 +104,7 @@ double brightness(const std::vector<float>& samples, int32_t frames)
         const double d = double(samples[size_t(i)]) - samples[size_t(i - 1)];
         sum += d * d;
     }
-    return std::sqrt(sum / double(frames - 1)) / std::max(rms(samples, frames), 1e-12);
+    return std::sqrt(sum / double(frames - 1)) / std::max(rmsOfFirst(samples, frames), 1e-12);
 }
 
 }  // namespace

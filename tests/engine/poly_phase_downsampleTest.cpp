@@ -27,7 +27,7 @@ bool allZeroBytes(const void* data, size_t size)
 }
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 44100.0;
+constexpr double kDownsampleRate = 44100.0;
 
 // Six sub-samples per frame at positions n + k/6, reduced frame by frame.
 std::vector<float> reduceSignal(VoiceDownsampler& downsampler, int frames, double (*signal)(double t, double f),
@@ -37,7 +37,7 @@ std::vector<float> reduceSignal(VoiceDownsampler& downsampler, int frames, doubl
     float sub[6];
     for (int n = 0; n < frames; ++n) {
         for (int k = 0; k < 6; ++k)
-            sub[k] = static_cast<float>(signal((n + k / 6.0) / kRate, frequency));
+            sub[k] = static_cast<float>(signal((n + k / 6.0) / kDownsampleRate, frequency));
         out[static_cast<size_t>(n)] = downsampler.reduceFrame(sub);
     }
     return out;
@@ -52,7 +52,8 @@ double levelDb(const std::vector<float>& out, double frequency)
     const size_t from = out.size() / 2;
     std::complex<double> sum = 0.0;
     for (size_t n = from; n < out.size(); ++n)
-        sum += static_cast<double>(out[n]) * std::polar(1.0, -2.0 * kPi * frequency * static_cast<double>(n) / kRate);
+        sum += static_cast<double>(out[n]) *
+               std::polar(1.0, -2.0 * kPi * frequency * static_cast<double>(n) / kDownsampleRate);
     return 20.0 * std::log10(2.0 * std::abs(sum) / static_cast<double>(out.size() - from));
 }
 

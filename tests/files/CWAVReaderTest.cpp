@@ -15,12 +15,12 @@ using filestest::Bytes;
 using filestest::ImpulseChannels;
 using filestest::wavFile;
 
-void parseBytes(CWAVReader& reader, const Bytes& bytes)
+void parseWavBytes(CWAVReader& reader, const Bytes& bytes)
 {
     filestest::readExactCopy(bytes, [&](Core::CMemoryDataStream& stream) { reader.parse(stream); });
 }
 
-struct DecodeCase {
+struct WavDecodeCase {
     const char* name;
     Bytes fmt;
     Bytes data;
@@ -50,7 +50,7 @@ Bytes floats(std::initializer_list<float> samples)
     return out;
 }
 
-std::vector<DecodeCase> decodeCases()
+std::vector<WavDecodeCase> wavDecodeCases()
 {
     using filestest::fmtPayload;
     Bytes pcm24;
@@ -81,7 +81,7 @@ std::vector<DecodeCase> decodeCases()
 TEST(CWAVReader, DecodesEveryLayoutByItsTag)
 {
     const filestest::TemporaryFolder folder;
-    for (const DecodeCase& row : decodeCases()) {
+    for (const WavDecodeCase& row : wavDecodeCases()) {
         SCOPED_TRACE(row.name);
         const std::string path = folder.write("impulse.wav", wavFile(row.fmt, row.data));
         CWAVReader reader;
@@ -186,7 +186,7 @@ TEST(CWAVReader, FramesComeFromTheBytesTheDataChunkHolds)
     filestest::appendBytes(data, pcm16({1, 2, 3}));
     const Bytes file = filestest::riffFile({filestest::riffChunk("fmt ", filestest::fmtPayload(1, 2, 44100, 4, 16)), data});
     CWAVReader reader;
-    parseBytes(reader, file);
+    parseWavBytes(reader, file);
     ImpulseChannels out;
     reader.readSamples(out.channels, &out.frames);
     EXPECT_EQ(out.frames, 1u);
@@ -204,7 +204,7 @@ TEST(CWAVReader, DamagedFilesParseSafely)
     int parsed = 0;
     filestest::forEachDamagedCopy(fixture, 1, 300, 2112, [&](const Bytes& damaged) {
         CWAVReader reader;
-        parseBytes(reader, damaged);
+        parseWavBytes(reader, damaged);
         ImpulseChannels out;
         reader.readSamples(out.channels, &out.frames);
         if (out.channels[0]) {

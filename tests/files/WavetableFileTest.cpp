@@ -21,7 +21,7 @@ namespace {
 using filestest::Bytes;
 using filestest::TemporaryFolder;
 
-std::vector<float> ramp(int n) {
+std::vector<float> centredRamp(int n) {
     std::vector<float> samples(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         samples[static_cast<size_t>(i)] = static_cast<float>(i) / static_cast<float>(n) - 0.5f;
@@ -67,7 +67,7 @@ public:
 
 TEST(WavetableFile, RoundTripsWithItsTuneText) {
     TemporaryFolder folder;
-    const std::vector<float> samples = ramp(2048);
+    const std::vector<float> samples = centredRamp(2048);
     sample_tune_t written;
     written.assign(samples.data(), 2048);
     written.gainDb = -6.02f;
@@ -212,7 +212,7 @@ TEST(WavetableFile, CountsAreHeldToTheSamplesTheFileHolds) {
 
 TEST(WavetableFile, DamagedFilesReadSafely) {
     TemporaryFolder folder;
-    const Bytes fixture = scrambled(plainImage("qvwt", 1, -12, 3, 64, 40, ramp(64)));
+    const Bytes fixture = scrambled(plainImage("qvwt", 1, -12, 3, 64, 40, centredRamp(64)));
     filestest::forEachDamagedCopy(fixture, 3, 300, 20, [&](const Bytes& damaged) {
         folder.write("Hostile.wt", damaged);
         sample_tune_t read;
@@ -266,7 +266,7 @@ TEST(WavetableFile, LoadWavFileTakesTheTransposeFromTheTitle) {
 }
 
 TEST(WavetableFile, AssignTakesACopyAnOctaveDown) {
-    const std::vector<float> shape = ramp(2048);
+    const std::vector<float> shape = centredRamp(2048);
     sample_tune_t tune;
     tune.start = 5;
     tune.assign(shape.data(), 2048);

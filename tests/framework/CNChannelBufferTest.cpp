@@ -30,8 +30,6 @@ protected:
     CNChannelBuffer buffer;
 };
 
-}  // namespace
-
 TEST_F(CNChannelBufferTest, AllocatesZeroedAlignedChannels)
 {
     CNChannelBuffer fresh;
@@ -152,3 +150,5 @@ TEST_F(CNChannelBufferTest, TryLockFailsOnAnotherThreadWhileHeld)
     later.join();
     EXPECT_TRUE(otherGotIt);
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ protected:
     coretest::TemporaryFolder folder{"quorvel-resources"};
 };
 
-}  // namespace
-
 TEST_F(CResourceArchiveTest, PackedFilesReadBackByName)
 {
     const std::string text(5000, 't');
@@ -337,3 +335,5 @@ TEST_F(CResourceArchiveTest, HostileSizesAllocateLittle)
         EXPECT_LT(watch.largestBlock(), 64 * 1024u);
     }
 }
+
+}  // namespace

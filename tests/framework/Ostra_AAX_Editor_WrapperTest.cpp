@@ -29,8 +29,6 @@ public:
 
 int windowStandIn = 0;
 
-}  // namespace
-
 struct Ostra_AAX_Editor_WrapperTest : AAXWrapperFixture {
     std::unique_ptr<Instance> effect;
     std::unique_ptr<AAX_CEffectGUI> gui;
@@ -145,3 +143,5 @@ TEST_F(Ostra_AAX_Editor_WrapperTest, DestroyingTheGuiClosesAnOpenEditor)
     gui.reset();
     EXPECT_FALSE(editor().isOpen());
 }
+
+}  // namespace

@@ -139,9 +139,9 @@ TEST_F(PluginCoreTest, ReportsChangedParametersThatAHostSees)
 }
 
 // A fake core installed through the factory seam.
-class FakeCore : public Ostra::IPluginBase {
+class FactoryCore : public Ostra::IPluginBase {
 public:
-    explicit FakeCore(Ostra::OstraCallback* callback_) : callback(callback_) {}
+    explicit FactoryCore(Ostra::OstraCallback* callback_) : callback(callback_) {}
     void process(Ostra::IProcessContext*) override {}
     void parameterChanged(Ostra::IPluginParameter*) override {}
     int32_t getNumParameters() override { return 0; }
@@ -168,7 +168,7 @@ TEST(PluginFactoryTest, AnInstalledFactoryReplacesTheProductCore)
     static uint32_t askedId = 0;
     Ostra::installPluginInstanceFactory([](Ostra::OstraCallback* callback, uint32_t id) -> Ostra::IPluginBase* {
         askedId = id;
-        return new FakeCore(callback);
+        return new FactoryCore(callback);
     });
     RecordingCallback callback;
     Ostra::IPluginBase* fake = Ostra::createPluginInstance(&callback, 1234);
@@ -176,7 +176,7 @@ TEST(PluginFactoryTest, AnInstalledFactoryReplacesTheProductCore)
     ASSERT_NE(fake, nullptr);
     EXPECT_EQ(fake->getLatency(), 99);
     EXPECT_EQ(askedId, 1234u);
-    EXPECT_EQ(static_cast<FakeCore*>(fake)->callback, &callback);
+    EXPECT_EQ(static_cast<FactoryCore*>(fake)->callback, &callback);
     delete fake;
 
     Ostra::IPluginBase* product = Ostra::createPluginInstance(&callback, 1234);

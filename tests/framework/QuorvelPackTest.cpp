@@ -40,8 +40,6 @@ protected:
     std::string packer;
 };
 
-}  // namespace
-
 TEST_F(QuorvelPack, PacksAuthoredAndGeneratedEntries)
 {
     folder.write("res/authored/notes.txt", "authored text");
@@ -106,3 +104,5 @@ TEST_F(QuorvelPack, FailsLoudlyAndKeepsTheOldArchive)
     EXPECT_NE(run.errors.find("cannot"), std::string::npos) << run.errors;
     EXPECT_NE(testsupport::runProgram({packer}).status, 0) << "no arguments";
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ protected:
     std::string first, second;
 };
 
-}  // namespace
-
 TEST_F(ResourceStoreTest, NothingOpenGivesNothing)
 {
     std::thread([] {
@@ -164,3 +162,5 @@ TEST_F(ResourceStoreTest, OlderChunkContainersOpenToo)
     EXPECT_EQ(store::getResourceCount(), 0);
     EXPECT_EQ(fetched("Name.txt"), "<null:0>");
 }
+
+}  // namespace

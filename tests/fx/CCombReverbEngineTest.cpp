@@ -18,7 +18,7 @@ struct Stereo {
     std::vector<float> right;
 };
 
-Stereo silence(size_t frames)
+Stereo combSilence(size_t frames)
 {
     return {std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)};
 }
@@ -31,7 +31,7 @@ Stereo noise(size_t frames, uint32_t seed)
 // Renders the whole input into separate buffers in blocks of `block` frames.
 Stereo render(CCombReverbEngine& engine, const Stereo& in, size_t block = 64)
 {
-    Stereo out = silence(in.left.size());
+    Stereo out = combSilence(in.left.size());
     for (size_t start = 0; start < in.left.size(); start += block) {
         const int32_t n = int32_t(std::min(block, in.left.size() - start));
         engine.process(in.left.data() + start, in.right.data() + start, out.left.data() + start,
@@ -42,7 +42,7 @@ Stereo render(CCombReverbEngine& engine, const Stereo& in, size_t block = 64)
 
 void renderSilence(CCombReverbEngine& engine, size_t frames)
 {
-    render(engine, silence(frames), 512);
+    render(engine, combSilence(frames), 512);
 }
 
 std::unique_ptr<CCombReverbEngine> makeEngine()
@@ -51,7 +51,7 @@ std::unique_ptr<CCombReverbEngine> makeEngine()
 }
 
 // First frame whose magnitude exceeds the threshold; -1 when none.
-int64_t firstAbove(const std::vector<float>& samples, float threshold, size_t from = 0)
+int64_t combFirstAbove(const std::vector<float>& samples, float threshold, size_t from = 0)
 {
     for (size_t i = from; i < samples.size(); ++i)
         if (std::fabs(samples[i]) > threshold)
@@ -64,7 +64,7 @@ double rmsOf(const std::vector<float>& samples, size_t start, size_t count)
     return testsupport::rms(samples.data() + start, count);
 }
 
-float largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+float combLargestDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     float largest = 0.0f;
     for (size_t i = 0; i < a.size(); ++i)
@@ -104,11 +104,11 @@ TEST(CCombReverbEngine, PreDelayGlidesToItsTargetPlusOneSample)
         // Both smoothers of a 44,100-sample glide settle to well within a sample in 6,000 frames.
         renderSilence(*engine, 6000);
 
-        Stereo in = silence(size_t(row.latest) + 1400);
+        Stereo in = combSilence(size_t(row.latest) + 1400);
         in.left[0] = 1.0f;
         const Stereo out = render(*engine, in);
-        const int64_t left = firstAbove(out.left, kArrival);
-        const int64_t right = firstAbove(out.right, kArrival);
+        const int64_t left = combFirstAbove(out.left, kArrival);
+        const int64_t right = combFirstAbove(out.right, kArrival);
         EXPECT_GE(left, row.earliest + kShortestLeftComb + kCombLineDelay);
         EXPECT_LE(left, row.latest + kShortestLeftComb + kCombLineDelay);
         EXPECT_GE(right, row.earliest + kShortestRightComb + kCombLineDelay);
@@ -147,13 +147,13 @@ TEST(CCombReverbEngine, ColourOneLeavesOnlyTheDryPath)
     coloured->setColor(1.0f);
     const Stereo out = render(*coloured, in);
     // The wet path gets the input minus itself: only the denormal guards' dust remains.
-    EXPECT_LT(largestDifference(out.left, in.left), 1e-7f);
-    EXPECT_LT(largestDifference(out.right, in.right), 1e-7f);
+    EXPECT_LT(combLargestDifference(out.left, in.left), 1e-7f);
+    EXPECT_LT(combLargestDifference(out.right, in.right), 1e-7f);
 
     auto plain = makeEngine();
     plain->setDry(1.0f);
     const Stereo reverb = render(*plain, in);
-    EXPECT_GT(largestDifference(reverb.left, in.left), 1e-3f);
+    EXPECT_GT(combLargestDifference(reverb.left, in.left), 1e-3f);
 }
 
 TEST(CCombReverbEngine, FreezeKeepsTheTailWithoutNewInputAndIgnoresMute)
@@ -171,22 +171,22 @@ TEST(CCombReverbEngine, FreezeKeepsTheTailWithoutNewInputAndIgnoresMute)
     const Stereo loud = noise(20000, 77);
     b->mute();
     const Stereo fromA = render(*a, loud);
-    const Stereo fromB = render(*b, silence(20000));
-    EXPECT_EQ(largestDifference(fromA.left, fromB.left), 0.0f);
-    EXPECT_EQ(largestDifference(fromA.right, fromB.right), 0.0f);
+    const Stereo fromB = render(*b, combSilence(20000));
+    EXPECT_EQ(combLargestDifference(fromA.left, fromB.left), 0.0f);
+    EXPECT_EQ(combLargestDifference(fromA.right, fromB.right), 0.0f);
 
     const double early = rmsOf(fromB.left, 0, 2000);
     const double late = rmsOf(fromB.left, 18000, 2000);
     ASSERT_GT(early, 1e-4);
     EXPECT_GT(late, 0.5 * early);
     // The same tail without freeze loses about 16 % per pass through a comb: some 14 passes.
-    const Stereo decaying = render(*unfrozen, silence(20000));
+    const Stereo decaying = render(*unfrozen, combSilence(20000));
     EXPECT_LT(rmsOf(decaying.left, 18000, 2000), 0.2 * rmsOf(decaying.left, 0, 2000));
 
     // Out of freeze, mute silences everything at once.
     b->setMode(0.0f);
     b->mute();
-    const Stereo after = render(*b, silence(3000));
+    const Stereo after = render(*b, combSilence(3000));
     EXPECT_TRUE(testsupport::isSilent(after.left, 1e-9f));
     EXPECT_TRUE(testsupport::isSilent(after.right, 1e-9f));
 }
@@ -200,8 +200,8 @@ TEST(CCombReverbEngine, WidthOneKeepsTheChannelsApartWidthZeroIsMono)
     const Stereo apart = render(*wide, in);
     const Stereo mixed = render(*mono, in);
 
-    EXPECT_EQ(largestDifference(mixed.left, mixed.right), 0.0f);
-    EXPECT_GT(largestDifference(apart.left, apart.right), 1e-3f);
+    EXPECT_EQ(combLargestDifference(mixed.left, mixed.right), 0.0f);
+    EXPECT_GT(combLargestDifference(apart.left, apart.right), 1e-3f);
     // Width 0 gives each side half of both networks that width 1 keeps apart.
     for (size_t i = 0; i < in.left.size(); ++i)
         ASSERT_NEAR(mixed.left[i], 0.5f * (apart.left[i] + apart.right[i]), 1e-6f) << i;
@@ -266,7 +266,7 @@ TEST(CCombReverbEngine, SilenceCounterRestartsOnAnyReverbSampleBeyondTheThreshol
         auto engine = makeEngine();
         renderSilence(*engine, 500);
         EXPECT_EQ(engine->getSilenceCounter(), 500);
-        Stereo in = silence(1500);
+        Stereo in = combSilence(1500);
         in.left[0] = row.impulse;
         render(*engine, in, 37);
         if (row.restarts) {
@@ -320,8 +320,8 @@ TEST(CCombReverbEngine, InPlaceAndAnyBlockSizeGiveTheSameOutput)
             inPlace->process(buffers.left.data() + start, buffers.right.data() + start, buffers.left.data() + start,
                              buffers.right.data() + start, n);
         }
-        EXPECT_EQ(largestDifference(buffers.left, expected.left), 0.0f);
-        EXPECT_EQ(largestDifference(buffers.right, expected.right), 0.0f);
+        EXPECT_EQ(combLargestDifference(buffers.left, expected.left), 0.0f);
+        EXPECT_EQ(combLargestDifference(buffers.right, expected.right), 0.0f);
     }
     EXPECT_TRUE(testsupport::allFinite(expected.left));
     EXPECT_GT(testsupport::rms(expected.left), 0.01);
@@ -367,7 +367,7 @@ TEST(CCombReverbEngine, MuteSilencesTheNetworkButKeepsTheModulation)
     EXPECT_EQ(engine->comb(0, 5).targetDelay, target);
     EXPECT_EQ(engine->comb(0, 5).line.currentDelay, smoothed);
     EXPECT_EQ(engine->allpass(1, 2).sampleCounter, counter);
-    const Stereo after = render(*engine, silence(3000));
+    const Stereo after = render(*engine, combSilence(3000));
     EXPECT_TRUE(testsupport::isSilent(after.left, 1e-9f));
     EXPECT_TRUE(testsupport::isSilent(after.right, 1e-9f));
 }
@@ -381,7 +381,7 @@ TEST(CCombReverbEngine, SilenceBuildsNoOffsetAtFullRoomWithoutColour)
     engine->setRoomSize(1.0f);
     Stereo out;
     for (int32_t block = 0; block < 25; ++block)
-        out = render(*engine, silence(4096), 4096);
+        out = render(*engine, combSilence(4096), 4096);
     EXPECT_TRUE(testsupport::isSilent(out.left, 1e-14f));
     EXPECT_TRUE(testsupport::isSilent(out.right, 1e-14f));
     EXPECT_EQ(engine->getSilenceCounter(), 25 * 4096);

@@ -19,14 +19,14 @@ namespace {
 
 using fxtest::EffectRef;
 
-constexpr float kRate = 44100.0f;
+constexpr float kTapeStopRate = 44100.0f;
 constexpr int32_t kBlock = 64;
 
 std::vector<float> sine(size_t frames, double hz, float amplitude = 0.5f)
 {
     std::vector<float> out(frames);
     for (size_t i = 0; i < frames; ++i)
-        out[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kRate));
+        out[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kTapeStopRate));
     return out;
 }
 
@@ -36,7 +36,7 @@ double zeroCrossingHz(const std::vector<float>& signal, size_t from, size_t to)
     for (size_t i = from + 1; i < to; ++i)
         if ((signal[i - 1] < 0.0f) != (signal[i] < 0.0f))
             ++crossings;
-    return crossings * 0.5 * kRate / double(to - from);
+    return crossings * 0.5 * kTapeStopRate / double(to - from);
 }
 
 float peak(const std::vector<float>& signal, size_t from, size_t to)
@@ -57,7 +57,7 @@ float largestJump(const std::vector<float>& signal, size_t from, size_t to)
 
 class CFXTapeStopTest : public fxtest::ContentLocationTest {
 protected:
-    CFXTapeStopTest() : owned(new CFXTapeStop), effect(owned.get()) { effect->setSampleRate(kRate); }
+    CFXTapeStopTest() : owned(new CFXTapeStop), effect(owned.get()) { effect->setSampleRate(kTapeStopRate); }
 
     void set(int32_t id, float value) { effect->getProperty(id)->setValue(value); }
 
@@ -110,7 +110,7 @@ TEST_F(CFXTapeStopTest, ParametersAndIdentity)
     CFXManager manager(nullptr);
     EffectRef<CInsertFX> made(manager.createEffect(22));
     ASSERT_NE(dynamic_cast<CFXTapeStop*>(made.get()), nullptr);
-    EXPECT_EQ(made->getSampleRate(), kRate);
+    EXPECT_EQ(made->getSampleRate(), kTapeStopRate);
 }
 
 TEST_F(CFXTapeStopTest, ATempoChangeRetellsTheLengthsListeners)
@@ -170,7 +170,7 @@ TEST_F(CFXTapeStopTest, TheFirstRampFrameIsTheDryInput)
     run(input, reference);
 
     EffectRef<CFXTapeStop> other(new CFXTapeStop);
-    other->setSampleRate(kRate);
+    other->setSampleRate(kTapeStopRate);
     effect = other.get();
     std::vector<float> out;
     run(std::vector<float>(input.begin(), input.begin() + 2048), out);
@@ -278,7 +278,7 @@ TEST_F(CFXTapeStopTest, StopOffHalfwayStartsUpFromThereWithACapture)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.downMs);
         EffectRef<CFXTapeStop> fresh(new CFXTapeStop);
-        fresh->setSampleRate(kRate);
+        fresh->setSampleRate(kTapeStopRate);
         effect = fresh.get();
         set(CFXTapeStop::kPowerDownLength, row.downMs);
         const int32_t half = effect->getDownLengthSamples() / 2 / kBlock * kBlock;

@@ -121,8 +121,6 @@ std::vector<float> ramp(size_t n, float scale)
     return out;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Loading
 
@@ -682,3 +680,5 @@ TEST_F(ImpulseLoaderTest, ConvolutionOptionIsKeptAndTheTailKeepsItsWorkerAndImpu
     EXPECT_NEAR(out.left[18001], kScale, 1e-4);
     EXPECT_NEAR(out.right[18001], kScale, 1e-4);
 }
+
+}  // namespace

@@ -5,23 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "MonoToStereoTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-struct PairRender {
-    std::vector<float> left, right;
-};
-
-PairRender run(CMonoToStereo_Delay& delay, const std::vector<float>& input, size_t block = 64)
-{
-    PairRender out{std::vector<float>(input.size()), std::vector<float>(input.size())};
-    for (size_t at = 0; at < input.size(); at += block) {
-        float* output[2] = {out.left.data() + at, out.right.data() + at};
-        delay.process(input.data() + at, output, int32_t(std::min(block, input.size() - at)));
-    }
-    return out;
-}
+using monotostereotest::PairRender;
+using monotostereotest::runMonoToStereo;
 
 TEST(CMonoToStereo_Delay, ResetJumpsAndAJumpGlidesOnePercentPerFrame)
 {
@@ -33,13 +23,13 @@ TEST(CMonoToStereo_Delay, ResetJumpsAndAJumpGlidesOnePercentPerFrame)
 
     delay.setParameter(CMonoToStereo_Delay::kDelay, 661.0f);
     std::vector<float> one(1, 0.0f);
-    run(delay, one);
+    runMonoToStereo(delay, one);
     EXPECT_NEAR(delay.getDelayCurrent(), 137.29f, 1e-3f);
     EXPECT_EQ(delay.getDelayFrames(), 137);
 
     std::vector<float> current;
     for (int i = 0; i < 1000; ++i) {
-        run(delay, one);
+        runMonoToStereo(delay, one);
         current.push_back(delay.getDelayCurrent());
     }
     EXPECT_LE(std::fabs(661.0f - current.back()), 1.0f);
@@ -92,7 +82,7 @@ TEST(CMonoToStereo_Delay, AnImpulseComesBackDelayedAndOpposite)
         delay.reset();
         EXPECT_EQ(delay.getMixCurrent(), 1.25f);
         const std::vector<float> input = testsupport::impulse(1200);
-        const PairRender out = run(delay, input);
+        const PairRender out = runMonoToStereo(delay, input);
         const std::vector<float> reference = bandPassed(colour, input);
         EXPECT_LT(testsupport::peak(out.left.data(), 300), 1e-15f);
         float worst = 0.0f;
@@ -113,7 +103,7 @@ TEST(CMonoToStereo_Delay, ZeroDelayReadsTheWholeLine)
     delay.setParameter(CMonoToStereo_Delay::kMix, 1.0f);
     delay.setParameter(CMonoToStereo_Delay::kDelay, 0.0f);
     delay.reset();
-    const PairRender out = run(delay, testsupport::impulse(40), 7);
+    const PairRender out = runMonoToStereo(delay, testsupport::impulse(40), 7);
     EXPECT_LT(testsupport::peak(out.left.data(), 16), 1e-15f);
     // c1 = 1 passes the impulse; the second one-pole takes c2 of it away.
     EXPECT_NEAR(out.left[16], 2.0f * (1.0f - delay.getSecondCoefficient()), 1e-6f);
@@ -152,7 +142,7 @@ TEST(CMonoToStereo_Delay, MixGlidesAndTheSidesCancel)
     delay.setParameter(CMonoToStereo_Delay::kDelay, 441.0f);
     delay.reset();
     delay.setParameter(CMonoToStereo_Delay::kMix, 1.0f);
-    const PairRender out = run(delay, testsupport::noise(2048, 4));
+    const PairRender out = runMonoToStereo(delay, testsupport::noise(2048, 4));
     EXPECT_NEAR(delay.getMixCurrent(), 1.0 - std::pow(0.995, 2048), 1e-4);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_EQ(out.left[i] + out.right[i], 0.0f);

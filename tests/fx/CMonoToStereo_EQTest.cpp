@@ -5,23 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "MonoToStereoTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-struct PairRender {
-    std::vector<float> left, right;
-};
-
-PairRender run(CMonoToStereo_EQ& bank, const std::vector<float>& input, size_t block = 64)
-{
-    PairRender out{std::vector<float>(input.size()), std::vector<float>(input.size())};
-    for (size_t at = 0; at < input.size(); at += block) {
-        float* output[2] = {out.left.data() + at, out.right.data() + at};
-        bank.process(input.data() + at, output, int32_t(std::min(block, input.size() - at)));
-    }
-    return out;
-}
+using monotostereotest::PairRender;
+using monotostereotest::runMonoToStereo;
 
 TEST(CMonoToStereo_EQ, FlatGainsGiveSilence)
 {
@@ -29,7 +19,7 @@ TEST(CMonoToStereo_EQ, FlatGainsGiveSilence)
     bank.setParameter(CMonoToStereo_EQ::kSideGain, 2.0f);
     bank.setParameter(CMonoToStereo_EQ::kStartGain, 0.0f);
     bank.setParameter(CMonoToStereo_EQ::kEndGain, 0.0f);
-    const PairRender out = run(bank, testsupport::noise(4096, 7));
+    const PairRender out = runMonoToStereo(bank, testsupport::noise(4096, 7));
     // A 0 dB peaking section passes its input up to float rounding, which the low sections'
     // poles near the unit circle recirculate: it stays below -70 dB of the unit-level input.
     EXPECT_LT(testsupport::peak(out.left), 3e-4f);
@@ -45,7 +35,7 @@ TEST(CMonoToStereo_EQ, OutputIsAPureSideSignal)
         bank.setParameter(CMonoToStereo_EQ::kBandCount, 10.0f);
         bank.setParameter(CMonoToStereo_EQ::kStartGain, 5.0f);
         bank.setParameter(CMonoToStereo_EQ::kEndGain, 5.0f);
-        const PairRender out = run(bank, testsupport::noise(4096, 8, 0.5f), block);
+        const PairRender out = runMonoToStereo(bank, testsupport::noise(4096, 8, 0.5f), block);
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_EQ(out.left[i] + out.right[i], 0.0f) << i;
         EXPECT_GT(testsupport::rms(out.left), 0.05);
@@ -66,7 +56,7 @@ TEST(CMonoToStereo_EQ, BandsAreSpacedQuadraticallyAndInterleaved)
     EXPECT_EQ(bank.getPairCount(), 5);
     EXPECT_TRUE(bank.isDirty());
     std::vector<float> silence(64, 0.0f);
-    run(bank, silence);
+    runMonoToStereo(bank, silence);
     EXPECT_FALSE(bank.isDirty());
     const double span = 18000.0 - 150.0;
     const double bandwidth = 4.0 * 0.5 * M_PI * (span / 22050.0) / 9.0 + 0.2;
@@ -89,7 +79,7 @@ TEST(CMonoToStereo_EQ, BandsAreSpacedQuadraticallyAndInterleaved)
     tone.setParameter(CMonoToStereo_EQ::kStartGain, 5.0f);
     tone.setParameter(CMonoToStereo_EQ::kEndGain, 5.0f);
     const double centre = 150.0 + span * (4.0 / 9.0) * (4.0 / 9.0);
-    const PairRender out = run(tone, testsupport::sine(centre, 44100.0, 22050));
+    const PairRender out = runMonoToStereo(tone, testsupport::sine(centre, 44100.0, 22050));
     // Left chain minus right chain is positive in phase with the input where the left boosts.
     const std::vector<float> input = testsupport::sine(centre, 44100.0, 22050);
     double correlation = 0.0;
@@ -112,7 +102,7 @@ TEST(CMonoToStereo_EQ, BandCountStaysWithinTheBandRecords)
         bank.setParameter(CMonoToStereo_EQ::kBandCount, row.value);
         EXPECT_EQ(bank.getBandCount(), row.count);
         EXPECT_EQ(bank.getPairCount(), row.count / 2);
-        const PairRender out = run(bank, testsupport::noise(1024, 9));
+        const PairRender out = runMonoToStereo(bank, testsupport::noise(1024, 9));
         EXPECT_TRUE(testsupport::allFinite(out.left));
         EXPECT_TRUE(testsupport::allFinite(out.right));
     }
@@ -122,7 +112,7 @@ TEST(CMonoToStereo_EQ, OnlyTheSideGainLeavesTheBankClean)
 {
     CMonoToStereo_EQ bank;
     std::vector<float> silence(16, 0.0f);
-    run(bank, silence);
+    runMonoToStereo(bank, silence);
     bank.setParameter(CMonoToStereo_EQ::kSideGain, 3.0f);
     EXPECT_FALSE(bank.isDirty());
     EXPECT_EQ(bank.getSideGain(), 3.0f);

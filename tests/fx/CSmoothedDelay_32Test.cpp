@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<float> run(CSmoothedDelay_32& line, std::vector<float> samples, int32_t block = 64)
+std::vector<float> runLine(CSmoothedDelay_32& line, std::vector<float> samples, int32_t block = 64)
 {
     for (size_t start = 0; start < samples.size(); start += size_t(block)) {
         const int32_t frames = int32_t(std::min(samples.size() - start, size_t(block)));
@@ -46,7 +46,7 @@ TEST(CSmoothedDelay_32, InitLeavesAnEmptyLineThatProcessesNothing)
     EXPECT_EQ(line.capacity, 0);
     EXPECT_EQ(line.lock, nullptr);
     const std::vector<float> input = testsupport::noise(100, 1);
-    EXPECT_EQ(run(line, input), input);
+    EXPECT_EQ(runLine(line, input), input);
 }
 
 TEST(CSmoothedDelay_32, ZeroTargetReturnsThePreviousInput)
@@ -56,7 +56,7 @@ TEST(CSmoothedDelay_32, ZeroTargetReturnsThePreviousInput)
     line.setDelay(0.0f);
     line.reset();
     const std::vector<float> input = testsupport::noise(300, 2);
-    const std::vector<float> out = run(line, input, 7);
+    const std::vector<float> out = runLine(line, input, 7);
     EXPECT_EQ(out[0], 0.0f);
     for (size_t n = 1; n < input.size(); ++n)
         ASSERT_NEAR(out[n], input[n - 1], kReadRounding) << n;
@@ -81,7 +81,7 @@ TEST(CSmoothedDelay_32, WholeNumberTargetDelaysByOneSampleMore)
         for (const int32_t block : {1, 13, 64}) {
             SCOPED_TRACE(block);
             line.reset();
-            EXPECT_EQ(wholeDelay(input, run(line, input, block), size_t(c.capacity)), int(c.target) + 1);
+            EXPECT_EQ(wholeDelay(input, runLine(line, input, block), size_t(c.capacity)), int(c.target) + 1);
         }
     }
 }
@@ -104,13 +104,13 @@ TEST(CSmoothedDelay_32, DelayGlidesWithATimeConstantOf10000Samples)
     std::vector<float> ramp(12000);
     for (size_t n = 0; n < ramp.size(); ++n)
         ramp[n] = float(n);
-    std::vector<float> out = run(line, ramp);
+    std::vector<float> out = runLine(line, ramp);
     EXPECT_FLOAT_EQ(ramp.back() - out.back(), 1001.0f);
 
     line.setDelay(2000.0f);
     for (float& x : ramp)
         x += 12000.0f;
-    out = run(line, std::vector<float>(ramp.begin(), ramp.begin() + 10000), 64);
+    out = runLine(line, std::vector<float>(ramp.begin(), ramp.begin() + 10000), 64);
     const double delay = double(ramp[9999]) - double(out[9999]) - 1.0;
     // 1 - (1 - 1e-4)^10000 = 63.2 % of the 1,000-sample change.
     EXPECT_NEAR((delay - 1000.0) / 1000.0, 0.632, 0.005);
@@ -151,7 +151,7 @@ TEST(CSmoothedDelay_32, TargetsOutsideTheLineAreLimitedAndReadInsideTheBuffer)
         longest.setDelay(float(capacity - 3));
         longest.reset();
         const std::vector<float> input = testsupport::noise(size_t(capacity) * 4 + 100, 4);
-        const std::vector<float> expected = run(longest, input, 32);
+        const std::vector<float> expected = runLine(longest, input, 32);
         // The longest target is the whole ring: capacity - 1 positions, written before the read.
         EXPECT_EQ(wholeDelay(input, expected, size_t(capacity)), capacity - 2);
 
@@ -163,7 +163,7 @@ TEST(CSmoothedDelay_32, TargetsOutsideTheLineAreLimitedAndReadInsideTheBuffer)
             line.setDelay(target);
             EXPECT_EQ(line.targetDelay, float(capacity - 3));
             line.reset();
-            EXPECT_EQ(run(line, input, 32), expected);
+            EXPECT_EQ(runLine(line, input, 32), expected);
         }
         for (const float target : {-5.0f, -1e30f, NAN}) {
             SCOPED_TRACE(target);
@@ -185,11 +185,11 @@ TEST(CSmoothedDelay_32, GlidesAcrossTheWholeLineStayInsideTheBuffer)
         line.setDelay(100.0f);
         line.reset();
         std::vector<float> input = testsupport::noise(size_t(offset), 5);
-        run(line, input, 5);
+        runLine(line, input, 5);
         line.setDelay(0.0f);
-        const std::vector<float> out = run(line, testsupport::noise(3000, 6), 17);
+        const std::vector<float> out = runLine(line, testsupport::noise(3000, 6), 17);
         line.setDelay(1e9f);
-        const std::vector<float> back = run(line, testsupport::noise(3000, 7), 17);
+        const std::vector<float> back = runLine(line, testsupport::noise(3000, 7), 17);
         EXPECT_TRUE(testsupport::allFinite(out));
         EXPECT_TRUE(testsupport::allFinite(back));
     }
@@ -228,7 +228,7 @@ TEST(CSmoothedDelay_32, ResetClearsTheLineAndJumpsToTheTarget)
     CSmoothedDelay_32 line;
     ASSERT_TRUE(line.allocate(200));
     line.setDelay(5.0f);
-    run(line, testsupport::noise(333, 9));
+    runLine(line, testsupport::noise(333, 9));
     line.setDelay(20.0f);
     line.reset();
     EXPECT_EQ(line.writePosition, 0);
@@ -236,7 +236,7 @@ TEST(CSmoothedDelay_32, ResetClearsTheLineAndJumpsToTheTarget)
     EXPECT_EQ(line.smoothedDelay, 20.0f);
     EXPECT_TRUE(testsupport::isSilent(line.buffer, 220, 0.0f));
     const std::vector<float> input = testsupport::noise(600, 10);
-    EXPECT_EQ(wholeDelay(input, run(line, input), 200), 21);
+    EXPECT_EQ(wholeDelay(input, runLine(line, input), 200), 21);
 }
 
 TEST(CSmoothedDelay_32, AllocateReleasesTheOwnersLock)

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kCompressorRate = 44100.0;
 constexpr int32_t kLookAhead = 110;
 
 double toDb(double gain)
@@ -39,8 +39,8 @@ Render render(FXCompressor& compressor, std::vector<float> wet, std::vector<floa
 void setUpLikeTheEffect(FXCompressor& compressor)
 {
     compressor.setBlockSize(88);
-    compressor.setSampleRate(float(kRate));
-    compressor.setDelayLength(int32_t(kRate * 2.5 * 0.001));
+    compressor.setSampleRate(float(kCompressorRate));
+    compressor.setDelayLength(int32_t(kCompressorRate * 2.5 * 0.001));
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ TEST(FXCompressor, SteadyToneSettlesAtTheStaticCurve)
         compressor.clearBuffers();
 
         const size_t frames = 22050;
-        const std::vector<float> input = testsupport::sine(1000.0, kRate, frames, c.amplitude);
+        const std::vector<float> input = testsupport::sine(1000.0, kCompressorRate, frames, c.amplitude);
         const Render out = render(compressor, input, input);
 
         const size_t tail = 4410;
@@ -173,7 +173,7 @@ TEST(FXCompressor, RandomBlockLengthsDelayBothPairsByExactlyTheLookAhead)
 
         const size_t frames = 20000;
         const std::vector<float> wet = testsupport::noise(frames, 7, 0.99f);
-        const std::vector<float> dry = testsupport::sine(440.0, kRate, frames, 0.7f);
+        const std::vector<float> dry = testsupport::sine(440.0, kCompressorRate, frames, 0.7f);
         Render r{wet, wet, dry, dry};
         std::mt19937 random{uint32_t(lookAhead)};
         std::uniform_int_distribution<int32_t> length(1, 200);
@@ -202,7 +202,7 @@ TEST(FXCompressor, BypassResetsTheMeterAndKeepsTheDelay)
     compressor.setParameter(FXCompressor::kThreshold, 0.1f);
     compressor.setParameter(FXCompressor::kRatio, 4.0f);
     compressor.clearBuffers();
-    const std::vector<float> loud = testsupport::sine(500.0, kRate, 8820, 0.9f);
+    const std::vector<float> loud = testsupport::sine(500.0, kCompressorRate, 8820, 0.9f);
     render(compressor, loud, loud);
     ASSERT_LT(compressor.getCurrentGain(), 0.5f);
 
@@ -210,7 +210,7 @@ TEST(FXCompressor, BypassResetsTheMeterAndKeepsTheDelay)
     EXPECT_EQ(compressor.getCurrentGain(), 1.0f);
     // What sits in the delay memories is still uncompressed: the output is the input, late.
     const std::vector<float> next = testsupport::noise(3000, 3, 0.9f);
-    const std::vector<float> dry = testsupport::sine(300.0, kRate, 3000, 0.5f);
+    const std::vector<float> dry = testsupport::sine(300.0, kCompressorRate, 3000, 0.5f);
     const Render out = render(compressor, next, dry, 61);
     for (size_t i = 0; i < next.size(); ++i) {
         const size_t back = i + loud.size() - kLookAhead;
@@ -293,7 +293,7 @@ TEST(FXCompressor, LongerCallsThanTheBlockSizeStayInsideTheBuffers)
     FXCompressor compressor;
     compressor.setBlockSize(64);
     compressor.clearBuffers();
-    const std::vector<float> input = testsupport::sine(1000.0, kRate, 1000, 0.5f);
+    const std::vector<float> input = testsupport::sine(1000.0, kCompressorRate, 1000, 0.5f);
     Render r{input, input, input, input};
     compressor.process(r.wetL.data(), r.wetR.data(), r.dryL.data(), r.dryR.data(), 1000);
     for (size_t i = kLookAhead; i < input.size(); ++i)

@@ -22,7 +22,15 @@ using vintagetest::rms;
 using vintagetest::set;
 using vintagetest::shown;
 
-enum Row { kSpeed = 0, kSpeedFast = 1, kSpeedSlow = 2, kAcceleration = 3, kWidth = 9, kDryWet = 11, kAttenuator = 12 };
+enum RotaryRow {
+    kSpeed = 0,
+    kSpeedFast = 1,
+    kSpeedSlow = 2,
+    kAcceleration = 3,
+    kWidth = 9,
+    kDryWet = 11,
+    kAttenuator = 12
+};
 
 constexpr float kSlow = 0.0f;
 constexpr float kStop = 1.0f;

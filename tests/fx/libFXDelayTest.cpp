@@ -19,7 +19,6 @@ namespace {
 
 using delaytest::clicks;
 using delaytest::constant;
-using delaytest::largestDifference;
 using delaytest::loudest;
 using delaytest::Pair;
 using delaytest::silence;

@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hosttest::decibels;
 
 constexpr double kNoteSeconds = 0.5;
 constexpr double kTailSeconds = 0.5;
@@ -97,7 +98,6 @@ double peakFrequency(const Wav& wav, double guess, size_t from, size_t to)
 }
 
 double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
-double decibels(double x) { return 20.0 * std::log10(x); }
 
 struct FirstChord : testing::TestWithParam<std::tuple<int32_t, const char*>> {
     fs::path folder = testsupport::makeTemporaryFolder("first-chord");

@@ -16,11 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using hosttest::contains;
+using hosttest::HostRun;
 
 struct HostRunnerTest : testing::Test {
     fs::path folder = testsupport::makeTemporaryFolder("host-runner");
@@ -38,8 +35,6 @@ struct HostRunnerTest : testing::Test {
     }
     std::string path(const char* name) const { return (folder / name).string(); }
 };
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(HostRunnerTest, DescribesThePluginAsAHostSeesIt)
 {

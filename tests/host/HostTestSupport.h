@@ -1,7 +1,9 @@
 #pragma once
 
-// Helpers of the host tests: where the module of this build is, and file reading.
+// Helpers of the host tests: where the module of this build is, file reading, and what a run of
+// the host gives back.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -37,5 +39,16 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<uint8
     std::ofstream stream(path, std::ios::binary);
     stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A run of the host: its exit code and what it wrote to its two streams.
+struct HostRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline double decibels(double x) { return 20.0 * std::log10(x); }
 
 }  // namespace hosttest

@@ -23,19 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using hosttest::contains;
+using hosttest::decibels;
+using hosttest::HostRun;
 
 struct MainPair {
     std::vector<float> left, right;
 };
 
-MainPair readMainPair(const fs::path& path)
+MainPair readStereoMainPair(const fs::path& path)
 {
     const std::vector<uint8_t> bytes = hosttest::readFile(path);
     MainPair pair;
@@ -57,8 +53,6 @@ MainPair readMainPair(const fs::path& path)
     }
     return pair;
 }
-
-double decibels(double x) { return 20.0 * std::log10(x); }
 
 struct Vst3HostTest : testing::Test {
     fs::path folder = testsupport::makeTemporaryFolder("vst3-host");
@@ -107,8 +101,8 @@ TEST_F(Vst3HostTest, RendersTheDemoAsTheVst2HostDoes)
     EXPECT_TRUE(contains(third.out, "Rendering the built-in demo sequence through VST3")) << third.out;
     EXPECT_EQ(fs::file_size(path("vst3.wav")), fs::file_size(path("vst2.wav")));
 
-    const MainPair a = readMainPair(path("vst2.wav"));
-    const MainPair b = readMainPair(path("vst3.wav"));
+    const MainPair a = readStereoMainPair(path("vst2.wav"));
+    const MainPair b = readStereoMainPair(path("vst3.wav"));
     ASSERT_EQ(a.left.size(), size_t(2 * 44100));
     ASSERT_EQ(b.left.size(), a.left.size());
     for (const auto& [name, x, y] : {std::tuple{"left", &a.left, &b.left}, std::tuple{"right", &a.right, &b.right}}) {

@@ -4,31 +4,27 @@
 #include <gtest/gtest.h>
 
 #include "lib/MerraTickCount.h"
+#include "support/FakeGuiTick.h"
 
 using Merra::CAnimationTimer;
 
 namespace {
 
-uint32_t fakeTick = 0;
-uint32_t readFakeTick() { return fakeTick; }
-
 class CAnimationTimerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        fakeTick = 5000;
-        Merra::installTickCountSource(&readFakeTick);
+        guitest::fakeTick = 5000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
     }
     void TearDown() override { Merra::installTickCountSource(nullptr); }
     float at(CAnimationTimer& timer, uint32_t msSinceStart)
     {
-        fakeTick = started + msSinceStart;
+        guitest::fakeTick = started + msSinceStart;
         return timer.getProgress();
     }
     uint32_t started = 5000;
 };
-
-}  // namespace
 
 TEST_F(CAnimationTimerTest, ProgressRunsOverTheDurationAfterTheDelay)
 {
@@ -49,7 +45,7 @@ TEST_F(CAnimationTimerTest, ProgressRunsOverTheDurationAfterTheDelay)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fakeTick = started;
+        guitest::fakeTick = started;
         CAnimationTimer timer;
         timer.delay = row.delay;
         EXPECT_EQ(timer.start(), started);
@@ -82,3 +78,5 @@ TEST_F(CAnimationTimerTest, ALoopRestartsPastTheEndAndFinishEndsAtOnce)
     EXPECT_EQ(once.duration, 100);
     EXPECT_EQ(once.start_, 0);
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ void release(CFrame& frame, CPoint p)
     frame.onMouseUp(p, 0);
 }
 
-}  // namespace
-
 TEST(CBasicMessageBox, ButtonsAreLaidOutFromTheOptionString)
 {
     windowtest::FixedTick tick;
@@ -163,8 +161,6 @@ TEST(CBasicMessageBox, TheFunctionFormReportsTheIndexAndTheFormattedTextIsFilled
     EXPECT_TRUE(frame.isChild(formatted));
 }
 
-namespace {
-
 // A 600 x 300 frame: the box's window is (50, 50, 550, 250), OK (325, 200, 475, 220), CANCEL
 // (125, 200, 275, 220).
 class MessageBoxPixels : public testing::TestWithParam<Backend> {
@@ -205,8 +201,6 @@ protected:
     windowtest::FixedTick tick;
     CFrame frame{CRect(0, 0, 600, 300)};
 };
-
-}  // namespace
 
 TEST_P(MessageBoxPixels, TwoLineFeedsDrawThreeLines)
 {
@@ -250,3 +244,5 @@ INSTANTIATE_TEST_SUITE_P(BothContexts, MessageBoxPixels, testing::Values(Backend
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ColourRectChecks.h"
 #include "lib/Merra_CFrame.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/ViewTreeFixtures.h"
@@ -19,13 +20,15 @@ using Merra::CColor;
 using Merra::CFrame;
 using Merra::CPoint;
 using Merra::CRect;
+using libtest::expectRect;
+using libtest::same;
 using viewtree::Log;
 
 namespace {
 
 const CColor kWhite(255, 255, 255, 255);
 
-std::string text(const CColor& c)
+std::string colourText(const CColor& c)
 {
     return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
            std::to_string(c.alpha) + ")";
@@ -37,19 +40,6 @@ bool grey(const CColor& c, int value, int tolerance)
            std::abs(c.blue - value) <= tolerance;
 }
 
-bool same(const CColor& a, const CColor& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-void expectRect(const CRect& r, double left, double top, double right, double bottom)
-{
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.right, right);
-    EXPECT_EQ(r.bottom, bottom);
-}
-
 class BasicWindow : public testing::Test {
 protected:
     BasicWindow() { frame.setBackgroundColor(kWhite); }
@@ -58,8 +48,6 @@ protected:
     CFrame frame{CRect(0, 0, 200, 160)};
     Log log;
 };
-
-}  // namespace
 
 TEST_F(BasicWindow, WindowRectangleIsCentredAndTheViewCoversTheFrame)
 {
@@ -141,7 +129,7 @@ TEST_F(BasicWindow, AClosedWindowDrawsNothingAndLeavesAtTheEndOfThePass)
     auto* modal = new CBasicModalWindow(100, 80, &frame);
     tick.advance(1000);
     auto canvas = windowtest::paintFrame(frame, Backend::kSoftware);
-    EXPECT_TRUE(grey(canvas->at(5, 5), 95, 2)) << text(canvas->at(5, 5));
+    EXPECT_TRUE(grey(canvas->at(5, 5), 95, 2)) << colourText(canvas->at(5, 5));
 
     modal->remember();
     modal->close();
@@ -178,7 +166,7 @@ TEST_F(BasicWindow, FlagsZeroDrawNoDecorationButTheModalWindowStillDims)
     auto dimmed = windowtest::paintFrame(frame, Backend::kSoftware);
     // Black at 160 over white, inside the window rectangle as outside.
     for (const CPoint p : {CPoint(5, 5), CPoint(100, 80), CPoint(55, 45)})
-        EXPECT_TRUE(grey(dimmed->at(int(p.x), int(p.y)), 95, 2)) << text(dimmed->at(int(p.x), int(p.y)));
+        EXPECT_TRUE(grey(dimmed->at(int(p.x), int(p.y)), 95, 2)) << colourText(dimmed->at(int(p.x), int(p.y)));
 }
 
 TEST_F(BasicWindow, ShowingBringsTheWindowToTheFront)
@@ -231,8 +219,8 @@ TEST_P(ModalBackdrop, FadesFromWhiteToBlackOverTwoHundredMsAfterAnOutsideClick)
         SCOPED_TRACE(row.after);
         tick.set(7000 + row.after);
         auto canvas = windowtest::paintFrame(frame, GetParam());
-        EXPECT_TRUE(grey(canvas->at(5, 5), row.expected, 2)) << text(canvas->at(5, 5));
-        EXPECT_TRUE(grey(canvas->at(195, 155), row.expected, 2)) << text(canvas->at(195, 155));
+        EXPECT_TRUE(grey(canvas->at(5, 5), row.expected, 2)) << colourText(canvas->at(5, 5));
+        EXPECT_TRUE(grey(canvas->at(195, 155), row.expected, 2)) << colourText(canvas->at(195, 155));
     }
 }
 
@@ -240,3 +228,5 @@ INSTANTIATE_TEST_SUITE_P(BothContexts, ModalBackdrop, testing::Values(Backend::k
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -66,8 +66,6 @@ protected:
     CDataBrowser* browser = nullptr;
 };
 
-}  // namespace
-
 TEST_F(CDataBrowserTest, RowsWithLinesStackByTheirUnitsAndHitTestsFollowThem)
 {
     make(CDataBrowser::kDrawRowLines | kVertical);
@@ -332,8 +330,6 @@ TEST_F(CDataBrowserTest, AColumnWithoutADescriptionNeitherResizesNorChangesTheCu
 
 // Editing over scripted fields --------------------------------------------------------------------
 
-namespace {
-
 constexpr uint32_t kVkReturn = 0x0D, kVkEscape = 0x1B;
 
 class CDataBrowserEditing : public CDataBrowserTest {
@@ -353,8 +349,6 @@ protected:
 
     gui::FakeTextFields* fields = nullptr;
 };
-
-}  // namespace
 
 TEST_F(CDataBrowserEditing, TheFieldOpensOverTheCellWithTheStartTextAndTheSourcesSetup)
 {
@@ -517,3 +511,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, CDataBrowserPixels,
                          [](const testing::TestParamInfo<displaytest::Backend>& info) {
                              return info.param == displaytest::Backend::kSoftware ? "Software" : "OpenGL";
                          });
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ColourRectChecks.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CWin32Bitmap.h"
@@ -22,6 +23,7 @@ using Merra::CColor;
 using Merra::CDrawContext_AGG;
 using Merra::CPoint;
 using Merra::CRect;
+using libtest::same;
 
 namespace {
 
@@ -53,11 +55,6 @@ struct Surface {
     CAggRenderer renderer;
     CDrawContext_AGG context{nullptr, nullptr, nullptr};
 };
-
-bool same(const CColor& a, const CColor& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
 
 struct InkBox {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive

@@ -76,8 +76,6 @@ protected:
 const Pixel kRed{255, 0, 0, 255};
 const Pixel kNone{0, 0, 0, 0};
 
-}  // namespace
-
 TEST_F(GlContextTest, BindingSetsTheDefaults)
 {
     EXPECT_EQ(context->getLineWidth(), 1.0);
@@ -299,3 +297,5 @@ TEST(CDrawContext_GL, AnUnboundContextDrawsNothingAndAnswersZero)
     }
     testing::internal::GetCapturedStdout();
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ protected:
     Log log;
 };
 
-}  // namespace
-
 TEST_F(CDropTargetTest, TheWindowRegistersOnOpenAndRevokesOnClose)
 {
     ASSERT_NE(handle, nullptr);
@@ -157,3 +155,5 @@ TEST(CDropTargetCount, ReleaseOnTheLastReferenceDeletesAndAnswersZero)
     auto* fresh = new CDropTarget(nullptr);
     EXPECT_EQ(fresh->release(), 0) << "a count of 0 also deletes";
 }
+
+}  // namespace

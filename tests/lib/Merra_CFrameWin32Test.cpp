@@ -17,6 +17,7 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CButtonState;
@@ -123,12 +124,6 @@ RawInput keyPress(uint32_t keysym, uint32_t state = 0)
     return input;
 }
 
-// The software-painting window itself; the default window paints with OpenGL.
-Merra::IFrame* plainWindow(CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new CFrameWin32(frame, rect, parentWindow);
-}
-
 // Frames made here get the window on the fake window system; the executable's headless
 // default comes back afterwards.
 class CFrameWin32Test : public testing::Test {
@@ -138,7 +133,7 @@ protected:
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
     }
     void TearDown() override
     {
@@ -182,8 +177,6 @@ protected:
     Log log;
     uint64_t clock_ = 0;
 };
-
-}  // namespace
 
 TEST_F(CFrameWin32Test, OpenMakesAVisibleChildOfTheHostWindowOfTheZoomedSizeAndCloseRemovesIt)
 {
@@ -460,8 +453,6 @@ TEST_F(CFrameWin32Test, AFrameWithoutAnEditorGetsNoEvents)
     EXPECT_TRUE(fake->postedKeys().empty());
 }
 
-namespace {
-
 // Our own windows as a host would nest them: a top window of a class, one between, and the frame.
 struct Family {
     Family(const char16_t* topClass, int topWidth, int topHeight, int middleWidth, int middleHeight)
@@ -492,8 +483,6 @@ struct Family {
     os::WindowHandle top = nullptr, middle = nullptr;
     std::u16string topName;
 };
-
-}  // namespace
 
 TEST_F(CFrameWin32Test, TheSizeWalkResizesOurWindowsUpToItsStoppingRule)
 {
@@ -555,16 +544,12 @@ TEST_F(CFrameWin32Test, TheFramesSizesInGuiUnitsReachTheWindowAndTheHostZoomed)
     EXPECT_EQ(editortest::text(frame->getViewSize()), "(0, 0, 100, 60)");
 }
 
-namespace {
-
 // A window that runs the repaint timer as a software-painting window would.
 class TimedWindow : public CFrameWin32 {
 public:
     using CFrameWin32::CFrameWin32;
     using CFrameWin32::startRepaintTimer;
 };
-
-}  // namespace
 
 TEST_F(CFrameWin32Test, FrameRatesSetTheRepaintIntervalWithinTenToFiveHundredMs)
 {
@@ -611,3 +596,5 @@ TEST_F(CFrameWin32Test, RepaintTicksAlternateBetweenIdleAfterAPaintAndInvalidati
     play({});
     EXPECT_TRUE(win->getPaintedFlag());
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace
-
 TEST_F(CFrameWin32_OpenGLTest, WithoutGlTheFailuresAreShownInOrderAndTheWindowStillOpens)
 {
     // No editor: the window keeps the rectangle it was made with.
@@ -91,3 +89,5 @@ TEST_F(CFrameWin32_OpenGLTest, WithoutGlTheFailuresAreShownInOrderAndTheWindowSt
     frame->closePlatformFrame();
     EXPECT_FALSE(os::isWindow(handle)) << "closed without a GL context, the window still goes";
 }
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
 #include "support/OptionMenuFixtures.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 using Merra::CMenuItem;
@@ -65,8 +66,6 @@ std::string texts(const std::vector<gui::PopupItem>& items)
     }
     return out;
 }
-
-}  // namespace
 
 TEST(COptionMenu_WIN32, PrefixNumbersCountSeparators)
 {
@@ -222,13 +221,6 @@ TEST(COptionMenu_WIN32, LongTextsAreCutAtACharacterBoundary)
     EXPECT_EQ(native.items[0].text.substr(0, 3), u"01 ");
 }
 
-namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
-
 // A frame window on the fake window system at a screen position, at zoom 1.5, with a menu in
 // a container and the scripted chooser as the pop-up.
 class COptionMenu_WIN32Popup : public testing::Test {
@@ -237,7 +229,7 @@ protected:
     {
         auto system = std::make_unique<gui::FakeWindowSystem>();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         auto owned = std::make_unique<gui::FakePopupChooser>();
         chooser = owned.get();
         gui::installPopupPresenter(std::move(owned));
@@ -268,8 +260,6 @@ protected:
     viewtree::Log log;
     viewtree::RecordingListener listener{&log};
 };
-
-}  // namespace
 
 TEST_F(COptionMenu_WIN32Popup, OpensBelowTheControlInScreenPixels)
 {
@@ -308,3 +298,5 @@ TEST_F(COptionMenu_WIN32Popup, AScriptedChoiceInASubMenuReachesTheSubMenu)
     EXPECT_EQ(texts(chooser->shown()[0].menu.items), "A S1 B S2");
     EXPECT_EQ(texts(chooser->shown()[0].menu.items[1].subItems), "x y");
 }
+
+}  // namespace

@@ -13,14 +13,10 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
+#include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
 namespace {
-
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
 
 gui::RawInput motion(int x, int y)
 {
@@ -37,7 +33,7 @@ TEST(CParamDisplayInput, HoveringABoundDisplayShowsItsHintAndLeavingClearsIt)
     auto system = std::make_unique<gui::FakeWindowSystem>();
     gui::FakeWindowSystem* fake = system.get();
     gui::installWindowSystem(std::move(system));
-    Merra::installPlatformFrameFactory(&plainWindow);
+    Merra::installPlatformFrameFactory(&guitest::plainWindow);
     {
         int hostWindow = 0;
         editortest::RecordingEditor editor{nullptr, 300, 200};

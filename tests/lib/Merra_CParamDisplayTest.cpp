@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ColourRectChecks.h"
 #include "support/DisplayCanvas.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
@@ -20,6 +21,7 @@ using Merra::CColor;
 using Merra::CParamDisplay;
 using Merra::CPoint;
 using Merra::CRect;
+using libtest::same;
 
 namespace {
 
@@ -28,11 +30,6 @@ const CColor kBack(0, 0, 200, 255);
 const CColor kFrame(0, 200, 0, 255);
 const CColor kShadow(255, 0, 0, 255);
 const CRect kRect(10, 10, 60, 30);
-
-bool same(const CColor& a, const CColor& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
 
 std::string text(const CColor& c)
 {
@@ -96,8 +93,6 @@ protected:
 
     std::unique_ptr<displaytest::Canvas> canvas;
 };
-
-}  // namespace
 
 TEST_P(ParamDisplayPixels, PlainStyleFillsFramesAndInksInsideTheRect)
 {
@@ -358,3 +353,5 @@ TEST(Merra_ParamDisplay, ShowsItsOwnTextMovedUpInTwoLineModeAndCopiesAtSizeTen)
     EXPECT_STREQ(own->getDisplayText(), "Gain");
     EXPECT_EQ(own->getFontSize(), 10);
 }
+
+}  // namespace

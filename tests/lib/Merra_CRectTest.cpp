@@ -3,22 +3,16 @@
 
 #include <limits>
 
+#include "ColourRectChecks.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CRect.h"
 
 using Merra::CColor;
 using Merra::CPoint;
 using Merra::CRect;
+using libtest::expectRect;
 
 namespace {
-
-void expectRect(const CRect& r, double left, double top, double right, double bottom)
-{
-    EXPECT_EQ(r.left, left);
-    EXPECT_EQ(r.top, top);
-    EXPECT_EQ(r.right, right);
-    EXPECT_EQ(r.bottom, bottom);
-}
 
 void expectColor(const CColor& c, int red, int green, int blue, int alpha)
 {

@@ -104,8 +104,6 @@ protected:
     uint64_t clock_ = 0;
 };
 
-}  // namespace
-
 TEST_F(CScrollViewInputTest, AHeldTrackPressRepeatsOnTheTimerAndTheReleaseEndsIt)
 {
     Merra::CScrollViewScrollbar* bar = view->getVerticalScrollbar();
@@ -180,3 +178,5 @@ TEST_F(CScrollViewInputTest, InputReachesTheViewsUnderTheFrameLock)
     }).join();
     EXPECT_TRUE(taken);
 }
+
+}  // namespace

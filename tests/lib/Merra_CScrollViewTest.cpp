@@ -290,8 +290,8 @@ TEST(CScrollView, ACopyHasItsOwnBarsListeningToItAndItsContent)
 
 namespace {
 
-struct Surface {
-    Surface() : pixels(size_t(kSide) * kSide * 4, 0)
+struct ScrollSurface {
+    ScrollSurface() : pixels(size_t(kSide) * kSide * 4, 0)
     {
         renderer.attach(pixels.data(), kSide, kSide, int(kSide) * 4);
         context.setRenderer(&renderer);
@@ -322,7 +322,7 @@ struct Surface {
 TEST(CScrollViewPixels, AChildShowsAtItsScrolledPlaceAndAPageStepGlidesThirtyPercentPerPaint)
 {
     testsupport::TimerStepper stepper;
-    Surface s;
+    ScrollSurface s;
     Merra::CFrame frame(CRect(0, 0, 100, 100));
     // 91 x 99 of view over 1000 of content.
     auto* view = new CScrollView(CRect(0, 0, 100, 100), CRect(0, 0, 91, 1000), nullptr, 12, 8);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ColourRectChecks.h"
 #include "support/DisplayCanvas.h"
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CSkinFile.h"
@@ -18,6 +19,7 @@ using Merra::CColor;
 using Merra::CPoint;
 using Merra::CRect;
 using Merra::CValueDragger;
+using libtest::same;
 
 namespace {
 
@@ -36,11 +38,6 @@ float dragTo(CValueDragger& dragger, float raw)
     dragger.beginDrag(0.25f, CPoint(50, 300), kLeft);
     dragger.drag(CPoint(50, 300 - std::round(double(raw - dragger.baseValue) * 200.0)), kLeft);
     return dragger.getValue();
-}
-
-bool same(const CColor& a, const CColor& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
 }  // namespace

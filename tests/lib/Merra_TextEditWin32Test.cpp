@@ -21,6 +21,7 @@
 #include "platform/gui/textfield/TextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"
+#include "support/PlainWindow.h"
 #include "support/TextEditFixtures.h"
 
 using Merra::CRect;
@@ -30,11 +31,6 @@ namespace {
 
 constexpr uint32_t kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkLeft = 0x25;
 
-Merra::IFrame* plainWindow(Merra::CFrame* frame, const CRect& rect, void* parentWindow)
-{
-    return new Merra::CFrameWin32(frame, rect, parentWindow);
-}
-
 // A frame in a host window on the fake window system, its window at (100, 50) on the screen,
 // with scripted text fields.
 class NativeTextEdit : public testing::Test {
@@ -43,7 +39,7 @@ protected:
     {
         auto system = std::make_unique<gui::FakeWindowSystem>();
         gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&plainWindow);
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         auto owned = std::make_unique<gui::FakeTextFields>();
         fields = owned.get();
         gui::installTextFieldMaker(std::move(owned));
@@ -85,8 +81,6 @@ protected:
     gui::FakeWindow* window = nullptr;
     gui::FakeTextFields* fields = nullptr;
 };
-
-}  // namespace
 
 TEST_F(NativeTextEdit, TheFieldFitsItsFontIsCentredAndScalesWithTheZoom)
 {
@@ -374,8 +368,6 @@ TEST_F(NativeTextEdit, TextsCrossAsUtf8AndAFieldThatCannotBeMadeLeavesTheControl
     fields->press(kVkEscape);
 }
 
-namespace {
-
 // A callback with fixed answers, for the native edit on its own.
 class FixedCallback : public Merra::ITextEditCallback {
 public:
@@ -396,8 +388,6 @@ public:
     std::string text;
     std::vector<int32_t> reasons;
 };
-
-}  // namespace
 
 TEST_F(NativeTextEdit, TheNativeEditOnItsOwnInsetsCutsLongTextsAndWorksWithoutAField)
 {
@@ -437,3 +427,5 @@ TEST_F(NativeTextEdit, TheNativeEditOnItsOwnInsetsCutsLongTextsAndWorksWithoutAF
     EXPECT_EQ(Merra::Merra_TextEditWin32::create(nullptr, &callback), nullptr);
     EXPECT_EQ(Merra::Merra_TextEditWin32::create(nullptr, nullptr), nullptr);
 }
+
+}  // namespace

@@ -103,8 +103,6 @@ void PrintTo(const ResponseCase& row, std::ostream* os)
 
 class CBiquadSectionResponse : public ::testing::TestWithParam<ResponseCase> {};
 
-}  // namespace
-
 TEST_P(CBiquadSectionResponse, MagnitudeFollowsTheDesignAtSeveralFrequencies)
 {
     const ResponseCase& row = GetParam();
@@ -272,3 +270,5 @@ TEST(CBiquadSection, IsSilentUntilDesignedAndForUnknownTypes)
     section.setType(9);
     EXPECT_TRUE(testsupport::isSilent(runStereo(section, input, input), 0.0f));
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CORE/VectorOps.h"
+#include "EffectBlockTestSupport.h"
 #include "support/TestSupport.h"
 
 using libFX::CMultiSlotSamplePlayer;
@@ -72,9 +73,7 @@ public:
     const libFX::SampleSlotVoice& voice(int32_t v) { return voiceAt(v); }
 };
 
-struct Stereo {
-    std::vector<float> left, right;
-};
+using Stereo = fxblocktest::StereoSignal;
 
 // Renders a voice for a number of frames in blocks of the given size.
 Stereo render(CMultiSlotSamplePlayer& player, int32_t voice, int32_t frames, int32_t block = kBlock)
@@ -90,7 +89,7 @@ Stereo render(CMultiSlotSamplePlayer& player, int32_t voice, int32_t frames, int
 
 std::vector<float> dc(size_t frames, float level = 1.0f) { return std::vector<float>(frames, level); }
 
-std::vector<float> ramp(size_t frames)
+std::vector<float> sampleRamp(size_t frames)
 {
     std::vector<float> r(frames);
     for (size_t i = 0; i < frames; ++i)
@@ -206,7 +205,7 @@ TEST(CMultiSlotSamplePlayer, VoiceKeyAddsToTheTranspose)
 TEST(CMultiSlotSamplePlayer, ReverseReadsFromTheEndPointBackwards)
 {
     Player player(1);
-    const std::vector<float> r = ramp(4000);
+    const std::vector<float> r = sampleRamp(4000);
     Sample sample(r);
     player.load(0, sample);
     player.setSlotReverse(0, true);
@@ -348,7 +347,7 @@ TEST(CMultiSlotSamplePlayer, FiltersShapeTheSound)
 TEST(CMultiSlotSamplePlayer, StartAndEndPointsLimitThePlayedPart)
 {
     Player player(1);
-    const std::vector<float> r = ramp(8000);
+    const std::vector<float> r = sampleRamp(8000);
     Sample sample(r);
     player.load(0, sample);
     player.setSlotParameter(0, CMultiSlotSamplePlayer::kStart, 0.25f);

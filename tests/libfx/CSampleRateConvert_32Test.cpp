@@ -11,7 +11,7 @@ using libFX::CSampleRateConvert_32;
 
 namespace {
 
-constexpr float kEngineRate = 44100.0f;
+constexpr float kKernelEngineRate = 44100.0f;
 
 // How the effects that run a fixed-rate engine size their converters.
 int32_t engineBlockFor(float hostRate)
@@ -34,8 +34,8 @@ TEST(CSampleRateConvert_32Add, RoundTripThroughTheEngineRateKeepsFrequencyAndLev
     const float host = 48000.0f;
     const int32_t engineBlock = engineBlockFor(host);
     CSampleRateConvert_32 in, out;
-    setUp(in, host, kEngineRate, 1024, engineBlock);
-    setUp(out, kEngineRate, host, engineBlock, 1024);
+    setUp(in, host, kKernelEngineRate, 1024, engineBlock);
+    setUp(out, kKernelEngineRate, host, engineBlock, 1024);
 
     const int32_t block = 1024;
     const int32_t blocks = 24;
@@ -65,7 +65,7 @@ TEST(CSampleRateConvert_32Add, WithoutConversionTheInputIsAddedUnchanged)
             setUp(kernel, 48000.0f, 48000.0f, 512, 512);
         } else {
             // Rates differ, but nothing enabled the kernel yet.
-            kernel.setInputRate(kEngineRate);
+            kernel.setInputRate(kKernelEngineRate);
             kernel.setOutputRate(48000.0f);
             ASSERT_TRUE(kernel.allocate(512, 512));
         }
@@ -91,12 +91,12 @@ TEST(CSampleRateConvert_32Add, TheRingLeadAddsNothingFirst)
         SCOPED_TRACE(c.hostRate);
         const int32_t engineBlock = engineBlockFor(c.hostRate);
         CSampleRateConvert_32 kernel;
-        setUp(kernel, kEngineRate, c.hostRate, engineBlock, 1024);
+        setUp(kernel, kKernelEngineRate, c.hostRate, engineBlock, 1024);
         EXPECT_EQ(kernel.getLead(), c.margin + 1);
 
         const std::vector<float> ones(size_t(engineBlock), 1.0f);
         std::vector<float> output(64, 0.5f);
-        const int32_t count = int32_t(64 * kEngineRate / c.hostRate) + 1;
+        const int32_t count = int32_t(64 * kKernelEngineRate / c.hostRate) + 1;
         kernel.processAdd(ones.data(), count, output.data(), 64);
         // The lead's zeros, then the interpolator's first value, which sits on the silence
         // before the first block.
@@ -111,7 +111,7 @@ TEST(CSampleRateConvert_32Add, CountsBeyondTheAllocatedSizesStayInsideTheBuffers
 {
     const int32_t engineBlock = engineBlockFor(48000.0f);
     CSampleRateConvert_32 kernel;
-    setUp(kernel, kEngineRate, 48000.0f, engineBlock, 1024);
+    setUp(kernel, kKernelEngineRate, 48000.0f, engineBlock, 1024);
     const int32_t ring = kernel.getRingCapacity();
     EXPECT_EQ(ring, 1024 + 2 * 4 + 2);
 
@@ -133,9 +133,9 @@ TEST(CSampleRateConvert_32Add, CountsBeyondTheAllocatedSizesStayInsideTheBuffers
 TEST(CSampleRateConvert_32Add, TheKernelsOwnFormStillStoresAtItsGain)
 {
     CSampleRateConvert_32 stored, added;
-    setUp(stored, kEngineRate, 48000.0f, 1024, 1024);
-    setUp(added, kEngineRate, 48000.0f, 1024, 1024);
-    const std::vector<float> input = testsupport::sine(700.0, kEngineRate, 941, 0.8f);
+    setUp(stored, kKernelEngineRate, 48000.0f, 1024, 1024);
+    setUp(added, kKernelEngineRate, 48000.0f, 1024, 1024);
+    const std::vector<float> input = testsupport::sine(700.0, kKernelEngineRate, 941, 0.8f);
     std::vector<float> a(1024, 3.0f), b(1024, 0.0f);
     stored.process(input.data(), 941, a.data(), 1024);
     added.processAdd(input.data(), 941, b.data(), 1024);

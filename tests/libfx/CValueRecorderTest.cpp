@@ -52,8 +52,6 @@ protected:
     CValueRecorder recorder;
 };
 
-}  // namespace
-
 TEST_F(CValueRecorderTest, LengthIsWholeMillisecondsOfWholeSamples)
 {
     EXPECT_EQ(recorder.getLengthSamples(), 44100.0);
@@ -237,3 +235,5 @@ TEST_F(CValueRecorderTest, ARecordingEndingEarlyIsCarriedToTheEnvelopeEnd)
     EXPECT_NEAR(total, 1500.0, 1e-3);
     EXPECT_EQ(envelope.getPoint(envelope.numPoints - 1)->level, 0.25f);
 }
+
+}  // namespace

@@ -15,17 +15,17 @@ using libFX::libFXFuzzbox;
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kFuzzboxRate = 44100.0;
 // Mix and drive glide by 0.5 % per frame: 0.995^3000 leaves 3e-7 of the distance.
-constexpr size_t kSettle = 3000;
+constexpr size_t kFuzzboxSettle = 3000;
 
-struct Rendered {
+struct FuzzboxRender {
     std::vector<float> out;
     std::vector<float> inputAfter;  // the input pair holds the delayed dry signal above factor 1
 };
 
 // Renders in blocks of 512 (the converter's room is 1024 frames at the input rate).
-Rendered render(libFXFuzzbox& block, const std::vector<float>& input)
+FuzzboxRender render(libFXFuzzbox& block, const std::vector<float>& input)
 {
     fxblocktest::StereoSignal in{input, input};
     const fxblocktest::StereoSignal out = fxblocktest::processInBlocks(block, in);
@@ -79,9 +79,9 @@ TEST(libFXFuzzbox, WithoutDriveTheInputIsClippedAtFullScale)
 {
     libFXFuzzbox block;
     configure(block, 1, 0.0f, 1.0f);
-    const auto input = testsupport::sine(440.0, kRate, kSettle + 4096, 1.6f);
+    const auto input = testsupport::sine(440.0, kFuzzboxRate, kFuzzboxSettle + 4096, 1.6f);
     const auto out = render(block, input).out;
-    for (size_t i = kSettle; i < input.size(); ++i)
+    for (size_t i = kFuzzboxSettle; i < input.size(); ++i)
         EXPECT_NEAR(out[i], std::clamp(input[i], -1.0f, 1.0f), 1e-4f) << i;
 }
 
@@ -90,9 +90,9 @@ TEST(libFXFuzzbox, FullFuzzClipsAtHalfTheLevel)
     libFXFuzzbox block;
     configure(block, 1, 500.0f, 1.0f);
     block.driveNormalised = 1.0f;
-    const auto input = testsupport::sine(200.0, kRate, kSettle + 8192, 0.8f);
-    const auto out = tail(render(block, input).out, kSettle);
-    const auto in = tail(input, kSettle);
+    const auto input = testsupport::sine(200.0, kFuzzboxRate, kFuzzboxSettle + 8192, 0.8f);
+    const auto out = tail(render(block, input).out, kFuzzboxSettle);
+    const auto in = tail(input, kFuzzboxSettle);
     // Clipper gain 501: every input above 1/501 in magnitude gives +-0.5.
     int clipped = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(libFXFuzzbox, FullFuzzClipsAtHalfTheLevel)
     // The output level scales the clipping level.
     block.setParameter(libFXFuzzbox::kLevel, 0.5f);
     block.reset();
-    EXPECT_NEAR(testsupport::peak(tail(render(block, input).out, kSettle)), 0.25f, 1e-5f);
+    EXPECT_NEAR(testsupport::peak(tail(render(block, input).out, kFuzzboxSettle)), 0.25f, 1e-5f);
 }
 
 TEST(libFXFuzzbox, OversampledClippingLevelCarriesTheConverterGain)
@@ -114,9 +114,10 @@ TEST(libFXFuzzbox, OversampledClippingLevelCarriesTheConverterGain)
     libFXFuzzbox block;
     configure(block, 8, 500.0f, 1.0f);
     block.driveNormalised = 1.0f;
-    const auto out = tail(render(block, testsupport::sine(200.0, kRate, kSettle + 8820, 0.8f)).out, kSettle);
+    const auto out =
+        tail(render(block, testsupport::sine(200.0, kFuzzboxRate, kFuzzboxSettle + 8820, 0.8f)).out, kFuzzboxSettle);
     // A square of amplitude 0.5, scaled by the way-out gain 0.95: fundamental 4/pi x 0.475.
-    EXPECT_NEAR(fxblocktest::amplitudeAt(out, 0, out.size(), 200.0, kRate), 4.0 / M_PI * 0.5 * 0.95, 0.01);
+    EXPECT_NEAR(fxblocktest::amplitudeAt(out, 0, out.size(), 200.0, kFuzzboxRate), 4.0 / M_PI * 0.5 * 0.95, 0.01);
     // The square's flat tops sit at 0.475; band-limited by the way out's resonant low-pass, its
     // edges overshoot (Gibbs' 9 % and more), but nothing comes near full scale.
     std::vector<float> sorted = out;
@@ -129,10 +130,10 @@ TEST(libFXFuzzbox, MixZeroAboveFactorOneIsTheConvertedInput)
 {
     libFXFuzzbox block;
     configure(block, 4, 100.0f, 0.0f);
-    const auto input = testsupport::sine(1000.0, kRate, 8192, 0.5f);
-    const Rendered r = render(block, input);
+    const auto input = testsupport::sine(1000.0, kFuzzboxRate, 8192, 0.5f);
+    const FuzzboxRender r = render(block, input);
     EXPECT_EQ(r.out, r.inputAfter);
-    EXPECT_NEAR(fxblocktest::amplitudeAt(r.out, 4096, 4096, 1000.0, kRate), 0.95 * 0.5, 0.005);
+    EXPECT_NEAR(fxblocktest::amplitudeAt(r.out, 4096, 4096, 1000.0, kFuzzboxRate), 0.95 * 0.5, 0.005);
 
     // The delay of the way in and out: a few frames.
     libFXFuzzbox impulseBlock;
@@ -151,18 +152,19 @@ TEST(libFXFuzzbox, OversamplingKeepsAQuietSineCleanAndAligned)
         for (double f : {1000.0, 5000.0, 15000.0}) {
             libFXFuzzbox block;
             configure(block, factor, 0.0f, 1.0f);
-            const Rendered r = render(block, testsupport::sine(f, kRate, kSettle + 8192, 0.5f));
-            const auto out = tail(r.out, kSettle);
+            const FuzzboxRender r = render(block, testsupport::sine(f, kFuzzboxRate, kFuzzboxSettle + 8192, 0.5f));
+            const auto out = tail(r.out, kFuzzboxSettle);
             // Unclipped, the wet path is the dry path through the same conversion; the flat
             // single-precision equaliser adds its rounding only.
-            EXPECT_LT(fxblocktest::maxDifference(out, tail(r.inputAfter, kSettle)), 1e-5f) << factor << "x at " << f;
+            EXPECT_LT(fxblocktest::maxDifference(out, tail(r.inputAfter, kFuzzboxSettle)), 1e-5f)
+                << factor << "x at " << f;
             // The way-out gain of 0.95. Near the top of the band the way-out low-pass (Q 1.25 at
             // 22.05 kHz, up to +31 % at 15 kHz) and the cubic kernels' roll-off bend it.
             const double spread = f < 6000.0 ? 0.04 : 0.25;
-            const double amplitude = fxblocktest::amplitudeAt(out, 0, out.size(), f, kRate);
+            const double amplitude = fxblocktest::amplitudeAt(out, 0, out.size(), f, kFuzzboxRate);
             EXPECT_NEAR(amplitude, 0.95 * 0.5, 0.95 * 0.5 * spread) << factor << "x at " << f;
             // Images and aliases of the kernels stay far down.
-            EXPECT_LT(fxblocktest::residualDb(out, 0, out.size(), f, kRate), -90.0) << factor << "x at " << f;
+            EXPECT_LT(fxblocktest::residualDb(out, 0, out.size(), f, kFuzzboxRate), -90.0) << factor << "x at " << f;
         }
     }
 }
@@ -174,9 +176,10 @@ TEST(libFXFuzzbox, OversamplingLowersTheAliasesOfTheClipper)
     auto aliasAt = [](int factor) {
         libFXFuzzbox block;
         configure(block, factor, 20.0f, 1.0f);
-        const auto out = tail(render(block, testsupport::sine(5000.0, kRate, kSettle + 8192, 0.9f)).out, kSettle);
-        const double fundamental = fxblocktest::amplitudeAt(out, 0, out.size(), 5000.0, kRate);
-        return fxblocktest::toDb(fxblocktest::amplitudeAt(out, 0, out.size(), 9100.0, kRate) / fundamental);
+        const auto input = testsupport::sine(5000.0, kFuzzboxRate, kFuzzboxSettle + 8192, 0.9f);
+        const auto out = tail(render(block, input).out, kFuzzboxSettle);
+        const double fundamental = fxblocktest::amplitudeAt(out, 0, out.size(), 5000.0, kFuzzboxRate);
+        return fxblocktest::toDb(fxblocktest::amplitudeAt(out, 0, out.size(), 9100.0, kFuzzboxRate) / fundamental);
     };
     const double plain = aliasAt(1);
     const double oversampled = aliasAt(8);
@@ -199,15 +202,15 @@ TEST(libFXFuzzbox, EqualiserSectionsGlideToTheirSettings)
     EXPECT_NEAR(block.getEq(1).frequency, 8000.0f, 0.5f);
     EXPECT_NEAR(block.getEq(1).gain, -24.0f, 0.01f);
     auto measured = [&block](double f) {
-        const auto out = render(block, testsupport::sine(f, kRate, 8192, 0.05f)).out;
-        return fxblocktest::toDb(fxblocktest::amplitudeAt(out, 4096, 4096, f, kRate) / 0.05);
+        const auto out = render(block, testsupport::sine(f, kFuzzboxRate, 8192, 0.05f)).out;
+        return fxblocktest::toDb(fxblocktest::amplitudeAt(out, 4096, 4096, f, kFuzzboxRate) / 0.05);
     };
     // The design's response: both sections' coefficients evaluated on the unit circle.
     auto designed = [&block](double f) {
         double db = 0.0;
         for (int s = 0; s < 2; ++s) {
             const auto& q = block.getEq(s);
-            const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / kRate);
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / kFuzzboxRate);
             const std::complex<double> h = (double(q.b0) + double(q.b1) * z1 + double(q.b2) * z1 * z1) /
                                            (1.0 + double(q.a1) * z1 + double(q.a2) * z1 * z1);
             db += fxblocktest::toDb(std::abs(h));

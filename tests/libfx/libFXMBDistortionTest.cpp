@@ -12,21 +12,21 @@ using libFX::libFXMBDistortion;
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kMBDistortionRate = 44100.0;
 
 struct Stereo {
     std::vector<float> left;
     std::vector<float> right;
 };
 
-struct Rendered {
+struct MBDistortionRender {
     Stereo out;
     Stereo dry;
 };
 
-Rendered render(libFXMBDistortion& block, const std::vector<float>& input)
+MBDistortionRender render(libFXMBDistortion& block, const std::vector<float>& input)
 {
-    Rendered r{{std::vector<float>(input.size()), std::vector<float>(input.size())},
+    MBDistortionRender r{{std::vector<float>(input.size()), std::vector<float>(input.size())},
                {std::vector<float>(input.size()), std::vector<float>(input.size())}};
     float* in[2] = {const_cast<float*>(input.data()), const_cast<float*>(input.data())};
     float* out[2] = {r.out.left.data(), r.out.right.data()};
@@ -51,9 +51,9 @@ void configureClean(libFXMBDistortion& block, float mix)
 
 double gainAt(libFXMBDistortion& block, double frequency, float amplitude = 0.25f)
 {
-    const auto input = testsupport::sine(frequency, kRate, 16384, amplitude);
+    const auto input = testsupport::sine(frequency, kMBDistortionRate, 16384, amplitude);
     const auto out = render(block, input).out.left;
-    return fxblocktest::amplitudeAt(out, 8192, 8192, frequency, kRate) / amplitude;
+    return fxblocktest::amplitudeAt(out, 8192, 8192, frequency, kMBDistortionRate) / amplitude;
 }
 
 }  // namespace
@@ -82,8 +82,8 @@ TEST(libFXMBDistortion, BandCurveIsTheIdentityAtDriveZeroAndTheTableCurveAtOne)
 TEST(libFXMBDistortion, FreshBlockStartsSilentAndFadesToTheRecombinedDry)
 {
     libFXMBDistortion block;
-    const auto input = testsupport::sine(1000.0, kRate, 4096, 0.5f);
-    const Rendered r = render(block, input);
+    const auto input = testsupport::sine(1000.0, kMBDistortionRate, 4096, 0.5f);
+    const MBDistortionRender r = render(block, input);
     // Wet is 0 (silent band curves) and the mix glides from 1 towards its target 0.
     EXPECT_LT(std::fabs(r.out.left[0]), 0.01f * 0.5f);
     for (size_t i = 3000; i < input.size(); ++i)
@@ -95,7 +95,7 @@ TEST(libFXMBDistortion, CleanBandsSumToTheAllpassShiftedInput)
     libFXMBDistortion block;
     configureClean(block, 1.0f);
     const auto input = testsupport::noise(8192, 4, 0.3f);
-    const Rendered r = render(block, input);
+    const MBDistortionRender r = render(block, input);
     // Each band stays inside +-1, so the shaped sum is the recombined dry signal.
     EXPECT_LT(fxblocktest::maxDifference(r.out.left, r.dry.left), 1e-6f);
     EXPECT_LT(fxblocktest::maxDifference(r.out.right, r.dry.right), 1e-6f);
@@ -110,10 +110,10 @@ TEST(libFXMBDistortion, WetAmountZeroGivesExactlyTheRecombinedDry)
     libFXMBDistortion block;
     configureClean(block, 0.0f);
     block.setParameter(libFXMBDistortion::kDriveLow + 1, 1.0f);  // would distort the mids
-    const auto input = testsupport::sine(1500.0, kRate, 4096, 0.9f);
-    const Rendered r = render(block, input);
+    const auto input = testsupport::sine(1500.0, kMBDistortionRate, 4096, 0.9f);
+    const MBDistortionRender r = render(block, input);
     EXPECT_EQ(r.out.left, r.dry.left);
-    EXPECT_NEAR(fxblocktest::amplitudeAt(r.out.left, 2048, 2048, 1500.0, kRate), 0.9, 2e-3);
+    EXPECT_NEAR(fxblocktest::amplitudeAt(r.out.left, 2048, 2048, 1500.0, kMBDistortionRate), 0.9, 2e-3);
 }
 
 TEST(libFXMBDistortion, BandGainsScaleTheirBands)
@@ -138,13 +138,13 @@ TEST(libFXMBDistortion, DrivenBandsSaturateAndAreLimited)
     block.setParameter(libFXMBDistortion::kSoloLow + 1, 1.0f);
     block.setParameter(libFXMBDistortion::kDriveLow + 1, 1.0f);
     block.setParameter(libFXMBDistortion::kGainLow + 1, 12.0f);
-    const auto out = render(block, testsupport::sine(1500.0, kRate, 8192, 0.9f)).out.left;
+    const auto out = render(block, testsupport::sine(1500.0, kMBDistortionRate, 8192, 0.9f)).out.left;
     // The full drive maps the mid band near 0.28 in magnitude at most; +12 dB takes that to ~1.1.
     const float top = testsupport::peak(std::vector<float>(out.begin() + 4096, out.end()));
     EXPECT_GT(top, 0.9f);
     EXPECT_LT(top, 3.981072f * 0.2800001f);
     // Saturation: the third harmonic shows up.
-    EXPECT_GT(fxblocktest::amplitudeAt(out, 4096, 4096, 4500.0, kRate), 0.05);
+    EXPECT_GT(fxblocktest::amplitudeAt(out, 4096, 4096, 4500.0, kMBDistortionRate), 0.05);
 }
 
 TEST(libFXMBDistortion, SoloAndMuteFollowTheSwitchRules)
@@ -283,7 +283,7 @@ TEST(libFXMBDistortion, CrossoversAtOrBelowZeroKeepTheirLastDesign)
     fresh.setParameter(libFXMBDistortion::kMix, 0.0f);
     fresh.reset();
     EXPECT_EQ(fresh.getSplitter().getBandStage(0).left.getFrequency(), 1000.0);
-    const Rendered r = render(fresh, testsupport::noise(2048, 1, 0.5f));
+    const MBDistortionRender r = render(fresh, testsupport::noise(2048, 1, 0.5f));
     EXPECT_TRUE(testsupport::allFinite(r.out.left));
     EXPECT_GT(testsupport::rms(r.out.left, 1024), 0.1);
 

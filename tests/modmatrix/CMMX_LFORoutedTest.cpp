@@ -14,8 +14,8 @@ namespace {
 
 using M = CFilterModule;
 
-constexpr int32_t kBlock = 64;
-constexpr double kRate = 44100.0;
+constexpr int32_t kRoutedBlock = 64;
+constexpr double kRoutedRate = 44100.0;
 
 // LFO 1 of the engine routed into filter 1's cutoff; a saw through the filter of one voice, block
 // by block after the matrix, as the dispatcher renders it. The saw's cycle is one block (689 Hz),
@@ -32,9 +32,9 @@ protected:
         voice = engine.startNote(0, 60, 32);
         voice->velocity = 1.0f;
         filter->noteOn(voice, 0);
-        saw.resize(size_t(kBlock) * 2000);
+        saw.resize(size_t(kRoutedBlock) * 2000);
         for (size_t i = 0; i < saw.size(); ++i)
-            saw[i] = 0.5f * (2.0f * float(i % kBlock) / float(kBlock) - 1.0f);
+            saw[i] = 0.5f * (2.0f * float(i % kRoutedBlock) / float(kRoutedBlock) - 1.0f);
     }
     void setLFO(int32_t k, float plain)
     {
@@ -46,11 +46,11 @@ protected:
     {
         std::vector<double> levels;
         for (int32_t b = 0; b < blocks; ++b) {
-            matrix().processBlock(kBlock);
-            std::vector<float> left(saw.begin() + position, saw.begin() + position + kBlock);
+            matrix().processBlock(kRoutedBlock);
+            std::vector<float> left(saw.begin() + position, saw.begin() + position + kRoutedBlock);
             std::vector<float> right = left;
-            position = (position + kBlock) % (saw.size() - kBlock);
-            filter->renderVoice(voice, left.data(), right.data(), kBlock);
+            position = (position + kRoutedBlock) % (saw.size() - kRoutedBlock);
+            filter->renderVoice(voice, left.data(), right.data(), kRoutedBlock);
             levels.push_back(testsupport::rms(left));
         }
         return levels;
@@ -93,9 +93,9 @@ TEST_F(MMXLFORouted, ASineLFOMovesTheFilteredLevelAtItsRate)
         if (settled[b - 1] < mean && settled[b] >= mean)
             rises.push_back(int32_t(b));
     ASSERT_GE(rises.size(), 3u);
-    const double period = double(rises.back() - rises.front()) / double(rises.size() - 1) * kBlock / kRate;
+    const double period = double(rises.back() - rises.front()) / double(rises.size() - 1) * kRoutedBlock / kRoutedRate;
     // 5 Hz is 137.8 blocks; each crossing is found to a block.
-    EXPECT_NEAR(period, 0.2, 2.0 * kBlock / kRate);
+    EXPECT_NEAR(period, 0.2, 2.0 * kRoutedBlock / kRoutedRate);
 }
 
 }  // namespace

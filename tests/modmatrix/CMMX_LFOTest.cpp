@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kBlock = 64;
-constexpr double kRate = 44100.0;
+constexpr int32_t kLfoBlock = 64;
+constexpr double kLfoRate = 44100.0;
 
 // Shape list entries.
 constexpr float kSine = 1.0f;
@@ -42,7 +42,7 @@ protected:
         lfo.getParameterValues()[k] = CMMX_LFO::descriptorTable()[k].toNormalized(plain);
         lfo.applyParameter(k);
     }
-    float render(int32_t frames = kBlock)
+    float render(int32_t frames = kLfoBlock)
     {
         lfo.process(frames);
         return out(0);
@@ -61,7 +61,7 @@ protected:
         }
         if (rises.size() < 2)
             return 0.0;
-        return double(rises.back() - rises[rises.size() - 2]) * kBlock / kRate;
+        return double(rises.back() - rises[rises.size() - 2]) * kLfoBlock / kLfoRate;
     }
 
     CCustomLFOShape::envelope_t shapes[3];
@@ -73,7 +73,7 @@ TEST_F(MMXLFO, InitialParametersOutputZero)
     EXPECT_EQ(lfo.getTriggerMode(), kModulationMode_FirstNote);
     lfo.triggerOnFirstNote(0);
     for (int32_t b = 0; b < 200; ++b) {
-        lfo.process(kBlock);
+        lfo.process(kLfoBlock);
         for (int32_t v = 0; v < CMMX_LFO::kNumOutputs; ++v)
             ASSERT_EQ(out(v), 0.0f) << "block " << b << " voice " << v;
     }
@@ -105,7 +105,7 @@ TEST_F(MMXLFO, FreeAndSyncedRatesOnTheOutput)
         set(CMMX_LFO::kRate, c.rate);
         set(CMMX_LFO::kSync, c.sync);
         // Crossings are found to one block.
-        EXPECT_NEAR(measuredPeriod(c.blocks), 1.0 / c.hz, 1.5 * kBlock / kRate);
+        EXPECT_NEAR(measuredPeriod(c.blocks), 1.0 / c.hz, 1.5 * kLfoBlock / kLfoRate);
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(MMXLFO, ADelayHoldsZeroThenStartsAtTheStartValue)
     lfo.triggerOnFirstNote(0);
     const float start = lfo.getGenerator(0).valueAtStart();
     ASSERT_NE(start, 0.0f);
-    for (int32_t b = 0; b < 4410 / kBlock; ++b)
+    for (int32_t b = 0; b < 4410 / kLfoBlock; ++b)
         ASSERT_EQ(render(), 0.0f) << "block " << b << " lies within the delay";
     EXPECT_EQ(render(), start) << "the block the delay ends in";
 
@@ -181,7 +181,7 @@ TEST_F(MMXLFO, TheFadeCurveBendsTheRise)
         lfo.resetToDefaults();
         set(CMMX_LFO::kShape, kSquare);
         set(CMMX_LFO::kRate, 0.2f);  // 0.8 Hz: the square stays high through the fade
-        set(CMMX_LFO::kFadeIn, 100.0f * 2.0f * kBlock * 10 / 4410.0f);  // 20 blocks
+        set(CMMX_LFO::kFadeIn, 100.0f * 2.0f * kLfoBlock * 10 / 4410.0f);  // 20 blocks
         set(CMMX_LFO::kFadeInCurve, c.curve);
         lfo.triggerOnFirstNote(0);
         float v = 0.0f;
@@ -205,7 +205,7 @@ TEST_F(MMXLFO, ATempoChangeMovesSyncedRatesButNotSyncedLengths)
     EXPECT_EQ(lfo.getDelayLength(), 22050);
     EXPECT_EQ(lfo.getFadeLength(), 44100);
     lfo.setTempo(60.0f);
-    EXPECT_NEAR(measuredPeriod(2500), 1.0, 1.5 * kBlock / kRate) << "1 Hz at once";
+    EXPECT_NEAR(measuredPeriod(2500), 1.0, 1.5 * kLfoBlock / kLfoRate) << "1 Hz at once";
     EXPECT_EQ(lfo.getDelayLength(), 22050);
     EXPECT_EQ(lfo.getFadeLength(), 44100);
     lfo.applyParameter(CMMX_LFO::kDelaySync);
@@ -270,7 +270,7 @@ TEST_F(MMXLFO, SharedOutputsAreOneValuePerVoiceOutputsKeepTheirPhases)
     for (int32_t b = 0; b < 40; ++b) {
         if (b == 13)
             lfo.triggerVoice(5, 0);
-        lfo.process(kBlock);
+        lfo.process(kLfoBlock);
         first.push_back(out(3));
         if (b >= 13)
             second.push_back(out(5));
@@ -295,7 +295,7 @@ TEST_F(MMXLFO, PerVoiceModulationReadsEachVoicesAmount)
     lfo.applyParameter(CMMX_LFO::kOffset);
     lfo.triggerVoice(2, 0);
     lfo.triggerVoice(7, 0);
-    lfo.process(kBlock);
+    lfo.process(kLfoBlock);
     EXPECT_EQ(out(2), 1.0f);
     // Offset +1 moves the range to 0..1: the high square reads 1, and its low half 0.
     EXPECT_EQ(out(7), 1.0f);
@@ -328,7 +328,7 @@ TEST_F(MMXLFO, SyncedModulationWaitsForTheFirstCycleOfAGroup)
     }
     ASSERT_GE(cyclesAtChange, 0.0) << "the change applies at last";
     EXPECT_LT(std::fmod(cyclesAtChange, 4.0), 1.0) << "at the first cycle of a group";
-    EXPECT_GT(waited, 2 * 5512 / 8 / kBlock) << "not before the group ends";
+    EXPECT_GT(waited, 2 * 5512 / 8 / kLfoBlock) << "not before the group ends";
     EXPECT_NEAR(g.getRate(), 16.0f, 1e-3f);
     EXPECT_FALSE(lfo.isRateChanged(0));
 }
@@ -373,7 +373,7 @@ TEST_F(MMXLFO, CustomShapesFollowTheirEditsAtOnce)
 
 // ---- State ---------------------------------------------------------------------------------
 
-std::vector<uint8_t> savedBytes(CMMX_LFO& lfo)
+std::vector<uint8_t> savedLfoBytes(CMMX_LFO& lfo)
 {
     Core::CDataStore store(0);
     store.set_folder("mmx lfo");
@@ -430,10 +430,10 @@ TEST_F(MMXLFO, SaveLoadSaveGivesTheSameBytes)
     set(CMMX_LFO::kRate, 0.3f);
     set(CMMX_LFO::kDelay, 250.0f);
     set(CMMX_LFO::kFadeInCurve, -3.0f);
-    const std::vector<uint8_t> first = savedBytes(lfo);
+    const std::vector<uint8_t> first = savedLfoBytes(lfo);
     CMMX_LFO other{0, nullptr};
     loadBytes(other, first);
-    EXPECT_EQ(savedBytes(other), first);
+    EXPECT_EQ(savedLfoBytes(other), first);
     EXPECT_EQ(other.getTriggerMode(), kModulationMode_Oscillator);
     EXPECT_EQ(other.getSelectedSource(), 3);
     EXPECT_EQ(other.getRateMode(), 2);
@@ -452,7 +452,7 @@ TEST_F(MMXLFO, StoredModesOfOlderListsAreConverted)
         EXPECT_EQ(CMMX_LFO::convertLfoModeValue(mode, c.stored, 0, c.maximum, 1, nullptr), c.mode);
         EXPECT_EQ(CMMX_LFO::convertLfoModeValue(shape, c.stored, 0, c.maximum, 1, nullptr), c.stored);
     }
-    loadBytes(lfo, patchRecord(savedBytes(lfo), CMMX_LFO::kMode, 8.0f, 7.0f, -1));
+    loadBytes(lfo, patchRecord(savedLfoBytes(lfo), CMMX_LFO::kMode, 8.0f, 7.0f, -1));
     EXPECT_EQ(lfo.getTriggerMode(), kModulationMode_Drums) << "EACH BD loads as DRUM";
 }
 
@@ -471,7 +471,7 @@ TEST_F(MMXLFO, HostileStatesLoadSafely)
         {"rate NaN range", CMMX_LFO::kRate, nan, nan, 2},
         {"delay huge", CMMX_LFO::kDelay, 1e30f, 1e30f, 99},
     };
-    const std::vector<uint8_t> saved = savedBytes(lfo);
+    const std::vector<uint8_t> saved = savedLfoBytes(lfo);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         loadBytes(lfo, patchRecord(saved, c.k, c.maximum, c.value, c.selection));
@@ -483,7 +483,7 @@ TEST_F(MMXLFO, HostileStatesLoadSafely)
         lfo.triggerOnLastNote(0);
         lfo.triggerVoice(4, 0);
         for (int32_t b = 0; b < 8; ++b) {
-            lfo.process(kBlock);
+            lfo.process(kLfoBlock);
             for (int32_t v = 0; v < CMMX_LFO::kNumOutputs; ++v)
                 ASSERT_TRUE(std::isfinite(out(v))) << v;
         }

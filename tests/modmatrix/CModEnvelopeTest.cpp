@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kEnvelopeBlock = 64;
 constexpr float kFallSamples = 0.2f * 44100.0f;  // the fresh envelope's 200 ms
 
 // Normalised values of the parameters' plain values.
@@ -35,7 +35,7 @@ protected:
         envelope.getParameterValues()[parameter] = value;
         envelope.onParameterChanged(parameter);
     }
-    void render(int32_t frames = kBlock)
+    void render(int32_t frames = kEnvelopeBlock)
     {
         ++counter;
         envelope.renderBlock(frames);
@@ -43,7 +43,7 @@ protected:
     // Blocks until at least samples have passed.
     void renderFor(float samples)
     {
-        for (float done = 0.0f; done < samples; done += kBlock)
+        for (float done = 0.0f; done < samples; done += kEnvelopeBlock)
             render();
     }
     float out(int32_t slot) const { return envelope.getOutputs()[slot]; }
@@ -60,7 +60,7 @@ TEST_F(ModEnvelope, AFreshEnvelopeFallsFromOneToZeroIn200ms)
     renderFor(kFallSamples / 2.0f);
     EXPECT_NEAR(out(5), 0.5f, 0.01f);
     EXPECT_NEAR(envelope.getRawLevels()[5], out(5), 1e-6f) << "Offset 1: the output is the level";
-    renderFor(kFallSamples / 2.0f + kBlock);
+    renderFor(kFallSamples / 2.0f + kEnvelopeBlock);
     EXPECT_NEAR(out(5), 0.0f, 1e-4f);
     EXPECT_TRUE(envelope.isIdle(5)) << "a one-shot slot is freed at its end";
     EXPECT_EQ(envelope.getNumActiveVoices(), 0);
@@ -81,7 +81,7 @@ TEST_F(ModEnvelope, OffsetShiftsAndScalesTheOutput)
         envelope.noteOn(2, 0);
         render(1);
         EXPECT_NEAR(out(2), c.atStart, 1e-3f);
-        renderFor(kFallSamples + kBlock);
+        renderFor(kFallSamples + kEnvelopeBlock);
         EXPECT_NEAR(out(2), c.atEnd, 1e-4f);
         float low = 0.0f, high = 0.0f;
         CModEnvelope::getModEnvelopeOutputRange(c.offset, &low, &high);
@@ -144,7 +144,7 @@ TEST_F(ModEnvelope, SpeedValuesTextsAndRenderedLength)
     }
     // Speed 10: the fall takes 20 ms.
     envelope.noteOn(0, 0);
-    renderFor(kFallSamples / 10.0f + kBlock);
+    renderFor(kFallSamples / 10.0f + kEnvelopeBlock);
     EXPECT_TRUE(envelope.isIdle(0));
 }
 
@@ -253,7 +253,7 @@ TEST_F(ModEnvelope, DisabledOutputsZeroAndNeverFinishes)
     set(CModEnvelope::kEnabled, 0.0f);
     EXPECT_FALSE(envelope.canFinish());
     EXPECT_EQ(envelope.getStartLevel(0), 0.0f);
-    renderFor(kFallSamples + kBlock);
+    renderFor(kFallSamples + kEnvelopeBlock);
     EXPECT_EQ(out(0), 0.0f);
     EXPECT_FALSE(envelope.isIdle(0));
 }
@@ -289,7 +289,7 @@ TEST_F(ModEnvelope, ARoutedOneShotOutlivesItsVoice)
     render();
     envelope.removeActiveVoice(3);
     EXPECT_FALSE(envelope.isIdle(3)) << "routed: the slot runs on";
-    renderFor(kFallSamples + kBlock);
+    renderFor(kFallSamples + kEnvelopeBlock);
     EXPECT_TRUE(envelope.isIdle(3)) << "freed at its end";
 
     source->lastReleaseHook(source);

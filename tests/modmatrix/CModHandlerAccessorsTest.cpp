@@ -81,8 +81,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Slot accessors
 
@@ -520,3 +518,5 @@ TEST(CModHandlerTeardown, EachInstanceHasItsOwnStaticSourcesAndGoesCleanlyWithIt
     EXPECT_EQ(survivor.matrix().findSourceByName("MMX_STATIC_50")->values[0], 1.0f)
         << "another instance's teardown leaves these sources alone";
 }
+
+}  // namespace

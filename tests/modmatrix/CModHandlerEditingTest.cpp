@@ -46,8 +46,6 @@ void drawBend(CModMatrixShapeEnv* shape)
     shape->updateAllPoints();
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Appending and the counting rules
 
@@ -424,3 +422,5 @@ TEST_F(CModHandlerEditing, ARouteIntoARemovedSlotsStrengthDisturbsNoOtherSlot)
     EXPECT_EQ(slot(1).effectiveStrength[0], 0.25f);
     EXPECT_EQ(slot(1).strengthOffset[0], 0.0f);
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ void countStart(mod_source_t*, int32_t voice, int32_t argument)
     startArgument = argument;
 }
 
-}  // namespace
-
 TEST_F(CModHandlerEvaluation, GlobalRouteThroughTheDefaultShape)
 {
     mod_source_t* source = addSource("S");
@@ -256,3 +254,5 @@ TEST_F(CModHandlerEvaluation, AVoiceEndedByThePoolLeavesNoModulationBehind)
     EXPECT_EQ(engine.oscillator(0).getNumActiveVoices(), 1);
     EXPECT_EQ(engine.oscillator(0).getNewestVoice(), staying->poolPosition);
 }
+
+}  // namespace

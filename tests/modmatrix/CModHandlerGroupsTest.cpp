@@ -37,8 +37,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(CModHandlerGroups, GroupsWithoutAnActiveMemberAreNotShown)
 {
     enginetest::TestModule idle("LFO %i", kModuleLFO, 3);
@@ -161,3 +159,5 @@ TEST_F(CModHandlerGroups, OscillatorGroupsCarryTheOscillatorsName)
     for (const ModGroup& g : matrix().getAllTargetGroups())
         EXPECT_LE(g.name.size(), 255u);
 }
+
+}  // namespace

@@ -75,8 +75,6 @@ protected:
     mod_source_t* half = nullptr;
 };
 
-}  // namespace
-
 // "Static 0.5" reads 1; at strength 0.5 its mode-1 route raises the cutoff by 0.5.
 TEST_F(CModHandlerRender, ACutoffRouteOpensTheFilterUntilItsSlotIsSwitchedOffOrRemoved)
 {
@@ -125,3 +123,5 @@ TEST_F(CModHandlerRender, AStrengthRouteStillScalesASlotThatRemovalsMoved)
     EXPECT_NEAR(renderBlock(), kCutoff + kShapedHalf, 1e-6f);
     EXPECT_GT(dB(level() / unmodulated), 12.0);
 }
+
+}  // namespace

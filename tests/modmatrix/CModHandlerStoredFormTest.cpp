@@ -78,8 +78,6 @@ Records registerRecords(MatrixWorld& world)
 
 class CModHandlerStoredForm : public MatrixFixture {};
 
-}  // namespace
-
 TEST_F(CModHandlerStoredForm, WrittenAndReadBackTheMatrixIsTheSameByteForByte)
 {
     MatrixWorld& writer = *this;
@@ -272,3 +270,5 @@ TEST_F(CModHandlerStoredForm, TenThousandStoredSlotsAndDamagedEntriesLoadSafely)
     ASSERT_NE(matrix().getRouteTable(), nullptr);
     matrix().processBlock(64);
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ void countLastRelease(mod_source_t*) { ++lastReleases; }
 int32_t blockCalls = 0;
 void countBlock(int32_t, void*) { ++blockCalls; }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Records and registration
 
@@ -586,3 +584,5 @@ TEST_F(CModHandlerTest, ClearingAllSlotsReleasesSourcesAndTargetsWithoutRebuildi
     EXPECT_EQ(matrix().getRouteTable(), table) << "the caller rebuilds";
     EXPECT_EQ(matrix().getSlot(0)->strengthTarget, nullptr);
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ protected:
     fs::path folder, log;
 };
 
-}  // namespace
-
 TEST_F(GlErrorLog, PathComesFromTheSettingElseTheStateFolder)
 {
     struct Case {
@@ -124,3 +122,5 @@ TEST_F(GlErrorLog, TheDefaultLogGetsItsFolder)
     reportCapturingOutput(0x501, "quad");
     EXPECT_EQ(contents(folder / "state" / "KDR Quorvel" / "QuorvelErrorLog.txt"), "Error 00000501 after quad\n");
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CORE/CSettingStore.h"
+#include "PresetFileBytes.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -26,11 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using presettest::putFloat;
+
 constexpr int32_t kArp = 2;
 constexpr int32_t kModeParam = 5;
 
 void putInt(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
-void putFloat(std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
 
 // An old single-bank chunk of n steps: its head, then 20-byte step records.
 std::vector<uint8_t> arpcChunk(int32_t n)

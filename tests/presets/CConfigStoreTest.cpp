@@ -17,13 +17,13 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
+std::string readSettingsFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text)
+void writeSettingsFile(const std::filesystem::path& path, const std::string& text)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -96,7 +96,7 @@ TEST_F(CConfigStoreTest, WithoutAFileTheFirstSaveCreatesTheFoldersAndWritesEvery
         EXPECT_EQ(elements[i].first, kOrder[i]);
         EXPECT_EQ(elements[i].second, CConfigStore::getValue(kOrder[i])) << kOrder[i];
     }
-    const std::string text = readFile(file());
+    const std::string text = readSettingsFile(file());
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>", 0), 0u) << text.substr(0, 40);
     EXPECT_FALSE(std::filesystem::exists(file().string() + ".part"));
 
@@ -135,7 +135,7 @@ TEST_F(CConfigStoreTest, EachKeyReadsItsElementOrItsDefault)
         CConfigStore::reinitialize();
         std::filesystem::remove(file());
         if (row.file)
-            writeFile(file(), row.file);
+            writeSettingsFile(file(), row.file);
         EXPECT_EQ(CConfigStore::load("Key", "dflt"), row.expected);
         CConfigStore::registerSetting("Key", "dflt", "", 0, nullptr);
         EXPECT_EQ(CConfigStore::getValue("Key"), row.expected);
@@ -144,7 +144,7 @@ TEST_F(CConfigStoreTest, EachKeyReadsItsElementOrItsDefault)
 
 TEST_F(CConfigStoreTest, ASaveRewritesTheWholeFileFromTheRegisteredSettings)
 {
-    writeFile(file(), "<Settings><Alpha value=\"old\" /></Settings>");
+    writeSettingsFile(file(), "<Settings><Alpha value=\"old\" /></Settings>");
     CConfigStore::registerSetting("Alpha", "a", "", 0, nullptr);
     EXPECT_EQ(CConfigStore::getValue("Alpha"), "a") << "another root gives the defaults";
     CConfigStore::save();
@@ -152,7 +152,8 @@ TEST_F(CConfigStoreTest, ASaveRewritesTheWholeFileFromTheRegisteredSettings)
     EXPECT_EQ(fileElements(file(), &root), (std::vector<std::pair<std::string, std::string>>{{"Alpha", "a"}}));
     EXPECT_EQ(root, "Quorvel");
 
-    writeFile(file(), "<Quorvel><Alpha value=\"x\" /><Stranger value=\"kept?\" /><Beta value=\"b1\" /></Quorvel>");
+    writeSettingsFile(file(),
+                      "<Quorvel><Alpha value=\"x\" /><Stranger value=\"kept?\" /><Beta value=\"b1\" /></Quorvel>");
     CConfigStore::registerSetting("Beta", "b", "", 0, nullptr);
     EXPECT_EQ(CConfigStore::getValue("Beta"), "b1");
     CConfigStore::save();
@@ -162,9 +163,9 @@ TEST_F(CConfigStoreTest, ASaveRewritesTheWholeFileFromTheRegisteredSettings)
 
 TEST_F(CConfigStoreTest, ARepeatedRegistrationChangesNothingAndReadsNoFile)
 {
-    writeFile(file(), "<Quorvel><Zeta value=\"from file\" /></Quorvel>");
+    writeSettingsFile(file(), "<Quorvel><Zeta value=\"from file\" /></Quorvel>");
     CConfigStore::registerSetting("Zeta", "1", "First", 1, "a|b");
-    writeFile(file(), "<Quorvel><Zeta value=\"changed later\" /></Quorvel>");
+    writeSettingsFile(file(), "<Quorvel><Zeta value=\"changed later\" /></Quorvel>");
     CConfigStore::registerSetting("Zeta", "2", "Second", 2, nullptr);
     const ConfigEntry& zeta = CConfigStore::getSettings().at("Zeta");
     EXPECT_EQ(zeta.value, "from file");
@@ -179,7 +180,7 @@ TEST_F(CConfigStoreTest, ASecondInstanceSeesWhatTheProcessHolds)
 {
     auto first = std::make_unique<CQuorvel>(nullptr);
     CConfigStore::getValue("FPSMode") = "HIGH";
-    writeFile(file(), "<Quorvel><FPSMode value=\"MID\" /></Quorvel>");
+    writeSettingsFile(file(), "<Quorvel><FPSMode value=\"MID\" /></Quorvel>");
     auto second = std::make_unique<CQuorvel>(nullptr);
     EXPECT_EQ(CConfigStore::getValue("FPSMode"), "HIGH");
     EXPECT_EQ(CConfigStore::getSettings().size(), 26u);
@@ -213,17 +214,17 @@ TEST_F(CConfigStoreTest, KeysNeverRegisteredReadEmptyPerThreadAndAreNeverSaved)
 TEST_F(CConfigStoreTest, ASaveWithNothingRegisteredLeavesTheFileAlone)
 {
     const std::string original = "<Quorvel><Mine value=\"1\" /></Quorvel>  hand-written";
-    writeFile(file(), original);
+    writeSettingsFile(file(), original);
     CConfigStore::save();
     CConfigStore::teardown();
-    EXPECT_EQ(readFile(file()), original);
+    EXPECT_EQ(readSettingsFile(file()), original);
     EXPECT_EQ(CConfigStore::getSaveCount(), 0);
 }
 
 TEST_F(CConfigStoreTest, AFailedWriteKeepsTheSettingsForTheNextSave)
 {
     // A file where the folder should be: nothing can be created below it.
-    writeFile(config.root() / "ProgramData" / "Brennix", "in the way");
+    writeSettingsFile(config.root() / "ProgramData" / "Brennix", "in the way");
     CConfigStore::registerSetting("Kept", "v", "", 0, nullptr);
     CConfigStore::getValue("Kept") = "changed";
     CConfigStore::save();

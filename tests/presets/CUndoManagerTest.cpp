@@ -172,8 +172,6 @@ std::string spillName(uint32_t tick, int32_t number, const std::string& name)
     return digest;
 }
 
-}  // namespace
-
 TEST_F(CUndoManagerTest, UndoAndRedoWalkTheHistory)
 {
     CUndoManager& undo = start();
@@ -649,3 +647,5 @@ TEST_F(CUndoManagerTest, OwnerWithoutManagerRecordsNothing)
     EXPECT_EQ(std::vector<uint8_t>(zeroed, zeroed + 7), std::vector<uint8_t>(7, 0)) << "two spare bytes";
     std::free(zeroed);
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PresetFileBytes.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using presettest::putFloat;
+
 constexpr int32_t kEnabled = 49, kOffset = 53, kTune = 57, kPan = 61, kVol = 65;
 
 float floatAt(const std::vector<uint8_t>& b, size_t at)
@@ -30,8 +33,6 @@ float floatAt(const std::vector<uint8_t>& b, size_t at)
     std::memcpy(&x, b.data() + at, 4);
     return x;
 }
-
-void putFloat(std::vector<uint8_t>& b, size_t at, float x) { std::memcpy(b.data() + at, &x, 4); }
 
 // A file as the saver lays it out, with voice v: enabled, offset, tune, volume, pan.
 std::vector<uint8_t> chordFile(uint8_t count)

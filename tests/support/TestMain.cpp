@@ -180,7 +180,8 @@ int runTogetherThenAlone()
     // alone, and so is a failed end after every case passed (the leak check at exit). Running
     // each case alone then names the ones that reproduce it.
     size_t report = std::string::npos;
-    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "})
+    for (const char* marker :
+         {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ", "WARNING: ThreadSanitizer"})
         report = std::min(report, together.output.find(marker));
     const bool endFailed = report != std::string::npos || (!passed(together) && passedTogether.size() == names.size());
     if (endFailed) {

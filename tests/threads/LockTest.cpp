@@ -31,8 +31,6 @@ protected:
     Lock lock_;
 };
 
-}  // namespace
-
 TEST_F(LockTest, CreatedWithSpinCount1024)
 {
     ASSERT_NE(lock_.section, nullptr);
@@ -103,3 +101,5 @@ TEST(LockWithoutSection, CallsOnAnUncreatedLockAreHarmless)
     EXPECT_EQ(once.section, nullptr);
     destroy_lock(once);  // a second destroy finds nothing to free
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ protected:
     std::unique_ptr<gui::FakeWindowSystem> system;
 };
 
-}  // namespace
-
 TEST_F(NativeMessageBoxThread, AWorkersRequestIsShownOnTheGuiThreadAndAnswered)
 {
     std::mutex mutex;
@@ -82,3 +80,5 @@ TEST_F(NativeMessageBoxThread, ARequestLeftUnrunWhenItsSystemGoesGetsTheHeadless
     worker.join();
     EXPECT_EQ(answer.load(), os::kAnswerCancel);
 }
+
+}  // namespace

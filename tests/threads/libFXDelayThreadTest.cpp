@@ -28,9 +28,12 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
 
         std::atomic<bool> done{false};
         std::atomic<bool> finite{true};
+        std::atomic<int> rendered{0};
+        std::atomic<int> rounds{0};
         std::thread audio([&] {
             std::vector<float> inL(64), inR(64), outL(64), outR(64);
-            for (int b = 0; b < 250; ++b) {
+            // At least a few rounds of changes, however late the other thread starts.
+            for (int b = 0; b < 250 || (rounds.load() < 3 && b < 2500); ++b) {
                 for (int i = 0; i < 64; ++i) {
                     inL[i] = std::sin(0.05f * float(b * 64 + i));
                     inR[i] = -inL[i];
@@ -48,11 +51,16 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
                 for (int i = 0; i < 64; ++i)
                     if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]))
                         finite = false;
+                ++rendered;
             }
             done = true;
         });
-        int round = 0;
-        while (!done) {
+        for (int round = 0; !done; ++round) {
+            // One round per played block: back to back, growing the ring would starve the audio
+            // thread of the lock, and the run would take minutes under the thread sanitizer.
+            const int due = rendered.load() + 1;
+            while (!done && rendered.load() < due)
+                std::this_thread::yield();
             const float growing = 50.0f + float(round % 40) * 60.0f;  // up to 2.4 s: the ring grows
             block.setParameter(libFXDelay::kTime, growing);
             block.setParameter(libFXDelay::kType, float(round % 10));
@@ -65,11 +73,11 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
             block.resetTail();
             if (round % 11 == 0)
                 block.setMaxBlockSize(64 + round % 3);
-            ++round;
+            ++rounds;
         }
         audio.join();
         EXPECT_TRUE(finite.load());
-        EXPECT_GT(round, 0);
+        EXPECT_GE(rounds.load(), 3);
     }
     Core::Threads::destroy_lock(lock);
 }

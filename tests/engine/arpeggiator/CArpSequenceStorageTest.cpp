@@ -30,7 +30,7 @@ std::string folder(int32_t pattern, int32_t event = -1)
 }
 
 // Lookups search the current folder's entries.
-int32_t storedInt(Core::CDataStore& store, const std::string& folderName, const char* key)
+int32_t storedSequenceInt(Core::CDataStore& store, const std::string& folderName, const char* key)
 {
     store.set_folder("%s", folderName.c_str());
     const Core::CDataStore::Entry* entry = store.find_entry_in(folderName.c_str(), key, 4);
@@ -97,10 +97,10 @@ TEST(CArpSequenceStorage, EmptyPatternsWriteFourHeadsAndNoEvents)
     ArpTestOwner owner;
     Core::CDataStore store;
     write(owner.pattern, store);
-    EXPECT_EQ(storedInt(store, kBase, "num_pattern"), 4);
+    EXPECT_EQ(storedSequenceInt(store, kBase, "num_pattern"), 4);
     for (int32_t p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(storedInt(store, folder(p), "num_events"), 0);
+        EXPECT_EQ(storedSequenceInt(store, folder(p), "num_events"), 0);
         EXPECT_EQ(storedText(store, folder(p), "mode"), "arp");
         store.set_folder("%s", folder(p, 0).c_str());
         EXPECT_EQ(store.folder_entry_count(), 0);
@@ -125,7 +125,7 @@ TEST(CArpSequenceStorage, EventsAreWrittenInListOrderWithTheirKeys)
 
     Core::CDataStore store;
     write(pattern, store);
-    EXPECT_EQ(storedInt(store, folder(1), "num_events"), 2);
+    EXPECT_EQ(storedSequenceInt(store, folder(1), "num_events"), 2);
     for (int32_t p = 0; p < 4; ++p)
         EXPECT_EQ(storedText(store, folder(p), "mode"), "sequence");
 
@@ -138,15 +138,15 @@ TEST(CArpSequenceStorage, EventsAreWrittenInListOrderWithTheirKeys)
     EXPECT_EQ(value, 1.5f);
     std::memcpy(&value, store.find_entry_in(e0.c_str(), "strum_amount", 4)->data(), 4);
     EXPECT_EQ(value, -0.5f);
-    EXPECT_EQ(storedInt(store, e0, "note"), 60);
-    EXPECT_EQ(storedInt(store, e0, "arp_note"), 7);
-    EXPECT_EQ(storedInt(store, e0, "arp_octave"), -2);
-    EXPECT_EQ(storedInt(store, e0, "arp_mutemask"), 5);
-    EXPECT_EQ(storedInt(store, e0, "strum_dir"), -1);
-    EXPECT_EQ(storedInt(store, e0, "sub_note"), 1);
-    EXPECT_EQ(storedInt(store, e0, "sub_note_offset"), -5);
+    EXPECT_EQ(storedSequenceInt(store, e0, "note"), 60);
+    EXPECT_EQ(storedSequenceInt(store, e0, "arp_note"), 7);
+    EXPECT_EQ(storedSequenceInt(store, e0, "arp_octave"), -2);
+    EXPECT_EQ(storedSequenceInt(store, e0, "arp_mutemask"), 5);
+    EXPECT_EQ(storedSequenceInt(store, e0, "strum_dir"), -1);
+    EXPECT_EQ(storedSequenceInt(store, e0, "sub_note"), 1);
+    EXPECT_EQ(storedSequenceInt(store, e0, "sub_note_offset"), -5);
     EXPECT_EQ(storedText(store, e0, "chord"), "min7");
-    EXPECT_EQ(storedInt(store, folder(1, 1), "note"), 64);
+    EXPECT_EQ(storedSequenceInt(store, folder(1, 1), "note"), 64);
     EXPECT_EQ(storedText(store, folder(1, 1), "chord"), "maj");
 }
 

@@ -25,11 +25,11 @@ namespace {
 
 using enginetest::OscillatorVoiceRig;
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kGrainEnvelopeBlock = 64;
 constexpr double kFramesPerMs = 44.1;
 // A level read at the end of a block lies up to one block of envelope time from the instant
 // asked about.
-double blockTolerance(double lengthMs) { return kBlock / (lengthMs * kFramesPerMs) + 1e-4; }
+double blockTolerance(double lengthMs) { return kGrainEnvelopeBlock / (lengthMs * kFramesPerMs) + 1e-4; }
 
 constexpr int32_t kRowEnabled = 149;
 constexpr int32_t kRowSync = 150;
@@ -46,7 +46,7 @@ std::vector<float> tickLevels(CGranularEnvelope& envelope, uint64_t& counter, in
     std::vector<float> levels;
     for (int32_t b = 0; b < blocks; ++b) {
         ++counter;
-        levels.push_back(envelope.tickVoice(voice, kBlock));
+        levels.push_back(envelope.tickVoice(voice, kGrainEnvelopeBlock));
     }
     return levels;
 }
@@ -54,7 +54,7 @@ std::vector<float> tickLevels(CGranularEnvelope& envelope, uint64_t& counter, in
 // The level after the block that ends nearest to ms.
 float levelAt(const std::vector<float>& levels, double ms)
 {
-    const auto block = static_cast<size_t>(std::lround(ms * kFramesPerMs / kBlock));
+    const auto block = static_cast<size_t>(std::lround(ms * kFramesPerMs / kGrainEnvelopeBlock));
     return levels.at(std::clamp<size_t>(block, 1, levels.size()) - 1);
 }
 
@@ -71,8 +71,8 @@ TEST(CGranularEnvelope, NewEnvelopeRisesFromZeroToOneOverFourBeats)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         enginetest::EngineTestHarness engine;
-        enginetest::HostBlocks host(kBlock);
-        host.process(engine.core(), kBlock, row.hostTempo);  // the host's tempo reaches the core
+        enginetest::HostBlocks host(kGrainEnvelopeBlock);
+        host.process(engine.core(), kGrainEnvelopeBlock, row.hostTempo);  // the host's tempo reaches the core
         uint64_t counter = 0;
         float params[9] = {};
         CGranularEnvelope envelope(&counter, &engine.dispatcher(), 2, params);
@@ -82,7 +82,7 @@ TEST(CGranularEnvelope, NewEnvelopeRisesFromZeroToOneOverFourBeats)
 
         const int32_t v = 3;
         envelope.noteOn(v, 0);
-        const auto blocks = static_cast<int32_t>(row.lengthMs * kFramesPerMs / kBlock) + 4;
+        const auto blocks = static_cast<int32_t>(row.lengthMs * kFramesPerMs / kGrainEnvelopeBlock) + 4;
         const std::vector<float> levels = tickLevels(envelope, counter, v, blocks);
         const double tolerance = blockTolerance(row.lengthMs);
         EXPECT_NEAR(levels.front(), 0.0, tolerance) << "starts at 0";
@@ -334,7 +334,7 @@ TEST_F(GranularEnvelopeOnOscillator, LevelReachesTheGrainEnginesScaledByStrength
 // What the grains play over a note: a sample whose pitch rises along its length shows where
 // they read.
 
-constexpr double kRate = 44100.0;
+constexpr double kGrainEnvelopeRate = 44100.0;
 constexpr int32_t kRowGrainRndPos = 143;
 constexpr int32_t kRowGrainRndPitch = 144;
 constexpr int32_t kRowGrainSize = 142;
@@ -354,7 +354,7 @@ std::unique_ptr<CMultiSample> makeChirp()
     std::vector<float> data(kChirpFrames);
     const double k = kChirpOctaves * std::log(2.0) / kChirpFrames;
     for (int32_t i = 0; i < kChirpFrames; ++i) {
-        const double phase = 2.0 * M_PI * kChirpLowHz / kRate * std::expm1(k * i) / k;
+        const double phase = 2.0 * M_PI * kChirpLowHz / kGrainEnvelopeRate * std::expm1(k * i) / k;
         data[size_t(i)] = float(0.5 * std::sin(phase));
     }
     return enginetest::makeSampleZone(enginetest::ZoneSpec(std::move(data)));
@@ -368,7 +368,7 @@ double strongestFrequency(const std::vector<float>& window)
         double at = low;
         double most = -1.0;
         for (double f = low; f <= high; f *= step) {
-            const double a = testsupport::windowedToneAmplitude(window, f, kRate);
+            const double a = testsupport::windowedToneAmplitude(window, f, kGrainEnvelopeRate);
             if (a > most) {
                 most = a;
                 at = f;

@@ -19,8 +19,8 @@ using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
 
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 64;
+constexpr double kGranularRate = 44100.0;
+constexpr int32_t kGranularBlock = 64;
 constexpr int32_t kParamGrainRndPos = 143;
 constexpr int32_t kParamGrainRndPitch = 144;
 constexpr int32_t kParamRangeStart = 158;
@@ -32,7 +32,7 @@ std::unique_ptr<CMultiSample> makeSine()
 {
     std::vector<float> data(44100);
     for (size_t i = 0; i < data.size(); ++i)
-        data[i] = float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(i) / kRate));
+        data[i] = float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(i) / kGranularRate));
     return makeSampleZone(ZoneSpec(std::move(data)));
 }
 
@@ -76,7 +76,7 @@ protected:
     void renderLead(int32_t v, int32_t g, float* left, float* right)
     {
         restartGroup(v, g);
-        osc.slotLayerPlayer(v, g, 0).renderGranular(left, right, kBlock);
+        osc.slotLayerPlayer(v, g, 0).renderGranular(left, right, kGranularBlock);
         restartGroup(v, g);
     }
 
@@ -92,14 +92,14 @@ TEST_F(OscillatorGranular, NoteSoundsAtTheKeysPitch)
         voice_t* voice = startNote(key);
         ASSERT_NE(voice, nullptr);
         const std::vector<float> all = rig.renderLeft(voice, 48);
-        const std::vector<float> out(all.begin() + 16 * kBlock, all.end());
+        const std::vector<float> out(all.begin() + 16 * kGranularBlock, all.end());
         ASSERT_TRUE(testsupport::allFinite(out));
         const double f = 440.0 * std::exp2((key - 69) / 12.0);
-        const double fundamental = testsupport::windowedToneAmplitude(out, f, kRate);
+        const double fundamental = testsupport::windowedToneAmplitude(out, f, kGranularRate);
         // Overlapping windows of one sine stay that sine; the grain rate adds only low sidebands.
         EXPECT_GT(fundamental, 0.05) << key;
-        EXPECT_LT(testsupport::windowedToneAmplitude(out, 0.5 * f, kRate), 0.05 * fundamental) << key;
-        EXPECT_LT(testsupport::windowedToneAmplitude(out, 2.0 * f, kRate), 0.05 * fundamental) << key;
+        EXPECT_LT(testsupport::windowedToneAmplitude(out, 0.5 * f, kGranularRate), 0.05 * fundamental) << key;
+        EXPECT_LT(testsupport::windowedToneAmplitude(out, 2.0 * f, kGranularRate), 0.05 * fundamental) << key;
         rig.releaseVoice(voice);
         for (int32_t i = 0; i < 200; ++i)
             rig.renderBlock();
@@ -126,10 +126,10 @@ TEST_F(OscillatorGranular, SlotsRenderLeadFirstThenFromTheHighestDown)
         engine.setParameter(CGrainEngine::kTransient, 0.0f);
         engine.restart(0);
         engine.setSample(sine->zones.front());
-        float left[kBlock], right[kBlock];
-        const std::vector<double> pitch(kBlock, 1.0);
-        const std::vector<float> amplitude(kBlock, 1.0f);
-        engine.process(left, right, pitch.data(), amplitude.data(), kBlock);
+        float left[kGranularBlock], right[kGranularBlock];
+        const std::vector<double> pitch(kGranularBlock, 1.0);
+        const std::vector<float> amplitude(kGranularBlock, 1.0f);
+        engine.process(left, right, pitch.data(), amplitude.data(), kGranularBlock);
         ASSERT_EQ(engine.countActiveGrains(), 1);
         offset = engine.grains[0].pitchOffset;
     }
@@ -137,10 +137,10 @@ TEST_F(OscillatorGranular, SlotsRenderLeadFirstThenFromTheHighestDown)
     ASSERT_NE(reference[1], reference[2]);
 
     OscVoice& voice = osc.voices[0];
-    float left[kBlock], right[kBlock];
+    float left[kGranularBlock], right[kGranularBlock];
     voice.unisonPairCount = 3;
     restartGroup(0, 0);
-    osc.renderGranular(left, right, 0, voice.groups[0], kBlock, false);
+    osc.renderGranular(left, right, 0, voice.groups[0], kGranularBlock, false);
     const int32_t order[3] = {0, 2, 1};
     for (int32_t i = 0; i < 3; ++i) {
         const CGrainEngine& engine = *osc.slotLayerPlayer(0, 0, order[i]).grainEngine;
@@ -150,7 +150,7 @@ TEST_F(OscillatorGranular, SlotsRenderLeadFirstThenFromTheHighestDown)
 
     voice.unisonPairCount = 1;
     restartGroup(0, 0);
-    osc.renderGranular(left, right, 0, voice.groups[0], kBlock, false);
+    osc.renderGranular(left, right, 0, voice.groups[0], kGranularBlock, false);
     EXPECT_EQ(osc.slotLayerPlayer(0, 0, 0).grainEngine->countActiveGrains(), 1);
     for (int32_t s : {1, 2})
         EXPECT_EQ(osc.slotLayerPlayer(0, 0, s).grainEngine->countActiveGrains(), 0) << "no unison mix: " << s;
@@ -170,14 +170,15 @@ TEST_F(OscillatorGranular, GroupGainsAndChordNoteLevelAndPan)
     voice.unisonPairs[0][0] = 0.5f;
     voice.unisonPairs[0][1] = 0.25f;
 
-    float leadLeft[kBlock], leadRight[kBlock];
+    float leadLeft[kGranularBlock], leadRight[kGranularBlock];
     renderLead(0, 0, leadLeft, leadRight);
-    ASSERT_GT(testsupport::peak(leadLeft, kBlock), 0.01f);
-    float left[kBlock], right[kBlock];
-    for (int32_t i = 0; i < kBlock; ++i)
+    ASSERT_GT(testsupport::peak(leadLeft, kGranularBlock), 0.01f);
+    float left[kGranularBlock], right[kGranularBlock];
+    for (int32_t i = 0; i < kGranularBlock; ++i)
         left[i] = right[i] = 7.0f;  // replaced, not added to
-    EXPECT_TRUE(osc.renderGranular(left, right, 0, voice.groups[0], kBlock, false)) << "the lead's layer is active";
-    for (int32_t i = 0; i < kBlock; ++i) {
+    EXPECT_TRUE(osc.renderGranular(left, right, 0, voice.groups[0], kGranularBlock, false))
+        << "the lead's layer is active";
+    for (int32_t i = 0; i < kGranularBlock; ++i) {
         EXPECT_FLOAT_EQ(left[i], 0.5f * leadLeft[i]) << i;
         EXPECT_FLOAT_EQ(right[i], 0.25f * leadRight[i]) << i;
     }
@@ -205,13 +206,13 @@ TEST_F(OscillatorGranular, GroupGainsAndChordNoteLevelAndPan)
             osc.unisonCount = 1;  // slots above 0 stay out: only the lead is compared
             renderLead(0, 1, leadLeft, leadRight);
             const float subLevel = voice.subOscLevel;
-            for (int32_t i = 0; i < kBlock; ++i) {
+            for (int32_t i = 0; i < kGranularBlock; ++i) {
                 left[i] = 1.0f;
                 right[i] = -1.0f;
             }
-            EXPECT_TRUE(osc.renderGranular(left, right, 0, voice.groups[1], kBlock, true)) << pairs;
+            EXPECT_TRUE(osc.renderGranular(left, right, 0, voice.groups[1], kGranularBlock, true)) << pairs;
             EXPECT_EQ(voice.subOscLevel, subLevel);
-            for (int32_t i = 0; i < kBlock; ++i) {
+            for (int32_t i = 0; i < kGranularBlock; ++i) {
                 EXPECT_NEAR(left[i], 1.0f + 0.5f * c.gainLeft * leadLeft[i], 1e-6f) << pairs << " " << i;
                 EXPECT_NEAR(right[i], -1.0f + 0.25f * c.gainRight * leadRight[i], 1e-6f) << pairs << " " << i;
             }
@@ -225,11 +226,11 @@ TEST_F(OscillatorGranular, NoFramesRunsOnlyTheClosingStep)
 {
     OscVoice& voice = osc.voices[0];
     voice.groups[1].active = 1;
-    float left[kBlock], right[kBlock];
-    for (int32_t i = 0; i < kBlock; ++i)
+    float left[kGranularBlock], right[kGranularBlock];
+    for (int32_t i = 0; i < kGranularBlock; ++i)
         left[i] = right[i] = 3.0f;
     auto untouched = [&]() {
-        for (int32_t i = 0; i < kBlock; ++i)
+        for (int32_t i = 0; i < kGranularBlock; ++i)
             if (left[i] != 3.0f || right[i] != 3.0f)
                 return false;
         return true;
@@ -315,7 +316,7 @@ TEST_F(OscillatorGranular, DegenerateRangesAndRemovedSampleStayFinite)
     const std::vector<float> after = rig.renderLeft(voice, 24);
     EXPECT_TRUE(testsupport::allFinite(after));
     // The DC blocker lets the last grains' tail die away; then nothing is left.
-    EXPECT_LT(testsupport::peak(std::vector<float>(after.end() - kBlock, after.end())), 1e-4f);
+    EXPECT_LT(testsupport::peak(std::vector<float>(after.end() - kGranularBlock, after.end())), 1e-4f);
 }
 
 TEST_F(OscillatorGranular, SwitchesReachEveryReadyEngineAndSurviveAModeSwitch)

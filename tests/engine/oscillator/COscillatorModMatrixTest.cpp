@@ -19,7 +19,7 @@ namespace {
 
 float normalizedOf(int32_t row, float plain) { return OscillatorParameterTable[row].toNormalized(plain); }
 
-double rms(const std::vector<float>& samples, size_t from)
+double rmsAfter(const std::vector<float>& samples, size_t from)
 {
     double sum = 0.0;
     for (size_t i = from; i < samples.size(); ++i)
@@ -181,7 +181,7 @@ double heldLevel(const float* strength)
         m.setSlotStrength(slot, *strength);
     }
     rig.renderLeft(voice, 96);
-    return rms(rig.renderLeft(voice, 16), 0);
+    return rmsAfter(rig.renderLeft(voice, 16), 0);
 }
 
 TEST(OscillatorModMatrixRoutes, ARouteIntoTheVolumeMovesTheLevelByTheModulatedValueRule)

@@ -18,8 +18,8 @@ namespace {
 
 using enginetest::OscillatorVoiceRig;
 
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 64;
+constexpr double kOscParamsRate = 44100.0;
+constexpr int32_t kOscParamsBlock = 64;
 
 float normalizedOf(int32_t row, float plain) { return OscillatorParameterTable[row].toNormalized(plain); }
 
@@ -339,7 +339,7 @@ double toneAmplitude(const std::vector<float>& x, double f)
     double weight = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
-        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kRate);
+        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kOscParamsRate);
         weight += w;
     }
     return 2.0 * std::abs(sum) / weight;
@@ -392,7 +392,7 @@ TEST_F(OscillatorParameterSound, TransposeAndFineTuneMoveTheFundamental)
         useSine(local.oscillator(0));
         local.setParameter(0, c.row, c.plain);
         voice_t* voice = local.startVoice(0, 69);
-        const std::vector<float> out = tail(local.renderLeft(voice, 150), 8 * kBlock);
+        const std::vector<float> out = tail(local.renderLeft(voice, 150), 8 * kOscParamsBlock);
         const double level = toneAmplitude(out, c.frequency);
         EXPECT_GT(level, 0.3);
         EXPECT_NEAR(peakNear(out, c.frequency, 2.0), c.frequency, 0.1);
@@ -409,7 +409,7 @@ TEST_F(OscillatorParameterSound, UnisonVoicesSitAtTheirDetunedPitches)
     rig.setParameter(0, 39, x);
     rig.setParameter(0, 38, 1.0f);
     voice_t* voice = rig.startVoice(0, 105);  // a 1760 Hz sine
-    const std::vector<float> out = tail(rig.renderLeft(voice, 180), 40 * kBlock);
+    const std::vector<float> out = tail(rig.renderLeft(voice, 180), 40 * kOscParamsBlock);
     const double d = oscapply::unisonDetuneCurve(x);
     for (int32_t j = 0; j < 3; ++j) {
         const double f = 1760.0 * (1.0 + double(oscapply::kUnisonDetuneOffsets[j]) * d);
@@ -426,7 +426,7 @@ TEST_F(OscillatorParameterSound, OctaveModeStacksOctavesWithoutDetune)
     rig.setParameter(0, 42, 2.0f);
     rig.setParameter(0, 38, 1.0f);
     voice_t* voice = rig.startVoice(0, 69);
-    const std::vector<float> out = tail(rig.renderLeft(voice, 120), 40 * kBlock);
+    const std::vector<float> out = tail(rig.renderLeft(voice, 120), 40 * kOscParamsBlock);
     for (double f : {220.0, 880.0, 440.0})
         EXPECT_GT(toneAmplitude(out, f), 0.1) << f;
     EXPECT_LT(toneAmplitude(out, 660.0), 0.01) << "only the octaves";
@@ -441,7 +441,8 @@ std::vector<std::pair<double, double>> cycleFrequencies(const std::vector<float>
             crossings.push_back(double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]));
     std::vector<std::pair<double, double>> f;
     for (size_t i = 1; i < crossings.size(); ++i)
-        f.emplace_back(0.5 * (crossings[i] + crossings[i - 1]) / kRate, kRate / (crossings[i] - crossings[i - 1]));
+        f.emplace_back(0.5 * (crossings[i] + crossings[i - 1]) / kOscParamsRate,
+                       kOscParamsRate / (crossings[i] - crossings[i - 1]));
     return f;
 }
 
@@ -532,7 +533,7 @@ TEST(OscillatorParameterFm, OscillatorShapeLinksTheSourceAndSelfIsNone)
         rig.setParameter(0, 33, shape);
         *linked = carrier.modSource == &rig.oscillator(1);
         voice_t* voice = rig.startVoice(0, 69);
-        return tail(rig.renderLeft(voice, 72), 8 * kBlock);
+        return tail(rig.renderLeft(voice, 72), 8 * kOscParamsBlock);
     };
     bool linked = false;
     const std::vector<float> modulated = render(13.0f, &linked);
@@ -579,7 +580,7 @@ TEST(OscillatorParameterFm, OscillatorsNamingEachOtherKeepOneLink)
 TEST_F(OscillatorParameterSound, HostVolumeChangeThroughTheDispatcherChangesAHeldNote)
 {
     voice_t* voice = rig.startVoice(0, 69);
-    const std::vector<float> before = tail(rig.renderLeft(voice, 40), 20 * kBlock);
+    const std::vector<float> before = tail(rig.renderLeft(voice, 40), 20 * kOscParamsBlock);
     rig.params(0)[0] = normalizedOf(0, 0.5f * OscillatorParameterTable[0].initialValue);
     rig.engine().dispatcher().setOscillatorParam(0, 0);
     rig.renderLeft(voice, 150);

@@ -25,8 +25,8 @@ using enginetest::makeSampleZone;
 using enginetest::OscillatorVoiceRig;
 using enginetest::ZoneSpec;
 
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 64;
+constexpr double kStackRate = 44100.0;
+constexpr int32_t kStackBlock = 64;
 constexpr int32_t kParamSlotVolume = 81;
 constexpr int32_t kParamTranspose = 3;
 constexpr int32_t kParamUnisonMix = 38;
@@ -43,7 +43,7 @@ double toneAmplitude(const std::vector<float>& x, double f)
     const size_t n = x.size();
     for (size_t i = 0; i < n; ++i) {
         const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
-        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kRate);
+        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kStackRate);
         weight += w;
     }
     return 2.0 * std::abs(sum) / weight;
@@ -54,7 +54,7 @@ std::unique_ptr<CMultiSample> makeSine()
 {
     std::vector<float> data(44100);
     for (size_t i = 0; i < data.size(); ++i)
-        data[i] = float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(i) / kRate));
+        data[i] = float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(i) / kStackRate));
     return makeSampleZone(ZoneSpec(std::move(data)).looping(0, 44100));
 }
 
@@ -102,10 +102,10 @@ protected:
             osc.slotLayerPlayer(v, 0, k).start(1);
             osc.slotLayerPlayer(v, 0, k).setFrequency(440.0f);
         }
-        float left[kBlock], right[kBlock];
+        float left[kStackBlock], right[kStackBlock];
         for (int32_t b = 0; b < 16; ++b)
-            osc.renderSamplePlayer(left, right, v, voice.groups[0], kBlock, false);
-        return left[kBlock - 1];
+            osc.renderSamplePlayer(left, right, v, voice.groups[0], kStackBlock, false);
+        return left[kStackBlock - 1];
     }
 
     OscillatorVoiceRig rig;
@@ -122,7 +122,7 @@ TEST_F(OscillatorSampleStack, SingleSlotPlaysTheZoneAtTheKeysPitch)
         osc.assignVoiceSamples(voice->poolPosition, key, 1.0f);
         osc.applyVoiceUnisonMix(voice->poolPosition, true);
         const std::vector<float> all = rig.renderLeft(voice, 40);
-        const std::vector<float> out(all.begin() + 8 * kBlock, all.end());
+        const std::vector<float> out(all.begin() + 8 * kStackBlock, all.end());
         ASSERT_TRUE(testsupport::allFinite(out));
         const double f = 440.0 * std::exp2((key - 69) / 12.0);
         const double fundamental = toneAmplitude(out, f);
@@ -177,14 +177,14 @@ TEST_F(OscillatorSampleStack, ChordNotePanGains)
         lead.start(1);
         lead.setFrequency(440.0f);
         // The group's own output, then the same player state as a chord note.
-        float soloLeft[kBlock] = {}, soloRight[kBlock] = {};
-        lead.render(soloLeft, soloRight, voice.groups[1].slots[0].unisonPair, kBlock);
+        float soloLeft[kStackBlock] = {}, soloRight[kStackBlock] = {};
+        lead.render(soloLeft, soloRight, voice.groups[1].slots[0].unisonPair, kStackBlock);
         lead.start(1);
         lead.setFrequency(440.0f);
-        float left[kBlock] = {}, right[kBlock] = {};
-        osc.renderSamplePlayer(left, right, 0, voice.groups[1], kBlock, true);
-        ASSERT_GT(std::fabs(soloLeft[kBlock - 1]), 0.05f);
-        for (int32_t i = 0; i < kBlock; ++i) {
+        float left[kStackBlock] = {}, right[kStackBlock] = {};
+        osc.renderSamplePlayer(left, right, 0, voice.groups[1], kStackBlock, true);
+        ASSERT_GT(std::fabs(soloLeft[kStackBlock - 1]), 0.05f);
+        for (int32_t i = 0; i < kStackBlock; ++i) {
             EXPECT_NEAR(left[i], soloLeft[i], 1e-6f) << pan << " " << i;
             EXPECT_NEAR(right[i], pan == 0.0f ? soloRight[i] : 0.0f, 1e-6f) << pan << " " << i;
         }
@@ -209,16 +209,16 @@ TEST_F(OscillatorSampleStack, SubOscillatorRampsLinearlyOverTheBlock)
         voice.playerState = player;
         voice.subOscVolume = volume;
         voice.subOscLevel = from;
-        osc.renderSamplePlayer(left, right, dispatcherVoice->poolPosition, voice.groups[0], kBlock, false);
+        osc.renderSamplePlayer(left, right, dispatcherVoice->poolPosition, voice.groups[0], kStackBlock, false);
     };
-    float steadyLeft[kBlock], steadyRight[kBlock], rampLeft[kBlock], rampRight[kBlock];
+    float steadyLeft[kStackBlock], steadyRight[kStackBlock], rampLeft[kStackBlock], rampRight[kStackBlock];
     render(level, steadyLeft, steadyRight);
     render(0.0f, rampLeft, rampRight);
     EXPECT_FLOAT_EQ(voice.subOscLevel, level);
     float peak = 0.0f;
-    for (int32_t i = 0; i < kBlock; ++i) {
+    for (int32_t i = 0; i < kStackBlock; ++i) {
         peak = std::max(peak, std::fabs(steadyLeft[i]));
-        EXPECT_NEAR(rampLeft[i], steadyLeft[i] * float(i) / float(kBlock), 1e-5f) << i;
+        EXPECT_NEAR(rampLeft[i], steadyLeft[i] * float(i) / float(kStackBlock), 1e-5f) << i;
         EXPECT_FLOAT_EQ(rampLeft[i], rampRight[i]) << i;
     }
     EXPECT_GT(peak, 0.1f);
@@ -226,10 +226,10 @@ TEST_F(OscillatorSampleStack, SubOscillatorRampsLinearlyOverTheBlock)
     // Level 0 skips it and still stores the level.
     rig.setParameter(0, kParamSubOscVolume, 0.0f);
     voice.subOscVolume.resetWithoutGlide();
-    float left[kBlock], right[kBlock];
-    osc.renderSamplePlayer(left, right, dispatcherVoice->poolPosition, voice.groups[0], kBlock, false);
+    float left[kStackBlock], right[kStackBlock];
+    osc.renderSamplePlayer(left, right, dispatcherVoice->poolPosition, voice.groups[0], kStackBlock, false);
     EXPECT_LT(voice.subOscLevel, 1e-10f);
-    EXPECT_EQ(testsupport::peak(std::vector<float>(left, left + kBlock)), 0.0f);
+    EXPECT_EQ(testsupport::peak(std::vector<float>(left, left + kStackBlock)), 0.0f);
 }
 
 TEST_F(OscillatorSampleStack, SoloMutesEveryOtherSlot)
@@ -429,16 +429,16 @@ TEST_F(OscillatorSampleStack, UnisonSlotsRenderFromTheHighestDown)
             player.setFrequency(440.0f + 3.0f * float(k));
             saved[k] = *player.state;
         }
-        float solo[3][kBlock], scratch[kBlock];
+        float solo[3][kStackBlock], scratch[kStackBlock];
         for (int32_t k = 0; k < 3; ++k)
-            osc.slotLayerPlayer(0, 0, k).render(solo[k], scratch, voice.groups[0].slots[k].unisonPair, kBlock);
+            osc.slotLayerPlayer(0, 0, k).render(solo[k], scratch, voice.groups[0].slots[k].unisonPair, kStackBlock);
         for (int32_t k = 0; k < 3; ++k)
             *osc.slotLayerPlayer(0, 0, k).state = saved[k];
-        float left[kBlock], right[kBlock];
-        osc.renderSamplePlayer(left, right, 0, voice.groups[0], kBlock, false);
+        float left[kStackBlock], right[kStackBlock];
+        osc.renderSamplePlayer(left, right, 0, voice.groups[0], kStackBlock, false);
 
         int32_t orderShows = 0;
-        for (int32_t i = 0; i < kBlock; ++i) {
+        for (int32_t i = 0; i < kStackBlock; ++i) {
             if (mix == 0.0f) {
                 EXPECT_EQ(left[i], solo[0][i]) << i;
                 continue;
@@ -451,7 +451,7 @@ TEST_F(OscillatorSampleStack, UnisonSlotsRenderFromTheHighestDown)
         if (mix > 0.0f) {
             EXPECT_GT(orderShows, 0) << "the gains must tell the orders apart";
         }
-        EXPECT_GT(testsupport::peak(std::vector<float>(solo[0], solo[0] + kBlock)), 0.1f);
+        EXPECT_GT(testsupport::peak(std::vector<float>(solo[0], solo[0] + kStackBlock)), 0.1f);
     }
 }
 
@@ -473,7 +473,7 @@ enginetest::ZoneSpec sineZone(int32_t root, float amplitude, int32_t low, int32_
     const double hz = enginetest::keyFrequency(root);
     std::vector<float> data(44100);
     for (size_t i = 0; i < data.size(); ++i)
-        data[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kRate));
+        data[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kStackRate));
     return enginetest::ZoneSpec(std::move(data)).looping(0, 44100).root(root).keys(low, high);
 }
 
@@ -483,7 +483,7 @@ class SampleStackNotes : public ::testing::Test {
 protected:
     SampleStackNotes()
     {
-        core().setSampleRate(kRate);
+        core().setSampleRate(kStackRate);
         core().setBlockSize(kHostBlock);
         enginetest::bypassMasterFilter(core());
         osc().setGeneratorMode(1);
@@ -525,8 +525,6 @@ protected:
     enginetest::EngineTestHarness engine;
     enginetest::HostBlocks host{kHostBlock};
 };
-
-}  // namespace
 
 // Each key picks its zone and plays it at the key's pitch: the zones hold sines at their root
 // keys' pitches with levels 1 : 2 : 4, so the level tells the zone and the frequency the pitch.
@@ -601,7 +599,7 @@ TEST_F(SampleStackNotes, SampleDelayStartsTheVoiceLate)
     auto component = [&](size_t from, size_t n) {
         std::complex<double> z = 0;
         for (size_t i = from; i < from + n; ++i)
-            z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kRate);
+            z += double(out[i]) * std::polar(1.0, -2.0 * M_PI * 440.0 * double(i) / kStackRate);
         return z * (2.0 / double(n));
     };
     const auto beforeJoin = component(2205, 2205);
@@ -628,3 +626,5 @@ TEST_F(SampleStackNotes, ChordNotesTakeTheirZonesAtTheVoiceStart)
     EXPECT_NEAR(fifth / root, 2.0, 0.1) << "the chord note plays zone 2 at full chord volume";
     setRow(kParamChordEnabled1, 0.0f);
 }
+
+}  // namespace

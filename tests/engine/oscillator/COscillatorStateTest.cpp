@@ -33,11 +33,11 @@
 
 namespace {
 
+using enginetest::kParamSubOscVolume;
 using enginetest::OscillatorVoiceRig;
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kStateBlock = 64;
 constexpr int32_t kParamSubOscEnabled = 70;
-constexpr int32_t kParamSubOscVolume = 71;
 constexpr int32_t kParamGranularSync = 150;
 
 std::vector<uint8_t> bytesOf(Core::CDataStore& store)
@@ -55,7 +55,7 @@ const Core::CDataStore::Entry* entry(Core::CDataStore& store, const std::string&
     return store.find_entry_in(folder.c_str(), key, -1);
 }
 
-int32_t intAt(Core::CDataStore& store, const std::string& folder, const char* key)
+int32_t storedOscillatorInt(Core::CDataStore& store, const std::string& folder, const char* key)
 {
     const Core::CDataStore::Entry* e = entry(store, folder, key);
     return e && e->size == 4 ? static_cast<int32_t>(Core::read_le32(e->data())) : std::numeric_limits<int32_t>::min();
@@ -111,8 +111,8 @@ protected:
     // The tempo reaches the core through a host block.
     void setTempo(float bpm)
     {
-        enginetest::HostBlocks blocks(kBlock);
-        blocks.process(core(), kBlock, bpm);
+        enginetest::HostBlocks blocks(kStateBlock);
+        blocks.process(core(), kStateBlock, bpm);
     }
 
     // Three point times of a tempo-synced granular envelope, saved at the current tempo.
@@ -188,15 +188,15 @@ TEST_F(OscillatorState, SaveLoadSaveGivesTheSameTreeInEveryModeAndSource)
         const Core::CDataStore::Entry* quick = entry(first, base + "/Parameters", "quick_load");
         ASSERT_NE(quick, nullptr);
         EXPECT_EQ(quick->size, 644u);
-        EXPECT_EQ(intAt(first, base + "/Parameters", "new_sub"), 1);
+        EXPECT_EQ(storedOscillatorInt(first, base + "/Parameters", "new_sub"), 1);
         const Core::CDataStore::Entry* mapping = entry(first, base + "/midi mapping", "mapping");
         ASSERT_NE(mapping, nullptr);
         ASSERT_EQ(mapping->size, 32u);
         const int32_t zones[8] = {0, 0, 127, 127, 0, 0, 127, 127};
         for (int32_t i = 0; i < 8; ++i)
             EXPECT_EQ(int32_t(Core::read_le32(mapping->data() + 4 * i)), zones[i]) << i;
-        EXPECT_EQ(intAt(first, base + "/wavetable", "osc_type"), 0);
-        EXPECT_EQ(intAt(first, base + "/wavetable", "spectral_size"), 2048);
+        EXPECT_EQ(storedOscillatorInt(first, base + "/wavetable", "osc_type"), 0);
+        EXPECT_EQ(storedOscillatorInt(first, base + "/wavetable", "spectral_size"), 2048);
         const Core::CDataStore::Entry* spectrum = entry(first, base + "/wavetable", "spectral_data");
         ASSERT_NE(spectrum, nullptr);
         EXPECT_EQ(spectrum->size, 8192u);
@@ -214,7 +214,7 @@ TEST_F(OscillatorState, SaveLoadSaveGivesTheSameTreeInEveryModeAndSource)
         EXPECT_EQ(entry(first, base + "/wavetable", "generator_mode_sample") != nullptr, layered);
         EXPECT_EQ(entry(first, base + "/wavetable", "file_id2") != nullptr, layered);
         if (layered) {
-            EXPECT_EQ(intAt(first, base + "/wavetable", "generator_mode_sample"), row.mode);
+            EXPECT_EQ(storedOscillatorInt(first, base + "/wavetable", "generator_mode_sample"), row.mode);
         }
     }
 }
@@ -379,10 +379,10 @@ TEST_F(OscillatorState, GranularOscillatorReloadsGranular)
     holder().granularEnvelopePresetName[0] = "Swell";
     Core::CDataStore store(0);
     osc.saveState(&store);
-    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_gps_min"), 5);
-    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_gps_max"), 100);
-    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_loop"), 1);
-    EXPECT_EQ(intAt(store, "osc/OSC0/granular", "granular_cut"), 1);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/granular", "granular_gps_min"), 5);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/granular", "granular_gps_max"), 100);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/granular", "granular_loop"), 1);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/granular", "granular_cut"), 1);
     other.loadState(&store, 0, 0);
     EXPECT_EQ(other.generatorMode, 2);
     EXPECT_EQ(other.getGranularLoop(), 1);
@@ -427,7 +427,7 @@ TEST_F(OscillatorState, SendRoutesGetTheirStoredOrAFreshSendSlot)
     table[1] = route_t{kRouteGain, 1, {1}, 1.0f, nullptr, 300};  // outside 100..119
     Core::CDataStore store(0);
     osc.saveState(&store);
-    EXPECT_EQ(intAt(store, "osc/OSC0/Route", "Route 0 Gain ID"), 105);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/Route", "Route 0 Gain ID"), 105);
     // A route written without its id takes the first free slot.
     store.set_folder("osc/OSC0/Route");
     const route_t third{kRouteGain, 2, {1}, 1.0f, nullptr, 0};
@@ -547,8 +547,8 @@ TEST_F(OscillatorState, UserSampleTravelsInsideTheState)
     osc.setGeneratorMode(1);
     Core::CDataStore store(0);
     osc.saveState(&store);
-    EXPECT_EQ(intAt(store, "osc/OSC0/wavetable", "custom_sample_1"), 1);
-    EXPECT_EQ(intAt(store, "osc/OSC0/wavetable_custom_sample_1", "root_note"), 57);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/wavetable", "custom_sample_1"), 1);
+    EXPECT_EQ(storedOscillatorInt(store, "osc/OSC0/wavetable_custom_sample_1", "root_note"), 57);
 
     other.loadState(&store, 0, 0);
     CMultiSample* loaded = other.stackSlots[1];
@@ -730,11 +730,11 @@ TEST_F(OscillatorState, DamagedRoutesLoadAndTheEngineRendersFinite)
     EXPECT_EQ(routes(1)[4].gainId, 119);
     dispatcher().rebuildRoutingTable();
 
-    enginetest::HostBlocks blocks(kBlock);
+    enginetest::HostBlocks blocks(kStateBlock);
     voice_t* voice = rig.startVoice(1, 60);
     ASSERT_NE(voice, nullptr);
     for (int32_t i = 0; i < 4; ++i) {
-        blocks.process(core(), kBlock);
+        blocks.process(core(), kStateBlock);
         for (int32_t c = 0; c < 2; ++c)
             EXPECT_TRUE(testsupport::allFinite(blocks.channel(c)));
     }

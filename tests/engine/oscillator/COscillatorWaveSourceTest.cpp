@@ -18,8 +18,8 @@ namespace {
 using enginetest::keyFrequency;
 using enginetest::OscillatorVoiceRig;
 
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 64;
+constexpr double kWaveSourceRate = 44100.0;
+constexpr int32_t kWaveSourceBlock = 64;
 constexpr int32_t kSineShape = 3;
 
 double toneAmplitude(const std::vector<float>& x, double f)
@@ -29,7 +29,7 @@ double toneAmplitude(const std::vector<float>& x, double f)
     const size_t n = x.size();
     for (size_t i = 0; i < n; ++i) {
         const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
-        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kRate);
+        sum += w * double(x[i]) * std::polar(1.0, -2.0 * M_PI * f * double(i) / kWaveSourceRate);
         weight += w;
     }
     return 2.0 * std::abs(sum) / weight;
@@ -257,7 +257,7 @@ TEST_F(OscillatorWaveSource, BasicShapeChangeShowsAfterTheWorkerJob)
     voice_t* voice = rig.startVoice(0, 69);
     std::vector<float> out = rig.renderLeft(voice, 40);
     const double f = keyFrequency(69) / 2.0;
-    const std::vector<float> sine = slice(out, 8 * kBlock, 40 * kBlock);
+    const std::vector<float> sine = slice(out, 8 * kWaveSourceBlock, 40 * kWaveSourceBlock);
     const double fundamental = toneAmplitude(sine, f);
     ASSERT_GT(fundamental, 0.2);
     EXPECT_LT(toneAmplitude(sine, 2.0 * f), 0.01 * fundamental) << "a sine has no second harmonic";
@@ -268,11 +268,11 @@ TEST_F(OscillatorWaveSource, BasicShapeChangeShowsAfterTheWorkerJob)
     EXPECT_EQ(osc.getWaveReloads(), reloads + 1);
     const std::vector<float> after = rig.renderLeft(voice, 48);
     out.insert(out.end(), after.begin(), after.end());
-    const std::vector<float> saw = slice(after, 16 * kBlock, 48 * kBlock);
+    const std::vector<float> saw = slice(after, 16 * kWaveSourceBlock, 48 * kWaveSourceBlock);
     EXPECT_NEAR(toneAmplitude(saw, 2.0 * f) / toneAmplitude(saw, f), 0.5, 0.05) << "a saw's second harmonic";
     // No gap: the level never drops out around the change.
     for (int32_t b = 8; b < 88; ++b)
-        EXPECT_GT(testsupport::peak(out.data() + b * kBlock, kBlock), 0.2f) << b;
+        EXPECT_GT(testsupport::peak(out.data() + b * kWaveSourceBlock, kWaveSourceBlock), 0.2f) << b;
 
     // Nothing moved: a refresh request rebuilds nothing.
     osc.requestTableRefresh(nullptr, 0, false);

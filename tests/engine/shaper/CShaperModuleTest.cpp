@@ -93,8 +93,6 @@ void loadKeys(CShaperModule& module, const std::string& model, bool withModel, f
     module.loadState(&store, -1, 0);
 }
 
-}  // namespace
-
 TEST_F(ShaperModuleTest, DefaultsLeaveEveryBlockDry)
 {
     EXPECT_STREQ(module->getName(), "SHAPER 1");
@@ -358,3 +356,5 @@ TEST_F(ShaperModuleTest, ResetGivesCurveZeroTheSoftIdAndTheDefaults)
         EXPECT_FLOAT_EQ(parameters[j], expected[j]) << j;
     EXPECT_EQ(module->getModAmounts(S::kEq1Q)[12], 0.0f);
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ protected:
     CShaperModule* shaper = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ShaperEndToEnd, FuzzClipsTheNoteAtHalfItsLevelWithOddHarmonics)
 {
     routeThroughShaper(false);
@@ -143,3 +141,5 @@ TEST_F(ShaperEndToEnd, EveryCurveRendersFiniteOutputWithoutAllocating)
         voices.dispatcher().reset();
     }
 }
+
+}  // namespace

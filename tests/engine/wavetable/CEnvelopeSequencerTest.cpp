@@ -17,7 +17,7 @@
 namespace {
 
 using Seq = CEnvelopeSequencer;
-constexpr int32_t kBlock = 64;
+constexpr int32_t kSequencerBlock = 64;
 
 // A sequencer on its own block counter, as the dispatcher drives one: one counter step per
 // sub-block, then the calls of that block.
@@ -31,19 +31,19 @@ struct SequencerRig {
         seq.setTempo(120.0f);
         seq.setParameter(1, 0.0f);  // free speed
     }
-    float tick(int32_t voice, int32_t frames = kBlock)
+    float tick(int32_t voice, int32_t frames = kSequencerBlock)
     {
         ++counter;
         return seq.tickVoice(voice, frames);
     }
-    std::vector<float> ticks(int32_t voice, int32_t blocks, int32_t frames = kBlock)
+    std::vector<float> ticks(int32_t voice, int32_t blocks, int32_t frames = kSequencerBlock)
     {
         std::vector<float> out;
         for (int32_t b = 0; b < blocks; ++b)
             out.push_back(tick(voice, frames));
         return out;
     }
-    void processBlock(int32_t frames = kBlock)
+    void processBlock(int32_t frames = kSequencerBlock)
     {
         ++counter;
         seq.process(frames);
@@ -262,7 +262,7 @@ TEST(CEnvelopeSequencer, OneShotHolds)
         s.setParameter(row.sequencerOn ? 4 : 3, float(Seq::kOneShot));
         s.setParameter(5, float(row.length));
         s.setVoiceSpeed(0, 0, 1.0f);  // 2,205 samples a position
-        const int32_t blocks = 2205 * row.length / kBlock + 4;
+        const int32_t blocks = 2205 * row.length / kSequencerBlock + 4;
         std::vector<float> out = rig.ticks(0, blocks);
         ASSERT_TRUE(s.voices[0].finished);
         const std::vector<float> after = rig.ticks(0, 20);
@@ -331,7 +331,7 @@ TEST(CEnvelopeSequencer, TriggerModeLastFollowsTheLastStartedVoice)
     rig.processBlock();
     const float shown = s.voices[3].lastOutput;
     EXPECT_NEAR(shown, 0.5f * riseAt(0.8 * 0.99) + 0.5f, 0.02);
-    EXPECT_FLOAT_EQ(s.tickVoice(7, kBlock), shown) << "voice 7 shows voice 3";
+    EXPECT_FLOAT_EQ(s.tickVoice(7, kSequencerBlock), shown) << "voice 7 shows voice 3";
     EXPECT_EQ(s.getDisplayVoice(), 3);
     s.setTriggerMode(Seq::kTriggerFirst);
     EXPECT_EQ(s.getDisplayVoice(), Seq::kSharedVoice);
@@ -347,7 +347,7 @@ TEST(CEnvelopeSequencer, TriggerModeFirstRunsTheSharedVoice)
     for (int32_t b = 0; b < 10; ++b)
         rig.processBlock();
     EXPECT_NEAR(s.voices[Seq::kSharedVoice].phase, (640.0 - 10.0) / 2205.0, 1e-9);
-    const float out = s.tickVoice(12, kBlock);
+    const float out = s.tickVoice(12, kSequencerBlock);
     EXPECT_FLOAT_EQ(out, s.voices[Seq::kSharedVoice].lastOutput);
     EXPECT_FLOAT_EQ(s.getWaitingVoiceValue(12), out) << "a waiting voice shows the running shared one";
 }
@@ -374,8 +374,8 @@ TEST(CEnvelopeSequencer, ValuesChangeOnlyAtTheVoicesOwn64FrameMarks)
     }
     // Asked again in the same block, nothing moves.
     const double phase = s.voices[9].phase;
-    s.tickVoice(9, kBlock);
-    s.tickVoice(9, kBlock);
+    s.tickVoice(9, kSequencerBlock);
+    s.tickVoice(9, kSequencerBlock);
     EXPECT_EQ(s.voices[9].phase, phase);
 }
 

@@ -105,8 +105,6 @@ std::function<bool(double, double)> roundedRect(double x, double y, double w, do
     };
 }
 
-}  // namespace
-
 TEST_F(NanoVG, ShapesMatchTheReference)
 {
     // Straight edges on whole and half pixels: the reference is exact there, so within 2 for
@@ -266,8 +264,6 @@ TEST_F(NanoVG, GradientFollowsTheTransformInEffectWhenSet)
     EXPECT_EQ(pixel(31, 5)[0], 255);
 }
 
-namespace {
-
 double bilinear(const std::vector<uint8_t>& image, int w, int h, double tx, double ty, int channel)
 {
     const double fx = tx - 0.5, fy = ty - 0.5;
@@ -280,8 +276,6 @@ double bilinear(const std::vector<uint8_t>& image, int w, int h, double tx, doub
     const double bottom = at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax;
     return top * (1 - ay) + bottom * ay;
 }
-
-}  // namespace
 
 TEST_F(NanoVG, ImagePatternsUnscaledDoubledAndQuartered)
 {
@@ -462,8 +456,6 @@ TEST_F(NanoVG, SaveAndRestoreKeepLayerAndAdditiveFlag)
 // -------------------------------------------------------------------------------------------------
 // Text.
 
-namespace {
-
 struct InkBox {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
     bool empty() const { return right < left; }
@@ -538,8 +530,6 @@ InkBox inkOf(const std::function<int(int, int)>& value, int width, int height, i
             }
     return box;
 }
-
-}  // namespace
 
 class NanoVGText : public NanoVG {
 protected:
@@ -668,8 +658,6 @@ TEST_F(NanoVGText, BlurWidensTheInk)
 
 // -------------------------------------------------------------------------------------------------
 
-namespace {
-
 // The shared scene with this context's font and image, on a small canvas.
 void drawScene(NVGcontext* ctx, int image)
 {
@@ -677,8 +665,6 @@ void drawScene(NVGcontext* ctx, int image)
     assets.image = image;
     testsupport::drawScene(ctx, assets, 96, 64, 0);
 }
-
-}  // namespace
 
 TEST_F(NanoVGText, SceneWrittenAsPngReadsBackEqual)
 {
@@ -731,3 +717,5 @@ TEST(NanoVGModule, ExportsNoDrawingSymbol)
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     EXPECT_EQ(lower.find("nvg"), std::string::npos);
 }
+
+}  // namespace

@@ -72,8 +72,6 @@ protected:
     uintptr_t closedHandle = 0;
 };
 
-}  // namespace
-
 TEST(MessageBoxLayout, ButtonsByStyleRightAlignedWithTheDefaultFirst)
 {
     struct Row {
@@ -210,3 +208,5 @@ TEST_F(NativeBox, TheResponderAnswersHeadlessUntilTheLoopRunsAndAfterItsSystemIs
     EXPECT_EQ(shows, 1);
     os::installMessageBoxResponder(nullptr);
 }
+
+}  // namespace

@@ -29,7 +29,7 @@ gui::TextFieldRequest look(gui::TextFieldAlignment alignment = gui::kTextLeft, b
     return request;
 }
 
-constexpr int kWidth = 120, kHeight = 18;
+constexpr int kFieldWidth = 120, kFieldHeight = 18;
 
 struct Columns {
     int firstInk = -1, lastInk = -1;    // columns holding dark pixels
@@ -41,8 +41,8 @@ Columns scan(const TextFieldPainter& painter)
 {
     Columns c;
     const gui::TextFieldColour h = TextFieldPainter::kHighlight;
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kFieldWidth; ++x)
+        for (int y = 0; y < kFieldHeight; ++y) {
             const uint8_t* p = painter.pixels() + size_t(y) * size_t(painter.stride()) + size_t(x) * 4;
             if (p[0] < 80 && p[1] < 80 && p[2] < 80) {
                 c.lastInk = x;
@@ -80,7 +80,7 @@ TEST(TextFieldPainter, DrawsTheTextAlignedWithItsCaret)
         TextFieldBuffer buffer;
         buffer.setText(u"alpha");
         buffer.end(false);
-        ASSERT_TRUE(painter.paint(buffer, kWidth, kHeight, true));
+        ASSERT_TRUE(painter.paint(buffer, kFieldWidth, kFieldHeight, true));
         const Columns c = scan(painter);
         EXPECT_GE(c.firstInk, row.minFirst);
         EXPECT_LE(c.firstInk, row.maxFirst);
@@ -102,7 +102,7 @@ TEST(TextFieldPainter, TheSelectionIsHighlightedWithWhiteInkAndTheCaretHides)
     TextFieldBuffer buffer;
     buffer.setText(u"alpha beta");
     buffer.select(6, 10);
-    ASSERT_TRUE(painter.paint(buffer, kWidth, kHeight, true));
+    ASSERT_TRUE(painter.paint(buffer, kFieldWidth, kFieldHeight, true));
     const Columns c = scan(painter);
     EXPECT_NEAR(c.firstLit, painter.caretX(6), 1.0);
     EXPECT_NEAR(c.lastLit + 1, painter.caretX(10), 1.0);
@@ -121,11 +121,11 @@ TEST(TextFieldPainter, ALongTextScrollsToKeepTheCaretInView)
     TextFieldBuffer buffer;
     buffer.setText(std::u16string(60, u'w'));
     buffer.end(false);
-    ASSERT_TRUE(painter.paint(buffer, kWidth, kHeight, true));
-    EXPECT_NEAR(painter.caretX(60), kWidth - 1, 0.5);
+    ASSERT_TRUE(painter.paint(buffer, kFieldWidth, kFieldHeight, true));
+    EXPECT_NEAR(painter.caretX(60), kFieldWidth - 1, 0.5);
     EXPECT_LT(painter.caretX(0), -200.0f);
     buffer.home(false);
-    ASSERT_TRUE(painter.paint(buffer, kWidth, kHeight, true));
+    ASSERT_TRUE(painter.paint(buffer, kFieldWidth, kFieldHeight, true));
     EXPECT_FLOAT_EQ(painter.caretX(0), 0.0f);
 }
 
@@ -135,9 +135,9 @@ TEST(TextFieldPainter, APasswordDrawsOneMaskPerCharacter)
     secret.setText(u"s\U0001F600cret");  // six characters, seven units
     stars.setText(u"******");
     TextFieldPainter masked(look(gui::kTextLeft, true)), plain(look());
-    ASSERT_TRUE(masked.paint(secret, kWidth, kHeight, false));
-    ASSERT_TRUE(plain.paint(stars, kWidth, kHeight, false));
-    const size_t bytes = size_t(masked.stride()) * kHeight;
+    ASSERT_TRUE(masked.paint(secret, kFieldWidth, kFieldHeight, false));
+    ASSERT_TRUE(plain.paint(stars, kFieldWidth, kFieldHeight, false));
+    const size_t bytes = size_t(masked.stride()) * kFieldHeight;
     EXPECT_TRUE(std::equal(masked.pixels(), masked.pixels() + bytes, plain.pixels()));
     // The caret after the pair lands after the second mask.
     EXPECT_FLOAT_EQ(masked.caretX(3), plain.caretX(2));

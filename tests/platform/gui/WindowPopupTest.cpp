@@ -145,8 +145,6 @@ protected:
     int drawnImages = 0;
 };
 
-}  // namespace
-
 TEST(PopupLayout, RowsStackInColumnsThatBreakWhereAnEntryStartsOne)
 {
     std::vector<PopupItem> items = {entry(u"a", 0), separator(), entry(u"bb", 2), entry(u"c", 3)};
@@ -240,3 +238,5 @@ TEST_F(WindowPopupFake, InputForOtherWindowsWaitsUntilThePopupHasClosed)
     fake->pump();
     EXPECT_EQ(editorInput, (std::vector<int>{int(gui::EventKind::kMouseDown)}));
 }
+
+}  // namespace

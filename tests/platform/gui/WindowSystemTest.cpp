@@ -49,8 +49,6 @@ RawInput key(uint32_t keysym, uint32_t state, bool down = true)
     return input;
 }
 
-}  // namespace
-
 TEST_F(FakeWindows, ScriptedInputBecomesEventRecords)
 {
     struct Expected {
@@ -230,3 +228,5 @@ TEST_F(FakeWindows, RecordsCursorsGrabsKeysAndImages)
     EXPECT_FALSE(window->putImage(0, 0, 2, 2, rgba, 4)) << "a stride shorter than a row";
     EXPECT_EQ(system.offThreadCalls(), 0);
 }
+
+}  // namespace
