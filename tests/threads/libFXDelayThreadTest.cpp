@@ -28,12 +28,15 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
 
         std::atomic<bool> done{false};
         std::atomic<bool> finite{true};
+        // Pacing counters only: relaxed, so that they order none of the two threads' other accesses
+        // and the sanitizer still sees every unguarded one.
         std::atomic<int> rendered{0};
         std::atomic<int> rounds{0};
+        constexpr auto kRelaxed = std::memory_order_relaxed;
         std::thread audio([&] {
             std::vector<float> inL(64), inR(64), outL(64), outR(64);
             // At least a few rounds of changes, however late the other thread starts.
-            for (int b = 0; b < 250 || (rounds.load() < 3 && b < 2500); ++b) {
+            for (int b = 0; b < 250 || (rounds.load(kRelaxed) < 3 && b < 2500); ++b) {
                 for (int i = 0; i < 64; ++i) {
                     inL[i] = std::sin(0.05f * float(b * 64 + i));
                     inR[i] = -inL[i];
@@ -51,15 +54,15 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
                 for (int i = 0; i < 64; ++i)
                     if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]))
                         finite = false;
-                ++rendered;
+                rendered.fetch_add(1, kRelaxed);
             }
             done = true;
         });
         for (int round = 0; !done; ++round) {
             // One round per played block: back to back, growing the ring would starve the audio
             // thread of the lock, and the run would take minutes under the thread sanitizer.
-            const int due = rendered.load() + 1;
-            while (!done && rendered.load() < due)
+            const int due = rendered.load(kRelaxed) + 1;
+            while (!done && rendered.load(kRelaxed) < due)
                 std::this_thread::yield();
             const float growing = 50.0f + float(round % 40) * 60.0f;  // up to 2.4 s: the ring grows
             block.setParameter(libFXDelay::kTime, growing);
@@ -73,7 +76,7 @@ TEST(libFXDelayThread, ParameterChangesLandBetweenBlocks)
             block.resetTail();
             if (round % 11 == 0)
                 block.setMaxBlockSize(64 + round % 3);
-            ++rounds;
+            rounds.fetch_add(1, kRelaxed);
         }
         audio.join();
         EXPECT_TRUE(finite.load());
