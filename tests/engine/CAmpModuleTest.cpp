@@ -10,6 +10,7 @@
 #include "CORE/CDataStore.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/presets/StoredValue.h"
+#include "support/TestSupport.h"
 #include "support/engine/VoiceModuleRig.h"
 
 using enginetest::VoiceModuleRig;
@@ -24,14 +25,6 @@ void setAmp(VoiceModuleRig& rig, int32_t k, float plain, int32_t amp = 0)
     rig.amp(amp).invalidateSettings(k);
 }
 
-float peak(const std::vector<float>& samples)
-{
-    float p = 0.0f;
-    for (float x : samples)
-        p = std::max(p, std::fabs(x));
-    return p;
-}
-
 }  // namespace
 
 TEST(CAmpModule, StartDelayKeepsWholeBlocksSilentThenUsesAConstantGain)
@@ -42,10 +35,10 @@ TEST(CAmpModule, StartDelayKeepsWholeBlocksSilentThenUsesAConstantGain)
     // A start delay of 150 frames: two silent blocks, then 22 silent frames.
     rig.amp(0).noteOn(v, 0.0f, 150);
     rig.renderBlock();
-    EXPECT_EQ(peak(rig.left(v->poolPosition)), 0.0f);
+    EXPECT_EQ(testsupport::peak(rig.left(v->poolPosition)), 0.0f);
     EXPECT_EQ(rig.amp(0).getVoiceState(v->poolPosition).startDelay, 86);
     rig.renderBlock();
-    EXPECT_EQ(peak(rig.right(v->poolPosition)), 0.0f);
+    EXPECT_EQ(testsupport::peak(rig.right(v->poolPosition)), 0.0f);
     rig.renderBlock();
     const std::vector<float>& l = rig.left(v->poolPosition);
     for (int i = 0; i < 22; ++i)

@@ -10,21 +10,8 @@
 
 #include "support/TestSupport.h"
 
-namespace {
-
-// The meters' one-by-one running peak.
-float oneByOne(const std::vector<float>& samples)
-{
-    float peak = 0.0f;
-    for (float x : samples)
-        peak = std::max(peak, std::fabs(x));
-    return peak;
-}
-
-}  // namespace
-
-// The four-lane peak must be the running peak to the bit whatever the length, the position of
-// the largest sample, NaNs, infinities and negative zeros.
+// The four-lane peak must be the meters' one-by-one running peak (testsupport::peak) to the bit
+// whatever the length, the position of the largest sample, NaNs, infinities and negative zeros.
 TEST(PeakLevel, FourLanesGiveTheRunningPeakToTheBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -51,6 +38,6 @@ TEST(PeakLevel, FourLanesGiveTheRunningPeakToTheBit)
         SCOPED_TRACE(c);
         const std::vector<float>& samples = cases[c];
         const float peak = peakSkippingNaN(samples.data(), int32_t(samples.size()));
-        EXPECT_EQ(std::bit_cast<uint32_t>(peak), std::bit_cast<uint32_t>(oneByOne(samples)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(peak), std::bit_cast<uint32_t>(testsupport::peak(samples)));
     }
 }
