@@ -28,11 +28,12 @@ test: deps
 	@$(MAKE) --no-print-directory test-display
 
 # The display tests, one at a time (they share the pointer and keyboard), on a virtual X server;
-# failing when it cannot start. The software rasteriser draws on the calling thread: its worker
-# threads' dynamic TLS makes the leak checker's final scan crash at exit.
+# failing when it cannot start. The software rasteriser draws on the calling thread and keeps no
+# shader cache: its worker threads and the cache's writer thread leave dynamic TLS that makes the
+# leak checker's final scan crash at exit.
 test-display:
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+		LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
 		ctest --test-dir $(TEST_BUILD) --output-on-failure --timeout 300 -L display --no-tests=error
 
 # The thread tests again under the thread sanitizer; it builds only what they link. Its shards
