@@ -57,13 +57,18 @@ CDataStore::Block* CDataStore::find_pool_block(int32_t carved)
     block->used = 0;
     block->remaining = capacity;
     block->capacity = capacity;
+    add_pool_block(block);
+    return block;
+}
+
+void CDataStore::add_pool_block(Block* block)
+{
     try {
         pool.push_back(block);
     } catch (...) {
         std::free(block);
         throw;
     }
-    return block;
 }
 
 uint8_t* CDataStore::pool_alloc(uint64_t request)
@@ -206,6 +211,46 @@ bool CDataStore::update_data(const char* key, const void* data, uint32_t size)
     remove_from_lists(entry);
     add_entry(currentFolder, cut(key), data, size);
     return true;
+}
+
+void CDataStore::copy_from(const CDataStore& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    scramble = other.scramble;
+    compress = other.compress;
+    // Each block is copied up to what it used and left full, so entries keep their offsets and
+    // later additions go to new blocks.
+    for (const Block* source : other.pool) {
+        const size_t bytes = sizeof(Block) + static_cast<size_t>(source->used);
+        auto* block = static_cast<Block*>(std::malloc(bytes));
+        if (!block)
+            throw std::bad_alloc();
+        std::memcpy(block, source, bytes);
+        block->capacity = source->used;
+        block->remaining = 0;
+        add_pool_block(block);
+    }
+    allEntries.reserve(other.allEntries.size());
+    for (const Entry* entry : other.allEntries)
+        allEntries.push_back(relocated(other, entry));
+    currentEntries.reserve(other.currentEntries.size());
+    for (const Entry* entry : other.currentEntries)
+        currentEntries.push_back(relocated(other, entry));
+    std::memcpy(currentFolder, other.currentFolder, sizeof currentFolder);
+}
+
+CDataStore::Entry* CDataStore::relocated(const CDataStore& source, const Entry* entry) const
+{
+    const auto at = reinterpret_cast<uintptr_t>(entry);
+    for (size_t i = 0; i < source.pool.size(); ++i) {
+        const auto start = reinterpret_cast<uintptr_t>(source.pool[i]) + sizeof(Block);
+        if (at >= start && at < start + static_cast<uintptr_t>(source.pool[i]->used))
+            return reinterpret_cast<Entry*>(reinterpret_cast<uint8_t*>(pool[i]) + sizeof(Block) + (at - start));
+    }
+    // Every entry is carved from its store's pool.
+    std::abort();
 }
 
 void CDataStore::clear()

@@ -80,6 +80,10 @@ public:
     // Frees every entry and block; the current folder name stays.
     void clear();
 
+    // Replaces this store's content with a copy of another's: its entries in their order, its
+    // current folder and its flags. Cheaper than decoding the same form again.
+    void copy_from(const CDataStore& other);
+
     void set_scramble(bool on) { scramble = on; }
     void set_compress(bool on) { compress = on; }
 
@@ -108,6 +112,8 @@ private:
     void remove_from_lists(Entry* entry);
     uint8_t* pool_alloc(uint64_t request);
     Block* find_pool_block(int32_t carved);
+    void add_pool_block(Block* block);
+    Entry* relocated(const CDataStore& source, const Entry* entry) const;
 
     // Whether the private copy held a form with sound header words; records are read until the
     // first unsound one.

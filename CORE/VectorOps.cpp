@@ -37,26 +37,17 @@ int vec_zero(float* dst, int n) { return ippsZero_32f(dst, n); }
 
 namespace {
 
-// Whole words ORed together without an early exit, so the loop vectorises.
-bool allZeroBytes(const unsigned char* at, size_t bytes)
-{
-    const size_t count = bytes / sizeof(uint64_t);
-    uint64_t any = 0;
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t word;
-        std::memcpy(&word, at + i * sizeof(uint64_t), sizeof(word));
-        any |= word;
-    }
-    for (size_t i = count * sizeof(uint64_t); i < bytes; ++i)
-        any |= at[i];
-    return any == 0;
-}
+constexpr uintptr_t kPage = 4096;
+
+// Compared against, so the check runs in the C library's vectorised memcmp.
+alignas(kPage) const unsigned char kZeroPage[kPage] = {};
+
+bool allZeroBytes(const unsigned char* at, size_t bytes) { return std::memcmp(at, kZeroPage, bytes) == 0; }
 
 }  // namespace
 
 void zero_sparse(void* dst, size_t bytes)
 {
-    constexpr uintptr_t kPage = 4096;
     auto* at = static_cast<unsigned char*>(dst);
     unsigned char* const end = at + bytes;
     while (at < end) {

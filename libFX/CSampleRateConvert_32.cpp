@@ -65,7 +65,8 @@ bool CSampleRateConvert_32::allocate(int32_t maxInputBlock, int32_t maxOutputBlo
         freeBuffers();
         return false;
     }
-    reset();
+    // Fresh buffers are zero already; writing them again would touch every page.
+    restart();
     return true;
 }
 
@@ -77,12 +78,19 @@ void CSampleRateConvert_32::enable()
 
 void CSampleRateConvert_32::reset()
 {
+    if (m_History && m_Ring) {
+        Core::vec_zero(m_Ring, m_RingCapacity);
+        Core::vec_zero(m_History, m_HistoryCapacity);
+    }
+    restart();
+}
+
+void CSampleRateConvert_32::restart()
+{
     m_Filter.resetState();
     m_Position = 2.0;
     if (!m_History || !m_Ring)
         return;
-    Core::vec_zero(m_Ring, m_RingCapacity);
-    Core::vec_zero(m_History, m_HistoryCapacity);
     m_RingEnd = m_Ring + m_RingCapacity;
     m_RingRead = m_Ring;
     // The lead is the way out's buffering latency; nothing re-aligns the pointers later.

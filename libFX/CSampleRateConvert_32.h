@@ -51,6 +51,8 @@ public:
 private:
     void retune();
     void freeBuffers();
+    // The filter, position and ring pointers as after a reset, the buffers' contents untouched.
+    void restart();
     int32_t interpolateBlock(const float* input, int32_t frames, float* destination, bool toRing);
     float interpolate(double x) const;
 

@@ -73,6 +73,23 @@ void CSampleRateConverter::setMaxBlockSize(int32_t frames)
     allocateBuffers(frames);
 }
 
+void CSampleRateConverter::configure(int32_t maxBlockFrames, float inputRate, float outputRate)
+{
+    if (inputRate > 1.0f)
+        m_InputRate = inputRate;
+    if (outputRate > 1.0f)
+        m_OutputRate = outputRate;
+    if (m_WayIn && m_WayOut) {
+        for (int32_t i = 0; i < m_NumChannels; ++i) {
+            m_WayIn[i].setInputRate(m_InputRate);
+            m_WayIn[i].setOutputRate(m_OutputRate);
+            m_WayOut[i].setInputRate(m_OutputRate);
+            m_WayOut[i].setOutputRate(m_InputRate);
+        }
+    }
+    allocateBuffers(maxBlockFrames >= 1 ? maxBlockFrames : m_MaxBlock);
+}
+
 void CSampleRateConverter::allocateBuffers(int32_t frames)
 {
     m_MaxBlock = frames;

@@ -31,6 +31,8 @@ public:
     void setOutputRate(float rate);
     // The largest block at the input rate; ignored below 1.
     void setMaxBlockSize(int32_t frames);
+    // The three setters above with one reallocation instead of one each.
+    void configure(int32_t maxBlockFrames, float inputRate, float outputRate);
 
     // Host-output clock: the output-rate frames to render for `frames` input-rate frames.
     int32_t getInputFramesFor(int32_t frames);

@@ -26,8 +26,8 @@ IppStatus zero(T* destination, int length)
         return ippStsNullPtrErr;
     if (length < 1)
         return ippStsSizeErr;
-    for (int i = 0; i < length; ++i)
-        destination[i] = T(0);
+    // All bits clear is 0 for both element types (+0.0 for floats).
+    std::memset(destination, 0, static_cast<size_t>(length) * sizeof(T));
     return ippStsNoErr;
 }
 

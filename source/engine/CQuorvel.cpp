@@ -157,11 +157,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     for (auto& converter : converters_)
         converter = std::make_unique<libFX::CSampleRateConverter>(2);
     outputEnables_[0] = 1;
-    for (auto& converter : converters_) {
-        converter->setMaxBlockSize(kDefaultBlockSize);
-        converter->setInputRate(kEngineRate);
-        converter->setOutputRate(kEngineRate);
-    }
+    for (auto& converter : converters_)
+        converter->configure(kDefaultBlockSize, kEngineRate, kEngineRate);
 
     CConfigStore::addCore(this);
     registerGlobalSettings();
@@ -452,12 +449,10 @@ void CQuorvel::setSampleRate(double sampleRate)
     if (!(sampleRate > 1.0))
         return;
     hostSampleRate_ = sampleRate;
-    // The converters' input is the host side and their output the engine side; each rate
-    // setter rebuilds the buffers from the stored largest block.
-    for (auto& converter : converters_) {
-        converter->setInputRate(float(sampleRate));
-        converter->setOutputRate(kEngineRate);
-    }
+    // The converters' input is the host side and their output the engine side; the buffers
+    // are rebuilt for the stored largest block.
+    for (auto& converter : converters_)
+        converter->configure(converter->getMaxBlockSize(), float(sampleRate), kEngineRate);
     frameOffsetRatio_ = double(kEngineRate) / sampleRate;
     dispatcher_->setSampleRate(kEngineRate);
     allocateOutputBuffer();

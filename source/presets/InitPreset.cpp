@@ -2,6 +2,7 @@
 // the short-lived process-wide cache in front of both, and a module's reset to its part of it.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -22,7 +23,8 @@ constexpr const char kBuiltInEntry[] = "init/init preset.qrvl";
 constexpr uint64_t kCacheLifetimeMs = 5000;
 
 // Shared by every instance and thread; the lock covers testing, refilling and copying, so no
-// thread copies what another frees at expiry.
+// thread copies what another frees at expiry. The tree is the data decoded, made on first use:
+// every module of a new instance resets from it.
 struct InitPresetCache {
     InitPresetCache() { Core::Threads::create_lock(lock); }
     ~InitPresetCache()
@@ -35,8 +37,10 @@ struct InitPresetCache {
         delete[] data;
         data = nullptr;
         size = 0;
+        tree.reset();
     }
     Core::Threads::Lock lock{};
+    std::unique_ptr<Core::CDataStore> tree;
     uint8_t* data = nullptr;
     uint64_t size = 0;
     uint64_t lastUse = 0;
@@ -80,12 +84,9 @@ void fillFromArchive(InitPresetCache& c)
     Merra::endResourcePackAccess();
 }
 
-}  // namespace
-
-uint8_t* CQuorvelPreset::buildInitPresetData(uint64_t* size, bool builtInOnly)
+// Refills the cache when it is empty or expired and counts this as a use; the caller holds the lock.
+void useCache(InitPresetCache& c, bool builtInOnly)
 {
-    InitPresetCache& c = cache();
-    Core::Threads::ScopedLock guard(&c.lock);
     // A tick count that wrapped since the last use also counts as expired.
     if (c.data && static_cast<uint64_t>(Merra::getTickCount()) - c.lastUse > kCacheLifetimeMs)
         c.release();
@@ -97,6 +98,34 @@ uint8_t* CQuorvelPreset::buildInitPresetData(uint64_t* size, bool builtInOnly)
             fillFromArchive(c);
     }
     c.lastUse = Merra::getTickCount();
+}
+
+// A copy of the decoded init preset in the store; false when there is no data.
+bool copyInitPresetTree(Core::CDataStore& store)
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    useCache(c, false);
+    if (!c.data || c.size == 0 || c.size > UINT32_MAX)
+        return false;
+    if (!c.tree) {
+        auto tree = std::make_unique<Core::CDataStore>(0);
+        tree->set_scramble(true);
+        tree->set_compress(true);
+        tree->load_from_memory(c.data, static_cast<uint32_t>(c.size));
+        c.tree = std::move(tree);
+    }
+    store.copy_from(*c.tree);
+    return true;
+}
+
+}  // namespace
+
+uint8_t* CQuorvelPreset::buildInitPresetData(uint64_t* size, bool builtInOnly)
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    useCache(c, builtInOnly);
     uint8_t* copy = copyBytes(c.data, c.size);
     if (size)
         *size = copy ? c.size : 0;
@@ -116,14 +145,8 @@ void CBasicModule::resetFromInitPreset(CBasicModule* module)
     if (!module)
         return;
     Core::CDataStore store(0);
-    uint64_t size = 0;
-    uint8_t* data = CQuorvelPreset::buildInitPresetData(&size, false);
-    if (data && size > 0 && size <= UINT32_MAX) {
-        store.set_scramble(true);
-        store.set_compress(true);
-        store.load_from_memory(data, static_cast<uint32_t>(size));
+    if (copyInitPresetTree(store)) {
         store.set_folder("%s", "");
         module->loadModulePreset(&store);
     }
-    delete[] data;
 }

@@ -10,6 +10,7 @@
 namespace {
 
 using Core::CDataStore;
+using datastoretest::entryCount;
 using datastoretest::valueOf;
 
 TEST(CDataStore, HashIsDjb2OverSignedBytesOfFolderThenKey)
@@ -231,6 +232,47 @@ TEST(CDataStore, ClearKeepsTheFolderName)
     EXPECT_STREQ(store.get_folder(), "kept");
     store.set_text("b", "2");  // usable again after clearing
     EXPECT_EQ(valueOf(store, "b"), "2");
+}
+
+TEST(CDataStore, ACopyHoldsTheSameEntriesFolderAndFormAndStaysApart)
+{
+    CDataStore source(CDataStore::kFlagCompress | CDataStore::kFlagScramble);
+    source.set_folder("a");
+    source.set_text("k", "first");
+    source.set_text("k", "second");  // the copy must find the first as well
+    source.set_string("big", std::string(1024000, 'z'));  // a second pool block
+    source.set_folder("b");
+    source.set_text("k", "b value");
+    source.update_data("k", "a value that replaces", 21);  // leaves a dead entry in the pool
+    source.set_folder("a");
+
+    CDataStore copy;
+    copy.set_text("stale", "gone after the copy");
+    copy.copy_from(source);
+    EXPECT_STREQ(copy.get_folder(), "a");
+    EXPECT_EQ(copy.folder_entry_count(), 3);
+    EXPECT_EQ(valueOf(copy, "k"), "first");
+    EXPECT_EQ(valueOf(copy, "big"), std::string(1024000, 'z'));
+    copy.set_folder("b");
+    EXPECT_EQ(valueOf(copy, "k"), "a value that replaces");
+    EXPECT_EQ(entryCount(copy), 4);
+    EXPECT_EQ(datastoretest::saved(copy), datastoretest::saved(source)) << "same entries, order and flags";
+
+    // Neither store sees the other's later changes, and the copy grows like any store.
+    copy.set_folder("a");
+    ASSERT_TRUE(copy.update_data("k", "fresh", 5));
+    copy.set_text("added", std::string(2000, 'x').c_str());
+    source.set_folder("a");
+    EXPECT_EQ(valueOf(source, "k"), "first");
+    EXPECT_FALSE(source.has_key("added"));
+    EXPECT_EQ(valueOf(copy, "k"), "fresh");
+    EXPECT_EQ(valueOf(copy, "added"), std::string(2000, 'x'));
+    source.clear();
+    EXPECT_EQ(valueOf(copy, "big"), std::string(1024000, 'z')) << "the copy owns its blocks";
+
+    CDataStore empty;
+    copy.copy_from(empty);
+    EXPECT_EQ(entryCount(copy), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -415,4 +416,61 @@ TEST(CSampleRateConverter, RateSetterIgnoresNonsenseButStillClearsAllState)
     EXPECT_TRUE(testsupport::isSilent(left, 0.0f));
     converter.setOutputRate(-5.0f);
     EXPECT_FLOAT_EQ(converter.getOutputRate(), 44100.0f);
+}
+
+namespace {
+
+// A one-second sine through writeInput, the inner frames straight back through readOutput.
+std::vector<float> roundTrip(CSampleRateConverter& converter, int32_t maxBlock)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> blockSize(1, maxBlock);
+    const std::vector<float> source = testsupport::sine(997.0, double(converter.getInputRate()), 44100);
+    std::vector<float> output(source.size());
+    for (size_t done = 0; done < source.size();) {
+        const int32_t frames = int32_t(std::min<size_t>(size_t(blockSize(random)), source.size() - done));
+        float* input[2] = {const_cast<float*>(source.data()) + done, const_cast<float*>(source.data()) + done};
+        const int32_t produced = converter.writeInput(input, frames);
+        float** table = converter.getChannelTable();
+        std::copy(table[0], table[0] + produced, table[kOut]);
+        std::copy(table[1], table[1] + produced, table[kOut + 1]);
+        float* destination[2] = {output.data() + done, output.data() + done};
+        converter.readOutput(destination);
+        done += size_t(frames);
+    }
+    return output;
+}
+
+}  // namespace
+
+TEST(CSampleRateConverter, ConfigureEqualsTheThreeSettersToTheBit)
+{
+    struct Row {
+        const char* name;
+        int32_t block;  // what configure is given; below 1 keeps the stored largest block
+        float input;
+        float output;   // 1 Hz or less keeps the stored rate
+    } const rows[] = {
+        {"oversampling", 128, 44100.0f, 176400.0f},
+        {"host at 48 kHz", 256, 48000.0f, 44100.0f},
+        {"nonsense kept out", 0, 96000.0f, -1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSampleRateConverter bySetters(2), configured(2);
+        bySetters.setMaxBlockSize(row.block);
+        bySetters.setInputRate(row.input);
+        bySetters.setOutputRate(row.output);
+        configured.configure(row.block, row.input, row.output);
+        EXPECT_EQ(configured.getMaxBlockSize(), bySetters.getMaxBlockSize());
+        EXPECT_EQ(configured.getMaxInnerBlockSize(), bySetters.getMaxInnerBlockSize());
+        EXPECT_EQ(configured.getInputRate(), bySetters.getInputRate());
+        EXPECT_EQ(configured.getOutputRate(), bySetters.getOutputRate());
+        EXPECT_EQ(configured.getLatency(), bySetters.getLatency());
+        const std::vector<float> expected = roundTrip(bySetters, bySetters.getMaxBlockSize());
+        const std::vector<float> got = roundTrip(configured, configured.getMaxBlockSize());
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+        EXPECT_GT(testsupport::peak(got.data(), got.size()), 0.5) << "the sine came back";
+    }
 }

@@ -11,9 +11,7 @@ constexpr float kDriveThreshold = 1e-11f;
 
 CPostProcess_Drive::CPostProcess_Drive()
 {
-    converter_.setMaxBlockSize(kMaxBlock);
-    converter_.setInputRate(44100.0f);
-    converter_.setOutputRate(176400.0f);
+    converter_.configure(kMaxBlock, 44100.0f, 176400.0f);
 }
 
 double CPostProcess_Drive::sat(float v)

@@ -206,8 +206,15 @@ void COscillator::setStackSample(int32_t slot, CMultiSample* sample)
 
 void COscillator::clearStackSamples()
 {
-    for (int32_t slot = 0; slot < kStackSlots; ++slot)
-        setStackSample(slot, nullptr);
+    Core::Threads::ScopedLock core(coreLock());
+    Core::Threads::ScopedLock own(&lock);
+    for (CMultiSample*& sample : stackSlots)
+        sample = nullptr;
+    if (!layerPlayers)
+        return;
+    // Emptying any slot clears every layer of a player, so one pass does for all of them.
+    for (int32_t i = 0; i < kSlotPlayers; ++i)
+        layerPlayers[i].setSlotSample(0, nullptr);
 }
 
 void COscillator::updateStackSlotSettings(int32_t slot, const sample_zone_t* zone)

@@ -4,10 +4,7 @@ ShaperVoiceState::ShaperVoiceState()
 {
     eq1.init();
     eq2.init();
-    // The block size first: each rate setter reallocates at the current largest block.
-    converter.setMaxBlockSize(kConverterBlock);
-    converter.setInputRate(kEngineRate);
-    converter.setOutputRate(4.0f * kEngineRate);
+    converter.configure(kConverterBlock, kEngineRate, 4.0f * kEngineRate);
 }
 
 void ShaperVoiceState::clearEq()
