@@ -99,6 +99,7 @@ CDataStore::Entry* CDataStore::add_entry(std::string_view folder, std::string_vi
     key.copy(entry->key, key.size());
     entry->size = size;
     entry->hash = hash_names(folder, key);
+    entry->folderHash = hash_names(folder, {});
     if (data && size > 0)
         std::memcpy(entry->data(), data, size);
     allEntries.push_back(entry);
@@ -136,8 +137,9 @@ void CDataStore::set_folder(const char* format, ...)
         currentEntries = allEntries;
         return;
     }
+    const uint64_t folderHash = hash_names(cut(currentFolder), {});
     for (Entry* entry : allEntries)
-        if (std::strcmp(entry->folder, currentFolder) == 0)
+        if (entry->folderHash == folderHash && std::strcmp(entry->folder, currentFolder) == 0)
             currentEntries.push_back(entry);
 }
 

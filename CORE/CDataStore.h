@@ -20,9 +20,11 @@ public:
     static constexpr int kMaxNameLength = 64;
 
     // One value in pool memory; its data follows the fixed fields, and at least one zero byte
-    // follows the data, so stored text reads as a zero-terminated string.
-    struct Entry {
+    // follows the data, so stored text reads as a zero-terminated string. The data starts
+    // 16-byte aligned, as the pool carves entries.
+    struct alignas(16) Entry {
         uint64_t hash;
+        uint64_t folderHash;  // of the folder alone: a folder switch compares names only on a match
         char folder[kMaxNameLength + 1];
         char key[kMaxNameLength + 1];
         uint32_t size;

@@ -97,6 +97,14 @@ TEST(CDataStore, FolderSwitchKeepsOnlyEqualNames)
     EXPECT_TRUE(store.has_key("b"));
     store.set_folder();  // no format: every entry
     EXPECT_EQ(store.folder_entry_count(), 3);
+
+    // Folder names of equal hash are still told apart.
+    ASSERT_EQ(CDataStore::hash_key("Aa", ""), CDataStore::hash_key("B@", ""));
+    store.set_data_in("Aa", "d", "1", 1);
+    store.set_data_in("B@", "d", "2", 1);
+    store.set_folder("B@");
+    EXPECT_EQ(store.folder_entry_count(), 1);
+    EXPECT_EQ(valueOf(store, "d"), "2");
 }
 
 TEST(CDataStore, EntriesAddedInOtherFoldersStayVisibleUntilTheNextSwitch)
