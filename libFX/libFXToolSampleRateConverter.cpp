@@ -42,12 +42,7 @@ void CSampleRateConverter::setInputRate(float rate)
 {
     if (rate > 1.0f)
         m_InputRate = rate;
-    if (m_WayIn && m_WayOut) {
-        for (int32_t i = 0; i < m_NumChannels; ++i) {
-            m_WayIn[i].setInputRate(m_InputRate);
-            m_WayOut[i].setOutputRate(m_InputRate);
-        }
-    }
+    retuneKernels();
     if (m_MaxBlock > 0)
         allocateBuffers(m_MaxBlock);
 }
@@ -56,12 +51,7 @@ void CSampleRateConverter::setOutputRate(float rate)
 {
     if (rate > 1.0f)
         m_OutputRate = rate;
-    if (m_WayIn && m_WayOut) {
-        for (int32_t i = 0; i < m_NumChannels; ++i) {
-            m_WayIn[i].setOutputRate(m_OutputRate);
-            m_WayOut[i].setInputRate(m_OutputRate);
-        }
-    }
+    retuneKernels();
     if (m_MaxBlock > 0)
         allocateBuffers(m_MaxBlock);
 }
@@ -79,15 +69,21 @@ void CSampleRateConverter::configure(int32_t maxBlockFrames, float inputRate, fl
         m_InputRate = inputRate;
     if (outputRate > 1.0f)
         m_OutputRate = outputRate;
-    if (m_WayIn && m_WayOut) {
-        for (int32_t i = 0; i < m_NumChannels; ++i) {
-            m_WayIn[i].setInputRate(m_InputRate);
-            m_WayIn[i].setOutputRate(m_OutputRate);
-            m_WayOut[i].setInputRate(m_OutputRate);
-            m_WayOut[i].setOutputRate(m_InputRate);
-        }
-    }
+    retuneKernels();
     allocateBuffers(maxBlockFrames >= 1 ? maxBlockFrames : m_MaxBlock);
+}
+
+void CSampleRateConverter::retuneKernels()
+{
+    if (!m_WayIn || !m_WayOut)
+        return;
+    // The way in goes from the outer rate to the inner one, the way out back.
+    for (int32_t i = 0; i < m_NumChannels; ++i) {
+        m_WayIn[i].setInputRate(m_InputRate);
+        m_WayIn[i].setOutputRate(m_OutputRate);
+        m_WayOut[i].setInputRate(m_OutputRate);
+        m_WayOut[i].setOutputRate(m_InputRate);
+    }
 }
 
 void CSampleRateConverter::allocateBuffers(int32_t frames)

@@ -61,6 +61,8 @@ public:
     const CSampleRateConvert_32* getWayOutKernel(int32_t channel) const;
 
 private:
+    // Both rates into every kernel; each kernel's setters clear its conversion state.
+    void retuneKernels();
     void rebuildChannelTable();
     static void copyFrames(const float* source, float* destination, int32_t frames);
 
