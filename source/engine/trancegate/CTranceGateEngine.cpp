@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -33,6 +34,17 @@ float smoothed(float state, float target, double coefficient)
 {
     return static_cast<float>(state + (kAntiDenormal + (static_cast<double>(target) - state) * coefficient));
 }
+
+float smoothedMix(float state, float target)
+{
+    return state + (static_cast<float>(kAntiDenormal) + (target - state) * 0.005f);
+}
+
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// A steady run is looked for again this many samples after a failed look: the look costs about
+// two samples, and curves that move keep moving for longer than this.
+constexpr int32_t kSteadyRetrySamples = 32;
 
 // Lengths in samples; saturates where an extreme (but valid) tempo makes a bar huge.
 int32_t samplesOf(double length)
@@ -467,8 +479,17 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
     TranceGateLoadedSteps loadedLeft = loadTranceGateSteps(tripleLeft);
     TranceGateLoadedSteps loadedRight = loadTranceGateSteps(tripleRight);
 
+    int32_t nextSteadyLook = 0;
     for (int32_t i = 0; i < n; ++i) {
-        mixSmoothed += static_cast<float>(kAntiDenormal) + (mix - mixSmoothed) * 0.005f;
+        if (steadyRuns && i >= nextSteadyLook) {
+            const int32_t run = renderSteadyRun(loadedLeft, loadedRight, left + i, right + i, n - i);
+            nextSteadyLook = i + (run > 0 ? run : kSteadyRetrySamples);
+            if (run > 0) {
+                i += run - 1;
+                continue;
+            }
+        }
+        mixSmoothed = smoothedMix(mixSmoothed, mix);
 
         if (restartCountdown == 0) {
             restart(tripleLeft, tripleRight);
@@ -558,6 +579,7 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
         }
 
         // Step change.
+        nextSteadyLook = i + 1;
         startLevelLeft = levelLeft;
         startLevelRight = levelRight;
         publishPhase(p - std::floor(p));
@@ -580,4 +602,126 @@ void CTranceGateEngine::render(float* const out[2], int32_t n)
             pendingSpeedIndex = -1;
         }
     }
+}
+
+// ---- Steady runs -------------------------------------------------------------------------------
+
+// While nothing moves (every smoother at its fixed point to the bit, no counter running, the
+// step's gains flat) each sample repeats the one before, so a held open gate costs a fill.
+int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLeftNow,
+                                           const TranceGateLoadedSteps& stepsRightNow, float* left, float* right,
+                                           int32_t count)
+{
+    const bool countersIdle = restartCountdown < 0 && delayCounter < 0 && running &&
+                              !(fadeInCounter > 0 && fadeInLength > 0) &&
+                              !(restartRampCounter > 0 && restartRampLength != 0) &&
+                              !(fadeOutCounter > 0 && fadeOutLength > 0) && crossfadeCounter <= 0;
+    if (!countersIdle || !sameBits(smoothedMix(mixSmoothed, mix), mixSmoothed))
+        return 0;
+
+    float levelL = 0.0f;
+    const float gainL = computeStepGain(stepsLeftNow, phase, &swingDelayLeft, startLevelLeft, nextSwingLeft, &levelL);
+    double flatEnd = flatGainEnd(stepsLeftNow, phase, swingDelayLeft, startLevelLeft, nextSwingLeft);
+    float gainR = gainL;
+    float levelR = levelL;
+    if (isStereo()) {
+        levelR = 0.0f;
+        gainR = computeStepGain(stepsRightNow, phase, &swingDelayRight, startLevelRight, nextSwingRight, &levelR);
+        flatEnd =
+            std::min(flatEnd, flatGainEnd(stepsRightNow, phase, swingDelayRight, startLevelRight, nextSwingRight));
+    }
+    if (!(flatEnd > phase))
+        return 0;
+
+    const float louder = std::max(gainL, gainR);
+    const float targetL = gainL + (louder - gainL) * (1.0f - width);
+    const float targetR = gainR + (louder - gainR) * (1.0f - width);
+    const double coefficient = contourCoefficient;
+    if (!sameBits(smoothed(smoothedGainLeft, targetL, coefficient), smoothedGainLeft) ||
+        !sameBits(smoothed(smoothedGainRight, targetR, coefficient), smoothedGainRight) ||
+        !sameBits(smoothed(levelLeft, levelL, coefficient), levelLeft) ||
+        !sameBits(smoothed(levelRight, levelR, coefficient), levelRight))
+        return 0;
+
+    float v = smoothedGainLeft;
+    float w = smoothedGainRight;
+    if (fadeOutCounter <= 0 && fadeOutLength > 0)
+        v = w = 1.0f;
+    const float outLeft = 1.0f + (v - 1.0f) * mixSmoothed;
+    const float outRight = 1.0f + (w - 1.0f) * mixSmoothed;
+
+    // The sample that crosses into the next step takes the full path.
+    int32_t k = 0;
+    double x = phase;
+    while (k < count && x < flatEnd) {
+        const double p = x + phaseIncrement;
+        if (!(p < 1.0))
+            break;
+        left[k] = outLeft;
+        right[k] = outRight;
+        x = p;
+        ++k;
+    }
+    if (k == 0)
+        return 0;
+    publishPhase(x);
+    levelOutLeft = levelLeft;
+    levelOutRight = levelRight;
+    lastGainLeft = v;
+    lastGainRight = w;
+    return k;
+}
+
+// Mirrors computeStepGain's regions: the phase below which the gain stays what it is at x, or x
+// where it is moving there (an attack or release between two levels, a decay). Region edges keep
+// a margin far above the rounding of the position within the step, so that no sample near one
+// is taken as flat.
+double CTranceGateEngine::flatGainEnd(const TranceGateLoadedSteps& steps, double x, float swingDelay, float startLevel,
+                                      bool lateNext) const
+{
+    constexpr double kEdgeMargin = 1e-9;
+    const double d = swingDelay;
+    if (d > x)
+        return d;  // closed until the swing delay has passed
+    const double g = gateReciprocal;
+    if (!(g >= 1e-3) || !std::isfinite(g) || !(1.0 - d > 0.0))
+        return x;
+    const double xs = d == 0.0 ? g * std::max(0.0, x) : g * std::max(0.0, x - d) / (1.0 - d);
+    auto phaseWhere = [&](double scaled) { return (d == 0.0 ? scaled / g : d + scaled * (1.0 - d) / g) - kEdgeMargin; };
+
+    const TranceGateStep& cur = steps.current;
+    const TranceGateStep& next = steps.next;
+    const bool lastStep = currentStep >= patternLength() - 1;
+    double end = 1.0;
+    bool shape = true;
+    float level;
+    if (cur.tie != 0 && next.on) {
+        level = cur.on ? cur.tieLevel : 0.0f;
+        shape = lastStep;
+    } else {
+        if (xs > 1.0)
+            return 1.0;  // closed by the gate for the rest of the step
+        end = phaseWhere(1.0);
+        level = cur.on ? (steps.previousTied ? cur.tieLevel : cur.level) : 0.0f;
+        if (cur.tie != 0 && !lastStep)
+            shape = false;
+    }
+    if (shape) {
+        if (decay > 0.0f)
+            return x;
+        float target = 0.0f;
+        if (gateReciprocal == 1.0f && next.on && (!lateNext || swingAmount == 0.0f))
+            target = next.level;
+        const float r = static_cast<float>(releaseFraction * g);
+        // A release onto the level it starts from stays flat.
+        if (!(sameBits(target, level) && r > 0.0f)) {
+            if (xs >= 1.0 - r)
+                return x;
+            end = std::min(end, phaseWhere(1.0 - r));
+        }
+    }
+    const float from = d > 0.0 ? 0.0f : startLevel;
+    if (!steps.previousTied && !sameBits(level, from) && static_cast<float>(attackFraction * g) > xs)
+        return x;
+    return end;
 }

@@ -107,6 +107,8 @@ public:
 
     // ---- Fields, in this order -------------------------------------------------------------
     bool noRestartRamp = false;
+    // Off: every sample takes the full path, which samples repeating a steady state skip.
+    bool steadyRuns = true;
     bool enabled = false;
     float sampleRate = 44100.0f;
     float tempo = 120.0f;
@@ -174,6 +176,11 @@ private:
     int32_t patternLength() const;
     TranceGateStepTriple stepTriple(const TranceGateStep* table, int32_t step) const;
     void restart(TranceGateStepTriple& left, TranceGateStepTriple& right);
+    // Fills up to count samples that repeat the current state exactly; returns how many.
+    int32_t renderSteadyRun(const TranceGateLoadedSteps& stepsLeftNow, const TranceGateLoadedSteps& stepsRightNow,
+                            float* left, float* right, int32_t count);
+    double flatGainEnd(const TranceGateLoadedSteps& steps, double x, float swingDelay, float startLevel,
+                       bool lateNext) const;
     // Swing delays and late-next flags for entering currentStep from step previous.
     void setUpSwing(int32_t previous);
 
