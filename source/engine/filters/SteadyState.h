@@ -22,11 +22,12 @@ bool sameBits(const float (&a)[N], const float (&b)[N])
 // Whether buffer[0..frames) all hold value, to the bit.
 inline bool holdsOnly(const float* buffer, int32_t frames, float value)
 {
+    // An or of the differing bits: a reduction the compiler vectorises, unlike a chain of ands.
     const uint32_t bits = std::bit_cast<uint32_t>(value);
-    bool same = true;
+    uint32_t differing = 0;
     for (int32_t i = 0; i < frames; ++i)
-        same &= std::bit_cast<uint32_t>(buffer[i]) == bits;
-    return same;
+        differing |= std::bit_cast<uint32_t>(buffer[i]) ^ bits;
+    return differing == 0;
 }
 
 // Separate left and right buffers of more than two frames, each holding one value throughout.
@@ -39,6 +40,9 @@ inline bool isSteadyInput(const float* left, const float* right, int32_t frames)
 // Frames 2 onwards repeat frames 0 and 1.
 inline void repeatFirstPair(float* buffer, int32_t frames)
 {
+    // Held in locals, the pair cannot alias the stores, so the loop vectorises.
+    const float even = buffer[0];
+    const float odd = buffer[1];
     for (int32_t i = 2; i < frames; ++i)
-        buffer[i] = buffer[i & 1];
+        buffer[i] = (i & 1) != 0 ? odd : even;
 }

@@ -657,13 +657,13 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
         const double p = x + phaseIncrement;
         if (!(p < 1.0))
             break;
-        left[k] = outLeft;
-        right[k] = outRight;
         x = p;
         ++k;
     }
     if (k == 0)
         return 0;
+    std::fill_n(left, k, outLeft);
+    std::fill_n(right, k, outRight);
     publishPhase(x);
     levelOutLeft = levelLeft;
     levelOutRight = levelRight;
