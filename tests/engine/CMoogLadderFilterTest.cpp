@@ -172,7 +172,7 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
     const Row rows[] = {{0, 500.0f, 6.0f, false},
                         {3, 900.0f, 1.0f, false},
                         {7, 3000.0f, 2.0f, false},
-                        {18, 12000.0f, 2.0f, true}};
+                        {18, 16000.0f, 6.0f, true}};
     constexpr int32_t kFrames = 256;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -204,5 +204,98 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
         for (int32_t i = 2; i < kFrames; ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
         EXPECT_EQ(std::bit_cast<uint32_t>(lastSteady[0]) != std::bit_cast<uint32_t>(lastSteady[1]), row.alternates);
+    }
+}
+namespace {
+
+// The ladder's equations in double precision, written out as the model defines them: the
+// feedback estimate from the four states, the compensated input, four trapezoidal stages and
+// the mode's mix of the input and the stage outputs.
+class DoubleLadder {
+public:
+    DoubleLadder(double cutoffHz, float resonance, int32_t mode)
+    {
+        const double g = std::tan(M_PI * cutoffHz / kRate);
+        G_ = g / (1.0 + g);
+        const double b = 1.0 / (1.0 + g);
+        const double weights[4] = {G_ * G_ * G_ * b, G_ * G_ * b, G_ * b, b};
+        std::copy(std::begin(weights), std::end(weights), weights_);
+        k_ = double((resonance - 1.0f) * 4.0f / 9.0f);
+        normaliser_ = 1.0 / (k_ * G_ * G_ * G_ * G_ + 1.0);
+        static constexpr double kRows[][5] = {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, -4, 6, -4, 1},
+                                              {0, 2, -2, 0, 0}, {1, -8, 24, -32, 16}};
+        const int32_t row = mode == 3 ? 1 : mode == 7 ? 2 : mode == 8 ? 3 : mode == 23 ? 4 : 0;
+        std::copy(std::begin(kRows[row]), std::end(kRows[row]), mix_);
+    }
+    double process(double x)
+    {
+        double estimate = 0.0;
+        for (int32_t i = 0; i < 4; ++i)
+            estimate += weights_[i] * z_[i];
+        double stage[5] = {(x - k_ * estimate) * normaliser_};
+        for (int32_t i = 0; i < 4; ++i) {
+            const double w = (stage[i] - z_[i]) * G_;
+            stage[i + 1] = z_[i] + w;
+            z_[i] = stage[i + 1] + w;
+        }
+        double y = 0.0;
+        for (int32_t i = 0; i < 5; ++i)
+            y += mix_[i] * stage[i];
+        return y;
+    }
+
+private:
+    double G_, k_, normaliser_, weights_[4], mix_[5], z_[4] = {};
+};
+
+}  // namespace
+
+// The float filter, one linear map per sample, stays within rounding of the equations solved in
+// double precision across the cutoff range, from no resonance to the edge of self-oscillation
+// (where the error grows with the ringing, as any float form's does), and at the edge itself
+// rings on at the level of the exact solution instead of dying away or running off.
+TEST(CMoogLadderFilter, FollowsItsEquationsSolvedInDoublePrecision)
+{
+    struct Row {
+        float resonance;
+        double worstDecibels;  // largest error against the exact output's peak
+    };
+    const Row rows[] = {{1.0f, -110.0}, {5.5f, -105.0}, {9.0f, -95.0}, {9.9f, -85.0}};
+    const std::vector<float> noise = testsupport::noise(44100, 3, 0.5f);
+    for (int32_t mode : {3, 7, 8, 23})
+        for (double cutoff : {20.0, 300.0, 5000.0, 20000.0})
+            for (const Row& row : rows) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + " at " + std::to_string(cutoff) + " Hz, resonance " +
+                             std::to_string(row.resonance));
+                CMoogLadderFilter filter;
+                program(filter, float(cutoff), row.resonance, mode);
+                DoubleLadder exact(cutoff, row.resonance, mode);
+                double error = 0.0, peak = 0.0;
+                for (size_t i = 0; i < 2 * noise.size(); ++i) {
+                    const float x = i < noise.size() ? noise[i] : 0.0f;  // then the ringing
+                    const double y = exact.process(x);
+                    error = std::max(error, std::abs(double(filter.process(x)) - y));
+                    peak = std::max(peak, std::abs(y));
+                }
+                EXPECT_LT(toDecibels(error / peak), row.worstDecibels);
+            }
+
+    for (double cutoff : {20.0, 300.0, 5000.0, 20000.0}) {
+        SCOPED_TRACE("self-oscillating at " + std::to_string(cutoff) + " Hz");
+        CMoogLadderFilter filter;
+        program(filter, float(cutoff), 10.0f, 3);
+        DoubleLadder exact(cutoff, 10.0f, 3);
+        double ringing = 0.0, exactRinging = 0.0;
+        for (size_t i = 0; i < 4 * noise.size(); ++i) {
+            const float x = i < noise.size() ? noise[i] : 0.0f;
+            const float y = filter.process(x);
+            const double e = exact.process(x);
+            ASSERT_TRUE(std::isfinite(y)) << i;
+            if (i >= 3 * noise.size()) {
+                ringing = std::max(ringing, double(std::abs(y)));
+                exactRinging = std::max(exactRinging, std::abs(e));
+            }
+        }
+        EXPECT_NEAR(toDecibels(ringing / exactRinging), 0.0, 1.0);
     }
 }

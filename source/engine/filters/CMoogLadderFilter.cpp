@@ -7,6 +7,15 @@
 
 namespace {
 
+template <typename Lanes>
+bool sameLanes(Lanes a, Lanes b)
+{
+    bool same = true;
+    for (int32_t i = 0; i < 4; ++i)
+        same &= sameBits(a[i], b[i]);
+    return same;
+}
+
 // Weights of input u and stage outputs y1..y4.
 constexpr float kMixRows[CMoogLadderFilter::kNumMixRows][5] = {
     {1, 0, 0, 0, 0},     {0, 1, 0, 0, 0},    {0, 0, 1, 0, 0},    {0, 0, 0, 1, 0},    {0, 0, 0, 0, 1},
@@ -58,16 +67,51 @@ void CMoogLadderFilter::updateCoefficients()
     const double G = g / (1.0 + g);
     const double b = 1.0 / (1.0 + g);
     const double weights[4] = {G * G * G * b, G * G * b, G * b, b};
-    for (int32_t i = 0; i < 4; ++i) {
-        G_[i] = static_cast<float>(G);
-        feedbackWeight_[i] = static_cast<float>(weights[i]);
-    }
-    const double G4 = G * G * G * G;
-    G4_ = static_cast<float>(G4);
-    normaliser_ = static_cast<float>(1.0 / (double(k_) * G4 + 1.0));
+    const double normaliser = 1.0 / (double(k_) * G * G * G * G + 1.0);
     const float* row = kMixRows[mixRowOfMode(mode)];
     for (int32_t i = 0; i < 5; ++i)
         mix_[i] = row[i];
+    updateStateSpace(G, weights, normaliser);
+}
+
+void CMoogLadderFilter::setMode(int32_t newMode)
+{
+    CBasicFilter::setMode(newMode);
+    updateCoefficients();
+}
+
+void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], double normaliser)
+{
+    const double k = k_;
+    // One sample of the ladder: the feedback estimate from the states, the compensated input u,
+    // four trapezoidal stages; returns the mode's mix of u and the stage outputs.
+    auto sample = [&](double x, double (&z)[4]) {
+        double estimate = 0.0;
+        for (int32_t i = 0; i < 4; ++i)
+            estimate += weights[i] * z[i];
+        const double u = (x - k * estimate) * normaliser;
+        double stage[5] = {u};
+        for (int32_t i = 0; i < 4; ++i) {
+            const double w = (stage[i] - z[i]) * G;
+            stage[i + 1] = z[i] + w;
+            z[i] = stage[i + 1] + w;
+        }
+        double y = 0.0;
+        for (int32_t i = 0; i < 5; ++i)
+            y += double(mix_[i]) * stage[i];
+        return y;
+    };
+    for (int32_t j = 0; j < 4; ++j) {
+        double z[4] = {};
+        z[j] = 1.0;
+        space_.output[j] = static_cast<float>(sample(0.0, z));
+        for (int32_t i = 0; i < 4; ++i)
+            space_.column[j][i] = static_cast<float>(i == j ? z[i] - 1.0 : z[i]);
+    }
+    double z[4] = {};
+    space_.direct = static_cast<float>(sample(1.0, z));
+    for (int32_t i = 0; i < 4; ++i)
+        space_.input[i] = static_cast<float>(z[i]);
 }
 
 void CMoogLadderFilter::reset()
@@ -76,46 +120,31 @@ void CMoogLadderFilter::reset()
         z = 0.0f;
 }
 
-// Packing the two chains into vectors costs more in shuffles than it saves: kept scalar.
-__attribute__((optimize("no-tree-slp-vectorize"))) void CMoogLadderFilter::processPair(
-    CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames, float& gain, float gainStep)
+void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
+                                    int32_t frames, float& gain, float gainStep)
 {
     // Local copies: the output stores could alias the members, which would keep every state
     // in memory between samples.
-    float zl[4], wl[4], gl[4], ml[5], zr[4], wr[4], gr[4], mr[5];
-    for (int32_t i = 0; i < 4; ++i) {
-        zl[i] = l.z_[i];
-        wl[i] = l.feedbackWeight_[i];
-        gl[i] = l.G_[i];
-        zr[i] = r.z_[i];
-        wr[i] = r.feedbackWeight_[i];
-        gr[i] = r.G_[i];
-    }
-    for (int32_t i = 0; i < 5; ++i) {
-        ml[i] = l.mix_[i];
-        mr[i] = r.mix_[i];
-    }
-    const float kl = l.k_, nl = l.normaliser_, kr = r.k_, nr = r.normaliser_;
-    const int32_t modeL = l.mode, modeR = r.mode;
+    Lanes zl = loadLanes(l.z_);
+    Lanes zr = loadLanes(r.z_);
+    const StateSpace ml = l.space_;
+    const StateSpace mr = r.space_;
     float g = gain;
     auto stepFrame = [&](int32_t i) {
-        left[i] = ladderStep(left[i], zl, wl, gl, kl, nl, modeL, ml) * g;
-        right[i] = ladderStep(right[i], zr, wr, gr, kr, nr, modeR, mr) * g;
+        left[i] = ladderStep(left[i], zl, ml) * g;
+        right[i] = ladderStep(right[i], zr, mr) * g;
         g += gainStep;
     };
     int32_t first = 0;
     // An idle engine's steady offset: two steps, then the rest of the block repeats them.
     if (isSteadyInput(left, right, frames)) {
-        float zlBefore[4], zrBefore[4];
-        for (int32_t i = 0; i < 4; ++i) {
-            zlBefore[i] = zl[i];
-            zrBefore[i] = zr[i];
-        }
+        const Lanes zlBefore = zl;
+        const Lanes zrBefore = zr;
         const float gBefore = g;
         stepFrame(0);
         stepFrame(1);
         first = 2;
-        if (sameBits(g, gBefore) && sameBits(zl, zlBefore) && sameBits(zr, zrBefore)) {
+        if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstPair(left, frames);
             repeatFirstPair(right, frames);
             first = frames;
@@ -124,10 +153,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void CMoogLadderFilter::proce
     for (int32_t i = first; i < frames; ++i)
         stepFrame(i);
     gain = g;
-    for (int32_t i = 0; i < 4; ++i) {
-        l.z_[i] = zl[i];
-        r.z_[i] = zr[i];
-    }
+    storeLanes(zl, l.z_);
+    storeLanes(zr, r.z_);
 }
 
 float CMoogLadderFilter::getAdditiveGain(float r)

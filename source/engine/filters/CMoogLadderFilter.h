@@ -14,12 +14,20 @@ public:
 
     float process(float in) override { return step(in); }
     // One sample without a virtual call.
-    float step(float x) { return ladderStep(x, z_, feedbackWeight_, G_, k_, normaliser_, mode, mix_); }
+    float step(float x)
+    {
+        Lanes z = loadLanes(z_);
+        const float y = ladderStep(x, z, space_);
+        storeLanes(z, z_);
+        return y;
+    }
     // A left/right pair over a block, each output times the gain, which grows by gainStep
     // after every frame: the filter bank's loop, with the states held in registers.
     static void processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames,
                             float& gain, float gainStep);
     void setResonance(float resonance) override;
+    // The output mix is part of the per-sample map, so a mode change recomputes it.
+    void setMode(int32_t newMode) override;
     void reset() override;
     void updateCoefficients() override;
     float getBalancedGain(float resonance) override;
@@ -30,37 +38,39 @@ public:
     static int32_t mixRowOfMode(int32_t mode);
 
 private:
-    static float ladderStep(float x, float* z, const float* weight, const float* G, float k, float normaliser,
-                            int32_t mode, const float* mix)
-    {
-        float estimate = 0.0f;
-        for (int32_t i = 0; i < 4; ++i)
-            estimate += weight[i] * z[i];
-        const float u = (x - k * estimate) * normaliser;
-        const float y1 = trapezoidalStep(u, z[0], G[0]);
-        const float y2 = trapezoidalStep(y1, z[1], G[1]);
-        const float y3 = trapezoidalStep(y2, z[2], G[2]);
-        const float y4 = trapezoidalStep(y3, z[3], G[3]);
-        switch (mode) {
-        case 0: return y1;
-        case 1: return y2;
-        case 2: return y3;
-        case 3: return y4;
-        case 4: return u - y1;
-        case 5: return u - 2.0f * y1 + y2;
-        case 6: return u - 3.0f * y1 + 3.0f * y2 - y3;
-        case 7: return u + 6.0f * y2 + y4 - 4.0f * (y1 + y3);
-        case kModePeak: return u;
-        default: return mix[0] * u + mix[1] * y1 + mix[2] * y2 + mix[3] * y3 + mix[4] * y4;
-        }
-    }
+    using Lanes = float __attribute__((vector_size(16)));
+    // The ladder is linear, so one sample is a fixed map of the input and the four stage
+    // states: z' = A z + B x, y = C.z + D x. Evaluated so, a sample's states no longer wait on
+    // one another through the four stages and the feedback, which made the loop latency-bound.
+    // A is kept as A - I: near 1 at low cutoffs its diagonal would lose the small part that
+    // sets the poles, and z + (A - I) z rounds the way the stages' own updates do.
+    struct StateSpace {
+        Lanes column[4] = {};  // A - I, column j the states' change for z_j
+        Lanes input = {};      // B
+        Lanes output = {};     // C
+        float direct = 0.0f;   // D
+    };
 
+    static float ladderStep(float x, Lanes& z, const StateSpace& m)
+    {
+        const Lanes change =
+            ((m.column[0] * z[0] + m.column[1] * z[1]) + (m.column[2] * z[2] + m.column[3] * z[3])) + m.input * x;
+        const Lanes next = z + change;
+        const Lanes products = m.output * z;
+        z = next;
+        return ((products[0] + products[1]) + (products[2] + products[3])) + m.direct * x;
+    }
+    static Lanes loadLanes(const float (&z)[4]) { return Lanes{z[0], z[1], z[2], z[3]}; }
+    static void storeLanes(Lanes lanes, float (&z)[4])
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            z[i] = lanes[i];
+    }
+    // The map from the zero-delay-feedback equations, solved in double precision.
+    void updateStateSpace(double G, const double (&weights)[4], double normaliser);
+
+    StateSpace space_;
     float k_ = 0.0f;
-    float normaliser_ = 1.0f;
-    float G4_ = 0.0f;
-    float mix_[5] = {};
-    // Per stage: the state, its weight in the feedback estimate, the one-pole gain.
-    float z_[4] = {};
-    float feedbackWeight_[4] = {};
-    float G_[4] = {};
+    float mix_[5] = {};  // weights of the input and the four stage outputs
+    float z_[4] = {};    // the stages' trapezoidal states
 };
