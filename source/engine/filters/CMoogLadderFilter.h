@@ -53,9 +53,10 @@ private:
 
     static float ladderStep(float x, Lanes& z, const StateSpace& m)
     {
-        const Lanes change =
-            ((m.column[0] * z[0] + m.column[1] * z[1]) + (m.column[2] * z[2] + m.column[3] * z[3])) + m.input * x;
-        const Lanes next = z + change;
+        // The input's part joins the state first, beside the products: one addition less on the
+        // path from one sample's states to the next.
+        const Lanes next =
+            (z + m.input * x) + ((m.column[0] * z[0] + m.column[1] * z[1]) + (m.column[2] * z[2] + m.column[3] * z[3]));
         const Lanes products = m.output * z;
         z = next;
         return ((products[0] + products[1]) + (products[2] + products[3])) + m.direct * x;
