@@ -63,6 +63,13 @@ void CMoogLadderFilter::setResonance(float r) { k_ = (r - 1.0f) * 4.0f / 9.0f; }
 void CMoogLadderFilter::updateCoefficients()
 {
     CBasicFilter::updateCoefficients();
+    // Owners ask again each block while a parameter moves below what the model resolves (an
+    // idle master filter's resonance wanders around 1e-18): the same inputs, the same map.
+    const MapInputs inputs{effectiveCutoff, sampleRate, k_, mode};
+    if (mapInputs_ && sameBits(mapInputs_->cutoffHz, inputs.cutoffHz) && sameBits(mapInputs_->rate, inputs.rate) &&
+        sameBits(mapInputs_->k, inputs.k) && mapInputs_->mode == inputs.mode)
+        return;
+    mapInputs_ = inputs;
     const double g = prewarpedGain(effectiveCutoff, sampleRate);
     const double G = g / (1.0 + g);
     const double b = 1.0 / (1.0 + g);

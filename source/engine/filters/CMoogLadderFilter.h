@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "source/engine/filters/CBasicFilter.h"
 #include "source/engine/filters/TrapezoidalStage.h"
 
@@ -71,6 +73,14 @@ private:
     void updateStateSpace(double G, const double (&weights)[4], double normaliser);
 
     StateSpace space_;
+    // What space_ was computed from.
+    struct MapInputs {
+        float cutoffHz;
+        float rate;
+        float k;
+        int32_t mode;
+    };
+    std::optional<MapInputs> mapInputs_;
     float k_ = 0.0f;
     float mix_[5] = {};  // weights of the input and the four stage outputs
     float z_[4] = {};    // the stages' trapezoidal states
