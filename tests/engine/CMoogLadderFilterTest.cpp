@@ -299,3 +299,50 @@ TEST(CMoogLadderFilter, FollowsItsEquationsSolvedInDoublePrecision)
         EXPECT_NEAR(toDecibels(ringing / exactRinging), 0.0, 1.0);
     }
 }
+
+// Coefficients computed again from the same inputs keep the filter as it was; whichever input
+// changed (cutoff, shift, resonance, mode, rate), a reprogrammed filter plays as one programmed
+// only with the new inputs does.
+TEST(CMoogLadderFilter, ReprogrammingMatchesAFilterProgrammedOnceWhateverChanged)
+{
+    struct Settings {
+        float cutoff = 800.0f, shift = 0.0f, resonance = 3.0f, rate = 44100.0f;
+        int32_t mode = 3;
+    };
+    struct Change {
+        const char* name;
+        std::function<void(Settings&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](Settings&) {}},
+        {"cutoff", [](Settings& s) { s.cutoff = 2500.0f; }},
+        {"cutoff shift", [](Settings& s) { s.shift = 7.0f; }},
+        {"resonance", [](Settings& s) { s.resonance = 6.0f; }},
+        {"mode", [](Settings& s) { s.mode = 8; }},
+        {"rate", [](Settings& s) { s.rate = 48000.0f; }},
+    };
+    auto set = [](CMoogLadderFilter& filter, const Settings& s) {
+        filter.setMode(s.mode);
+        filter.setSampleRate(s.rate);
+        filter.cutoff = s.cutoff;
+        filter.setCutoffShift(s.shift);
+        filter.resonance = s.resonance;
+        filter.updateCoefficients();
+        filter.reset();
+    };
+    const std::vector<float> input = testsupport::noise(600, 9, 0.5f);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Settings settings;
+        CMoogLadderFilter reprogrammed;
+        set(reprogrammed, settings);
+        change.apply(settings);
+        set(reprogrammed, settings);
+        CMoogLadderFilter once;
+        set(once, settings);
+        const std::vector<float> a = render(reprogrammed, input);
+        const std::vector<float> b = render(once, input);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i])) << i;
+    }
+}
