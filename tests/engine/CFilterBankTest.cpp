@@ -85,9 +85,11 @@ TEST(CFilterBank, RetriggerKeepsTheOldStateUpToItsOffset)
     Stereo reference = block;
     retriggered->process(block.left.data(), block.right.data(), 64);
     untouched->process(reference.left.data(), reference.right.data(), 64);
+    // The retriggered bank runs these frames one by one, the other two frames per map: equal to
+    // rounding.
     for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(block.left[i], reference.left[i]) << i;
-        EXPECT_EQ(block.right[i], reference.right[i]) << i;
+        EXPECT_FLOAT_EQ(block.left[i], reference.left[i]) << i;
+        EXPECT_FLOAT_EQ(block.right[i], reference.right[i]) << i;
     }
     EXPECT_TRUE(retriggered->isRunning());
     EXPECT_EQ(retriggered->getCurrentCutoff(), 0.7f);

@@ -111,9 +111,10 @@ TEST(CMoogLadderFilter, ResonanceCurveOfTheOnePoleModesPassesPointTwo)
     EXPECT_NEAR(filter.getResonanceCurve(1000.0f, 0.125f), 0.25f, 1e-6f);
 }
 
-// The filter bank's pair loop must be the per-sample form to the bit, in every mode, also when
-// both channels share one buffer (the right model then filters the left one's output).
-TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
+// The filter bank's pair loop takes two samples per map: in every mode it follows the
+// per-sample form to rounding, with the gain ramp frame by frame, over blocks of odd lengths,
+// and when both channels share one buffer (the right model then filters the left one's output).
+TEST(CMoogLadderFilter, PairLoopFollowsTheSampleForm)
 {
     const std::vector<float> inputL = testsupport::noise(700, 3, 0.8f);
     const std::vector<float> inputR = testsupport::noise(700, 4, 0.8f);
@@ -126,8 +127,8 @@ TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
         // Two blocks, so the states carry over between calls.
         std::vector<float> left = inputL, right = inputR;
         float gain = 0.5f;
-        CMoogLadderFilter::processPair(l, r, left.data(), right.data(), 300, gain, 1e-3f);
-        CMoogLadderFilter::processPair(l, r, left.data() + 300, right.data() + 300, 400, gain, -2e-4f);
+        CMoogLadderFilter::processPair(l, r, left.data(), right.data(), 301, gain, 1e-3f);
+        CMoogLadderFilter::processPair(l, r, left.data() + 301, right.data() + 301, 399, gain, -2e-4f);
         std::vector<float> shared = inputL;
         CMoogLadderFilter sharedL = refL, sharedR = refR;
         float sharedGain = 0.5f;
@@ -136,10 +137,13 @@ TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
         float g = 0.5f, gs = 0.5f;
         CMoogLadderFilter aliasL = refL, aliasR = refR;
         for (size_t i = 0; i < inputL.size(); ++i) {
-            ASSERT_EQ(left[i], refL.process(inputL[i]) * g) << i;
-            ASSERT_EQ(right[i], refR.process(inputR[i]) * g) << i;
-            g += i < 300 ? 1e-3f : -2e-4f;
-            ASSERT_EQ(shared[i], aliasR.process(aliasL.process(inputL[i]) * gs) * gs) << i;
+            const float expectedL = refL.process(inputL[i]) * g;
+            const float expectedR = refR.process(inputR[i]) * g;
+            const float expectedShared = aliasR.process(aliasL.process(inputL[i]) * gs) * gs;
+            ASSERT_NEAR(left[i], expectedL, 1e-5f * std::max(1.0f, std::abs(expectedL))) << i;
+            ASSERT_NEAR(right[i], expectedR, 1e-5f * std::max(1.0f, std::abs(expectedR))) << i;
+            ASSERT_NEAR(shared[i], expectedShared, 1e-5f * std::max(1.0f, std::abs(expectedShared))) << i;
+            g += i < 301 ? 1e-3f : -2e-4f;
             gs += 1e-3f;
         }
         EXPECT_EQ(gain, g);
@@ -148,10 +152,11 @@ TEST(CMoogLadderFilter, PairLoopEqualsTheSampleFormToTheBit)
 }
 
 // An idle engine feeds the master filter one tiny constant offset for minutes; the states settle
-// into a cycle of one or two steps, where the pair loop copies each block's first two frames.
-// Output and carried states must stay the per-sample form's to the bit, there and once the
-// input or the gain moves again.
-TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
+// where one two-sample map brings them back to the bit, and the pair loop copies each block's
+// first two frames. Output and carried states must stay those of running the map over every
+// frame pair (calls of two frames, which never copy), there and once the input or the gain moves
+// again.
+TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
 {
     struct Block {
         float left, right, gainStep;  // a NaN input: noise
@@ -167,12 +172,12 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
     struct Row {
         int32_t mode;
         float cutoff, resonance;
-        bool alternates;  // the 3e-20 offset settles into outputs that flip every step
+        bool alternates;  // the 3e-20 offset settles into outputs that differ within the pair
     };
     const Row rows[] = {{0, 500.0f, 6.0f, false},
                         {3, 900.0f, 1.0f, false},
-                        {7, 3000.0f, 2.0f, false},
-                        {18, 16000.0f, 6.0f, true}};
+                        {3, 900.0f, 2.0f, true},
+                        {7, 3000.0f, 2.0f, true}};
     constexpr int32_t kFrames = 256;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -180,7 +185,7 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
         program(l, row.cutoff, row.resonance, row.mode);
         program(r, row.cutoff * 0.5f, row.resonance, row.mode);
         CMoogLadderFilter refL = l, refR = r;
-        float gain = 1.0f, g = 1.0f;
+        float gain = 1.0f, refGain = 1.0f;
         uint32_t seed = 10;
         std::vector<float> lastSteady;
         for (const Block& block : blocks) {
@@ -189,23 +194,26 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheSampleFormToTheBit)
                 left = testsupport::noise(kFrames, seed++, 0.5f);
                 right = testsupport::noise(kFrames, seed++, 0.5f);
             }
-            const std::vector<float> inL = left, inR = right;
+            std::vector<float> refLeft = left, refRight = right;
             CMoogLadderFilter::processPair(l, r, left.data(), right.data(), kFrames, gain, block.gainStep);
+            for (int32_t i = 0; i < kFrames; i += 2)
+                CMoogLadderFilter::processPair(refL, refR, refLeft.data() + i, refRight.data() + i, 2, refGain,
+                                               block.gainStep);
             for (int32_t i = 0; i < kFrames; ++i) {
-                ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(refL.process(inL[i]) * g)) << i;
-                ASSERT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(refR.process(inR[i]) * g)) << i;
-                g += block.gainStep;
+                ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(refLeft[i])) << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(refRight[i])) << i;
             }
-            ASSERT_EQ(gain, g);
+            ASSERT_EQ(gain, refGain);
             if (block.left == 3e-20f)
                 lastSteady = left;
         }
-        // The offset did settle into a cycle of at most two steps, so the copy was taken.
+        // The offset did settle where the map repeats, so the copy was taken.
         for (int32_t i = 2; i < kFrames; ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
         EXPECT_EQ(std::bit_cast<uint32_t>(lastSteady[0]) != std::bit_cast<uint32_t>(lastSteady[1]), row.alternates);
     }
 }
+
 namespace {
 
 // The ladder's equations in double precision, written out as the model defines them: the
@@ -269,15 +277,25 @@ TEST(CMoogLadderFilter, FollowsItsEquationsSolvedInDoublePrecision)
                              std::to_string(row.resonance));
                 CMoogLadderFilter filter;
                 program(filter, float(cutoff), row.resonance, mode);
+                CMoogLadderFilter pairLeft = filter, pairRight = filter;
                 DoubleLadder exact(cutoff, row.resonance, mode);
-                double error = 0.0, peak = 0.0;
-                for (size_t i = 0; i < 2 * noise.size(); ++i) {
-                    const float x = i < noise.size() ? noise[i] : 0.0f;  // then the ringing
-                    const double y = exact.process(x);
-                    error = std::max(error, std::abs(double(filter.process(x)) - y));
+                std::vector<float> input(2 * noise.size(), 0.0f);  // the noise, then the ringing
+                std::copy(noise.begin(), noise.end(), input.begin());
+                // The pair loop in blocks of odd length, so that single steps fall between the maps.
+                std::vector<float> pairOutput = input, unused = input;
+                float gain = 1.0f;
+                for (size_t at = 0; at < input.size(); at += 63)
+                    CMoogLadderFilter::processPair(pairLeft, pairRight, pairOutput.data() + at, unused.data() + at,
+                                                   int32_t(std::min<size_t>(63, input.size() - at)), gain, 0.0f);
+                double error = 0.0, pairError = 0.0, peak = 0.0;
+                for (size_t i = 0; i < input.size(); ++i) {
+                    const double y = exact.process(input[i]);
+                    error = std::max(error, std::abs(double(filter.process(input[i])) - y));
+                    pairError = std::max(pairError, std::abs(double(pairOutput[i]) - y));
                     peak = std::max(peak, std::abs(y));
                 }
                 EXPECT_LT(toDecibels(error / peak), row.worstDecibels);
+                EXPECT_LT(toDecibels(pairError / peak), row.worstDecibels);
             }
 
     for (double cutoff : {20.0, 300.0, 5000.0, 20000.0}) {

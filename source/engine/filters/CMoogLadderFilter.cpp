@@ -114,11 +114,17 @@ void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], d
         space_.output[j] = static_cast<float>(sample(0.0, z));
         for (int32_t i = 0; i < 4; ++i)
             space_.column[j][i] = static_cast<float>(i == j ? z[i] - 1.0 : z[i]);
+        space_.secondOutput[j] = static_cast<float>(sample(0.0, z));
+        for (int32_t i = 0; i < 4; ++i)
+            space_.twiceColumn[j][i] = static_cast<float>(i == j ? z[i] - 1.0 : z[i]);
     }
     double z[4] = {};
     space_.direct = static_cast<float>(sample(1.0, z));
     for (int32_t i = 0; i < 4; ++i)
         space_.input[i] = static_cast<float>(z[i]);
+    space_.secondFromFirst = static_cast<float>(sample(0.0, z));
+    for (int32_t i = 0; i < 4; ++i)
+        space_.twiceFirstInput[i] = static_cast<float>(z[i]);
 }
 
 void CMoogLadderFilter::reset()
@@ -137,19 +143,27 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     const StateSpace ml = l.space_;
     const StateSpace mr = r.space_;
     float g = gain;
-    auto stepFrame = [&](int32_t i) {
-        left[i] = ladderStep(left[i], zl, ml) * g;
-        right[i] = ladderStep(right[i], zr, mr) * g;
-        g += gainStep;
+    // A shared buffer is filtered left first, then right, as the sample form does.
+    auto stepTwoFrames = [&](int32_t i) {
+        const float g0 = g;
+        const float g1 = g0 + gainStep;
+        g = g1 + gainStep;
+        float y0, y1;
+        ladderTwoSteps(left[i], left[i + 1], zl, ml, y0, y1);
+        left[i] = y0 * g0;
+        left[i + 1] = y1 * g1;
+        ladderTwoSteps(right[i], right[i + 1], zr, mr, y0, y1);
+        right[i] = y0 * g0;
+        right[i + 1] = y1 * g1;
     };
     int32_t first = 0;
-    // An idle engine's steady offset: two steps, then the rest of the block repeats them.
+    // An idle engine's steady offset: when a two-sample map brings the states back to the bit,
+    // the rest of the block repeats its two frames.
     if (isSteadyInput(left, right, frames)) {
         const Lanes zlBefore = zl;
         const Lanes zrBefore = zr;
         const float gBefore = g;
-        stepFrame(0);
-        stepFrame(1);
+        stepTwoFrames(0);
         first = 2;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstPair(left, frames);
@@ -157,8 +171,14 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
             first = frames;
         }
     }
-    for (int32_t i = first; i < frames; ++i)
-        stepFrame(i);
+    int32_t i = first;
+    for (; i + 1 < frames; i += 2)
+        stepTwoFrames(i);
+    if (i < frames) {
+        left[i] = ladderStep(left[i], zl, ml) * g;
+        right[i] = ladderStep(right[i], zr, mr) * g;
+        g += gainStep;
+    }
     gain = g;
     storeLanes(zl, l.z_);
     storeLanes(zr, r.z_);

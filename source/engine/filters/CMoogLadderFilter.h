@@ -46,11 +46,17 @@ private:
     // one another through the four stages and the feedback, which made the loop latency-bound.
     // A is kept as A - I: near 1 at low cutoffs its diagonal would lose the small part that
     // sets the poles, and z + (A - I) z rounds the way the stages' own updates do.
+    // The pair loop takes two samples per map (z'' = A^2 z + A B x0 + B x1, y1 = C A z + C B x0 +
+    // D x1): the states wait on each other once per two samples.
     struct StateSpace {
         Lanes column[4] = {};  // A - I, column j the states' change for z_j
         Lanes input = {};      // B
         Lanes output = {};     // C
         float direct = 0.0f;   // D
+        Lanes twiceColumn[4] = {};   // A^2 - I
+        Lanes twiceFirstInput = {};  // A B
+        Lanes secondOutput = {};     // C A
+        float secondFromFirst = 0.0f;  // C B
     };
 
     static float ladderStep(float x, Lanes& z, const StateSpace& m)
@@ -62,6 +68,17 @@ private:
         const Lanes products = m.output * z;
         z = next;
         return ((products[0] + products[1]) + (products[2] + products[3])) + m.direct * x;
+    }
+    static void ladderTwoSteps(float x0, float x1, Lanes& z, const StateSpace& m, float& y0, float& y1)
+    {
+        const Lanes next = (z + (m.twiceFirstInput * x0 + m.input * x1)) +
+                           ((m.twiceColumn[0] * z[0] + m.twiceColumn[1] * z[1]) +
+                            (m.twiceColumn[2] * z[2] + m.twiceColumn[3] * z[3]));
+        const Lanes first = m.output * z;
+        const Lanes second = m.secondOutput * z;
+        z = next;
+        y0 = ((first[0] + first[1]) + (first[2] + first[3])) + m.direct * x0;
+        y1 = ((second[0] + second[1]) + (second[2] + second[3])) + (m.secondFromFirst * x0 + m.direct * x1);
     }
     static Lanes loadLanes(const float (&z)[4]) { return Lanes{z[0], z[1], z[2], z[3]}; }
     static void storeLanes(Lanes lanes, float (&z)[4])
