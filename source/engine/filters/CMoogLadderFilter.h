@@ -49,13 +49,13 @@ private:
     // The pair loop takes two samples per map (z'' = A^2 z + A B x0 + B x1, y1 = C A z + C B x0 +
     // D x1): the states wait on each other once per two samples.
     struct StateSpace {
-        Lanes column[4] = {};  // A - I, column j the states' change for z_j
-        Lanes input = {};      // B
-        Lanes output = {};     // C
-        float direct = 0.0f;   // D
-        Lanes twiceColumn[4] = {};   // A^2 - I
-        Lanes twiceFirstInput = {};  // A B
-        Lanes secondOutput = {};     // C A
+        Lanes column[4] = {};          // A - I, column j the states' change for z_j
+        Lanes input = {};              // B
+        Lanes output = {};             // C
+        float direct = 0.0f;           // D
+        Lanes twiceColumn[4] = {};     // A^2 - I
+        Lanes twiceFirstInput = {};    // A B
+        Lanes secondOutput = {};       // C A
         float secondFromFirst = 0.0f;  // C B
     };
 
