@@ -2,6 +2,7 @@
 // and side-chain triggers that reach the effects.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -30,19 +31,24 @@ void addSilence(int32_t& counter, int32_t frames)
     counter = counter < kSilentCountCeiling - frames ? counter + frames : kSilentCountCeiling;
 }
 
-// Counts the leading silent frames into the counter; the first sounding frame resets it to 0
-// and ends the walk.
+// A block with any sounding frame resets the counter to 0; a silent one adds its frames.
 void countSilence(int32_t& counter, const float* left, const float* right, int32_t frames)
 {
+    if (frames <= 0)
+        return;
+    // One pass without an early exit, with the magnitudes' bits compared as integers, so that
+    // it vectorises: a NaN's bits exceed every finite magnitude's, so it sounds.
+    const int32_t threshold = std::bit_cast<int32_t>(kSilenceThreshold);
+    int32_t sounding = 0;
     for (int32_t i = 0; i < frames; ++i) {
-        // Written so that a NaN counts as sounding.
-        if (!(std::fabs(left[i]) <= kSilenceThreshold && std::fabs(right[i]) <= kSilenceThreshold)) {
-            counter = 0;
-            return;
-        }
-        if (counter < kSilentCountCeiling)
-            ++counter;
+        const int32_t l = std::bit_cast<int32_t>(left[i]) & 0x7fffffff;
+        const int32_t r = std::bit_cast<int32_t>(right[i]) & 0x7fffffff;
+        sounding |= int32_t(l > threshold) | int32_t(r > threshold);
     }
+    if (sounding != 0)
+        counter = 0;
+    else
+        addSilence(counter, frames);
 }
 
 void zeroPair(float* const* pair, int32_t frames)

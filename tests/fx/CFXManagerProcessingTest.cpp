@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,35 @@ TEST_F(CFXManagerProcessingTest, SilenceStopsEffectsWithoutATailAfterASecond)
     process();
     EXPECT_EQ(plain->processCalls(), 44100 / kFrames + 1);
     EXPECT_TRUE(fx().getBusRecord(1)->processed);
+}
+
+// Silence is a magnitude of at most 1e-10 on both sides of every frame; anything louder, of
+// either sign and on either side, and a NaN, sound.
+TEST_F(CFXManagerProcessingTest, SilenceIsAtMostTheThresholdOnEveryFrameAndANaNSounds)
+{
+    struct Row {
+        const char* name;
+        int32_t channel, frame;
+        float value;
+        bool sounds;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {"threshold", 0, 3, 1e-10f, false},         {"negative threshold", 1, 0, -1e-10f, false},
+        {"denormal", 0, 7, 1e-40f, false},           {"just above", 0, 5, 1.0000001e-10f, true},
+        {"negative, last frame", 1, kFrames - 1, -2e-10f, true}, {"NaN", 1, 9, nan, true},
+        {"infinity", 0, 0, -std::numeric_limits<float>::infinity(), true},
+    };
+    put(1, 0);
+    FXBusRecord* bus = fx().getBusRecord(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bus->silentSamples = 1000;
+        float** input = fx().getBusInputBuffer(1);
+        input[row.channel][row.frame] = row.value;
+        process();
+        EXPECT_EQ(bus->silentSamples, row.sounds ? 0 : 1000 + kFrames);
+    }
 }
 
 TEST_F(CFXManagerProcessingTest, LongSilenceAndAZeroTempoKeepTheCountsSound)
