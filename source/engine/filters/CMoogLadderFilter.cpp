@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "source/engine/filters/SteadyState.h"
+#include "source/engine/filters/TrapezoidalStage.h"
 
 
 namespace {

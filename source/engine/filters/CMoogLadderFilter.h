@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "source/engine/filters/CBasicFilter.h"
-#include "source/engine/filters/TrapezoidalStage.h"
 
 // The four-pole zero-delay-feedback ladder with 25 output mixes of its input and its four
 // stage outputs: low-, high- and band-passes, band-stops, phase and peak shapes.
