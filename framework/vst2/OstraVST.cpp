@@ -22,6 +22,33 @@ constexpr size_t kReservedMidiRecords = 1024;
 constexpr const char* kSidechainLateHost = "cubase";
 constexpr int32_t kSidechainLateHostVersion = 7000;
 
+// Whether the core may write straight into the host's channels: each output apart from every
+// other and from the side-chain the core reads while it writes (the side-chain's two sides may
+// share one channel). Sorted by start, a span overlaps an earlier one exactly when it starts
+// before the furthest end seen so far.
+bool hostChannelsAreApart(std::vector<ChannelSpan>& spans, float* const* outputs, int32_t count,
+                          float* const* sidechain, int32_t frames)
+{
+    const auto address = [](const float* p) { return reinterpret_cast<uintptr_t>(p); };
+    const uintptr_t bytes = sizeof(float) * static_cast<uintptr_t>(frames);
+    spans.clear();
+    for (int32_t i = 0; i < count; ++i)
+        if (outputs[i])
+            spans.push_back({address(outputs[i]), address(outputs[i]) + bytes, false});
+    for (int32_t s = 0; s < 2; ++s)
+        if (sidechain[s])
+            spans.push_back({address(sidechain[s]), address(sidechain[s]) + bytes, true});
+    std::sort(spans.begin(), spans.end(), [](const ChannelSpan& a, const ChannelSpan& b) { return a.start < b.start; });
+    uintptr_t outputEnd = 0;
+    uintptr_t sidechainEnd = 0;
+    for (const ChannelSpan& span : spans) {
+        if (span.start < outputEnd || (!span.sidechain && span.start < sidechainEnd))
+            return false;
+        (span.sidechain ? sidechainEnd : outputEnd) = std::max(span.sidechain ? sidechainEnd : outputEnd, span.end);
+    }
+    return true;
+}
+
 // Copies at most room - 1 bytes and terminates.
 void copyText(char* destination, const char* source, size_t room)
 {
@@ -187,6 +214,34 @@ void OstraVST::allocateBuffers()
     const int32_t outputs = std::max(std::max(outputChannels, 2), 2 * info.outputPairs);
     inputBuffer.allocate(static_cast<size_t>(getBlockSize()), static_cast<size_t>(inputs));
     outputBuffer.allocate(static_cast<size_t>(getBlockSize()), static_cast<size_t>(outputs));
+    renderTargets.assign(outputBuffer.getChannels(), outputBuffer.getChannels() + outputBuffer.getChannelCount());
+    channelSpans.reserve(renderTargets.size() + 2);
+    lastHostOutputs.assign(renderTargets.size(), nullptr);
+    lastFrames = -1;
+}
+
+float** OstraVST::chooseRenderTargets(float** outputs, float* const* sidechain, int32_t frames)
+{
+    const int32_t hostChannels =
+        std::min(std::max(outputChannels, 0), static_cast<int32_t>(outputBuffer.getChannelCount()));
+    // Hosts mostly hand the same channels block after block: then the last answer holds.
+    const bool sameChannels = frames == lastFrames && hostChannels == lastHostChannels &&
+                              std::equal(sidechain, sidechain + 2, lastSidechain) &&
+                              std::equal(outputs, outputs + hostChannels, lastHostOutputs.begin());
+    if (!sameChannels) {
+        lastFrames = frames;
+        lastHostChannels = hostChannels;
+        std::copy(sidechain, sidechain + 2, lastSidechain);
+        std::copy(outputs, outputs + hostChannels, lastHostOutputs.begin());
+        lastRenderedDirect = hostChannelsAreApart(channelSpans, outputs, hostChannels, sidechain, frames);
+    }
+    if (!lastRenderedDirect)
+        return nullptr;
+    for (size_t c = 0; c < renderTargets.size(); ++c) {
+        const bool host = static_cast<int32_t>(c) < hostChannels && outputs[c];
+        renderTargets[c] = host ? outputs[c] : outputBuffer.getChannel(c);
+    }
+    return renderTargets.data();
 }
 
 void OstraVST::processReplacing(float** inputs, float** outputs, int32_t frames)
@@ -226,16 +281,20 @@ void OstraVST::processReplacing(float** inputs, float** outputs, int32_t frames)
         std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0), sizeof(float) * static_cast<size_t>(frames));
     }
 
+    // Rendering straight into the host's channels saves copying every output of every block;
+    // a host whose channels share memory gets the copy, as the core could overwrite its own input.
+    float** direct = chooseRenderTargets(outputs, sidechain, frames);
     CProcessContext context(inputBuffer.getChannels(), static_cast<int32_t>(inputBuffer.getChannelCount()),
-                            outputBuffer.getChannels(), static_cast<int32_t>(outputBuffer.getChannelCount()),
-                            sidechainPair, frames);
+                            direct ? direct : outputBuffer.getChannels(),
+                            static_cast<int32_t>(outputBuffer.getChannelCount()), sidechainPair, frames);
     context.samplePosition = time.samplePos;
     context.ppqPosition = time.ppqPos;
     context.tempo = static_cast<float>(time.tempo);
     context.playing = (time.flags & kVstTransportPlaying) ? 1 : 0;
     core->process(&context);
 
-    outputBuffer.copyOut(outputs, static_cast<size_t>(std::max(outputChannels, 0)), static_cast<size_t>(frames));
+    if (!direct)
+        outputBuffer.copyOut(outputs, static_cast<size_t>(std::max(outputChannels, 0)), static_cast<size_t>(frames));
 }
 
 int32_t OstraVST::processEvents(VstEvents* events)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/AutomatableParameterList.h"
 #include "framework/CNChannelBuffer.h"
@@ -13,6 +14,13 @@
 namespace Ostra {
 
 class COstraVST2_Editor;
+
+// A host channel's bytes for one block, for the check that channels keep apart.
+struct ChannelSpan {
+    uintptr_t start;
+    uintptr_t end;
+    bool sidechain;
+};
 
 // The VST2 wrapper: presents one plug-in of the info list to a VST2 host, owns its core, its
 // editor window, the host-visible parameter list and the channel buffers, and serves as the
@@ -83,6 +91,7 @@ public:
 private:
     void hostRecord(const PluginInfo& record);
     void allocateBuffers();
+    float** chooseRenderTargets(float** outputs, float* const* sidechain, int32_t frames);
     bool isParameter(int32_t index) const { return core && index >= 0 && index < parameters.count(); }
     bool hasMidi() const;
     void destroy();
@@ -102,6 +111,15 @@ private:
     int32_t outputChannels = 2;
     CNChannelBuffer inputBuffer;
     CNChannelBuffer outputBuffer;
+    // The channels the core renders into: the host's where it can, the buffer's for the rest.
+    std::vector<float*> renderTargets;
+    std::vector<ChannelSpan> channelSpans;
+    // The host's channels of the last block and whether they were apart.
+    std::vector<float*> lastHostOutputs;
+    float* lastSidechain[2] = {nullptr, nullptr};
+    int32_t lastFrames = -1;
+    int32_t lastHostChannels = -1;
+    bool lastRenderedDirect = false;
 };
 
 }  // namespace Ostra

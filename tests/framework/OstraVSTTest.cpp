@@ -110,6 +110,8 @@ struct ProcessSnapshot {
     double samplePosition, ppqPosition;
     float* sidechainLeft;
     float* sidechainRight;
+    float* firstOutput;
+    float sidechainAfterWriting;  // the side-chain's first sample once the outputs are written
 };
 
 class FakeCore : public Ostra::IPluginBase {
@@ -130,15 +132,18 @@ public:
 
     void process(Ostra::IProcessContext* context) override
     {
+        float* const* sidechain = context->hasSidechain() ? context->getSidechainInputs() : nullptr;
         processed.push_back({context->getNumFrames(), context->getNumInputPairs(), context->getNumOutputPairs(),
                              context->getTempo(), context->isPlaying(), context->hasSidechain(),
                              context->getSamplePosition(), context->getPpqPosition(),
-                             context->hasSidechain() ? context->getSidechainInputs()[0] : nullptr,
-                             context->hasSidechain() ? context->getSidechainInputs()[1] : nullptr});
+                             sidechain ? sidechain[0] : nullptr, sidechain ? sidechain[1] : nullptr,
+                             context->getOutputs()[0], 0.0f});
         // Every sample says where it belongs: channel, frame and block.
         for (int32_t channel = 0; channel < context->getNumOutputPairs() * 2; ++channel)
             for (int32_t frame = 0; frame < context->getNumFrames(); ++frame)
                 context->getOutputs()[channel][frame] = float(channel * 10000 + frame) + 0.5f;
+        if (sidechain && sidechain[0])
+            processed.back().sidechainAfterWriting = sidechain[0][0];
     }
     void parameterChanged(Ostra::IPluginParameter*) override {}
     int32_t getNumParameters() override { return kParameterCount; }
@@ -529,6 +534,53 @@ TEST_F(OstraVSTTest, InputsBeyondTheFirstPairAreTheSidechain)
             EXPECT_EQ(block.sidechainRight, pointers[size_t(row.right)]) << "three inputs: a mono side-chain";
         }
     }
+}
+
+TEST_F(OstraVSTTest, TheCoreWritesIntoTheHostsChannelsWhenEachIsItsOwn)
+{
+    constexpr int32_t kFrames = 8;
+    dispatch(effSetBlockSize, 0, kFrames);
+    VstSpeakerArrangement fourInputs{};
+    fourInputs.numChannels = 4;
+    dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&fourInputs), nullptr);
+    std::vector<std::vector<float>> inputs(4, std::vector<float>(kFrames, 0.25f));
+    std::vector<float*> inputPointers;
+    for (auto& channel : inputs)
+        inputPointers.push_back(channel.data());
+    std::vector<std::vector<float>> outputs(34, std::vector<float>(kFrames, -7.0f));
+    std::vector<float*> own;
+    for (auto& channel : outputs)
+        own.push_back(channel.data());
+
+    effect->processReplacing(effect, inputPointers.data(), own.data(), kFrames);
+    EXPECT_EQ(core->processed.back().firstOutput, own[0]) << "no copy between the core and the host";
+    EXPECT_TRUE(holdsCorePattern(outputs, 34));
+
+    // A host that processes in place hands one buffer as side-chain and output: the core must
+    // still read the side-chain the host gave, after writing its outputs.
+    std::vector<float*> inPlace = own;
+    inPlace[5] = inputPointers[2];
+    effect->processReplacing(effect, inputPointers.data(), inPlace.data(), kFrames);
+    EXPECT_NE(core->processed.back().firstOutput, own[0]);
+    EXPECT_EQ(core->processed.back().sidechainAfterWriting, 0.25f);
+    EXPECT_EQ(inputs[2][0], 5 * 10000 + 0.5f) << "the host still gets the output";
+
+    // Two outputs overlapping by half: the later channel's samples win, as with any copy.
+    std::vector<float> shared(kFrames + kFrames / 2, -7.0f);
+    std::vector<float*> overlapping = own;
+    overlapping[2] = shared.data();
+    overlapping[3] = shared.data() + kFrames / 2;
+    effect->processReplacing(effect, inputPointers.data(), overlapping.data(), kFrames);
+    EXPECT_NE(core->processed.back().firstOutput, own[0]);
+    EXPECT_EQ(shared[0], 2 * 10000 + 0.5f);
+    EXPECT_EQ(shared[kFrames / 2], 3 * 10000 + 0.5f);
+    EXPECT_EQ(shared.back(), 3 * 10000 + float(kFrames - 1) + 0.5f);
+
+    // Left-out channels are neither written nor needed.
+    std::vector<float*> someLeftOut = own;
+    someLeftOut[7] = nullptr;
+    effect->processReplacing(effect, inputPointers.data(), someLeftOut.data(), kFrames);
+    EXPECT_EQ(core->processed.back().firstOutput, own[0]);
 }
 
 TEST_F(OstraVSTTest, MidiOfABlockReachesTheCoreBeforeItsProcess)
