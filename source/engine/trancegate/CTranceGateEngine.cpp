@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "source/engine/trancegate/TranceGatePhaseWalk.h"
 #include "source/engine/trancegate/TranceGateTables.h"
 
 static_assert(offsetof(CTranceGateEngine, stepsRight) ==
@@ -651,15 +652,8 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
     const float outRight = 1.0f + (w - 1.0f) * mixSmoothed;
 
     // The sample that crosses into the next step takes the full path.
-    int32_t k = 0;
     double x = phase;
-    while (k < count && x < flatEnd) {
-        const double p = x + phaseIncrement;
-        if (!(p < 1.0))
-            break;
-        x = p;
-        ++k;
-    }
+    const int32_t k = walkTranceGatePhase(x, phaseIncrement, flatEnd, count);
     if (k == 0)
         return 0;
     std::fill_n(left, k, outLeft);

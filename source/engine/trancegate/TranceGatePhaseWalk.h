@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+// Steps `phase += increment` as a per-sample loop would, while the phase is below `flatEnd`
+// before a step and below 1 after it; returns the steps taken, at most `count`.
+//
+// Within one binade every phase is a multiple of the same ulp, so unless the increment falls
+// exactly halfway between two multiples (a tie, rounded by the phase's parity) each sum rounds
+// to the phase plus the same rounded increment, and a run of steps is one exact multiply.
+// Elsewhere (ties, a binade's top, zero, subnormal or negative phases) it steps one sample at a time.
+inline int32_t walkTranceGatePhase(double& phase, double increment, double flatEnd, int32_t count)
+{
+    constexpr int kMantissaBits = DBL_MANT_DIG - 1;
+    // Adding and taking away 2^52 rounds a smaller non-negative number to the nearest integer.
+    constexpr double kRoundingShift = 0x1p52;
+    auto powerOfTwo = [](uint64_t biasedExponent) { return std::bit_cast<double>(biasedExponent << kMantissaBits); };
+    int32_t taken = 0;
+    while (taken < count && phase < flatEnd) {
+        const uint64_t biasedExponent = std::bit_cast<uint64_t>(phase) >> kMantissaBits;
+        if (phase >= DBL_MIN && increment > 0.0 && biasedExponent > uint64_t(kMantissaBits)) {
+            const double ulp = powerOfTwo(biasedExponent - kMantissaBits);
+            const double multiples = increment / ulp;
+            const double rounded =
+                multiples < kRoundingShift ? (multiples + kRoundingShift) - kRoundingShift : multiples;
+            if (std::isfinite(multiples) && std::fabs(multiples - rounded) != 0.5) {
+                const double step = rounded * ulp;
+                const double limit = std::min(1.0, powerOfTwo(biasedExponent + 1));
+                const int32_t room = count - taken;
+                // Step i is taken when it starts below flatEnd and lands below the binade's top.
+                auto takes = [&](int32_t i) {
+                    return phase + double(i) * step < flatEnd && phase + double(i + 1) * step < limit;
+                };
+                int32_t run = room;
+                if (step > 0.0) {
+                    const double estimate = std::min((flatEnd - phase) / step, (limit - phase) / step - 1.0);
+                    run = !(estimate > 0.0) ? 0 : estimate >= double(room) ? room : int32_t(estimate);
+                }
+                while (run > 0 && !takes(run - 1))
+                    --run;
+                while (run < room && takes(run))
+                    ++run;
+                if (run > 0) {
+                    phase += double(run) * step;
+                    taken += run;
+                    continue;
+                }
+            }
+        }
+        const double next = phase + increment;
+        if (!(next < 1.0))
+            break;
+        phase = next;
+        ++taken;
+    }
+    return taken;
+}
