@@ -473,7 +473,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     for (int32_t p = 1; p < kNumPairs; ++p)
         for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
             if (!enables[p]) {
-                dcFilters_[c].reset();
+                dcFilters_[c].CVAOnePoleFilter::reset();  // a plain store: the array holds this very class
                 continue;
             }
             dcFilters_[c].processBlock(channels_[c], n);

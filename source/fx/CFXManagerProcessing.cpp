@@ -245,8 +245,8 @@ void CFXManager::runSendRack(float** channels, int32_t offset, int32_t frames, F
             else
                 addSilence(rack.silentSamples, frames);
             const bool sounding = rack.silentSamples < rack.silenceLimit;
-            const float target = slotTargetGain(rack, k);
             if ((effect->isTailActive() || sounding) && !slot.bypass && !rack.bypass) {
+                const float target = slotTargetGain(rack, k);
                 processedAny = true;
                 zeroPair(work, frames);
                 effect->setPlayState(runState_, runningBeatPosition_);
@@ -295,9 +295,9 @@ void CFXManager::runBus(FXBusRecord& bus, float** channels, int32_t offset, int3
         CInsertFX* effect = slot.effect;
         if (!effect)
             continue;
-        const float target = slotTargetGain(bus, int32_t(&slot - bus.slots));
         if (!(effect->isTailActive() || sounding) || slot.bypass || bus.bypass)
             continue;
+        const float target = slotTargetGain(bus, int32_t(&slot - bus.slots));
         processedAny = true;
         zeroPair(work, frames);
         effect->setPlayState(runState_, runningBeatPosition_);

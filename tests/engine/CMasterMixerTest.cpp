@@ -183,6 +183,24 @@ TEST(CMasterMixer, MeteringOnHoldsPeaksThatFallBy0Point9999PerFrame)
     EXPECT_NEAR(mixer.getDisplayedMeter(3, 0), 0.5 * std::pow(0.9999, 3.0 * kFrames), 1e-6);
 }
 
+TEST(CMasterMixer, MeteringOffShowsEachBlocksLevelsAlsoAfterAFallingStretch)
+{
+    CMasterMixer mixer(nullptr, nullptr);
+    Outputs out;
+    auto blockWith = [&](float level) {
+        mixer.getMeterSlot(3)[0] += level;
+        mixer.processMeters(out.channels, kFrames);
+        return mixer.getDisplayedMeter(3, 0);
+    };
+    EXPECT_EQ(blockWith(0.5f), 0.5f);
+    EXPECT_EQ(blockWith(0.5f), 0.5f) << "the same level again";
+    mixer.setMetering(true);
+    EXPECT_LT(blockWith(0.0f), 0.5f) << "falling";
+    mixer.setMetering(false);
+    EXPECT_EQ(blockWith(0.5f), 0.5f) << "the level it showed before the fall";
+    EXPECT_EQ(blockWith(0.0f), 0.0f);
+}
+
 TEST(CMasterMixer, SaveLoadSaveAndTheRampAfterALoad)
 {
     float stored[3] = {0.8f, 0.3f, 0.6f};

@@ -9,6 +9,7 @@
 #include "CORE/LittleEndian.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/filters/FilterTypeTable.h"
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
@@ -173,7 +174,11 @@ void CMasterFilter::process(float** channels, int32_t frames)
 
     step(smoothers_[kGainSmoother]);
     const float g = clamp01(modulated(kGain));
-    const float gain = static_cast<float>(std::pow(10.0, (-12.0 + 24.0 * double(g)) * 0.05)) * kOutputGain;
+    if (!sameBits(g, gainSetting_)) {
+        gainSetting_ = g;
+        gain_ = static_cast<float>(std::pow(10.0, (-12.0 + 24.0 * double(g)) * 0.05)) * kOutputGain;
+    }
+    const float gain = gain_;
     for (int32_t i = 0; i < frames; ++i) {
         left[i] *= gain;
         right[i] *= gain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "source/engine/filters/CFilterBank.h"
 #include "source/engine/modules/CBasicModule.h"
@@ -111,6 +112,9 @@ private:
     float lastCutoff_ = 0.0f;
     float lastResonance_ = 0.0f;
     float lastAdditional_ = 0.0f;
+    // The output gain of the last gain setting (NaN: none yet); a power per block otherwise.
+    float gainSetting_ = std::numeric_limits<float>::quiet_NaN();
+    float gain_ = 1.0f;
     Smoother smoothers_[4];
     CFilterBank bank_;
     TargetRecord targets_[kNumParams];

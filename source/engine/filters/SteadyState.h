@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 // A filter fed one input value whose states two steps bring back to where they were (to the
 // bit) gives the same pair of outputs over and over: an idle engine's constant tiny offset
@@ -40,9 +41,14 @@ inline bool isSteadyInput(const float* left, const float* right, int32_t frames)
 // Frames 2 onwards repeat frames 0 and 1.
 inline void repeatFirstPair(float* buffer, int32_t frames)
 {
-    // Held in locals, the pair cannot alias the stores, so the loop vectorises.
+    // Four frames of the pattern stored at once: plain stores, no per-frame choice.
+    using Lanes = float __attribute__((vector_size(16)));
     const float even = buffer[0];
     const float odd = buffer[1];
-    for (int32_t i = 2; i < frames; ++i)
+    const Lanes pattern = {even, odd, even, odd};
+    int32_t i = 2;
+    for (; i + 4 <= frames; i += 4)
+        std::memcpy(buffer + i, &pattern, sizeof(pattern));
+    for (; i < frames; ++i)
         buffer[i] = (i & 1) != 0 ? odd : even;
 }

@@ -1,6 +1,7 @@
 #include "source/engine/modules/CMasterMixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -133,6 +134,15 @@ void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames)
     renderSum(volumes_[kDrumKit], kDrumKitSumFactor, kDrumKitSumMeterSlot, voiceBlock, frames);
 }
 
+bool CMasterMixer::sameLevels(const float* a, const float* b)
+{
+    // An or of the differing bits, which the compiler vectorises.
+    uint32_t differing = 0;
+    for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
+        differing |= std::bit_cast<uint32_t>(a[i]) ^ std::bit_cast<uint32_t>(b[i]);
+    return differing == 0;
+}
+
 void CMasterMixer::processMeters(float** channels, int32_t frames)
 {
     float left = 0.0f;
@@ -146,13 +156,19 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
     if (!isMetering()) {
-        for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
-            displayed_[i].store(accumulated_[i], std::memory_order_relaxed);
+        // Mostly the same levels block after block (silence, an idle engine's offset): then
+        // every store would write what the display already holds.
+        if (!sameLevels(accumulated_, published_)) {
+            for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
+                displayed_[i].store(accumulated_[i], std::memory_order_relaxed);
+            std::memcpy(published_, accumulated_, sizeof(published_));
+        }
     } else {
         const float k = static_cast<float>(std::pow(kMeterFall, double(std::max(frames, 0))));
         for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i) {
             const float shown = displayed_[i].load(std::memory_order_relaxed);
-            displayed_[i].store(accumulated_[i] > shown ? accumulated_[i] : shown * k, std::memory_order_relaxed);
+            published_[i] = accumulated_[i] > shown ? accumulated_[i] : shown * k;
+            displayed_[i].store(published_[i], std::memory_order_relaxed);
         }
     }
     std::memset(accumulated_, 0, sizeof(accumulated_));

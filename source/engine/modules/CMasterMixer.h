@@ -74,6 +74,7 @@ private:
     void renderSum(VolumeState& volume, float factor, int32_t meterSlot, float** voiceBlock, int32_t frames);
     bool pairEnabled(int32_t pair) const { return pair == 0 || (outputEnables_ && outputEnables_[pair]); }
     void restartSmoothers();
+    static bool sameLevels(const float* a, const float* b);
 
     float ownValues_[kNumParams] = {0.5f, 0.5f, 0.5f};
     const uint8_t* outputEnables_;
@@ -81,4 +82,5 @@ private:
     std::atomic<bool> metering_{false};
     float accumulated_[2 * kNumMeterSlots] = {};
     std::atomic<float> displayed_[2 * kNumMeterSlots] = {};
+    float published_[2 * kNumMeterSlots] = {};  // what displayed_ holds; the audio thread's own
 };
