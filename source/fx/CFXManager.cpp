@@ -537,6 +537,7 @@ void CFXManager::removeEffect(int32_t bus, int32_t slot)
         unregisterSlotTargets(bus, slot, effect);
         std::snprintf(entry.presetName, sizeof(entry.presetName), "---");
         entry.effect = nullptr;
+        record.refreshOccupiedSlots();
         entry.editorVisible = false;
         if (record.currentEditorSlot == slot)
             record.currentEditorSlot = -1;

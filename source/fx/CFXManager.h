@@ -77,6 +77,9 @@ struct FXBusRecord {
     int32_t silenceLimit = 44100;
     int32_t silentSamples = 0;
     bool active = false;
+    // Bit s: slots[s] holds an effect. A bus pass walks only those, so that an empty bus does
+    // not read eight slot records every sub-block; whoever places or moves an effect refreshes it.
+    uint8_t occupiedSlots = 0;
     std::unique_ptr<CBasicModule> module;
     int32_t depth = 0;
     std::unique_ptr<CFXSendBusModule> sendModules[kNumSlots];  // bus 7 only
@@ -90,6 +93,15 @@ struct FXBusRecord {
     bool inputUsed = false;  // someone asked for the input pair this block
     FXDelayLine inputDelay;
     FXDelayLine alignDelay;
+
+    void refreshOccupiedSlots()
+    {
+        occupiedSlots = 0;
+        for (int32_t s = 0; s < kNumSlots; ++s)
+            if (slots[s].effect)
+                occupiedSlots = uint8_t(occupiedSlots | (1u << s));
+    }
+    bool holdsEffect(int32_t slot) const { return (occupiedSlots >> slot) & 1u; }
 };
 
 // One drum-slot output pair's direct route, delayed to the main output's latency.

@@ -235,10 +235,10 @@ void CFXManager::runSendRack(float** channels, int32_t offset, int32_t frames, F
     float* input[2] = {rack.inputLeft + offset, rack.inputRight + offset};
     float* work[2] = {rack.workLeft + offset, rack.workRight + offset};
     bool processedAny = false;
-    for (int32_t k = 0; k < kNumSends; ++k) {
+    for (int32_t k = 0; (rack.occupiedSlots != 0 || sendsUsed_) && k < kNumSends; ++k) {
         float* send[2] = {sendInputs_[k][0] + offset, sendInputs_[k][1] + offset};
         FXSlotRecord& slot = rack.slots[k];
-        if (CInsertFX* effect = slot.effect) {
+        if (CInsertFX* effect = rack.holdsEffect(k) ? slot.effect : nullptr) {
             // One counter for all eight sends: each walk goes on from where the last one ended.
             if (sendsUsed_)
                 countSilence(rack.silentSamples, send[0], send[1], frames);
@@ -291,13 +291,16 @@ void CFXManager::runBus(FXBusRecord& bus, float** channels, int32_t offset, int3
     const bool sounding = bus.silentSamples < bus.silenceLimit;
 
     bool processedAny = false;
-    for (FXSlotRecord& slot : bus.slots) {
+    for (int32_t s = 0; bus.occupiedSlots != 0 && s < FXBusRecord::kNumSlots; ++s) {
+        if (!bus.holdsEffect(s))
+            continue;
+        FXSlotRecord& slot = bus.slots[s];
         CInsertFX* effect = slot.effect;
         if (!effect)
             continue;
         if (!(effect->isTailActive() || sounding) || slot.bypass || bus.bypass)
             continue;
-        const float target = slotTargetGain(bus, int32_t(&slot - bus.slots));
+        const float target = slotTargetGain(bus, s);
         processedAny = true;
         zeroPair(work, frames);
         effect->setPlayState(runState_, runningBeatPosition_);

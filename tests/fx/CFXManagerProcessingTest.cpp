@@ -84,6 +84,32 @@ TEST_F(CFXManagerProcessingTest, ZeroFramesRunsNothingAndClearsEveryDirectPairMa
         EXPECT_TRUE(allEqual(c, 0.0f)) << c;
 }
 
+TEST_F(CFXManagerProcessingTest, AnEffectRunsWhereverASwapOrMovePutsItAndNotOnceRemoved)
+{
+    for (int32_t bus : {0, CFXManager::kSendRack}) {
+        SCOPED_TRACE(bus);
+        ProbeEffect* probe = put(bus, 0);
+        probe->tailActive = true;
+        auto runs = [&] {
+            const size_t before = probe->calls.size();
+            process();
+            return probe->calls.size() - before;
+        };
+        EXPECT_EQ(runs(), 1u);
+        fx().swapSlots(bus, 0, 5);
+        ASSERT_EQ(fx().getEffect(bus, 5), probe);
+        EXPECT_EQ(runs(), 1u) << "swapped to slot 5";
+        fx().moveSlot(bus, 5, 1);
+        ASSERT_EQ(fx().getEffect(bus, 2), probe);
+        EXPECT_EQ(runs(), 1u) << "moved to slot 2";
+        fx().swapSlots(bus, 2, 7);
+        EXPECT_EQ(runs(), 1u) << "swapped to the last slot";
+        fx().removeEffect(bus, 7);
+        process();
+        EXPECT_EQ(fx().getEffect(bus, 7), nullptr);
+    }
+}
+
 TEST_F(CFXManagerProcessingTest, ARetriggerSplitsTheBlockAndTriggersTheActiveBuses)
 {
     struct Row {
