@@ -133,6 +133,9 @@ void CChordTracker::advance(int32_t frames)
         fire(event);
     }
     eventCount_ = kept;
+    if (!anyTrackerDirty_)
+        return;
+    anyTrackerDirty_ = false;
     for (auto& tracker : trackers_) {
         if (!tracker->dirty_)
             continue;
@@ -153,6 +156,7 @@ void CChordTracker::fire(const Event& event)
             tracker.heldCount_ = std::min(tracker.heldCount_ + 1, 127);
             tracker.detector_.pressKey(event.key);
             tracker.dirty_ = 1;
+            anyTrackerDirty_ = true;
         } else {
             tracker.heldCount_ = std::max(tracker.heldCount_ - 1, 0);
             tracker.detector_.releaseKey(event.key);

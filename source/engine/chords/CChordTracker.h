@@ -110,6 +110,9 @@ private:
     std::vector<std::unique_ptr<CSingle_tracker_info>> trackers_;
     std::unique_ptr<Event[]> events_;
     int32_t eventCount_ = 0;
+    // Some tracker pressed a key since the last recognition: seventeen trackers apart in memory
+    // are not looked at every block for nothing.
+    bool anyTrackerDirty_ = false;
     CChordDetector::DebugSink debugSink_ = nullptr;
     void* debugContext_ = nullptr;
 };
