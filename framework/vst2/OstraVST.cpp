@@ -38,13 +38,15 @@ bool hostChannelsAreApart(std::vector<ChannelSpan>& spans, float* const* outputs
     for (int32_t s = 0; s < 2; ++s)
         if (sidechain[s])
             spans.push_back({address(sidechain[s]), address(sidechain[s]) + bytes, true});
-    std::sort(spans.begin(), spans.end(), [](const ChannelSpan& a, const ChannelSpan& b) { return a.start < b.start; });
+    std::sort(spans.begin(), spans.end(),
+              [](const ChannelSpan& a, const ChannelSpan& b) { return a.start < b.start; });
     uintptr_t outputEnd = 0;
     uintptr_t sidechainEnd = 0;
     for (const ChannelSpan& span : spans) {
         if (span.start < outputEnd || (!span.sidechain && span.start < sidechainEnd))
             return false;
-        (span.sidechain ? sidechainEnd : outputEnd) = std::max(span.sidechain ? sidechainEnd : outputEnd, span.end);
+        uintptr_t& end = span.sidechain ? sidechainEnd : outputEnd;
+        end = std::max(end, span.end);
     }
     return true;
 }
