@@ -372,6 +372,12 @@ private:
     // One inner block of the send rack or of another bus, frames offset..offset + frames - 1.
     void runSendRack(float** channels, int32_t offset, int32_t frames, FXTransport* transport);
     void runBus(FXBusRecord& bus, float** channels, int32_t offset, int32_t frames, FXTransport* transport);
+    // Bus 5 goes to the main output and runs even when not active.
+    bool runsInPass(int32_t bus) const;
+    // No effect in a running bus, no delay line, nothing fed: a pass would pass zeros along.
+    bool passHasNothingToProcess(int32_t frames) const;
+    // Such a pass's counters, marks and positions, without touching a buffer.
+    void passSilence(int32_t frames);
     // The linear gain slot k of the bus is heading for, its modulation applied.
     static float slotTargetGain(const FXBusRecord& bus, int32_t slot);
     // Hides every editor of the bus but the slot's and empties the view for the slot's.

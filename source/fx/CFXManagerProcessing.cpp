@@ -161,10 +161,64 @@ float CFXManager::slotTargetGain(const FXBusRecord& bus, int32_t slot)
     return std::pow(10.0f, (24.0f * normalised - 12.0f) / 20.0f);
 }
 
+bool CFXManager::runsInPass(int32_t bus) const { return buses_[bus].active || bus == 5; }
+
+bool CFXManager::passHasNothingToProcess(int32_t frames) const
+{
+    if (frames <= 0 || sendsUsed_ || retriggerCountdown_ > 0)
+        return false;
+    for (int32_t r = 0; r < kNumRoutes; ++r)
+        if (routes_[r].used)
+            return false;
+    for (int32_t b = 0; b < kNumBuses; ++b) {
+        const FXBusRecord& bus = buses_[b];
+        if (!runsInPass(b))
+            continue;
+        if (bus.occupiedSlots != 0 || bus.inputUsed || bus.directUsed)
+            return false;
+        if (b < kSendRack && bus.active && bus.inputDelay.wrapLimit != 0)
+            return false;
+        if (bus.alignment > 0 && bus.alignDelay.wrapLimit != 0)
+            return false;
+    }
+    return true;
+}
+
+void CFXManager::passSilence(int32_t frames)
+{
+    // A full pass would hand zeros from bus to bus; only the counters and marks move.
+    if (retriggerCountdown_ == 0)
+        retriggerCountdown_ = -1;  // no effect to trigger
+    for (int32_t b : order_) {
+        if (!runsInPass(b))
+            continue;
+        FXBusRecord& bus = buses_[b];
+        if (b != kSendRack)
+            addSilence(bus.silentSamples, frames);
+        const int32_t route = b == kSendRack && soloMask_ != 0 ? kMainOutput : bus.route;
+        if (isBus(route))
+            buses_[route].inputUsed = true;
+        bus.processed = false;
+    }
+    retriggerCountdown_ = std::max(retriggerCountdown_ - frames, kRetriggerFloor);
+    const double samplesPerBeat = tempo_ > 0.0f ? 60.0 / double(tempo_) * kEngineRate : 0.0;
+    if (samplesPerBeat > 0.0)
+        runningBeatPosition_ += double(frames) / samplesPerBeat;
+    for (int32_t b = 0; b < kNumBuses; ++b) {
+        buses_[b].directUsed = false;
+        if (runsInPass(b))
+            buses_[b].inputUsed = false;
+    }
+}
+
 void CFXManager::processBuses(float** channels, int32_t frames)
 {
     if (frames > blockSize_ || !buses_[0].inputLeft || !channels)
         return;
+    if (passHasNothingToProcess(frames)) {
+        passSilence(frames);
+        return;
+    }
     float* local[kNumChannels];
     std::memcpy(local, channels, sizeof(local));
 
@@ -198,7 +252,7 @@ void CFXManager::processBuses(float** channels, int32_t frames)
 
         for (int32_t b : order_) {
             FXBusRecord& bus = buses_[b];
-            if (!bus.active && b != 5)
+            if (!runsInPass(b))
                 continue;
             ran[b] = true;
             if (b == kSendRack)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -362,6 +363,140 @@ TEST_F(CFXManagerProcessingTest, ABusRoutedIntoAnotherReachesItsEffectsInTheSame
     EXPECT_TRUE(allEqual(0, 0.4f)) << "bus 2 into bus 3's halver, then the master bus, in one pass";
     EXPECT_TRUE(allEqual(1, 0.4f));
     EXPECT_EQ(halver->processCalls(), 2);
+}
+
+// With nothing in the section to process, a pass leaves every counter, mark and position as a
+// pass that hands its zeros from bus to bus does, and leaves the output pairs alone. The rows
+// change both managers in turn, each on top of the last.
+TEST_F(CFXManagerProcessingTest, AnEmptyPassMovesTheCountsAsAPassOfZeros)
+{
+    struct Row {
+        const char* name;
+        std::function<void(CFXManager&)> change;
+    };
+    const Row rows[] = {
+        {"the init routing", [](CFXManager&) {}},
+        {"a note at the first frame", [](CFXManager& m) { m.setRetriggerNote(0); }},
+        {"a note hours ago", [](CFXManager& m) { m.setRetriggerNote(CFXManager::kRetriggerFloor + 5); }},
+        {"a soloed send into a bus that does not run",
+         [](CFXManager& m) {
+             m.setBusRoute(CFXManager::kSendRack, 4);
+             m.setSoloMask(1 << 2);
+         }},
+        {"a bus into one that does not run", [](CFXManager& m) { m.setBusRoute(6, 3); }},
+        {"no tempo", [](CFXManager& m) { m.setTempo(0.0f); }},
+        {"a pass that ran an effect before", [](CFXManager& m) { m.getBusRecord(1)->processed = true; }},
+    };
+    CQuorvel other{nullptr};
+    CFXManager* managers[2] = {&fx(), other.getDispatcher()->getFXManager()};  // empty, fed zeros
+    std::vector<std::vector<float>> outputs[2];
+    for (CFXManager* m : managers) {
+        m->setTempo(132.0f);
+        m->setRunState(1, 3.0);
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int32_t k = 0; k < 2; ++k) {
+            CFXManager& m = *managers[k];
+            row.change(m);
+            outputs[k].assign(CFXManager::kNumChannels, std::vector<float>(kFrames, 0.25f));
+            float* pointers[CFXManager::kNumChannels];
+            for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
+                pointers[c] = outputs[k][size_t(c)].data();
+            for (int32_t pass = 0; pass < 3; ++pass) {
+                if (k == 1)
+                    m.getBusInputBuffer(1);
+                m.processBuses(pointers, kFrames);
+            }
+        }
+        const CFXManager& a = *managers[0];
+        const CFXManager& b = *managers[1];
+        EXPECT_EQ(a.getRunningBeatPosition(), b.getRunningBeatPosition());
+        EXPECT_EQ(a.getRetriggerCountdown(), b.getRetriggerCountdown());
+        for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus) {
+            SCOPED_TRACE(bus);
+            const FXBusRecord& x = *managers[0]->getBusRecord(bus);
+            const FXBusRecord& y = *managers[1]->getBusRecord(bus);
+            EXPECT_EQ(x.silentSamples, y.silentSamples);
+            EXPECT_EQ(x.inputUsed, y.inputUsed);
+            EXPECT_EQ(x.directUsed, y.directUsed);
+            EXPECT_EQ(x.processed, y.processed);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(outputs[0][0][0], 0.25f);
+    }
+}
+
+// A delay line that still holds sound lets it out in the passes after the last feed, though no
+// bus holds an effect any more.
+TEST_F(CFXManagerProcessingTest, ADelayedTailComesOutWhenNothingIsFed)
+{
+    struct Row {
+        const char* name;
+        std::function<void(FXBusRecord&)> delay;
+    };
+    const Row rows[] = {
+        {"the input delay", [](FXBusRecord& bus) { bus.inputDelay.setDelay(16); }},
+        {"the alignment delay",
+         [](FXBusRecord& bus) {
+             bus.alignment = 16;
+             bus.alignDelay.setDelay(16);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FXBusRecord& bus = *fx().getBusRecord(6);
+        row.delay(bus);
+        fill(fx().getBusInputBuffer(6), 0.5f);
+        process();
+        EXPECT_EQ(storage[0][15], 0.0f);
+        EXPECT_EQ(storage[0][16], 0.5f);
+        process();
+        EXPECT_EQ(storage[0][0], 0.5f) << "the tail";
+        EXPECT_EQ(storage[1][15], 0.5f);
+        EXPECT_EQ(storage[1][16], 0.0f);
+        bus.inputDelay.setDelay(0);
+        bus.alignment = 0;
+        bus.alignDelay.setDelay(0);
+    }
+}
+
+// Buses without effects still pass on what they are fed; a send the rack has no effect for is
+// dropped and its buffer cleared.
+TEST_F(CFXManagerProcessingTest, BusesWithoutEffectsPassOnWhatTheyAreFed)
+{
+    std::vector<float> half(kFrames, 0.5f);
+    float* voice[2] = {half.data(), half.data()};
+    struct Row {
+        const char* name;
+        std::function<float**(CFXManager&)> feed;
+        float main;
+    };
+    const Row rows[] = {
+        {"a bus input", [&](CFXManager& m) {
+             float** input = m.getBusInputBuffer(1);
+             fill(input, 0.5f);
+             return input;
+         }, 0.5f},
+        {"a direct pair", [&](CFXManager& m) {
+             m.mixVoiceIntoBus(6, voice, kFrames);
+             FXBusRecord* bus = m.getBusRecord(6);
+             return bus->directPair;
+         }, 0.5f},
+        {"a send without an effect", [&](CFXManager& m) {
+             float** send = m.getSendInputBuffer(2);
+             fill(send, 0.5f);
+             return send;
+         }, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        float** fed = row.feed(fx());
+        process();
+        EXPECT_TRUE(allEqual(0, row.main));
+        EXPECT_TRUE(allEqual(1, row.main));
+        EXPECT_TRUE(isZero(fed[0]) && isZero(fed[1])) << "cleared for the next block";
+    }
 }
 
 TEST_F(CFXManagerProcessingTest, RouteBuffersExistForTheTwelveDrumRoutesOnly)
