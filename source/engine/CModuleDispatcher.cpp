@@ -449,7 +449,10 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     int32_t enables[kNumPairs] = {1};
     if (core_)
         core_->getOutputEnableFlags(enables);
-    zeroOutputs(n, enables);
+    // Voices start before this point; without one, nothing adds into the main pair before the
+    // DC stage, which then writes it whole.
+    const bool mainPairFed = pool_->getActiveCount() > 0;
+    zeroOutputs(n, enables, mainPairFed);
 
     for (auto& oscillator : oscillators_)
         if (oscillator->isActive()) {
@@ -469,7 +472,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         }
     }
 
-    runDCStage(n);
+    runDCStage(n, mainPairFed);
     for (int32_t p = 1; p < kNumPairs; ++p)
         for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
             if (!enables[p]) {
@@ -495,11 +498,13 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     wakeWorkerWhenDue(n);
 }
 
-void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
+void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables, bool mainPairFed)
 {
     const size_t bytes = sizeof(float) * size_t(frames);
-    std::memset(channels_[0], 0, bytes);
-    std::memset(channels_[1], 0, bytes);
+    if (mainPairFed) {
+        std::memset(channels_[0], 0, bytes);
+        std::memset(channels_[1], 0, bytes);
+    }
     for (int32_t p = 1; p < kNumPairs; ++p)
         if (enables[p]) {
             std::memset(channels_[2 * p], 0, bytes);
@@ -507,9 +512,12 @@ void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables)
         }
 }
 
-void CModuleDispatcher::runDCStage(int32_t frames)
+void CModuleDispatcher::runDCStage(int32_t frames, bool mainPairFed)
 {
-    CVAOnePoleFilter::processPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
+    if (mainPairFed)
+        CVAOnePoleFilter::processPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
+    else
+        CVAOnePoleFilter::processSilentPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
 }
 
 void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)

@@ -435,8 +435,9 @@ private:
                                      const char* group);
     void registerStaticModSources();
     void configureDCFilters();
-    void zeroOutputs(int32_t frames, const int32_t* enables);
-    void runDCStage(int32_t frames);
+    // The main pair is cleared only when a voice is to add into it.
+    void zeroOutputs(int32_t frames, const int32_t* enables, bool mainPairFed);
+    void runDCStage(int32_t frames, bool mainPairFed);
     void writeDestinations(float** destinations, int32_t frames, const int32_t* enables);
     void wakeWorkerWhenDue(int32_t frames);
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.

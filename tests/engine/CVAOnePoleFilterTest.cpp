@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "FilterModelTestSupport.h"
 
@@ -117,6 +119,41 @@ TEST(CVAOnePoleFilter, PairFormOnAConstantInputStaysTheStepFormToTheBit)
             }
             for (int32_t i = 2; i < kFrames; ++i)
                 ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
+        }
+    }
+}
+
+// The silent form writes what the pair form gives for a block of zeros, from a decaying state
+// to the settled cycle, and never reads the buffers it is handed.
+TEST(CVAOnePoleFilter, SilentPairFormIsThePairFormOnZerosToTheBit)
+{
+    for (int32_t mode : {0, CVAOnePoleFilter::kModeHighPass}) {
+        SCOPED_TRACE(mode);
+        CVAOnePoleFilter silent[2], pair[2];
+        for (CVAOnePoleFilter* f : {&silent[0], &silent[1], &pair[0], &pair[1]})
+            program(*f, 300.0f, 1.0f, mode);
+        std::vector<float> noiseL = testsupport::noise(64, 5, 0.5f), noiseR = testsupport::noise(64, 6, 0.5f);
+        std::vector<float> copyL = noiseL, copyR = noiseR;
+        CVAOnePoleFilter::processPair(silent[0], silent[1], noiseL.data(), noiseR.data(), 64);
+        CVAOnePoleFilter::processPair(pair[0], pair[1], copyL.data(), copyR.data(), 64);
+        const float garbage = std::numeric_limits<float>::quiet_NaN();
+        // One buffer for both sides, from a state still moving.
+        std::vector<float> shared(64, garbage), zeros(64, 0.0f);
+        CVAOnePoleFilter::processSilentPair(silent[0], silent[1], shared.data(), shared.data(), 64);
+        CVAOnePoleFilter::processPair(pair[0], pair[1], zeros.data(), zeros.data(), 64);
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(shared[i]), std::bit_cast<uint32_t>(zeros[i])) << i;
+        const int32_t sizes[] = {1, 2, 3, 64, 128};
+        for (int32_t b = 0; b < 2000; ++b) {
+            const int32_t frames = sizes[b % 5];
+            std::vector<float> left(size_t(frames), garbage), right(size_t(frames), 1.0f);
+            std::vector<float> zerosL(size_t(frames), 0.0f), zerosR(size_t(frames), 0.0f);
+            CVAOnePoleFilter::processSilentPair(silent[0], silent[1], left.data(), right.data(), frames);
+            CVAOnePoleFilter::processPair(pair[0], pair[1], zerosL.data(), zerosR.data(), frames);
+            for (int32_t i = 0; i < frames; ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(left[size_t(i)]), std::bit_cast<uint32_t>(zerosL[size_t(i)])) << b;
+                ASSERT_EQ(std::bit_cast<uint32_t>(right[size_t(i)]), std::bit_cast<uint32_t>(zerosR[size_t(i)])) << b;
+            }
         }
     }
 }

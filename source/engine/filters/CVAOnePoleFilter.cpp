@@ -25,8 +25,9 @@ void CVAOnePoleFilter::processBlock(float* buffer, int32_t frames)
     z_ = z;
 }
 
-void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
-                                   float* right, int32_t frames)
+template <bool Silent>
+void CVAOnePoleFilter::runPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left, float* right,
+                               int32_t frames)
 {
     const float gl = leftFilter.G_;
     const float gr = rightFilter.G_;
@@ -35,8 +36,8 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
     const bool highPassLeft = leftFilter.mode == kModeHighPass;
     const bool highPassRight = rightFilter.mode == kModeHighPass;
     auto stepFrame = [&](int32_t i) {
-        const float inl = left[i];
-        const float inr = right[i];
+        const float inl = Silent ? 0.0f : left[i];
+        const float inr = Silent ? 0.0f : right[i];
         const float wl = (inl - zl) * gl;
         const float wr = (inr - zr) * gr;
         const float lpl = zl + wl;
@@ -48,7 +49,7 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
     };
     int32_t first = 0;
     // An idle engine's steady offset: two steps, then the rest of the block repeats them.
-    if (isSteadyInput(left, right, frames)) {
+    if (Silent ? frames > 2 : isSteadyInput(left, right, frames)) {
         const float zlBefore = zl, zrBefore = zr;
         stepFrame(0);
         stepFrame(1);
@@ -63,4 +64,16 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
         stepFrame(i);
     leftFilter.z_ = zl;
     rightFilter.z_ = zr;
+}
+
+void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
+                                   float* right, int32_t frames)
+{
+    runPair<false>(leftFilter, rightFilter, left, right, frames);
+}
+
+void CVAOnePoleFilter::processSilentPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
+                                         float* right, int32_t frames)
+{
+    runPair<true>(leftFilter, rightFilter, left, right, frames);
 }

@@ -24,10 +24,18 @@ public:
     // The same for a stereo pair in one loop, so that the two chains of dependent steps overlap.
     static void processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left, float* right,
                             int32_t frames);
+    // processPair on a block of zeros, written without being read: nobody need clear it first.
+    static void processSilentPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
+                                  float* right, int32_t frames);
     void reset() override { z_ = 0.0f; }
     void updateCoefficients() override;
 
 private:
+    // Silent: the input is zeros and never read.
+    template <bool Silent>
+    static void runPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left, float* right,
+                        int32_t frames);
+
     float G_ = 1.0f;
     float z_ = 0.0f;
 };
