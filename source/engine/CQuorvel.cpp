@@ -10,7 +10,6 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "CORE/ThreadFunctions.h"
-#include "CORE/VectorOps.h"
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "lib/Merra_CFrame.h"
@@ -188,7 +187,6 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))
         Core::Threads::join_async(&expansionScan_);
     Core::Threads::release_async(&expansionScan_);
-    allocateOutputBuffer();
     midiMap_->loadMapXml(CConfigStore::getValue("DefaultMCA"));
 }
 
@@ -455,7 +453,6 @@ void CQuorvel::setSampleRate(double sampleRate)
         converter->configure(converter->getMaxBlockSize(), float(sampleRate), kEngineRate);
     frameOffsetRatio_ = double(kEngineRate) / sampleRate;
     dispatcher_->setSampleRate(kEngineRate);
-    allocateOutputBuffer();
     updateLatency();
 }
 
@@ -477,15 +474,6 @@ void CQuorvel::setBlockSize(int32_t frames)
     hostBlockSize_ = frames;
     for (auto& converter : converters_)
         converter->setMaxBlockSize(frames);
-}
-
-void CQuorvel::allocateOutputBuffer()
-{
-    outputBuffer_.allocate(size_t(kOutputBufferFrames), size_t(kNumChannels));
-    outputBuffer_.clear();
-    for (int32_t c = 0; c < kNumChannels; ++c)
-        channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
-    pendingFrames_ = 0;
 }
 
 // ---- Processing cycle -----------------------------------------------------------------------
@@ -570,7 +558,6 @@ void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
         if (p < kNumOutputPairs)
             converters_[p]->reset();
     }
-    pendingFrames_ = 0;
 }
 
 void CQuorvel::handleTempo(float tempo)
@@ -597,31 +584,19 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
     }
     for (int32_t remaining = engineFrames; remaining > 0;) {
         const int32_t k = std::min(remaining, kSubBlockFrames);
-        if (pendingFrames_ == 0) {
-            ++subBlockCounter_;
-            for (int32_t c = 0; c < kNumChannels; ++c)
-                channelPointers_[c] = outputBuffer_.getChannel(size_t(c));
-            fx->setPlaying(playing ? 1 : 0);
-            fx->setSongPosition(songPosition);
-            chordTracker_.advance(k);
-            dispatcher_->renderBlock(channelPointers_, k);
-            pendingFrames_ = k;
-        }
-        const int32_t n = std::min(pendingFrames_, k);
-        for (int32_t p = 0; p < kNumOutputPairs; ++p)
-            if (enabled[p])
-                for (int32_t c = 2 * p; c < 2 * p + 2; ++c)
-                    Core::vec_copy(channelPointers_[c], write[c], n);
-        pendingFrames_ -= n;
-        for (int32_t c = 0; c < kNumChannels; ++c) {
-            channelPointers_[c] += n;
-            write[c] += n;
-        }
-        songPosition += double(n) / samplesPerBeat;
+        ++subBlockCounter_;
+        fx->setPlaying(playing ? 1 : 0);
+        fx->setSongPosition(songPosition);
+        chordTracker_.advance(k);
+        // Each sub-block is taken whole, so it is rendered straight into the converters' input.
+        dispatcher_->renderBlock(write, k);
+        for (float*& position : write)
+            position += k;
+        songPosition += double(k) / samplesPerBeat;
         for (int32_t g = 1; g <= 3; ++g)
             macroSource_[g] = float(double(macroSource_[g]) + 1e-19 + (double(macroEffective_[g]) - macroSource_[g]) * 0.05);
-        framesThisCall_ += n;
-        remaining -= n;
+        framesThisCall_ += k;
+        remaining -= k;
     }
     mixPreviewsAndGame(engineFrames);
 

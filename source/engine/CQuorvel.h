@@ -9,7 +9,6 @@
 
 #include "CORE/CTaskThread.h"
 #include "CORE/Lock.h"
-#include "framework/CNChannelBuffer.h"
 #include "framework/CPerformanceTimer.h"
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
@@ -75,7 +74,6 @@ public:
     static constexpr int32_t kEditorHeight = 800;
     static constexpr int32_t kUndoSteps = 20;
     static constexpr int32_t kSubBlockFrames = 64;
-    static constexpr int32_t kOutputBufferFrames = 84;
     static constexpr int32_t kDefaultBlockSize = 1024;
     static constexpr float kEngineRate = 44100.0f;
     static constexpr int32_t kMaxParameters = 2500;
@@ -437,7 +435,6 @@ private:
     void resetAllConverters();
     // Recomputes the latency and tells the host when it changed.
     void updateLatency();
-    void allocateOutputBuffer();
     // The 17 trackers with the dispatcher as callback, the arpeggiators' key ranges and the
     // editor's chord display as passive listener.
     void init_chord_detection();
@@ -459,9 +456,6 @@ private:
     Ostra::OstraCallback* callback_;
     int32_t latency_ = 0;
     int32_t heldKeys_[128] = {};
-    Ostra::CNChannelBuffer outputBuffer_;
-    float* channelPointers_[kNumChannels] = {};
-    int32_t pendingFrames_ = 0;
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
