@@ -88,10 +88,12 @@ struct FXBusRecord {
     int32_t latency = 0;
     int32_t alignment = 0;
     int32_t arrive = 0;  // latency at the bus's input, from the last compensation
-    FXDelayLine directDelay;
+    // What every pass reads (the marks, the input delay's length) sits together near the
+    // route, not behind a 16 KB ring.
     bool directUsed = false;
     bool inputUsed = false;  // someone asked for the input pair this block
     FXDelayLine inputDelay;
+    FXDelayLine directDelay;
     FXDelayLine alignDelay;
 
     void refreshOccupiedSlots()
@@ -426,6 +428,8 @@ private:
     std::unique_ptr<FXRouteRecord[]> routes_;
     float* sendInputs_[kNumSends][2] = {};
     bool sendsUsed_ = false;
+    // Some route's used mark is set: raised with it, worked out again after every full pass.
+    bool anyRouteUsed_ = false;
     int32_t order_[kNumBuses] = {};
 
     // Effect table and factory.

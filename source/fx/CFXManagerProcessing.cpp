@@ -93,8 +93,10 @@ float** CFXManager::getRouteBuffer(int32_t route)
 
 void CFXManager::markRouteUsed(int32_t route)
 {
-    if (route >= 0 && route < kNumRoutes)
+    if (route >= 0 && route < kNumRoutes) {
         routes_[route].used = true;
+        anyRouteUsed_ = true;
+    }
 }
 
 bool CFXManager::destinationOf(int32_t route, float** channels, int32_t offset, float** pair)
@@ -165,11 +167,8 @@ bool CFXManager::runsInPass(int32_t bus) const { return buses_[bus].active || bu
 
 bool CFXManager::passHasNothingToProcess(int32_t frames) const
 {
-    if (frames <= 0 || sendsUsed_ || retriggerCountdown_ > 0)
+    if (frames <= 0 || sendsUsed_ || anyRouteUsed_ || retriggerCountdown_ > 0)
         return false;
-    for (int32_t r = 0; r < kNumRoutes; ++r)
-        if (routes_[r].used)
-            return false;
     for (int32_t b = 0; b < kNumBuses; ++b) {
         const FXBusRecord& bus = buses_[b];
         if (!runsInPass(b))
@@ -281,6 +280,9 @@ void CFXManager::processBuses(float** channels, int32_t frames)
     }
     if (ran[kSendRack])
         sendsUsed_ = false;
+    anyRouteUsed_ = false;
+    for (int32_t r = 0; r < kNumRoutes; ++r)
+        anyRouteUsed_ = anyRouteUsed_ || routes_[r].used;
 }
 
 void CFXManager::runSendRack(float** channels, int32_t offset, int32_t frames, FXTransport* transport)

@@ -178,6 +178,20 @@ TEST_F(CFXManagerProcessingTest, DrumRoutesSoundThroughEveryInnerBlock)
     EXPECT_FALSE(fx().getRouteRecord(4)->used);
 }
 
+TEST_F(CFXManagerProcessingTest, ARouteFedBeforeACallWithoutFramesGoesOutInTheNextPass)
+{
+    float** pair = fx().getRouteBuffer(2);
+    fill(pair, 0.5f);
+    fx().markRouteUsed(2);
+    process(0);
+    EXPECT_TRUE(fx().getRouteRecord(2)->used);
+    process();
+    EXPECT_TRUE(allEqual(10 + 2 * 2, 0.5f));
+    EXPECT_FALSE(fx().getRouteRecord(2)->used);
+    process();
+    EXPECT_TRUE(allEqual(10 + 2 * 2, 0.0f));
+}
+
 TEST_F(CFXManagerProcessingTest, SilenceStopsEffectsWithoutATailAfterASecond)
 {
     ProbeEffect* tail = put(0, 0);

@@ -126,13 +126,22 @@ void CMasterFilter::step(Smoother& smoother)
 
 float CMasterFilter::modulated(int32_t number) const
 {
-    float base = parameters_[number];
-    for (const Smoother& smoother : smoothers_)
-        if (smoother.parameter == number)
-            base = smoother.value;
+    const float base = baseValue(number);
     const float m = targets_[number].modulation;
     const float o = targets_[number].offset;
     return base + (m > 0.0f ? (1.0f - base) * m : base * m) + o;
+}
+
+float CMasterFilter::baseValue(int32_t number) const
+{
+    // The smoothers' parameters as the constructor assigns them.
+    switch (number) {
+    case kGain: return smoothers_[kGainSmoother].value;
+    case kCutoff: return smoothers_[kCutoffSmoother].value;
+    case kResonance: return smoothers_[kResonanceSmoother].value;
+    case kAdditional: return smoothers_[kAdditionalSmoother].value;
+    default: return parameters_[number];
+    }
 }
 
 int32_t CMasterFilter::resoModeWord(float value) const { return static_cast<int32_t>(0.0f + clamp01(value) * 11.0f); }

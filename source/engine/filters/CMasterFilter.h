@@ -98,6 +98,8 @@ private:
     void step(Smoother& smoother);
     // The modulated normalised value; smoothed parameters start from their smoother.
     float modulated(int32_t number) const;
+    // The smoother's value of a smoothed parameter, the stored value of any other.
+    float baseValue(int32_t number) const;
     void programBank(float c, float r, float a);
     int32_t resoModeWord(float value) const;
 
