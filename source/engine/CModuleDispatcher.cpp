@@ -451,17 +451,17 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         core_->getOutputEnableFlags(enables);
     // Voices start before this point; without one, nothing adds into the main pair before the
     // DC stage, which then writes it whole.
-    const bool mainPairFed = pool_->getActiveCount() > 0;
-    zeroOutputs(n, enables, mainPairFed);
+    const bool voicesActive = pool_->getActiveCount() > 0;
+    zeroOutputs(n, enables, voicesActive);
 
     for (auto& oscillator : oscillators_)
         if (oscillator->isActive()) {
             oscillator->advanceVariationTime();
             oscillator->envSequencer->process(n);
         }
-    {
+    if (voicesActive) {
         // The worker rebuilds the oscillators' table rows and waves between voice renders,
-        // never beside one.
+        // never beside one; without a voice there is no render to keep it from.
         Core::Threads::ScopedLock worker(&workerLock_);
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
             voice_t* voice = pool_->getActiveVoice(i);
@@ -472,7 +472,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         }
     }
 
-    runDCStage(n, mainPairFed);
+    runDCStage(n, voicesActive);
     for (int32_t p = 1; p < kNumPairs; ++p)
         for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
             if (!enables[p]) {
