@@ -473,14 +473,17 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     }
 
     runDCStage(n, voicesActive);
-    for (int32_t p = 1; p < kNumPairs; ++p)
-        for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
-            if (!enables[p]) {
-                dcFilters_[c].CVAOnePoleFilter::reset();  // a plain store: the array holds this very class
-                continue;
-            }
-            dcFilters_[c].processBlock(channels_[c], n);
+    for (int32_t p = 1; p < kNumPairs; ++p) {
+        CVAOnePoleFilter* pair = &dcFilters_[2 * p];
+        if (enables[p]) {
+            pair[0].processBlock(channels_[2 * p], n);
+            pair[1].processBlock(channels_[2 * p + 1], n);
+        } else {
+            // Plain stores: the array holds this very class.
+            pair[0].CVAOnePoleFilter::reset();
+            pair[1].CVAOnePoleFilter::reset();
         }
+    }
 
     fxManager_->setRunState(drumKitSequencer_->isPlaying() ? 1 : 0, globalBeatPosition_);
     fxManager_->processBuses(channels_, n);
@@ -523,17 +526,21 @@ void CModuleDispatcher::runDCStage(int32_t frames, bool mainPairFed)
 void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)
 {
     const float gain = core_ ? core_->getMasterGain() : 1.0f;
-    for (int32_t p = 0; p < kNumPairs; ++p) {
-        if (p > 0 && !enables[p])
-            continue;
-        for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
-            if (!destinations[c])
-                continue;
-            const float* channel = channels_[c];
-            for (int32_t i = 0; i < frames; ++i)
-                destinations[c][i] = channel[i] * gain;
+    auto writeChannel = [&](int32_t c) {
+        float* destination = destinations[c];
+        if (!destination)
+            return;
+        const float* channel = channels_[c];
+        for (int32_t i = 0; i < frames; ++i)
+            destination[i] = channel[i] * gain;
+    };
+    writeChannel(0);
+    writeChannel(1);
+    for (int32_t p = 1; p < kNumPairs; ++p)
+        if (enables[p]) {
+            writeChannel(2 * p);
+            writeChannel(2 * p + 1);
         }
-    }
 }
 
 void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 // The largest magnitude of a block for the level meters, NaNs skipped: max(peak, |x|) keeps the
 // peak when x is not a number. Four lanes at once; the maximum of a set does not depend on the
 // order it is taken in, so the answer is the one-by-one loop's to the bit.
@@ -19,8 +23,13 @@ inline float peakSkippingNaN(const float* samples, int32_t frames)
         Lanes x;
         std::memcpy(&x, samples + i, sizeof(x));
         x = (Lanes)((Bits)x & magnitude);
-        // A comparison with a NaN is false: the lane keeps its peak.
+        // A comparison with a NaN is false: the lane keeps its peak. The max instruction gives
+        // x > peaks ? x : peaks, its second operand when either is a NaN.
+#if defined(__SSE__)
+        peaks = (Lanes)_mm_max_ps((__m128)x, (__m128)peaks);
+#else
         peaks = x > peaks ? x : peaks;
+#endif
     }
     float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
     for (; i < frames; ++i) {

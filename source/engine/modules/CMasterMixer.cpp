@@ -147,11 +147,17 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
 {
     float left = 0.0f;
     float right = 0.0f;
-    for (int32_t p = 0; channels && p < kNumPairs; ++p) {
-        if (!pairEnabled(p) || !channels[2 * p] || !channels[2 * p + 1])
-            continue;
+    auto addPair = [&](int32_t p) {
+        if (!channels[2 * p] || !channels[2 * p + 1])
+            return;
         left = std::max(left, peakSkippingNaN(channels[2 * p], frames));
         right = std::max(right, peakSkippingNaN(channels[2 * p + 1], frames));
+    };
+    if (channels) {
+        addPair(0);
+        for (int32_t p = 1; outputEnables_ && p < kNumPairs; ++p)
+            if (outputEnables_[p])
+                addPair(p);
     }
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
