@@ -76,10 +76,7 @@ void CMoogLadderFilter::updateCoefficients()
     const double b = 1.0 / (1.0 + g);
     const double weights[4] = {G * G * G * b, G * G * b, G * b, b};
     const double normaliser = 1.0 / (double(k_) * G * G * G * G + 1.0);
-    const float* row = kMixRows[mixRowOfMode(mode)];
-    for (int32_t i = 0; i < 5; ++i)
-        mix_[i] = row[i];
-    updateStateSpace(G, weights, normaliser);
+    updateStateSpace(G, weights, normaliser, kMixRows[mixRowOfMode(mode)]);
 }
 
 void CMoogLadderFilter::setMode(int32_t newMode)
@@ -88,7 +85,8 @@ void CMoogLadderFilter::setMode(int32_t newMode)
     updateCoefficients();
 }
 
-void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], double normaliser)
+void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], double normaliser,
+                                         const float (&mix)[5])
 {
     const double k = k_;
     // One sample of the ladder: the feedback estimate from the states, the compensated input u,
@@ -106,7 +104,7 @@ void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], d
         }
         double y = 0.0;
         for (int32_t i = 0; i < 5; ++i)
-            y += double(mix_[i]) * stage[i];
+            y += double(mix[i]) * stage[i];
         return y;
     };
     for (int32_t j = 0; j < 4; ++j) {

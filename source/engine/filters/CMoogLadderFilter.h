@@ -85,8 +85,9 @@ private:
         for (int32_t i = 0; i < 4; ++i)
             z[i] = lanes[i];
     }
-    // The map from the zero-delay-feedback equations, solved in double precision.
-    void updateStateSpace(double G, const double (&weights)[4], double normaliser);
+    // The map from the zero-delay-feedback equations, solved in double precision; mix weighs
+    // the input and the four stage outputs.
+    void updateStateSpace(double G, const double (&weights)[4], double normaliser, const float (&mix)[5]);
 
     StateSpace space_;
     // What space_ was computed from.
@@ -98,6 +99,5 @@ private:
     };
     std::optional<MapInputs> mapInputs_;
     float k_ = 0.0f;
-    float mix_[5] = {};  // weights of the input and the four stage outputs
     float z_[4] = {};    // the stages' trapezoidal states
 };

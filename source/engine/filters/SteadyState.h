@@ -14,10 +14,11 @@ inline bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == st
 template <int32_t N>
 bool sameBits(const float (&a)[N], const float (&b)[N])
 {
-    bool same = true;
+    // An or of the differing bits: a reduction the compiler vectorises, unlike a chain of ands.
+    uint32_t differing = 0;
     for (int32_t i = 0; i < N; ++i)
-        same &= sameBits(a[i], b[i]);
-    return same;
+        differing |= std::bit_cast<uint32_t>(a[i]) ^ std::bit_cast<uint32_t>(b[i]);
+    return differing == 0;
 }
 
 // Whether buffer[0..frames) all hold value, to the bit.

@@ -1,7 +1,6 @@
 #include "source/engine/modules/CMasterMixer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "CORE/LittleEndian.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -134,15 +134,6 @@ void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames)
     renderSum(volumes_[kDrumKit], kDrumKitSumFactor, kDrumKitSumMeterSlot, voiceBlock, frames);
 }
 
-bool CMasterMixer::sameLevels(const float* a, const float* b)
-{
-    // An or of the differing bits, which the compiler vectorises.
-    uint32_t differing = 0;
-    for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
-        differing |= std::bit_cast<uint32_t>(a[i]) ^ std::bit_cast<uint32_t>(b[i]);
-    return differing == 0;
-}
-
 void CMasterMixer::processMeters(float** channels, int32_t frames)
 {
     float left = 0.0f;
@@ -164,7 +155,7 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
     if (!isMetering()) {
         // Mostly the same levels block after block (silence, an idle engine's offset): then
         // every store would write what the display already holds.
-        if (!sameLevels(accumulated_, published_)) {
+        if (!sameBits(accumulated_, published_)) {
             for (int32_t i = 0; i < 2 * kNumMeterSlots; ++i)
                 displayed_[i].store(accumulated_[i], std::memory_order_relaxed);
             std::memcpy(published_, accumulated_, sizeof(published_));

@@ -74,7 +74,6 @@ private:
     void renderSum(VolumeState& volume, float factor, int32_t meterSlot, float** voiceBlock, int32_t frames);
     bool pairEnabled(int32_t pair) const { return pair == 0 || (outputEnables_ && outputEnables_[pair]); }
     void restartSmoothers();
-    static bool sameLevels(const float* a, const float* b);
 
     float ownValues_[kNumParams] = {0.5f, 0.5f, 0.5f};
     const uint8_t* outputEnables_;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/trancegate/TranceGatePhaseWalk.h"
 #include "source/engine/trancegate/TranceGateTables.h"
 
@@ -40,8 +40,6 @@ float smoothedMix(float state, float target)
 {
     return state + (static_cast<float>(kAntiDenormal) + (target - state) * 0.005f);
 }
-
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // A steady run is looked for again this many samples after a failed look: the look costs about
 // two samples, and curves that move keep moving for longer than this.
