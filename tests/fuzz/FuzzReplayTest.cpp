@@ -35,6 +35,7 @@
 
 namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
+std::vector<std::vector<uint8_t>> skinTextSeeds();
 }
 
 namespace {
@@ -244,6 +245,7 @@ Seeds makeSeeds()
     seeds["chord-map"] = {textBytes(filestest::chordMapText({{"c", "C.wav", ""}, {"dmin", "Dmin.wav", "-3.5"}}, "info"))};
     seeds["midi-file"] = {midiFile()};
     seeds["preset-tree"] = {presetTreeSeed()};
+    seeds["skin-text"] = fuzz::skinTextSeeds();
     {
         CQuorvel core(nullptr);
         CMidi2ParameterHandler& map = *core.getMidiControllerMap();
@@ -293,7 +295,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map"})
+                               "midi-map", "skin-text"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

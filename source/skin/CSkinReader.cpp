@@ -1,0 +1,423 @@
+#include "source/skin/CSkinReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "CORE/CStringOps.h"
+#include "CORE/CStringTokenizer.h"
+#include "source/skin/ISkinFileContainer.h"
+
+namespace Merra {
+
+static_assert(sizeof(CColor) == 4 && sizeof(CPoint) == 16 && sizeof(CRect) == 32, "cached sizes of the scalar kinds");
+
+namespace {
+
+const CColor kWhite(255, 255, 255, 255);
+const char* const kMissingString = "err";
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool isReference(const std::string& value) { return !value.empty() && value[0] == '@'; }
+
+// A line starting with "//" counts as empty. Otherwise the first "//" starts a comment unless a
+// quoted value stands around it ("=" and the first quote before it, the last quote after it), so
+// a web link in quotes keeps its slashes. The cut takes the blanks before the "//" along.
+void stripComment(std::string& line)
+{
+    const size_t slash = line.find("//");
+    if (slash == std::string::npos)
+        return;
+    if (slash == 0) {
+        line.clear();
+        return;
+    }
+    const size_t equals = line.find('=');
+    const size_t firstQuote = line.find('"');
+    const size_t lastQuote = line.rfind('"');
+    // npos, the absent position, is larger than every present one.
+    if (equals < slash && firstQuote < slash && lastQuote != std::string::npos && lastQuote > slash)
+        return;
+    size_t cut = slash;
+    while (cut > 1 && (line[cut - 1] == ' ' || line[cut - 1] == '\t'))
+        --cut;
+    line.resize(cut);
+}
+
+CSkinReader::entry_t splitKeyValue(const std::string& line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return {line, std::string()};
+    return {line.substr(0, equals), line.substr(equals + 1)};
+}
+
+}  // namespace
+
+CSkinReader::CSkinReader(const char* text, int32_t length, ISkinFileContainer* container_) : container(container_)
+{
+    if (!text || length <= 0)
+        return;
+    // A copy of our own with a terminator: the caller's text need not have one.
+    std::unique_ptr<char[]> copy(new char[static_cast<size_t>(length) + 1]);
+    std::memcpy(copy.get(), text, static_cast<size_t>(length));
+    copy[static_cast<size_t>(length)] = 0;
+    parse(copy.get(), length, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+void CSkinReader::parse(const char* text, int64_t length, int depth)
+{
+    const char* cursor = text;
+    int64_t left = length;
+    std::string line;
+    // A NUL ends this text only; an including text goes on after the include line.
+    while (left > 0 && *cursor != 0) {
+        line.clear();
+        while (left > 0) {
+            const char c = *cursor;
+            if (c == 0)
+                break;
+            if (isLineEnd(c)) {
+                while (left > 0 && isLineEnd(*cursor)) {
+                    ++cursor;
+                    --left;
+                }
+                break;
+            }
+            ++cursor;
+            --left;
+            if (c != '\t')
+                line.push_back(c);
+        }
+        handleLine(line, depth);
+    }
+}
+
+void CSkinReader::handleLine(std::string& line, int depth)
+{
+    // Tested before comments go, so a commented-out include is still followed.
+    if (Core::CStringOps(line).contains("#include")) {
+        include(line, depth);
+        return;
+    }
+    if (line.empty())
+        return;
+    stripComment(line);
+    if (line.size() >= 2)
+        entries.push_back(splitKeyValue(line));
+}
+
+void CSkinReader::include(std::string& line, int depth)
+{
+    Core::CStringOps ops(line);
+    if (ops.ends_with_char('"'))
+        line.pop_back();
+    if (!container)
+        return;
+    const std::string name = "editor/" + ops.substring_after_char('"');
+    // Skin files come from outside: a file that includes itself, directly or through others,
+    // or an endless chain of distinct files must not read without end.
+    if (depth + 1 > kMaxIncludeDepth ||
+        std::find(includesBeingRead.begin(), includesBeingRead.end(), name) != includesBeingRead.end())
+        return;
+    void* buffer = nullptr;
+    int32_t size = 0;
+    container->readFile(name.c_str(), &buffer, &size);
+    if (buffer && size > 0) {
+        includesBeingRead.push_back(name);
+        parse(static_cast<const char*>(buffer), size, depth + 1);
+        includesBeingRead.pop_back();
+    }
+    container->freeBuffer(buffer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and entry lists
+
+std::string CSkinReader::joinKey(const char* key, const char* subKey)
+{
+    std::string joined = key ? key : "";
+    if (!subKey)
+        return joined;
+    if (subKey[0] != '.')
+        joined.push_back('.');
+    joined.append(subKey);
+    return joined;
+}
+
+int32_t CSkinReader::indexOfKey(const entry_list_t& list, const char* name)
+{
+    const std::string wanted = name ? name : "";
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].key == wanted)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool CSkinReader::findValue(const char* key, const char* subKey, const entry_list_t& list)
+{
+    const std::string joined = joinKey(key, subKey);
+    return std::any_of(list.begin(), list.end(), [&](const entry_t& entry) { return startsWith(entry.key, joined); });
+}
+
+std::string CSkinReader::getSubValue(const char* key, const char* subKey, const entry_list_t& list)
+{
+    const int32_t index = indexOfKey(list, joinKey(key, subKey).c_str());
+    if (index < 0)
+        return std::string();
+    const std::string& value = list[static_cast<size_t>(index)].value;
+    const size_t quote = value.find('"');
+    if (quote == std::string::npos || quote + 1 >= value.size())
+        return value;
+    Core::CStringTokenizer tokenizer(value.c_str());
+    tokenizer.first_token("\"");
+    const char* quoted = tokenizer.next_token("\"");
+    return quoted ? quoted : value;
+}
+
+bool CSkinReader::hasKey(const char* key, const char* subKey) const { return findValue(key, subKey, entries); }
+
+std::string CSkinReader::stringValue(const char* key) const
+{
+    const entry_t* entry = findEntry(key ? key : "");
+    return entry ? entry->value : kMissingString;
+}
+
+CSkinReader::entry_list_t CSkinReader::collectEntries(const char* prefix) const
+{
+    const std::string wanted = prefix ? prefix : "";
+    entry_list_t collected;
+    for (const entry_t& entry : entries)
+        if (startsWith(entry.key, wanted))
+            collected.push_back(entry);
+    return collected;
+}
+
+const CSkinReader::entry_t* CSkinReader::findEntry(const std::string& key) const
+{
+    ++entryWalks;
+    const int32_t index = indexOfKey(entries, key.c_str());
+    return index < 0 ? nullptr : &entries[static_cast<size_t>(index)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value grammars
+
+CColor CSkinReader::parseColor(const char* text)
+{
+    std::vector<std::string> chain;
+    return resolveColor(text ? text : "", chain);
+}
+
+// Follows "@" references without recursion (a chain may be as long as the text), then caches
+// the colour under every key it passed.
+CColor CSkinReader::resolveColor(const std::string& text, std::vector<std::string>& chain)
+{
+    const size_t keysBefore = chain.size();
+    const std::string* current = &text;
+    CColor colour = kWhite;
+    bool resolved = false;
+    while (isReference(*current)) {
+        const std::string name = current->substr(1);
+        if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+            resolved = true;  // back on the chain: white
+            break;
+        }
+        if (cache.lookup(name.c_str(), nullptr, colour)) {
+            resolved = true;
+            break;
+        }
+        const entry_t* entry = findEntry(name);
+        if (!entry) {
+            resolved = true;  // a missing key gives white and is not cached
+            break;
+        }
+        chain.push_back(name);
+        current = &entry->value;
+    }
+    if (!resolved) {
+        int components[4] = {255, 255, 255, 255};
+        std::sscanf(current->c_str(), "(%i,%i,%i,%i)", &components[0], &components[1], &components[2], &components[3]);
+        colour = CColor(static_cast<uint8_t>(components[0]), static_cast<uint8_t>(components[1]),
+                        static_cast<uint8_t>(components[2]), static_cast<uint8_t>(components[3]));
+    }
+    for (size_t k = keysBefore; k < chain.size(); ++k)
+        cache.store(chain[k].c_str(), nullptr, colour);
+    chain.resize(keysBefore);
+    return colour;
+}
+
+CRect CSkinReader::parseRect(const char* text)
+{
+    std::string compact = text ? text : "";
+    std::erase_if(compact, [](char c) { return c == ' ' || c == '\t'; });
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    std::sscanf(compact.c_str(), "(%f,%f),(%f,%f)", &x, &y, &width, &height);
+    return CRect(x, y, double(x) + double(width), double(y) + double(height));
+}
+
+CPoint CSkinReader::parsePoint(const char* text)
+{
+    int x = 0, y = 0;
+    std::sscanf(text ? text : "", "(%i,%i)", &x, &y);
+    return CPoint(x, y);
+}
+
+int32_t CSkinReader::parseInt(const char* text)
+{
+    int value = 0;
+    std::sscanf(text ? text : "", "%i", &value);
+    return value;
+}
+
+float CSkinReader::parseFloat(const char* text) { return static_cast<float>(std::atof(text ? text : "")); }
+
+// ---------------------------------------------------------------------------------------------
+// Typed reads: the cache first, then the first entry with the key, parsed once and cached. A
+// miss leaves the value untouched.
+
+template <typename T, typename Parse>
+bool CSkinReader::cachedRead(const char* key, T& value, Parse parse)
+{
+    const std::string name = key ? key : "";
+    if (cache.lookup(name.c_str(), nullptr, value))
+        return true;
+    const entry_t* entry = findEntry(name);
+    if (!entry)
+        return false;
+    value = parse(name, entry->value);
+    cache.store(name.c_str(), nullptr, value);
+    return true;
+}
+
+bool CSkinReader::findColor(const char* key, CColor& colour)
+{
+    const bool found = cachedRead(key, colour, [this](const std::string& name, const std::string& text) {
+        // The key itself is on the chain: a reference back to it ends the chain.
+        std::vector<std::string> chain{name};
+        return resolveColor(text, chain);
+    });
+    if (!found)
+        colour = kWhite;
+    return found;
+}
+
+CColor CSkinReader::colorValue(const char* key)
+{
+    CColor colour = kWhite;
+    findColor(key, colour);
+    return colour;
+}
+
+bool CSkinReader::findRect(const char* key, CRect& rect)
+{
+    const bool found = cachedRead(key, rect, [](const std::string&, const std::string& text) { return parseRect(text.c_str()); });
+    if (!found)
+        rect = CRect();
+    return found;
+}
+
+CRect CSkinReader::rectValue(const char* key)
+{
+    CRect rect;
+    findRect(key, rect);
+    return rect;
+}
+
+CPoint CSkinReader::pointValue(const char* key)
+{
+    CPoint point;
+    cachedRead(key, point, [](const std::string&, const std::string& text) { return parsePoint(text.c_str()); });
+    return point;
+}
+
+bool CSkinReader::findInt(const char* key, int32_t& value)
+{
+    return cachedRead(key, value, [](const std::string&, const std::string& text) { return parseInt(text.c_str()); });
+}
+
+int32_t CSkinReader::intValue(const char* key)
+{
+    int32_t value = 0;
+    findInt(key, value);
+    return value;
+}
+
+bool CSkinReader::findFloat(const char* key, float& value)
+{
+    return cachedRead(key, value, [](const std::string&, const std::string& text) { return parseFloat(text.c_str()); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame styles
+
+bool CSkinReader::readFrameStyle(const char* key, CSkinFile::frame_style_t& style)
+{
+    // The styles that "@" entries name apply first, depth first, then each style's own fields.
+    // An explicit stack, since a chain may be as long as the text; a reference to a style
+    // already on the stack would never end and adds nothing.
+    struct pending_t {
+        std::string key;
+        entry_list_t collected;
+        size_t next = 0;
+    };
+    std::vector<pending_t> stack;
+    stack.push_back({key ? key : "", collectEntries(key), 0});
+    if (stack.back().collected.empty())
+        return false;
+    while (!stack.empty()) {
+        std::string referenced;
+        entry_list_t referencedEntries;
+        {
+            pending_t& top = stack.back();
+            while (referencedEntries.empty() && top.next < top.collected.size()) {
+                const entry_t& entry = top.collected[top.next++];
+                if (entry.key != top.key || !isReference(entry.value))
+                    continue;
+                referenced = entry.value.substr(1);
+                const bool onStack = std::any_of(stack.begin(), stack.end(),
+                                                 [&](const pending_t& p) { return p.key == referenced; });
+                if (!onStack)
+                    referencedEntries = collectEntries(referenced.c_str());
+            }
+        }
+        if (!referencedEntries.empty()) {
+            stack.push_back({std::move(referenced), std::move(referencedEntries), 0});
+            continue;
+        }
+        applyFrameStyleFields(stack.back().key, stack.back().collected, style);
+        stack.pop_back();
+    }
+    return true;
+}
+
+// Fields are tested by prefix and fetched by exact key: a sub-key present only as the start of
+// a longer key sets its field from the empty text.
+void CSkinReader::applyFrameStyleFields(const std::string& key, const entry_list_t& collected,
+                                        CSkinFile::frame_style_t& style)
+{
+    const char* k = key.c_str();
+    if (findValue(k, "type", collected))
+        style.type = parseInt(getSubValue(k, "type", collected).c_str());
+    if (findValue(k, "frame_width", collected))
+        style.lineWidth = parseFloat(getSubValue(k, "frame_width", collected).c_str());
+    if (findValue(k, "border_radius", collected))
+        style.cornerRadius = parseFloat(getSubValue(k, "border_radius", collected).c_str());
+    if (findValue(k, "frame_color", collected))
+        style.frameColour = parseColor(getSubValue(k, "frame_color", collected).c_str());
+    if (findValue(k, "fill_color", collected))
+        style.fillColour = parseColor(getSubValue(k, "fill_color", collected).c_str());
+}
+
+}  // namespace Merra

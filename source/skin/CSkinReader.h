@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/Merra_CColor.h"
+#include "lib/Merra_CPoint.h"
+#include "lib/Merra_CRect.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/skin/CSkinValueCache.h"
+
+namespace Merra {
+
+class ISkinFileContainer;
+
+// One parsed skin text: its key=value entries in reading order, includes pulled in place, and
+// the typed reads that parse a value on first use and keep it in the value cache. Used from one
+// thread at a time, since every typed read may fill the cache.
+class CSkinReader {
+public:
+    // Key and value exactly as cut from the line: nothing trimmed, unquoted or folded.
+    struct entry_t {
+        std::string key;
+        std::string value;
+    };
+    using entry_list_t = std::vector<entry_t>;
+
+    // The text is copied and parsed; a null text or a length of 0 or less gives no entries. The
+    // container (borrowed, may be null) serves the include files as "editor/" plus their name.
+    CSkinReader(const char* text, int32_t length, ISkinFileContainer* container);
+    CSkinReader(const CSkinReader&) = delete;
+    CSkinReader& operator=(const CSkinReader&) = delete;
+    virtual ~CSkinReader() = default;
+
+    // ---- keys and entry lists
+    // The key, a "." and the sub-key; no "." before a sub-key that has one; null: the key alone.
+    static std::string joinKey(const char* key, const char* subKey);
+    // First entry whose key equals the name exactly; -1 when none.
+    static int32_t indexOfKey(const entry_list_t& list, const char* name);
+    // A prefix test: true when some key begins with the joined name.
+    static bool findValue(const char* key, const char* subKey, const entry_list_t& list);
+    // The exact entry's value; a value that holds a double quote followed by more text gives the
+    // text between its first and its next quote (or the end). Empty when there is no entry.
+    static std::string getSubValue(const char* key, const char* subKey, const entry_list_t& list);
+    // findValue over this reader's entries: also answers whether any key of a group exists.
+    bool hasKey(const char* key, const char* subKey) const;
+    // The raw value, quotes and all; "err" when missing. Not cached.
+    std::string stringValue(const char* key) const;
+
+    // ---- typed reads; a missing key caches nothing
+    // White when missing.
+    CColor colorValue(const char* key);
+    // Writes white when missing.
+    bool findColor(const char* key, CColor& colour);
+    // The zero rectangle when missing.
+    CRect rectValue(const char* key);
+    // Writes the zero rectangle when missing.
+    bool findRect(const char* key, CRect& rect);
+    // (0, 0) when missing.
+    CPoint pointValue(const char* key);
+    // 0 when missing.
+    int32_t intValue(const char* key);
+    // The find forms below leave the value untouched when the key is missing.
+    bool findInt(const char* key, int32_t& value);
+    bool findFloat(const char* key, float& value);
+    // Sets only the fields whose sub-keys it finds, after the styles that "@" entries of the key
+    // name; false with the record untouched when no key begins with the key. Not cached.
+    bool readFrameStyle(const char* key, CSkinFile::frame_style_t& style);
+
+    // ---- value grammars, for the typed reads and the item readers
+    // "(r,g,b,a)" with integer numbers (low 8 bits, missing ones 255), or "@" and another colour
+    // key, resolved within this reader and cached along the chain. A chain that comes back to a
+    // key already on it gives white.
+    CColor parseColor(const char* text);
+    // "(x,y),(w,h)" once every space and tab is gone; missing numbers 0.
+    static CRect parseRect(const char* text);
+    // "(x,y)" with integer numbers; missing ones 0.
+    static CPoint parsePoint(const char* text);
+    // One integer number as scanf's %i reads it; 0 when there is none.
+    static int32_t parseInt(const char* text);
+    // The leading decimal number as atof reads it; 0 when there is none.
+    static float parseFloat(const char* text);
+
+    // ---- for the item readers
+    const entry_list_t& getEntries() const { return entries; }
+    // Every entry whose key begins with the prefix (no dot boundary), in list order.
+    entry_list_t collectEntries(const char* prefix) const;
+    CSkinValueCache& getCache() { return cache; }
+    ISkinFileContainer* getContainer() const { return container; }
+
+    // Walks of the entries by key since construction: how tests see that a read was cached.
+    uint64_t getEntryWalkCount() const { return entryWalks; }
+
+    // Include files nest this deep at most; deeper ones are skipped.
+    static constexpr int kMaxIncludeDepth = 16;
+
+private:
+    void parse(const char* text, int64_t length, int depth);
+    void handleLine(std::string& line, int depth);
+    void include(std::string& line, int depth);
+    // The first entry with the key, or null; counted.
+    const entry_t* findEntry(const std::string& key) const;
+    template <typename T, typename Parse>
+    bool cachedRead(const char* key, T& value, Parse parse);
+    CColor resolveColor(const std::string& text, std::vector<std::string>& chain);
+    void applyFrameStyleFields(const std::string& key, const entry_list_t& collected,
+                               CSkinFile::frame_style_t& style);
+
+    ISkinFileContainer* container;
+    entry_list_t entries;
+    CSkinValueCache cache;
+    std::vector<std::string> includesBeingRead;
+    mutable uint64_t entryWalks = 0;
+};
+
+}  // namespace Merra

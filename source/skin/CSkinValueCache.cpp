@@ -1,0 +1,58 @@
+#include "source/skin/CSkinValueCache.h"
+
+#include <cstring>
+
+namespace Merra {
+
+namespace {
+
+constexpr uint64_t kFnvOffsetBasis = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+uint64_t hashBytes(uint64_t hash, const char* text)
+{
+    if (!text)
+        return hash;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        hash ^= *p;
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+}  // namespace
+
+uint64_t CSkinValueCache::cacheKey(const char* name, const char* suffix)
+{
+    const uint64_t hash = hashBytes(hashBytes(kFnvOffsetBasis, name), suffix);
+    return hash ^ (hash >> 32);
+}
+
+bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, void* out, int32_t size) const
+{
+    if (values.empty())
+        return false;
+    const auto found = values.find(cacheKey(name, suffix));
+    if (found == values.end() || found->second.size != size)
+        return false;
+    if (size > 0)
+        std::memcpy(out, found->second.bytes.get(), static_cast<size_t>(size));
+    return true;
+}
+
+void CSkinValueCache::storeBytes(const char* name, const char* suffix, const void* value, int32_t size)
+{
+    if (size < 0)
+        return;
+    const uint64_t key = cacheKey(name, suffix);
+    if (values.count(key))
+        return;
+    stored_t stored;
+    stored.size = size;
+    stored.bytes = std::make_unique<uint8_t[]>(size > 0 ? static_cast<size_t>(size) : 1);
+    if (size > 0)
+        std::memcpy(stored.bytes.get(), value, static_cast<size_t>(size));
+    values.emplace(key, std::move(stored));
+}
+
+}  // namespace Merra

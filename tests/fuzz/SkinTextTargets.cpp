@@ -1,0 +1,78 @@
+// Fuzz target of the skin text reader: a text and its include files cut from one input, then
+// every typed read of every key, in both orders of kinds so that each kind meets the others'
+// cache entries.
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzTargets.h"
+#include "skin/SkinTestSupport.h"
+#include "source/skin/CSkinReader.h"
+
+namespace {
+
+void readEveryKind(Merra::CSkinReader& reader, const char* key, bool coloursFirst)
+{
+    Merra::CColor colour;
+    Merra::CRect rect;
+    int32_t integer = 0;
+    float number = 0.0f;
+    if (coloursFirst) {
+        reader.findColor(key, colour);
+        (void)reader.colorValue(key);
+    }
+    reader.findRect(key, rect);
+    (void)reader.rectValue(key);
+    (void)reader.pointValue(key);
+    reader.findInt(key, integer);
+    (void)reader.intValue(key);
+    reader.findFloat(key, number);
+    if (!coloursFirst)
+        reader.findColor(key, colour);
+    Merra::CSkinFile::frame_style_t style;
+    reader.readFrameStyle(key, style);
+    (void)reader.stringValue(key);
+    (void)reader.hasKey(key, "type");
+}
+
+void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
+{
+    const skintest::FuzzParts parts = skintest::splitFuzzInput(data, size);
+    skintest::MemorySkinContainer container(parts.files);
+    Merra::CSkinReader reader(parts.text.data(), static_cast<int32_t>(parts.text.size()), &container);
+    const Merra::CSkinReader::entry_list_t entries = reader.getEntries();
+    for (const Merra::CSkinReader::entry_t& entry : entries) {
+        readEveryKind(reader, entry.key.c_str(), coloursFirst);
+        (void)reader.parseColor(entry.value.c_str());
+        (void)Merra::CSkinReader::getSubValue(entry.key.c_str(), nullptr, entries);
+    }
+}
+
+}  // namespace
+
+QV_FUZZ_TARGET(skinText, "skin-text")
+{
+    readSkinText(data, size, true);
+    readSkinText(data, size, false);
+}
+
+namespace fuzz {
+
+// The reader tests' skin texts with their include files.
+std::vector<std::vector<uint8_t>> skinTextSeeds()
+{
+    const std::string inputs[] = {
+        skintest::fuzzInput(skintest::fiveLineSkin(), {{"editor/inc.txt", skintest::fiveLineInclude()}}),
+        skintest::fuzzInput(skintest::frameStyleSkin() + "a=@b\nb=@c\nc=@a\nr=(1,2),(3,4)\np=(4 ,-2)\ni=0x1F\n", {}),
+        skintest::fuzzInput("#include \"f1.txt\"\nmain=1\n//#include \"self.txt\"\n", [] {
+            auto files = skintest::includeChainFiles(20);
+            files["editor/self.txt"] = "s=1\n#include \"self.txt\"\n";
+            return files;
+        }()),
+    };
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const std::string& input : inputs)
+        seeds.emplace_back(input.begin(), input.end());
+    return seeds;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,55 @@
+// The value cache: its keys, and byte copies that never run past what was stored.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "source/skin/CSkinValueCache.h"
+
+namespace skincachetest {
+
+using Merra::CSkinValueCache;
+
+TEST(CSkinValueCache, KeysAreFoldedFnv1aOfNameAndSuffix)
+{
+    EXPECT_EQ(CSkinValueCache::cacheKey("abc", nullptr), 16654208179095139666ull);
+    // 16654208175385433931 is the hash before folding.
+    EXPECT_EQ(CSkinValueCache::cacheKey("abc", nullptr), 16654208175385433931ull ^ (16654208175385433931ull >> 32));
+    EXPECT_EQ(CSkinValueCache::cacheKey("ab", "c"), CSkinValueCache::cacheKey("abc", nullptr)) << "no separator";
+    EXPECT_EQ(CSkinValueCache::cacheKey("abc", ""), CSkinValueCache::cacheKey("abc", nullptr));
+    EXPECT_NE(CSkinValueCache::cacheKey("abc", "font"), CSkinValueCache::cacheKey("abc", nullptr));
+    // The empty name is the offset basis, folded.
+    EXPECT_EQ(CSkinValueCache::cacheKey("", nullptr), 14695981039346656037ull ^ (14695981039346656037ull >> 32));
+}
+
+TEST(CSkinValueCache, AnEntryServesOnlyItsOwnSizeAndTheFirstStoreStays)
+{
+    CSkinValueCache cache;
+    int32_t out = 5;
+    EXPECT_FALSE(cache.lookup("k", nullptr, out));
+    EXPECT_EQ(out, 5);
+
+    const std::array<uint8_t, 4> colour = {1, 2, 3, 4};
+    cache.store("k", nullptr, colour);
+    cache.store("k", nullptr, std::array<uint8_t, 4>{9, 9, 9, 9});
+    std::array<uint8_t, 4> found{};
+    EXPECT_TRUE(cache.lookup("k", nullptr, found));
+    EXPECT_EQ(found, colour) << "the first store stays";
+
+    // A larger kind under the same key is a miss, and its own store does not replace the entry.
+    std::array<double, 4> rect = {7, 7, 7, 7};
+    EXPECT_FALSE(cache.lookup("k", nullptr, rect));
+    EXPECT_EQ(rect, (std::array<double, 4>{7, 7, 7, 7})) << "untouched";
+    cache.store("k", nullptr, std::array<double, 4>{1, 2, 3, 4});
+    EXPECT_FALSE(cache.lookup("k", nullptr, rect));
+    std::array<uint8_t, 2> smaller{};
+    EXPECT_FALSE(cache.lookup("k", nullptr, smaller));
+    EXPECT_EQ(cache.size(), 1u);
+
+    cache.store("k", "item", std::array<double, 4>{1, 2, 3, 4});
+    EXPECT_TRUE(cache.lookup("k", "item", rect));
+    EXPECT_EQ(rect, (std::array<double, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+}  // namespace skincachetest
