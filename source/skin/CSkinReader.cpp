@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "CORE/CStringOps.h"
 #include "CORE/CStringTokenizer.h"
@@ -127,10 +128,11 @@ void CSkinReader::include(std::string& line, int depth)
         return;
     const std::string name = "editor/" + ops.substring_after_char('"');
     // Skin files come from outside: a file that includes itself, directly or through others,
-    // or an endless chain of distinct files must not read without end.
-    if (depth + 1 > kMaxIncludeDepth ||
+    // an endless chain of distinct files or a tree of repeated includes must not read without end.
+    if (depth + 1 > kMaxIncludeDepth || includeReads >= kMaxIncludeReads ||
         std::find(includesBeingRead.begin(), includesBeingRead.end(), name) != includesBeingRead.end())
         return;
+    ++includeReads;
     void* buffer = nullptr;
     int32_t size = 0;
     container->readFile(name.c_str(), &buffer, &size);
@@ -158,7 +160,7 @@ std::string CSkinReader::joinKey(const char* key, const char* subKey)
 
 int32_t CSkinReader::indexOfKey(const entry_list_t& list, const char* name)
 {
-    const std::string wanted = name ? name : "";
+    const std::string_view wanted = name ? name : "";
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].key == wanted)
             return static_cast<int32_t>(i);
@@ -366,7 +368,8 @@ bool CSkinReader::readFrameStyle(const char* key, CSkinFile::frame_style_t& styl
 {
     // The styles that "@" entries name apply first, depth first, then each style's own fields.
     // An explicit stack, since a chain may be as long as the text; a reference to a style
-    // already on the stack would never end and adds nothing.
+    // already on the stack would never end and adds nothing. Styles that each name the next
+    // twice double the work with every level, so the references applied are bounded as well.
     struct pending_t {
         std::string key;
         entry_list_t collected;
@@ -376,12 +379,13 @@ bool CSkinReader::readFrameStyle(const char* key, CSkinFile::frame_style_t& styl
     stack.push_back({key ? key : "", collectEntries(key), 0});
     if (stack.back().collected.empty())
         return false;
+    int referencesLeft = kMaxStyleReferences;
     while (!stack.empty()) {
         std::string referenced;
         entry_list_t referencedEntries;
         {
             pending_t& top = stack.back();
-            while (referencedEntries.empty() && top.next < top.collected.size()) {
+            while (referencedEntries.empty() && referencesLeft > 0 && top.next < top.collected.size()) {
                 const entry_t& entry = top.collected[top.next++];
                 if (entry.key != top.key || !isReference(entry.value))
                     continue;
@@ -393,6 +397,7 @@ bool CSkinReader::readFrameStyle(const char* key, CSkinFile::frame_style_t& styl
             }
         }
         if (!referencedEntries.empty()) {
+            --referencesLeft;
             stack.push_back({std::move(referenced), std::move(referencedEntries), 0});
             continue;
         }

@@ -94,6 +94,11 @@ public:
 
     // Include files nest this deep at most; deeper ones are skipped.
     static constexpr int kMaxIncludeDepth = 16;
+    // Include lines asked of the container per text at most: files that include others several
+    // times each would otherwise multiply the reads with every level.
+    static constexpr int kMaxIncludeReads = 256;
+    // Referenced frame styles applied per read at most, for the same reason.
+    static constexpr int kMaxStyleReferences = 256;
 
 private:
     void parse(const char* text, int64_t length, int depth);
@@ -111,6 +116,7 @@ private:
     entry_list_t entries;
     CSkinValueCache cache;
     std::vector<std::string> includesBeingRead;
+    int includeReads = 0;
     mutable uint64_t entryWalks = 0;
 };
 

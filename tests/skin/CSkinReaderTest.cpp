@@ -163,6 +163,23 @@ TEST(CSkinReader, IncludesNestSixteenDeepAndTheRestOfEachTextStillParses)
     EXPECT_EQ(reader.stringValue("k17"), "err");
 }
 
+TEST(CSkinReader, RepeatedIncludesStopAfterABoundedNumberOfReads)
+{
+    // Each file includes the next twice: twelve levels would read 8190 files.
+    skintest::Files files;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string next = "#include \"t" + std::to_string(i + 1) + ".txt\"\n";
+        files["editor/t" + std::to_string(i) + ".txt"] = next + next + "k" + std::to_string(i) + "=1\n";
+    }
+    skintest::MemorySkinContainer container(files);
+    const std::string text = "#include \"t1.txt\"\n#include \"t1.txt\"\nmain=1\n";
+    CSkinReader reader(text.data(), static_cast<int32_t>(text.size()), &container);
+    EXPECT_EQ(container.requests.size(), static_cast<size_t>(CSkinReader::kMaxIncludeReads));
+    EXPECT_EQ(container.buffersOut, 0);
+    EXPECT_EQ(reader.getEntries().back().key, "main") << "the rest of the text still parses";
+    EXPECT_EQ(reader.stringValue("k1"), "1") << "the files read first keep their entries";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lookups over entry lists
 

@@ -316,6 +316,20 @@ TEST(CSkinReader, FrameStyles)
     }
 }
 
+TEST(CSkinReader, StylesThatNameTheNextTwiceEndAfterABoundedNumberOfReferences)
+{
+    // Thirty levels of two references each would apply 2^30 styles.
+    std::string text = "s0.frame_width=2\ns30.type=3\n";
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "s" + std::to_string(i) + "=@s" + std::to_string(i + 1) + "\n";
+        text += line + line;
+    }
+    CSkinReader reader = readerOf(text);
+    Style style = presetStyle();
+    EXPECT_TRUE(reader.readFrameStyle("s0", style));
+    EXPECT_EQ(styleText(style), styleText(styleOf(3, CColor(50, 50, 50, 50), 2, CColor(60, 60, 60, 60), 8)));
+}
+
 TEST(CSkinReader, AFrameStyleFromTheSkinTextDrawsItsFillAndOutline)
 {
     const std::string text = "box.type=1\nbox.fill_color=(0,0,255,255)\nbox.frame_color=(255,0,0,255)\nbox.frame_width=2\n"
