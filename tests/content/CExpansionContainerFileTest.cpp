@@ -1,9 +1,7 @@
 #include "source/content/CExpansionContainerFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +19,7 @@ using contenttest::bytesOf;
 using contenttest::Chunk;
 using contenttest::ContentFolder;
 using contenttest::containerBytes;
+using contenttest::FileSizeLimit;
 
 Bytes fromHex(const std::string& hex)
 {
@@ -58,30 +57,6 @@ std::optional<Bytes> readBytes(CExpansionContainerFile& container, const char* n
     std::free(data);
     return copy;
 }
-
-// A file-size limit makes writes fall short half-way, also for root; restored on leaving.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-};
 
 const char* const kInfoContainerHex =
     "51564354 00000000 2600000000000000 18000000 18000000 5A434E4B 26000000 05000000 1E000000 08000000 08000000 "

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -185,16 +183,9 @@ TEST(ExpansionContainerExport, AChunkThatCannotBeWrittenIsReportedAndTheOthersKe
     const std::string target = folder.path("out.qvxp");
     std::vector<ProgressCall> calls;
     {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 8192;
-        setrlimit(RLIMIT_FSIZE, &small);
+        contenttest::FileSizeLimit limit(8192);
         exportExpansionToContainer(expansion, target.c_str(),
                                    [&](const char* text, int index, int count) { calls.push_back({text, index, count}); });
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
     }
     int errors = 0;
     for (size_t k = 0; k < calls.size(); ++k) {

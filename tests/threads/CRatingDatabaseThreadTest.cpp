@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "source/engine/CQuorvel.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ScratchConfig.h"
 
@@ -21,7 +21,6 @@ TEST(CRatingDatabaseThreads, ALoadBesideRatingsSeesWholeChangesOnly)
     testsupport::ScratchConfig config;
     CConfigStore::registerSetting("ContentLocation", (config.root().string() + "/").c_str(), "", 0, nullptr);
     std::filesystem::create_directories(config.root() / "expansions");
-    (void)CQuorvel::getContentPath(0);
 
     std::vector<std::string> names;
     std::vector<uint64_t> order;
