@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "source/content/ContentMask.h"
+
 // One installed expansion: its name, how it is stored and its conversion folders.
 class CExpansion {
 public:
@@ -27,6 +29,17 @@ public:
     const std::string& getConversionFolder3() const { return conversionFolders[2]; }
     const std::string& getConversionFolder4() const { return conversionFolders[3]; }
 
+    // Called with the form of the container file the expansion was opened from: a masked
+    // ("TCVQ") container switches the content mask on with the fixed mask table, so entries read
+    // through the expansion can be unmasked with applyContentMask.
+    void setContainerForm(bool reversedForm)
+    {
+        reversedContainer = reversedForm ? 1 : 0;
+        contentMaskOn = reversedForm ? 1 : 0;
+        if (reversedForm)
+            fillContentMask(contentMask);
+    }
+
     // A container expansion's entries by name (the relative path without its leading '/'). The
     // container file reader is not built: whoever registers the expansion hands the entries over.
     void setContainerEntries(std::map<std::string, std::string> entries) { containerEntries = std::move(entries); }
@@ -36,6 +49,11 @@ public:
         const auto found = containerEntries.find(name);
         return found == containerEntries.end() ? nullptr : &found->second;
     }
+
+    // Read directly by the content readers; the mask acts only while contentMaskOn is not 0.
+    uint8_t reversedContainer = 0;
+    uint64_t contentMaskOn = 0;
+    uint8_t contentMask[kContentMaskLength] = {};
 
 private:
     std::string name;

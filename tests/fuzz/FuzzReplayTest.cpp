@@ -36,6 +36,7 @@
 namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
+void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -257,6 +258,7 @@ Seeds makeSeeds()
                              textBytes("<?xml version=\"1.0\" ?><!-- c --><Midimap><x cc_index=\" 7\">t<y type=\"0\" "
                                        "op_type=\"4\" op_index=\"2\" op_param_index=\"3\" /></x></Midimap>")};
     }
+    fuzz::addContentSeeds(seeds);
     return seeds;
 }
 
@@ -295,7 +297,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map", "skin-text"})
+                               "midi-map", "skin-text", "content-container", "info-file", "rating-database"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
