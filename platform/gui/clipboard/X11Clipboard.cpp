@@ -66,7 +66,7 @@ X11Clipboard::X11Clipboard(X11WindowSystem& system, Selection selection) : syste
 X11Clipboard::~X11Clipboard()
 {
     if (selection_ == Selection::kClipboard)
-        os::installClipboardBackend(nullptr);
+        os::removeClipboardBackend(this);
     system_.removeRawHandler(window_);
     XDestroyWindow(static_cast<Display*>(system_.display()), Window(window_));
 }
