@@ -4,6 +4,7 @@
 // points) changed in place, a caret among them, and the same in the UTF-16 units the field
 // counts.
 
+#include <cstddef>
 #include <string>
 
 namespace gui {
@@ -25,5 +26,10 @@ private:
     std::u32string characters_;
     int caret_ = 0;
 };
+
+// The characters an input method hands over: wide ones, or the locale's multibyte ones (read as
+// UTF-8 where the locale cannot read them). Null is no text.
+std::u32string charactersOfWide(const wchar_t* text, size_t length);
+std::u32string charactersOfMultiByte(const char* text);
 
 }  // namespace gui

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstring>
-#include <cwchar>
 #include <vector>
 
 #include "platform/gui/textfield/TextCodec.h"
@@ -77,46 +75,13 @@ std::optional<std::u16string> utf16OfSelection(const std::optional<std::string>&
     return toUtf16(*text, kPasteUnits);
 }
 
-// The characters of an input method's text: wide characters, or the locale's multibyte ones
-// (UTF-8 when the locale cannot read them).
 std::u32string charactersOf(const XIMText* text)
 {
-    std::u32string out;
     if (!text || text->length == 0)
-        return out;
-    if (text->encoding_is_wchar) {
-        if (text->string.wide_char)
-            for (unsigned short i = 0; i < text->length; ++i)
-                out += char32_t(text->string.wide_char[i]);
-        return out;
-    }
-    const char* bytes = text->string.multi_byte;
-    if (!bytes)
-        return out;
-    const size_t size = std::strlen(bytes);
-    std::mbstate_t state{};
-    for (size_t at = 0; at < size;) {
-        wchar_t wide = 0;
-        const size_t used = std::mbrtowc(&wide, bytes + at, size - at, &state);
-        if (used == size_t(-1) || used == size_t(-2)) {
-            out.clear();
-            for (char16_t unit : toUtf16(bytes, size * 2))
-                out += char32_t(unit);  // pairs rejoin below
-            std::u32string joined;
-            for (size_t i = 0; i < out.size(); ++i) {
-                if (out[i] >= 0xD800 && out[i] <= 0xDBFF && i + 1 < out.size()) {
-                    joined += char32_t(0x10000 + ((out[i] - 0xD800) << 10) + (out[i + 1] - 0xDC00));
-                    ++i;
-                } else {
-                    joined += out[i];
-                }
-            }
-            return joined;
-        }
-        out += char32_t(wide);
-        at += used ? used : 1;
-    }
-    return out;
+        return {};
+    if (text->encoding_is_wchar)
+        return charactersOfWide(text->string.wide_char, text->length);
+    return charactersOfMultiByte(text->string.multi_byte);
 }
 
 int64_t steadyMs()

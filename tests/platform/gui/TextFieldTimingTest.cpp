@@ -1,5 +1,5 @@
 // The caret's blink phases and the count of quick clicks; the composition's text as an input
-// method's callbacks change it.
+// method's callbacks change it and hand its characters over.
 #include "platform/gui/textfield/PreeditText.h"
 #include "platform/gui/textfield/TextFieldTiming.h"
 
@@ -91,6 +91,18 @@ TEST(PreeditText, TakesTheMethodsChangesInCharactersAndCountsUnits)
     text.clear();
     EXPECT_EQ(text.units(), u"");
     EXPECT_EQ(text.length(), 0);
+}
+
+
+TEST(PreeditText, ReadsTheInputMethodsWideAndMultiByteCharacters)
+{
+    const wchar_t wide[] = {L'k', wchar_t(0x304B), wchar_t(0x20B9F)};
+    EXPECT_EQ(gui::charactersOfWide(wide, 3), U"k\u304B\U00020B9F");
+    EXPECT_EQ(gui::charactersOfWide(wide, 1), U"k");
+    EXPECT_EQ(gui::charactersOfWide(nullptr, 3), U"");  // a deletion's draw carries no text
+    EXPECT_EQ(gui::charactersOfMultiByte("\xE3\x81\x8B\xF0\xA0\xAE\x9F!"), U"\u304B\U00020B9F!");
+    EXPECT_EQ(gui::charactersOfMultiByte("plain"), U"plain");
+    EXPECT_EQ(gui::charactersOfMultiByte(nullptr), U"");
 }
 
 }  // namespace timingtest
