@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <vector>
 
+#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/textfield/TextCodec.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/NativeWindow.h"
-#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsClipboard.h"
 #include "platform/os/OsTimer.h"
@@ -152,22 +151,29 @@ void X11TextField::openInputContext(long& eventMask)
                 return true;
         return false;
     };
+    // The style with a composition of that kind and no status the field would have to show.
+    const auto styleOf = [&](XIMStyle preedit) -> XIMStyle {
+        return offers(preedit | XIMStatusNothing) ? preedit | XIMStatusNothing
+               : offers(preedit | XIMStatusNone)  ? preedit | XIMStatusNone
+                                                  : 0;
+    };
     if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr))
         styles = nullptr;
     XIC ic = nullptr;
     // The composition drawn by the field itself first, then by the method at the caret.
-    if (offers(XIMPreeditCallbacks | XIMStatusNothing)) {
+    if (const XIMStyle style = styleOf(XIMPreeditCallbacks)) {
         XICCallback start{XPointer(this), preeditStart};
         XIMCallback done{XPointer(this), preeditDone}, draw{XPointer(this), preeditDraw},
             caret{XPointer(this), preeditCaret};
         XVaNestedList callbacks = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
                                                       XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret,
                                                       nullptr);
-        ic = XCreateIC(im, XNInputStyle, XIMPreeditCallbacks | XIMStatusNothing, XNClientWindow, window,
-                       XNFocusWindow, window, XNPreeditAttributes, callbacks, nullptr);
+        ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, window, XNFocusWindow, window, XNPreeditAttributes,
+                       callbacks, nullptr);
         XFree(callbacks);
     }
-    if (!ic && offers(XIMPreeditPosition | XIMStatusNothing)) {
+    const XIMStyle spotStyle = styleOf(XIMPreeditPosition);
+    if (!ic && spotStyle) {
         char** missing = nullptr;
         int missingCount = 0;
         char* fallback = nullptr;
@@ -178,8 +184,8 @@ void X11TextField::openInputContext(long& eventMask)
         if (fonts) {
             XPoint spot{0, short(request_.height - 3)};
             XVaNestedList place = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, fonts, nullptr);
-            ic = XCreateIC(im, XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow, window,
-                           XNFocusWindow, window, XNPreeditAttributes, place, nullptr);
+            ic = XCreateIC(im, XNInputStyle, spotStyle, XNClientWindow, window, XNFocusWindow, window,
+                           XNPreeditAttributes, place, nullptr);
             XFree(place);
             if (ic) {
                 overTheSpot_ = true;
