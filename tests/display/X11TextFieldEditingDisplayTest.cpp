@@ -2,22 +2,25 @@
 // the caret's blink on its pixels (the field's clock driven by the test, its timer ticked by
 // hand) and typing that keeps it on; a double click that offers a word as PRIMARY, which a
 // middle click in a second field pastes and another client reads; a password's selection that
-// leaves PRIMARY alone.
+// leaves PRIMARY alone; undo, redo and word keys typed through XTest.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DisplayTestSupport.h"
 #include "lib/Merra_CFontDesc.h"
 #include "platform/gui/textfield/TextFieldPainter.h"
 #include "platform/gui/textfield/X11TextField.h"
 #include "platform/gui/window/X11WindowSystem.h"
+#include "platform/os/OsClipboard.h"
 #include "platform/os/OsTimer.h"
 
 namespace fieldediting {
@@ -100,6 +103,15 @@ protected:
     {
         host.key(keysym, true);
         host.key(keysym, false);
+    }
+    // The key with the modifier keys held.
+    void chord(const std::vector<KeySym>& held, KeySym keysym)
+    {
+        for (KeySym modifier : held)
+            host.key(modifier, true);
+        tap(keysym);
+        for (KeySym modifier : held)
+            host.key(modifier, false);
     }
     // The caret boundary's x in a field showing the request's text.
     int xOf(const gui::TextFieldRequest& request, int index)
@@ -246,6 +258,41 @@ TEST_F(X11TextFieldEditingDisplay, APasswordsSelectionLeavesPrimaryAloneAndTakes
     host.click(2);  // while the plain field takes it, as the check that the clicks arrived
     ASSERT_TRUE(pump([&] { return plain->text() == u"sharedshared"; }));
     EXPECT_EQ(secret->text(), u"hunter2");
+}
+
+TEST_F(X11TextFieldEditingDisplay, UndoWalksBackThroughTypingAPasteAndAWordDeleteTypedOnTheKeyboard)
+{
+    gui::X11TextField* field = open(look(300, ""));
+    ASSERT_NE(field, nullptr);
+    focusOn(field);
+    system->pump();
+    os::setClipboardText("x");
+    for (const char c : std::string("abc def"))
+        tap(c == ' ' ? XK_space : KeySym(c));
+    chord({XK_Control_L}, XK_v);
+    chord({XK_Control_L}, XK_BackSpace);
+    ASSERT_TRUE(pump([&] { return field->text() == u"abc "; }));
+    const struct {
+        std::vector<KeySym> held;
+        KeySym key;
+        std::u16string text;
+    } walk[] = {
+        {{XK_Control_L}, XK_z, u"abc defx"},
+        {{XK_Control_L}, XK_z, u"abc def"},
+        {{XK_Control_L}, XK_z, u""},
+        {{XK_Control_L, XK_Shift_L}, XK_z, u"abc def"},
+        {{XK_Control_L}, XK_y, u"abc defx"},
+    };
+    for (size_t i = 0; i < std::size(walk); ++i) {
+        SCOPED_TRACE(i);
+        chord(walk[i].held, walk[i].key);
+        EXPECT_TRUE(pump([&] { return field->text() == walk[i].text; }));
+    }
+    // Word moves and a word delete forward: "abc |defx" loses "defx".
+    chord({XK_Control_L}, XK_Left);
+    chord({XK_Control_L}, XK_Delete);
+    EXPECT_TRUE(pump([&] { return field->text() == u"abc "; }));
+    EXPECT_EQ(field->buffer().caret(), 4);
 }
 
 }  // namespace fieldediting
