@@ -267,6 +267,7 @@ void X11TextField::focusGained()
 
 void X11TextField::focusGone()
 {
+    cancelComposition();
     focused_ = false;
     dragging_ = false;
     editor_.release();
@@ -398,6 +399,9 @@ bool X11TextField::onEvent(XEvent& event)
 void X11TextField::onButtonPress(XEvent& event)
 {
     const XButtonEvent& button = event.xbutton;
+    // A click somewhere else in the text drops what the method was composing, as native fields do.
+    if (button.button == Button1 || button.button == Button2)
+        cancelComposition();
     if (button.button == Button1) {
         const int clicks = clicks_.press(uint64_t(button.time), button.x, button.y);
         dragging_ = true;
@@ -516,6 +520,17 @@ void X11TextField::preeditCaret(XIM, XPointer client, XPointer call)
     }
     move->position = text.caret();
     field->showPreedit();
+}
+
+void X11TextField::cancelComposition()
+{
+    if (!inputContext_ || editor_.buffer().preedit().empty())
+        return;
+    // The method hands back what it held; the field keeps none of it.
+    if (char* held = Xutf8ResetIC(static_cast<XIC>(inputContext_)))
+        XFree(held);
+    preedit_.clear();
+    showPreedit();
 }
 
 void X11TextField::showPreedit() { apply(editor_.compose(preedit_.units(), preedit_.unitCaret())); }

@@ -76,6 +76,7 @@ private:
     static void preeditDraw(struct _XIM* im, char* client, char* call);
     static void preeditCaret(struct _XIM* im, char* client, char* call);
     void showPreedit();
+    void cancelComposition();
     void placeSpot();
 
     void setClipboard(const std::u16string& text) override;
