@@ -1,6 +1,8 @@
 #include "platform/os/OsClipboard.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace os {
 
@@ -11,13 +13,15 @@ struct Clipboard {
     std::optional<std::string> text;
     // Held while the backend runs, so that it is not removed under a call.
     std::recursive_mutex backendLock;
-    ClipboardBackend* backend = nullptr;
+    ClipboardBackend* backend = nullptr;  // the oldest installed
+    std::vector<ClipboardBackend*> installed;
 };
 
 Clipboard& clipboard()
 {
-    static Clipboard instance;
-    return instance;
+    // Never destroyed: a window system torn down at exit still removes its backend.
+    static Clipboard* instance = new Clipboard;
+    return *instance;
 }
 
 }  // namespace
@@ -51,7 +55,17 @@ void installClipboardBackend(ClipboardBackend* backend)
 {
     Clipboard& board = clipboard();
     std::lock_guard<std::recursive_mutex> guard(board.backendLock);
-    board.backend = backend;
+    if (backend && std::find(board.installed.begin(), board.installed.end(), backend) == board.installed.end())
+        board.installed.push_back(backend);
+    board.backend = board.installed.empty() ? nullptr : board.installed.front();
+}
+
+void removeClipboardBackend(ClipboardBackend* backend)
+{
+    Clipboard& board = clipboard();
+    std::lock_guard<std::recursive_mutex> guard(board.backendLock);
+    board.installed.erase(std::remove(board.installed.begin(), board.installed.end(), backend), board.installed.end());
+    board.backend = board.installed.empty() ? nullptr : board.installed.front();
 }
 
 }  // namespace os

@@ -23,7 +23,9 @@ void setClipboardText(const std::string& text);
 // (nothing until one was set).
 std::optional<std::string> clipboardText();
 
-// Not owned; null removes it. The owner removes it before it goes.
+// Not owned; the owner removes it before it goes. A process may hold more than one (a second
+// display connection): the oldest still installed serves, so that one going leaves the others.
 void installClipboardBackend(ClipboardBackend* backend);
+void removeClipboardBackend(ClipboardBackend* backend);
 
 }  // namespace os

@@ -47,10 +47,32 @@ TEST(OsClipboard, ABackendIsAskedFirstAndTheProcessTextStandsIn)
     // A backend that cannot serve now leaves the process's own text.
     backend.serving = false;
     EXPECT_EQ(os::clipboardText(), std::optional<std::string>("mine"));
-    os::installClipboardBackend(nullptr);
+    os::removeClipboardBackend(&backend);
     EXPECT_EQ(os::clipboardText(), std::optional<std::string>("mine"));
     os::setClipboardText("");
     EXPECT_EQ(backend.sets.size(), 1u);
     EXPECT_EQ(os::clipboardText(), std::optional<std::string>(""));
     EXPECT_EQ(backend.reads, 3);
+}
+
+TEST(OsClipboard, ASecondBackendGoingLeavesTheFirstServing)
+{
+    // Two display connections: the first one's clipboard serves while both are there, and keeps
+    // serving when the second one goes, in either order of their making.
+    ScriptedBackend first, second;
+    first.shared = "first";
+    second.shared = "second";
+    os::installClipboardBackend(&first);
+    os::installClipboardBackend(&second);
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("first"));
+    os::removeClipboardBackend(&second);
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("first"));
+    os::installClipboardBackend(&second);
+    os::removeClipboardBackend(&first);
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("second"));
+    os::removeClipboardBackend(&second);
+    os::setClipboardText("alone");
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("alone"));
+    EXPECT_TRUE(first.sets.empty());
+    EXPECT_TRUE(second.sets.empty());
 }

@@ -46,25 +46,27 @@ std::string utf8OfLatin1(const std::string& latin1)
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11WindowSystem& system) : system_(system)
+X11Clipboard::X11Clipboard(X11WindowSystem& system, Selection selection) : system_(system), selection_(selection)
 {
     Display* d = static_cast<Display*>(system_.display());
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     window_ = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
                             &attributes);
-    clipboard_ = XInternAtom(d, "CLIPBOARD", False);
+    clipboard_ = selection == Selection::kClipboard ? XInternAtom(d, "CLIPBOARD", False) : XA_PRIMARY;
     utf8_ = XInternAtom(d, "UTF8_STRING", False);
     targets_ = XInternAtom(d, "TARGETS", False);
     incr_ = XInternAtom(d, "INCR", False);
     property_ = XInternAtom(d, "QUORVEL_CLIPBOARD", False);
     system_.addRawHandler(window_, [this](XEvent& event) { return onEvent(event); });
-    os::installClipboardBackend(this);
+    if (selection_ == Selection::kClipboard)
+        os::installClipboardBackend(this);
 }
 
 X11Clipboard::~X11Clipboard()
 {
-    os::installClipboardBackend(nullptr);
+    if (selection_ == Selection::kClipboard)
+        os::removeClipboardBackend(this);
     system_.removeRawHandler(window_);
     XDestroyWindow(static_cast<Display*>(system_.display()), Window(window_));
 }

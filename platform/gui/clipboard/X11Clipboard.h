@@ -1,10 +1,11 @@
 #pragma once
 
-// The os clipboard on the X11 CLIPBOARD selection while the window system's loop runs: a set
-// takes the selection's ownership, which the loop's pump serves (UTF8_STRING, STRING and
-// TARGETS); a read asks the owner and waits a bounded time for its answer. Calls on the GUI
-// thread only reach the server; elsewhere a set is posted to the loop and a read sees only
-// this process's own text.
+// An X11 selection while the window system's loop runs: the CLIPBOARD one, installed as the os
+// clipboard, or the PRIMARY one that text fields offer their selections on. A set takes the
+// selection's ownership, which the loop's pump serves (UTF8_STRING, STRING and TARGETS); a read
+// asks the owner and waits a bounded time for its answer. Calls on the GUI thread only reach
+// the server; elsewhere a set is posted to the loop and a read sees only this process's own
+// text.
 
 #include <chrono>
 #include <cstdint>
@@ -25,8 +26,10 @@ public:
     // How long a read waits for the owner, in milliseconds.
     static constexpr int kReadLimitMs = 500;
 
-    // Installs itself as the os clipboard's backend.
-    explicit X11Clipboard(X11WindowSystem& system);
+    enum class Selection { kClipboard, kPrimary };
+
+    // The CLIPBOARD one installs itself as the os clipboard's backend.
+    explicit X11Clipboard(X11WindowSystem& system, Selection selection = Selection::kClipboard);
     ~X11Clipboard() override;
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
@@ -44,6 +47,7 @@ private:
     bool waitFor(int type, union _XEvent& event, std::chrono::steady_clock::time_point deadline);
 
     X11WindowSystem& system_;
+    Selection selection_;
     unsigned long window_ = 0;
     unsigned long clipboard_ = 0, utf8_ = 0, targets_ = 0, incr_ = 0, property_ = 0;
     mutable std::mutex mutex_;

@@ -1,29 +1,24 @@
 #include "platform/gui/textfield/FakeTextField.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/gui/textfield/TextCodec.h"
+#include "platform/gui/window/GuiEvent.h"
+#include "platform/os/OsClipboard.h"
 
 namespace gui {
 
 namespace {
 
-// Windows virtual keys the field handles itself.
-constexpr uint32_t kKeyBack = 0x08;
-constexpr uint32_t kKeyEnd = 0x23;
-constexpr uint32_t kKeyHome = 0x24;
-constexpr uint32_t kKeyLeft = 0x25;
-constexpr uint32_t kKeyRight = 0x27;
-constexpr uint32_t kKeyDelete = 0x2E;
 constexpr char16_t kMask = u'*';
 
 }  // namespace
 
 FakeTextField::FakeTextField(FakeTextFields* owner, const TextFieldRequest& request)
-    : owner_(owner), request_(request), text_(request.text)
+    : owner_(owner), request_(request), editor_(*this, request.password)
 {
-    selStart_ = selEnd_ = int(text_.size());
+    editor_.setText(request.text);
+    editor_.placeCaretAtEnd();
 }
 
 FakeTextField::~FakeTextField()
@@ -39,18 +34,12 @@ FakeTextField::~FakeTextField()
 
 bool FakeTextField::setText(const std::u16string& text)
 {
-    text_ = text;
-    selStart_ = selEnd_ = 0;
-    reportChange();
+    editor_.setText(text);
+    report({true, true, true});
     return true;
 }
 
-void FakeTextField::select(int start, int end)
-{
-    const int size = int(text_.size());
-    selStart_ = std::clamp(start, 0, size);
-    selEnd_ = end < 0 ? size : std::clamp(end, 0, size);
-}
+void FakeTextField::select(int start, int end) { editor_.select(start, end); }
 
 void FakeTextField::takeFocus()
 {
@@ -64,21 +53,40 @@ void FakeTextField::takeFocus()
 
 std::u16string FakeTextField::shownText() const
 {
-    return request_.password ? std::u16string(text_.size(), kMask) : text_;
+    const std::u16string& text = editor_.buffer().text();
+    if (!request_.password)
+        return text;
+    std::u16string shown;
+    for (char16_t unit : text)
+        if (unit < 0xDC00 || unit > 0xDFFF)
+            shown += kMask;
+    return shown;
 }
 
-void FakeTextField::reportChange()
+void FakeTextField::report(const TextFieldEdit& edit)
 {
-    if (auto changed = handlers_.changed)
-        changed();
+    if (edit.changed)
+        if (auto changed = handlers_.changed)
+            changed();
 }
 
-void FakeTextField::replaceSelection(const std::u16string& with)
+void FakeTextField::setClipboard(const std::u16string& text) { os::setClipboardText(toUtf8(text, text.size() * 3)); }
+
+std::optional<std::u16string> FakeTextField::clipboard()
 {
-    const int from = std::min(selStart_, selEnd_), to = std::max(selStart_, selEnd_);
-    text_.replace(size_t(from), size_t(to - from), with);
-    selStart_ = selEnd_ = from + int(with.size());
+    const std::optional<std::string> text = os::clipboardText();
+    if (!text)
+        return std::nullopt;
+    return toUtf16(*text, text->size());
 }
+
+void FakeTextField::setPrimary(const std::u16string& text)
+{
+    if (owner_)
+        owner_->primary_ = text;
+}
+
+std::optional<std::u16string> FakeTextField::primary() { return owner_ ? owner_->primary_ : std::nullopt; }
 
 void FakeTextField::type(const std::string& utf8)
 {
@@ -88,11 +96,8 @@ void FakeTextField::type(const std::string& utf8)
         const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size();
         const std::u16string character = units.substr(i, pair ? 2 : 1);
         i += character.size();
-        const size_t selected = size_t(std::abs(selEnd_ - selStart_));
-        if (text_.size() - selected + character.size() > limit_)
-            continue;  // refused, as a full native field beeps
-        replaceSelection(character);
-        reportChange();
+        // A character that does not fit is refused, as a full native field beeps.
+        report(editor_.type(character));
     }
 }
 
@@ -102,37 +107,21 @@ void FakeTextField::press(uint32_t virtualKey, uint32_t modifiers)
     if (auto keyDown = handlers_.keyDown)
         if (keyDown(virtualKey, modifiers) || !*alive)
             return;
-    const int size = int(text_.size());
-    switch (virtualKey) {
-    case kKeyBack:
-    case kKeyDelete:
-        if (selStart_ == selEnd_) {
-            if (virtualKey == kKeyBack && selEnd_ > 0)
-                --selStart_;
-            else if (virtualKey == kKeyDelete && selEnd_ < size)
-                ++selEnd_;
-            else
-                return;
-        }
-        replaceSelection(u"");
-        reportChange();
-        return;
-    case kKeyLeft:
-        selStart_ = selEnd_ = std::max(0, std::min(selStart_, selEnd_) - (selStart_ == selEnd_ ? 1 : 0));
-        return;
-    case kKeyRight:
-        selStart_ = selEnd_ = std::min(size, std::max(selStart_, selEnd_) + (selStart_ == selEnd_ ? 1 : 0));
-        return;
-    case kKeyHome:
-        selStart_ = selEnd_ = 0;
-        return;
-    case kKeyEnd:
-        selStart_ = selEnd_ = size;
-        return;
-    default:
-        return;
-    }
+    report(editor_.key(virtualKey, modifiers));
 }
+
+void FakeTextField::click(int index, int clicks, uint32_t modifiers)
+{
+    report(editor_.press(index, index, clicks, (modifiers & kModifierShift) != 0));
+}
+
+void FakeTextField::drag(int index) { report(editor_.drag(index, index)); }
+
+void FakeTextField::release() { editor_.release(); }
+
+void FakeTextField::middleClick(int index) { report(editor_.middleClick(index)); }
+
+void FakeTextField::compose(const std::string& utf8, int caret) { editor_.compose(toUtf16(utf8, utf8.size()), caret); }
 
 void FakeTextField::sendKey(uint32_t virtualKey, uint32_t modifiers, bool down)
 {

@@ -9,6 +9,25 @@ namespace {
 bool isHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+enum class Kind { kSpace, kPunctuation, kWord };
+
+Kind kindOf(char16_t unit)
+{
+    if (unit == u' ' || unit == u'\t' || unit == 0xA0 || unit == 0x3000 || (unit >= 0x2000 && unit <= 0x200B) ||
+        unit == 0x202F || unit == 0x205F)
+        return Kind::kSpace;
+    if (unit < 0x80)
+        return (unit < 0x30 || (unit > 0x39 && unit < 0x41) || (unit > 0x5A && unit < 0x61 && unit != u'_') ||
+                unit > 0x7A)
+                   ? Kind::kPunctuation
+                   : Kind::kWord;
+    // Latin-1's signs (not its ordinal letters and micro), and the general and CJK punctuation.
+    if ((unit >= 0xA1 && unit <= 0xBF && unit != 0xAA && unit != 0xB5 && unit != 0xBA) || unit == 0xD7 ||
+        unit == 0xF7 || (unit >= 0x2010 && unit <= 0x205E) || (unit >= 0x3001 && unit <= 0x303F))
+        return Kind::kPunctuation;
+    return Kind::kWord;
+}
+
 }  // namespace
 
 void TextFieldBuffer::setText(const std::u16string& text)
@@ -43,6 +62,53 @@ int TextFieldBuffer::nextBoundary(int index) const
     if (index < size && isLow(text_[size_t(index)]) && isHigh(text_[size_t(index - 1)]))
         ++index;
     return index;
+}
+
+int TextFieldBuffer::wordStartBefore(int index) const
+{
+    index = std::clamp(index, 0, int(text_.size()));
+    if (wordless_)
+        return 0;
+    while (index > 0 && kindOf(text_[size_t(index - 1)]) != Kind::kWord)
+        --index;
+    while (index > 0 && kindOf(text_[size_t(index - 1)]) == Kind::kWord)
+        --index;
+    return index;
+}
+
+int TextFieldBuffer::wordEndAfter(int index) const
+{
+    const int size = int(text_.size());
+    index = std::clamp(index, 0, size);
+    if (wordless_)
+        return size;
+    while (index < size && kindOf(text_[size_t(index)]) != Kind::kWord)
+        ++index;
+    while (index < size && kindOf(text_[size_t(index)]) == Kind::kWord)
+        ++index;
+    return index;
+}
+
+void TextFieldBuffer::runAround(int index, int& start, int& end) const
+{
+    const int size = int(text_.size());
+    if (wordless_ || size == 0) {
+        start = 0, end = size;
+        return;
+    }
+    index = std::clamp(index, 0, size - 1);
+    const Kind kind = kindOf(text_[size_t(index)]);
+    start = index, end = index + 1;
+    while (start > 0 && kindOf(text_[size_t(start - 1)]) == kind)
+        --start;
+    while (end < size && kindOf(text_[size_t(end)]) == kind)
+        ++end;
+}
+
+void TextFieldBuffer::setPreedit(const std::u16string& text, int caret)
+{
+    preedit_ = text;
+    preeditCaret_ = std::clamp(caret, 0, int(text.size()));
 }
 
 void TextFieldBuffer::moveTo(int index, bool extend)
@@ -126,6 +192,21 @@ bool TextFieldBuffer::deleteForward()
     replaceSelection(u"");
     return true;
 }
+
+bool TextFieldBuffer::eraseTo(int index)
+{
+    if (hasSelection())
+        return eraseSelection();
+    if (index == caret_)
+        return false;
+    anchor_ = index;
+    replaceSelection(u"");
+    return true;
+}
+
+bool TextFieldBuffer::deleteWordBack() { return eraseTo(wordStartBefore(caret_)); }
+
+bool TextFieldBuffer::deleteWordForward() { return eraseTo(wordEndAfter(caret_)); }
 
 void TextFieldBuffer::left(bool extend)
 {

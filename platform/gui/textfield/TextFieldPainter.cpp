@@ -14,7 +14,16 @@ nvg::NVGcolor colour(const TextFieldColour& c) { return nvg::nvgRGBA(c.red, c.gr
 
 bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+int shownCaret(const TextFieldBuffer& buffer) { return buffer.caret() + buffer.preeditCaret(); }
+
 }  // namespace
+
+int TextFieldPainter::textIndex(int shown) const
+{
+    if (!composing() || shown <= preeditAt_)
+        return shown;
+    return shown < preeditAt_ + preeditUnits_ ? preeditAt_ : shown - preeditUnits_;
+}
 
 TextFieldPainter::TextFieldPainter(const TextFieldRequest& look)
     : alignment_(look.alignment), password_(look.password), fontSize_(float(std::max(look.fontHeight, 1))),
@@ -33,7 +42,11 @@ TextFieldPainter::~TextFieldPainter()
 
 void TextFieldPainter::layout(const TextFieldBuffer& buffer, int width)
 {
-    const std::u16string& text = buffer.text();
+    std::u16string text = buffer.text();
+    preeditAt_ = buffer.caret();
+    preeditUnits_ = int(buffer.preedit().size());
+    if (composing())
+        text.insert(size_t(preeditAt_), buffer.preedit());
     std::u16string shown;
     if (password_) {
         for (char16_t unit : text)
@@ -64,7 +77,7 @@ void TextFieldPainter::layout(const TextFieldBuffer& buffer, int width)
         return;
     }
     // Too long: scrolled just enough to show the caret, never past either end.
-    const float caret = offsets_[size_t(buffer.caret())];
+    const float caret = offsets_[size_t(shownCaret(buffer))];
     float scroll = -origin_;
     scroll = std::clamp(scroll, 0.0f, total - room);
     if (caret - scroll > room)
@@ -93,9 +106,10 @@ bool TextFieldPainter::paint(const TextFieldBuffer& buffer, int width, int heigh
 
     const float top = 0.0f;
     float selLeft = 0, selRight = 0;
-    if (buffer.hasSelection()) {
-        selLeft = std::round(origin_ + offsets_[size_t(buffer.selectionStart())]);
-        selRight = std::round(origin_ + offsets_[size_t(buffer.selectionEnd())]);
+    const bool selecting = buffer.hasSelection() && !composing();
+    if (selecting) {
+        selLeft = std::round(origin_ + offsets_[size_t(shownIndex(buffer.selectionStart()))]);
+        selRight = std::round(origin_ + offsets_[size_t(shownIndex(buffer.selectionEnd()))]);
         nvg::nvgBeginPath(c);
         nvg::nvgRect(c, selLeft, 0, selRight - selLeft, float(height));
         nvg::nvgFillColor(c, colour(kHighlight));
@@ -104,7 +118,7 @@ bool TextFieldPainter::paint(const TextFieldBuffer& buffer, int width, int heigh
     if (font_ >= 0 && !shown_.empty()) {
         nvg::nvgFillColor(c, colour(text_));
         nvg::nvgText(c, origin_, top, shown_.c_str(), nullptr);
-        if (buffer.hasSelection()) {
+        if (selecting) {
             // The selected part once more, in the highlight's text colour.
             nvg::nvgScissor(c, selLeft, 0, selRight - selLeft, float(height));
             nvg::nvgFillColor(c, colour(kHighlightText));
@@ -112,8 +126,16 @@ bool TextFieldPainter::paint(const TextFieldBuffer& buffer, int width, int heigh
             nvg::nvgResetScissor(c);
         }
     }
-    if (showCaret && !buffer.hasSelection()) {
-        const float x = std::round(origin_ + offsets_[size_t(buffer.caret())]);
+    if (composing()) {
+        const float left = std::round(origin_ + offsets_[size_t(preeditAt_)]);
+        const float right = std::round(origin_ + offsets_[size_t(preeditAt_ + preeditUnits_)]);
+        nvg::nvgBeginPath(c);
+        nvg::nvgRect(c, left, float(std::max(height - 2, 0)), right - left, 1.0f);
+        nvg::nvgFillColor(c, colour(text_));
+        nvg::nvgFill(c);
+    }
+    if (showCaret && !selecting) {
+        const float x = std::round(origin_ + offsets_[size_t(composing() ? shownCaret(buffer) : buffer.caret())]);
         nvg::nvgBeginPath(c);
         nvg::nvgRect(c, std::clamp(x, 0.0f, float(width - 1)), 0, 1.0f, float(height));
         nvg::nvgFillColor(c, colour(text_));
@@ -138,14 +160,28 @@ int TextFieldPainter::indexAt(int x) const
         if (d < distance)
             distance = d, best = int(i);
     }
-    return best;
+    return textIndex(best);
+}
+
+int TextFieldPainter::characterAt(int x) const
+{
+    const int last = int(offsets_.size()) - 1;
+    int start = 0;
+    for (int i = 1; i <= last; ++i) {
+        if (i < last && offsets_[size_t(i)] == offsets_[size_t(i - 1)])
+            continue;  // the inside of a pair
+        if (float(x) < origin_ + offsets_[size_t(i)] || i == last)
+            return textIndex(start);
+        start = i;
+    }
+    return 0;
 }
 
 float TextFieldPainter::caretX(int index) const
 {
     if (offsets_.empty())
         return origin_;
-    return origin_ + offsets_[size_t(std::clamp(index, 0, int(offsets_.size()) - 1))];
+    return origin_ + offsets_[size_t(std::clamp(shownIndex(index), 0, int(offsets_.size()) - 1))];
 }
 
 }  // namespace gui

@@ -2,7 +2,8 @@
 
 // Draws a one-line field on the vector canvas in the CPU: the back colour, the text in its
 // colour and font (aligned, scrolled to keep the caret in view, masked for a password), the
-// selection in the highlight colour with its text in white, and a one-pixel caret.
+// selection in the highlight colour with its text in white, and a one-pixel caret. Text being
+// composed shows at the caret, underlined, with its own caret and no selection.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +39,17 @@ public:
     int stride() const;
     // The caret index nearest a field x, by the layout of the last paint.
     int indexAt(int x) const;
+    // The index of the character under a field x (the last one past the end), by the same layout.
+    int characterAt(int x) const;
     // The x of a caret index in the field, by the layout of the last paint.
     float caretX(int index) const;
 
 private:
     void layout(const TextFieldBuffer& buffer, int width);
+    // Between the text's unit indices and those of what is shown, the composed text inside.
+    int shownIndex(int index) const { return composing() && index > preeditAt_ ? index + preeditUnits_ : index; }
+    int textIndex(int shown) const;
+    bool composing() const { return preeditUnits_ > 0; }
 
     nvg::NVGcontext* canvas_ = nullptr;
     int font_ = -1;
@@ -51,7 +58,8 @@ private:
     float fontSize_;
     TextFieldColour text_, back_;
     std::string shown_;          // UTF-8 of what is drawn
-    std::vector<float> offsets_;  // x of each unit index from the text's origin
+    std::vector<float> offsets_;  // x of each shown unit index from the text's origin
+    int preeditAt_ = 0, preeditUnits_ = 0;
     float origin_ = 0.0f;         // the text's left edge in the field
 };
 

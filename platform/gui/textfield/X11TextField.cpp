@@ -4,29 +4,21 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/textfield/TextCodec.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/NativeWindow.h"
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsClipboard.h"
+#include "platform/os/OsTimer.h"
 
 namespace gui {
 
 namespace {
-
-// Windows virtual keys the field handles itself.
-constexpr uint32_t kKeyBack = 0x08;
-constexpr uint32_t kKeyEnd = 0x23;
-constexpr uint32_t kKeyHome = 0x24;
-constexpr uint32_t kKeyLeft = 0x25;
-constexpr uint32_t kKeyUp = 0x26;
-constexpr uint32_t kKeyRight = 0x27;
-constexpr uint32_t kKeyDown = 0x28;
-constexpr uint32_t kKeyInsert = 0x2D;
-constexpr uint32_t kKeyDelete = 0x2E;
-constexpr uint32_t kKeyA = 0x41, kKeyC = 0x43, kKeyV = 0x56, kKeyX = 0x58;
 
 // The longest clipboard text a paste reads, in UTF-16 units; the field's limit cuts it further.
 constexpr size_t kPasteUnits = 32767;
@@ -75,6 +67,28 @@ bool printable(const std::string& utf8)
     return true;
 }
 
+std::optional<std::u16string> utf16OfSelection(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return toUtf16(*text, kPasteUnits);
+}
+
+std::u32string charactersOf(const XIMText* text)
+{
+    if (!text || text->length == 0)
+        return {};
+    if (text->encoding_is_wchar)
+        return charactersOfWide(text->string.wide_char, text->length);
+    return charactersOfMultiByte(text->string.multi_byte);
+}
+
+int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 std::unique_ptr<TextField> X11TextField::create(X11WindowSystem& system, const TextFieldRequest& request)
@@ -86,10 +100,10 @@ std::unique_ptr<TextField> X11TextField::create(X11WindowSystem& system, const T
 }
 
 X11TextField::X11TextField(X11WindowSystem& system, const TextFieldRequest& request)
-    : system_(system), request_(request), painter_(request)
+    : system_(system), request_(request), editor_(*this, request.password), painter_(request), clock_(steadyMs)
 {
-    buffer_.setText(request.text);
-    buffer_.end(false);
+    editor_.setText(request.text);
+    editor_.placeCaretAtEnd();
 }
 
 bool X11TextField::open()
@@ -110,19 +124,7 @@ bool X11TextField::open()
         return false;
     const Window window = Window(window_->handle());
     long mask = kEventMask;
-    if (XIM im = static_cast<XIM>(system_.inputMethod())) {
-        XIC ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
-                           XNFocusWindow, window, nullptr);
-        if (!ic)
-            ic = XCreateIC(im, XNInputStyle, XIMPreeditNone | XIMStatusNone, XNClientWindow, window, XNFocusWindow,
-                           window, nullptr);
-        if (ic) {
-            long filter = 0;
-            if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr))
-                mask |= filter;
-            inputContext_ = ic;
-        }
-    }
+    openInputContext(mask);
     XSelectInput(d, window, mask);
     system_.addRawHandler(window, [this](XEvent& event) { return onEvent(event); });
     Window focus = 0;
@@ -133,15 +135,94 @@ bool X11TextField::open()
     return true;
 }
 
+void X11TextField::openInputContext(long& eventMask)
+{
+    XIM im = static_cast<XIM>(system_.inputMethod());
+    if (!im)
+        return;
+    Display* d = static_cast<Display*>(system_.display());
+    const Window window = Window(window_->handle());
+    XIMStyles* styles = nullptr;
+    const auto offers = [&](XIMStyle style) {
+        if (!styles)
+            return false;
+        for (unsigned short i = 0; i < styles->count_styles; ++i)
+            if (styles->supported_styles[i] == style)
+                return true;
+        return false;
+    };
+    // The style with a composition of that kind and no status the field would have to show.
+    const auto styleOf = [&](XIMStyle preedit) -> XIMStyle {
+        return offers(preedit | XIMStatusNothing) ? preedit | XIMStatusNothing
+               : offers(preedit | XIMStatusNone)  ? preedit | XIMStatusNone
+                                                  : 0;
+    };
+    if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr))
+        styles = nullptr;
+    XIC ic = nullptr;
+    // The composition drawn by the field itself first, then by the method at the caret.
+    if (const XIMStyle style = styleOf(XIMPreeditCallbacks)) {
+        XICCallback start{XPointer(this), preeditStart};
+        XIMCallback done{XPointer(this), preeditDone}, draw{XPointer(this), preeditDraw},
+            caret{XPointer(this), preeditCaret};
+        XVaNestedList callbacks = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
+                                                      XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret,
+                                                      nullptr);
+        ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, window, XNFocusWindow, window, XNPreeditAttributes,
+                       callbacks, nullptr);
+        XFree(callbacks);
+    }
+    const XIMStyle spotStyle = styleOf(XIMPreeditPosition);
+    if (!ic && spotStyle) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        XFontSet fonts = XCreateFontSet(d, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,-*-*-*-*-*--*-*-*-*-*-*-*-*",
+                                        &missing, &missingCount, &fallback);
+        if (missing)
+            XFreeStringList(missing);
+        if (fonts) {
+            XPoint spot{0, short(request_.height - 3)};
+            XVaNestedList place = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, fonts, nullptr);
+            ic = XCreateIC(im, XNInputStyle, spotStyle, XNClientWindow, window, XNFocusWindow, window,
+                           XNPreeditAttributes, place, nullptr);
+            XFree(place);
+            if (ic) {
+                overTheSpot_ = true;
+                fontSet_ = fonts;
+            } else {
+                XFreeFontSet(d, fonts);
+            }
+        }
+    }
+    if (styles)
+        XFree(styles);
+    if (!ic)
+        ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window, XNFocusWindow,
+                       window, nullptr);
+    if (!ic)
+        ic = XCreateIC(im, XNInputStyle, XIMPreeditNone | XIMStatusNone, XNClientWindow, window, XNFocusWindow,
+                       window, nullptr);
+    if (!ic)
+        return;
+    long filter = 0;
+    if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr))
+        eventMask |= filter;
+    inputContext_ = ic;
+}
+
 X11TextField::~X11TextField()
 {
     *alive_ = false;
+    stopBlink();
     if (!window_)
         return;
     Display* d = static_cast<Display*>(system_.display());
     system_.removeRawHandler(window_->handle());
     if (inputContext_)
         XDestroyIC(static_cast<XIC>(inputContext_));
+    if (fontSet_)
+        XFreeFontSet(d, static_cast<XFontSet>(fontSet_));
     if (focused_) {
         // The keyboard goes back where it was, as it would from a destroyed native field.
         if (previousFocus_ != None && previousFocus_ != PointerRoot && previousFocus_ != window_->handle())
@@ -156,14 +237,14 @@ uintptr_t X11TextField::handle() const { return window_ ? window_->handle() : 0;
 
 bool X11TextField::setText(const std::u16string& text)
 {
-    buffer_.setText(text);
+    editor_.setText(text);
     changed();
     return true;
 }
 
 void X11TextField::select(int start, int end)
 {
-    buffer_.select(start, end);
+    editor_.select(start, end);
     redraw();
 }
 
@@ -172,10 +253,27 @@ void X11TextField::takeFocus()
     if (!window_)
         return;
     window_->takeFocus();
+    focusGained();
+}
+
+void X11TextField::focusGained()
+{
     focused_ = true;
     if (inputContext_)
         XSetICFocus(static_cast<XIC>(inputContext_));
+    restartBlink();
     redraw();
+}
+
+void X11TextField::focusGone()
+{
+    cancelComposition();
+    focused_ = false;
+    dragging_ = false;
+    editor_.release();
+    stopBlink();
+    if (inputContext_)
+        XUnsetICFocus(static_cast<XIC>(inputContext_));
 }
 
 void X11TextField::sendKey(uint32_t virtualKey, uint32_t modifiers, bool down)
@@ -192,12 +290,60 @@ void X11TextField::changed()
         report();
 }
 
+void X11TextField::apply(const TextFieldEdit& edit)
+{
+    if (edit.changed)
+        changed();
+    else if (edit.moved)
+        redraw();
+}
+
 void X11TextField::redraw()
 {
-    if (!window_ || !painter_.paint(buffer_, request_.width, request_.height, focused_))
+    if (!window_)
+        return;
+    caretShown_ = focused_ && blink_.visible(clock_());
+    if (!painter_.paint(editor_.buffer(), request_.width, request_.height, caretShown_))
         return;
     window_->putImage(0, 0, request_.width, request_.height, painter_.pixels(), painter_.stride());
+    if (overTheSpot_)
+        placeSpot();
 }
+
+// The blink ------------------------------------------------------------------------------
+
+void X11TextField::restartBlink()
+{
+    blink_.restart(clock_());
+    scheduleBlink();
+}
+
+void X11TextField::stopBlink()
+{
+    if (blinkTimer_)
+        os::killTimer(blinkTimer_);
+    blinkTimer_ = 0;
+}
+
+void X11TextField::scheduleBlink()
+{
+    stopBlink();
+    if (!focused_)
+        return;
+    // One tick at each change of the caret, so that it never drifts from its phase.
+    const int64_t wait = std::clamp<int64_t>(blink_.untilChange(clock_()), 1, CaretBlink::kHalfPeriodMs);
+    blinkTimer_ = os::setTimer(uint32_t(wait), blinkTick, this);
+}
+
+void X11TextField::blinkTick(void* context, uint32_t, uint32_t)
+{
+    auto* field = static_cast<X11TextField*>(context);
+    if (field->focused_ && field->blink_.visible(field->clock_()) != field->caretShown_)
+        field->redraw();
+    field->scheduleBlink();
+}
+
+// Events ---------------------------------------------------------------------------------
 
 bool X11TextField::onEvent(XEvent& event)
 {
@@ -210,39 +356,28 @@ bool X11TextField::onEvent(XEvent& event)
         onKeyPress(event);
         return true;
     case ButtonPress:
-        if (event.xbutton.button == Button1) {
-            dragging_ = true;
-            buffer_.moveTo(painter_.indexAt(event.xbutton.x), (event.xbutton.state & ShiftMask) != 0);
-            redraw();
-        }
+        onButtonPress(event);
         return true;
     case MotionNotify:
-        if (dragging_) {
-            buffer_.moveTo(painter_.indexAt(event.xmotion.x), true);
-            redraw();
-        }
+        if (dragging_)
+            apply(editor_.drag(painter_.indexAt(event.xmotion.x), painter_.characterAt(event.xmotion.x)));
         return true;
     case ButtonRelease:
-        if (event.xbutton.button == Button1)
+        if (event.xbutton.button == Button1) {
             dragging_ = false;
+            editor_.release();
+        }
         return true;
     case FocusIn:
-        if (event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab && !focused_) {
-            focused_ = true;
-            if (inputContext_)
-                XSetICFocus(static_cast<XIC>(inputContext_));
-            redraw();
-        }
+        if (event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab && !focused_)
+            focusGained();
         return true;
     case FocusOut: {
         // A keyboard grab borrows the keys for a while; only a move of the focus ends the edit.
         if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
             event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer || !focused_)
             return true;
-        focused_ = false;
-        dragging_ = false;
-        if (inputContext_)
-            XUnsetICFocus(static_cast<XIC>(inputContext_));
+        focusGone();
         std::shared_ptr<bool> alive = alive_;
         if (auto lost = handlers_.focusLost)
             lost();
@@ -258,6 +393,27 @@ bool X11TextField::onEvent(XEvent& event)
     default:
         // Key releases, configure and map notices: nothing for a field to do.
         return true;
+    }
+}
+
+void X11TextField::onButtonPress(XEvent& event)
+{
+    const XButtonEvent& button = event.xbutton;
+    // A click somewhere else in the text drops what the method was composing, as native fields do.
+    if (button.button == Button1 || button.button == Button2)
+        cancelComposition();
+    if (button.button == Button1) {
+        const int clicks = clicks_.press(uint64_t(button.time), button.x, button.y);
+        dragging_ = true;
+        restartBlink();
+        apply(editor_.press(painter_.indexAt(button.x), painter_.characterAt(button.x), clicks,
+                            (button.state & ShiftMask) != 0));
+    } else if (button.button == Button2) {
+        restartBlink();
+        std::shared_ptr<bool> alive = alive_;
+        const TextFieldEdit edit = editor_.middleClick(painter_.indexAt(button.x));
+        if (*alive)
+            apply(edit);
     }
 }
 
@@ -292,105 +448,122 @@ void X11TextField::onKeyPress(XEvent& event)
 void X11TextField::press(uint32_t virtualKey, uint32_t modifiers, const std::string& typed)
 {
     std::shared_ptr<bool> alive = alive_;
+    restartBlink();
     if (virtualKey)
         if (auto keyDown = handlers_.keyDown)
             if (keyDown(virtualKey, modifiers) || !*alive)
                 return;
-    if (editKey(virtualKey, modifiers))
+    const TextFieldEdit edit = editor_.key(virtualKey, modifiers);
+    if (!*alive)
         return;
+    if (edit.handled) {
+        apply(edit);
+        return;
+    }
     // Control makes commands, not text; control with alt is AltGr on some keyboards.
     const bool command = (modifiers & kModifierControl) && !(modifiers & kModifierAlt);
     if (command || !printable(typed))
         return;
-    if (buffer_.type(toUtf16(typed, typed.size())))
-        changed();
+    apply(editor_.type(toUtf16(typed, typed.size())));
 }
 
-bool X11TextField::editKey(uint32_t virtualKey, uint32_t modifiers)
+// The composition ------------------------------------------------------------------------
+
+int X11TextField::preeditStart(XIC, XPointer client, XPointer)
 {
-    const bool shift = (modifiers & kModifierShift) != 0;
-    const bool control = (modifiers & kModifierControl) != 0 && !(modifiers & kModifierAlt);
-    switch (virtualKey) {
-    case kKeyBack:
-        if (buffer_.backspace())
-            changed();
-        return true;
-    case kKeyDelete:
-        if (shift) {
-            copySelection();
-            if (!request_.password && buffer_.eraseSelection())
-                changed();
-        } else if (buffer_.deleteForward()) {
-            changed();
-        }
-        return true;
-    case kKeyInsert:
-        if (control)
-            copySelection();
-        else if (shift)
-            pasteClipboard();
-        return true;
-    case kKeyLeft:
-    case kKeyUp:
-        buffer_.left(shift);
-        redraw();
-        return true;
-    case kKeyRight:
-    case kKeyDown:
-        buffer_.right(shift);
-        redraw();
-        return true;
-    case kKeyHome:
-        buffer_.home(shift);
-        redraw();
-        return true;
-    case kKeyEnd:
-        buffer_.end(shift);
-        redraw();
-        return true;
-    default:
+    static_cast<X11TextField*>(static_cast<void*>(client))->preedit_.clear();
+    return -1;  // no limit on its length
+}
+
+void X11TextField::preeditDone(XIM, XPointer client, XPointer)
+{
+    auto* field = static_cast<X11TextField*>(static_cast<void*>(client));
+    field->preedit_.clear();
+    field->showPreedit();
+}
+
+void X11TextField::preeditDraw(XIM, XPointer client, XPointer call)
+{
+    auto* field = static_cast<X11TextField*>(static_cast<void*>(client));
+    const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(call);
+    if (!draw)
+        return;
+    field->preedit_.draw(draw->chg_first, draw->chg_length, charactersOf(draw->text), draw->caret);
+    field->showPreedit();
+}
+
+void X11TextField::preeditCaret(XIM, XPointer client, XPointer call)
+{
+    auto* field = static_cast<X11TextField*>(static_cast<void*>(client));
+    auto* move = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
+    if (!move)
+        return;
+    PreeditText& text = field->preedit_;
+    switch (move->direction) {
+    case XIMForwardChar:
+        text.setCaret(text.caret() + 1);
         break;
-    }
-    if (!control)
-        return false;
-    switch (virtualKey) {
-    case kKeyA:
-        buffer_.selectAll();
-        redraw();
-        return true;
-    case kKeyC:
-        copySelection();
-        return true;
-    case kKeyX:
-        copySelection();
-        if (!request_.password && buffer_.eraseSelection())
-            changed();
-        return true;
-    case kKeyV:
-        pasteClipboard();
-        return true;
+    case XIMBackwardChar:
+        text.setCaret(text.caret() - 1);
+        break;
+    case XIMLineStart:
+        text.setCaret(0);
+        break;
+    case XIMLineEnd:
+        text.setCaret(text.length());
+        break;
+    case XIMAbsolutePosition:
+        text.setCaret(move->position);
+        break;
     default:
-        return false;
+        break;  // word and line moves: a one-line field's method rarely asks
     }
+    move->position = text.caret();
+    field->showPreedit();
 }
 
-void X11TextField::copySelection()
+void X11TextField::cancelComposition()
 {
-    // A password never leaves its field.
-    if (request_.password || !buffer_.hasSelection())
+    if (!inputContext_ || editor_.buffer().preedit().empty())
         return;
-    const std::u16string selected = buffer_.selectedText();
-    os::setClipboardText(toUtf8(selected, selected.size() * 3));
+    // The method hands back what it held; the field keeps none of it.
+    if (char* held = Xutf8ResetIC(static_cast<XIC>(inputContext_)))
+        XFree(held);
+    preedit_.clear();
+    showPreedit();
 }
 
-void X11TextField::pasteClipboard()
+void X11TextField::showPreedit() { apply(editor_.compose(preedit_.units(), preedit_.unitCaret())); }
+
+void X11TextField::placeSpot()
 {
-    std::shared_ptr<bool> alive = alive_;
-    const std::optional<std::string> text = os::clipboardText();
-    if (!*alive || !text)
+    const int x = int(painter_.caretX(editor_.buffer().caret()));
+    if (x == spotX_)
         return;
-    if (buffer_.paste(toUtf16(*text, kPasteUnits)))
-        changed();
+    spotX_ = x;
+    XPoint spot{short(x), short(request_.height - 3)};
+    XVaNestedList place = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(static_cast<XIC>(inputContext_), XNPreeditAttributes, place, nullptr);
+    XFree(place);
+}
+
+// The selections -------------------------------------------------------------------------
+
+void X11TextField::setClipboard(const std::u16string& text) { os::setClipboardText(toUtf8(text, text.size() * 3)); }
+
+std::optional<std::u16string> X11TextField::clipboard() { return utf16OfSelection(os::clipboardText()); }
+
+void X11TextField::setPrimary(const std::u16string& text)
+{
+    system_.primarySelection().setText(toUtf8(text, text.size() * 3));
+}
+
+std::optional<std::u16string> X11TextField::primary()
+{
+    std::optional<std::string> text;
+    if (!system_.primarySelection().text(text))
+        return std::nullopt;
+    return utf16OfSelection(text);
 }
 
 }  // namespace gui

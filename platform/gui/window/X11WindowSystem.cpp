@@ -335,6 +335,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
 X11WindowSystem::X11WindowSystem(std::unique_ptr<Connection> connection) : x_(std::move(connection))
 {
     clipboard_ = std::make_unique<X11Clipboard>(*this);
+    primary_ = std::make_unique<X11Clipboard>(*this, X11Clipboard::Selection::kPrimary);
 }
 
 X11WindowSystem::~X11WindowSystem()
@@ -342,6 +343,7 @@ X11WindowSystem::~X11WindowSystem()
     forgetNativeMessageBoxes(*this);
     // The clipboard's window goes while the connection is still open.
     clipboard_.reset();
+    primary_.reset();
 }
 
 unsigned long X11WindowSystem::lastError() const

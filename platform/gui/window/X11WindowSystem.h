@@ -44,6 +44,8 @@ public:
     void removeRawHandler(unsigned long window);
     // The connection's input method (an XIM), opened on first use; null when none opens.
     void* inputMethod();
+    // The PRIMARY selection, which text fields offer their selections on. GUI thread.
+    X11Clipboard& primarySelection() { return *primary_; }
 
 protected:
     int drainEvents() override;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<Connection> x_;
     InputTranslator translator_;
     std::unique_ptr<X11Clipboard> clipboard_;  // the os clipboard while this system is pumped
+    std::unique_ptr<X11Clipboard> primary_;
 };
 
 // Windows virtual key back to an X keysym (lower-case letters), 0 for none.

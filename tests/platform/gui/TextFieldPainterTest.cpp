@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/BuiltinResource.h"
 
@@ -141,4 +142,44 @@ TEST(TextFieldPainter, APasswordDrawsOneMaskPerCharacter)
     EXPECT_TRUE(std::equal(masked.pixels(), masked.pixels() + bytes, plain.pixels()));
     // The caret after the pair lands after the second mask.
     EXPECT_FLOAT_EQ(masked.caretX(3), plain.caretX(2));
+}
+
+TEST(TextFieldPainter, TheCompositionShowsAtTheCaretUnderlinedAndHidesTheSelection)
+{
+    TextFieldPainter painter(look());
+    TextFieldBuffer plain, composing;
+    plain.setText(u"abXYcd");
+    plain.moveTo(3, false);  // the caret after "abX"
+    composing.setText(u"abcd");
+    composing.select(0, 2);  // the selection, replaced on commit, stays hidden meanwhile
+    composing.setPreedit(u"XY", 1);
+    ASSERT_TRUE(painter.paint(plain, kFieldWidth, kFieldHeight, true));
+    const std::vector<uint8_t> expected(painter.pixels(), painter.pixels() + size_t(painter.stride()) * kFieldHeight);
+    const float left = painter.caretX(2), right = painter.caretX(4);
+    ASSERT_TRUE(painter.paint(composing, kFieldWidth, kFieldHeight, true));
+    const Columns c = scan(painter);
+    EXPECT_EQ(c.firstLit, -1);
+    // The same pixels as the whole text with its caret inside the composition, but for the
+    // underline under "XY" in the bottom rows.
+    int underlined = 0, otherwise = 0;
+    for (int y = 0; y < kFieldHeight; ++y)
+        for (int x = 0; x < kFieldWidth; ++x) {
+            const size_t at = size_t(y) * size_t(painter.stride()) + size_t(x) * 4;
+            if (std::equal(expected.begin() + long(at), expected.begin() + long(at) + 3, painter.pixels() + at))
+                continue;
+            const bool underline = y == kFieldHeight - 2 && x >= int(left) && x < int(right) + 1;
+            (underline ? underlined : otherwise) += 1;
+            EXPECT_LT(painter.pixels()[at], 80);  // ink
+        }
+    EXPECT_GE(underlined, int(right - left) - 3);
+    EXPECT_EQ(otherwise, 0);
+    // Clicks on it map to the caret of the text; characters map to where they start.
+    EXPECT_EQ(painter.indexAt(int(right) + 1), 2);
+    EXPECT_EQ(painter.characterAt(int(painter.caretX(2)) + 1), 2);  // over "X": the caret's place
+    EXPECT_EQ(painter.characterAt(1), 0);                           // over "a"
+    EXPECT_EQ(painter.characterAt(int(right) + 2), 2);              // over "c", after the composition
+    ASSERT_TRUE(painter.paint(plain, kFieldWidth, kFieldHeight, true));
+    EXPECT_EQ(painter.characterAt(int((painter.caretX(2) + painter.caretX(3)) / 2)), 2);
+    EXPECT_EQ(painter.characterAt(-5), 0);
+    EXPECT_EQ(painter.characterAt(500), 5);
 }
