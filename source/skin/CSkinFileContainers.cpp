@@ -19,6 +19,8 @@ namespace {
 // beginning with '#' is an ordinary name here, never a pattern.
 bool readZipEntry(Core::CFastFile& file, const char* name, void** buffer, int32_t* length)
 {
+    if (!buffer)
+        return false;
     *buffer = nullptr;
     if (length)
         *length = 0;
@@ -45,7 +47,7 @@ bool readZipEntry(Core::CFastFile& file, const char* name, void** buffer, int32_
 
 bool CSkinFileContainer_RESOURCE::readFile(const char* name, void** buffer, int32_t* length)
 {
-    if (!name)
+    if (!name || !buffer)
         return false;
     beginResourcePackAccess();
     int32_t size = 0;
