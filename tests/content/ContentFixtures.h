@@ -3,9 +3,6 @@
 // Containers and expansion folders built byte by byte for the content tests, in a temporary
 // folder that goes with the fixture.
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace contenttest {
@@ -72,29 +70,7 @@ inline Bytes containerBytes(const std::vector<Chunk>& chunks, const char* magic 
     return bytes;
 }
 
-// A file-size limit makes writes fall short half-way, also for root; restored on leaving.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*handler_)(int) = nullptr;
-};
+using FileSizeLimit = testsupport::FileSizeLimit;
 
 class ContentFolder {
 public:

@@ -161,8 +161,8 @@ TEST(BuiltinArchives, EveryArchiveHoldsTheNamesItsClientsAskFor)
                                   "fx/common/SmallSoftButtonRed.png", "fx/common/SmallSoftButtonWhite.png",
                                   "fx/common/soft_dial.png", "init/resampler/init.qvr", "init/init preset.qrvl",
                                   "language/de/tooltip.txt", "language/en/tooltip.txt", "skins/factory.zip",
-                                  "skins/kelmOrdine_Cobalt-Blue.zip", "skins/kelmOrdine_Chrono_Jade.zip",
-                                  "skins/kelmOrdine_Vintage.zip", "updates/settings_update.zip", "#wavetables/wt.package",
+                                  "skins/Miravelde_Cobalt-Blue.zip", "skins/Miravelde_Chrono_Jade.zip",
+                                  "skins/Miravelde_Vintage.zip", "updates/settings_update.zip", "#wavetables/wt.package",
                                   "xp_stuff/custom_xp_icon.png"};
     for (const char* background :
          {"YVReverb_send", "BitCrusher", "Chorus", "Compressor", "Delay", "Delay_send", "Distortion", "EQ",
@@ -249,8 +249,8 @@ TEST(BuiltinArchives, EntriesAreOfTheirKind)
 
 TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
 {
-    for (const char* skin : {"skins/factory.zip", "SKINS/FACTORY.ZIP", "skins/kelmOrdine_Cobalt-Blue.zip",
-                             "skins/kelmOrdine_Chrono_Jade.zip", "skins/kelmOrdine_Vintage.zip"}) {
+    for (const char* skin : {"skins/factory.zip", "SKINS/FACTORY.ZIP", "skins/Miravelde_Cobalt-Blue.zip",
+                             "skins/Miravelde_Chrono_Jade.zip", "skins/Miravelde_Vintage.zip"}) {
         SCOPED_TRACE(skin);
         const std::string zip = entry(BuiltinArchive::kMain, skin);
         Core::CFastFile file;

@@ -186,6 +186,11 @@ Seeds makeSeeds()
     const std::string streamed = ziptest::runZipTool(folder.path("src"), {"-r", "-n", ".bin", "-", "a.txt", "sub"}, true, status);
     EXPECT_EQ(status, 0) << "the zip tool (scripts/install-deps installs it)";
     seeds["zip"] = {filestest::readFile(zipPath), textBytes(streamed)};
+    // The skin containers read such archives too, and a skin's files under names that look
+    // like patterns or formats.
+    ziptest::writeZip(folder.path("skin.zip"), {{"editor/skin.txt", "a.pos=(1,2),(3,4)\n"}, {"#x(", "hash", false},
+                                                {"100%s.png", "percent"}, {"editor/empty.txt", ""}});
+    seeds["skin-container"] = {filestest::readFile(folder.path("skin.zip")), textBytes(streamed)};
 
     seeds["property-chunk"] = {fuzz::propertyChunkSeed(3.0f)};
     seeds["state-container"] = {stateContainer(false), stateContainer(true)};
@@ -297,7 +302,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map", "skin-text", "content-container", "info-file", "rating-database"})
+                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

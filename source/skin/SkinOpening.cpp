@@ -1,0 +1,90 @@
+#include "source/skin/SkinOpening.h"
+
+#include <cstring>
+#include <string>
+
+#include "CORE/FileSystem.h"
+#include "CORE/PathUtils.h"
+#include "framework/ResourceStore.h"
+#include "lib/MerraResourcePack.h"
+#include "source/engine/CQuorvel.h"
+
+namespace Merra {
+
+namespace {
+
+bool hasInternalPrefix(const char* name) { return std::strncmp(name, kInternalSkinPrefix, sizeof kInternalSkinPrefix - 1) == 0; }
+
+// The name comes from a setting any user can edit: it may only name a file of the skins folder
+// itself, never one in another folder.
+bool staysInSkinsFolder(const char* name)
+{
+    return !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, "..") != 0;
+}
+
+std::string withExtension(const char* name, const char* extension)
+{
+    std::string path = name;
+    if (!Core::has_extension(name, extension))
+        path += std::string(".") + extension;
+    return path;
+}
+
+}  // namespace
+
+CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPack, bool closePack)
+{
+    if (openPack)
+        beginResourcePackAccess();
+    CSkinFileContainer_RESOURCE_ZIP* container = nullptr;
+    if (name) {
+        const char* entry = hasInternalPrefix(name) ? name + sizeof kInternalSkinPrefix - 1 : name;
+        int32_t size = 0;
+        void* data = Ostra::ResourceStore::getResource(entry, &size);
+        if (data && size > 0)
+            container = CSkinFileContainer_RESOURCE_ZIP::create(name, data, size);
+        Ostra::ResourceStore::releaseResource(data);
+    }
+    if (closePack)
+        endResourcePackAccess();
+    return container;
+}
+
+ISkinFileContainer* openSkinFile(const char* name)
+{
+    if (!name || !staysInSkinsFolder(name))
+        return nullptr;
+    std::string folder = CQuorvel::getContentPath(kSkinsContentKind);
+    Core::add_trailing_slash(folder);
+    const std::string zipPath = folder + withExtension(name, "zip");
+    if (Core::file_exists(zipPath.c_str()))
+        return CSkinFileContainer_ZIPFile::create(zipPath.c_str());
+    const std::string skinFilePath = folder + withExtension(name, "qv_skin");
+    if (Core::file_exists(skinFilePath.c_str()))
+        return CSkinFileContainer_QuorvelSkinFile::create(skinFilePath.c_str());
+    return nullptr;
+}
+
+ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool closePack)
+{
+    // One open and one close around every read keeps the pack's nesting balanced.
+    if (openPack)
+        beginResourcePackAccess();
+    ISkinFileContainer* container = nullptr;
+    if (name)
+        container = hasInternalPrefix(name) ? openResourceSkin(name, false, false) : openSkinFile(name);
+    if (container && !container->isValid()) {
+        container->release();
+        container = nullptr;
+    }
+    if (!container)
+        container = openResourceSkin(kFactorySkinEntry, false, false);
+    // The factory skin is always shipped; the pack's own files still beat a null skin.
+    if (!container)
+        container = new CSkinFileContainer_RESOURCE();
+    if (closePack)
+        endResourcePackAccess();
+    return container;
+}
+
+}  // namespace Merra

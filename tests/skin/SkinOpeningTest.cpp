@@ -1,0 +1,232 @@
+// Opening skins by name from the built-in pack and the skins folder, the factory fallback, and
+// the list of skins the user can choose from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SkinContainerTestSupport.h"
+#include "framework/ResourceStore.h"
+#include "lib/MerraResourcePack.h"
+#include "source/engine/CQuorvel.h"
+#include "source/skin/CSkinSelector.h"
+#include "source/skin/SkinFileWriter.h"
+#include "source/skin/SkinOpening.h"
+#include "support/ScratchConfig.h"
+
+namespace skinarchivetest {
+
+namespace {
+
+enum class Kind { kResource, kResourceZip, kZipFile, kSkinFile };
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::kResource: return "resource";
+    case Kind::kResourceZip: return "in-memory zip";
+    case Kind::kZipFile: return "disk zip";
+    case Kind::kSkinFile: return "product skin file";
+    }
+    return "?";
+}
+
+Kind kindOf(Merra::ISkinFileContainer* container)
+{
+    if (dynamic_cast<Merra::CSkinFileContainer_RESOURCE_ZIP*>(container))
+        return Kind::kResourceZip;
+    if (dynamic_cast<Merra::CSkinFileContainer_ZIPFile*>(container))
+        return Kind::kZipFile;
+    if (dynamic_cast<Merra::CSkinFileContainer_QuorvelSkinFile*>(container))
+        return Kind::kSkinFile;
+    return Kind::kResource;
+}
+
+// A skins folder of the scratch content location; each skin's text says which file it is.
+class SkinsFolder {
+public:
+    SkinsFolder() : skins_(CQuorvel::getContentPath(Merra::kSkinsContentKind))
+    {
+        std::filesystem::create_directories(skins_);
+    }
+
+    const std::filesystem::path& path() const { return skins_; }
+
+    void addZip(const std::filesystem::path& relative, const std::string& label)
+    {
+        std::filesystem::create_directories((skins_ / relative).parent_path());
+        ziptest::writeZip((skins_ / relative).string(), {{"editor/skin.txt", label}});
+    }
+    void addSkinFile(const std::string& name, const std::string& label)
+    {
+        addZip("source.tmp", label);
+        ASSERT_EQ(Merra::ConvertZipToSkinFile((skins_ / "source.tmp").c_str(), (skins_ / name).c_str()).code, 0);
+        std::filesystem::remove(skins_ / "source.tmp");
+    }
+
+private:
+    testsupport::ScratchConfig config_;
+    std::filesystem::path skins_;
+};
+
+}  // namespace
+
+TEST(SkinOpening, NamesOpenTheirSkinOrFallBackToTheFactorySkin)
+{
+    SkinsFolder folder;
+    folder.addZip("Night.zip", "night zip");
+    folder.addSkinFile("Night.qv_skin", "night skin file");
+    folder.addSkinFile("X.QV_SKIN", "x skin file");
+    folder.addZip("Upper.ZIP", "upper zip");
+    folder.addSkinFile("Only.qv_skin", "only skin file");
+    // Files outside the skins folder or below it that a crafted name would reach.
+    folder.addZip("../x.zip", "outside");
+    folder.addZip("a/b.zip", "below");
+    folder.addZip("a/b.qv_skin", "below");
+    struct Row {
+        const char* name;
+        Kind kind;
+        const char* containerName;
+        const char* text;  // of editor/skin.txt; null: none to read
+    };
+    const Row rows[] = {
+        {"internal@skins/factory.zip", Kind::kResourceZip, "internal@skins/factory.zip", nullptr},
+        {"internal@skins/Miravelde_Vintage.zip", Kind::kResourceZip, "internal@skins/Miravelde_Vintage.zip", nullptr},
+        {"Night", Kind::kZipFile, "Night", "night zip"},
+        {"Night.zip", Kind::kZipFile, "Night", "night zip"},
+        {"Night.qv_skin", Kind::kSkinFile, "Night", "night skin file"},
+        {"X.QV_SKIN", Kind::kSkinFile, "X", "x skin file"},
+        {"Upper.ZIP", Kind::kZipFile, "Upper", "upper zip"},
+        {"Only", Kind::kSkinFile, "Only", "only skin file"},
+        {"internal@skins/missing.zip", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"internal@", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"Missing", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"../x", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"..\\x", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"a/b", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"a\\b", Kind::kResourceZip, "skins/factory.zip", nullptr},
+        {"..", Kind::kResourceZip, "skins/factory.zip", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Merra::ISkinFileContainer* container = Merra::openSkinContainer(row.name, true, true);
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(kindName(kindOf(container)), std::string(kindName(row.kind)));
+        EXPECT_STREQ(container->getName(), row.containerName);
+        EXPECT_TRUE(container->isValid());
+        EXPECT_EQ(container->getReferenceCount(), 1);
+        if (row.text) {
+            EXPECT_EQ(readThrough(*container, "editor/skin.txt").bytes, row.text);
+        }
+        EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen()) << "the pack is closed again";
+        container->release();
+    }
+}
+
+TEST(SkinOpening, OpenSkinFileAnswersNullForMissingNamesAndNamesThatLeaveTheFolder)
+{
+    SkinsFolder folder;
+    folder.addZip("../x.zip", "outside");
+    folder.addZip("a/b.zip", "below");
+    folder.addZip("Here.zip", "here");
+    const char* const names[] = {"../x", "../x.zip", "a/b", "a\\b", "/x", "Missing", nullptr};
+    for (const char* name : names) {
+        SCOPED_TRACE(name ? name : "(null)");
+        EXPECT_EQ(Merra::openSkinFile(name), nullptr);
+    }
+    Merra::ISkinFileContainer* here = Merra::openSkinFile("Here");
+    ASSERT_NE(here, nullptr);
+    EXPECT_STREQ(here->getName(), "Here");
+    here->release();
+}
+
+TEST(SkinOpening, OpenResourceSkinKeepsTheFullNameAndHonoursThePackFlags)
+{
+    struct Row {
+        const char* name;
+        const char* containerName;  // null: no container
+    };
+    const Row rows[] = {
+        {"internal@skins/factory.zip", "internal@skins/factory.zip"},
+        {"skins/factory.zip", "skins/factory.zip"},
+        {"internal@skins/Miravelde_Cobalt-Blue.zip", "internal@skins/Miravelde_Cobalt-Blue.zip"},
+        {"internal@skins/Miravelde_Chrono_Jade.zip", "internal@skins/Miravelde_Chrono_Jade.zip"},
+        {"internal@skins/none.zip", nullptr},
+        {"internal@", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Merra::CSkinFileContainer_RESOURCE_ZIP* container = Merra::openResourceSkin(row.name, true, true);
+        EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen());
+        if (!row.containerName) {
+            EXPECT_EQ(container, nullptr);
+            continue;
+        }
+        ASSERT_NE(container, nullptr);
+        EXPECT_STREQ(container->getName(), row.containerName);
+        EXPECT_TRUE(container->isInternal());
+        container->release();
+    }
+
+    // Open without closing, then read with the pack already open, then close.
+    Merra::CSkinFileContainer_RESOURCE_ZIP* first = Merra::openResourceSkin("skins/factory.zip", true, false);
+    EXPECT_TRUE(Ostra::ResourceStore::isArchiveOpen());
+    Merra::ISkinFileContainer* second = Merra::openSkinContainer("internal@skins/none.zip", false, true);
+    EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->getName(), "skins/factory.zip");
+    first->release();
+    second->release();
+}
+
+TEST(SkinOpening, TheListHoldsTheBuiltInSkinsThenTheFolderSkinsInFolderOrder)
+{
+    SkinsFolder folder;
+    folder.addZip("B Skin.zip", "b");
+    folder.addSkinFile("A Skin.QV_SKIN", "a");
+    folder.addZip("C.ZIP", "c");
+    folder.addZip(".hidden.zip", "hidden");
+    folder.addZip("Folder.zip/inner.zip", "a folder named like a skin");
+    writeBytes(folder.path() / "notes.txt", "not a skin");
+    writeBytes(folder.path() / "zip", "no extension");
+
+    std::vector<std::string> list = {"kept in front"};
+    Merra::CSkinSelector::fillSkinList(list);
+    const std::vector<std::string> expected = {
+        "kept in front",
+        "internal@skins/factory.zip",
+        "internal@skins/Miravelde_Cobalt-Blue.zip",
+        "internal@skins/Miravelde_Chrono_Jade.zip",
+        "internal@skins/Miravelde_Vintage.zip",
+        "A Skin.QV_SKIN",
+        "B Skin.zip",
+        "C.ZIP",
+    };
+    EXPECT_EQ(list, expected);
+
+    // Every listed name opens as itself, the built-in ones from the pack.
+    for (size_t i = 1; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i]);
+        Merra::ISkinFileContainer* container = Merra::openSkinContainer(list[i].c_str(), true, true);
+        EXPECT_STRNE(container->getName(), "skins/factory.zip");
+        container->release();
+    }
+}
+
+TEST(SkinOpening, AMissingSkinsFolderListsOnlyTheBuiltInSkins)
+{
+    testsupport::ScratchConfig config;
+    ASSERT_FALSE(std::filesystem::exists(CQuorvel::getContentPath(Merra::kSkinsContentKind)));
+    std::vector<std::string> list;
+    Merra::CSkinSelector::fillSkinList(list);
+    std::vector<std::string> builtIn;
+    Merra::CSkinSelector::addInternalSkins(builtIn);
+    EXPECT_EQ(list, builtIn);
+    EXPECT_EQ(builtIn.size(), 4u);
+    EXPECT_EQ(builtIn.front(), "internal@skins/factory.zip");
+}
+
+}  // namespace skinarchivetest
