@@ -1,0 +1,11 @@
+#include "source/game/data/GameState.h"
+
+namespace Zapfield {
+
+GameState& GameState::getInstance()
+{
+    static GameState state;
+    return state;
+}
+
+}  // namespace Zapfield
