@@ -2,30 +2,30 @@
 
 // The steps that every skin item kind shares, for the reader's item reads only.
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "source/skin/CSkinReader.h"
 
 namespace Merra {
 
-// The sub-keys of one item over its collected entries: a sub-key is present when some key
-// begins with the item key joined to it, and is then read from the exact key's value, or from
-// the empty text when only longer keys begin with it. A field whose sub-key is absent keeps
-// its value.
+// The sub-keys of one item: a sub-key is present when some key of the reader begins with the
+// item key joined to it, and is then read from the first entry of exactly that key, or from
+// the empty text when only longer keys begin with it. A field whose sub-key is absent keeps its
+// value. The same answers as findValue and getSubValue over the item's collected entries, by
+// the reader's sorted keys instead of a copy of the entries.
 class CSkinItemFields {
 public:
-    CSkinItemFields(CSkinReader& reader_, const std::string& key_, const CSkinReader::entry_list_t& collected_)
-        : reader(reader_), key(key_), collected(collected_)
-    {
-    }
+    CSkinItemFields(CSkinReader& reader_, const std::string& key_) : reader(reader_), key(key_) {}
 
     const std::string& itemKey() const { return key; }
-    // Every entry whose key begins with the item key, in list order.
-    const CSkinReader::entry_list_t& entries() const { return collected; }
-    bool has(const char* subKey) const { return CSkinReader::findValue(key.c_str(), subKey, collected); }
-    std::string text(const char* subKey) const { return CSkinReader::getSubValue(key.c_str(), subKey, collected); }
-    // The key of an item nested under this one.
+    bool has(const char* subKey) const { return reader.anyKeyBeginsWith(nestedKey(subKey)); }
+    std::string text(const char* subKey) const
+    {
+        const std::vector<const CSkinReader::entry_t*> exact = reader.entriesWithKey(nestedKey(subKey));
+        return exact.empty() ? std::string() : CSkinReader::unquotedSubValue(exact.front()->value);
+    }
+    // The key of an item nested under this one, or of a sub-key.
     std::string nestedKey(const char* subKey) const { return CSkinReader::joinKey(key.c_str(), subKey); }
 
     void rect(const char* subKey, CRect& field) const
@@ -74,7 +74,6 @@ public:
 private:
     CSkinReader& reader;
     const std::string& key;
-    const CSkinReader::entry_list_t& collected;
 };
 
 template <typename Record, typename Fields>
@@ -84,8 +83,7 @@ bool CSkinReader::readItem(const char* key, const char* typeWord, Record& record
     const std::string name = key ? key : "";
     if (cache.lookupRecord(name.c_str(), typeWord, record))
         return true;
-    const entry_list_t collected = collectEntries(name.c_str());
-    if (collected.empty())
+    if (!anyKeyBeginsWith(name))
         return false;
 
     // Every reference and nested read below belongs to this chain: the budget is the
@@ -99,15 +97,15 @@ bool CSkinReader::readItem(const char* key, const char* typeWord, Record& record
     } link{itemsBeingRead};
 
     if (readReference) {
-        for (const entry_t& entry : collected) {
-            if (entry.key != name || entry.value.empty() || entry.value[0] != '@')
+        for (const entry_t* entry : entriesWithKey(name)) {
+            if (entry->value.empty() || entry->value[0] != '@')
                 continue;
-            const std::string referenced = entry.value.substr(1);
+            const std::string referenced = entry->value.substr(1);
             if (mayFollowItemReference(typeWord, referenced))
                 (this->*readReference)(referenced.c_str(), record);
         }
     }
-    applyFields(CSkinItemFields(*this, name, collected), record);
+    applyFields(CSkinItemFields(*this, name), record);
     if (cacheResult)
         cache.storeRecord(name.c_str(), typeWord, record);
     return true;

@@ -14,6 +14,7 @@
 namespace Merra {
 
 class ISkinFileContainer;
+class CSkinItemFields;
 
 // One parsed skin text: its key=value entries in reading order, includes pulled in place, and
 // the typed reads that parse a value on first use and keep it in the value cache. Used from one
@@ -148,7 +149,18 @@ public:
     static constexpr int kMaxItemReferences = 256;
 
 private:
+    friend class CSkinItemFields;
+
     void parse(const char* text, int64_t length, int depth);
+    void indexKeys();
+    // Over the keys in sorted order: the first at or after the key.
+    std::vector<size_t>::const_iterator firstKeyFrom(const std::string& key) const;
+    // findValue and the exact lookups of getSubValue over the whole reader, without a walk.
+    bool anyKeyBeginsWith(const std::string& prefix) const;
+    // In list order.
+    std::vector<const entry_t*> entriesWithKey(const std::string& key) const;
+    // The double-quote rule of getSubValue.
+    static std::string unquotedSubValue(const std::string& value);
     void handleLine(std::string& line, int depth);
     void include(std::string& line, int depth);
     // The first entry with the key, or null; counted.
@@ -168,6 +180,8 @@ private:
 
     ISkinFileContainer* container;
     entry_list_t entries;
+    // Indices of the entries sorted by key, equal keys in list order.
+    std::vector<size_t> keyOrder;
     CSkinValueCache cache;
     std::vector<std::string> includesBeingRead;
     struct item_in_read_t {

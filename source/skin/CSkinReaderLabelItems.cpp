@@ -69,7 +69,7 @@ bool CSkinReader::readLabelItem(const char* key, CSkinFile::label_item_t& labels
     return readItem(key, kLabelItemWord, labels, nullptr, true,
                     [this](const CSkinItemFields& fields, CSkinFile::label_item_t& item) {
                         item.color = colorValue(kLabelColourKey);
-                        for (const entry_t& entry : fields.entries()) {
+                        for (const entry_t& entry : collectEntries(fields.itemKey().c_str())) {
                             if (item.count >= CSkinFile::label_item_t::kMaxLabels)
                                 break;
                             if (Core::has_extension(entry.key.c_str(), "color")) {

@@ -119,6 +119,12 @@ const ItemCase kItemCases[] = {
          reader.readMiniSlider("K", slider);
          return std::pair(rectText(slider.pos), rectText(CRect(1, 1, 2, 2)));
      }},
+    {"ASubKeyAmongKeysThatSortAroundIt", "K.pos!=(9,9),(9,9)\nK.po=(8,8),(8,8)\nK.pos.x=3\nK.pos=(1,1),(1,1)\nK.pos=(7,7),(7,7)\n",
+     [](CSkinReader& reader) {
+         MiniSlider slider = getterMiniSlider();
+         reader.readMiniSlider("K", slider);
+         return std::pair(rectText(slider.pos), rectText(CRect(1, 1, 2, 2)));
+     }},
     {"ARectangleWithOnePairIsAPointSizedRectangle", "K.pos=(5,6)\n",
      [](CSkinReader& reader) {
          MiniSlider slider = getterMiniSlider();

@@ -67,6 +67,8 @@ TEST(CSkinReader, LabelLists)
     const Case cases[] = {
         {"LinesInOrderInTheReadersLabelColour", "kLabelColor=(5,5,5,255)\nL.a=(1,2,\"A\")\nL.b=(3,4,\"B\",2)\n", true,
          colourText(CColor(5, 5, 5, 255)) + " count 2 {valid 1,2 [A] mask 31} {valid 3,4 [B] mask 2}"},
+        {"ListOrderNotKeyOrder", "L.b=(3,4,\"B\")\nL.a=(1,2,\"A\")\nL=(5,6,\"L\")\n", true,
+         colourText(kWhite) + " count 3 {valid 3,4 [B] mask 31} {valid 1,2 [A] mask 31} {valid 5,6 [L] mask 31}"},
         {"WhiteWithoutALabelColour", "L.a=(1,2,\"A\")\n", true, white + " count 1 {valid 1,2 [A] mask 31}"},
         {"TheLastColourLineInAnyCaseWins", "L.a=(1,2,\"A\")\nL.COLOR=(2,2,2,2)\nL.b.color=(3,3,3,3)\n", true,
          colourText(CColor(3, 3, 3, 3)) + " count 1 {valid 1,2 [A] mask 31}"},
