@@ -32,7 +32,7 @@ public:
 
     // ---- skin items: plain values owned by their callers; a new record is all zero (except
     // a dial's macro inset), the getters and readers set their own starting values.
-    // Fields a skin gives as integers stay integers even where they are held as float.
+    // Most float fields take whole numbers only: the skin gives them as integers.
 
     struct minislider_item_t {
         CRect pos;
