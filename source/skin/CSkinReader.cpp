@@ -72,6 +72,7 @@ CSkinReader::CSkinReader(const char* text, int32_t length, ISkinFileContainer* c
     std::memcpy(copy.get(), text, static_cast<size_t>(length));
     copy[static_cast<size_t>(length)] = 0;
     parse(copy.get(), length, 0);
+    indexKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,7 +179,11 @@ std::string CSkinReader::getSubValue(const char* key, const char* subKey, const 
     const int32_t index = indexOfKey(list, joinKey(key, subKey).c_str());
     if (index < 0)
         return std::string();
-    const std::string& value = list[static_cast<size_t>(index)].value;
+    return unquotedSubValue(list[static_cast<size_t>(index)].value);
+}
+
+std::string CSkinReader::unquotedSubValue(const std::string& value)
+{
     const size_t quote = value.find('"');
     if (quote == std::string::npos || quote + 1 >= value.size())
         return value;
@@ -196,13 +201,48 @@ std::string CSkinReader::stringValue(const char* key) const
     return entry ? entry->value : kMissingString;
 }
 
+// Item reads test prefixes many times per read (sub-keys, references, nested items, mixer
+// slots that are never cached), so the keys are kept in sorted order as well: the entries that
+// begin with a prefix are then one run of it, equal keys in list order.
+void CSkinReader::indexKeys()
+{
+    keyOrder.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keyOrder[i] = i;
+    std::stable_sort(keyOrder.begin(), keyOrder.end(), [this](size_t a, size_t b) { return entries[a].key < entries[b].key; });
+}
+
+std::vector<size_t>::const_iterator CSkinReader::firstKeyFrom(const std::string& key) const
+{
+    return std::lower_bound(keyOrder.begin(), keyOrder.end(), key,
+                            [this](size_t index, const std::string& wanted) { return entries[index].key < wanted; });
+}
+
+bool CSkinReader::anyKeyBeginsWith(const std::string& prefix) const
+{
+    const auto first = firstKeyFrom(prefix);
+    return first != keyOrder.end() && startsWith(entries[*first].key, prefix);
+}
+
+std::vector<const CSkinReader::entry_t*> CSkinReader::entriesWithKey(const std::string& key) const
+{
+    std::vector<const entry_t*> found;
+    for (auto run = firstKeyFrom(key); run != keyOrder.end() && entries[*run].key == key; ++run)
+        found.push_back(&entries[*run]);
+    return found;
+}
+
 CSkinReader::entry_list_t CSkinReader::collectEntries(const char* prefix) const
 {
     const std::string wanted = prefix ? prefix : "";
+    std::vector<size_t> matched;
+    for (auto run = firstKeyFrom(wanted); run != keyOrder.end() && startsWith(entries[*run].key, wanted); ++run)
+        matched.push_back(*run);
+    std::sort(matched.begin(), matched.end());  // back to list order
     entry_list_t collected;
-    for (const entry_t& entry : entries)
-        if (startsWith(entry.key, wanted))
-            collected.push_back(entry);
+    collected.reserve(matched.size());
+    for (size_t index : matched)
+        collected.push_back(entries[index]);
     return collected;
 }
 

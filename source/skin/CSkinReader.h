@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lib/Merra_CColor.h"
@@ -13,6 +14,7 @@
 namespace Merra {
 
 class ISkinFileContainer;
+class CSkinItemFields;
 
 // One parsed skin text: its key=value entries in reading order, includes pulled in place, and
 // the typed reads that parse a value on first use and keep it in the value cache. Used from one
@@ -68,6 +70,49 @@ public:
     // name; false with the record untouched when no key begins with the key. Not cached.
     bool readFrameStyle(const char* key, CSkinFile::frame_style_t& style);
 
+    // ---- skin items
+    // Each read fills the caller's record in place and answers true when some key of this
+    // reader begins with the item key (a plain prefix: a longer item key counts too) or when the
+    // item came from the value cache; a missing item leaves the record as the caller made it,
+    // apart from the resets that a kind makes first. An entry of exactly the item key whose
+    // value is "@" and another key reads that item of the same kind, from this reader, into
+    // the record first; the item's own sub-keys then override it. A reference to an item
+    // already being read in the same chain is skipped. The first successful read is cached
+    // under the item key and the kind's type word, and every later read gets that record
+    // whole, whatever record it passes.
+    bool readMiniSlider(const char* key, CSkinFile::minislider_item_t& item);
+    bool readFxSlider(const char* key, CSkinFile::fxslider_item_t& item);
+    // The font only when some key begins with the item key and ".font".
+    bool readBrowserInfo(const char* key, CSkinFile::browserinfo_item_t& item);
+    // Resets the record to white, size 10, face 0 before anything else.
+    bool readFont(const char* key, CSkinFile::font_item_t& font);
+    // Each shape only when some key begins with the item key and the shape's sub-key.
+    bool readTabsItem(const char* key, CSkinFile::tabs_item_t& item);
+    // Always reads its font, after the other fields.
+    bool readShapeInfo(const char* key, CSkinFile::shapeinfo_item_t& item);
+    // Resets every field first; the path loses its double quotes and semicolons.
+    bool readBitmapItem(const char* key, CSkinFile::bitmap_item_t& item);
+    // Resets the bitmap fields and the settings a dial always gives first; the controller
+    // offset, the gauge transparency, the macro inset, the shadow switch and the inner circle
+    // keep the caller's values unless the skin gives them. The bitmap fields are the bitmap
+    // item of the same key, read after the references.
+    bool readDialInfo(const char* key, CSkinFile::dialinfo_item_t& dial);
+    // Resets nothing; the font only when some key begins with the item key and ".font".
+    bool readTextBox(const char* key, CSkinFile::textbox_item_t& box);
+    // Every entry of the item is a colour line (a key whose last dotted part is "color" in any
+    // case) or a label line; no references. Takes at most kMaxLabels labels, writing from the
+    // first entry on and counting up from the caller's count, which should be 0.
+    bool readLabelItem(const char* key, CSkinFile::label_item_t& labels);
+    // Never cached: each read parses afresh. Fields the slot does not give keep the caller's
+    // values; the label list comes only from the slot's own ".labels" item. The nested dials
+    // and text boxes each go through one scratch record, so the second of each pair starts
+    // from what the first left.
+    bool readMixerSlot(const char* key, CSkinFile::mixerslot_item_t& slot);
+    // A label line "(x,y,"text",mask)": the mask 31 when the line gives none, no label (not
+    // valid) without a quoted text. Fields are cut at commas across the quotes, so a comma in
+    // the text moves the mask into it.
+    static CSkinFile::label_entry_t parseLabelEntry(const char* text);
+
     // ---- value grammars, for the typed reads and the item readers
     // "(r,g,b,a)" with integer numbers (low 8 bits, missing ones 255), or "@" and another colour
     // key, resolved within this reader and cached along the chain. A chain that comes back to a
@@ -99,9 +144,23 @@ public:
     static constexpr int kMaxIncludeReads = 256;
     // Referenced frame styles applied per read at most, for the same reason.
     static constexpr int kMaxStyleReferences = 256;
+    // Referenced item reads per outermost item read at most, nested and referenced reads
+    // included, for the same reason; it also bounds how deep the reads recurse.
+    static constexpr int kMaxItemReferences = 256;
 
 private:
+    friend class CSkinItemFields;
+
     void parse(const char* text, int64_t length, int depth);
+    void indexKeys();
+    // Over the keys in sorted order: the first at or after the key.
+    std::vector<size_t>::const_iterator firstKeyFrom(const std::string& key) const;
+    // findValue and the exact lookups of getSubValue over the whole reader, without a walk.
+    bool anyKeyBeginsWith(const std::string& prefix) const;
+    // In list order.
+    std::vector<const entry_t*> entriesWithKey(const std::string& key) const;
+    // The double-quote rule of getSubValue.
+    static std::string unquotedSubValue(const std::string& value);
     void handleLine(std::string& line, int depth);
     void include(std::string& line, int depth);
     // The first entry with the key, or null; counted.
@@ -109,13 +168,28 @@ private:
     template <typename T, typename Parse>
     bool cachedRead(const char* key, T& value, Parse parse);
     CColor resolveColor(const std::string& text, std::vector<std::string>& chain);
+    // The steps every item kind shares around its own fields: cache, collection, references,
+    // the kind's fields, cache again. A null readReference follows no references.
+    template <typename Record, typename Fields>
+    bool readItem(const char* key, const char* typeWord, Record& record,
+                  bool (CSkinReader::*readReference)(const char*, std::type_identity_t<Record>&), bool cacheResult, Fields applyFields);
+    // False for an item already on the chain of reads or once the chain's budget is spent.
+    bool mayFollowItemReference(const char* typeWord, const std::string& key);
     void applyFrameStyleFields(const std::string& key, const entry_list_t& collected,
                                CSkinFile::frame_style_t& style);
 
     ISkinFileContainer* container;
     entry_list_t entries;
+    // Indices of the entries sorted by key, equal keys in list order.
+    std::vector<size_t> keyOrder;
     CSkinValueCache cache;
     std::vector<std::string> includesBeingRead;
+    struct item_in_read_t {
+        const char* typeWord;
+        std::string key;
+    };
+    std::vector<item_in_read_t> itemsBeingRead;
+    int itemReferencesLeft = 0;
     int includeReads = 0;
     mutable uint64_t entryWalks = 0;
 };

@@ -30,7 +30,7 @@ uint64_t CSkinValueCache::cacheKey(const char* name, const char* suffix)
 
 bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, void* out, int32_t size) const
 {
-    if (values.empty())
+    if (values.empty() || size < 0)
         return false;
     const auto found = values.find(cacheKey(name, suffix));
     if (found == values.end() || found->second.size != size)
@@ -53,6 +53,31 @@ void CSkinValueCache::storeBytes(const char* name, const char* suffix, const voi
     if (size > 0)
         std::memcpy(stored.bytes.get(), value, static_cast<size_t>(size));
     values.emplace(key, std::move(stored));
+}
+
+bool CSkinValueCache::holds(const char* name, const char* suffix) const
+{
+    return values.count(cacheKey(name, suffix)) != 0;
+}
+
+const void* CSkinValueCache::findRecord(const char* name, const char* suffix, const std::type_info& type) const
+{
+    if (values.empty())
+        return nullptr;
+    const auto found = values.find(cacheKey(name, suffix));
+    if (found == values.end() || !found->second.record || *found->second.recordType != type)
+        return nullptr;
+    return found->second.record.get();
+}
+
+void CSkinValueCache::insertRecord(const char* name, const char* suffix, const std::type_info& type,
+                                   std::shared_ptr<const void> record)
+{
+    stored_t stored;
+    stored.size = kRecordSize;
+    stored.record = std::move(record);
+    stored.recordType = &type;
+    values.emplace(cacheKey(name, suffix), std::move(stored));
 }
 
 }  // namespace Merra

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 namespace Merra {
 
@@ -39,14 +40,43 @@ public:
         storeBytes(name, suffix, &value, static_cast<int32_t>(sizeof(T)));
     }
 
+    // Item records that own texts cannot live as byte copies: they are kept as copies of the
+    // record, under the same keys as the byte copies. An entry serves only a lookup of the type
+    // it was stored as; byte lookups of it miss, and the first store under a key stays.
+    template <typename T>
+    bool lookupRecord(const char* name, const char* suffix, T& out) const
+    {
+        const void* record = findRecord(name, suffix, typeid(T));
+        if (!record)
+            return false;
+        out = *static_cast<const T*>(record);
+        return true;
+    }
+    template <typename T>
+    void storeRecord(const char* name, const char* suffix, const T& value)
+    {
+        if (!holds(name, suffix))
+            insertRecord(name, suffix, typeid(T), std::make_shared<const T>(value));
+    }
+
     bool empty() const { return values.empty(); }
     size_t size() const { return values.size(); }
 
 private:
+    // A record entry has no bytes and the size kRecordSize, which no byte lookup asks for.
+    static constexpr int32_t kRecordSize = -1;
+
     struct stored_t {
         int32_t size = 0;
         std::unique_ptr<uint8_t[]> bytes;
+        std::shared_ptr<const void> record;
+        const std::type_info* recordType = nullptr;
     };
+
+    bool holds(const char* name, const char* suffix) const;
+    const void* findRecord(const char* name, const char* suffix, const std::type_info& type) const;
+    void insertRecord(const char* name, const char* suffix, const std::type_info& type, std::shared_ptr<const void> record);
+
     std::map<uint64_t, stored_t> values;
 };
 

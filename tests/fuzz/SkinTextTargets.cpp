@@ -1,6 +1,6 @@
 // Fuzz target of the skin text reader: a text and its include files cut from one input, then
-// every typed read of every key, in both orders of kinds so that each kind meets the others'
-// cache entries.
+// every typed read and every item read of every key, in both orders of kinds so that each kind
+// meets the others' cache entries.
 #include <string>
 #include <vector>
 
@@ -34,6 +34,34 @@ void readEveryKind(Merra::CSkinReader& reader, const char* key, bool coloursFirs
     (void)reader.hasKey(key, "type");
 }
 
+void readEveryItem(Merra::CSkinReader& reader, const char* key)
+{
+    using Skin = Merra::CSkinFile;
+    Skin::minislider_item_t miniSlider;
+    reader.readMiniSlider(key, miniSlider);
+    Skin::fxslider_item_t fxSlider;
+    reader.readFxSlider(key, fxSlider);
+    Skin::browserinfo_item_t browser;
+    reader.readBrowserInfo(key, browser);
+    Skin::font_item_t font;
+    reader.readFont(key, font);
+    Skin::tabs_item_t tabs;
+    reader.readTabsItem(key, tabs);
+    Skin::shapeinfo_item_t shape;
+    reader.readShapeInfo(key, shape);
+    Skin::bitmap_item_t bitmap;
+    reader.readBitmapItem(key, bitmap);
+    Skin::dialinfo_item_t dial;
+    reader.readDialInfo(key, dial);
+    Skin::textbox_item_t box;
+    reader.readTextBox(key, box);
+    Skin::label_item_t labels;
+    reader.readLabelItem(key, labels);
+    Skin::mixerslot_item_t slot;
+    reader.readMixerSlot(key, slot);
+    (void)Merra::CSkinReader::parseLabelEntry(key);
+}
+
 void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
 {
     const skintest::FuzzParts parts = skintest::splitFuzzInput(data, size);
@@ -42,6 +70,8 @@ void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
     const Merra::CSkinReader::entry_list_t entries = reader.getEntries();
     for (const Merra::CSkinReader::entry_t& entry : entries) {
         readEveryKind(reader, entry.key.c_str(), coloursFirst);
+        readEveryItem(reader, entry.key.c_str());
+        (void)Merra::CSkinReader::parseLabelEntry(entry.value.c_str());
         (void)reader.parseColor(entry.value.c_str());
         (void)Merra::CSkinReader::getSubValue(entry.key.c_str(), nullptr, entries);
     }
@@ -63,6 +93,7 @@ std::vector<std::vector<uint8_t>> skinTextSeeds()
     const std::string inputs[] = {
         skintest::fuzzInput(skintest::fiveLineSkin(), {{"editor/inc.txt", skintest::fiveLineInclude()}}),
         skintest::fuzzInput(skintest::frameStyleSkin() + "a=@b\nb=@c\nc=@a\nr=(1,2),(3,4)\np=(4 ,-2)\ni=0x1F\n", {}),
+        skintest::fuzzInput(skintest::itemSkin(), {{"editor/items.txt", skintest::itemInclude()}}),
         skintest::fuzzInput("#include \"f1.txt\"\nmain=1\n//#include \"self.txt\"\n", [] {
             auto files = skintest::includeChainFiles(20);
             files["editor/self.txt"] = "s=1\n#include \"self.txt\"\n";

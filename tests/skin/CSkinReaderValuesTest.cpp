@@ -19,19 +19,9 @@ using Style = Merra::CSkinFile::frame_style_t;
 
 const CColor kWhiteColour(255, 255, 255, 255);
 
-std::string colourText(const CColor& c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
-           std::to_string(c.alpha) + ")";
-}
-
-std::string rectText(const CRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
-CSkinReader readerOf(const std::string& text) { return CSkinReader(text.data(), static_cast<int32_t>(text.size()), nullptr); }
+using skintest::colourText;
+using skintest::readerOf;
+using skintest::rectText;
 
 // ---------------------------------------------------------------------------------------------
 // Colours

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "source/skin/CSkinValueCache.h"
 
@@ -49,6 +50,41 @@ TEST(CSkinValueCache, AnEntryServesOnlyItsOwnSizeAndTheFirstStoreStays)
     cache.store("k", "item", std::array<double, 4>{1, 2, 3, 4});
     EXPECT_TRUE(cache.lookup("k", "item", rect));
     EXPECT_EQ(rect, (std::array<double, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+struct Named {
+    std::string name;
+    int32_t value = 0;
+};
+struct OtherNamed {
+    std::string name;
+};
+
+TEST(CSkinValueCache, RecordsWithTextsAreKeptWholeAndServeOnlyTheirOwnType)
+{
+    CSkinValueCache cache;
+    const std::string longName(5000, 'n');
+    cache.storeRecord("k", "item", Named{longName, 3});
+    cache.storeRecord("k", "item", Named{"second", 4});
+    Named found{"untouched", 9};
+    ASSERT_TRUE(cache.lookupRecord("k", "item", found));
+    EXPECT_EQ(found.name, longName) << "the first store stays";
+    EXPECT_EQ(found.value, 3);
+
+    OtherNamed other{"untouched"};
+    EXPECT_FALSE(cache.lookupRecord("k", "item", other));
+    EXPECT_EQ(other.name, "untouched");
+    std::array<uint8_t, 4> bytes{7, 7, 7, 7};
+    EXPECT_FALSE(cache.lookup("k", "item", bytes)) << "a record entry has no bytes";
+    EXPECT_FALSE(cache.lookupBytes("k", "item", bytes.data(), -1));
+    EXPECT_EQ(bytes, (std::array<uint8_t, 4>{7, 7, 7, 7}));
+
+    // A key held as bytes stays bytes.
+    cache.store("b", nullptr, bytes);
+    cache.storeRecord("b", nullptr, Named{"late", 1});
+    EXPECT_FALSE(cache.lookupRecord("b", nullptr, found));
+    EXPECT_TRUE(cache.lookup("b", nullptr, bytes));
     EXPECT_EQ(cache.size(), 2u);
 }
 

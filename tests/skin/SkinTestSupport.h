@@ -12,9 +12,34 @@
 #include <utility>
 #include <vector>
 
+#include "lib/Merra_CColor.h"
+#include "lib/Merra_CPoint.h"
+#include "lib/Merra_CRect.h"
+#include "source/skin/CSkinReader.h"
 #include "source/skin/ISkinFileContainer.h"
 
 namespace skintest {
+
+// A reader over the text, without a container.
+inline Merra::CSkinReader readerOf(const std::string& text)
+{
+    return Merra::CSkinReader(text.data(), static_cast<int32_t>(text.size()), nullptr);
+}
+
+// Values as text, so that a failed comparison shows them.
+inline std::string colourText(const Merra::CColor& c)
+{
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
+           std::to_string(c.alpha) + ")";
+}
+
+inline std::string rectText(const Merra::CRect& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+inline std::string pointText(const Merra::CPoint& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 using Files = std::map<std::string, std::string>;
 
@@ -86,6 +111,23 @@ inline std::string frameStyleSkin()
            "ring=@panel\n"
            "ring.type=3\n";
 }
+
+// Items of every kind, with references, nested items and loops, for the fuzz target's seeds.
+inline std::string itemSkin()
+{
+    return "kLabelColor=(200,200,200,255)\n"
+           "shape.base.pos=(1,2),(30,20)\nshape.base.fill=@accent\nshape.base.font.size=11\n"
+           "shape=@shape.base\nshape.frame_on=(1,2,3,4)\nshape.loop=@shape.loop\n"
+           "tabs.tab_selected=@shape\ntabs.tab_normal.fill=(9,9,9,9)\ntabs.default_tab_width=75\n"
+           "browser.font.size=12.5\nbrowser.left_icon_path=\"l.png\"\nbrowser.arrow_offset=(2,3)\n"
+           "dial.bitmap_path=\"editor/knob.png\";\ndial.inner.size=2.5\ndial.corona_color=(1,1,1,1)\ndial.a=@dial.b\n"
+           "dial.b=@dial\nmini.pos=(5,6)\nmini.color=(3,3,3,3)\nfx.grid.pos=(1,1),(2,2)\nfx=@mini\n"
+           "#include \"items.txt\"\n"
+           "slot.pos=(10,20),(60,400)\nslot.labels.a=(10,20,\"A, B\")\nslot.labels.COLOR=(1,1,1,1)\n"
+           "slot.dial1=@dial\nslot.dial2.inner.color=(2,2,2,2)\nslot.textbox.pos=(5,5),(40,10)\n"
+           "slot.route_box.font.color=(1,2,3,4)\nother=@slot\nslot=@other\n";
+}
+inline std::string itemInclude() { return "accent=(7,8,9,255)\nlabels.a=(86,284,\"MIX\",1)\nlabels.b=(1,2,\"\")\n"; }
 
 // A main text that includes the first of count files, each including the next.
 inline std::map<std::string, std::string> includeChainFiles(int count)
