@@ -76,6 +76,20 @@ float param_descriptor_t::toNormalized(float plain) const
     return x;
 }
 
+float param_descriptor_t::steppedNormalized(float normalized) const
+{
+    if (stepping == kParamContinuous)
+        return normalized;
+    const float x = normalized > 0.0f ? std::min(normalized, 1.0f) : 0.0f;
+    const double plain = double(toPlain(x));
+    double step = 0.0;
+    if (stepping == kParamSwitch)
+        step = x > 0.5f ? double(maxValue) : double(minValue);
+    else
+        step = std::clamp(std::trunc(plain + 0.02), double(std::min(minValue, maxValue)), double(std::max(minValue, maxValue)));
+    return toNormalized(float(step));
+}
+
 void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, const char* nameFormat,
                          const char* shortNameFormat, const char* longNameFormat, float minValue, float maxValue,
                          float initialValue, float defaultValue, int32_t displayKind, int32_t moduleParamId,
