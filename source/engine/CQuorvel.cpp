@@ -464,7 +464,8 @@ void CQuorvel::updateLatency()
     const CFXManager* effects = dispatcher_ ? dispatcher_->getFXManager() : nullptr;
     // The effects delay at the engine rate; the host counts its own frames.
     const int32_t effectFrames = effects ? std::max(effects->getOutputLatency(), 0) : 0;
-    const auto effectHostFrames = static_cast<int32_t>(std::lround(double(effectFrames) * hostSampleRate_ / kEngineRate));
+    const auto effectHostFrames =
+        static_cast<int32_t>(std::lround(double(effectFrames) * hostSampleRate_ / kEngineRate));
     const int32_t latency = converters_[0]->getLatency() + effectHostFrames;
     if (latency == latency_.exchange(latency))
         return;

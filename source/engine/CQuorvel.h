@@ -101,8 +101,8 @@ public:
     void setBypass(bool /*bypass*/) override {}
     void reset() override {}
     Ostra::IPluginEditor* getEditor() override;
-    // The output converters' delay at the host rate (0 at 44,100 Hz) plus the effects' latency.
-    // In host frames: the output converters' delay and the effect buses' along their longest path.
+    // In host frames: the output converters' delay (0 at 44,100 Hz) plus the effect buses' along
+    // their longest path.
     int32_t getLatency() override { return latency_.load(std::memory_order_relaxed); }
     int32_t reserved15() override { return 36000; }
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its

@@ -82,12 +82,11 @@ float param_descriptor_t::steppedNormalized(float normalized) const
         return normalized;
     const float x = normalized > 0.0f ? std::min(normalized, 1.0f) : 0.0f;
     const double plain = double(toPlain(x));
-    double step = 0.0;
     if (stepping == kParamSwitch)
-        step = x > 0.5f ? double(maxValue) : double(minValue);
-    else
-        step = std::clamp(std::trunc(plain + 0.02), double(std::min(minValue, maxValue)), double(std::max(minValue, maxValue)));
-    return toNormalized(float(step));
+        return toNormalized(x > 0.5f ? maxValue : minValue);
+    const double lowest = std::min(minValue, maxValue);
+    const double highest = std::max(minValue, maxValue);
+    return toNormalized(float(std::clamp(std::trunc(plain + 0.02), lowest, highest)));
 }
 
 void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, const char* nameFormat,

@@ -119,7 +119,8 @@ struct ParamSteppedRow {
 template <int32_t N>
 struct ParamDescriptorTable {
     param_descriptor_t rows[N];
-    explicit ParamDescriptorTable(const ParamDescriptorRow (&source)[N], std::initializer_list<ParamSteppedRow> stepped = {})
+    explicit ParamDescriptorTable(const ParamDescriptorRow (&source)[N],
+                                  std::initializer_list<ParamSteppedRow> stepped = {})
     {
         fillParamDescriptors(rows, source, N);
         for (const ParamSteppedRow& mark : stepped)
