@@ -126,10 +126,13 @@ void Merra_BeatTimeEdit::chooseDivision(const CMenuItem* item)
     Ostra::IPluginParameter* parameter = getParameter();
     if (!parameter)
         return;
-    // Not a gesture: the parameter takes the value and its views follow.
+    // One gesture: the parameter takes the value, the host hears it, and its views follow.
+    beginEdit();
     parameter->setNormalized(parameter->toNormalized(length), kEditorOrigin);
+    performEditParam(parameter);
     notifyParameterChanged(parameter);
     updateFromParameter(parameter);
+    endEdit();
 }
 
 }  // namespace Merra

@@ -132,9 +132,21 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& /*where*/, const CButtonState& 
         return kMouseEventNotHandled;
     if ((getStyle() & kDoubleClickEditStyle) && !(buttons & kDoubleClick))
         return kMouseEventNotHandled;
+    clickGestureOpen_ = true;
     beginEdit();
     takeFocus();
+    // A field that holds no focus has nothing to end the gesture later.
+    if (!getFrame() || getFrame()->getFocusView() != this)
+        looseFocus();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void CTextEdit::looseFocus()
+{
+    if (!clickGestureOpen_)
+        return;
+    clickGestureOpen_ = false;
+    endEdit();
 }
 
 }  // namespace Merra

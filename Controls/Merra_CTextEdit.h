@@ -31,6 +31,8 @@ public:
     // Left button, not the focus view, and a double click where the style asks for one: the
     // edit gesture opens and the field takes the focus.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    // The gesture a click opened ends with the focus.
+    void looseFocus() override;
     // The edit font follows the display's size.
     void setFont(CFontDesc* font, int32_t size) override;
     bool isTypeOf(const char* className) const override;
@@ -70,6 +72,7 @@ private:
     TextToDisplayFunction textToDisplay_ = nullptr;
     int32_t maxLength_ = kMaxTextLength;
     int32_t editFontSize_ = kDefaultEditFontSize;
+    bool clickGestureOpen_ = false;
 };
 
 }  // namespace Merra

@@ -1272,6 +1272,10 @@ CMouseEventResult Merra_NPointEnvelopeDisplay::dragPoint(EnvelopePointView* hand
     const double cy = std::clamp(ty, 0.0, std::max(0.0, area.getHeight()));
     if ((std::fabs(tx - cx) > 100.0 || std::fabs(ty - cy) > 100.0) && deleteOnDragOut(handle)) {
         deletePoint(handle);
+        // The drag ends with its point: the button's release finds no drag to end.
+        if (changeListener)
+            changeListener->endChange(this);
+        onEditEnd();
         dragHandle = -1;
         syncFromEnvelope();
         rebuildHandles(3);

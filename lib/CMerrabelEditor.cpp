@@ -93,6 +93,11 @@ void CMerrabelEditor::close()
         frame->forget();
     }
     views_.clear();
+    // A gesture the closing window cut short still ends at the host.
+    for (const auto& open : openGestures_)
+        if (hostCallback_)
+            hostCallback_->endEdit(open.first);
+    openGestures_.clear();
 }
 
 void CMerrabelEditor::idle()
@@ -212,14 +217,23 @@ int32_t CMerrabelEditor::onKeyUp(CKeyCode* key)
 
 void CMerrabelEditor::beginEdit(Ostra::IPluginParameter* parameter)
 {
-    if (parameter && parameter->hostIndex >= 0 && hostCallback_)
+    if (!parameter || parameter->hostIndex < 0 || !hostCallback_)
+        return;
+    if (++openGestures_[parameter->hostIndex] == 1)
         hostCallback_->beginEdit(parameter->hostIndex);
 }
 
 void CMerrabelEditor::endEdit(Ostra::IPluginParameter* parameter)
 {
-    if (parameter && parameter->hostIndex >= 0 && hostCallback_)
-        hostCallback_->endEdit(parameter->hostIndex);
+    if (!parameter || parameter->hostIndex < 0 || !hostCallback_)
+        return;
+    const auto open = openGestures_.find(parameter->hostIndex);
+    if (open == openGestures_.end())
+        return;
+    if (--open->second > 0)
+        return;
+    openGestures_.erase(open);
+    hostCallback_->endEdit(parameter->hostIndex);
 }
 
 void CMerrabelEditor::performEdit(Ostra::IPluginParameter* parameter)

@@ -64,7 +64,9 @@ public:
     virtual void onIdle() {}
     // Every message that the frame's view tree does not handle.
     virtual int32_t onFrameNotify(CBaseObject* /*sender*/, const char* /*message*/) { return 0; }
-    // Parameters the host does not know (negative index) reach no host call.
+    // Parameters the host does not know (negative index) reach no host call. The host hears one
+    // begin and one end per gesture: a begin inside an open gesture of the same parameter and
+    // its matching end stay here, and an end without a begin is dropped.
     virtual void beginEdit(Ostra::IPluginParameter* parameter);
     virtual void endEdit(Ostra::IPluginParameter* parameter);
     virtual void performEdit(Ostra::IPluginParameter* parameter);
@@ -124,6 +126,8 @@ private:
     void* parentWindow_ = nullptr;
     uint8_t pendingBlock_[kPendingBlockSize] = {};
     std::map<Ostra::IPluginParameter*, std::vector<CView*>> views_;
+    // Open begins per host index; GUI thread only.
+    std::map<int32_t, int32_t> openGestures_;
     Ostra::IPluginBase* plugin_;
     Ostra::OstraCallback* hostCallback_;
     uint32_t openTick_ = 0;

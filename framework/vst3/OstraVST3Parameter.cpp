@@ -28,8 +28,16 @@ bool OstraVST3Parameter::setNormalized(vst3::ParamValue normalized)
     if (isEditing())
         return true;
     parameter->setNormalized(normalized, kOriginHost);
-    storeValue(normalized);
+    // The host reads back what the parameter took: a stepped one holds its step.
+    storeValue(parameter->getNormalized());
+    lastHostValue.store(normalized, std::memory_order_relaxed);
     return true;
+}
+
+bool OstraVST3Parameter::isRepeatedHostValue(vst3::ParamValue normalized) const
+{
+    return normalized == lastHostValue.load(std::memory_order_relaxed) &&
+           getFrameworkValue() == getNormalized();
 }
 
 void OstraVST3Parameter::toString(vst3::ParamValue normalized, vst3::String128 text) const

@@ -14,7 +14,8 @@ public:
     // The framework parameter is not owned; the core keeps it alive as long as the wrapper lives.
     OstraVST3Parameter(Ostra::IPluginParameter* parameter, vst3::ParamID id, int32_t stepCount, bool bypass);
 
-    // While editing, nothing changes; otherwise the value goes to the framework parameter.
+    // While editing, nothing changes; otherwise the value goes to the framework parameter, and
+    // the value it took is the one the host reads back.
     bool setNormalized(vst3::ParamValue normalized) override;
     void toString(vst3::ParamValue normalized, vst3::String128 text) const override;
     // Reads a plain value and hands its normalised form to the framework parameter as well.
@@ -28,6 +29,10 @@ public:
     double getFrameworkValue() const { return parameter->getNormalized(); }
     Ostra::IPluginParameter* getFrameworkParameter() const { return parameter; }
 
+    // The host sends the value it sent last, and the parameter still holds what that gave (a
+    // stepped parameter holds its step, not the host's value).
+    bool isRepeatedHostValue(vst3::ParamValue normalized) const;
+
     // Written on the editor's thread, read on the audio thread.
     void setEditing(bool state) { editing.store(state, std::memory_order_release); }
     bool isEditing() const { return editing.load(std::memory_order_acquire); }
@@ -38,5 +43,6 @@ private:
     static constexpr int32_t kDisplayFlags = 12;
 
     std::atomic<bool> editing{false};
+    std::atomic<vst3::ParamValue> lastHostValue{-1.0};
     Ostra::IPluginParameter* parameter;
 };

@@ -203,9 +203,8 @@ void Ostra_VST3::applyHostValue(vst3::ParamID id, double value)
     if (!adapter || adapter->isEditing())
         return;
     const double current = adapter->getFrameworkValue();
-    if (current == value && !std::isnan(value))
+    if ((current == value || adapter->isRepeatedHostValue(value)) && !std::isnan(value))
         return;
-    adapter->storeValue(value);
     adapter->setNormalized(value);
 }
 

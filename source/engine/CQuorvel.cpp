@@ -458,13 +458,22 @@ void CQuorvel::setSampleRate(double sampleRate)
 
 void CQuorvel::updateLatency()
 {
-    // The effects report no latency yet; their sum joins here once they do.
-    const int32_t latency = converters_[0]->getLatency();
-    if (latency == latency_)
+    // The effect host reports while the core is still being built.
+    if (!converters_[0])
         return;
-    latency_ = latency;
-    if (callback_)
+    const CFXManager* effects = dispatcher_ ? dispatcher_->getFXManager() : nullptr;
+    // The effects delay at the engine rate; the host counts its own frames.
+    const int32_t effectFrames = effects ? std::max(effects->getOutputLatency(), 0) : 0;
+    const auto effectHostFrames =
+        static_cast<int32_t>(std::lround(double(effectFrames) * hostSampleRate_ / kEngineRate));
+    const int32_t latency = converters_[0]->getLatency() + effectHostFrames;
+    if (latency == latency_.exchange(latency))
+        return;
+    // A wrapper that only stores the figure learns of the change through ioChanged.
+    if (callback_) {
         callback_->setLatency(latency);
+        callback_->ioChanged();
+    }
 }
 
 void CQuorvel::setBlockSize(int32_t frames)
@@ -736,11 +745,15 @@ void CQuorvel::endSetChunk()
 
 void CQuorvel::reportAllParameters()
 {
+    if (!callback_)
+        return;
     for (int32_t i = 0; i < getNumParameters(); ++i) {
         Ostra::IPluginParameter* parameter = getParameter(i);
-        if (parameter && parameter->hostIndex >= 0 && callback_)
+        if (parameter && parameter->hostIndex >= 0)
             callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     }
+    // A host that keeps its own copies (VST3) reads them all again.
+    callback_->parametersChanged();
 }
 
 void CQuorvel::saveEditorStates(Core::CDataStore* store) { editor_->saveEditorStates(store); }

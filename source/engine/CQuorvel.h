@@ -101,8 +101,9 @@ public:
     void setBypass(bool /*bypass*/) override {}
     void reset() override {}
     Ostra::IPluginEditor* getEditor() override;
-    // The output converters' delay at the host rate (0 at 44,100 Hz) plus the effects' latency.
-    int32_t getLatency() override { return latency_; }
+    // In host frames: the output converters' delay (0 at 44,100 Hz) plus the effect buses' along
+    // their longest path.
+    int32_t getLatency() override { return latency_.load(std::memory_order_relaxed); }
     int32_t reserved15() override { return 36000; }
     // Decodes the block's events, moves each all-notes-off in front of the earlier events of its
     // frame, and hands them to the engine at its rate, transposed.
@@ -227,8 +228,11 @@ public:
     void clearSoloMute(int32_t flags = 0);
     // Oscillator slot removed: the flags of the channels above it move down one; channel 7 keeps its own.
     void removeOscSoloMuteSlot(int32_t slot);
-    // Every host parameter's normalised value to the host.
+    // Every host parameter's normalised value to the host, and the host asked to read them again.
     void reportAllParameters();
+    // The effect host's latency changed (an effect assigned, removed or switched); the host is
+    // told on the calling thread.
+    void effectLatencyChanged() { updateLatency(); }
     // The editor's lock switches; keepsMasterVolume answers the lock alone (the preset reader
     // weighs the load kind itself).
     void setShuffleLocked(bool on) { lockShuffle_ = on; }
@@ -454,7 +458,7 @@ private:
     LockPair locks_;
     std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
-    int32_t latency_ = 0;
+    std::atomic<int32_t> latency_{0};
     int32_t heldKeys_[128] = {};
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};

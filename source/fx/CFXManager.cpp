@@ -699,6 +699,7 @@ void CFXManager::updateLatencyCompensation()
 
 void CFXManager::setOutputLatency(int32_t samples)
 {
+    const bool changed = samples != outputLatency_;
     outputLatency_ = samples;
     const int32_t delay = samples > 0 ? samples : 0;
     for (int32_t b = 0; b < kSendRack; ++b)
@@ -707,4 +708,7 @@ void CFXManager::setOutputLatency(int32_t samples)
         routes_[r].delay.setDelay(delay);
         routes_[r].latency = samples;
     }
+    // The host compensates for what the effects delay.
+    if (changed && owner_)
+        owner_->effectLatencyChanged();
 }

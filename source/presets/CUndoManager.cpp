@@ -9,6 +9,7 @@
 #include "lib/Merra_CView.h"
 #include "platform/os/OsPath.h"
 #include "platform/os/OsTempFolder.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/online/MD5.h"
 
@@ -230,6 +231,7 @@ void CUndoManager::undoToStep(int32_t index)
         for (int32_t i = current; i >= index; --i)
             restore(steps_[i], false);
         currentIndex_.store(index - 1, std::memory_order_release);
+        publishParameters();
     }
     if (getCurrentIndex() == -1)
         markUndoButton();
@@ -242,6 +244,14 @@ void CUndoManager::applyStep(int32_t index)
         return;
     restore(steps_[index], true);
     currentIndex_.store(index, std::memory_order_release);
+    publishParameters();
+}
+
+// A step may have changed any parameter the host shows.
+void CUndoManager::publishParameters()
+{
+    if (core_)
+        core_->reportAllParameters();
 }
 
 void CUndoManager::clear()

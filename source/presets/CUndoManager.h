@@ -115,6 +115,7 @@ private:
     void spillStepToTempFile(undo_step_t* step);
     bool readBack(undo_step_t* step);
     void restore(undo_step_t* step, bool redo);
+    void publishParameters();
     void dropFrom(size_t first, size_t last);
     void markUndoButton();
     void publish();

@@ -175,7 +175,7 @@ TEST_F(BeatTimeEdit, TheMenuListsTheDivisionsInTheRangeInItsOrderAtTheEdit)
     }
 }
 
-TEST_F(BeatTimeEdit, TheTagsCarryTheDivisionAndTheChoiceIsWrittenWithoutAGesture)
+TEST_F(BeatTimeEdit, TheTagsCarryTheDivisionAndTheChoiceIsOneGestureToTheHost)
 {
     texteditfixtures::TimeParameter time(2000, 0);
     host.tempo = 90;
@@ -205,8 +205,11 @@ TEST_F(BeatTimeEdit, TheTagsCarryTheDivisionAndTheChoiceIsWrittenWithoutAGesture
     EXPECT_NEAR(time.fromNormalized(time.value), 222.2222, 1e-3);
     EXPECT_EQ(time.lastOrigin, Merra::CControl::kEditorOrigin);
     EXPECT_STREQ(edit->getText(), "222.2 ms");
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[0].kind, "beginEdit");
+    EXPECT_EQ(host.calls[1].kind, "automate");
+    EXPECT_FLOAT_EQ(host.calls[1].value, float(time.value));
+    EXPECT_EQ(host.calls[2].kind, "endEdit");
 }
 
 TEST_F(BeatTimeEdit, OtherClicksAndAnEditWithoutAParameterBehaveAsTheTextField)

@@ -273,6 +273,64 @@ TEST_F(EnvelopeInput, TheDefaultCurveFactorWarpsTheDragThroughTheBendCurve)
     release(CPoint(mid.x, mid.y - 10));
 }
 
+// A display whose points leave when dragged far outside its area.
+class DragOutDisplay : public Merra_NPointEnvelopeDisplay {
+public:
+    using Merra_NPointEnvelopeDisplay::Merra_NPointEnvelopeDisplay;
+
+protected:
+    bool deleteOnDragOut(EnvelopePointView* /*handle*/) override { return true; }
+};
+
+// The listener's brackets per drag: the outermost one opens once and closes once, whatever the
+// drag did inside it (a deletion brackets its own change).
+TEST_F(EnvelopeInput, EveryDragIsOneBalancedChangeEvenWhenItsPointIsDraggedOut)
+{
+    frame->removeView(display);
+    display = new DragOutDisplay(CRect(0, 0, 200, 100), frame.get(), &envelope, nullptr, false);
+    display->setChangeListener(&listener);
+    listener.editor = display;
+    frame->addView(display);
+    display->setTimeZoom(1000.0f);
+    display->syncFromEnvelope();
+
+    struct Row {
+        const char* name;
+        double down;  // how far the drag goes below the point, in pixels
+        int32_t pointsAfter;
+    };
+    const Row rows[] = {
+        {"a drag inside the area", 10.0, 3},
+        {"a drag far below the area", 125.0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fill({{300, 0.5f}, {200, 1.0f}, {200, 0.2f}});
+        display->syncFromEnvelope();
+        listener.calls.clear();
+        // The last point, at level 0.2: 125 pixels down is more than 100 below the area.
+        const CPoint at = centre(3);
+        press(at);
+        move(CPoint(at.x, at.y + row.down / 2));
+        move(CPoint(at.x, at.y + row.down));
+        release(CPoint(at.x, at.y + row.down));
+        EXPECT_EQ(envelope.numPoints, row.pointsAfter);
+        int32_t depth = 0, opened = 0, closed = 0;
+        for (const std::string& call : listener.calls) {
+            if (call == "begin" && depth++ == 0)
+                ++opened;
+            if (call == "end" && --depth == 0)
+                ++closed;
+            ASSERT_GE(depth, 0) << "an end without its begin";
+        }
+        EXPECT_EQ(depth, 0) << "a begin without its end";
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(listener.calls.front(), "begin");
+        EXPECT_EQ(listener.calls.back(), "end");
+    }
+}
+
 TEST_F(EnvelopeInput, AltClickDeletesOnlyWithMoreThanTwoHandles)
 {
     // Three handles: the point goes and the press needs no further events.

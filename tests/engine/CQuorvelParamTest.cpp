@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -178,4 +179,50 @@ TEST(CQuorvelParam, FromDescriptorPrintsTheTextAloneAndAlwaysStartsAtTheInitialV
     std::unique_ptr<CQuorvelParam> q(CQuorvelParam::CQuorvelParamFromDescriptor(&numbered, 4, 0, "C", 0, nullptr));
     EXPECT_STREQ(q->getInternalName()->get(), "X_%i_%s");
     EXPECT_STREQ(q->getName()->get(), "N %d");
+}
+
+// A stepped parameter holds the step the engine plays: whole steps after a margin of 0.02, a
+// switch at the nearer end; the value read back is the step's own normalised value.
+TEST(CQuorvelParam, ASteppedValueIsKeptAtTheStepTheEnginePlays)
+{
+    struct Row {
+        const char* name;
+        float minValue, maxValue;
+        ParamStepping stepping;
+        double set;
+        float expectedPlain;
+    };
+    const Row rows[] = {
+        {"between two steps", 0, 26, kParamWholeSteps, 0.37, 9},
+        {"just below a step, inside the margin", 2, 32, kParamWholeSteps, (16.99 - 2) / 30, 17},
+        {"just below a step, outside the margin", 2, 32, kParamWholeSteps, (16.9 - 2) / 30, 16},
+        {"on a step", 0, 8, kParamWholeSteps, 0.125, 1},
+        {"the top", 0, 16, kParamWholeSteps, 1.0, 16},
+        {"above the range", 0, 3, kParamWholeSteps, 1.7, 3},
+        {"below the range", 2, 32, kParamWholeSteps, -0.4, 2},
+        {"not a number", 2, 32, kParamWholeSteps, std::nan(""), 2},
+        {"a switch above the middle", 0, 1, kParamSwitch, 0.51, 1},
+        {"a switch at the middle", 0, 1, kParamSwitch, 0.5, 0},
+        {"a switch below the middle", 0, 1, kParamSwitch, 0.2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        param_descriptor_t d = makeDescriptor(row.minValue, row.maxValue, row.minValue, 1);
+        d.stepping = row.stepping;
+        float cell = 0.0f;
+        CQuorvelParam p(&d, kParamKindArpeggiator, 0, 0, nullptr, "", false, &cell);
+        p.setNormalized(row.set, 2);
+        EXPECT_EQ(cell, (row.expectedPlain - row.minValue) / (row.maxValue - row.minValue));
+        EXPECT_EQ(p.getNormalized(), double(cell));
+        EXPECT_FLOAT_EQ(float(p.fromNormalized(p.getNormalized())), row.expectedPlain);
+    }
+
+    // A continuous parameter keeps the host's value as it is, even outside the range.
+    const param_descriptor_t plain = makeDescriptor(0, 26, 0, 1);
+    float cell = 0.0f;
+    CQuorvelParam p(&plain, kParamKindArpeggiator, 0, 0, nullptr, "", false, &cell);
+    for (const double value : {0.37, 1.5}) {
+        p.setNormalized(value, 2);
+        EXPECT_EQ(cell, float(value));
+    }
 }

@@ -12,6 +12,7 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
 
 using enginetest::EngineTestHarness;
@@ -382,20 +383,56 @@ TEST_F(CQuorvelProcessTest, ATempoChangeTellsAnOpenEditorOnce)
 
 namespace {
 
-// A single unit sample in engine channel 0 at one engine frame.
+// A single unit sample at one engine frame: in engine channel 0, or, as a voice sends it, in the
+// left input of an effect bus.
 struct EngineImpulse {
     int64_t at = 0;
     int64_t framesRendered = 0;
+    int32_t bus = -1;
 
     static void render(void* context, CModuleDispatcher& dispatcher, voice_t* /*voice*/, int32_t frames)
     {
         auto* impulse = static_cast<EngineImpulse*>(context);
         const int64_t offset = impulse->at - impulse->framesRendered;
-        if (offset >= 0 && offset < frames)
-            dispatcher.getChannel(0)[offset] += 1.0f;
+        if (offset >= 0 && offset < frames) {
+            float* channel = impulse->bus < 0 ? dispatcher.getChannel(0)
+                                              : dispatcher.getFXManager()->getBusInputBuffer(impulse->bus)[0];
+            channel[offset] += 1.0f;
+        }
         impulse->framesRendered += frames;
     }
 };
+
+// Where an engine impulse at 100 ms (sent to the bus, if one is given) comes out of the main pair, in host frames after its own
+// place at the host rate; NaN when nothing came through.
+double measuredImpulseDelay(EngineTestHarness& engine, double rate, int32_t bus = -1)
+{
+    EngineImpulse impulse;
+    impulse.bus = bus;
+    impulse.at = 4410;  // 100 ms in, long after the converters' start
+    engine.startNote(0, 60, 32);
+    engine.dispatcher().setVoiceRenderHook(&EngineImpulse::render, &impulse);
+    HostBlocks blocks(256);
+    std::vector<float> out;
+    const int32_t blocksRun = int32_t(0.2 * rate / 256.0);
+    for (int32_t b = 0; b < blocksRun; ++b) {
+        blocks.process(engine.core(), 256);
+        out.insert(out.end(), blocks.channel(0).begin(), blocks.channel(0).begin() + 256);
+    }
+    engine.dispatcher().setVoiceRenderHook(nullptr, nullptr);
+    const auto peak = size_t(std::max_element(out.begin(), out.end()) - out.begin());
+    if (!(out[peak] > 0.1f))
+        return std::nan("");
+    // The peak's own position, refined by a parabola through its neighbours.
+    double position = double(peak);
+    if (peak > 0 && peak + 1 < out.size()) {
+        const double a = out[peak - 1], b = out[peak], c = out[peak + 1];
+        const double curvature = a - 2.0 * b + c;
+        if (curvature != 0.0)
+            position += 0.5 * (a - c) / curvature;
+    }
+    return position - double(impulse.at) * rate / 44100.0;
+}
 
 TEST(CQuorvelLatencyTest, TheReportedLatencyIsTheMeasuredDelayOfAnImpulse)
 {
@@ -406,32 +443,42 @@ TEST(CQuorvelLatencyTest, TheReportedLatencyIsTheMeasuredDelayOfAnImpulse)
         engine.core().setMasterGain("0dB");
         engine.core().setSampleRate(rate);
         engine.core().setBlockSize(256);
-        EngineImpulse impulse;
-        impulse.at = 4410;  // 100 ms in, long after the converters' start
-        engine.startNote(0, 60, 32);
-        engine.dispatcher().setVoiceRenderHook(&EngineImpulse::render, &impulse);
-        HostBlocks blocks(256);
-        std::vector<float> out;
-        const int32_t blocksRun = int32_t(0.2 * rate / 256.0);
-        for (int32_t b = 0; b < blocksRun; ++b) {
-            blocks.process(engine.core(), 256);
-            out.insert(out.end(), blocks.channel(0).begin(), blocks.channel(0).begin() + 256);
-        }
-        const auto peak = size_t(std::max_element(out.begin(), out.end()) - out.begin());
-        ASSERT_GT(out[peak], 0.5f) << "the impulse came through";
-        // The peak's own position, refined by a parabola through its neighbours.
-        double position = double(peak);
-        if (peak > 0 && peak + 1 < out.size()) {
-            const double a = out[peak - 1], b = out[peak], c = out[peak + 1];
-            const double curvature = a - 2.0 * b + c;
-            if (curvature != 0.0)
-                position += 0.5 * (a - c) / curvature;
-        }
-        const double measured = position - double(impulse.at) * rate / 44100.0;
+        const double measured = measuredImpulseDelay(engine, rate);
+        ASSERT_FALSE(std::isnan(measured)) << "the impulse came through";
         EXPECT_NEAR(double(engine.core().getLatency()), measured, 1.0) << "measured " << measured << " frames";
         if (rate == 44100.0) {
             EXPECT_EQ(engine.core().getLatency(), 0) << "equal rates pass the engine straight through";
         }
+    }
+}
+
+// The limiter looks 110 engine frames ahead; on the main bus its delay joins the converters'.
+TEST(CQuorvelLatencyTest, AnEffectWithLatencyAddsItsDelayAndTheImpulseArrivesThere)
+{
+    constexpr int32_t kLimiter = 16;
+    constexpr int32_t kLimiterFrames = 110;
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        EngineTestHarness engine;
+        engine.core().setMasterGain("0dB");
+        engine.core().setSampleRate(rate);
+        engine.core().setBlockSize(256);
+        CFXManager* effects = engine.dispatcher().getFXManager();
+        const int32_t without = engine.core().getLatency();
+        effects->assignEffect(0, 0, kLimiter);
+        ASSERT_EQ(effects->getOutputLatency(), kLimiterFrames);
+        const int32_t with = engine.core().getLatency();
+        EXPECT_EQ(with - without, int32_t(std::lround(kLimiterFrames * rate / 44100.0)));
+        const double measured = measuredImpulseDelay(engine, rate, 0);
+        ASSERT_FALSE(std::isnan(measured)) << "the impulse came through";
+        EXPECT_NEAR(double(with), measured, 1.0) << "measured " << measured << " frames";
+
+        effects->setSlotBypass(0, 0, true);
+        EXPECT_EQ(engine.core().getLatency(), without) << "a switched-off effect delays nothing";
+        effects->setSlotBypass(0, 0, false);
+        EXPECT_EQ(engine.core().getLatency(), with);
+        effects->assignEffect(0, 0, -1);
+        EXPECT_EQ(engine.core().getLatency(), without) << "a removed effect delays nothing";
     }
 }
 

@@ -209,7 +209,8 @@ TEST_F(Ostra_VST3ProcessingTest, OnlyTheLastPointOfAQueueReachesTheFrameworkPara
     ASSERT_EQ(run(block), vst3::kResultOk);
     EXPECT_EQ(counter.changes, 1);
     EXPECT_FLOAT_EQ(core()->parameter(2).getNormalizedValue(), 0.4f);
-    EXPECT_EQ(wrapper->getParamNormalized(1), 0.4) << "the host reads back what it sent";
+    EXPECT_EQ(wrapper->getParamNormalized(1), double(core()->parameter(2).getNormalizedValue()))
+        << "the host reads back what the parameter took";
 
     // The same value once more: nothing is called.
     changes.queues[0].points = {{0, double(core()->parameter(2).getNormalizedValue())}};

@@ -200,6 +200,64 @@ TEST(CMerrabelEditor, EditsReachTheHostOnlyForParametersItKnows)
     EXPECT_EQ(hostless.getHostCallback(), nullptr);
 }
 
+// A control may bracket its own calls inside a gesture; the host hears the outer bracket only.
+TEST(CMerrabelEditor, TheHostHearsOneBeginAndOneEndPerGesture)
+{
+    struct Row {
+        const char* name;
+        std::string script;  // b, e, p: begin, end, perform of parameter 0; B, E: begin, end of parameter 1
+        std::string heard;   // the same letters, as the host hears them
+    };
+    const Row rows[] = {
+        {"a plain gesture", "bpe", "bpe"},
+        {"a bracket inside the gesture", "bbpee", "bpe"},
+        {"an end without a begin", "ebpee", "bpe"},
+        {"two gestures after each other", "bpebe", "bpebe"},
+        {"two parameters interleaved", "bBpEe", "bBpEe"},
+        {"a second begin of the other parameter", "bBBEEe", "bBEe"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingHostCallback host;
+        RecordingEditor editor(&host);
+        viewtree::FakeParameter first, second;
+        first.hostIndex = 0;
+        second.hostIndex = 1;
+        for (const char step : row.script) {
+            Ostra::IPluginParameter* parameter = (step == 'B' || step == 'E') ? &second : &first;
+            if (step == 'b' || step == 'B')
+                editor.beginEdit(parameter);
+            else if (step == 'e' || step == 'E')
+                editor.endEdit(parameter);
+            else
+                editor.performEdit(parameter);
+        }
+        std::string heard;
+        for (const Call& call : host.calls) {
+            const bool other = call.index == 1;
+            heard += call.kind == "beginEdit" ? (other ? 'B' : 'b') : call.kind == "endEdit" ? (other ? 'E' : 'e') : 'p';
+        }
+        EXPECT_EQ(heard, row.heard);
+    }
+}
+
+TEST(CMerrabelEditor, AGestureOpenAtCloseEndsAtTheHost)
+{
+    int parent = 0;
+    RecordingHostCallback host;
+    RecordingEditor editor(&host);
+    viewtree::FakeParameter parameter;
+    parameter.hostIndex = 3;
+    editor.open(&parent);
+    ASSERT_TRUE(editor.isOpen());
+    editor.beginEdit(&parameter);
+    editor.close();
+    EXPECT_EQ(host.calls, (std::vector<Call>{{"beginEdit", 3, 0.0f}, {"endEdit", 3, 0.0f}}));
+    // The control's own end after the window went reaches nothing.
+    editor.endEdit(&parameter);
+    EXPECT_EQ(host.calls.size(), 2u);
+}
+
 TEST(CMerrabelEditor, ClosedEditorsPassNothingOnAndOpenOnesReachTheFrame)
 {
     int parent = 0;

@@ -21,6 +21,8 @@
 
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CView.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/online/MD5.h"
 #include "support/TestSupport.h"
@@ -646,6 +648,51 @@ TEST_F(CUndoManagerTest, OwnerWithoutManagerRecordsNothing)
     ASSERT_NE(zeroed, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(zeroed, zeroed + 7), std::vector<uint8_t>(7, 0)) << "two spare bytes";
     std::free(zeroed);
+}
+
+// The host's view after an undo or a redo: every host parameter's value, and the request to
+// read them all again.
+TEST(CUndoManagerPublishing, AnUndoAndARedoPublishEveryHostParameter)
+{
+    struct Host : Ostra::OstraCallback {
+        std::map<int32_t, float> heard;
+        int32_t rereads = 0;
+        void automate(int32_t index, float value) override { heard[index] = value; }
+        void parametersChanged() override { ++rereads; }
+    } host;
+    CQuorvel core(&host);
+    Ostra::IPluginParameter* volume = core.getParameter(728);
+    ASSERT_NE(volume, nullptr);
+    // A step that puts the value straight into the engine's cell, as module snapshots do.
+    struct Owner : IUndoAbleObject {
+        Ostra::IPluginParameter* parameter = nullptr;
+        float* cell = nullptr;
+        void restoreStep(undo_step_t* /*step*/, bool redo) override { *cell = redo ? 0.75f : 0.25f; }
+        void freeStepData(undo_step_t* /*step*/) override {}
+    } owner;
+    owner.undoManager = core.getUndoManager();
+    owner.cell = core.getParameterValueCell(kParamKindAmplifier, 0, 0);
+    ASSERT_EQ(double(*owner.cell), volume->getNormalized()) << "the cell behind AMP1 Volume";
+    ASSERT_NE(CUndoManager::createStep(&owner, 7, CUndoManager::allocBuffer(&owner, 4), 4, "volume"), nullptr);
+
+    struct Row {
+        const char* name;
+        bool redo;
+        float value;
+    };
+    const Row rows[] = {{"undo", false, 0.25f}, {"redo", true, 0.75f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.heard.clear();
+        host.rereads = 0;
+        if (row.redo)
+            core.getUndoManager()->applyStep(0);
+        else
+            core.getUndoManager()->undoToStep(0);
+        EXPECT_EQ(int32_t(host.heard.size()), core.getNumParameters());
+        EXPECT_EQ(host.heard[728], row.value);
+        EXPECT_GE(host.rereads, 1);
+    }
 }
 
 }  // namespace

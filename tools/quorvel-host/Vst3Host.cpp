@@ -364,6 +364,12 @@ void Vst3Host::processBlock(const std::vector<BlockMidiEvent>& events, int32_t f
     inputEvents_.events.clear();
     inputChanges_.clear();
     outputChanges_.clear();
+    for (const PendingChange& change : pendingChanges_) {
+        int32_t index = 0;
+        if (vst3::IParamValueQueue* queue = inputChanges_.addParameterData(change.id, index))
+            queue->addPoint(0, change.value, index);
+    }
+    pendingChanges_.clear();
     for (const BlockMidiEvent& event : events)
         translate(event);
 
@@ -408,6 +414,30 @@ bool Vst3Host::loadState(const std::vector<uint8_t>& state)
     }
     return true;
 }
+
+int32_t Vst3Host::parameterCount() const { return controller_ ? controller_->getParameterCount() : 0; }
+
+vst3::ParamID Vst3Host::parameterId(int32_t index) const
+{
+    vst3::ParameterInfo info{};
+    if (!controller_ || controller_->getParameterInfo(index, info) != vst3::kResultOk)
+        return kNoParameter;
+    return info.id;
+}
+
+void Vst3Host::setParameter(vst3::ParamID id, double normalized) { pendingChanges_.push_back({id, normalized}); }
+
+double Vst3Host::getParameter(vst3::ParamID id) const
+{
+    return controller_ ? controller_->getParamNormalized(id) : 0.0;
+}
+
+double Vst3Host::toPlain(vst3::ParamID id, double normalized) const
+{
+    return controller_ ? controller_->normalizedParamToPlain(id, normalized) : 0.0;
+}
+
+uint32_t Vst3Host::latencySamples() const { return processor_ ? processor_->getLatencySamples() : 0; }
 
 uint32_t Vst3Host::hostReferences() const
 {

@@ -70,6 +70,19 @@ public:
     bool saveState(std::vector<uint8_t>& state);
     bool loadState(const std::vector<uint8_t>& state);
 
+    // An id no parameter has.
+    static constexpr vst3::ParamID kNoParameter = 0xFFFFFFFFu;
+    // The controller's parameters by position; ids are what the controller gives.
+    int32_t parameterCount() const;
+    vst3::ParamID parameterId(int32_t index) const;
+    // A host's edit: sent to the processor with the next block's parameter changes.
+    void setParameter(vst3::ParamID id, double normalized);
+    // What the controller answers now; 0 without a controller.
+    double getParameter(vst3::ParamID id) const;
+    double toPlain(vst3::ParamID id, double normalized) const;
+    // The processor's latency in samples.
+    uint32_t latencySamples() const;
+
     const Vst3ComponentHandler& componentHandler() const { return handler_; }
     const Vst3EventList& eventsReceived() const { return outputEvents_; }
     // References the plug-in still holds on the host's objects.
@@ -103,6 +116,11 @@ private:
     Vst3EventList outputEvents_;
     Vst3ParameterChanges inputChanges_;
     Vst3ParameterChanges outputChanges_;
+    struct PendingChange {
+        vst3::ParamID id;
+        double value;
+    };
+    std::vector<PendingChange> pendingChanges_;
     vst3::ProcessContext context_{};
     vst3::ProcessSetup setup_{vst3::kRealtime, vst3::kSample32, 512, 44100.0};
 

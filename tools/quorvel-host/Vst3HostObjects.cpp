@@ -47,9 +47,10 @@ vst3::tresult Vst3ComponentHandler::endEdit(vst3::ParamID)
     return vst3::kResultOk;
 }
 
-vst3::tresult Vst3ComponentHandler::restartComponent(int32_t)
+vst3::tresult Vst3ComponentHandler::restartComponent(int32_t flags)
 {
     ++restarts;
+    restartFlags.push_back(flags);
     return vst3::kResultOk;
 }
 

@@ -66,6 +66,8 @@ public:
     int32_t beginEdits = 0;
     int32_t endEdits = 0;
     int32_t restarts = 0;
+    // The flags of every restart request, in order.
+    std::vector<int32_t> restartFlags;
 };
 
 // A growable byte stream with one position for reading and writing.

@@ -52,7 +52,9 @@ const ParamDescriptorRow kRows[kNumArpParams] = {
 
 const param_descriptor_t* arpParameterTable()
 {
-    static const ParamDescriptorTable<kNumArpParams> descriptors(kRows);
+    // Speed, octaves and pattern length play whole steps.
+    static const ParamDescriptorTable<kNumArpParams> descriptors(
+        kRows, {{0, kParamWholeSteps}, {1, kParamWholeSteps}, {3, kParamWholeSteps}});
     return descriptors.rows;
 }
 

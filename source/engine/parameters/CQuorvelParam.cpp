@@ -95,7 +95,9 @@ Core::IString* CQuorvelParam::getUnit()
 
 void CQuorvelParam::setNormalized(double normalized, int32_t origin)
 {
-    *cell_ = static_cast<float>(normalized);
+    // A stepped value is kept at the step the engine plays, so that the host, the editor and the
+    // saved state all see the value in use.
+    *cell_ = descriptor_->steppedNormalized(static_cast<float>(normalized));
     lastOrigin_ = origin;
     if (core_)
         core_->parameterChanged(this);

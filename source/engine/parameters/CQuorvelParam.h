@@ -55,7 +55,7 @@ public:
     Core::IString* getName() override { return &name_; }
     Core::IString* getUnit() override;
     double getNormalized() override { return *cell_; }
-    // Stores the value as it is (no limit) and tells the core.
+    // Stores the value as it is (no limit), a stepped one at its step, and tells the core.
     void setNormalized(double normalized, int32_t origin) override;
     void getDisplayText(double normalized, Core::IString* out) override;
     void setFromText(Core::IString* text) override;

@@ -76,6 +76,19 @@ float param_descriptor_t::toNormalized(float plain) const
     return x;
 }
 
+float param_descriptor_t::steppedNormalized(float normalized) const
+{
+    if (stepping == kParamContinuous)
+        return normalized;
+    const float x = normalized > 0.0f ? std::min(normalized, 1.0f) : 0.0f;
+    const double plain = double(toPlain(x));
+    if (stepping == kParamSwitch)
+        return toNormalized(x > 0.5f ? maxValue : minValue);
+    const double lowest = std::min(minValue, maxValue);
+    const double highest = std::max(minValue, maxValue);
+    return toNormalized(float(std::clamp(std::trunc(plain + 0.02), lowest, highest)));
+}
+
 void initParamDescriptor(param_descriptor_t* descriptor, const char* idFormat, const char* nameFormat,
                          const char* shortNameFormat, const char* longNameFormat, float minValue, float maxValue,
                          float initialValue, float defaultValue, int32_t displayKind, int32_t moduleParamId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 class CQuorvelParam;
 struct param_descriptor_t;
@@ -20,6 +21,14 @@ enum ParamDisplayFlags : int32_t {
 enum ParamLawFlags : int32_t {
     kParamLawSquare = 4,
     kParamLawCubic = 8,
+};
+
+// How the engine reads a parameter's value. A stepped parameter is played at a whole step, and
+// the host and the saved state must hold that step rather than a value between two.
+enum ParamStepping : uint8_t {
+    kParamContinuous = 0,
+    kParamWholeSteps = 1,  // the plain value cut to a whole number after a margin of 0.02 (16.99 is 17)
+    kParamSwitch = 2,      // on (the maximum) above the middle of the range, else off
 };
 
 // Writes the display text of a plain value (in the parameter's own units, min..max) into a
@@ -52,6 +61,7 @@ struct param_descriptor_t {
     ParamParseCallback parseCallback;
     int32_t numericId;  // a number some tables set after filling; 0 unless set
     const char* aliasText;  // a second name some tables give their modulation targets; null unless set
+    ParamStepping stepping;  // continuous unless a table marks the row
 
     void clear();
 
@@ -59,6 +69,9 @@ struct param_descriptor_t {
     float toPlain(float normalized) const;
     // The normalised value of a plain one, limited to 0..1; 0 for an empty range.
     float toNormalized(float plain) const;
+    // The normalised value of the step the engine plays for a normalised value; a continuous
+    // parameter's value as it is. Not a number counts as the minimum, as in the modules.
+    float steppedNormalized(float normalized) const;
 };
 
 // Clears the record, then stores the arguments; null callbacks become the default display and
@@ -95,11 +108,25 @@ struct ParamDescriptorRow {
 // Fills count descriptors from their rows through initParamDescriptor, then sets the extras.
 void fillParamDescriptors(param_descriptor_t* table, const ParamDescriptorRow* rows, int32_t count);
 
-// A module's descriptors, filled once from its rows (a table's accessor keeps one as a static).
+// A row of a table that the engine plays in steps.
+struct ParamSteppedRow {
+    int32_t row;
+    ParamStepping stepping;
+};
+
+// A module's descriptors, filled once from its rows (a table's accessor keeps one as a static),
+// with the stepped rows marked.
 template <int32_t N>
 struct ParamDescriptorTable {
     param_descriptor_t rows[N];
-    explicit ParamDescriptorTable(const ParamDescriptorRow (&source)[N]) { fillParamDescriptors(rows, source, N); }
+    explicit ParamDescriptorTable(const ParamDescriptorRow (&source)[N],
+                                  std::initializer_list<ParamSteppedRow> stepped = {})
+    {
+        fillParamDescriptors(rows, source, N);
+        for (const ParamSteppedRow& mark : stepped)
+            if (mark.row >= 0 && mark.row < N)
+                rows[mark.row].stepping = mark.stepping;
+    }
 };
 
 // The display text every descriptor without its own callback uses (the parameter may be null:

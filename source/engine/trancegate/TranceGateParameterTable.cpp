@@ -35,6 +35,8 @@ const ParamDescriptorRow kRows[kNumTranceGateParams] = {
 
 const param_descriptor_t* tranceGateParameterTable()
 {
-    static const ParamDescriptorTable<kNumTranceGateParams> descriptors(kRows);
+    // The switch, speed, length, delay and fade play whole steps.
+    static const ParamDescriptorTable<kNumTranceGateParams> descriptors(
+        kRows, {{0, kParamSwitch}, {1, kParamWholeSteps}, {3, kParamWholeSteps}, {9, kParamWholeSteps}, {10, kParamWholeSteps}});
     return descriptors.rows;
 }
