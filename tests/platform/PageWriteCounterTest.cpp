@@ -66,3 +66,28 @@ TEST(PageWriteCounter, WatchesWholePagesOfMemoryMappedBefore)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageWriteCounter, CountsPagesOnlyReadApartFromPagesWritten)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    using Watch = testsupport::PageWriteCounter::Watch;
+    constexpr size_t kBytes = 16 * kPage;
+    testsupport::PageWriteCounter counter(Watch::readsAndWrites);
+    auto* block = static_cast<volatile unsigned char*>(os::reserveZeroPages(kBytes));
+    ASSERT_NE(block, nullptr);
+    unsigned sum = 0;
+    for (size_t page : {0, 1, 2})
+        sum += block[page * kPage + 9];
+    block[2 * kPage] = 1;  // read first, then written
+    block[7 * kPage] = 1;  // written without a read
+    EXPECT_EQ(sum, 0u);
+    EXPECT_EQ(counter.pagesWritten(), 2);
+    EXPECT_EQ(counter.pagesOnlyRead(), 2);
+    EXPECT_EQ(block[2 * kPage], 1);
+    EXPECT_EQ(block[7 * kPage + 1], 0);
+    os::releaseZeroPages(const_cast<unsigned char*>(block), kBytes);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <signal.h>
+#include <ucontext.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,8 +25,49 @@ struct WatchedRange {
 WatchedRange ranges[kMaxRanges];
 std::atomic<int> rangeCount{0};
 std::atomic<bool> counting{false};
+std::atomic<bool> watchingReads{false};
 std::atomic<long> written{0};
+std::atomic<long> touched{0};
 struct sigaction previousAction;
+
+// Pages moved from no access to read-only; a fault on one of them is its first write.
+constexpr size_t kReadableSlots = size_t(1) << 18;
+std::atomic<uintptr_t> readablePages[kReadableSlots];
+
+size_t slotOf(uintptr_t page) { return (page / kPageBytes * 0x9E3779B97F4A7C15ull) >> (64 - 18); }
+
+bool markReadable(uintptr_t page)
+{
+    for (size_t probe = 0, slot = slotOf(page); probe < kReadableSlots; ++probe, slot = (slot + 1) % kReadableSlots) {
+        uintptr_t expected = 0;
+        if (readablePages[slot].compare_exchange_strong(expected, page) || expected == page)
+            return true;
+    }
+    return false;
+}
+
+bool isReadable(uintptr_t page)
+{
+    for (size_t probe = 0, slot = slotOf(page); probe < kReadableSlots; ++probe, slot = (slot + 1) % kReadableSlots) {
+        const uintptr_t held = readablePages[slot].load(std::memory_order_relaxed);
+        if (held == page)
+            return true;
+        if (held == 0)
+            return false;
+    }
+    return false;
+}
+
+bool isWriteFault(const void* context)
+{
+#if defined(__x86_64__)
+    // Bit 1 of the page-fault error code: the access was a write.
+    return (static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+#else
+    (void)context;
+    return true;
+#endif
+}
 
 uintptr_t pageFloor(uintptr_t address) { return address & ~(kPageBytes - 1); }
 uintptr_t pageCeiling(uintptr_t address) { return pageFloor(address + kPageBytes - 1); }
@@ -56,16 +98,29 @@ void passOnFault(int signal, siginfo_t* info, void* context)
     previousAction.sa_handler(signal);
 }
 
+// Lets the access through, counting what it is the first of.
+bool admit(uintptr_t page, bool write)
+{
+    void* at = reinterpret_cast<void*>(page);
+    if (!watchingReads.load(std::memory_order_relaxed) || isReadable(page)) {
+        written.fetch_add(1, std::memory_order_relaxed);
+        return mprotect(at, kPageBytes, PROT_READ | PROT_WRITE) == 0;
+    }
+    touched.fetch_add(1, std::memory_order_relaxed);
+    if (write) {
+        written.fetch_add(1, std::memory_order_relaxed);
+        return mprotect(at, kPageBytes, PROT_READ | PROT_WRITE) == 0;
+    }
+    if (!markReadable(page))
+        return false;
+    return mprotect(at, kPageBytes, PROT_READ) == 0;
+}
+
 void onFault(int signal, siginfo_t* info, void* context)
 {
     const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (info->si_code == SEGV_ACCERR && isWatched(address)) {
-        // The first write to the page: let it and every later one through.
-        if (mprotect(reinterpret_cast<void*>(pageFloor(address)), kPageBytes, PROT_READ | PROT_WRITE) == 0) {
-            written.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-    }
+    if (info->si_code == SEGV_ACCERR && isWatched(address) && admit(pageFloor(address), isWriteFault(context)))
+        return;
     passOnFault(signal, info, context);
 }
 
@@ -81,7 +136,7 @@ void addRange(uintptr_t begin, uintptr_t end)
     ranges[slot].begin.store(begin, std::memory_order_relaxed);
     ranges[slot].end.store(end, std::memory_order_relaxed);
     rangeCount.store(slot + 1, std::memory_order_release);
-    mprotect(reinterpret_cast<void*>(begin), end - begin, PROT_READ);
+    mprotect(reinterpret_cast<void*>(begin), end - begin, watchingReads.load() ? PROT_NONE : PROT_READ);
 }
 
 void forgetRange(uintptr_t begin, uintptr_t end)
@@ -122,10 +177,10 @@ long residentAnonKiB()
     return -1;
 }
 
-std::string checkCounting()
+std::string checkCounting(testsupport::PageWriteCounter::Watch what)
 {
     constexpr size_t kBytes = 4 * kPageBytes;
-    testsupport::PageWriteCounter counter;
+    testsupport::PageWriteCounter counter(what);
     auto* block = static_cast<volatile unsigned char*>(
         mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (block == MAP_FAILED)
@@ -134,10 +189,14 @@ std::string checkCounting()
     block[kPageBytes] = static_cast<unsigned char>(read + 1);
     block[kPageBytes + 100] = 2;
     const long pages = counter.pagesWritten();
+    const long onlyRead = counter.pagesOnlyRead();
     munmap(const_cast<unsigned char*>(block), kBytes);
     if (pages != 1)
         return "page write counting does not work here: one page written and one read counted " +
                std::to_string(pages);
+    if (what == testsupport::PageWriteCounter::Watch::readsAndWrites && onlyRead != 1)
+        return "page read counting does not work here: one page read and one written counted " +
+               std::to_string(onlyRead) + " as only read";
     return "";
 }
 
@@ -163,10 +222,14 @@ extern "C" int munmap(void* address, size_t length)
 
 namespace testsupport {
 
-PageWriteCounter::PageWriteCounter()
+PageWriteCounter::PageWriteCounter(Watch what)
 {
     written.store(0);
+    touched.store(0);
     rangeCount.store(0);
+    for (auto& page : readablePages)
+        page.store(0, std::memory_order_relaxed);
+    watchingReads.store(what == Watch::readsAndWrites);
     struct sigaction action {};
     action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
@@ -197,9 +260,17 @@ void PageWriteCounter::watch(const void* begin, size_t bytes)
 
 long PageWriteCounter::pagesWritten() const { return written.load(std::memory_order_relaxed); }
 
+long PageWriteCounter::pagesOnlyRead() const
+{
+    return touched.load(std::memory_order_relaxed) - written.load(std::memory_order_relaxed);
+}
+
 const std::string& PageWriteCounter::unsupportedReason()
 {
-    static const std::string reason = checkCounting();
+    static const std::string reason = [] {
+        const std::string writes = checkCounting(Watch::writes);
+        return writes.empty() ? checkCounting(Watch::readsAndWrites) : writes;
+    }();
     return reason;
 }
 

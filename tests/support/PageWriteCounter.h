@@ -4,7 +4,8 @@
 // page. Some kernels map the shared zero page for it, others allocate a page (transparent huge
 // pages without the huge zero page, for one), so resident memory tells nothing about what was
 // written. Watched pages are write-protected; the first write to each is caught, counted and
-// let through, and reads are never counted.
+// let through, and reads are not counted. Asked to, it also counts pages only read: those are
+// what a kernel that commits read faults adds to resident memory.
 //
 // While a counter lives, every private anonymous writable mapping the process makes through
 // mmap (os::reserveZeroPages, for one) is watched from its first byte; memory mapped before
@@ -20,7 +21,9 @@ namespace testsupport {
 
 class PageWriteCounter {
 public:
-    PageWriteCounter();
+    enum class Watch { writes, readsAndWrites };
+
+    explicit PageWriteCounter(Watch what = Watch::writes);
     ~PageWriteCounter();
     PageWriteCounter(const PageWriteCounter&) = delete;
     PageWriteCounter& operator=(const PageWriteCounter&) = delete;
@@ -30,6 +33,8 @@ public:
     void watch(const void* begin, size_t bytes);
     // Distinct pages written since the counter started.
     long pagesWritten() const;
+    // Distinct pages read and never written (Watch::readsAndWrites only).
+    long pagesOnlyRead() const;
 
     // Empty when counting works in this process; else why it does not (the tests using the
     // counter then skip). Checked once: a watched page written counts one, a page only read
