@@ -29,6 +29,11 @@ int vec_zero(float* dst, int n);
 int vec_zero_sparse(float* dst, int n);
 // The same on bytes, for records kept in fresh zeroed memory.
 void zero_sparse(void* dst, size_t bytes);
+// Tags a construction in memory known to hold only zero bytes (fresh pages): a record whose
+// cleared state is all zero bytes is then left as it is, neither read nor written. Reading a
+// fresh page commits it on some kernels, so clearing by reading first would cost the memory.
+struct OnZeroBytes {};
+inline constexpr OnZeroBytes onZeroBytes{};
 int vec_zero_int16(int16_t* dst, int n);
 int vec_copy(const float* src, float* dst, int n);
 int vec_copy_int16(const int16_t* src, int16_t* dst, int n);

@@ -7,7 +7,8 @@ if(QV_FUZZ)
     message(FATAL_ERROR "QV_FUZZ needs clang++ (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
   endif()
   # -w: warnings are kept at zero in the gcc builds; clang's own would only bury the findings.
+  # The arctangent shaper's table is computed at compile time, past clang's default step limit.
   add_compile_options(-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined -w)
+    -fno-sanitize-recover=undefined -w -fconstexpr-steps=10000000)
   add_link_options(-fsanitize=address,undefined)
 endif()

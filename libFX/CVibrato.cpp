@@ -37,8 +37,11 @@ CVibrato::CVibrato(int32_t maxDelaySamples)
 {
     lfo1.init();
     lfo2.init();
-    buffer1 = Core::vec_alloc(maxDelay + 2);
-    buffer2 = Core::vec_alloc(maxDelay + 2);
+    // Each ring starts on a 64-byte boundary, as vector allocations do.
+    const size_t ringFloats = (size_t(maxDelay) + 2 + 15) / 16 * 16;
+    rings_ = os::ZeroPageArray<float>(2 * ringFloats);
+    buffer1 = rings_.get();
+    buffer2 = rings_.get() + ringFloats;
     for (CLfo* lfo : {&lfo1, &lfo2}) {
         lfo->setShape(Sine);
         lfo->setSampleRate(44100.0);
@@ -51,8 +54,6 @@ CVibrato::CVibrato(int32_t maxDelaySamples)
 
 CVibrato::~CVibrato()
 {
-    Core::vec_free(buffer2);
-    Core::vec_free(buffer1);
     lfo2.release();
     lfo1.release();
 }
@@ -92,8 +93,11 @@ void CVibrato::setSampleRate(float hz)
 
 void CVibrato::reset()
 {
-    Core::vec_zero_sparse(buffer1, maxDelay);
-    Core::vec_zero_sparse(buffer2, maxDelay);
+    if (ringsWritten_) {
+        Core::vec_zero_sparse(buffer1, maxDelay);
+        Core::vec_zero_sparse(buffer2, maxDelay);
+        ringsWritten_ = false;
+    }
     writePos = 1;
     currentDelay = 0.0f;
     retriggerLfos();
@@ -163,6 +167,7 @@ void CVibrato::writeStereo(float inL, float inR)
 {
     buffer1[writePos] = inL;
     buffer2[writePos] = inR;
+    ringsWritten_ = true;
     if (writePos + 1 >= maxDelay) {
         buffer1[0] = inL;
         buffer2[0] = inR;
@@ -178,6 +183,7 @@ float CVibrato::processSample(float x)
     const double pos = readPosition(nextSmoothedDistance(l));
     const float out = readAt(buffer1, pos);
     buffer1[writePos] = x;
+    ringsWritten_ = true;
     if (writePos + 1 >= maxDelay)
         buffer1[0] = x;
     advanceWrite();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "libFX/CLfo.h"
+#include "platform/os/OsVirtualMemory.h"
 
 namespace DSP::FX {
 
@@ -16,7 +17,7 @@ class CVibrato {
 public:
     enum ParameterId : int32_t { kPhase = 0, kRate = 2, kDepth = 3 };
 
-    // Not real-time: allocates two rings of maxDelay + 2 floats.
+    // Not real-time: maps two rings of maxDelay + 2 floats in fresh zero pages.
     explicit CVibrato(int32_t maxDelaySamples);
     virtual ~CVibrato();
     CVibrato(const CVibrato&) = delete;
@@ -53,6 +54,11 @@ public:
     float enableTarget = 1.0f;
 
 private:
+    // Both rings in fresh zero pages; reset reads them only after something was written, as
+    // reading fresh pages commits them on some kernels (a filter bank holds four vibratos).
+    os::ZeroPageArray<float> rings_;
+    bool ringsWritten_ = false;
+
     void smoothDepth();
     void smoothEnable();
     // Distance of the mono and stereo forms: smoothed, reported and limited to 0..maxDelay.

@@ -200,7 +200,8 @@ public:
     bool isReady() const { return ready_; }
     void applyRouteEntry(route_t* table);
     // kind 3 an oscillator, 4 a drum slot.
-    void routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active);
+    // The end of what it compiled from `out` on.
+    ProcessingEntry* routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active);
     // The live block of oscillator 0..7 or drum slot 8 + 0..11.
     ProcessingEntry* getRoutingBlock(int32_t owner);
     bool isDrumKitArpRouted() const { return drumKitArpRouted_; }
@@ -580,6 +581,11 @@ private:
     // room behind each table's end cost no memory.
     os::ZeroPageArray<ProcessingEntry> buildArea_;   // 20 x 100 entries, under the routing lock
     os::ZeroPageArray<ProcessingEntry> liveBlocks_;  // 20 x 40 entries, what voices run
+    // Per owner, how many leading entries of its build block and of its live block may hold
+    // anything: the rest are zero bytes never written, and reading them would commit their
+    // pages on some kernels.
+    int32_t builtEntriesUsed_[kNumOscillators + kNumDrumSlots] = {};
+    int32_t liveEntriesUsed_[kNumOscillators + kNumDrumSlots] = {};
     bool drumKitArpRouted_ = false;
     HeldKey heldKeys_[128] = {};
     int32_t arrivalCounter_ = 0;

@@ -72,7 +72,11 @@ void CModuleDispatcher::rebuildRoutingTable()
     Core::CFPUStateGuard fpu;
     Core::Threads::ScopedLock routing(&routingLock_);
     calls_.record("rebuildRoutingTable");
-    Core::zero_sparse(buildArea_.get(), sizeof(ProcessingEntry) * kNumOwners * kRoutingBuildEntries);
+    for (int32_t owner = 0; owner < kNumOwners; ++owner) {
+        Core::zero_sparse(&buildArea_[size_t(owner) * kRoutingBuildEntries],
+                          sizeof(ProcessingEntry) * size_t(builtEntriesUsed_[owner]));
+        builtEntriesUsed_[owner] = 0;
+    }
     for (ArpeggiatorRecord& arp : arpeggiators_)
         arp.scratch = 0;
     compileOscillators();
@@ -100,7 +104,8 @@ void CModuleDispatcher::compileOscillators()
             entries[0].owner = i;
             entries[0].buffer = slotBuffers_[i];
         }
-        routeGenerator(kOwnerKindOscillator, i, active ? &entries[1] : &entries[0], active);
+        const ProcessingEntry* end = routeGenerator(kOwnerKindOscillator, i, active ? &entries[1] : &entries[0], active);
+        builtEntriesUsed_[i] = int32_t(end - entries);
         if (active && entries[1].kind == kEntryPitch)
             std::swap(entries[0], entries[1]);
     }
@@ -123,32 +128,34 @@ void CModuleDispatcher::compileDrumSlots()
             entries[0].owner = j;
             entries[0].buffer = slotBuffers_[kDrumGenerator];
         }
-        routeGenerator(kOwnerKindDrumSlot, j, active ? &entries[1] : &entries[0], active);
+        const ProcessingEntry* end = routeGenerator(kOwnerKindDrumSlot, j, active ? &entries[1] : &entries[0], active);
+        builtEntriesUsed_[kNumOscillators + j] = int32_t(end - entries);
     }
     // Outside the compilation the drum kit's table is its first slot's.
     drums.routeTable = drums.drumRouteTables[0];
 }
 
-void CModuleDispatcher::routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active)
+ProcessingEntry* CModuleDispatcher::routeGenerator(int32_t kind, int32_t index, ProcessingEntry* out, bool active)
 {
     if (kind != kOwnerKindOscillator && kind != kOwnerKindDrumSlot)
-        return;
+        return out;
     markSendTargetsUsed(kind, index);
     markRouteGainTargetsUsed(kind, index);
     GeneratorSlot& slot = kind == kOwnerKindOscillator ? slots_[index] : slots_[kDrumGenerator];
     route_t* table = slot.routeTable;
     if (!table)
-        return;
+        return out;
     applyRouteEntry(table);
     slot.shaperMask = 0;
     if (!active)
-        return;
+        return out;
     const int32_t owner = ownerSlot(kind, index);
     ProcessingEntry* block = &buildArea_[size_t(owner) * kRoutingBuildEntries];
     ProcessingEntry* limit = block + kMaxCompiledEntries;
     bool stripDone = false;
     for (int32_t r = 0; r < kRouteTableUsed && table[r].kind != kRouteEnd; ++r)
         out = compileRoute(table[r], kind, index, slot, out, stripDone, limit);
+    return out;
 }
 
 ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t kind, int32_t owner,
@@ -278,9 +285,12 @@ void CModuleDispatcher::publishRoutingBlocks()
     for (int32_t owner = 0; owner < kNumOwners; ++owner) {
         const ProcessingEntry* built = &buildArea_[size_t(owner) * kRoutingBuildEntries];
         ProcessingEntry* live = getRoutingBlock(owner);
-        // A copy of the first 40 built entries; the all-zero ones (most of them) are cleared
-        // sparsely, so live pages that never held an entry stay untouched.
-        for (int32_t e = 0; e < kRoutingBlockEntries; ++e) {
+        // A copy of the built entries; all-zero ones are cleared sparsely, and entries that
+        // neither block ever wrote are left unread, so live pages that never held an entry stay
+        // untouched. The end marker is the only other entry ever written.
+        const int32_t used = std::min(std::max(builtEntriesUsed_[owner], liveEntriesUsed_[owner]), kMaxCompiledEntries);
+        liveEntriesUsed_[owner] = builtEntriesUsed_[owner];
+        for (int32_t e = 0; e < used; ++e) {
             if (isZeroEntry(built[e]))
                 Core::zero_sparse(&live[e], sizeof(ProcessingEntry));
             else

@@ -5,13 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/os/OsVirtualMemory.h"
+#include "support/PageWriteCounter.h"
 
 namespace {
 
@@ -51,21 +51,6 @@ TEST(VectorOps, ZeroedAllocationHoldsZeros)
     Core::vec_free(f);
 }
 
-namespace {
-
-// The process's resident anonymous memory in KiB, from /proc/self/status.
-long residentAnonKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::stol(line.substr(8));
-    return -1;
-}
-
-}  // namespace
-
 TEST(VectorOps, SparseZeroingClearsEveryElementAndLeavesCleanPagesUnwritten)
 {
     // Data on every page, an unaligned start and an odd end.
@@ -80,21 +65,25 @@ TEST(VectorOps, SparseZeroingClearsEveryElementAndLeavesCleanPagesUnwritten)
     EXPECT_EQ(Core::vec_zero_sparse(nullptr, 4), -8);
     EXPECT_EQ(Core::vec_zero_sparse(data.data(), 0), -6);
 
-    // 64 MB of fresh zero pages with two dirty bytes: only their pages become resident, where
+    // 64 MB of fresh zero pages with two dirty bytes: only their pages are written, where
     // writing the block would cost all 64 MB.
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
     constexpr size_t kBytes = size_t(64) << 20;
     auto* block = static_cast<unsigned char*>(os::reserveZeroPages(kBytes));
     ASSERT_NE(block, nullptr);
     block[100] = 7;
     block[kBytes - 1] = 9;
-    const long before = residentAnonKiB();
-    ASSERT_GT(before, 0);
-    Core::zero_sparse(block + 1, kBytes - 1);
-    const long grown = residentAnonKiB() - before;
+    long pagesWritten = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        counter.watch(block, kBytes);
+        Core::zero_sparse(block + 1, kBytes - 1);
+        pagesWritten = counter.pagesWritten();
+    }
     EXPECT_EQ(block[100], 0);
     EXPECT_EQ(block[kBytes - 1], 0);
     EXPECT_EQ(block[kBytes / 2], 0);
-    EXPECT_LT(grown, 8 * 1024) << "KiB made resident by zeroing clean pages";
+    EXPECT_LT(pagesWritten, 2048) << pagesWritten << " pages written by zeroing clean pages";
     os::releaseZeroPages(block, kBytes);
 }
 

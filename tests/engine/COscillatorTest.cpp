@@ -9,12 +9,12 @@
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
 
-using testsupport::residentBytes;
 
 using enginetest::EngineTestHarness;
 
@@ -234,16 +234,28 @@ TEST_F(COscillatorTest, PlayerCallsAfterReleaseAreClean)
     EXPECT_EQ(osc.voiceMemory, nullptr);
 }
 
+// The address sanitizer's count of live heap bytes; absent in a build without it.
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
+
 TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
 {
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    if (!__sanitizer_get_current_allocated_bytes)
+        GTEST_SKIP() << "heap bytes are counted by the address sanitizer only";
     COscillator& osc = engine.oscillator(2);
-    const long before = residentBytes();
-    osc.prepareVoices();
-    const long after = residentBytes();
-    ASSERT_GT(before, 0);
-    const double grownMb = (after - before) / 1e6;
-    std::printf("resident memory grew by %.1f MB for 70 MB of voice memory\n", grownMb);
-    // About 10 MB: the layer players, the table rows and the packed settings of the slot
+    const size_t heapBefore = __sanitizer_get_current_allocated_bytes();
+    long pagesWritten = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        osc.prepareVoices();
+        pagesWritten = counter.pagesWritten();
+    }
+    // Heap blocks are built by their constructors, so they count whole.
+    const double heapMb = double(__sanitizer_get_current_allocated_bytes() - heapBefore) / 1e6;
+    const double grownMb = double(pagesWritten) * 4096 / 1e6 + heapMb;
+    std::printf("%.1f MB written in fresh pages and %.1f MB of heap blocks for 70 MB of voice memory\n",
+                grownMb - heapMb, heapMb);
+    // About 6 MB: the layer players, the table rows and the packed settings of the slot
     // players; a layout with each player's settings on its own page adds 11 MB more.
     EXPECT_LT(grownMb, 15.0);
     expectBoundToVoiceMemory(osc);
@@ -254,13 +266,19 @@ TEST_F(COscillatorTest, PreparingOneOscillatorCommitsLittleMemory)
 TEST_F(COscillatorTest, ResettingFreshSlotPlayersCommitsNoBuffers)
 {
     COscillator& osc = engine.oscillator(3);
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
     osc.prepareVoices();
-    const long before = residentBytes();
-    for (int32_t v = 0; v < kVoices; ++v)
-        for (int32_t s = 0; s < kSlots; ++s)
-            osc.slotWavePlayer(v, 4, s).reset();
-    const double grownMb = (residentBytes() - before) / 1e6;
-    EXPECT_LT(grownMb, 4.0) << "560 resets would commit about 13 MB by writing their buffers";
+    long pagesWritten = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        counter.watch(osc.voiceMemory, COscillator::kVoiceMemoryBytes);
+        for (int32_t v = 0; v < kVoices; ++v)
+            for (int32_t s = 0; s < kSlots; ++s)
+                osc.slotWavePlayer(v, 4, s).reset();
+        pagesWritten = counter.pagesWritten();
+    }
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 4.0)
+        << pagesWritten << " pages written; 560 resets would write about 13 MB of their buffers";
     const WavePlayerState* state = osc.slotWavePlayer(17, 4, 5).state;
     EXPECT_TRUE(state->pendingFirstLoad);
     EXPECT_EQ(state->loadedTableKey, -1);

@@ -9,6 +9,7 @@
 
 #include "CORE/Lock.h"
 #include "VoicePoolTestSupport.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -89,11 +90,12 @@ TEST(CVoicePool, BuiltWithSixtyFourFreeAndSixteenReserveVoices)
 // nothing holds little more than its state blocks, one page per record.
 TEST(CVoicePool, BuildingThePoolCommitsNoDecimatorMemory)
 {
-    const long before = testsupport::residentBytes();
-    ASSERT_GT(before, 0);
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    testsupport::PageWriteCounter counter;
     CVoicePool pool(nullptr);
-    const double grownMb = double(testsupport::residentBytes() - before) / 1e6;
-    EXPECT_LT(grownMb, 1.0) << "writing the records' decimators would commit about 4.6 MB";
+    const long pagesWritten = counter.pagesWritten();
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 1.0)
+        << pagesWritten << " pages written; writing the records' decimators would write about 4.6 MB";
     for (int32_t i = 0; i < CVoicePool::kNumVoices; ++i)
         ASSERT_EQ(pool.getVoice(i)->poolPosition, i);
 }

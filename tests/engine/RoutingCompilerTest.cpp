@@ -97,6 +97,36 @@ TEST_F(RoutingCompiler, ATableCompilesToAtMostThirtyNineEntries)
     EXPECT_EQ(kinds.front(), kEntryOscillator);
 }
 
+// A shorter table after a full one leaves no entry of the old one behind, in the live block or
+// in what the next build starts from.
+TEST_F(RoutingCompiler, AShorterTableClearsEveryEntryTheLongerOneLeft)
+{
+    std::vector<route_t> routes;
+    for (int32_t i = 0; i < 60; ++i) {
+        route_t gain = route(kRouteGain, 0);
+        gain.flag.gain = 0.5f;
+        routes.push_back(gain);
+    }
+    setTable(oscTable(0), routes);
+    dispatcher().rebuildRoutingTable();
+    ASSERT_EQ(kindsOf(dispatcher().getRoutingBlock(0)).size(), size_t(kMaxCompiledEntries));
+
+    for (const std::vector<route_t>& shorter :
+         {std::vector<route_t>{route(kRouteAmp, 0), route(kRouteOutput, 1)}, std::vector<route_t>{}}) {
+        setTable(oscTable(0), shorter);
+        dispatcher().rebuildRoutingTable();
+        const ProcessingEntry* block = dispatcher().getRoutingBlock(0);
+        const size_t used = kindsOf(block).size();
+        ASSERT_LT(used, size_t(kMaxCompiledEntries));
+        for (size_t e = used; e < size_t(kMaxCompiledEntries); ++e) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&block[e]);
+            for (size_t b = 0; b < sizeof(ProcessingEntry); ++b)
+                ASSERT_EQ(bytes[b], 0) << "entry " << e << " byte " << b;
+        }
+        EXPECT_EQ(block[kMaxCompiledEntries].kind, kEntryEnd);
+    }
+}
+
 TEST_F(RoutingCompiler, ADisabledOutputWhateverItsIndexFeedsBusFive)
 {
     for (int32_t index : {3, 99, -5}) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "FilterModelTestSupport.h"
+#include "support/PageWriteCounter.h"
 
 using namespace filtermodeltest;
 
@@ -116,15 +117,19 @@ TEST(mr_Filter_Comb, StaysFiniteAndBoundedOnLoudNoise)
 // after sound must still clear all of it, or the old loop would ring on.
 TEST(mr_Filter_Comb, FreshLinesCommitNoMemoryAndResetClearsTheWholeLoop)
 {
-    const long before = testsupport::residentBytes();
-    ASSERT_GT(before, 0);
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
     std::vector<std::unique_ptr<mr_Filter_Comb<0>>> fresh;
-    for (int i = 0; i < 320; ++i)
-        fresh.push_back(std::make_unique<mr_Filter_Comb<0>>());
-    for (auto& filter : fresh)
-        filter->reset();
-    const double grownMb = double(testsupport::residentBytes() - before) / 1e6;
-    EXPECT_LT(grownMb, 1.5) << "zeroing 320 lines would commit about 5.3 MB";
+    long pagesWritten = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        for (int i = 0; i < 320; ++i)
+            fresh.push_back(std::make_unique<mr_Filter_Comb<0>>());
+        for (auto& filter : fresh)
+            filter->reset();
+        pagesWritten = counter.pagesWritten();
+    }
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 1.5)
+        << pagesWritten << " pages written; zeroing 320 lines would write about 5.3 MB";
 
     mr_Filter_Comb<0> filter;
     program(filter, 5.0f, 10.0f, 19, 0.0f);

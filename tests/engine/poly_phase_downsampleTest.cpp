@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/os/OsVirtualMemory.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using testsupport::residentBytes;
 
 bool allZeroBytes(const void* data, size_t size)
 {
@@ -88,19 +88,24 @@ TEST(poly_phase_downsample, OnlyTheSteepOrderFourSetIsBuilt)
 // ones no note has stepped must leave those pages untouched.
 TEST(poly_phase_downsample, BuildingAndClearingInZeroPagesCommitsNothing)
 {
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
     constexpr int kCount = 4000;  // about 3.3 MB
     const size_t bytes = sizeof(VoiceDownsampler) * kCount;
     void* block = os::reserveZeroPages(bytes);
     ASSERT_NE(block, nullptr);
     auto* downsamplers = static_cast<VoiceDownsampler*>(block);
-    const long before = residentBytes();
-    ASSERT_GT(before, 0);
-    for (int i = 0; i < kCount; ++i)
-        new (&downsamplers[i]) VoiceDownsampler();
-    for (int i = 0; i < kCount; ++i)
-        downsamplers[i].clearHistories();
-    const double grownMb = double(residentBytes() - before) / 1e6;
-    EXPECT_LT(grownMb, 0.5) << "writing the built state would commit about 3.3 MB";
+    long pagesWritten = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        counter.watch(block, bytes);
+        for (int i = 0; i < kCount; ++i)
+            new (&downsamplers[i]) VoiceDownsampler();
+        for (int i = 0; i < kCount; ++i)
+            downsamplers[i].clearHistories();
+        pagesWritten = counter.pagesWritten();
+    }
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 0.5)
+        << pagesWritten << " pages written; writing the built state would write about 3.3 MB";
     const float ones[6] = {1, 1, 1, 1, 1, 1};
     const float first = downsamplers[kCount / 2].reduceFrame(ones);
     EXPECT_NEAR(first, 0.2139, 5e-5);

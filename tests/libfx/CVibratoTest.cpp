@@ -308,3 +308,21 @@ TEST(CVibrato, ResetSilencesTheRing)
     EXPECT_EQ(v.currentDelay, 0.0f);
     EXPECT_EQ(v.processSample(0.9f), 0.0f);
 }
+
+// Every form's writes count: a reset after any of them leaves both rings silent, also after a
+// reset that had nothing to clear.
+TEST(CVibrato, ResetAfterEachFormSilencesBothRings)
+{
+    for (Form form : {Form::kMono, Form::kStereo, Form::kWide}) {
+        SCOPED_TRACE(formName(form));
+        CVibrato v(512);
+        v.reset();
+        v.setParameter(CVibrato::kDepth, 0.9f);
+        render(v, form, testsupport::noise(1500, 3));
+        v.reset();
+        std::vector<float> right;
+        const std::vector<float> left = render(v, Form::kStereo, std::vector<float>(1200, 0.0f), &right);
+        EXPECT_TRUE(testsupport::isSilent(left, 0.0f));
+        EXPECT_TRUE(testsupport::isSilent(right, 0.0f));
+    }
+}

@@ -199,17 +199,4 @@ double windowedToneAmplitude(const std::vector<float>& samples, double frequency
     return 2.0 * std::abs(sum) / weight;
 }
 
-long residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return -1;
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = -1;
-    std::fclose(statm);
-    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
-}
-
 }  // namespace testsupport

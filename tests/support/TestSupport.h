@@ -58,7 +58,4 @@ double zeroCrossingFrequency(const std::vector<float>& samples, double sampleRat
 // amplitude-modulated signals whose frame does not hold whole cycles.
 double windowedToneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate);
 
-// The process's resident memory in bytes (pages written, not pages reserved); -1 when unknown.
-long residentBytes();
-
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/quorvel-bench/BenchPassage.h"
+#include "tools/quorvel-bench/ZeroPageReads.h"
 #include "tools/quorvel-host/VstHost.h"
 
 namespace quorvelbench {
@@ -27,6 +28,7 @@ struct Message {
     double firstBlockSeconds;
     double firstBlockCpuSeconds;
     int64_t peakRssKiB;
+    int64_t onlyReadKiB;
     double audioSeconds;
     char error[256];
 };
@@ -67,6 +69,7 @@ Message renderHere(const RunSettings& settings)
             message.firstBlockSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             message.firstBlockCpuSeconds = processCpuSeconds() - cpuStart;
+            message.onlyReadKiB = zeroPageMappedKiB();
             renderCpuStart = processCpuSeconds();
         }
         if (output && host.outputCount() >= 2) {
@@ -79,6 +82,7 @@ Message renderHere(const RunSettings& settings)
     }
     // The first block is start-up, not steady rendering.
     message.renderCpuSeconds = processCpuSeconds() - renderCpuStart;
+    message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
     host.stop();
     if (output && std::fclose(output) != 0) {
@@ -148,6 +152,7 @@ RunFigures runInChild(const RunSettings& settings)
     figures.firstBlockSeconds = message.firstBlockSeconds;
     figures.firstBlockCpuSeconds = message.firstBlockCpuSeconds;
     figures.peakRssKiB = message.peakRssKiB;
+    figures.onlyReadKiB = message.onlyReadKiB;
     figures.audioSeconds = message.audioSeconds;
     return figures;
 }

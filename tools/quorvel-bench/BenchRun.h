@@ -13,6 +13,9 @@ struct RunFigures {
     double firstBlockSeconds = 0.0;  // wall clock from dlopen to the end of the first block
     double firstBlockCpuSeconds = 0.0;
     int64_t peakRssKiB = 0;  // the process's peak resident set at the end
+    // Pages read and never written, after the first block or at the end, whichever is more;
+    // -1 when the kernel hides page frames.
+    int64_t onlyReadKiB = -1;
     double audioSeconds = 0.0;
     std::string error;
 };

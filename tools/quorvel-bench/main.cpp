@@ -44,6 +44,7 @@ struct Best {
     double firstBlock = 0.0;
     double firstBlockCpu = 0.0;
     int64_t peakKiB = 0;
+    int64_t onlyReadKiB = -1;
 };
 
 std::map<std::pair<std::string, int32_t>, Best> results;
@@ -90,6 +91,7 @@ void renderPassage(benchmark::State& state, const Module& module, int32_t voices
             best.firstBlockCpu = figures.firstBlockCpuSeconds;
         }
         best.peakKiB = best.ok ? std::min(best.peakKiB, figures.peakRssKiB) : figures.peakRssKiB;
+        best.onlyReadKiB = best.ok ? std::min(best.onlyReadKiB, figures.onlyReadKiB) : figures.onlyReadKiB;
         best.ok = true;
     }
 }
@@ -187,6 +189,15 @@ void printSummary(const std::vector<Module>& modules)
         row(name.c_str(), [&](const std::string& label) {
             const Best* run = find(label, voices);
             printPercent(run ? double(run->peakKiB) / 1024.0 : 0.0, run != nullptr);
+        });
+    }
+    // A kernel that answers read faults with a page of its own makes these resident too.
+    for (int32_t voices : kVoiceCounts) {
+        const std::string name = "pages only read (MiB), " + std::to_string(voices) + " voices";
+        row(name.c_str(), [&](const std::string& label) {
+            const Best* run = find(label, voices);
+            const bool known = run && run->onlyReadKiB >= 0;
+            printPercent(known ? double(run->onlyReadKiB) / 1024.0 : 0.0, known);
         });
     }
     if (compareFolder.empty() || modules.size() < 2)

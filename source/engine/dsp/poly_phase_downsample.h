@@ -99,6 +99,8 @@ public:
         for (HalfBandStage& stage : stages_)
             createPolyphaseDownsampler(stage, kOrder, true);
     }
+    // In zero bytes every stage is already built and cleared.
+    explicit poly_phase_downsample(Core::OnZeroBytes) {}
 
     // Path k's step for sub-sample x, as the wave and layer players call it.
     double stepPath(int32_t k, double x) { return stages_[k].decimateStep(x); }

@@ -93,6 +93,7 @@ public:
         const float h = std::clamp(v - dcLow, -1.0f, 1.0f);
 
         line_[writePosition_] = x * (1.0f + compensation_) + h;
+        lineWritten_ = true;
         if (++writePosition_ >= kLineLength)
             writePosition_ = 0;
 
@@ -127,7 +128,12 @@ public:
 
     void reset() override
     {
-        Core::zero_sparse(line_, kLineBytes);
+        // A line nothing wrote since it was mapped or cleared is left unread: reading fresh
+        // pages commits them on some kernels.
+        if (lineWritten_) {
+            Core::zero_sparse(line_, kLineBytes);
+            lineWritten_ = false;
+        }
         dcCoefficient_ = 0.2f * kDcTarget + 1e-18f + 0.8f * dcCoefficient_;
         dcGain_ = dcCoefficient_ / (1.0f + dcCoefficient_);
         dcState_ = 0.0f;
@@ -147,6 +153,7 @@ private:
     static constexpr size_t kLineBytes = sizeof(float) * (kLineLength + kSpareEntries);
 
     float* line_;
+    bool lineWritten_ = false;
     float amount_ = 0.0f;  // (r - 1) / 9
 
     float dcCoefficient_ = 0.0f;

@@ -10,6 +10,7 @@
 
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/ModuleType.h"
@@ -268,7 +269,7 @@ void COscillator::prepareVoices()
         return;
     buildLayerPlayers();
     // Zero pages straight from the system: only the pages binding writes become resident.
-    voiceMemory = static_cast<uint8_t*>(std::calloc(1, kVoiceMemoryBytes));
+    voiceMemory = static_cast<uint8_t*>(os::reserveZeroPages(kVoiceMemoryBytes));
     if (!voiceMemory)
         throw std::bad_alloc();
     manipulator.prepareRows();
@@ -359,7 +360,7 @@ void COscillator::unbindSlotWavePlayers()
 
 void COscillator::freeVoiceMemory()
 {
-    std::free(voiceMemory);
+    os::releaseZeroPages(voiceMemory, kVoiceMemoryBytes);
     voiceMemory = nullptr;
 }
 

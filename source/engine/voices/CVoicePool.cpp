@@ -34,7 +34,7 @@ CVoicePool::CVoicePool(CModuleDispatcher* dispatcher) : dispatcher_(dispatcher)
         throw std::bad_alloc();
     voices_ = static_cast<voice_t*>(records);
     for (int32_t i = 0; i < kNumVoices; ++i)
-        new (&voices_[i]) voice_t();
+        new (&voices_[i]) voice_t(Core::onZeroBytes);
     for (int32_t i = 0; i < kNumVoices; ++i) {
         clearVoiceModulation(&voices_[i]);
         voices_[i].poolPosition = i;

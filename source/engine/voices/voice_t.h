@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "source/engine/dsp/poly_phase_downsample.h"
 
@@ -71,9 +73,23 @@ struct voice_t : voice_state_t {
     static constexpr int32_t kBankSize = kNumPlayers * kSubVoicesPerPlayer;
 
     voice_t() : voice_state_t{} {}
+    // In fresh zero pages (the pool's records): the decimators are left untouched there.
+    explicit voice_t(Core::OnZeroBytes)
+        : voice_state_t{},
+          downsamplerBank1(zeroBank(std::make_index_sequence<kBankSize>())),
+          downsamplerBank2(zeroBank(std::make_index_sequence<kBankSize>()))
+    {
+    }
 
-    VoiceDownsampler downsamplerBank1[kBankSize];
-    VoiceDownsampler downsamplerBank2[kBankSize];
+    std::array<VoiceDownsampler, kBankSize> downsamplerBank1;
+    std::array<VoiceDownsampler, kBankSize> downsamplerBank2;
+
+private:
+    template <size_t... Element>
+    static std::array<VoiceDownsampler, kBankSize> zeroBank(std::index_sequence<Element...>)
+    {
+        return {{((void)Element, VoiceDownsampler(Core::onZeroBytes))...}};
+    }
 };
 
 // Zeroes the whole state block of a record, poolPosition included.

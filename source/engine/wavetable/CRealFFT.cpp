@@ -25,29 +25,32 @@ CRealFFT::CRealFFT(int size) : size_(size)
         throw std::bad_alloc();
     specMemory_ = ipp::ippsMalloc_8u(specSize);
     uint8_t* initBuffer = initSize > 0 ? ipp::ippsMalloc_8u(initSize) : nullptr;
-    workBuffer_ = ipp::ippsMalloc_8u(workSize);
-    if (!specMemory_ || !workBuffer_ || (initSize > 0 && !initBuffer)) {
+    if (!specMemory_ || (initSize > 0 && !initBuffer)) {
         ipp::ippsFree(initBuffer);
         ipp::ippsFree(specMemory_);
-        ipp::ippsFree(workBuffer_);
         throw std::bad_alloc();
     }
-    // Zeroed sparsely: an oscillator holds 160 of these, and a fresh buffer's pages stay
-    // uncommitted until a transform uses them.
-    Core::zero_sparse(workBuffer_, size_t(workSize));
+    if (workSize > 0) {
+        try {
+            workMemory_ = os::ZeroPageArray<uint8_t>(size_t(workSize));
+        } catch (const std::bad_alloc&) {
+            ipp::ippsFree(initBuffer);
+            ipp::ippsFree(specMemory_);
+            throw;
+        }
+        workBuffer_ = workMemory_.get();
+    }
     const ipp::IppStatus status = ipp::ippsFFTInit_R_32f(&spec_, order, ipp::IPP_FFT_DIV_FWD_BY_N,
                                                          ipp::ippFFTHintFast, specMemory_, initBuffer);
     ipp::ippsFree(initBuffer);
     if (status != ipp::ippStsNoErr) {
         ipp::ippsFree(specMemory_);
-        ipp::ippsFree(workBuffer_);
         throw std::bad_alloc();
     }
 }
 
 CRealFFT::~CRealFFT()
 {
-    ipp::ippsFree(workBuffer_);
     ipp::ippsFree(specMemory_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/os/OsVirtualMemory.h"
 
 namespace ipp {
 struct IppsFFTSpec_R_32f;
@@ -28,6 +29,9 @@ public:
     int getSize() const { return size_; }
 
 private:
+    // Fresh zero pages: an oscillator holds 160 transforms, and a buffer's pages stay
+    // uncommitted until a transform uses them.
+    os::ZeroPageArray<uint8_t> workMemory_;
     uint8_t* workBuffer_ = nullptr;
     int32_t size_ = 0;
     ipp::IppsFFTSpec_R_32f* spec_ = nullptr;

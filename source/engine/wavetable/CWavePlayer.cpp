@@ -149,9 +149,9 @@ void CWavePlayer::reset()
 {
     if (!state)
         return;
-    // Only what is not zero already is written: a unison slot that never sounds keeps its
-    // buffers' pages untouched.
-    Core::zero_sparse(state->buffers->workBuffer, sizeof(state->buffers->workBuffer));
+    // The work buffer is left as the oscillator's fresh voice memory handed it: nothing writes
+    // it, and reading it would commit its pages on some kernels. Only fields that are not zero
+    // already are written, so a unison slot that never sounds keeps its buffers untouched.
     for (WaveTableSlot& slot : state->buffers->slots) {
         if (slot.used != 0)
             slot.used = 0;

@@ -160,9 +160,9 @@ std::shared_ptr<float[]> allocateSamples(int64_t n)
 
 CWaveTableProcessor::CWaveTableProcessor(CQuorvel* owner, int32_t index) : owner_(owner), index_(index)
 {
+    renderedWaveMemory_ = os::ZeroPageArray<float>(size_t(kVoices) * kWave);
+    renderedWaves = reinterpret_cast<float(*)[kWave]>(renderedWaveMemory_.get());
     std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
-    // 640 KB of waves that an oscillator which never renders a table does not need resident.
-    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
     Core::Threads::create_lock(lock);
     fft2048_ = std::make_unique<CRealFFT>(2048);
     fft1024_ = std::make_unique<CRealFFT>(1024);
@@ -234,6 +234,7 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
     // other voices (and a freeform wave, which is not copied) render afresh when asked.
     std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
     if (tableKind != 0) {
+        wavesHandedOut_ = true;
         std::memcpy(renderedWaves[displayVoice], other.renderedWaves[displayVoice], sizeof(renderedWaves[0]));
         cacheKeys[displayVoice] = other.cacheKeys[displayVoice];
     }
@@ -241,7 +242,10 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
 
 void CWaveTableProcessor::clearTables()
 {
-    Core::zero_sparse(renderedWaves, sizeof(renderedWaves));
+    if (wavesHandedOut_) {
+        Core::zero_sparse(renderedWaves, sizeof(float) * kVoices * kWave);
+        wavesHandedOut_ = false;
+    }
     std::memset(workWave, 0, sizeof(workWave));
 }
 
@@ -471,6 +475,7 @@ bool CWaveTableProcessor::needsRender(int32_t voice)
 
 float* CWaveTableProcessor::getWave(int32_t voice)
 {
+    wavesHandedOut_ = true;
     if (tableKind == 0 || voice < 0 || voice >= kVoices)
         return renderedWaves[0];
     return renderedWaves[voice];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
 
 class CQuorvel;
@@ -152,7 +153,7 @@ public:
     int32_t tableKind = 1;  // 0 freeform, 1 resampler, 2 wavetable
     uint8_t normalize = 0;
     float workWave[kWave] = {};
-    float renderedWaves[kVoices][kWave];  // zeroed by the constructor, page by page
+    float (*renderedWaves)[kWave] = nullptr;  // kVoices rows in fresh zero pages
     int32_t edgeFadeMode = kFadeZero;
     float edgeFadeAmount = 0.0f;
     Section sectionA{0, 0, 0.0f};
@@ -191,6 +192,12 @@ public:
     uint8_t ownsTables = 1;
 
 private:
+    // 640 KB of waves that an oscillator which never renders a table does not need resident.
+    // Cleared only after a row was handed out for writing: reading fresh pages commits them on
+    // some kernels.
+    os::ZeroPageArray<float> renderedWaveMemory_;
+    bool wavesHandedOut_ = false;
+
     // A table ready to be exchanged for the one in place.
     struct PreparedTable {
         std::shared_ptr<float[]> samples;
