@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CORE/HttpClient.h"
@@ -259,17 +260,19 @@ TEST_F(ContentDownloadManagerTest, FailuresEndWithoutCompletionAndKeepThePartFil
         size_t status_from;
         uint64_t claimed_416;     // size a 416 names, 0 for the true one
         size_t long_request;      // this request's body is one byte too long (0: none)
+        size_t empty_request;     // this request's 206 carries no byte (0: none)
         bool folder_in_place;
         size_t requests;          // the server sees these
     };
     const std::string bytes = downloadPattern(5000);
     const Row rows[] = {
-        {"refused probe", 0, 404, 0, 0, 0, false, 1},
-        {"unavailable before the size is known", 0, 503, 0, 0, 0, false, 1},
-        {"refused piece after the probe", 0, 404, 1, 0, 0, false, 2},
-        {"416 naming another size", 5000, 0, 0, 4999, 0, false, 1},
-        {"body longer than the range", 0, 0, 0, 0, 1, false, 2},
-        {"folder in the part file's place", 0, 0, 0, 0, 0, true, 1},
+        {"refused probe", 0, 404, 0, 0, 0, 0, false, 1},
+        {"unavailable before the size is known", 0, 503, 0, 0, 0, 0, false, 1},
+        {"refused piece after the probe", 0, 404, 1, 0, 0, 0, false, 2},
+        {"416 naming another size", 5000, 0, 0, 4999, 0, 0, false, 1},
+        {"body longer than the range", 0, 0, 0, 0, 1, 0, false, 2},
+        {"empty piece that would be asked for again and again", 0, 0, 0, 0, 0, 1, false, 2},
+        {"folder in the part file's place", 0, 0, 0, 0, 0, 0, true, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -283,6 +286,8 @@ TEST_F(ContentDownloadManagerTest, FailuresEndWithoutCompletionAndKeepThePartFil
             rowServer.claim_size_on_416(row.claimed_416);
         if (row.long_request)
             rowServer.lengthen_request(row.long_request);
+        if (row.empty_request)
+            rowServer.empty_request(row.empty_request);
         if (row.part_bytes)
             testsupport::writeFileBytes(rowFolder / "f.bin.download", head(bytes, row.part_bytes));
         if (row.folder_in_place)
@@ -300,7 +305,7 @@ TEST_F(ContentDownloadManagerTest, FailuresEndWithoutCompletionAndKeepThePartFil
         if (row.part_bytes) {
             EXPECT_EQ(fs::file_size(rowFolder / "f.bin.download"), row.part_bytes);
         }
-        if (row.long_request) {
+        if (row.long_request || row.empty_request) {
             // Only the probe's two bytes were placed.
             EXPECT_EQ(fs::file_size(rowFolder / "f.bin.download"), 2u);
         }
@@ -485,7 +490,18 @@ TEST_F(ContentDownloadTlsTest, RedirectFromHttpsToPlainHttpEndsWithoutCompletion
         BManager::www::CDownloadManager manager;
         manager.set_pauses(kQuickPauses);
         ASSERT_TRUE(manager.append_download(1, tlsServer.url("/pack.zip"), folder.string(), nullptr, done.callback()));
-        ASSERT_TRUE(tlsServer.wait_for_requests(1));
+        // The id comes free once the redirected download has ended; polled in 1 ms steps.
+        tlsServer.serve("/after.bin", downloadPattern(100));
+        CompletionSignal after;
+        bool idFree = false;
+        for (int attempt = 0; attempt < 10000 && !idFree; ++attempt) {
+            idFree = manager.append_download(1, tlsServer.url("/after.bin"), (folder / "after").string(), nullptr,
+                                             after.callback());
+            if (!idFree)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(idFree);
+        ASSERT_TRUE(after.wait());
     }
     EXPECT_EQ(done.calls(), 0);
     EXPECT_TRUE(server.ranges().empty());

@@ -82,6 +82,12 @@ void RangeServer::lengthen_request(size_t index)
     longRequests.insert(index);
 }
 
+void RangeServer::empty_request(size_t index)
+{
+    std::lock_guard<std::mutex> hold(mutex);
+    emptyRequests.insert(index);
+}
+
 void RangeServer::hold_request(size_t index)
 {
     std::lock_guard<std::mutex> hold(mutex);
@@ -155,10 +161,12 @@ void RangeServer::handle(const httplib::Request& request, httplib::Response& res
     const std::string contentRange =
         "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
 
-    if (longRequests.count(index)) {
-        // A chunked body is sent as it stands, past the range.
+    if (longRequests.count(index) || emptyRequests.count(index)) {
+        // A chunked body is sent as it stands, past the range or empty.
         response.set_header("Content-Range", contentRange);
-        const std::string body = data->substr(first, asked - first + 1) + std::string(asked - last + 1, 'X');
+        const std::string body = emptyRequests.count(index)
+                                     ? std::string()
+                                     : data->substr(first, asked - first + 1) + std::string(asked - last + 1, 'X');
         response.set_chunked_content_provider(kBinaryType, [body](size_t, httplib::DataSink& sink) {
             sink.write(body.data(), body.size());
             sink.done();

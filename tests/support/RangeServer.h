@@ -46,6 +46,7 @@ public:
     // Request numbers count every request from 0.
     void cut_request(size_t index);        // half the body, then the connection closes
     void lengthen_request(size_t index);   // one byte more than the range asked
+    void empty_request(size_t index);      // a 206 without a byte
     void hold_request(size_t index);       // waits before it answers until release()
 
     // True once a held request waits (gives up after 10 s).
@@ -77,6 +78,7 @@ private:
     bool sizeClaimed = false;
     std::set<size_t> cutRequests;
     std::set<size_t> longRequests;
+    std::set<size_t> emptyRequests;
     std::set<size_t> heldRequests;
     bool holding = false;
     bool released = false;
