@@ -110,6 +110,7 @@ public:
         return start(id, url, part_file, std::move(on_progress), std::move(on_complete));
     }
 
+    // Before the first add: the workers read the pauses unguarded.
     void set_pauses(DownloadPauses pauses) { pauses_ = pauses; }
 
 private:
@@ -195,7 +196,7 @@ private:
             record.received = get_file_size(record.part_file.c_str());
         CFastFile file;
         int32_t back_off = pauses_.first_back_off;
-        while (running) {
+        while (*record.running) {
             if (record.total == 0 || record.received < record.total) {
                 const Step step = request_piece(record, file, back_off);
                 if (step != Step::kNextPass)
