@@ -29,6 +29,11 @@ RangeServer::~RangeServer()
 
 void RangeServer::start()
 {
+    // The library builds its Range patterns on first use, behind a guard whose fast path the
+    // thread sanitizer cannot see in the uninstrumented library; built here, before the server's
+    // threads start, every one of them sees them built.
+    httplib::Ranges warmUp;
+    httplib::detail::parse_range_header("bytes=0-1, 2-3", warmUp);
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
     port_ = server->bind_to_any_port("127.0.0.1");
     listener = std::thread([this] { server->listen_after_bind(); });
