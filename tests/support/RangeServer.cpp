@@ -1,6 +1,7 @@
 #include "support/RangeServer.h"
 
 #include <chrono>
+#include <mutex>
 
 namespace testsupport {
 
@@ -8,6 +9,28 @@ namespace {
 
 constexpr auto kWaitLimit = std::chrono::seconds(10);
 constexpr const char* kBinaryType = "application/octet-stream";
+
+// The library builds its request-line and Range patterns on first use, behind guards whose fast
+// path the thread sanitizer cannot see in the uninstrumented library. One throw-away exchange
+// builds them; its threads are joined before any real server starts, so every later thread
+// sees them built.
+void warmUpLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        httplib::Server warm;
+        warm.Get("/", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
+        const int port = warm.bind_to_any_port("127.0.0.1");
+        std::thread listener([&warm] { warm.listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (!warm.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        httplib::Client client("127.0.0.1", port);
+        (void)client.Get("/", {{"Range", "bytes=0-1, 2-3"}});
+        warm.stop();
+        listener.join();
+    });
+}
 
 }  // namespace
 
@@ -29,11 +52,7 @@ RangeServer::~RangeServer()
 
 void RangeServer::start()
 {
-    // The library builds its Range patterns on first use, behind a guard whose fast path the
-    // thread sanitizer cannot see in the uninstrumented library; built here, before the server's
-    // threads start, every one of them sees them built.
-    httplib::Ranges warmUp;
-    httplib::detail::parse_range_header("bytes=0-1, 2-3", warmUp);
+    warmUpLibrary();
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
     port_ = server->bind_to_any_port("127.0.0.1");
     listener = std::thread([this] { server->listen_after_bind(); });
