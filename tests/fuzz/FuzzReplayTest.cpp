@@ -37,6 +37,7 @@ namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -264,6 +265,7 @@ Seeds makeSeeds()
                                        "op_type=\"4\" op_index=\"2\" op_param_index=\"3\" /></x></Midimap>")};
     }
     fuzz::addContentSeeds(seeds);
+    fuzz::addOnlineSeeds(seeds);
     return seeds;
 }
 
