@@ -1,5 +1,6 @@
 #include "source/online/CSimpleHTTPDownloader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -153,8 +154,10 @@ uint32_t CSimpleHTTPDownloader::jobMain(void* parameter)
             release(job);
             return 0;
         case kConnectionReadingBody: {
+            // The percentage's rounding can pass 1 by an ulp at the end.
             const float expected = float(connection.getExpected());
-            report(job, kDownloadProgress, expected > 0.0f ? float(received) / (expected * 0.01f) / 100.0f : 0.0f);
+            const float fraction = expected > 0.0f ? float(received) / (expected * 0.01f) / 100.0f : 0.0f;
+            report(job, kDownloadProgress, std::min(fraction, 1.0f));
             connection.waitForChange(state, received, kJobWaitMs);
             break;
         }

@@ -37,6 +37,7 @@ namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -264,6 +265,7 @@ Seeds makeSeeds()
                                        "op_type=\"4\" op_index=\"2\" op_param_index=\"3\" /></x></Midimap>")};
     }
     fuzz::addContentSeeds(seeds);
+    fuzz::addHttpReplySeeds(seeds);
     return seeds;
 }
 
@@ -302,7 +304,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database"})
+                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database",
+                               "http-reply"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

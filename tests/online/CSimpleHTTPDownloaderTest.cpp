@@ -334,3 +334,27 @@ TEST(CSimpleHTTPDownloader, JobThreadIdlesWhileTheBodyStalls)
     EXPECT_LT(used, 0.2) << "the job thread spun while waiting";
     EXPECT_EQ(result, 1);
 }
+
+// The worker's steps on the calling thread, against a peer that is one end of a socket pair.
+TEST(CSimpleHTTPDownloader, RunsARequestOnTheCallingThread)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_TRUE(os::socketPair(ends));
+    const std::string reply = httptest::okReply("paired");
+    ASSERT_EQ(os::socketSend(ends[0], reply.data(), reply.size()), long(reply.size()));
+    httptest::MappedHosts hosts;
+    os::socketMapHostToReadySocket("pair", ends[1]);
+    Tolva::CSimpleHTTPConnection connection;
+    ASSERT_TRUE(connection.prepareRequest("pair", 80, "p q", 1));
+    connection.runRequest();
+    uint8_t* body = nullptr;
+    int length = 0;
+    EXPECT_EQ(connection.poll("pair", 80, &body, &length, 1, "p q"), Tolva::kConnectionDone);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(body), size_t(length)), "paired");
+    std::free(body);
+    char request[128] = {};
+    const long got = os::socketReceive(ends[0], request, sizeof request - 1, false);
+    EXPECT_EQ(std::string(request, size_t(got > 0 ? got : 0)), "GET /p%20q HTTP/1.1\r\nHost: pair\r\n\r\n");
+    os::socketClose(ends[0]);
+}
