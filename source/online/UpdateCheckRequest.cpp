@@ -44,6 +44,8 @@ UpdateCheckRequest::UpdateCheckRequest(int mode) : instanceNumber_(++g_liveReque
 
 UpdateCheckRequest::~UpdateCheckRequest()
 {
+    // A download that its task has not begun yet is not started at all.
+    closing_.store(true);
     downloader_.stop();
     if (task_) {
         if (Core::Threads::is_other_thread(task_))
@@ -80,7 +82,7 @@ void UpdateCheckRequest::downloadToFile(const char* targetFile)
 {
     const SplitURL split = splitURL(url_);
     // No server configured: nothing is sent.
-    if (split.host.empty()) {
+    if (split.host.empty() || closing_.load()) {
         onDownloadEvent(Tolva::kDownloadFailed, 0.0f);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "CORE/Lock.h"
@@ -55,6 +56,7 @@ private:
     void reportOutcome(int result);
     void writeLastCheck();
 
+    std::atomic<bool> closing_{false};
     int instanceNumber_ = 0;
     char name_[128] = {};
     std::string url_;

@@ -222,6 +222,9 @@ TEST(CSimpleHTTPDownloader, ReadsRepliesAsTheirHeadersSay)
         expectEventOrder(recorder.events(), row.result == 0);
         EXPECT_EQ(recorder.count(Tolva::kDownloadFailed), row.result == 0 ? 0 : 1);
         EXPECT_EQ(recorder.count(Tolva::kDownloadComplete), row.result == 0 ? 1 : 0);
+        if (row.result == 0) {
+            EXPECT_GE(recorder.count(Tolva::kDownloadHeaderDone), 1) << "the body was read unasked";
+        }
     }
 }
 
