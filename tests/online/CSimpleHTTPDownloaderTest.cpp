@@ -202,6 +202,16 @@ TEST(CSimpleHTTPDownloader, ReadsRepliesAsTheirHeadersSay)
         {"file name kept",
          {RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=x.bin\r\nContent-Length: 2\r\n\r\nab")},
          0, "ab", true, "x.bin"},
+        {"repeated length, the last counts",
+         {RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\nContent-Length: 3\r\n\r\nabc"), RawTcpServer::silence()},
+         0, "abc", true, ""},
+        // Without a line end within the line buffer the header cannot be trusted; the body
+        // was not allowed yet.
+        {"header line of 512 bytes", {RawTcpServer::send("HTTP/1.1 200 OK\r\nX-Long: " + std::string(600, 'l') + "\r\n\r\n")},
+         1, std::nullopt, false, ""},
+        {"header line of 511 bytes",
+         {RawTcpServer::send("HTTP/1.1 200 OK\r\nX-Long: " + std::string(501, 'l') + "\r\nContent-Length: 1\r\n\r\n!")},
+         0, "!", true, ""},
         {"header in pieces", {RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Le"), RawTcpServer::pause(2),
                               RawTcpServer::send("ngth: 4\r\n\r\nab"), RawTcpServer::pause(2), RawTcpServer::send("cd")},
          0, "abcd", true, ""},
