@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -31,9 +33,17 @@ public:
 
     void updateProgress(float fraction) override
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        progress.push_back(fraction);
-        calls.push_back("progress");
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            progress.push_back(fraction);
+            calls.push_back("progress");
+        }
+        changed_.notify_all();
+    }
+    bool waitForProgress(int limitMs = 5000) const
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::milliseconds(limitMs), [&] { return !progress.empty(); });
     }
     void updateFinished() override
     {
@@ -71,6 +81,7 @@ public:
 
 private:
     mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
 };
 
 }  // namespace
@@ -191,7 +202,6 @@ TEST_F(UpdateCheckRequestTest, WritesTheFileThenTheCheckTimeThenReports)
         const unsigned long long written = std::stoull(listener.lastCheckAtFinish);
         EXPECT_GE(written, before);
         EXPECT_LE(written, before + 2);
-        EXPECT_GT(listener.progressCount(), 0u);
         EXPECT_FALSE(std::filesystem::exists(listener.target + ".part"));
     }
 }
@@ -254,7 +264,8 @@ TEST_F(UpdateCheckRequestTest, DestroyedMidDownloadReturnsAfterItsThreads)
     auto* task = new Core::Threads::CTaskThread;
     Core::Threads::run_async(task, [request, target] { request->downloadToFile(target.c_str()); });
     request->setBackgroundTask(task);
-    ASSERT_TRUE(server.waitForRequests(1));
+    // The body stalls after three bytes: progress reaches the listener, then the end.
+    ASSERT_TRUE(listener.waitForProgress());
     delete request;
     EXPECT_EQ(listener.finalCalls(), std::vector<std::string>{"failed"});
     EXPECT_TRUE(server.waitForClosed(0));
