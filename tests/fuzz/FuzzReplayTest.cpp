@@ -38,6 +38,7 @@ std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -266,6 +267,7 @@ Seeds makeSeeds()
     }
     fuzz::addContentSeeds(seeds);
     fuzz::addOnlineSeeds(seeds);
+    fuzz::addHttpReplySeeds(seeds);
     return seeds;
 }
 
@@ -304,7 +306,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database"})
+                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database",
+                               "http-reply", "http-codecs"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
