@@ -43,22 +43,31 @@ TEST(ShotControlThreadTest, FiringWhileTicksDrawsAndHitTestsWalkTheShotsLosesNoS
     chord->name = "C";
     chord->noteCount = 1;
     std::atomic<bool> firing{true};
+    // The MIDI thread starts firing once every walker runs, and lets them in between shots.
+    std::atomic<int> walking{0};
 
     std::thread midi([&] {
-        for (int i = 0; i < kShotsFired; ++i)
+        while (walking < 3)
+            std::this_thread::yield();
+        for (int i = 0; i < kShotsFired; ++i) {
             control.fire(700 + i % 70, 100, 800, {chord}, i % 2 == 0);
+            std::this_thread::yield();
+        }
         firing = false;
     });
     std::thread timer([&] {
+        ++walking;
         while (firing)
             control.onTimer(20);
     });
     std::thread paint([&] {
         CountingShotDraw draw;
+        ++walking;
         while (firing)
             control.draw(&draw, 16);
     });
     std::thread hitTest([&] {
+        ++walking;
         while (firing) {
             Core::Threads::ScopedLock held(&control.lock);
             for (Zapfield::Shot* shot : control.shots)
