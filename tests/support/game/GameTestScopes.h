@@ -1,15 +1,18 @@
 #pragma once
 
-// The game's process-wide state around one test: the game state, the palette and the random
-// numbers are put back as they were, so that tests sharing a process do not see each other.
+// The game's process-wide state around one test: the game state, the palette, the random
+// numbers and the wall clock are put back as they were, so that tests sharing a process do not see each other.
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "source/game/data/GameState.h"
 #include "source/game/data/Palette.h"
 #include "source/game/engine/GameRand.h"
+#include "source/game/engine/WallClock.h"
 #include "support/game/GameColorPrinter.h"
 
 namespace gametest {
@@ -45,5 +48,33 @@ public:
     ScriptedGameRand(const ScriptedGameRand&) = delete;
     ScriptedGameRand& operator=(const ScriptedGameRand&) = delete;
 };
+
+// The wall clock stands still at the given milliseconds and moves only when the test says;
+// afterwards it is the system clock again.
+class TestWallClock {
+public:
+    explicit TestWallClock(int64_t startMs = 1'000'000) : now_(startMs) { Zapfield::setWallClockForTest(now_); }
+    ~TestWallClock() { Zapfield::setWallClockForTest(std::nullopt); }
+    TestWallClock(const TestWallClock&) = delete;
+    TestWallClock& operator=(const TestWallClock&) = delete;
+
+    void advance(int64_t ms) { set(now_ + ms); }
+    void set(int64_t ms)
+    {
+        now_ = ms;
+        Zapfield::setWallClockForTest(now_);
+    }
+    int64_t now() const { return now_; }
+
+private:
+    int64_t now_;
+};
+
+// A palette whose entry i is (i, 100, 200, 255), so that every index draws its own colour.
+inline void fillIndexedPalette()
+{
+    for (int i = 0; i < Zapfield::kPaletteSize; ++i)
+        Zapfield::palette[i] = Zapfield::CColor{uint8_t(i), 100, 200, 255};
+}
 
 }  // namespace gametest
