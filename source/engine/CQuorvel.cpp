@@ -259,6 +259,10 @@ void CQuorvel::setDrumKitMidiOffStops(bool on)
 
 std::string CQuorvel::getContentPath(int32_t kind)
 {
+    // Effects built on two threads at once may both be the first caller: the check, the
+    // registration and the read are one step.
+    static std::mutex registration;
+    std::lock_guard<std::mutex> guard(registration);
     if (!wasRegistered("ContentLocation")) {
         CConfigStore::registerSetting("ContentLocation", contentLocationDefault().c_str(), "Content Location", 0,
                                       nullptr);
