@@ -1,5 +1,7 @@
 #include "CORE/TraceLines.h"
 
+#include "CORE/BoundedQueue.h"
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,65 +18,43 @@ namespace Core::Trace {
 
 namespace {
 
-// One cell of a bounded multi-producer queue: its sequence number says whose turn it is (a
-// producer's when it equals the position, the consumer's when it is one past).
-struct Cell {
-    std::atomic<size_t> sequence{0};
+using Core::BoundedQueue;
+
+struct Line {
     Stream stream = Stream::kOut;
     char text[kLineBytes];
 };
 
 class LineQueue {
 public:
-    LineQueue()
-    {
-        for (size_t i = 0; i < kQueueLines; ++i)
-            cells_[i].sequence.store(i, std::memory_order_relaxed);
-    }
-
     bool push(Stream stream, const char* text)
     {
-        size_t position = tail_.load(std::memory_order_relaxed);
-        for (;;) {
-            Cell& cell = cells_[position & (kQueueLines - 1)];
-            const size_t sequence = cell.sequence.load(std::memory_order_acquire);
-            const intptr_t lag = intptr_t(sequence) - intptr_t(position);
-            if (lag == 0) {
-                if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    cell.stream = stream;
-                    std::strncpy(cell.text, text, kLineBytes - 1);
-                    cell.text[kLineBytes - 1] = '\0';
-                    cell.sequence.store(position + 1, std::memory_order_release);
-                    return true;
-                }
-            } else if (lag < 0) {
-                dropped_.fetch_add(1, std::memory_order_relaxed);
-                return false;
-            } else {
-                position = tail_.load(std::memory_order_relaxed);
-            }
-        }
+        Line line;
+        line.stream = stream;
+        const size_t length = strnlen(text, kLineBytes - 1);
+        std::memcpy(line.text, text, length);
+        line.text[length] = '\0';
+        if (lines_.push(line))
+            return true;
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
     }
 
     // Single consumer: the callers of flush are serialised by the flush lock.
     bool pop(Stream* stream, char* text)
     {
-        Cell& cell = cells_[head_ & (kQueueLines - 1)];
-        if (cell.sequence.load(std::memory_order_acquire) != head_ + 1)
+        Line line;
+        if (!lines_.pop(line))
             return false;
-        *stream = cell.stream;
-        std::memcpy(text, cell.text, kLineBytes);
-        cell.sequence.store(head_ + kQueueLines, std::memory_order_release);
-        head_ += 1;
+        *stream = line.stream;
+        std::memcpy(text, line.text, kLineBytes);
         return true;
     }
 
     uint64_t takeDropped() { return dropped_.exchange(0, std::memory_order_relaxed); }
 
 private:
-    Cell cells_[kQueueLines];
-    alignas(64) std::atomic<size_t> tail_{0};
-    alignas(64) size_t head_ = 0;
+    BoundedQueue<Line, kQueueLines> lines_;
     std::atomic<uint64_t> dropped_{0};
 };
 

@@ -506,6 +506,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         renderSilence(context, frames);
         return;
     }
+    applyPendingParameters();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 

@@ -95,10 +95,12 @@ Core::IString* CQuorvelParam::getUnit()
 
 void CQuorvelParam::setNormalized(double normalized, int32_t origin)
 {
-    *cell_ = static_cast<float>(normalized);
     lastOrigin_ = origin;
+    // The core writes the cell when the render may read it.
     if (core_)
-        core_->parameterChanged(this);
+        core_->setParameterNormalized(this, static_cast<float>(normalized));
+    else
+        storeRelaxed(*cell_, static_cast<float>(normalized));
 }
 
 void CQuorvelParam::getDisplayText(double normalized, Core::IString* out) { getDisplayTextEx(normalized, out, 16); }
