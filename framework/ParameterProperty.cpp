@@ -83,7 +83,7 @@ ParameterProperty& ParameterProperty::operator=(const ParameterProperty& other)
     skew = other.skew;
     automatable = other.automatable;
     defaultValue = other.defaultValue;
-    value = clamp(other.value);
+    storeValue(clamp(other.loadValue()));
     notifyListeners(nullptr);
     return *this;
 }
@@ -127,13 +127,13 @@ void ParameterProperty::setNormalized(double normalized, int32_t /*origin*/)
 void ParameterProperty::setNormalizedExcept(ParameterChangeListener* except, float normalized)
 {
     const float n = std::clamp(normalized, 0.0f, 1.0f);
-    value = fromNormalizedFloat(n);
+    storeValue(fromNormalizedFloat(n));
     notifyListeners(except);
 }
 
 void ParameterProperty::setValueExcept(ParameterChangeListener* except, float plain)
 {
-    value = clamp(plain);
+    storeValue(clamp(plain));
     notifyListeners(except);
 }
 
@@ -142,8 +142,8 @@ void ParameterProperty::setMin(float newMin)
     if (newMin == min)
         return;
     min = newMin;
-    if (clamp(value) != value)
-        setValue(clamp(value));
+    if (const float current = loadValue(); clamp(current) != current)
+        setValue(clamp(current));
 }
 
 void ParameterProperty::setMax(float newMax)
@@ -151,8 +151,8 @@ void ParameterProperty::setMax(float newMax)
     if (newMax == max)
         return;
     max = newMax;
-    if (clamp(value) != value)
-        setValue(clamp(value));
+    if (const float current = loadValue(); clamp(current) != current)
+        setValue(clamp(current));
 }
 
 void ParameterProperty::setSkew(float newSkew)
@@ -164,9 +164,10 @@ void ParameterProperty::setSkew(float newSkew)
 int32_t ParameterProperty::getIntValue()
 {
     // The small bias makes values stored a hair below a whole number count as that number.
-    if (value >= 0.0f)
-        return static_cast<int32_t>(value + 0.02f);
-    return static_cast<int32_t>(value - 0.02f);
+    const float current = loadValue();
+    if (current >= 0.0f)
+        return static_cast<int32_t>(current + 0.02f);
+    return static_cast<int32_t>(current - 0.02f);
 }
 
 void ParameterProperty::setUnitKind(int32_t kind)

@@ -62,7 +62,7 @@ public:
     Core::IString* getInternalName() override { return &internalName; }
     Core::IString* getName() override { return &name; }
     Core::IString* getUnit() override { return &unit; }
-    double getNormalized() override { return toNormalizedFloat(value); }
+    double getNormalized() override { return toNormalizedFloat(loadValue()); }
     void setNormalized(double normalized, int32_t origin) override;
     void getDisplayText(double normalized, Core::IString* out) override;
     void setFromText(Core::IString* text) override;
@@ -104,9 +104,9 @@ public:
     virtual void setSkew(float newSkew);
     virtual float getSkew() { return skew; }
     virtual int32_t getIntValue();
-    virtual bool getBoolValue() { return value >= 0.5f; }
-    virtual float getNormalizedValue() { return toNormalizedFloat(value); }
-    virtual float getValue() { return value; }
+    virtual bool getBoolValue() { return loadValue() >= 0.5f; }
+    virtual float getNormalizedValue() { return toNormalizedFloat(loadValue()); }
+    virtual float getValue() { return loadValue(); }
     virtual void setAutomatable(bool isAutomatableNow) { automatable = isAutomatableNow; }
     virtual bool isAutomatable() { return automatable; }
     virtual void setup(const EffectParameterRow& row);
@@ -142,6 +142,10 @@ public:
 
 protected:
     void notifyListeners(ParameterChangeListener* except);
+    // The editor, the host and the audio thread read and set the value at once: each access is
+    // one relaxed atomic access, so none sees a torn value.
+    float loadValue() const { return std::atomic_ref<float>(const_cast<float&>(value)).load(std::memory_order_relaxed); }
+    void storeValue(float v) { std::atomic_ref<float>(value).store(v, std::memory_order_relaxed); }
 
     Core::CStringBufferd<64> internalName;
     Core::CStringBufferd<128> name;

@@ -1,8 +1,8 @@
 #include "libFX/CVibrato.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "CORE/TraceLines.h"
 #include "CORE/VectorOps.h"
 
 namespace DSP::FX {
@@ -100,6 +100,7 @@ void CVibrato::reset()
     }
     writePos = 1;
     currentDelay = 0.0f;
+    beyondMaxDelay = false;
     retriggerLfos();
 }
 
@@ -126,10 +127,12 @@ float CVibrato::nextSmoothedDistance(double lfoValue)
 {
     const double wanted = double(depthSmoothed) * (lfoValue + 1.0) * enableSmoothed;
     const float d = static_cast<float>(currentDelay + kDenormalGuard + (wanted - currentDelay) * kDistanceGlide);
-    if (d > float(maxDelay)) {
-        // Asked for as a diagnostic of the owners' depth settings.
-        std::printf("max delay exceed: delta %i, max:%i\n", static_cast<int>(d), maxDelay);
-    }
+    // A diagnostic of the owners' depth settings: once per run over the limit, with the run's
+    // first distance, so that a held depth does not flood the trace queue.
+    const bool beyond = d > float(maxDelay);
+    if (beyond && !beyondMaxDelay)
+        Core::Trace::line("max delay exceed: delta %i, max:%i", static_cast<int>(d), maxDelay);
+    beyondMaxDelay = beyond;
     currentDelay = d > 0.0f ? std::min(d, float(maxDelay)) : 0.0f;
     return currentDelay;
 }

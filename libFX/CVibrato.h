@@ -52,6 +52,8 @@ public:
     float rateDepthScale = 1.0f;
     float enableSmoothed = 1.0f;
     float enableTarget = 1.0f;
+    // Inside a run of samples whose distance passes maxDelay; the run is reported once.
+    bool beyondMaxDelay = false;
 
 private:
     // Both rings in fresh zero pages; reset reads them only after something was written, as

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <cstdio>
 #include <new>
 
+#include "CORE/TraceLines.h"
 #include "CORE/VectorOps.h"
 
 namespace libFX {
@@ -15,7 +15,7 @@ constexpr int32_t kInitialFrames = 1024;
 
 void reportAssertion(const char* condition)
 {
-    std::fprintf(stderr, "assertion failed: %s\n", condition);
+    Core::Trace::errorLine("assertion failed: %s", condition);
 }
 
 }  // namespace

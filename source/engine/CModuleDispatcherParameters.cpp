@@ -25,6 +25,7 @@
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void CModuleDispatcher::setOscillatorParam(int32_t oscillator, int32_t row)
     GeneratorSlot& slot = slots_[oscillator];
     if (row >= kFirstChorderOffsetRow && row <= kLastChorderTuneRow && slot.parameters) {
         const param_descriptor_t& d = OscillatorParameterTable[row];
-        const float v = std::clamp(slot.parameters[row], 0.0f, 1.0f);
+        const float v = std::clamp(loadRelaxed(slot.parameters[row]), 0.0f, 1.0f);
         const float x = d.minValue + (d.maxValue - d.minValue) * v;
         if (row < kFirstChorderTuneRow)
             slot.layers[row - kFirstChorderOffsetRow].semitoneOffset =

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <mutex>
 #include <cstring>
 
 #include "CORE/CFPUStateGuard.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "CORE/TraceLines.h"
 #include "CORE/ThreadFunctions.h"
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
@@ -151,6 +153,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       presetHolder_(this),
       undoManager_(this, kUndoSteps), undoHandler_(std::make_unique<CUndoHandler>(this, &undoManager_))
 {
+    Core::Trace::acquireWriter();
     midiListeners_.reserve(16);
     midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);
     for (auto& converter : converters_)
@@ -203,6 +206,7 @@ CQuorvel::~CQuorvel()
     dispatcher_.reset();
     CConfigStore::removeCore(this);
     CConfigStore::save();
+    Core::Trace::releaseWriter();
 }
 
 CModuleKeeper* CQuorvel::getModuleKeeper() { return dispatcher_ ? dispatcher_->getModuleKeeper() : nullptr; }
@@ -255,6 +259,10 @@ void CQuorvel::setDrumKitMidiOffStops(bool on)
 
 std::string CQuorvel::getContentPath(int32_t kind)
 {
+    // Effects built on two threads at once may both be the first caller: the check, the
+    // registration and the read are one step.
+    static std::mutex registration;
+    std::lock_guard<std::mutex> guard(registration);
     if (!wasRegistered("ContentLocation")) {
         CConfigStore::registerSetting("ContentLocation", contentLocationDefault().c_str(), "Content Location", 0,
                                       nullptr);
@@ -507,6 +515,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         renderSilence(context, frames);
         return;
     }
+    applyPendingParameters();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 

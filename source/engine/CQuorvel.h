@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CORE/BoundedQueue.h"
 #include "CORE/CTaskThread.h"
 #include "CORE/Lock.h"
 #include "framework/CPerformanceTimer.h"
@@ -89,6 +90,8 @@ public:
     // Any thread: tells the host (automate), hands the change to its module kind's setter (an
     // oscillator's under the oscillator-parameter lock) and lets an open editor refresh it.
     void parameterChanged(Ostra::IPluginParameter* parameter) override;
+    // A parameter's own setter: the value reaches its cell and its module between two blocks.
+    void setParameterNormalized(CQuorvelParam* parameter, float normalized);
     // The host's parameters, by host index; null outside 0..count - 1.
     int32_t getNumParameters() override { return hostCount_; }
     Ostra::IPluginParameter* getParameter(int32_t index) override;
@@ -426,6 +429,21 @@ private:
     void createHostParameters();
     void assignHostIndexes();
     void applyParameterChange(CQuorvelParam* parameter);
+    // A parameter's new value on its way to the render; kCellWritten when the caller has written
+    // the value cell itself.
+    static constexpr float kCellWritten = -1.0f;
+    struct ParameterChange {
+        CQuorvelParam* parameter = nullptr;
+        float normalized = kCellWritten;
+    };
+    // From any thread: applied now when no block renders and no load runs, else at the start of
+    // the next block.
+    void applyBetweenBlocks(const ParameterChange& change);
+    void applyParameterChange(const ParameterChange& change);
+    // Applies the change when neither a block nor a load's tree holds the engine.
+    bool applyIfFree(const ParameterChange& change);
+    // Audio thread, under the processing lock, before a block.
+    void applyPendingParameters();
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
@@ -510,4 +528,6 @@ private:
     int32_t presetRefreshes_ = 0;
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
+    // Parameter changes that arrived while a block rendered.
+    Core::BoundedQueue<ParameterChange, 1024> pendingParameters_;
 };

@@ -27,6 +27,7 @@
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/modmatrix/ModEnvelopeParameterTable.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
 {
@@ -35,7 +36,18 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
     if (parameter->hostIndex >= 0 && callback_)
         callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
-        applyParameterChange(own);
+        applyBetweenBlocks({own, kCellWritten});
+    if (editor_ && editor_->isOpen())
+        editor_->parameterChanged(parameter, 0);
+}
+
+void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized)
+{
+    if (!parameter)
+        return;
+    if (parameter->hostIndex >= 0 && callback_)
+        callback_->automate(parameter->hostIndex, normalized);
+    applyBetweenBlocks({parameter, normalized});
     if (editor_ && editor_->isOpen())
         editor_->parameterChanged(parameter, 0);
 }
@@ -43,6 +55,57 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
 void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*value*/, int32_t /*origin*/)
 {
     parameterChanged(parameter);
+}
+
+void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
+{
+    // The value cells and the module setters belong to the render, and to a preset or state load
+    // while it applies its tree (under the holder's lock). Between two blocks and outside a
+    // load's tree a change applies at once (a load's own changes too: both locks are re-entrant);
+    // otherwise it waits in the queue for the start of the next block, so neither the host's
+    // thread nor the audio thread waits for the other.
+    if (applyIfFree(change))
+        return;
+    if (pendingParameters_.push(change))
+        return;
+    // A full queue: this change waits for the block and the load, as a structural change does.
+    Core::Threads::ScopedLock holder(&presetHolder_.lock);
+    Core::Threads::ScopedLock guard(getProcessingLock());
+    applyParameterChange(change);
+}
+
+bool CQuorvel::applyIfFree(const ParameterChange& change)
+{
+    Core::Threads::Lock& processing = *getProcessingLock();
+    if (!Core::Threads::try_lock(processing))
+        return false;
+    const bool free = Core::Threads::try_lock(presetHolder_.lock);
+    if (free) {
+        applyParameterChange(change);
+        Core::Threads::unlock(presetHolder_.lock);
+    }
+    Core::Threads::unlock(processing);
+    return free;
+}
+
+void CQuorvel::applyPendingParameters()
+{
+    // A load applying its tree keeps the queue for a later block.
+    if (!Core::Threads::try_lock(presetHolder_.lock))
+        return;
+    ParameterChange change;
+    while (pendingParameters_.pop(change))
+        applyParameterChange(change);
+    Core::Threads::unlock(presetHolder_.lock);
+}
+
+void CQuorvel::applyParameterChange(const ParameterChange& change)
+{
+    if (!change.parameter)
+        return;
+    if (change.normalized != kCellWritten)
+        storeRelaxed(*change.parameter->getValueCell(), change.normalized);
+    applyParameterChange(change.parameter);
 }
 
 void CQuorvel::applyParameterChange(CQuorvelParam* parameter)
@@ -259,7 +322,7 @@ void CQuorvel::applyMacroValue(int32_t g)
 {
     if (g < 0 || g >= kNumGlobals)
         return;
-    const float v = *getParameterValueCell(kParamKindGlobal, 0, g);
+    const float v = loadRelaxed(*getParameterValueCell(kParamKindGlobal, 0, g));
     const float m = macroModulation_[g];
     const float e = std::clamp((m > 0.0f ? v + (1.0f - v) * m : v + m * v) + macroOffset_[g], 0.0f, 1.0f);
     if (g == 0) {

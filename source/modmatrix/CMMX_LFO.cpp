@@ -13,6 +13,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ CMMX_LFO::~CMMX_LFO() = default;
 float CMMX_LFO::effectiveValue(int32_t k, int32_t voice)
 {
     const int32_t i = isLFOParameterPerVoice(k) && runsPerVoice() ? voice : 0;
-    const float base = params_[k];
+    const float base = loadRelaxed(params_[k]);
     const float s = targets_[k].scaled[i];
     const float a = targets_[k].added[i];
     float x = s > 0.0f ? a + base + s * (1.0f - base) : a + base + s * base;

@@ -18,6 +18,7 @@
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/NPointEnvelopeBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -313,14 +314,14 @@ void CModEnvelope::triggerOnLastNote(int32_t offset)
 
 float CModEnvelope::modulated(int32_t parameter, int32_t slot) const
 {
-    const float v = params_[parameter];
+    const float v = loadRelaxed(params_[parameter]);
     const float m = targets_[parameter].relative[slot];
     return (m > 0.0f ? v + m * (1.0f - v) : v + m * v) + targets_[parameter].additive[slot];
 }
 
 void CModEnvelope::onParameterChanged(int32_t index)
 {
-    const float v = params_[std::clamp(index, 0, kNumParams - 1)];
+    const float v = loadRelaxed(params_[std::clamp(index, 0, kNumParams - 1)]);
     switch (index) {
     case kEnabled: m_enabled = std::clamp(modulated(kEnabled, 0), 0.0f, 1.0f) > 0.5f; break;
     case kSync:

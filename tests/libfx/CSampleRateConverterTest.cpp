@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TraceLines.h"
 #include "LibFXTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -121,8 +122,11 @@ TEST(CSampleRateConverter, ConstructionDefaultsAndChannelTable)
 
 TEST(CSampleRateConverter, RefusedChannelCountPassesFramesThrough)
 {
+    Core::Trace::flush();
     testing::internal::CaptureStderr();
     CSampleRateConverter converter(100);
+    // The text goes through the trace queue; the writer would print it a moment later.
+    Core::Trace::flush();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("m_NumChannels < kMaxChannels"), std::string::npos);
     EXPECT_EQ(converter.getWayInKernel(0), nullptr);
     converter.setInputRate(48000.0f);

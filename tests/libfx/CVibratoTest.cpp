@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CORE/TraceLines.h"
 #include "support/TestSupport.h"
 
 using DSP::FX::CVibrato;
@@ -247,27 +249,40 @@ TEST(CVibrato, DistanceBeyondTheRingIsReportedAndLimited)
     v.setSampleRate(192000.0f);
     v.setParameter(CVibrato::kDepth, 1.0f);  // 2990 samples: the sweep reaches 5980
     v.depthSmoothed = v.depthTarget;
-    const std::vector<float> in = testsupport::noise(12000, 9);
+    const std::vector<float> in = testsupport::noise(70000, 9);  // two LFO cycles
     std::vector<float> out(in.size());
     size_t beyond = 0;
+    size_t runs = 0;
     bool matchesLimit = true;
+    bool wasBeyond = false;
+    Core::Trace::flush();
     testing::internal::CaptureStdout();
     for (size_t n = 0; n < in.size(); ++n) {
         out[n] = v.processSample(in[n]);
-        if (v.currentDelay == 3000.0f) {
+        const bool isBeyond = v.currentDelay == 3000.0f;
+        if (isBeyond) {
             ++beyond;
+            runs += wasBeyond ? 0 : 1;
             // Distance 3000 in a ring of 2999: two steps, as the ring convention gives.
             matchesLimit = matchesLimit && out[n] == in[n - 2];
         }
+        wasBeyond = isBeyond;
     }
+    Core::Trace::flush();
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_GT(beyond, 100u);
+    ASSERT_GT(runs, 1u) << "the sweep passes the limit more than once";
     EXPECT_TRUE(matchesLimit);
+    // One line per run, with the run's first distance: just past the limit, as the sweep rises.
     size_t lines = 0;
-    for (size_t at = printed.find("max delay exceed: delta "); at != std::string::npos;
-         at = printed.find("max delay exceed: delta ", at + 1))
+    const std::string lead = "max delay exceed: delta ";
+    for (size_t at = printed.find(lead); at != std::string::npos; at = printed.find(lead, at + 1)) {
         ++lines;
-    EXPECT_EQ(lines, beyond);
+        const int delta = std::atoi(printed.c_str() + at + lead.size());
+        EXPECT_GE(delta, 3000);
+        EXPECT_LT(delta, 3100);
+    }
+    EXPECT_EQ(lines, runs);
     EXPECT_NE(printed.find(", max:3000\n"), std::string::npos);
 }
 

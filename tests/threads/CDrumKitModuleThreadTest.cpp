@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/files/WavWriter.h"
 #include "support/TestSupport.h"
 #include "support/engine/DrumKitThreadRig.h"
@@ -82,6 +83,44 @@ TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
     for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
         EXPECT_EQ(kit.getSlotSampleLength(s), kit.getSlotLength(s)) << s;
     std::filesystem::remove_all(folder);
+}
+
+// The host automates the drum slots' settings (pitch, level, pan, delay ...) from its own thread
+// while the slots play: each change reaches the slot player between two blocks.
+TEST(CDrumKitModuleThreads, SlotParameterChangesOnTheHostThreadWhileDrumVoicesRender)
+{
+    enginetest::DrumKitThreadRig rig;
+    CDrumKitModule& kit = rig.kit();
+    for (int32_t s = 0; s < 4; ++s)
+        kit.setSlotSample(s, ownSample(0.3f, 4000));
+    std::vector<CQuorvelParam*> drumParameters;
+    for (int32_t i = 0; i < rig.core().getNumCreatedParameters(); ++i)
+        if (CQuorvelParam* p = rig.core().getCreatedParameter(i); p && p->getKind() == kParamKindDrumKit)
+            drumParameters.push_back(p);
+    ASSERT_EQ(drumParameters.size(), size_t(CDrumKitModule::kNumSlots * CDrumKitModule::kNumSlotParams));
+    constexpr int32_t kFrames = enginetest::DrumKitThreadRig::kFrames;
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> changes{0};
+    std::thread host([&] {
+        uint32_t state = 12345u;
+        while (!done.load()) {
+            state = state * 1664525u + 1013904223u;
+            CQuorvelParam* p = drumParameters[(state >> 8) % drumParameters.size()];
+            p->setNormalized(double((state >> 16) & 0xff) / 255.0, 0);
+            ++changes;
+        }
+    });
+    for (int32_t block = 0; block < 300; ++block) {
+        const uint8_t key = static_cast<uint8_t>(60 + block % 4);
+        rig.render({midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)});
+    }
+    done = true;
+    host.join();
+
+    EXPECT_EQ(rig.notFinite, 0);
+    EXPECT_GT(changes.load(), 0);
+    EXPECT_GT(rig.soundingBlocks, 0);
 }
 
 }  // namespace

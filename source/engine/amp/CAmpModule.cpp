@@ -18,6 +18,7 @@
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -138,9 +139,9 @@ CAmpModule::CAmpModule(float* parameters, int32_t index, IVoiceModuleServices* s
             ownParams_[k] = table[k].toNormalized(table[k].initialValue);
     for (int32_t k = 0; k < kNumParams; ++k)
         refs_[k] = {this, k};
-    volume_.current = params_[kVolume];
+    volume_.current = loadRelaxed(params_[kVolume]);
     volume_.factor = 0.05f;
-    pan_.current = params_[kPan];
+    pan_.current = loadRelaxed(params_[kPan]);
     pan_.factor = 0.007f;
     markAllPans();
     resetAlternateCounters();
@@ -188,7 +189,7 @@ float CAmpModule::modulatedNormal(int32_t k, int32_t voice, float x) const
 
 float CAmpModule::modulatedPlain(int32_t k, int32_t voice) const
 {
-    return descriptorTable()[k].toPlain(modulatedNormal(k, voice, params_[k]));
+    return descriptorTable()[k].toPlain(modulatedNormal(k, voice, loadRelaxed(params_[k])));
 }
 
 float CAmpModule::computePanTarget(const voice_t* voice) const
@@ -202,7 +203,7 @@ float CAmpModule::computePanTarget(const voice_t* voice) const
     else if (spread < 0.0f)
         sign = s.randomValue;
     const float t = std::clamp((voice->key - 65) / 32.0f, -1.0f, 1.0f);
-    const float k = params_[kKeytrackPan];  // read unmodulated
+    const float k = loadRelaxed(params_[kKeytrackPan]);  // read unmodulated
     return std::clamp(spread * spread * sign + (2.0f * k - 1.0f) * t, -1.0f, 1.0f);
 }
 
@@ -218,7 +219,7 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.lastGain = startLevel;
 
     const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
-    const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * params_[kVelocityToSpike]) * 10.0f;
+    const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * loadRelaxed(params_[kVelocityToSpike])) * 10.0f;
     s.spikeLevel = level;
     s.spikeCountdown = level > 0.001f ? spikeLength_ : -1;
 
@@ -230,7 +231,7 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.panTarget = computePanTarget(voice);
     s.panOffset = s.panTarget;
 
-    pan_.step(params_[kPan]);
+    pan_.step(loadRelaxed(params_[kPan]));
     const float p = modulatedNormal(kPan, v, pan_.current) + 0.5f * s.panOffset;
     s.lastLeftPanGain = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f);
     s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
@@ -311,9 +312,9 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
         return;
 
     s.panTarget = computePanTarget(voice);
-    volume_.step(params_[kVolume]);
+    volume_.step(loadRelaxed(params_[kVolume]));
     const float vol = 2.0f * modulatedNormal(kVolume, v, volume_.current);
-    pan_.step(params_[kPan]);
+    pan_.step(loadRelaxed(params_[kPan]));
     const float pn = modulatedNormal(kPan, v, pan_.current);
     const float vamt = modulatedPlain(kVelocity, v);
     const float gvel = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "CORE/TraceLines.h"
+
 namespace {
 
 struct Sink {
@@ -41,6 +43,5 @@ void arpTrace(const char* format, ...)
         sink->sink(sink->context, line);
         return;
     }
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
+    Core::Trace::push(Core::Trace::Stream::kOut, line);
 }

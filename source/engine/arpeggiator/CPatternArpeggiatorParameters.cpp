@@ -6,6 +6,7 @@
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/parameters/param_descriptor_t.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CPatternArpeggiator::applyModulatedParameter(int32_t i)
 {
     if (i < 0 || i >= kNumArpParams)
         return;
-    const float b = paramValues_[i];
+    const float b = loadRelaxed(paramValues_[i]);
     const float a = modAmount_[i];
     const float o = modOffset_[i];
     float v = a > 0.0f ? b + a * (1.0f - b) : b + a * b;

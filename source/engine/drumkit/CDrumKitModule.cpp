@@ -217,7 +217,7 @@ void CDrumKitModule::setModulation(int32_t group, int32_t param, float scaled, f
 
 float CDrumKitModule::computeParameter(int32_t slot, int32_t param) const
 {
-    const float n = paramValues_ ? paramValues_[slot * kNumSlotParams + param] : 0.0f;
+    const float n = paramValues_ ? loadRelaxed(paramValues_[slot * kNumSlotParams + param]) : 0.0f;
     const float r =
         std::clamp(loadRelaxed(scaledMod_[slot][param]) + loadRelaxed(allScaledMod_[param]), -1.0f, 1.0f);
     const float a =
@@ -235,6 +235,8 @@ void CDrumKitModule::applyModulatedParameter(int32_t slot, int32_t param)
 {
     if (!paramValues_ || slot < 0 || slot >= kNumSlots || param < 0 || param >= kNumSlotParams)
         return;
+    // Host and editor changes arrive on their own threads; the slot settings are the voices'.
+    Core::Threads::ScopedLock hold(core_ ? core_->getProcessingLock() : nullptr);
     float v = computeParameter(slot, param);
     if (param == 4) {
         if (sequencer_)

@@ -15,6 +15,7 @@
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -524,7 +525,7 @@ void CDrumKitSequencer::setParameterValue(int32_t index, float normalized)
 
 float CDrumKitSequencer::modulatedValue(int32_t index) const
 {
-    const float v = values_[index];
+    const float v = loadRelaxed(values_[index]);
     const float a = modulation_[index].amount;
     const float m = a > 0.0f ? v + a * (1.0f - v) : v + a * v;
     return m + modulation_[index].offset;

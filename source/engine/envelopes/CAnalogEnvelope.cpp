@@ -12,6 +12,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void CAnalogEnvelopeBase::updateVoiceParameter(int32_t voice, int32_t k)
     if (voice < 0 || voice >= kNumVoices || k < 0 || k >= kNumParams)
         return;
     VoiceRecord& v = m_voices[voice];
-    float n = std::clamp(modulated(k, voice, m_params[k]), 0.0f, 1.0f);
+    float n = std::clamp(modulated(k, voice, loadRelaxed(m_params[k])), 0.0f, 1.0f);
     if (!(n == n))
         n = 0.0f;
     switch (k) {
@@ -242,7 +243,7 @@ void CAnalogEnvelopeBase::onTargetChanged(mod_target_t* target)
 void CAnalogEnvelopeBase::restartSmoothing()
 {
     m_smoothingCounter = 0;
-    m_sustain_smoothed = m_params[kSustain];
+    m_sustain_smoothed = loadRelaxed(m_params[kSustain]);
 }
 
 float CAnalogEnvelopeBase::sustainLevelOf(float sustain) const
@@ -287,7 +288,7 @@ float CAnalogEnvelopeBase::getStartLevel(int32_t voice)
 
 void CAnalogEnvelopeBase::smoothSustain()
 {
-    const float s = m_params[kSustain];
+    const float s = loadRelaxed(m_params[kSustain]);
     m_sustain_smoothed += 1e-19f + (s - m_sustain_smoothed) * m_sustainCoefficient;
     if (++m_smoothingCounter > 400) {
         m_smoothingCounter = 0;

@@ -16,6 +16,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ CMasterFilter::~CMasterFilter() = default;
 
 void CMasterFilter::step(Smoother& smoother)
 {
-    const float stored = parameters_[smoother.parameter];
+    const float stored = loadRelaxed(parameters_[smoother.parameter]);
     smoother.value = static_cast<float>(double(smoother.value) + 1e-19 +
                                         (double(stored) - double(smoother.value)) * double(smoother.coefficient));
     if (++smoother.steps > 400) {
@@ -140,7 +141,7 @@ float CMasterFilter::baseValue(int32_t number) const
     case kCutoff: return smoothers_[kCutoffSmoother].value;
     case kResonance: return smoothers_[kResonanceSmoother].value;
     case kAdditional: return smoothers_[kAdditionalSmoother].value;
-    default: return parameters_[number];
+    default: return loadRelaxed(parameters_[number]);
     }
 }
 
@@ -201,13 +202,13 @@ void CMasterFilter::updateFilter()
         record.offset = 0.0f;
     }
     update_ = false;
-    bank_.setUserWord(resoModeWord(parameters_[kResoMode]));
+    bank_.setUserWord(resoModeWord(loadRelaxed(parameters_[kResoMode])));
     programBank(clamp01(smoothers_[kCutoffSmoother].value), clamp01(smoothers_[kResonanceSmoother].value),
                 clamp01(smoothers_[kAdditionalSmoother].value));
     bank_.retrigger(0);
     bank_.reset();
     for (Smoother& smoother : smoothers_) {
-        smoother.value = parameters_[smoother.parameter];
+        smoother.value = loadRelaxed(parameters_[smoother.parameter]);
         smoother.steps = 0;
     }
     lastCutoff_ = parameters_[kCutoff];
@@ -222,7 +223,7 @@ void CMasterFilter::applyParameter(int32_t number)
     switch (number) {
     case kEnable: {
         const TargetRecord& record = targets_[kEnable];
-        const bool on = record.modulation + record.offset + parameters_[kEnable] > 0.5f;
+        const bool on = record.modulation + record.offset + loadRelaxed(parameters_[kEnable]) > 0.5f;
         const bool switchedOn = on && !enabled_;
         enabled_ = on;
         if (switchedOn)
@@ -230,7 +231,7 @@ void CMasterFilter::applyParameter(int32_t number)
         break;
     }
     case kType: {
-        const int32_t n = filterTypeFromNormalized(parameters_[kType]);
+        const int32_t n = filterTypeFromNormalized(loadRelaxed(parameters_[kType]));
         const filter_type_t& row = ::getFilterType(n);
         std::snprintf(typeId_, sizeof typeId_, "%s", row.id);
         additionalKind_ = row.additionalKind;
@@ -239,7 +240,7 @@ void CMasterFilter::applyParameter(int32_t number)
         break;
     }
     case kResoMode:
-        bank_.setUserWord(resoModeWord(parameters_[kResoMode]));
+        bank_.setUserWord(resoModeWord(loadRelaxed(parameters_[kResoMode])));
         update_ = true;
         break;
     case kGain: break;

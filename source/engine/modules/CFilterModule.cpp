@@ -17,6 +17,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ const param_descriptor_t* CFilterModule::getDescriptors()
 
 void CFilterModule::ParameterSmoother::step()
 {
-    value = static_cast<float>(double(value) + 1e-19 + (double(*parameter) - double(value)) * double(coefficient));
+    value = static_cast<float>(double(value) + 1e-19 + (double(loadRelaxed(*parameter)) - double(value)) * double(coefficient));
     if (++steps > 400) {
         if (std::fabs(*parameter - value) < 1e-5f)
             value = *parameter;
@@ -167,7 +168,7 @@ void CFilterModule::ParameterSmoother::step()
 
 void CFilterModule::ParameterSmoother::jump()
 {
-    value = *parameter;
+    value = loadRelaxed(*parameter);
     steps = 0;
 }
 
@@ -201,7 +202,7 @@ CFilterModule::~CFilterModule() = default;
 
 float CFilterModule::modulated(int32_t parameter, int32_t v) const
 {
-    float base = parameters_[parameter];
+    float base = loadRelaxed(parameters_[parameter]);
     for (int32_t s = 0; s < kNumSmoothers; ++s)
         if (kSmoothedParameters[s] == parameter)
             base = smoothers_[s].value;
@@ -239,8 +240,8 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
 
 void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
 {
-    const float oc = std::clamp(c - parameters_[kCutoff], -1.0f, 1.0f);
-    const float od = std::clamp(d - parameters_[kAdditional], -1.0f, 1.0f);
+    const float oc = std::clamp(c - loadRelaxed(parameters_[kCutoff]), -1.0f, 1.0f);
+    const float od = std::clamp(d - loadRelaxed(parameters_[kAdditional]), -1.0f, 1.0f);
     // Peak-hold: the slot keeps the largest deviation until the panel takes it.
     for (auto [slot, offset] : {std::pair<float*, float>{&cutoffOffset_[v], oc}, {&additionalOffset_[v], od}}) {
         const float held = *slot <= -100.0f ? 0.0f : *slot;
@@ -324,7 +325,7 @@ void CFilterModule::setSampleRate(float rate)
 void CFilterModule::applyParameter(int32_t number)
 {
     if (number == kType) {
-        const int32_t n = filterTypeFromNormalized(parameters_[kType]);
+        const int32_t n = filterTypeFromNormalized(loadRelaxed(parameters_[kType]));
         const filter_type_t& row = ::getFilterType(n);
         filterType_ = n;
         std::snprintf(typeId_, sizeof typeId_, "%s", row.id);
@@ -335,7 +336,7 @@ void CFilterModule::applyParameter(int32_t number)
         for (int32_t j = 1; j < kNumParameters; ++j)
             applyParameter(j);
     } else if (number == kEnvMode) {
-        envelopeMode_ = parameters_[kEnvMode] * 1.0f + 0.02f >= 1.0f ? kEnvPercentaged : kEnvAdd;
+        envelopeMode_ = loadRelaxed(parameters_[kEnvMode]) * 1.0f + 0.02f >= 1.0f ? kEnvPercentaged : kEnvAdd;
     }
     // The others are read live by every render.
 }

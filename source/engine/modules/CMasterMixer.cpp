@@ -14,6 +14,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void CMasterMixer::restartSmoothers()
 
 void CMasterMixer::step(VolumeState& volume)
 {
-    const float stored = *volume.stored;
+    const float stored = loadRelaxed(*volume.stored);
     volume.smoothed = volume.smoothed + 1e-19f + (stored - volume.smoothed) * 0.05f;
     if (++volume.steps > 400) {
         volume.steps = 0;

@@ -17,6 +17,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/files/CMultiSample.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 using namespace oscapply;
 
@@ -100,7 +101,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         markTablesDirty();
     };
     auto xciteCheck = [&] {
-        const float mode = paramValues ? paramValues[13] : lastXCiteMode;
+        const float mode = paramValues ? loadRelaxed(paramValues[13]) : lastXCiteMode;
         if (mode != lastXCiteMode)
             manipulator.clearCache();
         lastXCiteMode = mode;
@@ -523,7 +524,7 @@ void COscillator::resetNoiseModShape(int32_t p)
     // The core's own parameters report a set value themselves: their cell is written directly so
     // the change below is reported once.
     if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
-        *own->getValueCell() = 0.0f;
+        storeRelaxed(*own->getValueCell(), 0.0f);
     else
         parameter->setNormalized(0.0, kOriginOscillator);
     services_->parameterChanged(parameter, 0.0f, kOriginOscillator);
@@ -543,7 +544,7 @@ void COscillator::setFmOversampling(bool on)
 void COscillator::applyVoiceVibrato(int32_t v)
 {
     const param_descriptor_t& rateRow = OscillatorParameterTable[43];
-    const float n = paramValues ? paramValues[43] : rateRow.toNormalized(rateRow.initialValue);
+    const float n = paramValues ? loadRelaxed(paramValues[43]) : rateRow.toNormalized(rateRow.initialValue);
     const float x = clamp01(n + paramMods[43].valuesA[v]);
     const float rate = rateRow.minValue + x * x * x * (rateRow.maxValue - rateRow.minValue);
     const float d = modulatedParamValue(44, v);

@@ -13,6 +13,7 @@
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ float trackPosition(T x, T low, T centre, T high)
 float COscillator::modulatedParamValue(int32_t parameter, int32_t v) const
 {
     const param_descriptor_t& row = OscillatorParameterTable[parameter];
-    const float n = paramValues ? paramValues[parameter] : row.toNormalized(row.initialValue);
+    const float n = paramValues ? loadRelaxed(paramValues[parameter]) : row.toNormalized(row.initialValue);
     const float a = paramMods[parameter].valuesA[v];
     const float b = paramMods[parameter].valuesB[v];
     const float x = clamp01(b + n + (a > 0.0f ? 1.0f - n : n) * a);
@@ -59,7 +60,7 @@ float COscillator::modulatedParamValue(int32_t parameter, int32_t v) const
 float COscillator::globalParamValue(int32_t parameter) const
 {
     const param_descriptor_t& row = OscillatorParameterTable[parameter];
-    const float n = paramValues ? paramValues[parameter] : row.toNormalized(row.initialValue);
+    const float n = paramValues ? loadRelaxed(paramValues[parameter]) : row.toNormalized(row.initialValue);
     const float a = paramMods[parameter].valuesA[0];
     const float x = clamp01(n + (a > 0.0f ? 1.0f - n : n) * a);
     return row.minValue + x * (row.maxValue - row.minValue);

@@ -1,4 +1,5 @@
 #include "source/engine/oscillator/SmoothedModParam.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ void SmoothedModParam::bind(const float* baseValue, const float* a, const float*
 void SmoothedModParam::advance()
 {
     // The 1e-19 keeps the glide out of denormal numbers.
-    current = current + 1e-19f + (*base - current) * step;
+    current = current + 1e-19f + (loadRelaxed(*base) - current) * step;
     if (++counter > kSnapSteps) {
         if (std::fabs(*base - current) < kSnapDistance)
             current = *base;
@@ -56,6 +57,6 @@ float SmoothedModParam::value() const
 
 void SmoothedModParam::resetWithoutGlide()
 {
-    current = *base;
+    current = loadRelaxed(*base);
     counter = 0;
 }

@@ -97,10 +97,13 @@ void CQuorvelParam::setNormalized(double normalized, int32_t origin)
 {
     // A stepped value is kept at the step the engine plays, so that the host, the editor and the
     // saved state all see the value in use.
-    *cell_ = descriptor_->steppedNormalized(static_cast<float>(normalized));
+    const float value = descriptor_->steppedNormalized(static_cast<float>(normalized));
     lastOrigin_ = origin;
+    // The core writes the cell when the render may read it.
     if (core_)
-        core_->parameterChanged(this);
+        core_->setParameterNormalized(this, value);
+    else
+        storeRelaxed(*cell_, value);
 }
 
 void CQuorvelParam::getDisplayText(double normalized, Core::IString* out) { getDisplayTextEx(normalized, out, 16); }

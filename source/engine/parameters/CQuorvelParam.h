@@ -5,6 +5,7 @@
 #include "CORE/CString.h"
 #include "framework/IPluginParameter.h"
 #include "source/engine/parameters/param_descriptor_t.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 class CQuorvel;
 
@@ -54,7 +55,7 @@ public:
     Core::IString* getInternalName() override { return &identifier_; }
     Core::IString* getName() override { return &name_; }
     Core::IString* getUnit() override;
-    double getNormalized() override { return *cell_; }
+    double getNormalized() override { return loadRelaxed(*cell_); }
     // Stores the value as it is (no limit), a stepped one at its step, and tells the core.
     void setNormalized(double normalized, int32_t origin) override;
     void getDisplayText(double normalized, Core::IString* out) override;

@@ -17,6 +17,7 @@
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/NPointEnvelopeBlock.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ CPitchModule::CPitchModule(IVoiceModuleServices* services, int32_t index, uint64
 
 float CPitchModule::modulatedPlain(int32_t k) const
 {
-    const float x = params_[k];
+    const float x = loadRelaxed(params_[k]);
     const float m = modValues_[k];
     const float n = std::clamp(x + (m > 0.0f ? (1.0f - x) * m : x * m) + modOffsets_[k], 0.0f, 1.0f);
     return descriptorTable()[k].toPlain(n == n ? n : 0.0f);
@@ -211,7 +212,7 @@ float CPitchModule::bendFactor(float bend) const
 
 void CPitchModule::applyEnvelopeSpeed()
 {
-    const float x = params_[kEnvSpeed];
+    const float x = loadRelaxed(params_[kEnvSpeed]);
     const float m = modValues_[kEnvSpeed];
     const float o = modOffsets_[kEnvSpeed];
     const float l = 2.0f * (x + (m > 0.0f ? (1.0f - x) * m : x * m)) - 1.0f;

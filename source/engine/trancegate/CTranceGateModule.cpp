@@ -16,6 +16,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ float CTranceGateModule::getModulatedValue(int32_t index) const
 {
     const int32_t i = std::clamp(index, 0, kNumParams - 1);
     const param_descriptor_t& d = descriptorTable()[i];
-    const float p = paramValues_[i];
+    const float p = loadRelaxed(paramValues_[i]);
     const float a = modulation_[i];
     float x = a > 0.0f ? p + (1.0f - p) * a : p + a * p;
     x += modulationOffset_[i];

@@ -1,9 +1,9 @@
 #include "source/engine/wavetable/CManipulatorCache.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "CORE/TraceLines.h"
 #include "platform/os/OsVirtualMemory.h"
 
 namespace {
@@ -127,7 +127,7 @@ void CManipulatorCache::insert(const ManipulatorCacheKey& key, const float* sour
         return;
     takeClearRequest();
     if (busy_.fetch_add(1, std::memory_order_acq_rel) + 1 > 1)
-        std::fputs("RACE!", stdout);
+        Core::Trace::push(Core::Trace::Stream::kOut, "RACE!");
     if (count_ < capacity_) {
         fillEntry(count_, key, source, n);
         count_ += 1;

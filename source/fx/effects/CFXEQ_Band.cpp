@@ -58,7 +58,8 @@ void CFXEQ_Band::parameterChanged(Ostra::ParameterProperty* property)
         break;
     case kEnable:
         enabled_.store(property->getValue() >= 0.5f, std::memory_order_relaxed);
-        reset();
+        // The filter state belongs to the audio thread: it clears it at its next block.
+        resetRequested_.store(true, std::memory_order_release);
         if (notifyEditor_ && owner_)
             if (Merra::CFXSmallEqEditor* editor = owner_->getEqEditor(); editor && editor->getFrame())
                 editor->setDirty(true);
@@ -196,6 +197,8 @@ void CFXEQ_Band::runFilter(const float* c, float* state, const float* inLeft, co
 
 void CFXEQ_Band::process(float* left, float* right, int32_t frames)
 {
+    if (resetRequested_.exchange(false, std::memory_order_acquire))
+        reset();
     while (frames > 0) {
         const int32_t piece = std::min(frames, kScratchFrames);
         processPiece(left, right, piece);

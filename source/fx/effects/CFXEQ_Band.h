@@ -81,6 +81,8 @@ private:
     CFXMasterEQ* owner_;
     bool notifyEditor_ = false;
     std::atomic<bool> dirty_{false};
+    // Set by an enable change on the parameter thread, taken by the next process.
+    std::atomic<bool> resetRequested_{false};
     float scratchLeft_[kScratchFrames] = {};
     float scratchRight_[kScratchFrames] = {};
 };
