@@ -1,7 +1,5 @@
 #include "lib/Merra_CSkinFile.h"
 
-#include <atomic>
-
 #include "lib/Merra_CDrawContext.h"
 
 namespace Merra {
@@ -27,24 +25,6 @@ void CSkinFile::frame_style_t::draw(CDrawContext* context, const CRect& rect) co
     default:
         break;
     }
-}
-
-}  // namespace Merra
-
-namespace Merra {
-
-namespace {
-std::atomic<CSkinFile*> installedSkin{nullptr};
-}  // namespace
-
-CSkinFile* getSkinFile()
-{
-    return installedSkin.load();
-}
-
-void installSkinFile(CSkinFile* skin)
-{
-    installedSkin.store(skin);
 }
 
 }  // namespace Merra

@@ -15,6 +15,8 @@ namespace Merra {
 
 class CBitmap;
 class CDrawContext;
+class CSkinReader;
+class ISkinFileContainer;
 
 class CSkinFile {
 public:
@@ -174,19 +176,179 @@ public:
         CColor color;
     };
 
-    virtual ~CSkinFile() = default;
-    // The active skin's bitmap of that name, else the default skin's; null when neither has it.
-    // Not counted for the caller.
-    virtual CBitmap* getBitmap(const char* /*name*/) { return nullptr; }
+    // A skin's description lines, for the skin selector.
+    struct skin_info_t {
+        std::string author;
+        std::string name;
+        std::string link;
+    };
+
+    // The record of the effect editors' default text-box look.
+    struct textbox_style_t {
+        int32_t style = 0;  // 0 a crosshair, 1 a plain rectangle with frame and fill
+        float line_width = 0.0f;
+        CColor frame_color;
+        CColor fill_color;
+    };
+
+    // Which kind of lookup a recorded one was, and which skin answered it.
+    enum class LookupKind { kRect, kColor, kInt, kFloat, kPoint, kString, kBitmap, kHasKey, kItem, kFont, kShape };
+    enum class LookupSource { kActive, kFallback, kNeither };
+    // Sees every lookup while installed: the joined key, its kind and who answered.
+    class ILookupRecorder {
+    public:
+        virtual void recordLookup(const std::string& key, LookupKind kind, LookupSource source) = 0;
+
+    protected:
+        ~ILookupRecorder() = default;
+    };
+
+    // Every member zero; the factory skin from the resource pack as fallback (an empty one
+    // when the pack lacks it).
+    CSkinFile();
+    ~CSkinFile();
+    CSkinFile(const CSkinFile&) = delete;
+    CSkinFile& operator=(const CSkinFile&) = delete;
+
+    // Makes the container (not null) the active skin, taking a reference, and reads the global
+    // members from it. GUI thread.
+    void loadSkin(ISkinFileContainer* newContainer);
+    // No reference added; null before the first loadSkin.
+    ISkinFileContainer* getContainer() const { return container; }
+
+    // ---- lookups: key and suffix joined without a separator (a null suffix: the key alone);
+    // the active skin first, then the fallback skin, else the default.
+    CRect getRect(const char* key, const char* suffix = nullptr);
+    CColor getColor(const char* key, const char* suffix = nullptr);
+    int32_t getInt(const char* key, const char* suffix = nullptr);
+    float getFloat(const char* key, const char* suffix = nullptr);
+    // The active skin answers whenever one of its keys begins with the joined key.
+    CPoint getPoint(const char* key, const char* suffix = nullptr);
+    // Double quotes and semicolons removed; "err" when missing.
+    std::string getString(const char* key, const char* suffix = nullptr);
+    // The active skin only; a prefix test, joined with a dot unless the suffix starts with one.
+    bool hasKey(const char* key, const char* suffix = nullptr) const;
+    // The picture of the path between the value's first two double quotes, through the bitmap
+    // cache; null without a quote. Owned by the cache.
+    CBitmap* getBitmap(const char* key, const char* suffix = nullptr);
+    CBitmap* getBitmapByPath(const char* path);
+    // Null for an id not in the element table.
+    CBitmap* getElementBitmap(int32_t id);
+    // (255, 100, 255, 255) for an id not in the element table.
+    CColor getElementColor(int32_t id);
+
+    // ---- items: from the active skin when it holds the item, else from the fallback skin,
+    // never mixed field by field.
+    tabs_item_t getTabsItem(const char* key);
+    font_item_t getFont(const char* key, const char* suffix = nullptr);
+    shapeinfo_item_t getShapeInfo(const char* key, const char* suffix = nullptr);
+    minislider_item_t getMiniSlider(const char* key);
+    fxslider_item_t getFxSlider(const char* key);
+    browserinfo_item_t getBrowserInfo(const char* key);
+    // The colour defaults to labelFontColor.
+    label_item_t getLabelItem(const char* key);
+    textbox_item_t getTextBox(const char* key);
+    bitmap_item_t getBitmapItem(const char* key, const char* suffix = nullptr);
+    dialinfo_item_t getDialInfo(const char* key);
+    // Starts from the caller's record with both colours white.
+    frame_style_t getFrameStyle(const char* key, const char* suffix, frame_style_t style);
+    frame_style_t getFrameStyle(const char* key, const char* suffix = nullptr);
+
+    CSkinReader* getActiveReader() const { return activeReader; }
+    CSkinReader* getFallbackReader() const { return fallbackReader; }
+    ISkinFileContainer* getFallbackContainer() const { return fallbackContainer; }
+
+    // ---- test seams
+    // Takes over the caller's reference and reads the fallback skin from it (null: none).
+    void replaceFallback(ISkinFileContainer* fallback);
+    // Null switches recording off; the recorder is borrowed.
+    void setLookupRecorder(ILookupRecorder* recorder) { lookupRecorder = recorder; }
+
+    // ---- global values, rewritten by every loadSkin
+    ISkinFileContainer* container = nullptr;  // one reference
+    CColor kDisplayColor1;
+    CColor kDisplayColor2;
+    CColor kDisplayColor3;
+    CColor kDisplayColor4;
+    CColor kDisplayColor5;
+    CColor kDisplayTextColor;
+    CColor kDisplayTextColorDARK;
+    CColor kScrollBarColor;
+    CColor kDialModulationColor;
+    CColor kModulationBackgroundColor;
+    CColor kDialModulationStrengthColor;
+    CColor labelFontColor;
+    int32_t labelFontSize = 0;
+    float kLabelBlur = 0.0f;
+    CColor fxLabelColor;
+    CColor displayLabelColor;
+    int32_t displayLabelSize = 0;
+    CColor modControllerColorActive;
+    CColor modControllerColorInactive;
+    CColor highlightColor;
+    float highlightLineWidth = 0.0f;
+    textbox_style_t fxTextBoxStyle;
+    int32_t browserRowHeight = 0;  // of the content browser's preset list
+    font_item_t browserRowFont;
+    tabs_item_t centerTabStyle;  // the editor's centre tabs
+    // The system page's layout.
+    std::string systemBitmapPath;
+    CRect systemContainerPos;
+    CRect systemDisplayPos;
+    font_item_t systemLabelFont;
+    shapeinfo_item_t systemItem;  // kept when a new skin lacks it
+    int32_t systemRowHeight = 0;
+    font_item_t displayLabelFont;
+    // What the layout groups copy into their dial and button records.
+    dialinfo_item_t defaultMacroDial = zeroDial();
+    bitmap_item_t defaultSmallButton;
+    CPoint macroDialControllerOffset;
+    CPoint bigDialControllerOffset;
+
+private:
+    static dialinfo_item_t zeroDial();
+    // Ask the active reader, then the fallback reader; the source is recorded.
+    template <typename Read>
+    LookupSource askBoth(Read read);
+    void record(const std::string& key, LookupKind kind, LookupSource source) const;
+    template <typename Item, typename Read>
+    Item readItem(const std::string& key, Item item, Read read, LookupKind kind = LookupKind::kItem);
+    // The value text before the quote split, active then fallback on "err".
+    std::string rawString(const std::string& key);
+    // Active reader only: white, or white size 10 face 0, when it lacks the key.
+    CColor activeColor(const char* key);
+    font_item_t activeFont(const char* key);
+    void readGlobalColours();
+    void readFixedMembers();
+    void readSystemPage();
+
+    CSkinReader* activeReader = nullptr;    // owned
+    CSkinReader* fallbackReader = nullptr;  // owned, never null
+    ISkinFileContainer* fallbackContainer = nullptr;  // one reference
+    ILookupRecorder* lookupRecorder = nullptr;
 };
 
 }  // namespace Merra
 
 namespace Merra {
 
-// The process's skin model, for lookups that have no skin at hand; null until one is installed
-// (the skin model owns the instance, not the caller).
+// The process's one skin model, made on first use and destroyed at exit; a model installed by
+// a test answers instead while it is installed (null uninstalls it).
 CSkinFile* getSkinFile();
 void installSkinFile(CSkinFile* skin);
+
+// The description lines of the container's skin text, read from the raw text.
+CSkinFile::skin_info_t readSkinDescription(ISkinFileContainer* container);
+
+// Colours views of many pages share.
+extern const CColor kColorOrange;
+extern const CColor kColorDarkGold;
+extern const CColor kColorGold;
+extern const CColor kColorSilver20;
+extern const CColor kColorSilver60;
+extern const CColor kColorSilver120;
+extern const CColor kColorSilver130;
+extern const CColor kColorSilver200;
+extern const CColor kColorSky;
 
 }  // namespace Merra

@@ -150,8 +150,7 @@ CViewContainer* CXmlLayout::createContainer(const TiXmlElement* element)
     parseColor(element, "bg_color", colour);
     auto* container = new CViewContainer(rect);
     if (const char* name = element->Attribute("background")) {
-        CSkinFile* skin = getSkinFile();
-        if (CBitmap* bitmap = skin ? skin->getBitmap(name) : nullptr)
+        if (CBitmap* bitmap = getSkinFile()->getBitmap(name))
             container->setBackground(bitmap);
     }
     container->setBackgroundColor(colour);

@@ -10,12 +10,36 @@
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/fx/CFXManager.h"
+#include "source/presets/CConfigStore.h"
+#include "source/skin/CBitmapCache.h"
+#include "source/skin/SkinOpening.h"
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr), core_(core)
 {
-    setEditorSize(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight);
+    applySkinSetting();
     init_dmy_params();
+    setEditorSize(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight);
+    // The main background is decoded once up front.
+    Merra::clearBitmapCache();
+    Merra::getSkinFile()->getElementBitmap(0);
+}
+
+void CQuorvelEditor::applySkinSetting()
+{
+    const std::string configured = CConfigStore::getValue("SkinFile");
+    if (configured == loadedSkinName_)
+        return;
+    Merra::clearBitmapCache();
+    loadedSkinName_ = configured;
+    Merra::ISkinFileContainer* container = Merra::openSkinContainer(configured.c_str(), true, true);
+    Merra::getSkinFile()->loadSkin(container);
+    container->release();
+    // The core builds its editor before its effect host exists.
+    if (core_ && core_->getDispatcher())
+        core_->getFXManager()->refreshEditors();
 }
 
 CQuorvelEditor::~CQuorvelEditor() { deleteDummyParameters(); }

@@ -90,6 +90,13 @@ public:
     int32_t centerTab = 0;
     int32_t oscTabStates[8] = {};
 
+    // Makes the skin that "SkinFile" names active when it is not the one this editor loaded
+    // last (the factory skin when it cannot be opened), then lets the effect editors rebuild.
+    // The root frame calls it before the pages are built. GUI thread.
+    void applySkinSetting();
+    // The "SkinFile" value the active skin came from.
+    const std::string& getLoadedSkinName() const { return loadedSkinName_; }
+
 private:
     void init_dmy_params();
     void deleteDummyParameters();
@@ -108,4 +115,7 @@ private:
     char detectedChord_[32] = {};
     mutable std::mutex messageBoxLock_;
     std::vector<Merra::MessageBoxRequest> messageBoxes_;
+    // A control character cannot come from the settings file, so no setting equals it and the
+    // first applySkinSetting always loads.
+    std::string loadedSkinName_ = "\x01no skin";
 };

@@ -380,8 +380,13 @@ CRect CSkinReader::rectValue(const char* key)
 CPoint CSkinReader::pointValue(const char* key)
 {
     CPoint point;
-    cachedRead(key, point, [](const std::string&, const std::string& text) { return parsePoint(text.c_str()); });
+    findPoint(key, point);
     return point;
+}
+
+bool CSkinReader::findPoint(const char* key, CPoint& point)
+{
+    return cachedRead(key, point, [](const std::string&, const std::string& text) { return parsePoint(text.c_str()); });
 }
 
 bool CSkinReader::findInt(const char* key, int32_t& value)

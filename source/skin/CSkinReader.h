@@ -61,6 +61,8 @@ public:
     bool findRect(const char* key, CRect& rect);
     // (0, 0) when missing.
     CPoint pointValue(const char* key);
+    // Leaves the point untouched when the key is missing.
+    bool findPoint(const char* key, CPoint& point);
     // 0 when missing.
     int32_t intValue(const char* key);
     // The find forms below leave the value untouched when the key is missing.
