@@ -16,6 +16,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CViewContainer.h"
+#include "skin/SkinModelTestSupport.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FilmStripPng.h"
@@ -175,27 +176,25 @@ TEST(Merra_CXmlLayout, BadTextMissingRootsAndMissingFilesBuildNothing)
 
 TEST(Merra_CXmlLayout, TheBackgroundComesFromTheSkin)
 {
-    class Skin : public Merra::CSkinFile {
-    public:
-        Merra::CBitmap* getBitmap(const char* name) override
-        {
-            return std::strcmp(name, "panel.png") == 0 ? bitmap : nullptr;
-        }
-        Merra::CBitmap* bitmap = testsupport::filmStripBitmap(4, 4, testsupport::distinctColours(1));
-    } skin;
-    {
-        Built b;
-        ASSERT_TRUE(b.parse(R"(<UI><CViewContainer background="panel.png"/><CViewContainer background="x"/></UI>)"));
-        EXPECT_EQ(b.child(0)->getBackground(), nullptr) << "no skin installed";
-        Merra::installSkinFile(&skin);
-        ASSERT_TRUE(b.parse(R"(<UI><CViewContainer background="panel.png"/><CViewContainer background="x"/></UI>)"));
-        Merra::installSkinFile(nullptr);
-        EXPECT_EQ(b.child(2)->getBackground(), skin.bitmap);
-        EXPECT_EQ(b.child(3)->getBackground(), nullptr);
-    }
-    // The container's reference went with it; the skin's own is the last one.
-    EXPECT_EQ(skin.bitmap->getReferenceCount(), 1);
-    skin.bitmap->forget();
+    const CColor picture(20, 200, 40, 255);
+    skinmodeltest::InstalledModel skins("");
+    skins.load({{"editor/skin.txt", "panel=\"editor/panel.png\"\nplain=editor/panel.png\n"},
+                {"editor/panel.png", skinmodeltest::flatPng(picture, 40, 20)}});
+    Built b;
+    ASSERT_TRUE(b.parse(R"(<UI><CViewContainer w="40" h="20" background="panel"/>)"
+                        R"(<CViewContainer w="40" h="20" background="plain"/><CViewContainer background="x"/></UI>)"));
+    EXPECT_EQ(b.child(0)->getBackground(), Merra::getCachedBitmap("editor/panel.png"));
+    EXPECT_EQ(b.child(1)->getBackground(), nullptr) << "a value without quotes names no picture";
+    EXPECT_EQ(b.child(2)->getBackground(), nullptr);
+
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 40, 20);
+    canvas->context()->setClipRect(CRect(0, 0, 40, 20));
+    b.child(0)->draw(canvas->context());
+    EXPECT_TRUE(testsupport::colourNear(canvas->at(20, 10), picture, 2)) << testsupport::colourText(canvas->at(20, 10));
+    canvas->context()->setFillColor(CColor(0, 0, 0, 255));
+    canvas->context()->drawRect(CRect(0, 0, 40, 20), Merra::kDrawFilled);
+    b.child(1)->draw(canvas->context());
+    EXPECT_TRUE(testsupport::colourNear(canvas->at(20, 10), CColor(0, 0, 0, 255), 2)) << "only the colour is drawn";
 }
 
 TEST(Merra_CXmlLayout, NestedContainersDrawTheirColoursAndALayerAboveALaterSibling)
