@@ -1,0 +1,124 @@
+// The editor's share of the skin: the configured skin made active at construction, and the
+// skin setting applied again only when it names another skin.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/ZipFixtures.h"
+#include "lib/Merra_CSkinFile.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CQuorvel.h"
+#include "source/presets/CConfigStore.h"
+#include "source/skin/CBitmapCache.h"
+#include "source/skin/ISkinFileContainer.h"
+#include "source/skin/SkinOpening.h"
+#include "support/FXTestEffects.h"
+#include "support/ScratchConfig.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace editorskintest {
+
+namespace {
+
+// Counts the rebuilds a skin switch asks of it.
+class RebuildCountingEffect : public fxtest::ProbeEffect {
+public:
+    void rebuildEditor() override { ++rebuilds; }
+    int32_t rebuilds = 0;
+};
+
+// A scratch data root with a skins folder; each skin's text sets kDisplayColor1 to tell it.
+class SkinsFolderAndModel {
+public:
+    SkinsFolderAndModel() : skins_(CQuorvel::getContentPath(Merra::kSkinsContentKind))
+    {
+        std::filesystem::create_directories(skins_);
+        CConfigStore::registerSetting("SkinFile", "", "", 0, nullptr);
+    }
+
+    void addSkin(const std::string& name, int colourRed, const std::string& picture)
+    {
+        ziptest::writeZip((skins_ / (name + ".zip")).string(),
+                          {{"editor/skin.txt", "kDisplayColor1=(" + std::to_string(colourRed) + ",0,0,255)\n"},
+                           {"editor/p.png", picture}});
+    }
+    void configure(const std::string& value) { CConfigStore::getValue("SkinFile") = value; }
+    Merra::CSkinFile& model() { return installed_.model; }
+
+private:
+    testsupport::ScratchConfig config_;
+    std::filesystem::path skins_;
+    skinmodeltest::InstalledModel installed_{""};
+};
+
+}  // namespace
+
+TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOneGivesTheFactorySkin)
+{
+    struct Row {
+        const char* configured;
+        const char* containerName;
+        int displayRed;  // -1: the factory skin's white
+    };
+    const Row rows[] = {
+        {"Night", "Night", 42},
+        {"Night.zip", "Night", 42},
+        {"Nowhere", Merra::kFactorySkinEntry, -1},
+        {"internal@skins/factory.zip", "internal@skins/factory.zip", -1},
+        {"", Merra::kFactorySkinEntry, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.configured);
+        SkinsFolderAndModel skins;
+        skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(42, 0, 0, 255)));
+        skins.configure(row.configured);
+        CQuorvelEditor editor(nullptr);
+        Merra::ISkinFileContainer* active = skins.model().getContainer();
+        ASSERT_NE(active, nullptr);
+        EXPECT_STREQ(active->getName(), row.containerName);
+        EXPECT_EQ(active->getReferenceCount(), 1) << "the model's reference only";
+        EXPECT_EQ(skins.model().kDisplayColor1.red, row.displayRed < 0 ? 255 : row.displayRed);
+        EXPECT_EQ(editor.getLoadedSkinName(), row.configured);
+    }
+}
+
+TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
+{
+    SkinsFolderAndModel skins;
+    skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
+    skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    enginetest::EngineTestHarness engine;
+    CQuorvelEditor& editor = *engine.core().getQuorvelEditor();
+    auto* effect = new RebuildCountingEffect();
+    fxtest::placeEffect(*engine.core().getFXManager(), 0, 0, effect, 32);
+
+    skins.configure("Night");
+    editor.applySkinSetting();
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Night");
+    EXPECT_EQ(effect->rebuilds, 1);
+    Merra::CBitmap* night = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(night, nullptr);
+
+    editor.applySkinSetting();
+    EXPECT_EQ(effect->rebuilds, 1) << "the same value changes nothing";
+    EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), 1u) << "the cache is kept";
+    EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), night);
+
+    skins.configure("Day");
+    editor.applySkinSetting();
+    EXPECT_EQ(effect->rebuilds, 2);
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Day");
+    EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
+    Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(day, nullptr);
+    EXPECT_NE(day, night) << "cleared and decoded from the new skin";
+    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*day, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+
+    skins.configure("day");
+    editor.applySkinSetting();
+    EXPECT_EQ(effect->rebuilds, 3) << "names compare with their case";
+}
+
+}  // namespace editorskintest
