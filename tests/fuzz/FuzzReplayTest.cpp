@@ -36,6 +36,7 @@
 namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
+std::vector<std::vector<uint8_t>> skinModelSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
@@ -254,6 +255,7 @@ Seeds makeSeeds()
     seeds["midi-file"] = {midiFile()};
     seeds["preset-tree"] = {presetTreeSeed()};
     seeds["skin-text"] = fuzz::skinTextSeeds();
+    seeds["skin-model"] = fuzz::skinModelSeeds();
     {
         CQuorvel core(nullptr);
         CMidi2ParameterHandler& map = *core.getMidiControllerMap();
@@ -306,8 +308,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
     for (const char* reader : {"data-store", "compressed-blob", "settings-blob", "zip", "property-chunk", "state-container",
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
-                               "midi-map", "skin-text", "skin-container", "content-container", "info-file", "rating-database",
-                               "http-reply", "http-codecs"})
+                               "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
+                               "rating-database", "http-reply", "http-codecs"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
