@@ -149,7 +149,6 @@ CQuorvel::LockPair::~LockPair()
 CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     : CAudioPreviews(this),
       callback_(callback),
-      editor_(std::make_unique<CQuorvelEditor>(this)),
       presetHolder_(this),
       undoManager_(this, kUndoSteps), undoHandler_(std::make_unique<CUndoHandler>(this, &undoManager_))
 {
@@ -164,6 +163,9 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
 
     CConfigStore::addCore(this);
     registerGlobalSettings();
+    // After the settings: the editor opens the skin that "SkinFile" names, and opening it
+    // reads the content location, which must keep its settings-page registration.
+    editor_ = std::make_unique<CQuorvelEditor>(this);
     loadDefaultPreset();
 
     CQuorvel* self = this;
