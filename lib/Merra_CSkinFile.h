@@ -1,7 +1,7 @@
 #pragma once
 
-// What views use of the skin model: its item records, its frame style record and its bitmaps
-// by name.
+// The skin model: the active skin over the factory skin, typed lookups by dotted key, the skin
+// item records, and the global values every skin load rewrites.
 
 #include <array>
 #include <cstdint>

@@ -89,26 +89,24 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
     SkinsFolderAndModel skins;
     skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
     skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    skins.configure("Night");
+    // The core's own editor: made after the settings, so it reads the configured skin.
     enginetest::EngineTestHarness engine;
     CQuorvelEditor& editor = *engine.core().getQuorvelEditor();
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Night");
     auto* effect = new RebuildCountingEffect();
     fxtest::placeEffect(*engine.core().getFXManager(), 0, 0, effect, 32);
-
-    skins.configure("Night");
-    editor.applySkinSetting();
-    EXPECT_STREQ(skins.model().getContainer()->getName(), "Night");
-    EXPECT_EQ(effect->rebuilds, 1);
     Merra::CBitmap* night = Merra::getCachedBitmap("editor/p.png");
     ASSERT_NE(night, nullptr);
 
     editor.applySkinSetting();
-    EXPECT_EQ(effect->rebuilds, 1) << "the same value changes nothing";
+    EXPECT_EQ(effect->rebuilds, 0) << "the same value changes nothing";
     EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), 1u) << "the cache is kept";
     EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), night);
 
     skins.configure("Day");
     editor.applySkinSetting();
-    EXPECT_EQ(effect->rebuilds, 2);
+    EXPECT_EQ(effect->rebuilds, 1);
     EXPECT_STREQ(skins.model().getContainer()->getName(), "Day");
     EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
     Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
@@ -118,7 +116,7 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
 
     skins.configure("day");
     editor.applySkinSetting();
-    EXPECT_EQ(effect->rebuilds, 3) << "names compare with their case";
+    EXPECT_EQ(effect->rebuilds, 2) << "names compare with their case";
 }
 
 }  // namespace editorskintest
