@@ -20,8 +20,7 @@ constexpr int kFireBaseStep = 40;
 constexpr int kPoints = 5000;
 const char* const kEntryLabel = "---";
 
-// Relative to the boss's position; the odd digits are the single-precision values of the
-// enemy's boxes scaled by 1.5.
+// Relative to the boss's position; kept to the last digit, as the hit test's edges depend on them.
 constexpr HitBox kBossBoxes[] = {
     {-52.5f, -26.25f, 105.0f, 52.5f},
     {31.500002f, -42.0f, 31.500002f, 84.0f},
