@@ -21,6 +21,9 @@ public:
     virtual Core::IString* getUnit() = 0;
     virtual double getNormalized() = 0;
     virtual void setNormalized(double normalized, int32_t origin) = 0;
+    // Asked right after a set of `normalized`: the value the parameter holds once that set is
+    // applied (a stepped one at its step), also while the set still waits for the next block.
+    virtual double valueAfterSet(double /*normalized*/) { return getNormalized(); }
     virtual void getDisplayText(double normalized, Core::IString* out) = 0;
     virtual void setFromText(Core::IString* text) = 0;
     virtual double toNormalized(double plain) = 0;

@@ -28,8 +28,9 @@ bool OstraVST3Parameter::setNormalized(vst3::ParamValue normalized)
     if (isEditing())
         return true;
     parameter->setNormalized(normalized, kOriginHost);
-    // The host reads back what the parameter took: a stepped one holds its step.
-    storeValue(parameter->getNormalized());
+    // The host reads back what the parameter takes: a stepped one holds its step. Asked of the
+    // parameter rather than read from it, as a set during a block waits for the next one.
+    storeValue(parameter->valueAfterSet(normalized));
     lastHostValue.store(normalized, std::memory_order_relaxed);
     return true;
 }

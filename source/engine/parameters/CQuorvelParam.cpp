@@ -93,6 +93,11 @@ Core::IString* CQuorvelParam::getUnit()
     return &empty;
 }
 
+double CQuorvelParam::valueAfterSet(double normalized)
+{
+    return descriptor_->steppedNormalized(static_cast<float>(normalized));
+}
+
 void CQuorvelParam::setNormalized(double normalized, int32_t origin)
 {
     // A stepped value is kept at the step the engine plays, so that the host, the editor and the

@@ -58,6 +58,7 @@ public:
     double getNormalized() override { return loadRelaxed(*cell_); }
     // Stores the value as it is (no limit), a stepped one at its step, and tells the core.
     void setNormalized(double normalized, int32_t origin) override;
+    double valueAfterSet(double normalized) override;
     void getDisplayText(double normalized, Core::IString* out) override;
     void setFromText(Core::IString* text) override;
     double toNormalized(double plain) override;
