@@ -18,6 +18,7 @@
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CUndoHandler.h"
+#include "source/editor/RuntimeInit.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/IQuorvelMidiListener.h"
@@ -152,6 +153,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       presetHolder_(this),
       undoManager_(this, kUndoSteps), undoHandler_(std::make_unique<CUndoHandler>(this, &undoManager_))
 {
+    Merra::initRuntimeOnce();
     Core::Trace::acquireWriter();
     midiListeners_.reserve(16);
     midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);

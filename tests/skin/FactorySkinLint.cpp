@@ -1,0 +1,165 @@
+#include "FactorySkinLint.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "SkinTestSupport.h"
+#include "source/skin/CSkinReader.h"
+
+namespace skinlint {
+
+namespace {
+
+constexpr char kSkinText[] = "editor/skin.txt";
+const char* const kDescriptionKeys[] = {"description.author", "description.name", "description.link"};
+
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The reader's rule: a line holding "#include" names "editor/" plus the text after its first
+// double quote, less a closing quote.
+std::vector<std::string> includedNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (std::string line : textLines(text)) {
+        if (line.find("#include") == std::string::npos)
+            continue;
+        if (!line.empty() && line.back() == '"')
+            line.pop_back();
+        const size_t quote = line.find('"');
+        names.push_back("editor/" + (quote == std::string::npos ? std::string() : line.substr(quote + 1)));
+    }
+    return names;
+}
+
+std::string chainText(const std::vector<std::string>& chain, const std::string& last)
+{
+    std::string text;
+    for (const std::string& name : chain)
+        text += name + " -> ";
+    return text + last;
+}
+
+void lintIncludes(const SkinFiles& files, std::vector<std::string>& chain, std::set<std::string>& done,
+                  std::vector<std::string>& faults)
+{
+    const std::string current = chain.back();  // a copy: the chain grows below
+    for (const std::string& name : includedNames(files.at(current))) {
+        if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+            faults.push_back("include cycle: " + chainText(chain, name));
+            continue;
+        }
+        const auto found = files.find(name);
+        if (found == files.end() || found->second.empty()) {
+            faults.push_back("include not found: " + name + " (in " + current + ")");
+            continue;
+        }
+        if (!done.insert(name).second)
+            continue;
+        chain.push_back(name);
+        lintIncludes(files, chain, done, faults);
+        chain.pop_back();
+    }
+}
+
+void lintDescription(const std::string& text, std::vector<std::string>& faults)
+{
+    const std::vector<std::string> lines = textLines(text);
+    for (size_t i = 0; i < std::size(kDescriptionKeys); ++i) {
+        const std::string want = std::string(kDescriptionKeys[i]) + "=\"";
+        const std::string line = i < lines.size() ? lines[i] : std::string();
+        if (line.rfind(want, 0) != 0 || line.size() <= want.size() || line.back() != '"')
+            faults.push_back(std::string("description line ") + std::to_string(i + 1) + " is not " +
+                             kDescriptionKeys[i] + "=\"...\": '" + line + "'");
+    }
+}
+
+std::string referenceTarget(const std::string& value)
+{
+    const size_t start = value.find_first_not_of(' ');
+    if (start == std::string::npos || value[start] != '@')
+        return "";
+    const size_t end = value.find_last_not_of(' ');
+    return value.substr(start + 1, end - start);
+}
+
+void lintKeys(const Merra::CSkinReader& reader, std::vector<std::string>& faults)
+{
+    std::map<std::string, std::string> values;
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        if (!entry.key.empty() && (entry.key.back() == ' ' || entry.key.front() == ' '))
+            faults.push_back("key with a blank at its end: '" + entry.key + "'");
+        if (!values.emplace(entry.key, entry.value).second)
+            faults.push_back("key given twice: '" + entry.key + "'");
+    }
+    for (const auto& [key, value] : values) {
+        std::vector<std::string> chain{key};
+        for (std::string target = referenceTarget(value); !target.empty();) {
+            if (std::find(chain.begin(), chain.end(), target) != chain.end()) {
+                faults.push_back("reference cycle: " + chainText(chain, target));
+                break;
+            }
+            const auto next = values.find(target);
+            if (next == values.end()) {
+                // An item reference names keys that begin with the target.
+                if (!reader.hasKey(target.c_str(), nullptr))
+                    faults.push_back("reference to a missing key: " + chainText(chain, target));
+                break;
+            }
+            chain.push_back(target);
+            target = referenceTarget(next->second);
+        }
+    }
+}
+
+}  // namespace
+
+SkinFiles readSkinFolder(const std::filesystem::path& root)
+{
+    SkinFiles files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+        if (!item.is_regular_file())
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[item.path().lexically_relative(root).generic_string()] = bytes.str();
+    }
+    return files;
+}
+
+std::filesystem::path factorySkinSources()
+{
+    return std::filesystem::path(QV_SOURCE_DIR) / "resources/skins/factory";
+}
+
+std::vector<std::string> lintSkinText(const SkinFiles& files)
+{
+    std::vector<std::string> faults;
+    const auto main = files.find(kSkinText);
+    if (main == files.end() || main->second.empty())
+        return {std::string("no ") + kSkinText};
+    lintDescription(main->second, faults);
+    std::vector<std::string> chain{kSkinText};
+    std::set<std::string> done;
+    lintIncludes(files, chain, done, faults);
+
+    skintest::MemorySkinContainer container(files);
+    const Merra::CSkinReader reader(main->second.data(), static_cast<int32_t>(main->second.size()), &container);
+    lintKeys(reader, faults);
+    return faults;
+}
+
+}  // namespace skinlint
