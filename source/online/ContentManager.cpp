@@ -61,13 +61,22 @@ ContentManager::ContentManager() : closing(std::make_shared<std::atomic<bool>>(f
 
 ContentManager::~ContentManager()
 {
+    // The owner is going away: whatever the workers still do reaches nobody.
     closing->store(true);
+    wait_for_unpacking();
+}
+
+std::vector<std::thread> ContentManager::take_workers()
+{
+    std::lock_guard<std::mutex> guard(workers_lock);
     std::vector<std::thread> running;
-    {
-        std::lock_guard<std::mutex> guard(workers_lock);
-        running.swap(workers);
-    }
-    for (std::thread& worker : running)
+    running.swap(workers);
+    return running;
+}
+
+void ContentManager::wait_for_unpacking()
+{
+    for (std::thread& worker : take_workers())
         if (worker.joinable())
             worker.join();
 }

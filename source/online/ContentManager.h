@@ -35,12 +35,16 @@ public:
     // once: progress per package, then done at most once, with the last package's path when that
     // one was written.
     bool unzip_expansions(const char* archivePath, ProgressCallback progress, UnpackedCallback done);
+    // Blocks until the unpack workers started so far have ended, their callbacks made; for
+    // shutdown paths and tests, never for the GUI thread.
+    void wait_for_unpacking();
     // Imports a downloaded package (consuming it) on the caller's thread.
     bool import_expansion(const char* file, const ProgressCallback& progress, const DoneCallback& done);
 
     const std::vector<uint64_t>& get_installed_ids() const { return installed_ids; }
 
 private:
+    std::vector<std::thread> take_workers();
     uint64_t read_folder_uid(const std::string& folder) const;
     uint64_t read_container_uid(const std::string& path) const;
 
