@@ -1,6 +1,7 @@
 #include "source/online/ContentManager.h"
 
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "CORE/CDirectoryIterator.h"
@@ -66,19 +67,32 @@ ContentManager::~ContentManager()
     wait_for_unpacking();
 }
 
-std::vector<std::thread> ContentManager::take_workers()
+std::vector<ContentManager::Worker> ContentManager::take_workers()
 {
     std::lock_guard<std::mutex> guard(workers_lock);
-    std::vector<std::thread> running;
+    std::vector<Worker> running;
     running.swap(workers);
     return running;
 }
 
 void ContentManager::wait_for_unpacking()
 {
-    for (std::thread& worker : take_workers())
-        if (worker.joinable())
-            worker.join();
+    for (Worker& worker : take_workers())
+        if (worker.thread.joinable())
+            worker.thread.join();
+}
+
+void ContentManager::reap_finished_workers()
+{
+    std::lock_guard<std::mutex> guard(workers_lock);
+    for (auto it = workers.begin(); it != workers.end();) {
+        if (it->finished->load()) {
+            it->thread.join();
+            it = workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ContentManager::set_content_path(const char* path)
@@ -135,12 +149,24 @@ bool ContentManager::is_expansion_installed(uint64_t uid) const
 
 bool ContentManager::unzip_expansions(const char* archivePath, ProgressCallback progress, UnpackedCallback done)
 {
+    reap_finished_workers();
     std::string archive = archivePath ? archivePath : "";
-    std::shared_ptr<std::atomic<bool>> stop = closing;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> guard(workers_lock);
-    workers.emplace_back([archive = std::move(archive), progress = std::move(progress), done = std::move(done), stop] {
-        unpackArchive(archive, progress, done, *stop);
-    });
+    try {
+        std::thread thread([archive = std::move(archive), progress = std::move(progress), done = std::move(done),
+                            stop = closing, finished] {
+            try {
+                unpackArchive(archive, progress, done, *stop);
+            } catch (...) {
+                // Out of memory while reading the directory: the archive counts as unreadable.
+            }
+            finished->store(true);
+        });
+        workers.push_back({std::move(thread), finished});
+    } catch (const std::system_error&) {
+        return false;
+    }
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
     bool is_expansion_installed(uint64_t uid) const;
     // Unpacks the archive's content packages next to it on a thread of its own and returns at
     // once: progress per package, then done at most once, with the last package's path when that
-    // one was written.
+    // one was written. False only when no thread could be started.
     bool unzip_expansions(const char* archivePath, ProgressCallback progress, UnpackedCallback done);
     // Blocks until the unpack workers started so far have ended, their callbacks made; for
     // shutdown paths and tests, never for the GUI thread.
@@ -44,7 +44,13 @@ public:
     const std::vector<uint64_t>& get_installed_ids() const { return installed_ids; }
 
 private:
-    std::vector<std::thread> take_workers();
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Worker> take_workers();
+    // Joins the workers that have ended, so that a long session does not keep their threads.
+    void reap_finished_workers();
     uint64_t read_folder_uid(const std::string& folder) const;
     uint64_t read_container_uid(const std::string& path) const;
 
@@ -52,7 +58,7 @@ private:
     std::vector<uint64_t> installed_ids;
 
     std::mutex workers_lock;
-    std::vector<std::thread> workers;
+    std::vector<Worker> workers;
     // Set when destruction begins; the workers share it so it outlives none of them.
     std::shared_ptr<std::atomic<bool>> closing;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -187,6 +188,23 @@ TEST_F(ContentManagerUnpackTest, EntriesThatLeaveTheArchiveFolderAreSkipped)
             {"ok.quorvelcontent", "fine"}});
     EXPECT_EQ(filesUnder(folder.path("")), (std::vector<std::string>{"dl/ok.quorvelcontent", "dl/pack.zip"}));
     EXPECT_EQ(record.done, (std::vector<std::string>{folder.path("dl/ok.quorvelcontent")}));
+}
+
+// Later calls join the workers that have ended; none is lost on the way.
+TEST_F(ContentManagerUnpackTest, EveryCallHasAWorkerOfItsOwn)
+{
+    std::vector<std::string> expected;
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = "p" + std::to_string(k) + ".quorvelcontent";
+        const std::string zip = folder.path("dl/" + std::to_string(k) + ".zip");
+        std::filesystem::create_directories(folder.path("dl"));
+        ziptest::writeZip(zip, {{name, "package " + std::to_string(k)}});
+        EXPECT_TRUE(manager.unzip_expansions(zip.c_str(), record.progressCallback(), record.doneCallback()));
+        expected.push_back(folder.path("dl/" + name));
+    }
+    manager.wait_for_unpacking();
+    std::sort(record.done.begin(), record.done.end());
+    EXPECT_EQ(record.done, expected);
 }
 
 TEST(ContentManager, DestructionWaitsForTheWorkerAndNothingCallsBackAfterIt)
