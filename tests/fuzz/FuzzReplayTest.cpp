@@ -40,6 +40,7 @@ std::vector<std::vector<uint8_t>> skinModelSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -270,6 +271,7 @@ Seeds makeSeeds()
     fuzz::addContentSeeds(seeds);
     fuzz::addOnlineSeeds(seeds);
     fuzz::addHttpReplySeeds(seeds);
+    fuzz::addExpansionImportSeeds(seeds);
     return seeds;
 }
 
