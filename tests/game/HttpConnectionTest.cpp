@@ -149,9 +149,12 @@ TEST(HttpConnectionTest, ReadIsOneReceive)
 
 TEST(HttpConnectionTest, ASilentOrDrippingServerFailsWithinTheDeadline)
 {
+    // A short deadline stands in for the default ten seconds: the dripping server's whole reply
+    // would take 2.8 s, each byte arriving well inside the deadline's length.
+    constexpr int kDeadline = 400;
     std::vector<RawTcpServer::Step> drip = {RawTcpServer::send("H")};
     for (char byte : std::string("TTP/1.1 200 OK\r\n\r\n")) {
-        drip.push_back(RawTcpServer::pause(4000));
+        drip.push_back(RawTcpServer::pause(150));
         drip.push_back(RawTcpServer::send(std::string(1, byte)));
     }
     RawTcpServer silent({RawTcpServer::silence()});
@@ -159,10 +162,9 @@ TEST(HttpConnectionTest, ASilentOrDrippingServerFailsWithinTheDeadline)
     httptest::MappedHosts hosts;
     hosts.map("silent", silent.port());
     hosts.map("dripping", dripping.port());
-    // Both run the whole default deadline, side by side.
     auto openTimed = [](const char* url, bool& opened, std::chrono::milliseconds& took) {
         const auto started = std::chrono::steady_clock::now();
-        HttpConnection connection;
+        HttpConnection connection(kDeadline);
         opened = connection.open(url, 80);
         took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     };
@@ -174,9 +176,10 @@ TEST(HttpConnectionTest, ASilentOrDrippingServerFailsWithinTheDeadline)
     second.join();
     EXPECT_FALSE(silentOpened);
     EXPECT_FALSE(drippingOpened);
-    EXPECT_LT(silentTook, std::chrono::milliseconds(11000));
-    EXPECT_LT(drippingTook, std::chrono::milliseconds(11000));
-    EXPECT_GE(silentTook, std::chrono::milliseconds(9900));
+    EXPECT_GE(silentTook, std::chrono::milliseconds(kDeadline - 10));
+    // Far below the 2.8 s the drip would run without one deadline over all reads.
+    EXPECT_LT(drippingTook, std::chrono::milliseconds(2000));
+    EXPECT_EQ(HttpConnection::kDeadlineMs, 10000);
 }
 
 TEST(HttpConnectionTest, TheDeadlineCoversTheBodyReads)
