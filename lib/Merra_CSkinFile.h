@@ -510,6 +510,8 @@ private:
     bool readActiveBitmapItem(const char* key, bitmap_item_t& item);
     // Active skin only: a found rectangle replaces the field, a missing one leaves it.
     void testReadRect(const char* key, CRect& rect);
+    // Active skin only: the zero rectangle when missing.
+    CRect activeRect(const char* key);
     // The browser that the freeform and granular groups set on every load.
     browserinfo_item_t fixedOverlayBrowser() const;
 

@@ -49,6 +49,14 @@ bool CSkinFile::readActiveBitmapItem(const char* key, bitmap_item_t& item)
     return activeItem(key, item, &CSkinReader::readBitmapItem);
 }
 
+CRect CSkinFile::activeRect(const char* key)
+{
+    CRect rect;
+    const bool present = activeReader->findRect(key, rect);
+    record(key, LookupKind::kRect, present ? LookupSource::kActive : LookupSource::kNeither);
+    return rect;
+}
+
 void CSkinFile::testReadRect(const char* key, CRect& rect)
 {
     CRect found;
@@ -158,8 +166,8 @@ void CSkinFile::readSpectralLayout()
     for (const auto& entry : dials)
         *entry.second = defaultMacroDial;
 
-    l.display_switch_pos = activeReader->rectValue("editor.spectral.display_switch.pos");
-    l.display_pos = activeReader->rectValue("editor.spectral.display.pos");
+    l.display_switch_pos = activeRect("editor.spectral.display_switch.pos");
+    l.display_pos = activeRect("editor.spectral.display.pos");
 
     static constexpr char kBin[] = "editor.spectral.display.bin.color";
     static constexpr char kHarmonic[] = "editor.spectral.display.harmonic.color";
@@ -218,7 +226,7 @@ void CSkinFile::readSpectralLayout()
 void CSkinFile::readFreeformLayout()
 {
     freeform_layout_t& l = freeformLayout;
-    l.container_pos = activeReader->rectValue("editor.freeform.container.pos");
+    l.container_pos = activeRect("editor.freeform.container.pos");
     l.browser = fixedOverlayBrowser();
     for (const auto& [key, dial] : {std::pair<const char*, dialinfo_item_t*>{"editor.freeform.dial.smooth_a", &l.dial_smooth_a},
                                     {"editor.freeform.dial.smooth_b", &l.dial_smooth_b},
@@ -232,9 +240,9 @@ void CSkinFile::readFreeformLayout()
     readActiveBitmapItem("editor.resampler.wavetable_overlay", overlay);
     l.overlay_bitmap_path = overlay.bitmap_path;
     l.overlay_pos = overlay.pos;
-    l.overlay_display_size = activeReader->rectValue("editor.resampler.wavetable_overlay.display_size");
+    l.overlay_display_size = activeRect("editor.resampler.wavetable_overlay.display_size");
     readActiveBitmapItem("editor.resampler.wavetable_overlay.display_switch", l.overlay_display_switch);
-    l.controller_pos = activeReader->rectValue("editor.resampler.wavetable_overlay.controller.pos");
+    l.controller_pos = activeRect("editor.resampler.wavetable_overlay.controller.pos");
     readActiveBitmapItem("editor.resampler.wavetable_overlay.controller.btn_normalize", l.btn_normalize);
     readActiveBitmapItem("editor.resampler.wavetable_overlay.controller.btn_reverse", l.btn_reverse);
     readActiveBitmapItem("editor.resampler.wavetable_overlay.controller.btn_resample", l.btn_resample);
@@ -246,17 +254,17 @@ void CSkinFile::readGranularLayout()
 {
     granular_layout_t& l = granularLayout;
     // The granular editor shares the freeform editor's container.
-    l.container_pos = activeReader->rectValue("editor.freeform.container.pos");
+    l.container_pos = activeRect("editor.freeform.container.pos");
     l.browser = fixedOverlayBrowser();
 
     bitmap_item_t overlay;
     readActiveBitmapItem("editor.granular.sample_overlay", overlay);
     l.overlay_bitmap_path = overlay.bitmap_path;
     l.overlay_pos = overlay.pos;
-    l.overlay_display_size = activeReader->rectValue("editor.granular.sample_overlay.display_size");
+    l.overlay_display_size = activeRect("editor.granular.sample_overlay.display_size");
     activeItem("editor.granular.sample_overlay.textbox.grid_type", l.textbox_grid_type, &CSkinReader::readTextBox);
     readActiveBitmapItem("editor.granular.sample_overlay.display_switch", l.overlay_display_switch);
-    l.controller_pos = activeReader->rectValue("editor.granular.sample_overlay.controller.pos");
+    l.controller_pos = activeRect("editor.granular.sample_overlay.controller.pos");
     readActiveBitmapItem("editor.granular.sample_overlay.controller.btn_normalize", l.btn_normalize);
     readActiveBitmapItem("editor.granular.sample_overlay.controller.btn_reverse", l.btn_reverse);
     readActiveBitmapItem("editor.granular.sample_overlay.controller.btn_resample", l.btn_resample);
