@@ -15,6 +15,7 @@
 #include "source/editor/panels/CMuteSoloControl.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CMakroDial.h"
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -74,7 +75,7 @@ protected:
     }
 
     static CQuorvel* core;
-    skinmodeltest::InstalledModel skins{""};
+    skinmodeltest::InstalledModel skins{"factory.labels.a=(5,6,\"F\",1)\nfactory.labels.color=(7,8,9,255)\n"};
     Merra::CViewContainer container{CRect(0, 0, 200, 200)};
     viewtree::FakeParameter plainParameter;
 };
@@ -231,6 +232,22 @@ TEST_F(SkinViewFactories, EdgeCases)
              EXPECT_TRUE(parent.isChild(layer));
              EXPECT_TRUE(layer->getLabels().empty());
              EXPECT_EQ(skintest::colourText(layer->color), skintest::colourText(skins.model.labelFontColor));
+             // An item only the factory skin has comes from there.
+             Merra::CLabelLayer* fromFactory = Merra::createLabelLayerFromSkin("factory.labels", &parent);
+             ASSERT_EQ(fromFactory->getLabels().size(), 1u);
+             EXPECT_EQ(fromFactory->getLabels()[0].text, "F");
+             EXPECT_EQ(skintest::colourText(fromFactory->color), "(7, 8, 9, 255)");
+         }},
+        {"a ready-made dial becomes the knob's inner dial",
+         [&] {
+             auto* ready = new Merra::CMakroDial(CRect(0, 0, 10, 10), nullptr, nullptr);
+             const Merra::modable_knob_result_t made =
+                 Merra::createModableKnob(&container, dialWithMissingStrip(), core, coreParameter(), nullptr, ready);
+             ASSERT_NE(made.knob, nullptr);
+             EXPECT_EQ(made.dial, static_cast<Merra::CControl*>(ready));
+             EXPECT_TRUE(made.knob->isChild(ready));
+             EXPECT_EQ(ready->getParameter(), coreParameter());
+             ready->setParameter(nullptr);
          }},
     };
     for (const Row& row : rows) {

@@ -15,6 +15,8 @@ public:
                       int32_t numBitmaps, int32_t heightOfOne);
 
     void draw(CDrawContext* context) override;
+    // It shows the value at once, without the knob's glide: dirty when the value changed.
+    bool isDirty() const override { return CControl::isDirty(); }
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return new CBitmapShadowDial(*this); }
     const char* getClassName() const override { return "CBitmapShadowDial"; }

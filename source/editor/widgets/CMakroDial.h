@@ -14,6 +14,8 @@ public:
     CMakroDial(const CRect& size, CFrame* frame, CQuorvelParam* parameter);
 
     void draw(CDrawContext* context) override;
+    // It shows the value at once, without the knob's glide: dirty when the value changed.
+    bool isDirty() const override { return CControl::isDirty(); }
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return new CMakroDial(*this); }
     const char* getClassName() const override { return "CMakroDial"; }
