@@ -225,6 +225,8 @@ TEST_F(SkinViewFactories, EdgeCases)
         {"a label layer from the skin needs a parent and covers it from the origin",
          [&] {
              EXPECT_EQ(Merra::createLabelLayerFromSkin("labels", nullptr), nullptr);
+             Merra::CView plainView(CRect(0, 0, 20, 20));
+             EXPECT_EQ(Merra::createLabelLayerFromSkin("labels", &plainView), nullptr) << "not a container";
              Merra::CViewContainer parent(CRect(50, 60, 130, 100));
              Merra::CLabelLayer* layer = Merra::createLabelLayerFromSkin("labels", &parent);
              ASSERT_NE(layer, nullptr);
