@@ -1,0 +1,21 @@
+#pragma once
+
+// Which pictures the factory skin holds and how each is drawn: every bitmap item its text names
+// (sizes and frame counts from the item), the standard elements, the two logos and the preview.
+
+#include <string>
+#include <vector>
+
+#include "SkinPictures.h"
+
+namespace Merra {
+class CSkinReader;
+}
+
+namespace skintool {
+
+// Sorted by path, each path once; the skin text's own items come before the fixed pictures of
+// the same path. False, with the reason in `error`, for an item whose size cannot be told.
+bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, std::string& error);
+
+}  // namespace skintool
