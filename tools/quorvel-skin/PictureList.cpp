@@ -54,6 +54,14 @@ const Picture kLogos[] = {
     {"editor/main/main.logo1.png", Picture::Kind::kLogo, 198, 50, 1, Glyph::kNone, "KDR", "", false},
     {"editor/main/main.logo2.png", Picture::Kind::kLogo, 198, 33, 1, Glyph::kNone, "QUORVEL", "", false},
 };
+// The mixer layout's defaults, for a skin that does not name the mixer's pictures; the buttons
+// take two frames, off and on.
+const Picture kMixerDefaults[] = {
+    {"editor/mixer/mixer.bg.png", Picture::Kind::kPanel, 778, 349, 1, Glyph::kNone, "", "", false},
+    {"editor/mixer/mixer.button.general.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "GENERAL", "", false},
+    {"editor/mixer/mixer.button.drums.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "DRUMS", "", false},
+    {"editor/mixer/mixer.button.amp.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "AMP", "", false},
+};
 const Picture kPreview = {"editor/preview.png", Picture::Kind::kPreview, 310, 198, 1, Glyph::kNone, "", "", false};
 
 bool endsWith(const std::string& text, const std::string& end)
@@ -154,6 +162,8 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
             return false;
     }
     addElementPictures(byPath);
+    for (const Picture& fixed : kMixerDefaults)
+        byPath.emplace(fixed.path, fixed);
     for (const Picture& logo : kLogos)
         byPath.emplace(logo.path, logo);
     byPath.emplace(kPreview.path, kPreview);

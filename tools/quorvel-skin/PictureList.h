@@ -1,7 +1,8 @@
 #pragma once
 
 // Which pictures the factory skin holds and how each is drawn: every bitmap item its text names
-// (sizes and frame counts from the item), the standard elements, the two logos and the preview.
+// (sizes and frame counts from the item), the standard elements, the mixer layout's default
+// pictures, the two logos and the preview.
 
 #include <string>
 #include <vector>

@@ -218,7 +218,7 @@ void drawDialShadow(CDrawContext& ctx, const Picture& picture)
     const double h = picture.frameHeight;
     constexpr int kRings = 16;
     for (int k = 0; k < kRings; ++k) {
-        const double shrink = 0.5 * k / kRings;
+        const double shrink = 0.9 * k / kRings;
         const double rx = w / 2 * (1.0 - shrink);
         const double ry = h / 2 * 0.8 * (1.0 - shrink);
         ctx.setFillColor(CColor(0, 0, 0, 14));

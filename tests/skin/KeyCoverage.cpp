@@ -1,0 +1,36 @@
+#include "KeyCoverage.h"
+
+namespace keycoverage {
+
+namespace {
+
+// Made on first use: pages register from static initialisers of other files.
+std::vector<Page>& pages()
+{
+    static std::vector<Page> registered;
+    return registered;
+}
+
+}  // namespace
+
+const std::vector<LaterKeys> kKeysLeftToLaterPages = {
+    {"osc.soundbrowser.", "the sound browser's issue writes its layout keys; the skin load reads them already"},
+};
+
+bool registerPage(const char* name, PageBuilder build)
+{
+    pages().push_back({name, std::move(build)});
+    return true;
+}
+
+const std::vector<Page>& registeredPages() { return pages(); }
+
+const LaterKeys* leftToLaterPage(const std::string& key)
+{
+    for (const LaterKeys& row : kKeysLeftToLaterPages)
+        if (key.rfind(row.prefix, 0) == 0)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace keycoverage
