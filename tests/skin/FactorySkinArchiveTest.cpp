@@ -203,4 +203,32 @@ TEST(BuiltFactorySkin, TheBuildMakesTheSameBytesEveryTime)
     EXPECT_TRUE(packed == skinarchivetest::fileBytes(QV_MAIN_ARCHIVE));
 }
 
+TEST(BuiltFactorySkin, TheSkinToolRefusesSourcesItCannotDraw)
+{
+    struct Row {
+        const char* fault;
+        const char* skinText;  // null: no skin text at all
+        const char* named;
+    } const rows[] = {
+        {"no skin text", nullptr, "no editor/skin.txt"},
+        {"picture outside the skin", "a.bitmap_path=\"../../escaped.png\"\na.pos=(0,0),(8,8)\n",
+         "picture path outside the skin: '../../escaped.png'"},
+        {"picture without a size", "a.bitmap_path=\"editor/a.png\"\n", "no size for the picture of 'a'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        skinarchivetest::ScratchFolder folder;
+        std::filesystem::create_directories(folder / "source/editor");
+        if (row.skinText)
+            skinarchivetest::writeBytes(folder / "source/editor/skin.txt", row.skinText);
+        const testsupport::ProgramRun run = testsupport::runProgram(
+            {QV_SKIN_TOOL, "--source", (folder / "source").string(), "--tree", (folder / "out/tree").string(), "--zip",
+             (folder / "out.zip").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(row.named), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.zip"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "escaped.png"));
+    }
+}
+
 }  // namespace
