@@ -231,4 +231,43 @@ TEST(BuiltFactorySkin, TheSkinToolRefusesSourcesItCannotDraw)
     }
 }
 
+TEST(BuiltFactorySkin, TheSkinToolDrawsWhatTheTextNames)
+{
+    skinarchivetest::ScratchFolder folder;
+    const std::filesystem::path source = folder / "source";
+    std::filesystem::copy(skinlint::factorySkinSources(), source, std::filesystem::copy_options::recursive);
+    std::string text = skinarchivetest::fileBytes(source / "editor/center/center.txt");
+    text += "seed.dial.bitmap_path=\"editor/seed/seed.dial.png\"\nseed.dial.pos=(0,0),(40,40)\n"
+            "seed.dial.height_of_one=40\nseed.dial.num_bitmaps=31\n"
+            "seed.button.bitmap_path=\"editor/seed/seed.button.play.png\"\nseed.button.pos=(0,0),(60,20)\n"
+            "seed.button.height_of_one=20\nseed.button.num_bitmaps=2\n";
+    skinarchivetest::writeBytes(source / "editor/center/center.txt", text);
+    const std::string zip = (folder / "seeded.zip").string();
+    runTool({QV_SKIN_TOOL, "--source", source.string(), "--tree", (folder / "tree").string(), "--zip", zip});
+
+    Merra::ISkinFileContainer* skin = Merra::CSkinFileContainer_ZIPFile::create(zip.c_str());
+    ASSERT_NE(skin, nullptr);
+    auto decode = [skin](const char* path) {
+        const std::string png = skinarchivetest::readThrough(*skin, path).bytes;
+        return std::make_unique<Merra::CBitmap>(static_cast<const void*>(png.data()), png.size());
+    };
+    auto dial = decode("editor/seed/seed.dial.png");
+    auto button = decode("editor/seed/seed.button.play.png");
+    auto background = decode("editor/center/center.system.bg.png");
+    skin->release();
+
+    ASSERT_TRUE(dial->isLoaded() && button->isLoaded() && background->isLoaded());
+    EXPECT_EQ(int(dial->getWidth()), 40);
+    EXPECT_EQ(int(dial->getHeight()), 40 * 31);
+    EXPECT_EQ(int(button->getWidth()), 60);
+    EXPECT_EQ(int(button->getHeight()), 20 * 2);
+    // The system page's background is the size of its container.
+    EXPECT_EQ(int(background->getWidth()), 782);
+    EXPECT_EQ(int(background->getHeight()), 352);
+    // A dial's first frame has its pointer towards the lower left, the button's frames differ.
+    EXPECT_GT(builtskin::pixelAt(*dial, 20 - 6, 20 + 6).brightness(), 150);
+    EXPECT_LT(builtskin::pixelAt(*dial, 20 + 6, 20 + 6).brightness(), 100);
+    EXPECT_NE(builtskin::pixelAt(*button, 4, 10), builtskin::pixelAt(*button, 4, 30));
+}
+
 }  // namespace
