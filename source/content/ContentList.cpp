@@ -63,7 +63,7 @@ void ContentList::clear()
 void ContentList::addFolder(CExpansion* expansion, const char* folder, bool sortAfter)
 {
     const std::string text = folder ? folder : "";
-    for (const ContentFolder& known : folders) {
+    for (const ::ContentFolder& known : folders) {
         if (known.expansion == expansion && known.folder == text) {
             addFolderFiles(expansion, text.c_str());
             return;
@@ -108,8 +108,8 @@ void ContentList::rebuild()
 {
     entries.clear();
     // A registration may not add folders here, but the copy keeps the walk safe all the same.
-    const std::vector<ContentFolder> registered = folders;
-    for (const ContentFolder& record : registered)
+    const std::vector<::ContentFolder> registered = folders;
+    for (const ::ContentFolder& record : registered)
         addFolderFiles(record.expansion, record.folder.c_str());
     sortByReference();
 }
@@ -123,7 +123,7 @@ void ContentList::sortByReference()
 
 void ContentList::removeExpansion(const CExpansion* expansion)
 {
-    std::erase_if(folders, [&](const ContentFolder& record) { return record.expansion == expansion; });
+    std::erase_if(folders, [&](const ::ContentFolder& record) { return record.expansion == expansion; });
     std::erase_if(entries, [&](const ContentListEntry& entry) { return entry.expansion == expansion; });
 }
 

@@ -61,7 +61,7 @@ public:
     // Swaps the contents, not the owner's lock.
     void swapContents(ContentList& other) noexcept;
 
-    std::vector<ContentFolder> folders;
+    std::vector<::ContentFolder> folders;
     std::vector<ContentListEntry> entries;
 
 private:
