@@ -267,7 +267,9 @@ void* CExpansion::readContainerEntry(const char* name, uint64_t* size)
     }
     if (!data)
         return nullptr;
-    applyContentMask(*this, static_cast<uint8_t*>(data), bytes, 0);
+    // The packer leaves the ".info" and settings files plain; only the rest is unmasked.
+    if (isMaskedEntryName(name))
+        applyContentMask(*this, static_cast<uint8_t*>(data), bytes, 0);
     if (size)
         *size = bytes;
     return data;

@@ -50,6 +50,17 @@ TEST(CExpansionManagerScan, FoldersAndContainersWithTheExtensionAreListedInListO
     EXPECT_EQ(manager.contentFolder, (location.expansions()).string());
 }
 
+TEST(CExpansionManagerScan, TheScanLoadsTheRatingsOfTheExpansionsFolderFirst)
+{
+    testsupport::ContentLocation location;
+    CRatingDatabase written;
+    written.setRated("#ID#5/presets/Bass/Fat.qrvl", true);
+    written.saveTo((location.expansions() / "rating.qvdb").string());
+    location.scan();
+    EXPECT_TRUE(CExpansionManager::getInstance().ratingDatabase.isRated("#ID#5/presets/Bass/Fat.qrvl"));
+    EXPECT_FALSE(CExpansionManager::getInstance().ratingDatabase.isRated("#ID#5/presets/Bass/Thin.qrvl"));
+}
+
 TEST(CExpansionManagerScan, AMissingExpansionsFolderGivesAnEmptyListAndCountsAsScanned)
 {
     testsupport::ContentLocation location;

@@ -9,7 +9,10 @@
 #include "lib/Merra_IOSBitmap.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/CExpansionContainerFile.h"
+#include "source/content/ExpansionFile.h"
 #include "support/ContentLocation.h"
+#include "support/FilmStripPng.h"
 
 namespace {
 
@@ -233,6 +236,55 @@ TEST(CExpansion, AFolderWithoutPresetsKeyOffersEveryVisibleRootFolder)
     std::vector<std::string> folders;
     expansion->getPresetFolders(folders);
     EXPECT_EQ(folders, (std::vector<std::string>{"Bass"}));
+}
+
+TEST(CExpansion, TheIconIsReadThroughTheExpansionsFilesInBothForms)
+{
+    const Merra::CColor teal(10, 160, 150, 255);
+    const std::string png = testsupport::filmStripPng(4, 3, {teal});
+    for (const ExpansionForm form : {kAsFolder, kAsContainer}) {
+        SCOPED_TRACE(formName(form));
+        testsupport::ContentLocation location;
+        // Each form its own id: the bitmap cache keys by the reference.
+        const std::string id = form == kAsFolder ? "3101" : "3102";
+        CExpansion* expansion = installExpansion(location, form, "UID=" + id + "\r\nExpansionBitmap=/images/main.png\r\n",
+                                                 {{"images/main.png", png}});
+        ASSERT_NE(expansion, nullptr);
+        EXPECT_EQ(std::string(expansion->iconReference), "#ID#" + id + "/images/main.png");
+        Merra::CBitmap* icon = expansion->loadIcon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getWidth(), 4.0);
+        EXPECT_EQ(icon->getHeight(), 3.0);
+        // Storing premultiplied rounds each channel down by up to one step.
+        EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*icon, 2, 1), teal, 1))
+            << testsupport::colourText(testsupport::storedPixel(*icon, 2, 1));
+        EXPECT_EQ(expansion->loadIcon(), icon) << "served from the cache";
+    }
+}
+
+// A container packed in its masked form reads back as it was: the ".info" stays plain, the rest
+// is unmasked on reading.
+TEST(CExpansion, AMaskedContainerReadsItsInfoAndItsFilesAsTheyWereBeforePacking)
+{
+    testsupport::ContentLocation location;
+    const std::string root = location.folderExpansion("Source", "Name=Masked\r\nUID=61\r\nShapes=/shapes\r\n",
+                                                      {{"shapes/Saw.wt", "saw bytes"}, {"encode", "4711"}});
+    exportExpansionToContainer(CExpansion(root.c_str(), CExpansion::kFolder, nullptr),
+                               (location.expansions() / "Masked.qvxp").string().c_str(), nullptr);
+    std::filesystem::remove_all(root);
+    location.scan();
+    CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(61);
+    ASSERT_NE(expansion, nullptr);
+    EXPECT_EQ(expansion->reversedContainer, 1);
+    EXPECT_STREQ(expansion->infoName, "Masked");
+    EXPECT_EQ(expansion->contentFlags, 0x1u);
+    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference("#ID#61/shapes/Saw.wt", false));
+    ASSERT_NE(file, nullptr);
+    uint32_t size = 0;
+    void* data = file->readData(&size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size), "saw bytes");
+    ExpansionFile::freeData(data);
 }
 
 // The pixels of a picture, as premultiplied RGBA bytes, row by row.
