@@ -45,7 +45,6 @@ public:
     static constexpr int64_t kFactoryExpansionId = 763165;
     // The factory's older id, still carried by old references to its shapes.
     static constexpr int64_t kOldFactoryExpansionId = 100;
-    static constexpr const char* kExpansionsChanged = "Notify:ExpansionsChanged";
 
     static CExpansionManager& getInstance();
     ~CExpansionManager();
