@@ -636,8 +636,13 @@ std::string CExpansionManager::makeContentReference(const char* path) const
 
 void CExpansionManager::readSeamExpansion(const SeamExpansion& seam)
 {
+    (void)seam.expansion->readInfo(this);
+    applySeamIdentity(seam);
+}
+
+void CExpansionManager::applySeamIdentity(const SeamExpansion& seam)
+{
     CExpansion& expansion = *seam.expansion;
-    (void)expansion.readInfo(this);
     expansion.manager = this;
     expansion.expansionId = seam.id;
     copyIntoField(expansion.infoName, CExpansion::kNameCapacity, seam.name.c_str());
@@ -649,9 +654,14 @@ void CExpansionManager::registerFolderExpansion(int64_t id, const std::string& n
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     SharedContentWriteGuard writing(lock);
-    SeamExpansion seam{std::make_shared<CExpansion>(folder.c_str(), CExpansion::kFolder, nullptr), id, name};
-    readSeamExpansion(seam);
-    expansions.push_back(seam.expansion);
+    std::shared_ptr<CExpansion> expansion = adoptExpansion(folder, false);
+    if (!expansion) {
+        // No ".info" to read: known by the id and name alone.
+        expansion = std::make_shared<CExpansion>(folder.c_str(), CExpansion::kFolder, nullptr);
+        expansions.push_back(expansion);
+    }
+    SeamExpansion seam{std::move(expansion), id, name};
+    applySeamIdentity(seam);
     registered.push_back(std::move(seam));
 }
 
@@ -675,10 +685,9 @@ void CExpansionManager::registerContainerExpansion(int64_t id, const std::string
             return;
     if (!writer.finish())
         return;
-    SeamExpansion seam{std::make_shared<CExpansion>("", CExpansion::kContainer, path.c_str()), id, name};
-    readSeamExpansion(seam);
-    expansions.push_back(seam.expansion);
-    registered.push_back(std::move(seam));
+    // Read in like a scanned container: its ".info" gives the id and the name.
+    if (std::shared_ptr<CExpansion> expansion = adoptExpansion(path, true))
+        registered.push_back({std::move(expansion), id, name});
 }
 
 void CExpansionManager::removeRegisteredExpansions()

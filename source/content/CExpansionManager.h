@@ -205,7 +205,9 @@ private:
         int64_t id;
         std::string name;
     };
+    // Read again by every scan, then given the registered id and name.
     void readSeamExpansion(const SeamExpansion& seam);
+    void applySeamIdentity(const SeamExpansion& seam);
     std::vector<SeamExpansion> registered;
     std::string seamFolder;
     int32_t seamFiles = 0;
