@@ -1,65 +1,133 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "source/content/ContentMask.h"
 
-// One installed expansion: its name, how it is stored and its conversion folders.
-class CExpansion {
+class CExpansionContainerFile;
+class CExpansionManager;
+class CInfoFileReader;
+
+namespace Merra {
+class CBitmap;
+struct CColor;
+}  // namespace Merra
+
+// One installed expansion: a ".qvxp" folder or a single ".qvxp" container file, with the fields
+// of its ".info" and the content folders it registered with the manager's lists. Owned by the
+// manager through shared ownership, so that a file being read keeps its expansion alive across
+// a rescan.
+class CExpansion : public std::enable_shared_from_this<CExpansion> {
 public:
     enum Kind { kFolder = 0, kContainer = 1 };
 
-    CExpansion(std::string name, int kind) : name(std::move(name)), kind(kind) {}
-    CExpansion(int64_t id, std::string name, int kind, std::string root)
-        : name(std::move(name)), kind(kind), id(id), root(std::move(root))
-    {
-    }
+    static constexpr size_t kNameCapacity = 65;
+    static constexpr size_t kDescriptionCapacity = 1025;
+    static constexpr size_t kShortTextCapacity = 255;
+    static constexpr size_t kVersionCapacity = 64;
+    static constexpr size_t kFolderCapacity = 1024;
+    static constexpr size_t kReferenceCapacity = 2048;
+    // The content kinds' bits in contentFlags, in the order the folder keys are read.
+    static constexpr uint32_t kAllContentFlags = 0x1FF;
+    // Files of these kinds are content; anything else in a folder expansion is left out.
+    static constexpr const char* kContentExtensions = "qrvl|qvms|qvdk|wt|tune|qvsq|wav|table|grnlr|rsmpl|qvmg|gtr";
 
-    const std::string& getName() const { return name; }
-    int getKind() const { return kind; }
-    int64_t getId() const { return id; }
-    // The expansion's folder, with '/' separators and no trailing slash.
-    const std::string& getRoot() const { return root; }
+    // Kind 1 opens the container file at once; one that does not open has no entries, so its
+    // ".info" is not found.
+    CExpansion(const char* rootFolder, int kind, const char* containerFilePath);
+    // Subclasses are deleted through this type.
+    virtual ~CExpansion();
+    CExpansion(const CExpansion&) = delete;
+    CExpansion& operator=(const CExpansion&) = delete;
 
-    // Where converted shapes, samples, granular files and resampler files go.
-    const std::string& getConversionFolder1() const { return conversionFolders[0]; }
-    const std::string& getConversionFolder2() const { return conversionFolders[1]; }
-    const std::string& getConversionFolder3() const { return conversionFolders[2]; }
-    const std::string& getConversionFolder4() const { return conversionFolders[3]; }
+    // Appends the content files of a folder (relative to the root, beginning with '/') as paths
+    // relative to the root.
+    virtual void collectContentFiles(std::vector<std::string>& out, const char* folder, bool recurse);
+    virtual int64_t getId() const { return expansionId; }
+    // The icon from the bitmap cache, or null; GUI thread.
+    virtual Merra::CBitmap* loadIcon();
+    // The deferred pass visits every expansion once; nothing to do here.
+    virtual void deferredWork() {}
 
-    // Called with the form of the container file the expansion was opened from: a masked
-    // ("TCVQ") container switches the content mask on with the fixed mask table, so entries read
-    // through the expansion can be unmasked with applyContentMask.
-    void setContainerForm(bool reversedForm)
-    {
-        reversedContainer = reversedForm ? 1 : 0;
-        contentMaskOn = reversedForm ? 1 : 0;
-        if (reversedForm)
-            fillContentMask(contentMask);
-    }
+    // Reads the ".info" and registers the content folders with the manager's lists; false when
+    // there is no ".info" (nothing else changes then).
+    bool readInfo(CExpansionManager* manager);
+    // A path relative to the root, or a content reference (tested in the expansion it names).
+    bool containsFile(const char* path);
+    // Preset categories: the sub-folders of the Presets folder.
+    void getPresetFolders(std::vector<std::string>& out);
+    void getPresetFolderList(std::vector<std::string>& out) { getPresetFolders(out); }
+    // The file names of one preset category.
+    void getPresetFiles(const char* folder, std::vector<std::string>& out);
+    void getFolderContents(const char* folder, std::vector<std::string>& out) { getPresetFiles(folder, out); }
+    // The content references of every preset of every category.
+    void collectPresets(std::vector<std::string>& out);
+    // The picture of that name under the active skin, or, when it does not load, a 500 x 500
+    // picture of the name's category tag in the colour; always a bitmap. GUI thread.
+    Merra::CBitmap* loadBitmap(const char* name, const Merra::CColor& colour);
 
-    // A container expansion's entries by name (the relative path without its leading '/'). The
-    // container file reader is not built: whoever registers the expansion hands the entries over.
-    void setContainerEntries(std::map<std::string, std::string> entries) { containerEntries = std::move(entries); }
-    // Null when the container has no such entry.
-    const std::string* findContainerEntry(const std::string& name) const
-    {
-        const auto found = containerEntries.find(name);
-        return found == containerEntries.end() ? nullptr : &found->second;
-    }
+    // "#ID#", the id and the relative path; into the buffer (2048 bytes), else into a scratch
+    // text of the calling thread, valid until its next such call.
+    const char* makeContentReference(const char* relativePath, char* buffer = nullptr) const;
 
-    // Read directly by the content readers; the mask acts only while contentMaskOn is not 0.
+    const char* getShapesFolder() const { return shapesPath.c_str(); }
+    const char* getSamplesFolder() const { return samplesPath.c_str(); }
+    const char* getGranularFolder() const { return granularPath; }
+    const char* getResamplerFolder() const { return resamplerPath; }
+
+    // A container entry by name (no leading '/'), unmasked when the container is masked; null
+    // when absent or cut off. Safe beside other readers and beside releaseContainer.
+    void* readContainerEntry(const char* name, uint64_t* size);
+    // Closes the container file; the expansion stays, with no entries.
+    void releaseContainer();
+    // The container file's path as it was opened; empty for a folder expansion.
+    std::string getContainerFilePath();
+
+    // A masked ("TCVQ") container switches the content mask on with the fixed mask table, so
+    // entries read through the expansion come back as they were before packing.
+    void setContainerForm(bool reversedForm);
+
+    // The ".info" fields and paths; read directly by the lists and the browsers.
+    CExpansionManager* manager = nullptr;
+    char infoName[kNameCapacity] = {};
+    char infoDescription[kDescriptionCapacity] = {};
+    char infoArtist[kShortTextCapacity] = {};
+    char infoRoot[kFolderCapacity] = {};
+    char iconReference[kShortTextCapacity] = {};
+    char presetsFolder[kFolderCapacity] = {};
+    char requiredVersion[kVersionCapacity] = {};
+    char drumKitsFolder[kFolderCapacity] = {};
+    char sequencesFolder[kFolderCapacity] = {};
+    char waveTablesFolder[kFolderCapacity] = {};
+    char granularPath[kFolderCapacity] = {};
+    char resamplerPath[kFolderCapacity] = {};
+    char chordDetectPath[kFolderCapacity] = {};
+    int64_t expansionId = 0;
     uint8_t reversedContainer = 0;
     uint64_t contentMaskOn = 0;
     uint8_t contentMask[kContentMaskLength] = {};
+    std::string containerPath;
+    std::string samplesPath;
+    std::string waveTablesPath;
+    std::string specialSamplesPath;
+    std::string shapesPath;
+    std::string rootPath;
+    int32_t kind = kFolder;
+    uint32_t contentFlags = 0;
+    std::unique_ptr<CExpansionContainerFile> container;
 
 private:
-    std::string name;
-    int kind;
-    int64_t id = 0;
-    std::string root;
-    std::string conversionFolders[4];
-    std::map<std::string, std::string> containerEntries;
+    void registerContentFolders(CInfoFileReader& reader);
+    void collectPresetFolder(const std::string& folder, std::vector<std::string>& out);
+    // The container's entry names, in container order.
+    std::vector<std::string> containerEntryNames();
+    // The Presets folder as container entries name it: without its leading character.
+    std::string containerPresetsPrefix() const;
+
+    // Reading a container moves its file position: one reader at a time.
+    std::mutex containerLock;
 };

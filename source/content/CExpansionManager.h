@@ -1,70 +1,214 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CORE/IStreamInterface.h"
+#include "source/content/CRatingDatabase.h"
+#include "source/content/ContentList.h"
+#include "source/content/SharedContentLock.h"
 
 class CExpansion;
 class CQuorvel;
+class DeferredPassClock;
 class ExpansionFile;
+
+namespace Merra {
+class CDrawContext;
+struct CColor;
+struct CRect;
+}  // namespace Merra
 
 // The expansion id of a content reference: after "#ID#" an optional '-' and the decimal digits up
 // to the first other character (no digits give 0); 0 for a text that is no reference.
 int64_t parseReferenceId(const char* text);
 
-// Resolves content references ("#ID#<expansion id>/<relative path>") and plain paths to the
-// files they stand for, and opens them. The content scan is not built: only registered
-// expansions are installed, references resolve into them (without the fall-back search of the
-// content lists) and plain paths to themselves.
+// The catalogue of installed expansions for the whole process: the expansions of the content
+// location's expansions folder in list order, the ten per-kind content lists they fill, the
+// rating database and the cores to tell when the set changes. Content references resolve
+// through it.
+//
+// Threads: scans run on the cores' start-up jobs and on the editor (rescan); lookups, resolves
+// and list reads run anywhere. They meet on one reader-writer lock: readers share it, scans,
+// refreshes and unlisting hold it alone. A scan reads the expansions aside and swaps them in, so
+// readers wait only for the swap. Lists are read directly on the GUI thread; other threads take
+// a copy (ContentList::copyEntries).
 class CExpansionManager {
 public:
+    static constexpr int64_t kFactoryExpansionId = 763165;
+    // The factory's older id, still carried by old references to its shapes.
+    static constexpr int64_t kOldFactoryExpansionId = 100;
+
     static CExpansionManager& getInstance();
+    ~CExpansionManager();
+    CExpansionManager(const CExpansionManager&) = delete;
+    CExpansionManager& operator=(const CExpansionManager&) = delete;
 
-    void getExpansionList(std::vector<CExpansion*>& list) const;
+    // ---- Scan and listing ----
 
-    // Rescans the content location under the manager's lock; no expansion is found yet.
+    // Scans the expansions folder unless a scan has completed.
     void initialize();
-    int32_t getScanCount() const;
-    // Cores told about content updates; a core is listed once.
+    // Scans again on the calling thread, then tells every listening core "Notify:ExpansionsChanged".
+    void rescan();
+    // Reads the expansion of that folder or file name inside the expansions folder and keeps it
+    // when its ".info" reads.
+    void addExpansion(const char* name, bool isFile);
+    // Takes the expansion out of the list and of every content list; the caller gets the
+    // ownership (the expansion is not deleted while the result lives).
+    std::shared_ptr<CExpansion> unlistExpansion(CExpansion* expansion);
+    // Closes the container files whose file title (case ignored) is the path's.
+    void releaseContainerFile(const char* path);
+
     void addListener(CQuorvel* core);
     void removeListener(CQuorvel* core);
     bool hasListener(const CQuorvel* core) const;
 
+    void getExpansionList(std::vector<CExpansion*>& list) const;
+    CExpansion* findExpansionById(int64_t id) const;
+    // "unknown expansion" when no listed expansion has the id.
+    std::string getExpansionName(int64_t id) const;
+    static int64_t getFactoryExpansionId() { return kFactoryExpansionId; }
+    // Appends every expansion's preset references and sorts the whole vector (natural order).
+    static void getPresetListVector(std::vector<std::string>& list);
+    // List order: the factory expansion first, then by name (natural order, case ignored).
+    static bool compareExpansions(const CExpansion* a, const CExpansion* b);
+    static bool compareExpansionNames(const CExpansion* a, const CExpansion* b);
+
+    // The two-letter tag of a sound category; valid on the calling thread until its next
+    // fallback.
+    static const char* getCategoryTag(const char* name);
+    static const char* getExpansionTag(const char* name) { return getCategoryTag(name); }
+    // The tag centred in the rectangle, in the editor's bold tag font at 0.8 of its width.
+    static void drawCategoryTag(Merra::CDrawContext* context, const Merra::CRect& rect, const char* name,
+                                const Merra::CColor& colour);
+
+    // ---- Content lists ----
+
+    // Register one content folder of an expansion; the entry count's change.
+    int32_t addShapesFolder(CExpansion* expansion, const char* folder);
+    int32_t addSamplesFolder(CExpansion* expansion, const char* folder);
+    int32_t addSpecialSamplesFolder(CExpansion* expansion, const char* folder);
+    int32_t addDrumKitsFolder(CExpansion* expansion, const char* folder);
+    int32_t addSequencesFolder(CExpansion* expansion, const char* folder);
+    int32_t addWaveTablesFolder(CExpansion* expansion, const char* folder);
+    int32_t addResamplerFolder(CExpansion* expansion, const char* folder);
+    int32_t addGranularFolder(CExpansion* expansion, const char* folder);
+    int32_t addChordDetectFolder(CExpansion* expansion, const char* folder);
+    // Empties all ten lists and lets every expansion register again.
+    void refreshContentLists();
+    void rebuildPresetFolderList();
+    // Full: the preset-folder list rebuilt; otherwise its known folders listed again.
+    void updateExpansionNameList(bool full);
+    // A new file (the caller deletes it) of the first entry titled so (case ignored), preferring
+    // the hint's expansion; null when none.
+    ExpansionFile* findFileByTitle(const char* title, const ContentList& list, bool sameExpansion,
+                                   const char* hint) const;
+
+    // ---- Content references ----
+
     static bool isContentReference(const char* path);
     // The absolute path (a container's file: its relative path); a plain path unchanged; empty
-    // when a reference does not resolve.
-    std::string resolvePath(const char* path) const;
+    // when a reference does not resolve. In a scratch text of the calling thread.
+    const std::string& resolvePath(const char* path) const;
     // A new stream for reading (the caller deletes it), or null when nothing is found.
     Core::IStreamInterface* openContentStream(const char* path) const;
     // A new file object (the caller deletes it), or null when it cannot be resolved: a reference
-    // needs an installed expansion with its (non-zero) id that holds the file.
+    // needs a listed expansion with its (non-zero) id that holds the file.
     ExpansionFile* resolveContentReference(const char* path, bool flag) const;
-
-    // Folder expansions: the scan of the content location that finds them is not built, so they
-    // are registered by whoever knows them (the tests). Registered last wins a shared folder.
-    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);
-    // A container expansion with its entries (name: relative path without the leading '/').
-    void registerContainerExpansion(int64_t id, const std::string& name, std::map<std::string, std::string> entries);
-    void removeRegisteredExpansions();
-    // The installed expansion whose id a "#ID#" reference names; null for anything else.
-    const CExpansion* findExpansionOfReference(const char* reference) const;
-    // "unknown expansion" when no installed expansion has the id.
-    std::string getExpansionName(int64_t id) const;
-    // The reference of a path inside an installed folder expansion; empty otherwise, and for a
+    // The listed expansion whose id a "#ID#" reference names; null for anything else.
+    CExpansion* findExpansionOfReference(const char* reference) const;
+    // The reference of a path inside a listed folder expansion; empty otherwise, and for a
     // path with a ".." segment.
     std::string makeContentReference(const char* path) const;
 
-private:
-    CExpansionManager() = default;
+    // ---- Test seams ----
 
-    std::vector<CExpansion*> expansions;
-    std::vector<std::unique_ptr<CExpansion>> registered;
+    // An expansion known by id and name, whether or not its folder has a ".info"; its content
+    // folders are those its ".info" names, when there is one.
+    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);
+    // A container expansion with these entries (name: relative path without the leading '/'),
+    // packed into a container file of its own and read in like any other.
+    void registerContainerExpansion(int64_t id, const std::string& name, std::map<std::string, std::string> entries);
+    void removeRegisteredExpansions();
+    // The clock of deferred passes started from now on; null: the system clock.
+    void setDeferredPassClock(DeferredPassClock* clock);
+    // Whether a deferred-pass thread object is held (running, or stopped and not yet joined).
+    bool hasDeferredPassThread() const;
+    // Stops and joins the deferred pass as the last listener's removal does.
+    void stopDeferredPass();
+
+    // ---- State read directly ----
+
+    std::string contentFolder;
+    std::string lastError;
+    std::atomic<bool> initialised{false};
+    // Taken shared by readers, alone by writers; ContentList::copyEntries takes it too.
+    mutable SharedContentLock lock;
+    ContentList shapesList{&lock};
+    ContentList samplesList{&lock};
+    ContentList specialSamplesList{&lock};
+    ContentList drumKitsList{&lock};
+    ContentList sequencesList{&lock};
+    ContentList presetFolderList{&lock};
+    ContentList waveTablesList{&lock};
+    ContentList resamplerList{&lock};
+    ContentList granularList{&lock};
+    ContentList chordDetectList{&lock};
+    std::atomic<bool> deferredPassRunning{false};
+    CRatingDatabase ratingDatabase;
+
+    // Set once a deferred pass has visited every expansion; the pass never runs again.
+    static std::atomic<bool> deferredPassDone;
+
+private:
+    // The expansions and lists a scan builds before it swaps them in.
+    struct Catalogue;
+
+    CExpansionManager();
+
+    // The ten lists in member order.
+    std::array<ContentList*, 10> allLists();
+    // The list a registration goes to: a scan's own while it builds, the member otherwise.
+    ContentList& registrationList(ContentList& member);
+    int32_t addFolderTo(ContentList& member, CExpansion* expansion, const char* folder);
+    // Builds and keeps one expansion at the path; null when its ".info" does not read.
+    std::shared_ptr<CExpansion> adoptExpansion(const std::string& path, bool isFile);
+    void scan();
+    void startDeferredPass();
+    void runDeferredPass(DeferredPassClock& clock);
+    void removeFromAllLists(const CExpansion* expansion);
+    void releaseExpansions();
+    ExpansionFile* resolveLocked(const char* path) const;
+    CExpansion* findExpansionByIdLocked(int64_t id) const;
+
+    std::vector<std::shared_ptr<CExpansion>> expansions;
+    // Scans read and swap one after the other.
+    std::mutex scanLock;
+
+    mutable std::mutex listenersLock;
     std::vector<CQuorvel*> listeners;
-    int32_t scans = 0;
-    mutable std::mutex lock;
+
+    mutable std::mutex passLock;
+    std::unique_ptr<std::thread> deferredPassThread;
+    DeferredPassClock* passClock = nullptr;
+
+    // The test seams' expansions: kept across scans until removeRegisteredExpansions.
+    struct SeamExpansion {
+        std::shared_ptr<CExpansion> expansion;
+        int64_t id;
+        std::string name;
+    };
+    // Read again by every scan, then given the registered id and name.
+    void readSeamExpansion(const SeamExpansion& seam);
+    void applySeamIdentity(const SeamExpansion& seam);
+    std::vector<SeamExpansion> registered;
+    std::string seamFolder;
+    int32_t seamFiles = 0;
 };

@@ -44,7 +44,7 @@ void exportExpansionToContainer(const CExpansion& expansion, const char* targetP
     if (Core::file_exists(targetPath))
         Core::remove_file(targetPath);
 
-    std::string root = expansion.getRoot();
+    std::string root = expansion.rootPath;
     Core::add_trailing_slash(root);
     std::vector<std::string> names;
     Core::list_files_recursive(root.c_str(), names, -1);

@@ -7,33 +7,61 @@
 #include "CORE/CFastFile.h"
 #include "source/content/CExpansion.h"
 
+namespace {
+
+std::shared_ptr<CExpansion> ownerOf(CExpansion* expansion)
+{
+    return expansion ? expansion->weak_from_this().lock() : nullptr;
+}
+
+}  // namespace
+
 ExpansionFile::ExpansionFile(CExpansion* expansion, std::string absolutePath, std::string contentReference)
-    : expansion(expansion), absolutePath(std::move(absolutePath)), contentReference(std::move(contentReference)) {}
+    : expansion(expansion), keepAlive(ownerOf(expansion)), absolutePath(std::move(absolutePath)),
+      contentReference(std::move(contentReference))
+{
+}
+
+ExpansionFile::ExpansionFile(CExpansion* expansion, const char* relativePath)
+    : expansion(expansion), keepAlive(ownerOf(expansion))
+{
+    const char* relative = relativePath ? relativePath : "";
+    if (expansion) {
+        absolutePath = expansion->rootPath + relative;
+        char reference[CExpansion::kReferenceCapacity];
+        contentReference = expansion->makeContentReference(relative, reference);
+    } else {
+        absolutePath = relative;
+        contentReference = relative;
+    }
+}
 
 int ExpansionFile::getKind() const
 {
-    return expansion != nullptr && expansion->getKind() == CExpansion::kContainer ? kInContainer : kOnDisk;
+    return expansion != nullptr && expansion->kind == CExpansion::kContainer ? kInContainer : kOnDisk;
 }
 
-void* ExpansionFile::readData(uint32_t* size) {
-    if (size != nullptr) {
+void* ExpansionFile::readData(uint32_t* size)
+{
+    if (size != nullptr)
         *size = 0;
-    }
     if (getKind() == kInContainer) {
-        const std::string name = !absolutePath.empty() && absolutePath[0] == '/' ? absolutePath.substr(1) : absolutePath;
-        const std::string* entry = expansion->findContainerEntry(name);
-        if (entry == nullptr || entry->size() > std::numeric_limits<uint32_t>::max() - 1) {
+        const char* name = absolutePath.c_str() + (!absolutePath.empty() && absolutePath[0] == '/' ? 1 : 0);
+        uint64_t bytes = 0;
+        void* entry = expansion->readContainerEntry(name, &bytes);
+        if (entry == nullptr || bytes > std::numeric_limits<uint32_t>::max() - 1) {
+            std::free(entry);
             return nullptr;
         }
-        void* data = std::malloc(entry->size() + 1);
+        // Readers may treat the bytes as text: a zero follows them, as it does for disk files.
+        void* data = std::realloc(entry, bytes + 1);
         if (data == nullptr) {
+            std::free(entry);
             return nullptr;
         }
-        std::memcpy(data, entry->data(), entry->size());
-        static_cast<char*>(data)[entry->size()] = 0;
-        if (size != nullptr) {
-            *size = static_cast<uint32_t>(entry->size());
-        }
+        static_cast<char*>(data)[bytes] = 0;
+        if (size != nullptr)
+            *size = static_cast<uint32_t>(bytes);
         return data;
     }
     Core::CFastFile file;
@@ -44,9 +72,8 @@ void* ExpansionFile::readData(uint32_t* size) {
         std::free(data);
         return nullptr;
     }
-    if (data != nullptr && size != nullptr) {
+    if (data != nullptr && size != nullptr)
         *size = static_cast<uint32_t>(bytes);
-    }
     return data;
 }
 

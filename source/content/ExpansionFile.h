@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CExpansion;
@@ -13,6 +14,8 @@ public:
     // Null expansion: a plain file at the absolute path. A container expansion's file has the
     // relative path (with its leading '/') as its path.
     ExpansionFile(CExpansion* expansion, std::string absolutePath, std::string contentReference);
+    // The file at a path relative to the expansion's root (beginning with '/').
+    ExpansionFile(CExpansion* expansion, const char* relativePath);
 
     // 0 for a file on disk, 1 for an entry of an expansion's container file.
     int getKind() const;
@@ -28,6 +31,8 @@ public:
 
 private:
     CExpansion* expansion;
+    // A rescan may drop the expansion while its file is read: the file keeps it alive.
+    std::shared_ptr<CExpansion> keepAlive;
     std::string absolutePath;
     std::string contentReference;
 };

@@ -182,7 +182,7 @@ std::string CQuorvelPreset::missingContentExpansionName(const std::string& refer
 {
     const CExpansionManager& manager = CExpansionManager::getInstance();
     if (const CExpansion* expansion = manager.findExpansionOfReference(reference.c_str()))
-        return expansion->getName();
+        return expansion->infoName;
     const int64_t id = parseReferenceId(reference.c_str());
     const auto named = expansionNames.find(static_cast<uint64_t>(id));
     if (named != expansionNames.end())

@@ -301,7 +301,7 @@ void CQuorvelPreset::writeExpansionNames(Core::CDataStore* s)
     const CExpansionManager& manager = CExpansionManager::getInstance();
     for (const std::string* reference : candidates)
         if (const CExpansion* expansion = manager.findExpansionOfReference(reference->c_str()))
-            expansionNames.emplace(static_cast<uint64_t>(expansion->getId()), expansion->getName());
+            expansionNames.emplace(static_cast<uint64_t>(expansion->getId()), expansion->infoName);
 
     s->set_folder("expansion names");
     putStoredInt(s, "num", static_cast<int32_t>(expansionNames.size()));

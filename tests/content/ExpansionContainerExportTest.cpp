@@ -67,7 +67,7 @@ TEST(ExpansionContainerExport, ASeedOfZeroOrNoneWritesAPlainContainerOfTheFilesA
     for (const char* seed : {"0", "00\n", "x12", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(seed ? seed : "no encode file");
         ContentFolder folder;
-        const CExpansion expansion(12, "Export Test", CExpansion::kFolder, makeExpansion(folder, seed));
+        const CExpansion expansion(std::string(makeExpansion(folder, seed)).c_str(), CExpansion::kFolder, nullptr);
         const std::string target = folder.writeText("Test.quorvelcontent", "an older file");
         std::vector<ProgressCall> calls;
         exportExpansionToContainer(expansion, target.c_str(),
@@ -103,7 +103,7 @@ TEST(ExpansionContainerExport, ASeedOfZeroOrNoneWritesAPlainContainerOfTheFilesA
 TEST(ExpansionContainerExport, ASeedMasksEveryEntryButTheInfoAndTheSettingsFiles)
 {
     ContentFolder folder;
-    const CExpansion expansion(12, "Export Test", CExpansion::kFolder, makeExpansion(folder, "4711\r\n"));
+    const CExpansion expansion(std::string(makeExpansion(folder, "4711\r\n")).c_str(), CExpansion::kFolder, nullptr);
     const std::string target = folder.path("Test.qvxp.out");
     exportExpansionToContainer(expansion, target.c_str(), nullptr);
 
@@ -114,7 +114,7 @@ TEST(ExpansionContainerExport, ASeedMasksEveryEntryButTheInfoAndTheSettingsFiles
     EXPECT_FALSE(container.containsPath("encode"));
     EXPECT_EQ(listAll(container).size(), kExpansionFiles.size());
 
-    CExpansion reader(12, "Export Test", CExpansion::kContainer, "");
+    CExpansion reader("", CExpansion::kContainer, nullptr);
     reader.setContainerForm(container.reversedForm);
     EXPECT_EQ(reader.reversedContainer, 1);
     EXPECT_NE(reader.contentMaskOn, 0u);
@@ -137,7 +137,7 @@ TEST(ExpansionContainerExport, TheMaskRunsFromTheStartPositionAndOnlyWhenSwitche
     Bytes plain(300);
     for (size_t i = 0; i < plain.size(); ++i)
         plain[i] = static_cast<uint8_t>(i);
-    CExpansion expansion(1, "x", CExpansion::kContainer, "");
+    CExpansion expansion("", CExpansion::kContainer, nullptr);
     Bytes untouched = plain;
     applyContentMask(expansion, untouched.data(), untouched.size(), 0);
     EXPECT_EQ(untouched, plain) << "a mask that is off changes nothing";
@@ -179,7 +179,7 @@ TEST(ExpansionContainerExport, AChunkThatCannotBeWrittenIsReportedAndTheOthersKe
     while (deep.size() < 2100)
         deep += "/" + std::string(200, 'd');
     folder.writeText(deep + "/x.wav", "deep");
-    const CExpansion expansion(12, "Export Test", CExpansion::kFolder, root);
+    const CExpansion expansion(std::string(root).c_str(), CExpansion::kFolder, nullptr);
     const std::string target = folder.path("out.qvxp");
     std::vector<ProgressCall> calls;
     {
@@ -208,7 +208,7 @@ TEST(ExpansionContainerExport, AChunkThatCannotBeWrittenIsReportedAndTheOthersKe
 TEST(ExpansionContainerExport, ATargetThatCannotBeCreatedFailsEveryEntry)
 {
     ContentFolder folder;
-    const CExpansion expansion(12, "Export Test", CExpansion::kFolder, makeExpansion(folder, nullptr));
+    const CExpansion expansion(std::string(makeExpansion(folder, nullptr)).c_str(), CExpansion::kFolder, nullptr);
     std::vector<ProgressCall> calls;
     exportExpansionToContainer(expansion, folder.path("missing/out.qvxp").c_str(),
                                [&](const char* text, int index, int count) { calls.push_back({text, index, count}); });

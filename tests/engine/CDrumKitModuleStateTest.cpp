@@ -10,12 +10,14 @@
 #include "CORE/CDataStore.h"
 #include "CORE/VectorOps.h"
 #include "libFX/SampleSlotEnvelope.h"
+#include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/files/WavWriter.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 #include "support/engine/DrumKitSamples.h"
 #include "support/engine/EngineTestHarness.h"
@@ -310,6 +312,36 @@ TEST_F(DrumKitStateTest, KitFileCountsAreCappedAndAKitWithoutCountsReadsTwelveSl
         const float* values = drums.presets().drumKitParams[0];
         for (int32_t p = 0; p < kParams && firstSlot; ++p)
             EXPECT_FLOAT_EQ(values[p], p < c.valuesTaken ? quick[p] : defaultValue(p)) << p;
+    }
+}
+
+// A kit in a scanned content location, as a folder expansion and as a container.
+TEST_F(DrumKitStateTest, AKitOfAScannedExpansionLoadsInBothForms)
+{
+    writeKitFile(path("K.qvdk"), {{2, 0.5f}, {7, 0.25f}});
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(path("K.qvdk"));
+    const testsupport::ContentLocation::Entries files = {{"drumkits/K.qvdk", std::string(bytes.begin(), bytes.end())}};
+    const std::string info = "Name=Kits\r\nUID=4242\r\nDrumKits=/drumkits\r\n";
+    for (const bool container : {false, true}) {
+        SCOPED_TRACE(container ? "container" : "folder");
+        testsupport::ContentLocation location;
+        if (container)
+            location.containerExpansion("Kits.qvxp", info, files);
+        else
+            location.folderExpansion("Kits.qvxp", info, files);
+        location.scan();
+        const CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(4242);
+        ASSERT_NE(expansion, nullptr);
+        EXPECT_EQ(expansion->contentFlags, 0x8u);
+        ASSERT_EQ(CExpansionManager::getInstance().drumKitsList.entries.size(), 1u);
+        EXPECT_STREQ(CExpansionManager::getInstance().drumKitsList.entries[0].reference, "#ID#4242/drumkits/K.qvdk");
+
+        DrumCore drums;
+        drums.kit().loadKitFile("#ID#4242/drumkits/K.qvdk", 8);
+        EXPECT_EQ(drums.kit().getSlotLength(2), kFrames);
+        EXPECT_EQ(drums.kit().getSlotLength(7), kFrames);
+        EXPECT_FALSE(drums.kit().slotHasSample(0));
+        EXPECT_NEAR(drums.slotLevel(7) / DrumCore::unitLevel(), 0.25f, 0.01f);
     }
 }
 

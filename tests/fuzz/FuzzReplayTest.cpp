@@ -38,6 +38,7 @@ std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
 std::vector<std::vector<uint8_t>> skinModelSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addExpansionSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
@@ -270,6 +271,7 @@ Seeds makeSeeds()
                                        "op_type=\"4\" op_index=\"2\" op_param_index=\"3\" /></x></Midimap>")};
     }
     fuzz::addContentSeeds(seeds);
+    fuzz::addExpansionSeeds(seeds);
     fuzz::addOnlineSeeds(seeds);
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);

@@ -12,9 +12,11 @@
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "framework/IPluginParameter.h"
+#include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/presets/StoredValue.h"
+#include "support/ContentLocation.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
@@ -437,6 +439,44 @@ TEST_F(CDrumKitSequencerStateTest, ThePresetTreeCarriesThePattern)
     EXPECT_EQ(eventsOf(sequencer()), saved);
     EXPECT_EQ(sequencer().getPatternLength(), 8);
     EXPECT_EQ(sequencer().getKeyLow(), 24);
+}
+
+}  // namespace
+
+namespace {
+
+// A sequence file in a scanned content location, as a folder expansion and as a container.
+TEST(CDrumKitSequencerScannedContent, ASequenceFileOfAScannedExpansionLoadsInBothForms)
+{
+    Seq writer;
+    writer.setParameterValue(Seq::kLength, 5.0f / 15.0f);
+    writer.addEvent(1.0, 2, 0.5f);
+    writer.addEvent(3.0, 9, 0.25f);
+    Core::CDataStore file(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
+    writer.saveState(&file);
+    const std::vector<uint8_t> bytes = bytesOf(file);
+    const testsupport::ContentLocation::Entries files = {{"drumsq/Groove.qvsq", std::string(bytes.begin(), bytes.end())}};
+    const std::string info = "Name=Beats\r\nUID=77\r\nSequences=/drumsq\r\n";
+    for (const bool container : {false, true}) {
+        SCOPED_TRACE(container ? "container" : "folder");
+        testsupport::ContentLocation location;
+        if (container)
+            location.containerExpansion("Beats.qvxp", info, files);
+        else
+            location.folderExpansion("Beats.qvxp", info, files);
+        location.scan();
+        const CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(77);
+        ASSERT_NE(expansion, nullptr);
+        EXPECT_EQ(expansion->contentFlags, 0x10u);
+        ASSERT_EQ(CExpansionManager::getInstance().sequencesList.entries.size(), 1u);
+        EXPECT_STREQ(CExpansionManager::getInstance().sequencesList.entries[0].reference, "#ID#77/drumsq/Groove.qvsq");
+
+        enginetest::EngineTestHarness engine;
+        Seq& sequencer = *engine.core().getDrumKitSequencer();
+        ASSERT_EQ(sequencer.loadSequenceFile("#ID#77/drumsq/Groove.qvsq", 0).code, 0);
+        EXPECT_EQ(eventsOf(sequencer), eventsOf(writer));
+        EXPECT_EQ(sequencer.getPatternLength(), 6);
+    }
 }
 
 }  // namespace
