@@ -175,9 +175,22 @@ void CFrameHack::setHintText(const char* text)
 
 bool CFrameHack::removeAll(bool withForget)
 {
+    // The tooltip window and the drag label are children too: no pointer may outlive them.
     readout_ = nullptr;
     dragView_ = nullptr;
+    toolTipWindow_ = nullptr;
     return CFrame::removeAll(withForget);
+}
+
+bool CFrameHack::removeView(Merra::CView* view, bool withForget)
+{
+    if (view && view == readout_)
+        readout_ = nullptr;
+    if (view && view == static_cast<Merra::CView*>(dragView_))
+        dragView_ = nullptr;
+    if (view && view == static_cast<Merra::CView*>(toolTipWindow_.load()))
+        toolTipWindow_ = nullptr;
+    return CFrame::removeView(view, withForget);
 }
 
 // Tooltips -----------------------------------------------------------------------------------

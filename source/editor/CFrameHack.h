@@ -68,6 +68,7 @@ public:
     // To the readout, until the editor starts closing.
     void setHintText(const char* text) override;
     bool removeAll(bool withForget = true) override;
+    bool removeView(Merra::CView* view, bool withForget = true) override;
     // Timer thread, every 50 ms while tooltips are on.
     void onTimer(int32_t elapsedMs) override;
     bool isTypeOf(const char* className) const override;

@@ -130,6 +130,31 @@ TEST(CFrameHackToolTip, APollLeftBehindByAClosedFrameDoesNothing)
     EXPECT_EQ(w.log.size(), 0u);
 }
 
+TEST(CFrameHackToolTip, TheFrameLetsGoOfTheTooltipWindowWithItsViews)
+{
+    ToolTipWorld w;
+    CPoint over(120, 120);
+    w.frame->onMouseMoved(over, 0);
+    w.frame->removeView(w.tip, true);
+    EXPECT_EQ(w.frame->getToolTipWindow(), nullptr);
+    w.stepper.passes(20);
+    w.pump();
+    EXPECT_EQ(w.log.size(), 0u);
+
+    auto* again = new LoggingToolTip(&w.log);
+    w.frame->addView(again);
+    w.frame->setToolTipWindow(again);
+    // The editor's close drops every view while the poll may still run.
+    w.frame->removeAll(true);
+    EXPECT_EQ(w.frame->getToolTipWindow(), nullptr);
+    EXPECT_EQ(w.frame->getReadout(), nullptr);
+    w.stepper.passes(20);
+    w.pump();
+    CPoint still(120, 120);
+    w.frame->onMouseDown(still, Merra::kLButton);
+    EXPECT_EQ(w.log.size(), 0u);
+}
+
 TEST(CFrameHackToolTip, APressShowsTheTipAtOnceAndTheForcingMessagesSteerIt)
 {
     ToolTipWorld w;
