@@ -43,29 +43,6 @@ bool within(const CFastFile& file, uint64_t offset, uint64_t count)
     return total >= 0 && offset <= static_cast<uint64_t>(total) && count <= static_cast<uint64_t>(total) - offset;
 }
 
-// True when a name taken from the archive stays inside the folder it is extracted to: relative,
-// without a drive, without a ".." part under either separator, and not naming the folder itself.
-bool is_contained_name(const char* name)
-{
-    if (!name[0] || name[0] == '/' || name[0] == '\\')
-        return false;
-    const char letter = static_cast<char>(name[0] | 0x20);
-    if (letter >= 'a' && letter <= 'z' && name[1] == ':')
-        return false;
-    const char* part = name;
-    for (;;) {
-        const char* end = part;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        const size_t length = static_cast<size_t>(end - part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (!*end)
-            return !(length == 1 && part[0] == '.');
-        part = end + 1;
-    }
-}
-
 // A file that replaces its target only once it is complete: written under a fresh name beside
 // the target and moved over it by commit(); removed when not committed.
 class ReplacingFile {

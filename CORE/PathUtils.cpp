@@ -233,4 +233,25 @@ const char* convert_slashes_str(int kind, std::string* text)
     return text->c_str();
 }
 
+bool is_contained_name(const char* name)
+{
+    if (!name[0] || name[0] == '/' || name[0] == '\\')
+        return false;
+    const char letter = static_cast<char>(name[0] | 0x20);
+    if (letter >= 'a' && letter <= 'z' && name[1] == ':')
+        return false;
+    const char* part = name;
+    for (;;) {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        const size_t length = static_cast<size_t>(end - part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!*end)
+            return !(length == 1 && part[0] == '.');
+        part = end + 1;
+    }
+}
+
 }  // namespace Core

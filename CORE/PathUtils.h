@@ -36,6 +36,10 @@ bool is_valid_file_name_char(char c);
 // The name with every forbidden byte removed.
 std::string make_valid_file_name(const char* name);
 
+// True when a name taken from an archive stays inside the folder it is unpacked to: relative,
+// without a drive, without a ".." part under either separator, and not naming the folder itself.
+bool is_contained_name(const char* name);
+
 // Appends '/' unless the path ends in '/' or '\'; an empty path becomes "/". The buffer must
 // have room for one more byte.
 void add_trailing_slash_cstr(char* path);

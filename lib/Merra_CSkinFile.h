@@ -191,6 +191,167 @@ public:
         CColor fill_color;
     };
 
+    // ---- layout records of the pages that read their skin keys at every skin load rather
+    // than themselves; fields in the order the pages expect.
+    struct sample_layout_t {
+        CRect container_pos;
+        std::string main_bitmap_path;
+        dialinfo_item_t main_dial_shift;
+        dialinfo_item_t main_dial_keytrack;
+        dialinfo_item_t main_dial_start;
+        dialinfo_item_t main_dial_random;
+        dialinfo_item_t main_dial_delay;
+        dialinfo_item_t main_dial_crusher;
+        dialinfo_item_t main_dial_lpf;
+        dialinfo_item_t main_dial_hpf;
+        textbox_item_t main_textbox_crusher_type;
+        label_item_t main_labels;
+        CRect main_display_size;
+        int32_t main_scrollbar_height = 0;
+        std::string stacker_bitmap_path;
+        dialinfo_item_t stacker_dial_shift;
+        dialinfo_item_t stacker_dial_transpose;
+        dialinfo_item_t stacker_dial_finetune;
+        dialinfo_item_t stacker_dial_volume;
+        dialinfo_item_t stacker_dial_pan;
+        bitmap_item_t stacker_button_keytrack;
+        bitmap_item_t stacker_button_random;
+        bitmap_item_t stacker_button_offset;
+        bitmap_item_t stacker_button_delay;
+        label_item_t stacker_labels;
+        CRect stacker_display_size;
+        int32_t stacker_scrollbar_height = 0;
+        CRect display_switch_pos;
+        CRect loop_enable_pos;
+        CRect loop_mode_pos;
+        CRect loop_start_pos;
+        CRect loop_end_pos;
+        CRect loop_xfadelength_pos;
+        CRect loop_xfadecurve_pos;
+        CRect loop_rootnote_pos;
+    };
+
+    struct spectral_layout_t {
+        std::string container_bitmap_path;
+        CRect container_pos;
+        CColor bin_bg_harmonic;
+        CColor bin_bg_normal;
+        CColor bin_active;
+        CColor bin_mouse_over;
+        CColor bin_bar_top;
+        CColor bin_normal;
+        CColor harmonic_harmonic;
+        CColor harmonic_fifth;
+        CColor harmonic_trash;
+        CColor harmonic_bar_top;
+        CColor harmonic_bg_harmonic;
+        CColor harmonic_bg_fifth;
+        CColor harmonic_bg_trash;
+        CColor harmonic_bg_bar_top;
+        CColor free_bar_top;
+        CColor free_ghost;
+        CColor free_fill_lo;
+        CColor free_fill_hi;
+        CColor grid_color;
+        CRect display_pos;
+        CRect display_switch_pos;
+        label_item_t labels;
+        bitmap_item_t button_random;
+        bitmap_item_t button_reset;
+        bitmap_item_t button_free;
+        bitmap_item_t button_harmonic;
+        bitmap_item_t button_bin;
+        dialinfo_item_t dial_sweep;
+        dialinfo_item_t dial_flip;
+        dialinfo_item_t dial_lpf;
+        dialinfo_item_t dial_hpf;
+        dialinfo_item_t dial_slope;
+        dialinfo_item_t dial_vstrength;
+        dialinfo_item_t dial_vspeed;
+        textbox_item_t textbox_sweep_mode;
+        browserinfo_item_t browser;
+    };
+
+    // The freeform editor and the resampler's wavetable overlay.
+    struct freeform_layout_t {
+        CRect container_pos;
+        dialinfo_item_t dial_smooth_a;
+        dialinfo_item_t dial_smooth_b;
+        dialinfo_item_t dial_split;
+        dialinfo_item_t dial_edge;
+        bitmap_item_t button_normalize;
+        textbox_item_t textbox_edge_mode;
+        std::string overlay_bitmap_path;
+        CRect overlay_pos;
+        CRect overlay_display_size;
+        bitmap_item_t overlay_display_switch;
+        CRect controller_pos;
+        bitmap_item_t btn_normalize;
+        bitmap_item_t btn_resample;
+        bitmap_item_t btn_reverse;
+        bitmap_item_t btn_export;
+        label_item_t controller_labels;
+        browserinfo_item_t browser;
+    };
+
+    // The granular editor's sample overlay.
+    struct granular_layout_t {
+        CRect container_pos;
+        std::string overlay_bitmap_path;
+        CRect overlay_pos;
+        CRect overlay_display_size;
+        bitmap_item_t overlay_display_switch;
+        CRect controller_pos;
+        bitmap_item_t btn_normalize;
+        bitmap_item_t btn_resample;
+        bitmap_item_t btn_reverse;
+        bitmap_item_t btn_export;
+        label_item_t controller_labels;
+        textbox_item_t textbox_grid_type;
+        browserinfo_item_t browser;
+    };
+
+    // The mixer page's three views "osc", "drums" and "amps".
+    struct mixer_layout_t {
+        bitmap_item_t button_general;
+        bitmap_item_t button_drums;
+        bitmap_item_t button_amp;
+        std::string container_bitmap_path;
+        CColor blackout_color;
+        CRect container_pos;
+        CRect osc_container_pos;
+        mixerslot_item_t osc_channel;
+        mixerslot_item_t osc_osc_master;
+        mixerslot_item_t osc_drums_master;
+        mixerslot_item_t osc_master;
+        CRect drums_container_pos;
+        mixerslot_item_t drums_channel;
+        mixerslot_item_t drums_master;
+        CRect amps_container_pos;
+        mixerslot_item_t amps_channel;
+        mixerslot_item_t amps_master;
+        mixerslot_item_t amps_osc_master;
+        mixerslot_item_t amps_drums_master;
+    };
+
+    // The key-zone page.
+    struct zones_layout_t {
+        std::string bitmap_path;
+        CRect container_pos;
+        CRect display_pos;
+        int32_t row_height = 0;
+        CRect key_pos;
+        CRect velo_pos;
+        CColor volume_fade_gradient_color1;
+        CColor volume_fade_gradient_color2;
+        CColor range_gradient_color1;
+        CColor range_gradient_color2;
+        CColor velocity_gradient_color1;
+        CColor velocity_gradient_color2;
+        font_item_t display_font;
+        font_item_t rowlabel_font;
+    };
+
     // Which kind of lookup a recorded one was, and which skin answered it.
     enum class LookupKind { kRect, kColor, kInt, kFloat, kPoint, kString, kBitmap, kHasKey, kItem, kFont, kShape };
     enum class LookupSource { kActive, kFallback, kNeither };
@@ -213,6 +374,15 @@ public:
     // Makes the container (not null) the active skin, taking a reference, and reads the global
     // members from it. GUI thread.
     void loadSkin(ISkinFileContainer* newContainer);
+    // The layout groups, in the order loadSkin runs them, after the global colours; each
+    // fills its record from the active skin and, for its getter reads, the fallback skin.
+    void readSampleLayout();
+    void readSpectralLayout();
+    void readFreeformLayout();
+    void readGranularLayout();
+    void readMixerLayout();
+    void readZonesLayout();
+
     // No reference added; null before the first loadSkin.
     ISkinFileContainer* getContainer() const { return container; }
 
@@ -291,6 +461,14 @@ public:
     int32_t browserRowHeight = 0;  // of the content browser's preset list
     font_item_t browserRowFont;
     tabs_item_t centerTabStyle;  // the editor's centre tabs
+    // Layout groups: zero before the first load; a field whose key a new skin lacks keeps the
+    // previous skin's value where its read leaves it unchanged.
+    sample_layout_t sampleLayout;
+    spectral_layout_t spectralLayout;
+    freeform_layout_t freeformLayout;
+    granular_layout_t granularLayout;
+    mixer_layout_t mixerLayout;
+    zones_layout_t zonesLayout;
     // The system page's layout.
     std::string systemBitmapPath;
     CRect systemContainerPos;
@@ -321,6 +499,21 @@ private:
     void readGlobalColours();
     void readFixedMembers();
     void readSystemPage();
+    // Dial records of the layout groups start zero, macro inset included.
+    void zeroLayoutDials();
+    // An item read of the active reader alone, recorded.
+    template <typename Item, typename Read>
+    bool activeItem(const char* key, Item& item, Read read);
+    // A label list: emptied, then the active skin's item.
+    void activeLabels(const char* key, label_item_t& labels);
+    // The bitmap item from the active skin alone (cleared first); true when found.
+    bool readActiveBitmapItem(const char* key, bitmap_item_t& item);
+    // Active skin only: a found rectangle replaces the field, a missing one leaves it.
+    void testReadRect(const char* key, CRect& rect);
+    // Active skin only: the zero rectangle when missing.
+    CRect activeRect(const char* key);
+    // The browser that the freeform and granular groups set on every load.
+    browserinfo_item_t fixedOverlayBrowser() const;
 
     CSkinReader* activeReader = nullptr;    // owned
     CSkinReader* fallbackReader = nullptr;  // owned, never null

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -77,6 +78,14 @@ bool resolveMapped(const char* host, uint16_t port, SocketAddressV4& out, bool& 
     return true;
 }
 
+bool setTimeout(int socket, int option, uint32_t milliseconds)
+{
+    timeval limit{};
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_usec = (milliseconds % 1000) * 1000;
+    return ::setsockopt(socket, SOL_SOCKET, option, &limit, sizeof limit) == 0;
+}
+
 }  // namespace
 
 int socketCreateTcp()
@@ -129,6 +138,33 @@ int socketConnect(int socket, const SocketAddressV4& address)
     return result == 0 ? 0 : -1;
 }
 
+int socketConnectWithin(int socket, const SocketAddressV4& address, uint32_t milliseconds)
+{
+    if (socket < 0)
+        return -1;
+    if (socketIsLoopback(address) && address.portNetworkOrder == 0)
+        return socketConnect(socket, address);
+    const int flags = ::fcntl(socket, F_GETFL);
+    if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    const sockaddr_in system = toSystem(address);
+    int result = ::connect(socket, reinterpret_cast<const sockaddr*>(&system), sizeof system);
+    if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+        pollfd watched = {socket, POLLOUT, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&watched, 1, int(milliseconds));
+        while (ready < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t length = sizeof error;
+        const bool connected = ready == 1 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0;
+        result = connected && error == 0 ? 0 : -1;
+    }
+    if (::fcntl(socket, F_SETFL, flags) != 0)
+        return -1;
+    return result == 0 ? 0 : -1;
+}
+
 long socketSend(int socket, const void* data, size_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -155,11 +191,10 @@ long socketReceive(int socket, void* buffer, size_t length, bool peek)
 
 bool socketSetReceiveTimeout(int socket, uint32_t milliseconds)
 {
-    timeval limit{};
-    limit.tv_sec = milliseconds / 1000;
-    limit.tv_usec = (milliseconds % 1000) * 1000;
-    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
+    return setTimeout(socket, SO_RCVTIMEO, milliseconds);
 }
+
+bool socketSetSendTimeout(int socket, uint32_t milliseconds) { return setTimeout(socket, SO_SNDTIMEO, milliseconds); }
 
 void socketShutdown(int socket)
 {

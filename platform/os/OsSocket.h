@@ -25,6 +25,9 @@ bool socketResolveIPv4(const char* host, uint16_t port, SocketAddressV4& out);
 bool socketIsLoopback(const SocketAddressV4& address);
 // 0 when connected, -1 on failure.
 int socketConnect(int socket, const SocketAddressV4& address);
+// As socketConnect, failing once the milliseconds have passed without a connection; the socket
+// blocks again afterwards.
+int socketConnectWithin(int socket, const SocketAddressV4& address, uint32_t milliseconds);
 // Sends all bytes, looping over short sends, never raising SIGPIPE; the count sent or -1.
 long socketSend(int socket, const void* data, size_t length);
 // One receive (or a look without taking the bytes): the count, 0 when the peer has closed,
@@ -32,6 +35,7 @@ long socketSend(int socket, const void* data, size_t length);
 long socketReceive(int socket, void* buffer, size_t length, bool peek);
 // 0 waits without limit.
 bool socketSetReceiveTimeout(int socket, uint32_t milliseconds);
+bool socketSetSendTimeout(int socket, uint32_t milliseconds);
 // Ends both directions: a call blocked on the socket in another thread returns.
 void socketShutdown(int socket);
 void socketClose(int socket);

@@ -14,7 +14,7 @@ constexpr char kPlainMagic[4] = {'Q', 'V', 'C', 'T'};
 constexpr char kReversedMagic[4] = {'T', 'C', 'V', 'Q'};
 constexpr char kChunkMagic[4] = {'Z', 'C', 'N', 'K'};
 
-constexpr const char* kCorruptedText = "Error: cannot extract file from container. Data corrupted!";
+constexpr const char* kCorruptedText = CExpansionContainerFile::kCorruptedDataText;
 constexpr const char* kCannotWriteText =
     "Error: cannot write the file.\nPlease make sure that the destination folder is writable\nand has enough free space";
 

@@ -34,6 +34,8 @@ public:
     static constexpr uint32_t kChunkFieldsSize = 24;
     // Extraction copies through a fixed buffer of this many bytes.
     static constexpr uint64_t kExtractBlockSize = 131070;
+    // The error text of an entry whose data is damaged.
+    static constexpr const char* kCorruptedDataText = "Error: cannot extract file from container. Data corrupted!";
 
     CExpansionContainerFile();
     ~CExpansionContainerFile();

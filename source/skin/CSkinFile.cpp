@@ -80,6 +80,7 @@ CSkinFile::shapeinfo_item_t shapeDefaults()
 CSkinFile::CSkinFile()
 {
     replaceFallback(openResourceSkin(kFactorySkinEntry, true, true));
+    zeroLayoutDials();
 }
 
 CSkinFile::~CSkinFile()
@@ -419,7 +420,12 @@ void CSkinFile::loadSkin(ISkinFileContainer* newContainer)
     centerTabStyle.pos = CRect(481, 478, 1263, 850);
     centerTabStyle.tabs_pos = CRect(1, 0, 781, 19);
     centerTabStyle.default_tab_width = 75;
-    // The layout groups of the pages are read here once their records exist.
+    readSampleLayout();
+    readSpectralLayout();
+    readFreeformLayout();
+    readGranularLayout();
+    readMixerLayout();
+    readZonesLayout();
     readSystemPage();
     readSoundBrowserSkinLayout(*this);
 }

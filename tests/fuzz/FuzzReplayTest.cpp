@@ -40,6 +40,8 @@ std::vector<std::vector<uint8_t>> skinModelSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
@@ -271,6 +273,8 @@ Seeds makeSeeds()
     fuzz::addContentSeeds(seeds);
     fuzz::addOnlineSeeds(seeds);
     fuzz::addHttpReplySeeds(seeds);
+    fuzz::addExpansionImportSeeds(seeds);
+    fuzz::addGameSeeds(seeds);
     fuzz::addEditorSeeds(seeds);
     return seeds;
 }
@@ -311,7 +315,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
-                               "rating-database", "http-reply", "http-codecs", "host-region-drag"})
+                               "rating-database", "http-reply", "http-codecs",
+                               "highscore-reply", "highscore-http-reply", "host-region-drag"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

@@ -1,46 +1,26 @@
 // Fuzz target of the raw-socket HTTP client: reply bytes from a peer, read by the request's
 // worker steps on one end of a socket pair.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzTargets.h"
-#include "platform/os/OsSocket.h"
+#include "fuzz/ReplyPeer.h"
 #include "source/online/CSimpleHTTPConnection.h"
-
-namespace {
-
-// Larger inputs would fill the pair's buffer before the request is read.
-constexpr size_t kLargestReply = 100000;
-
-}  // namespace
 
 QV_FUZZ_TARGET(httpReplyTarget, "http-reply")
 {
-    const size_t length = size < kLargestReply ? size : kLargestReply;
-    int ends[2] = {-1, -1};
-    if (!os::socketPair(ends))
+    const fuzz::ReplyPeer peer("fuzz-host", data, size);
+    if (!peer.ready())
         return;
-    const int server = ends[0];
-    if (length)
-        os::socketSend(server, data, length);
-    ::shutdown(server, SHUT_WR);
-    os::socketMapHostToReadySocket("fuzz-host", ends[1]);
-    {
-        Tolva::CSimpleHTTPConnection connection;
-        if (connection.prepareRequest("fuzz-host", 80, "path", 1))
-            connection.runRequest();
-        uint8_t* reply = nullptr;
-        int replyLength = 0;
-        connection.poll("fuzz-host", 80, &reply, &replyLength, 1, "path");
-        std::free(reply);
-    }
-    os::socketClearHostMap();
-    ::close(server);
+    Tolva::CSimpleHTTPConnection connection;
+    if (connection.prepareRequest("fuzz-host", 80, "path", 1))
+        connection.runRequest();
+    uint8_t* reply = nullptr;
+    int replyLength = 0;
+    connection.poll("fuzz-host", 80, &reply, &replyLength, 1, "path");
+    std::free(reply);
 }
 
 namespace fuzz {

@@ -56,6 +56,10 @@ std::vector<std::vector<uint8_t>> skinModelSeeds()
         "b=\"editor/p.png\";\nc=err\nkDisplayColor1=(1,2,3,4)\nf.size=12\n",
         "center.system.display.item.pos=(1,1),(2,2)\ndefault_tab_style.tab_selected.fill=@x\nx=(1,1,1,1)\n"
         "modmatrix.container.pos=(0,0),(9,9)\nosc.soundbrowser.display.width1=3\nd=\"\nl.a=(1,2,\"t\")\n",
+        // The layout groups: a mixer slot, a dial with references, labels, the harmonic colours.
+        "center.mixer.osc.channel.pos=(1,1),(9,90)\ncenter.mixer.osc.channel.dial1=@dial\ndial.pos=(0,0),(4,4)\n"
+        "center.mixer.container.blackout=300\neditor.spectral.labels.a=(1,2,\"x\",3)\n"
+        "editor.spectral.display.harmonic.bg_color.harmonic=@c\nc=(1,2,3,4)\ncenter.zones.display.font=@f\nf.size=9\n",
     };
     std::vector<std::vector<uint8_t>> seeds;
     for (const std::string& input : inputs)

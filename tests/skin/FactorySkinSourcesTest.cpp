@@ -95,7 +95,9 @@ public:
 };
 
 // Pages whose own issues add their keys to the factory skin.
-const char* const kLoaderKeysOfLaterPages[] = {"modmatrix.", "osc.soundbrowser."};
+const char* const kLoaderKeysOfLaterPages[] = {"modmatrix.",        "osc.soundbrowser.", "editor.sample.",
+                                               "editor.spectral.",  "editor.freeform.",  "editor.resampler.",
+                                               "editor.granular.",  "center.mixer.",     "center.zones."};
 
 bool belongsToALaterPage(const std::string& key)
 {

@@ -140,7 +140,8 @@ void RawTcpServer::serveConnection(int client, size_t index)
 bool RawTcpServer::readRequest(int client, size_t index)
 {
     std::string request;
-    while (request.find("\r\n\r\n") == std::string::npos) {
+    // LF CR LF ends both a standard header and the high-score server's bare-LF one.
+    while (request.find("\n\r\n") == std::string::npos) {
         pollfd watched[2] = {{client, POLLIN, 0}, {wake_, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0 && errno != EINTR)
             return false;

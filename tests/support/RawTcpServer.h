@@ -1,7 +1,8 @@
 #pragma once
 
 // A scripted TCP server on 127.0.0.1 for clients that speak raw sockets: it records what each
-// connection sends up to the end of a request header, then plays its script (byte segments,
+// connection sends up to the end of a request header (LF CR LF, so CR LF lines or bare LF
+// lines), then plays its script (byte segments,
 // pauses, an early close, or silence until it is stopped or the client goes).
 
 #include <condition_variable>

@@ -1,6 +1,9 @@
 #include "support/game/FakeZapfieldHost.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "source/game/highscore/HttpConnection.h"
 
 namespace gametest {
 
@@ -25,7 +28,18 @@ void FakeBitmap::setPixel(int x, int y, CColor color)
         pixels_[size_t(y) * size_t(width_) + size_t(x)] = color;
 }
 
-FakeZapfieldHost::~FakeZapfieldHost() = default;
+FakeZapfieldHost::~FakeZapfieldHost() { joinWorkers(); }
+
+void FakeZapfieldHost::joinWorkers()
+{
+    std::vector<std::thread> started;
+    {
+        std::lock_guard<std::mutex> guard(workersLock_);
+        started.swap(workers_);
+    }
+    for (std::thread& worker : started)
+        worker.join();
+}
 
 FakeBitmap& FakeZapfieldHost::addBitmap(const std::string& path, int width, int height)
 {
@@ -106,12 +120,50 @@ void FakeZapfieldHost::playMusic(Zapfield::SoundHandle sound, float volume)
     log.push_back("playMusic " + (sound ? pathOf(sound) : std::string("(null)")) + " " + volumeText(volume));
 }
 
+namespace {
+
+// The editor host's URL: a scheme unless the server names one, then a slash unless the path
+// starts with one.
+std::string requestUrl(const std::string& server, const char* path)
+{
+    const std::string tail = path ? path : "";
+    const bool schemed = server.rfind("http://", 0) == 0 || server.rfind("https://", 0) == 0;
+    return (schemed ? "" : "http://") + server + (tail.rfind("/", 0) == 0 ? "" : "/") + tail;
+}
+
+// Enough for any reply of the tests; the editor's host caps its own.
+constexpr int kLargestBody = 1 << 20;
+constexpr int kUnsizedBody = 65535;
+
+void runRequest(const std::string& url, int port, ZapfieldHttpCallback callback, void* user)
+{
+    Zapfield::HttpConnection connection;
+    connection.open(url.c_str(), static_cast<unsigned short>(port));
+    const int announced = connection.getContentLength();
+    if (!callback)
+        return;
+    if (announced == 0) {
+        callback(user, connection.status, nullptr, 0);
+        return;
+    }
+    std::vector<char> body(size_t(announced < 0 ? kUnsizedBody : std::min(announced, kLargestBody)));
+    const int got = connection.read(body.data(), int(body.size()));
+    callback(user, connection.status, body.data(), got);
+}
+
+}  // namespace
+
 bool FakeZapfieldHost::httpRequest(const char* server, int port, const char* path, ZapfieldHttpCallback callback,
                                    void* user)
 {
     if (!server)
         return false;
     requests.push_back({server, port, path ? path : "(null)", callback, user});
+    if (workerMode_) {
+        const std::string url = requestUrl(server, path);
+        std::lock_guard<std::mutex> guard(workersLock_);
+        workers_.emplace_back(runRequest, url, port, callback, user);
+    }
     return true;
 }
 

@@ -2,11 +2,13 @@
 
 // A game host for tests: pictures by path with the pixels a test sets (other paths give null),
 // fonts and sounds as distinct handles, every call written down, and HTTP requests kept until
-// the test answers them.
+// the test answers them, or, in worker mode, run as the editor's host runs them.
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/game/engine/IZapfieldHost.h"
@@ -67,7 +69,7 @@ public:
     int playSound(Zapfield::SoundHandle sound, float volume) override;
     void stopVoice(int voice) override;
     void playMusic(Zapfield::SoundHandle sound, float volume) override;
-    // False for a null server; otherwise kept in requests.
+    // False for a null server; otherwise kept in requests, and in worker mode also run.
     bool httpRequest(const char* server, int port, const char* path, ZapfieldHttpCallback callback,
                      void* user) override;
     void openTextEntry(void* user, const Zapfield::CRect* rect, const char* text, int fontSize,
@@ -76,6 +78,12 @@ public:
 
     // Calls the request's callback (when it has one) with this reply, on the calling thread.
     void answer(size_t request, int status, const std::string& body);
+    // From now on each request runs on a thread of its own: an HttpConnection opens the URL
+    // built from server and path, one read takes the body, and the callback gets the reply
+    // there. Tests map the server's name onto their own server.
+    void runRequestsOnWorkers() { workerMode_ = true; }
+    // Waits for the requests started so far.
+    void joinWorkers();
 
     // The path of a handle that this host gave out, or "" for any other.
     std::string pathOf(Zapfield::FontHandle font) const;
@@ -103,6 +111,9 @@ private:
     std::map<Zapfield::CBitmap*, std::unique_ptr<FakeBitmap>> liveBitmaps_;
     std::map<const Zapfield::CBitmap*, std::string> bitmapPaths_;
     int nextVoice_ = 0;
+    bool workerMode_ = false;
+    std::mutex workersLock_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace gametest

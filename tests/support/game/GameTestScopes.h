@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "source/game/data/GameState.h"
+#include "source/game/data/GameTexts.h"
 #include "source/game/data/Palette.h"
 #include "source/game/engine/GameRand.h"
 #include "source/game/engine/WallClock.h"
@@ -68,6 +71,28 @@ public:
 
 private:
     int64_t now_;
+};
+
+// The high-score server and path prefix, put back afterwards.
+class HighscoreTextsScope {
+public:
+    explicit HighscoreTextsScope(std::string host, std::string prefix = "/")
+        : savedHost_(Zapfield::highscoreHost), savedPrefix_(Zapfield::highscorePathPrefix)
+    {
+        Zapfield::highscoreHost = std::move(host);
+        Zapfield::highscorePathPrefix = std::move(prefix);
+    }
+    ~HighscoreTextsScope()
+    {
+        Zapfield::highscoreHost = savedHost_;
+        Zapfield::highscorePathPrefix = savedPrefix_;
+    }
+    HighscoreTextsScope(const HighscoreTextsScope&) = delete;
+    HighscoreTextsScope& operator=(const HighscoreTextsScope&) = delete;
+
+private:
+    std::string savedHost_;
+    std::string savedPrefix_;
 };
 
 // A palette whose entry i is (i, 100, 200, 255), so that every index draws its own colour.
