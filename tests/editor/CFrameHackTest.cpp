@@ -401,3 +401,23 @@ TEST(CFrameHack, SampleEditorMessagesReachTheEditorAndEveryMessageTheTree)
     EXPECT_EQ(world.editor.notified,
               (std::vector<std::string>{"Notify:ShowOSCSampleEditor", "Notify:ForceHideToolTip"}));
 }
+
+TEST(CFrameHack, ACopyKeepsTheHighlightsAndHasAReadoutOfItsOwn)
+{
+    windowtest::FixedTick tick;
+    FrameWorld world;
+    auto frame = world.makeFrame();
+    frame->addHighlight(CRect(1, 2, 3, 4), nullptr);
+    frame->setHintText("Gain");
+    auto* copy = static_cast<CFrameHack*>(frame->newCopy());
+    ASSERT_TRUE(copy->isTypeOf("CFrameHack"));
+    EXPECT_EQ(copy->getHighlightCount(), 1);
+    EXPECT_EQ(edges(copy->getHighlight(0).rect), edges(CRect(1, 2, 3, 4)));
+    ASSERT_NE(copy->getReadout(), nullptr);
+    EXPECT_NE(copy->getReadout(), frame->getReadout());
+    EXPECT_TRUE(copy->isChild(copy->getReadout()));
+    EXPECT_STREQ(copy->getReadout()->getText(), "Gain");
+    copy->setHintText("Pan");
+    EXPECT_STREQ(frame->getReadout()->getText(), "Gain");
+    copy->forget();
+}
