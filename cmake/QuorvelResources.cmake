@@ -132,12 +132,31 @@ add_custom_command(OUTPUT ${send_preset}
   COMMENT "Writing the send preset"
   VERBATIM)
 
+# The factory skin: its text sources, the pictures our own tool draws from them, zipped
+# reproducibly. The tool needs only the boot archive's fonts.
+file(GLOB skin_tool_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-skin/*.cpp)
+add_executable(quorvel-skin ${skin_tool_sources} $<TARGET_OBJECTS:qv_boot_archives>)
+target_link_libraries(quorvel-skin PRIVATE qv_base)
+qv_apply_warnings(quorvel-skin)
+set_target_properties(quorvel-skin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(QV_FACTORY_SKIN_SOURCES ${QV_SOURCE_ROOT}/resources/skins/factory)
+set(QV_FACTORY_SKIN_ZIP ${QV_GENERATED_DIR}/factory-skin.zip)
+file(GLOB_RECURSE factory_skin_sources CONFIGURE_DEPENDS ${QV_FACTORY_SKIN_SOURCES}/*)
+add_custom_command(OUTPUT ${QV_FACTORY_SKIN_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-skin>
+    --source ${QV_FACTORY_SKIN_SOURCES} --tree ${QV_ARCHIVE_DIR}/staging/factory-skin --zip ${QV_FACTORY_SKIN_ZIP}
+  DEPENDS quorvel-skin ${factory_skin_sources}
+  COMMENT "Drawing and zipping the factory skin"
+  VERBATIM)
+add_custom_target(qv_factory_skin DEPENDS ${QV_FACTORY_SKIN_ZIP})
+
 set(QV_ARCHIVE_FILE_main ${QV_ARCHIVE_DIR}/main.res)
 set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
 add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
-  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset}
+  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${QV_FACTORY_SKIN_ZIP}
   COMMENT "Packing the main resource archive"
   VERBATIM)
 

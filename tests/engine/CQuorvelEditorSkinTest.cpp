@@ -12,6 +12,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CConfigStore.h"
 #include "source/skin/CBitmapCache.h"
+#include "source/skin/CSkinReader.h"
 #include "source/skin/ISkinFileContainer.h"
 #include "source/skin/SkinOpening.h"
 #include "support/FXTestEffects.h"
@@ -53,6 +54,22 @@ private:
     skinmodeltest::InstalledModel installed_{""};
 };
 
+// The red of kDisplayColor1 in the built factory skin's own text.
+int factorySkinDisplayRed()
+{
+    Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
+    if (!factory)
+        return -1;
+    void* text = nullptr;
+    int32_t length = 0;
+    factory->readFile("editor/skin.txt", &text, &length);
+    Merra::CSkinReader reader(static_cast<const char*>(text), length, factory);
+    factory->freeBuffer(text);
+    const int red = reader.colorValue("kDisplayColor1").red;
+    factory->release();
+    return red;
+}
+
 }  // namespace
 
 TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOneGivesTheFactorySkin)
@@ -60,7 +77,7 @@ TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOn
     struct Row {
         const char* configured;
         const char* containerName;
-        int displayRed;  // -1: the factory skin's white
+        int displayRed;  // -1: the factory skin's own
     };
     const Row rows[] = {
         {"Night", "Night", 42},
@@ -69,6 +86,7 @@ TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOn
         {"internal@skins/factory.zip", "internal@skins/factory.zip", -1},
         {"", Merra::kFactorySkinEntry, -1},
     };
+    ASSERT_NE(factorySkinDisplayRed(), -1) << "no factory skin in the built archive";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.configured);
         SkinsFolderAndModel skins;
@@ -79,7 +97,7 @@ TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOn
         ASSERT_NE(active, nullptr);
         EXPECT_STREQ(active->getName(), row.containerName);
         EXPECT_EQ(active->getReferenceCount(), 1) << "the model's reference only";
-        EXPECT_EQ(skins.model().kDisplayColor1.red, row.displayRed < 0 ? 255 : row.displayRed);
+        EXPECT_EQ(skins.model().kDisplayColor1.red, row.displayRed < 0 ? factorySkinDisplayRed() : row.displayRed);
         EXPECT_EQ(editor.getLoadedSkinName(), row.configured);
     }
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "SkinTestSupport.h"
+#include "lib/Merra_CBitmap.h"
 #include "source/skin/CSkinReader.h"
 
 namespace skinlint {
@@ -13,6 +14,7 @@ namespace skinlint {
 namespace {
 
 constexpr char kSkinText[] = "editor/skin.txt";
+constexpr char kBitmapPathKey[] = ".bitmap_path";
 const char* const kDescriptionKeys[] = {"description.author", "description.name", "description.link"};
 
 std::vector<std::string> textLines(const std::string& text)
@@ -124,6 +126,43 @@ void lintKeys(const Merra::CSkinReader& reader, std::vector<std::string>& faults
     }
 }
 
+// The picture as the skin model would get it; an empty bitmap when it is missing or broken.
+bool decodePicture(Merra::ISkinFileContainer& pictures, const std::string& path, Merra::CBitmap& bitmap,
+                   std::string& fault)
+{
+    void* data = nullptr;
+    int32_t size = 0;
+    if (!pictures.readFile(path.c_str(), &data, &size)) {
+        pictures.freeBuffer(data);
+        fault = "missing";
+        return false;
+    }
+    Merra::PNGMemoryStream stream(data, size_t(size));
+    const bool decoded = bitmap.loadPNG(&stream);
+    pictures.freeBuffer(data);
+    if (!decoded)
+        fault = "does not decode";
+    return decoded;
+}
+
+void lintPictureOfItem(Merra::CSkinReader& reader, const std::string& item, Merra::ISkinFileContainer& pictures,
+                       std::vector<std::string>& faults)
+{
+    Merra::CSkinFile::bitmap_item_t record;
+    reader.readBitmapItem(item.c_str(), record);
+    Merra::CBitmap bitmap;
+    std::string fault;
+    if (!decodePicture(pictures, record.bitmap_path, bitmap, fault)) {
+        faults.push_back("picture " + fault + ": '" + record.bitmap_path + "' of " + item);
+        return;
+    }
+    const int32_t want = record.height_of_one * record.num_bitmaps;
+    if (record.num_bitmaps > 0 && int32_t(bitmap.getHeight()) != want)
+        faults.push_back("strip height of " + item + ": '" + record.bitmap_path + "' is " +
+                         std::to_string(int32_t(bitmap.getHeight())) + " pixels high, its item gives " +
+                         std::to_string(record.height_of_one) + " x " + std::to_string(record.num_bitmaps));
+}
+
 }  // namespace
 
 SkinFiles readSkinFolder(const std::filesystem::path& root)
@@ -159,6 +198,23 @@ std::vector<std::string> lintSkinText(const SkinFiles& files)
     skintest::MemorySkinContainer container(files);
     const Merra::CSkinReader reader(main->second.data(), static_cast<int32_t>(main->second.size()), &container);
     lintKeys(reader, faults);
+    return faults;
+}
+
+std::vector<std::string> lintSkinPictures(const SkinFiles& files, Merra::ISkinFileContainer& pictures)
+{
+    const auto main = files.find(kSkinText);
+    if (main == files.end() || main->second.empty())
+        return {std::string("no ") + kSkinText};
+    skintest::MemorySkinContainer container(files);
+    Merra::CSkinReader reader(main->second.data(), static_cast<int32_t>(main->second.size()), &container);
+    std::vector<std::string> faults;
+    const std::string suffix = kBitmapPathKey;
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        const std::string& key = entry.key;
+        if (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+            lintPictureOfItem(reader, key.substr(0, key.size() - suffix.size()), pictures, faults);
+    }
     return faults;
 }
 

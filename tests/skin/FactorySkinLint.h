@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace Merra {
+class ISkinFileContainer;
+}
+
 namespace skinlint {
 
 // Files by their name in the skin ("editor/skin.txt"), bytes as stored.
@@ -22,5 +26,9 @@ std::filesystem::path factorySkinSources();
 
 // One line per fault, each naming the file or key at fault; empty for a clean skin.
 std::vector<std::string> lintSkinText(const SkinFiles& files);
+
+// The pictures the text's bitmap items name ("<item>.bitmap_path"): each must decode from the
+// container, and a strip must be height_of_one x num_bitmaps high. One line per fault.
+std::vector<std::string> lintSkinPictures(const SkinFiles& files, Merra::ISkinFileContainer& pictures);
 
 }  // namespace skinlint

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FactorySkinLint.h"
+#include "KeyCoverage.h"
 #include "SkinModelTestSupport.h"
 #include "lib/Merra_CSkinFile.h"
 
@@ -94,19 +95,6 @@ public:
     std::vector<std::pair<std::string, Merra::CSkinFile::LookupSource>> lookups;
 };
 
-// Pages whose own issues add their keys to the factory skin.
-const char* const kLoaderKeysOfLaterPages[] = {"modmatrix.",        "osc.soundbrowser.", "editor.sample.",
-                                               "editor.spectral.",  "editor.freeform.",  "editor.resampler.",
-                                               "editor.granular.",  "center.mixer.",     "center.zones."};
-
-bool belongsToALaterPage(const std::string& key)
-{
-    for (const char* prefix : kLoaderKeysOfLaterPages)
-        if (key.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 TEST(FactorySkinSources, AnswerEveryValueTheLoaderReads)
 {
     skinmodeltest::InstalledModel installed("");
@@ -120,7 +108,7 @@ TEST(FactorySkinSources, AnswerEveryValueTheLoaderReads)
 
     int answered = 0;
     for (const auto& [key, source] : recorder.lookups) {
-        if (belongsToALaterPage(key))
+        if (keycoverage::leftToLaterPage(key))
             continue;
         EXPECT_EQ(source, Merra::CSkinFile::LookupSource::kActive) << key;
         ++answered;

@@ -1,0 +1,43 @@
+#include "KeyCoverage.h"
+
+namespace keycoverage {
+
+namespace {
+
+// Made on first use: pages register from static initialisers of other files.
+std::vector<Page>& pages()
+{
+    static std::vector<Page> registered;
+    return registered;
+}
+
+}  // namespace
+
+const std::vector<LaterKeys> kKeysLeftToLaterPages = {
+    {"osc.soundbrowser.", "the sound browser's issue writes its layout keys; the skin load reads them already"},
+    {"editor.sample.", "the sample editor's page writes its layout keys and pictures; the skin load reads them already"},
+    {"editor.spectral.", "the spectral filter editors write their layout keys; the skin load reads them already"},
+    {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
+    {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
+    {"editor.granular.", "the granular page writes its layout keys; the skin load reads them already"},
+    {"center.mixer.", "the mixer page writes its layout keys and pictures; the skin load reads them already"},
+    {"center.zones.", "the key-zone page writes its layout keys; the skin load reads them already"},
+};
+
+bool registerPage(const char* name, PageBuilder build)
+{
+    pages().push_back({name, std::move(build)});
+    return true;
+}
+
+const std::vector<Page>& registeredPages() { return pages(); }
+
+const LaterKeys* leftToLaterPage(const std::string& key)
+{
+    for (const LaterKeys& row : kKeysLeftToLaterPages)
+        if (key.rfind(row.prefix, 0) == 0)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace keycoverage

@@ -1,0 +1,176 @@
+#include "PictureList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "source/skin/CSkinReader.h"
+#include "source/skin/SkinElements.h"
+
+namespace skintool {
+
+namespace {
+
+constexpr char kBitmapPathSuffix[] = ".bitmap_path";
+
+// Sizes of the standard elements' pictures, which no skin item gives.
+struct ElementPicture {
+    int32_t id;
+    Picture::Kind kind;
+    int width;
+    int frameHeight;
+    int frames;
+    Glyph glyph;
+    const char* text;
+    bool warm;
+};
+
+constexpr ElementPicture kElementPictures[] = {
+    {0, Picture::Kind::kEditorBackground, 1743, 1118, 1, Glyph::kNone, "", false},
+    {1, Picture::Kind::kButtonStack, 24, 24, 2, Glyph::kMemory, "", false},
+    {2, Picture::Kind::kButtonStack, 24, 24, 2, Glyph::kUndo, "", false},
+    {3, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kPower, "", false},
+    {4, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kPlus, "", false},
+    {5, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kInit, "", false},
+    {6, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kCollapse, "", false},
+    {7, Picture::Kind::kDialStrip, 30, 30, 60, Glyph::kNone, "", false},
+    // The size the skin model's default small button gives.
+    {8, Picture::Kind::kButtonStack, 20, 22, 4, Glyph::kNone, "", false},
+    {9, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "M", true},
+    {10, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "S", false},
+    {11, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kContext, "", false},
+    {12, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowLeft, "", false},
+    {13, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowRight, "", false},
+    {15, Picture::Kind::kDialShadow, 64, 64, 1, Glyph::kNone, "", false},
+};
+constexpr int32_t kFirstShapeIcon = 16;
+constexpr int32_t kLastShapeIcon = 51;
+constexpr int32_t kFirstPanelIcon = 34;  // the smaller set of the same shapes
+constexpr int kContextIconSize[] = {32, 16};
+constexpr int kPanelIconSize[] = {24, 14};
+
+// The logos sit in the editor's fixed logo rectangles.
+const Picture kLogos[] = {
+    {"editor/main/main.logo1.png", Picture::Kind::kLogo, 198, 50, 1, Glyph::kNone, "KDR", "", false},
+    {"editor/main/main.logo2.png", Picture::Kind::kLogo, 198, 33, 1, Glyph::kNone, "QUORVEL", "", false},
+};
+// The mixer layout's defaults, for a skin that does not name the mixer's pictures; the buttons
+// take two frames, off and on.
+const Picture kMixerDefaults[] = {
+    {"editor/mixer/mixer.bg.png", Picture::Kind::kPanel, 778, 349, 1, Glyph::kNone, "", "", false},
+    {"editor/mixer/mixer.button.general.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "GENERAL", "", false},
+    {"editor/mixer/mixer.button.drums.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "DRUMS", "", false},
+    {"editor/mixer/mixer.button.amp.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "AMP", "", false},
+};
+const Picture kPreview = {"editor/preview.png", Picture::Kind::kPreview, 310, 198, 1, Glyph::kNone, "", "", false};
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string fileStem(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (endsWith(name, ".png"))
+        name.resize(name.size() - 4);
+    return name;
+}
+
+// "editor/mixer/mixer.button.general.png" is labelled "GENERAL".
+std::string buttonLabel(const std::string& path)
+{
+    const std::string stem = fileStem(path);
+    const size_t dot = stem.rfind('.');
+    std::string label = stem.substr(dot == std::string::npos ? 0 : dot + 1);
+    for (char& c : label)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return label;
+}
+
+// "editor/shape_icons/ctx.icon.ramp_up.png" draws "ramp_up".
+std::string shapeName(const std::string& path)
+{
+    const std::string stem = fileStem(path);
+    const size_t dot = stem.rfind('.');
+    return stem.substr(dot == std::string::npos ? 0 : dot + 1);
+}
+
+bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture& picture, std::string& error)
+{
+    Merra::CSkinFile::bitmap_item_t record;
+    reader.readBitmapItem(item.c_str(), record);
+    if (record.bitmap_path.empty())
+        return false;
+    Merra::CRect pos = record.pos;
+    // A page's background item keeps its size on its container.
+    if (pos.getWidth() <= 0 || pos.getHeight() <= 0)
+        pos = reader.rectValue((item + ".container.pos").c_str());
+    picture.path = record.bitmap_path;
+    picture.width = int(pos.getWidth());
+    picture.frames = std::max(1, record.num_bitmaps);
+    picture.frameHeight = record.height_of_one > 0 ? record.height_of_one : int(pos.getHeight());
+    if (picture.width <= 0 || picture.frameHeight <= 0) {
+        error = "no size for the picture of '" + item + "' (" + picture.path + ")";
+        return false;
+    }
+    if (picture.frames == 1) {
+        picture.kind = Picture::Kind::kPanel;
+    } else if (fileStem(picture.path).find("dial") != std::string::npos) {
+        picture.kind = Picture::Kind::kDialStrip;
+    } else {
+        picture.kind = Picture::Kind::kButtonStack;
+        picture.glyph = Glyph::kText;
+        picture.text = buttonLabel(picture.path);
+    }
+    return true;
+}
+
+void addElementPictures(std::map<std::string, Picture>& byPath)
+{
+    for (const ElementPicture& element : kElementPictures) {
+        Picture picture{Merra::findSkinElement(element.id)->default_path, element.kind, element.width,
+                        element.frameHeight, element.frames, element.glyph, element.text, "", element.warm};
+        byPath.emplace(picture.path, picture);
+    }
+    for (int32_t id = kFirstShapeIcon; id <= kLastShapeIcon; ++id) {
+        const int* size = id < kFirstPanelIcon ? kContextIconSize : kPanelIconSize;
+        Picture picture;
+        picture.path = Merra::findSkinElement(id)->default_path;
+        picture.kind = Picture::Kind::kShapeIcon;
+        picture.width = size[0];
+        picture.frameHeight = size[1];
+        picture.shape = shapeName(picture.path);
+        byPath.emplace(picture.path, picture);
+    }
+}
+
+}  // namespace
+
+bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, std::string& error)
+{
+    std::map<std::string, Picture> byPath;
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        if (!endsWith(entry.key, kBitmapPathSuffix))
+            continue;
+        const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kBitmapPathSuffix) - 1));
+        Picture picture;
+        if (pictureOfItem(reader, item, picture, error))
+            byPath.emplace(picture.path, picture);
+        else if (!error.empty())
+            return false;
+    }
+    addElementPictures(byPath);
+    for (const Picture& fixed : kMixerDefaults)
+        byPath.emplace(fixed.path, fixed);
+    for (const Picture& logo : kLogos)
+        byPath.emplace(logo.path, logo);
+    byPath.emplace(kPreview.path, kPreview);
+    pictures.clear();
+    for (auto& [path, picture] : byPath)
+        pictures.push_back(picture);
+    return true;
+}
+
+}  // namespace skintool

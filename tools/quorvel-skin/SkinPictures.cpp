@@ -1,0 +1,383 @@
+#include "SkinPictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext.h"
+#include "source/editor/EditorFonts.h"
+#include "source/skin/CSkinReader.h"
+
+namespace skintool {
+
+namespace {
+
+using Merra::CColor;
+using Merra::CDrawContext;
+using Merra::CPoint;
+using Merra::CRect;
+
+constexpr double kPi = 3.14159265358979323846;
+// A dial's sweep, in degrees clockwise from straight up.
+constexpr double kDialStart = -135.0;
+constexpr double kDialSweep = 270.0;
+constexpr int32_t kBold = 1;
+
+std::string unquoted(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
+CColor mix(const CColor& a, const CColor& b, double share)
+{
+    auto channel = [share](uint8_t x, uint8_t y) { return uint8_t(std::lround(x + (y - x) * share)); };
+    return CColor(channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), channel(a.alpha, b.alpha));
+}
+
+CPoint onCircle(double cx, double cy, double radius, double degrees)
+{
+    const double a = degrees * kPi / 180.0;
+    return CPoint(cx + radius * std::sin(a), cy - radius * std::cos(a));
+}
+
+void strokeArc(CDrawContext& ctx, double cx, double cy, double radius, double from, double sweep)
+{
+    const int steps = std::max(2, int(std::ceil(std::abs(sweep) / 4.0)));
+    std::vector<CPoint> points;
+    for (int k = 0; k <= steps; ++k)
+        points.push_back(onCircle(cx, cy, radius, from + sweep * k / steps));
+    const int32_t count = int32_t(points.size());
+    ctx.drawPolyline(points.data(), count);
+}
+
+void fillPolygon(CDrawContext& ctx, std::vector<CPoint> points, const CColor& colour)
+{
+    ctx.setFillColor(colour);
+    const int32_t count = int32_t(points.size());
+    ctx.drawPolygon(points.data(), count, Merra::kDrawFilled, true, false);
+}
+
+void drawText(CDrawContext& ctx, const std::string& text, const CRect& rect, double size, const CColor& colour,
+              Merra::CFontDesc* font = &Merra::kFontOswald)
+{
+    ctx.setFont(font, size, kBold);
+    ctx.setFontColor(colour);
+    ctx.drawString(text.c_str(), rect, true, Merra::kCenterText);
+}
+
+void roundPanel(CDrawContext& ctx, const CRect& rect, double radius, const CColor& fill, const CColor& frame)
+{
+    ctx.setFillColor(fill);
+    ctx.drawRoundRect(rect, float(radius), Merra::kDrawFilled);
+    ctx.setLineWidth(1.0);
+    ctx.setFrameColor(frame);
+    ctx.drawRoundRect(CRect(rect.left + 0.5, rect.top + 0.5, rect.right - 0.5, rect.bottom - 0.5), float(radius),
+                      Merra::kDrawStroked);
+}
+
+// ---- panels
+
+void drawPanel(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clear(palette.panel);
+    roundPanel(ctx, CRect(0, 0, picture.width, picture.frameHeight), 4.0, palette.panel, palette.frame);
+    ctx.setFrameColor(palette.raised);
+    ctx.drawLine(4, 1.5, picture.width - 4, 1.5);
+}
+
+// The editor's whole face: the top bar, the centre tab page's panel and the logo strip.
+void drawEditorBackground(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    const double w = picture.width;
+    const double h = picture.frameHeight;
+    ctx.clear(palette.panel);
+    roundPanel(ctx, CRect(8, 8, w - 8, 64), 4.0, palette.raised, palette.frame);
+    roundPanel(ctx, CRect(480, 477, 1264, 851), 4.0, palette.raised, palette.frame);
+    ctx.setFrameColor(palette.frame);
+    ctx.setLineWidth(1.0);
+    ctx.drawLine(8, h - 56.5, w - 8, h - 56.5);
+}
+
+// ---- buttons
+
+CColor faceColour(const Picture& picture, const Palette& palette, int frame)
+{
+    const bool on = frame % 2 == 1;
+    const bool pressed = frame >= 2;
+    const CColor base = on ? (picture.warm ? palette.warm : palette.accent) : palette.raised;
+    return pressed ? mix(base, palette.text, 0.25) : base;
+}
+
+void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, const CColor& ink)
+{
+    const double cx = (face.left + face.right) / 2;
+    const double cy = (face.top + face.bottom) / 2;
+    const double r = std::min(face.right - face.left, face.bottom - face.top) * 0.3;
+    ctx.setFrameColor(ink);
+    ctx.setLineWidth(std::max(1.0, r * 0.3));
+    switch (picture.glyph) {
+    case Glyph::kNone:
+        break;
+    case Glyph::kText:
+        drawText(ctx, picture.text, face, std::clamp((face.bottom - face.top) * 0.55, 7.0, 12.0), ink);
+        break;
+    case Glyph::kUndo:
+        strokeArc(ctx, cx, cy, r, -90.0, 240.0);
+        fillPolygon(ctx, {CPoint(cx - r * 1.5, cy), CPoint(cx - r * 0.5, cy), CPoint(cx - r, cy + r * 0.8)}, ink);
+        break;
+    case Glyph::kMemory:
+        for (int k = -1; k <= 1; ++k)
+            ctx.drawLine(cx - r, cy + k * r * 0.7, cx + r, cy + k * r * 0.7);
+        break;
+    case Glyph::kPower:
+        strokeArc(ctx, cx, cy, r, 35.0, 290.0);
+        ctx.drawLine(cx, cy - r * 1.2, cx, cy - r * 0.2);
+        break;
+    case Glyph::kPlus:
+        ctx.drawLine(cx - r, cy, cx + r, cy);
+        ctx.drawLine(cx, cy - r, cx, cy + r);
+        break;
+    case Glyph::kInit:
+        ctx.drawEllipse(CRect(cx - r, cy - r, cx + r, cy + r), Merra::kDrawStroked);
+        ctx.drawLine(cx, cy - r * 0.5, cx, cy + r * 0.5);
+        break;
+    case Glyph::kCollapse:
+        ctx.drawLine(cx - r, cy - r * 0.4, cx, cy + r * 0.5);
+        ctx.drawLine(cx, cy + r * 0.5, cx + r, cy - r * 0.4);
+        break;
+    case Glyph::kArrowLeft:
+        fillPolygon(ctx, {CPoint(cx + r * 0.6, cy - r), CPoint(cx + r * 0.6, cy + r), CPoint(cx - r * 0.8, cy)}, ink);
+        break;
+    case Glyph::kArrowRight:
+        fillPolygon(ctx, {CPoint(cx - r * 0.6, cy - r), CPoint(cx - r * 0.6, cy + r), CPoint(cx + r * 0.8, cy)}, ink);
+        break;
+    case Glyph::kContext:
+        for (int k = -1; k <= 1; ++k) {
+            const double x = cx + k * r * 0.9;
+            ctx.setFillColor(ink);
+            ctx.drawEllipse(CRect(x - r * 0.3, cy - r * 0.3, x + r * 0.3, cy + r * 0.3), Merra::kDrawFilled);
+        }
+        break;
+    }
+}
+
+// Frames top down: off, on, then the same two pressed.
+void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    for (int frame = 0; frame < picture.frames; ++frame) {
+        const double top = double(frame) * picture.frameHeight;
+        const CRect face(0.5, top + 0.5, picture.width - 0.5, top + picture.frameHeight - 0.5);
+        const CColor fill = faceColour(picture, palette, frame);
+        roundPanel(ctx, face, 3.0, fill, frame % 2 ? mix(fill, palette.text, 0.4) : palette.frame);
+        const CColor ink = frame % 2 ? palette.panel : palette.textDark;
+        drawGlyph(ctx, picture, face, ink);
+    }
+}
+
+// ---- dials
+
+// One frame per step of the value: the track, the value arc in the accent, the cap and the
+// pointer from -135 to +135 degrees.
+void drawDialStrip(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    const double side = std::min(picture.width, picture.frameHeight);
+    const double radius = side / 2.0 - 1.0;
+    const double ring = std::max(1.5, radius * 0.16);
+    for (int frame = 0; frame < picture.frames; ++frame) {
+        const double value = picture.frames > 1 ? double(frame) / (picture.frames - 1) : 0.0;
+        const double angle = kDialStart + kDialSweep * value;
+        const double cx = picture.width / 2.0;
+        const double cy = double(frame) * picture.frameHeight + picture.frameHeight / 2.0;
+        ctx.setLineWidth(ring);
+        ctx.setFrameColor(palette.frame);
+        strokeArc(ctx, cx, cy, radius - ring / 2, kDialStart, kDialSweep);
+        if (value > 0.0) {
+            ctx.setFrameColor(palette.accent);
+            strokeArc(ctx, cx, cy, radius - ring / 2, kDialStart, kDialSweep * value);
+        }
+        const double cap = radius * 0.7;
+        ctx.setFillColor(palette.raised);
+        ctx.drawEllipse(CRect(cx - cap, cy - cap, cx + cap, cy + cap), Merra::kDrawFilled);
+        ctx.setLineWidth(std::max(1.5, radius * 0.14));
+        ctx.setFrameColor(palette.text);
+        const CPoint inner = onCircle(cx, cy, cap * 0.2, angle);
+        const CPoint outer = onCircle(cx, cy, cap * 0.9, angle);
+        ctx.drawLine(inner.x, inner.y, outer.x, outer.y);
+    }
+}
+
+// A soft dark ellipse below a dial: rings of faint ink that pile up towards the middle.
+void drawDialShadow(CDrawContext& ctx, const Picture& picture)
+{
+    ctx.clearTransparent();
+    const double w = picture.width;
+    const double h = picture.frameHeight;
+    constexpr int kRings = 16;
+    for (int k = 0; k < kRings; ++k) {
+        const double shrink = 0.9 * k / kRings;
+        const double rx = w / 2 * (1.0 - shrink);
+        const double ry = h / 2 * 0.8 * (1.0 - shrink);
+        ctx.setFillColor(CColor(0, 0, 0, 14));
+        ctx.drawEllipse(CRect(w / 2 - rx, h * 0.55 - ry, w / 2 + rx, h * 0.55 + ry), Merra::kDrawFilled);
+    }
+}
+
+// ---- shape icons
+
+constexpr double kRandomSteps[] = {0.55, -0.35, 0.9, -0.8, 0.2, -0.5};
+
+double triangle(double t) { return t < 0.25 ? 4 * t : t < 0.75 ? 2 - 4 * t : 4 * t - 4; }
+
+double randomTriangle(double t)
+{
+    constexpr int kCount = int(std::size(kRandomSteps));
+    const double at = t * (kCount - 1);
+    const int k = std::min(kCount - 2, int(at));
+    return kRandomSteps[k] + (kRandomSteps[k + 1] - kRandomSteps[k]) * (at - k);
+}
+
+void drawShapeIcon(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    const double margin = 2.0;
+    const double w = picture.width - 2 * margin;
+    const double h = picture.frameHeight - 2 * margin;
+    std::vector<CPoint> points;
+    const int steps = int(w * 2);
+    for (int k = 0; k <= steps; ++k) {
+        const double t = double(k) / steps;
+        double value = 0.0;
+        if (!shapeValue(picture.shape, t, value))
+            return;
+        points.emplace_back(margin + t * w, margin + (1.0 - value) / 2.0 * h);
+    }
+    ctx.setLineWidth(1.5);
+    ctx.setFrameColor(palette.text);
+    const int32_t count = int32_t(points.size());
+    ctx.drawPolyline(points.data(), count);
+}
+
+// ---- logos and preview
+
+void drawLogo(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    const double h = picture.frameHeight;
+    drawText(ctx, picture.text, CRect(0, 0, picture.width, h - 6), h * 0.6, palette.text, &Merra::kFontMyriadProBold);
+    ctx.setFillColor(palette.accent);
+    ctx.drawRect(CRect(picture.width * 0.2, h - 4, picture.width * 0.8, h - 2), Merra::kDrawFilled);
+}
+
+// The skin selector's card: the skin's colours in a row over its name.
+void drawPreview(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    const double w = picture.width;
+    const double h = picture.frameHeight;
+    ctx.clear(palette.panel);
+    roundPanel(ctx, CRect(0, 0, w, h), 4.0, palette.panel, palette.frame);
+    const CColor swatches[] = {palette.raised, palette.frame, palette.accent, palette.warm, palette.text};
+    const double swatch = (w - 32) / double(std::size(swatches));
+    for (size_t k = 0; k < std::size(swatches); ++k) {
+        ctx.setFillColor(swatches[k]);
+        ctx.drawRect(CRect(16 + k * swatch, 16, 16 + (k + 1) * swatch - 4, 64), Merra::kDrawFilled);
+    }
+    drawText(ctx, palette.name, CRect(0, 90, w, 130), 26.0, palette.text);
+    drawText(ctx, palette.author, CRect(0, 140, w, 170), 14.0, palette.textDark, &Merra::kFontRoboto);
+}
+
+}  // namespace
+
+Palette readPalette(Merra::CSkinReader& reader)
+{
+    Palette palette;
+    palette.panel = reader.colorValue("kDisplayColor1");
+    palette.raised = reader.colorValue("kDisplayColor2");
+    palette.frame = reader.colorValue("kDisplayColor3");
+    palette.accent = reader.colorValue("kDisplayColor4");
+    palette.warm = reader.colorValue("kDisplayColor5");
+    palette.text = reader.colorValue("kDisplayTextColor");
+    palette.textDark = reader.colorValue("kDisplayTextColorDARK");
+    palette.name = unquoted(reader.stringValue("description.name"));
+    palette.author = unquoted(reader.stringValue("description.author"));
+    return palette;
+}
+
+bool shapeValue(const std::string& shape, double t, double& value)
+{
+    const double s = std::sin(2 * kPi * t);
+    if (shape == "sine")
+        value = s;
+    else if (shape == "sine_double")
+        value = std::sin(4 * kPi * t);
+    else if (shape == "sine_abs_double")
+        value = 2 * std::abs(s) - 1;
+    else if (shape == "triangle")
+        value = triangle(t);
+    else if (shape == "ramp_up")
+        value = 2 * t - 1;
+    else if (shape == "ramp_up_bend_up")
+        value = 2 * t * t - 1;
+    else if (shape == "ramp_up_bend_down")
+        value = 2 * std::sqrt(t) - 1;
+    else if (shape == "ramp_down")
+        value = 1 - 2 * t;
+    else if (shape == "ramp_down_bend_up")
+        value = 2 * (1 - t) * (1 - t) - 1;
+    else if (shape == "ramp_down_bend_down")
+        value = 2 * std::sqrt(1 - t) - 1;
+    else if (shape == "square")
+        value = t < 0.5 ? 1 : -1;
+    else if (shape == "square_trapeze")
+        value = std::clamp(2.5 * triangle(t), -1.0, 1.0);
+    else if (shape == "square_rounded")
+        value = std::tanh(6 * s);
+    else if (shape == "peak")
+        value = 2 * std::pow(1 - std::abs(2 * t - 1), 4) - 1;
+    else if (shape == "peak_soft")
+        value = 2 * std::exp(-std::pow((t - 0.5) / 0.15, 2)) - 1;
+    else if (shape == "random_sqr")
+        value = kRandomSteps[std::min(std::size(kRandomSteps) - 1, size_t(t * std::size(kRandomSteps)))];
+    else if (shape == "random_tri")
+        value = randomTriangle(t);
+    else
+        return false;
+    return true;
+}
+
+void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap& bitmap)
+{
+    bitmap.setSize(picture.width, double(picture.frameHeight) * picture.frames);
+    CDrawContext& ctx = bitmap.ctx;
+    switch (picture.kind) {
+    case Picture::Kind::kPanel:
+        drawPanel(ctx, picture, palette);
+        break;
+    case Picture::Kind::kEditorBackground:
+        drawEditorBackground(ctx, picture, palette);
+        break;
+    case Picture::Kind::kButtonStack:
+        drawButtonStack(ctx, picture, palette);
+        break;
+    case Picture::Kind::kDialStrip:
+        drawDialStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kShapeIcon:
+        drawShapeIcon(ctx, picture, palette);
+        break;
+    case Picture::Kind::kDialShadow:
+        drawDialShadow(ctx, picture);
+        break;
+    case Picture::Kind::kLogo:
+        drawLogo(ctx, picture, palette);
+        break;
+    case Picture::Kind::kPreview:
+        drawPreview(ctx, picture, palette);
+        break;
+    }
+}
+
+}  // namespace skintool

@@ -1,0 +1,56 @@
+#pragma once
+
+// The factory skin's pictures, drawn on the software context in the skin's own colours: panels,
+// button state stacks, dial strips, shape icons, the dial shadow, the logos and the preview card.
+
+#include <string>
+
+#include "lib/Merra_CColor.h"
+
+namespace Merra {
+class CBitmap;
+class CSkinReader;
+}  // namespace Merra
+
+namespace skintool {
+
+// The colours every picture takes from the skin text, and the skin's name for the preview.
+struct Palette {
+    Merra::CColor panel;        // kDisplayColor1
+    Merra::CColor raised;       // kDisplayColor2
+    Merra::CColor frame;        // kDisplayColor3
+    Merra::CColor accent;       // kDisplayColor4
+    Merra::CColor warm;         // kDisplayColor5
+    Merra::CColor text;         // kDisplayTextColor
+    Merra::CColor textDark;     // kDisplayTextColorDARK
+    std::string name;
+    std::string author;
+};
+
+Palette readPalette(Merra::CSkinReader& reader);
+
+// What a button face shows besides its state colour.
+enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
+
+struct Picture {
+    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview };
+
+    std::string path;  // in the skin, "editor/..."
+    Kind kind = Kind::kPanel;
+    int width = 0;
+    int frameHeight = 0;  // one frame; the picture is frameHeight x frames high
+    int frames = 1;
+    Glyph glyph = Glyph::kNone;
+    std::string text;   // button label, logo text
+    std::string shape;  // shape icons: "sine", "ramp_up", ...
+    bool warm = false;  // a button whose on state takes the warm colour (mute)
+};
+
+// Sizes the bitmap to the picture and draws it.
+void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap& bitmap);
+
+// The shape icons' curves: the value in [-1, 1] at t in [0, 1]; false for "blank" and for a name
+// that is not a shape.
+bool shapeValue(const std::string& shape, double t, double& value);
+
+}  // namespace skintool
