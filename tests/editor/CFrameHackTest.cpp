@@ -419,5 +419,8 @@ TEST(CFrameHack, ACopyKeepsTheHighlightsAndHasAReadoutOfItsOwn)
     EXPECT_STREQ(copy->getReadout()->getText(), "Gain");
     copy->setHintText("Pan");
     EXPECT_STREQ(frame->getReadout()->getText(), "Gain");
+    // As the editor lets go of a frame: its views and its window hold it too.
+    copy->removeAll(true);
+    copy->closePlatformFrame();
     copy->forget();
 }
