@@ -43,6 +43,7 @@ void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& se
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -276,6 +277,7 @@ Seeds makeSeeds()
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);
     fuzz::addGameSeeds(seeds);
+    fuzz::addEditorSeeds(seeds);
     return seeds;
 }
 
@@ -316,7 +318,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
                                "rating-database", "http-reply", "http-codecs",
-                               "highscore-reply", "highscore-http-reply"})
+                               "highscore-reply", "highscore-http-reply", "host-region-drag"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
