@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int32_t kAllpassCapacity = 12;
+// Every design is one section, so each cascade holds one, whatever the slope's limit.
+constexpr int32_t kCascadeCapacity = 1;
 constexpr double kRate = 44100.0;
 
 // 4 x 2,800 x 6 doubles (525 KiB), zero until built.
@@ -59,9 +60,9 @@ void buildTables()
 }  // namespace
 
 CDesignTableFilter::CDesignTableFilter(int32_t limit)
-    : a_(limit),
-      b_(limit),
-      c_(kAllpassCapacity),
+    : a_(kCascadeCapacity),
+      b_(kCascadeCapacity),
+      c_(kCascadeCapacity),
       limit_(limit)
 {
     std::call_once(tablesOnce, buildTables);

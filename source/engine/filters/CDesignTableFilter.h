@@ -25,7 +25,7 @@ public:
     enum EntryField : int32_t { kEntryFrequency = 0, kEntryB0, kEntryB1, kEntryB2, kEntryA1, kEntryA2, kEntrySize };
     static constexpr double kMaxCutoffHz = 22050.0;
 
-    // limit: the largest section count setSlope accepts (and A and B's capacity).
+    // limit: the largest section count setSlope accepts.
     explicit CDesignTableFilter(int32_t limit);
 
     // Truncated to whole Hz, within 0..22,050.
