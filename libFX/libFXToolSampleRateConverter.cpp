@@ -1,5 +1,6 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 
+#include <climits>
 #include <cmath>
 
 #include <new>
@@ -22,7 +23,7 @@ void reportAssertion(const char* condition)
 
 CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(numChannels > 0 ? numChannels : 2)
 {
-    m_Buffer.allocate(size_t(kInitialFrames), size_t(2 * m_NumChannels));
+    allocateStorage(kInitialFrames, false);
     rebuildChannelTable();
     if (!(m_NumChannels < kMaxChannels)) {
         reportAssertion("m_NumChannels < kMaxChannels");
@@ -36,7 +37,43 @@ CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(
     }
 }
 
-CSampleRateConverter::~CSampleRateConverter() = default;
+CSampleRateConverter::~CSampleRateConverter()
+{
+    // The kernels never free storage they were given.
+    Core::vec_free(m_Storage);
+}
+
+void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels)
+{
+    constexpr size_t kLine = 16;  // floats: 64 bytes
+    const size_t frames = innerFrames > 0 ? size_t(innerFrames) : 0;
+    const size_t stride = (frames + kLine - 1) / kLine * kLine;
+    const size_t channelFloats = stride * size_t(2 * m_NumChannels);
+    const bool kernels = withKernels && m_WayIn && m_WayOut;
+    size_t total = channelFloats;
+    if (kernels)
+        for (int32_t i = 0; i < m_NumChannels; ++i)
+            total += size_t(m_WayIn[i].storageFloats(m_MaxBlock, m_MaxInnerBlock)) +
+                     size_t(m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock));
+    if (total > size_t(INT32_MAX))
+        throw std::bad_alloc();
+    float* storage = total > 0 ? Core::vec_alloc_zeroed(int(total)) : nullptr;
+    if (total > 0 && !storage)
+        throw std::bad_alloc();
+    // The kernels drop their pointers into the old block before it goes.
+    if (kernels) {
+        float* at = storage + channelFloats;
+        for (int32_t i = 0; i < m_NumChannels; ++i) {
+            m_WayIn[i].allocateIn(at, m_MaxBlock, m_MaxInnerBlock);
+            at += m_WayIn[i].storageFloats(m_MaxBlock, m_MaxInnerBlock);
+            m_WayOut[i].allocateIn(at, m_MaxInnerBlock, m_MaxBlock);
+            at += m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock);
+        }
+    }
+    Core::vec_free(m_Storage);
+    m_Storage = storage;
+    m_ChannelStride = stride;
+}
 
 void CSampleRateConverter::setInputRate(float rate)
 {
@@ -91,13 +128,11 @@ void CSampleRateConverter::allocateBuffers(int32_t frames)
     m_MaxBlock = frames;
     // The ratio is divided in single precision, then widened.
     m_MaxInnerBlock = int32_t(double(frames) * double(m_OutputRate / m_InputRate) + 32.0);
-    m_Buffer.allocate(size_t(m_MaxInnerBlock), size_t(2 * m_NumChannels));
+    allocateStorage(m_MaxInnerBlock, true);
     rebuildChannelTable();
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {
-        m_WayIn[i].allocate(frames, m_MaxInnerBlock);
-        m_WayOut[i].allocate(m_MaxInnerBlock, frames);
         m_WayIn[i].enable();
         m_WayOut[i].enable();
     }
@@ -122,18 +157,18 @@ int32_t CSampleRateConverter::writeInput(float** input, int32_t frames)
     m_InnerFrames = frames;
     if (!m_WayIn) {
         for (int32_t i = 0; i < m_NumChannels; ++i)
-            copyFrames(input[i], m_Buffer.getChannel(size_t(i)), frames);
+            copyFrames(input[i], channel(i), frames);
         return frames;
     }
     for (int32_t i = 0; i < m_NumChannels; ++i)
-        m_InnerFrames = m_WayIn[i].processCount(input[i], m_Buffer.getChannel(size_t(i)), frames);
+        m_InnerFrames = m_WayIn[i].processCount(input[i], channel(i), frames);
     return m_InnerFrames;
 }
 
 void CSampleRateConverter::readOutput(float** destination)
 {
     for (int32_t i = 0; i < m_NumChannels; ++i) {
-        const float* inner = m_Buffer.getChannel(size_t(m_NumChannels + i));
+        const float* inner = channel(m_NumChannels + i);
         if (m_WayOut)
             m_WayOut[i].process(inner, m_InnerFrames, destination[i], m_RequestedFrames);
         else
@@ -143,7 +178,9 @@ void CSampleRateConverter::readOutput(float** destination)
 
 void CSampleRateConverter::reset()
 {
-    m_Buffer.clear();
+    // Pages still zero stay untouched (and out of resident memory).
+    if (m_Storage)
+        Core::zero_sparse(m_Storage, m_ChannelStride * size_t(2 * m_NumChannels) * sizeof(float));
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {
@@ -174,8 +211,8 @@ void CSampleRateConverter::rebuildChannelTable()
     // A refused channel count still fills only the table's two halves of kMaxChannels.
     const int32_t listed = m_NumChannels < kMaxChannels ? m_NumChannels : kMaxChannels;
     for (int32_t i = 0; i < kMaxChannels; ++i) {
-        m_ChannelTable[i] = i < listed ? m_Buffer.getChannel(size_t(i)) : nullptr;
-        m_ChannelTable[kOutputChannelOffset + i] = i < listed ? m_Buffer.getChannel(size_t(m_NumChannels + i)) : nullptr;
+        m_ChannelTable[i] = i < listed ? channel(i) : nullptr;
+        m_ChannelTable[kOutputChannelOffset + i] = i < listed ? channel(m_NumChannels + i) : nullptr;
     }
 }
 

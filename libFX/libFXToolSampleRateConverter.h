@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/CNChannelBuffer.h"
 #include "libFX/CSampleRateConvert_32.h"
 
 namespace libFX {
@@ -64,10 +63,16 @@ private:
     // Both rates into every kernel; each kernel's setters clear its conversion state.
     void retuneKernels();
     void rebuildChannelTable();
+    // One zeroed block for the inner channels and, when the kernels exist and withKernels is
+    // set, their buffers: pages nobody writes stay out of resident memory.
+    void allocateStorage(int32_t innerFrames, bool withKernels);
+    float* channel(int32_t index) const { return m_Storage + size_t(index) * m_ChannelStride; }
     static void copyFrames(const float* source, float* destination, int32_t frames);
 
     int32_t m_NumChannels;
-    Ostra::CNChannelBuffer m_Buffer;
+    // 2 n inner channels of m_ChannelStride floats, then the kernels' buffers.
+    float* m_Storage = nullptr;
+    size_t m_ChannelStride = 0;
     float m_InputRate = 44100.0f;
     float m_OutputRate = 44100.0f;
     int32_t m_RequestedFrames = 512;
