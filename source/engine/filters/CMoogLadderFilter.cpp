@@ -133,20 +133,20 @@ void CMoogLadderFilter::reset()
         z = 0.0f;
 }
 
-bool CMoogLadderFilter::sameSpace(const StateSpace& a, const StateSpace& b)
+bool CMoogLadderFilter::sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b)
 {
-    bool same = sameLanes(a.input, b.input) && sameLanes(a.output, b.output) &&
-                sameLanes(a.twiceFirstInput, b.twiceFirstInput) && sameLanes(a.secondOutput, b.secondOutput) &&
-                sameBits(a.direct, b.direct) && sameBits(a.secondFromFirst, b.secondFromFirst);
-    for (int32_t j = 0; j < 4; ++j)
-        same = same && sameLanes(a.column[j], b.column[j]) && sameLanes(a.twiceColumn[j], b.twiceColumn[j]);
-    return same;
+    // The map is a function of its inputs, and nothing else writes it.
+    if (!a.mapInputs_ || !b.mapInputs_)
+        return !a.mapInputs_ && !b.mapInputs_;
+    const MapInputs& x = *a.mapInputs_;
+    const MapInputs& y = *b.mapInputs_;
+    return sameBits(x.cutoffHz, y.cutoffHz) && sameBits(x.rate, y.rate) && sameBits(x.k, y.k) && x.mode == y.mode;
 }
 
 bool CMoogLadderFilter::isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
                                    const float* right, int32_t frames)
 {
-    return left != right && sameLanes(loadLanes(l.z_), loadLanes(r.z_)) && sameSpace(l.space_, r.space_) &&
+    return left != right && sameLanes(loadLanes(l.z_), loadLanes(r.z_)) && sameMap(l, r) &&
            std::memcmp(left, right, sizeof(float) * size_t(frames)) == 0;
 }
 

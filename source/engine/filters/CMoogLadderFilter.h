@@ -79,7 +79,7 @@ private:
         y0 = ((first[0] + first[1]) + (first[2] + first[3])) + m.direct * x0;
         y1 = ((second[0] + second[1]) + (second[2] + second[3])) + (m.secondFromFirst * x0 + m.direct * x1);
     }
-    static bool sameSpace(const StateSpace& a, const StateSpace& b);
+    static bool sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b);
     static bool isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
                            const float* right, int32_t frames);
     // One channel (the left) or both of processPair.
