@@ -19,7 +19,7 @@ inline int32_t marginFor(float outputRate)
     return int32_t(outputRate / 12000.0f + 0.5f);
 }
 
-// Buffers start on 64-byte boundaries.
+// Buffers start on a 64-byte boundary of the block.
 inline int32_t alignedFloats(int32_t count)
 {
     constexpr int32_t kLine = 16;
@@ -76,6 +76,7 @@ void CSampleRateConvert_32::takeStorage(float* storage)
 {
     m_History = storage;
     m_Ring = storage + alignedFloats(m_HistoryCapacity);
+    m_Written = false;
     // Fresh buffers are zero already; writing them again would touch every page.
     restart();
 }
@@ -112,11 +113,12 @@ void CSampleRateConvert_32::enable()
 
 void CSampleRateConvert_32::reset()
 {
-    // Pages still zero stay untouched (and out of resident memory).
-    if (m_History && m_Ring) {
+    // Buffers nothing wrote since they were zero stay untouched (and out of resident memory).
+    if (m_History && m_Ring && m_Written) {
         Core::vec_zero_sparse(m_Ring, m_RingCapacity);
         Core::vec_zero_sparse(m_History, m_HistoryCapacity);
     }
+    m_Written = false;
     restart();
 }
 
@@ -209,6 +211,7 @@ int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t fram
     assert(frames <= m_MaxInputBlock);
     if (frames > m_MaxInputBlock)
         frames = m_MaxInputBlock;
+    m_Written = true;
     float* block = m_History + kHistoryLead;
     if (m_InputRate > m_OutputRate)
         m_Filter.processAntiAlias(input, block, frames);

@@ -24,7 +24,7 @@ public:
     bool allocate(int32_t maxInputBlock, int32_t maxOutputBlock);
     // The floats the buffers of these block sizes take at the current output rate.
     int32_t storageFloats(int32_t maxInputBlock, int32_t maxOutputBlock) const;
-    // As allocate, in the owner's zeroed, 64-byte aligned storage of storageFloats, which must
+    // As allocate, in the owner's zeroed, 16-byte aligned storage of storageFloats, which must
     // outlive the kernel's use of it and which the kernel never frees.
     bool allocateIn(float* storage, int32_t maxInputBlock, int32_t maxOutputBlock);
     // Takes effect only when both buffers exist.
@@ -80,6 +80,8 @@ private:
     int32_t m_MaxInputBlock = 0;
     int32_t m_Lead = 5;
     bool m_OwnsStorage = false;
+    // Whether the buffers may hold anything but zeros.
+    bool m_Written = false;
     CBiQuad_32 m_Filter;
 };
 

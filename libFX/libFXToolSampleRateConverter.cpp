@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include <new>
 
@@ -37,15 +38,12 @@ CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(
     }
 }
 
-CSampleRateConverter::~CSampleRateConverter()
-{
-    // The kernels never free storage they were given.
-    Core::vec_free(m_Storage);
-}
+// The kernels never free storage they were given.
+CSampleRateConverter::~CSampleRateConverter() = default;
 
 void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels)
 {
-    constexpr size_t kLine = 16;  // floats: 64 bytes
+    constexpr size_t kLine = 16;  // floats: 64 bytes, so that no two channels share a cache line
     const size_t frames = innerFrames > 0 ? size_t(innerFrames) : 0;
     const size_t stride = (frames + kLine - 1) / kLine * kLine;
     const size_t channelFloats = stride * size_t(2 * m_NumChannels);
@@ -57,9 +55,11 @@ void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels
                      size_t(m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock));
     if (total > size_t(INT32_MAX))
         throw std::bad_alloc();
-    float* storage = total > 0 ? Core::vec_alloc_zeroed(int(total)) : nullptr;
-    if (total > 0 && !storage)
-        throw std::bad_alloc();
+    // Zero pages from the system: nothing is read or written until the converter runs.
+    os::ZeroPageArray<float> block;
+    if (total > 0)
+        block = os::ZeroPageArray<float>(total);
+    float* const storage = block.get();
     // The kernels drop their pointers into the old block before it goes.
     if (kernels) {
         float* at = storage + channelFloats;
@@ -70,8 +70,7 @@ void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels
             at += m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock);
         }
     }
-    Core::vec_free(m_Storage);
-    m_Storage = storage;
+    m_Storage = std::move(block);
     m_ChannelStride = stride;
 }
 
@@ -179,8 +178,8 @@ void CSampleRateConverter::readOutput(float** destination)
 void CSampleRateConverter::reset()
 {
     // Pages still zero stay untouched (and out of resident memory).
-    if (m_Storage)
-        Core::zero_sparse(m_Storage, m_ChannelStride * size_t(2 * m_NumChannels) * sizeof(float));
+    if (m_Storage.get())
+        Core::zero_sparse(m_Storage.get(), m_ChannelStride * size_t(2 * m_NumChannels) * sizeof(float));
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {

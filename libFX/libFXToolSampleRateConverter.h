@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "libFX/CSampleRateConvert_32.h"
+#include "platform/os/OsVirtualMemory.h"
 
 namespace libFX {
 
@@ -66,12 +67,12 @@ private:
     // One zeroed block for the inner channels and, when the kernels exist and withKernels is
     // set, their buffers: pages nobody writes stay out of resident memory.
     void allocateStorage(int32_t innerFrames, bool withKernels);
-    float* channel(int32_t index) const { return m_Storage + size_t(index) * m_ChannelStride; }
+    float* channel(int32_t index) const { return m_Storage.get() + size_t(index) * m_ChannelStride; }
     static void copyFrames(const float* source, float* destination, int32_t frames);
 
     int32_t m_NumChannels;
     // 2 n inner channels of m_ChannelStride floats, then the kernels' buffers.
-    float* m_Storage = nullptr;
+    os::ZeroPageArray<float> m_Storage;
     size_t m_ChannelStride = 0;
     float m_InputRate = 44100.0f;
     float m_OutputRate = 44100.0f;
