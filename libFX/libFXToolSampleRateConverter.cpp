@@ -72,6 +72,7 @@ void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels
     }
     m_Storage = std::move(block);
     m_ChannelStride = stride;
+    m_ChannelsWritten = false;
 }
 
 void CSampleRateConverter::setInputRate(float rate)
@@ -152,6 +153,7 @@ int32_t CSampleRateConverter::getInputFramesFor(int32_t frames)
 
 int32_t CSampleRateConverter::writeInput(float** input, int32_t frames)
 {
+    m_ChannelsWritten = true;
     m_RequestedFrames = frames;
     m_InnerFrames = frames;
     if (!m_WayIn) {
@@ -177,9 +179,11 @@ void CSampleRateConverter::readOutput(float** destination)
 
 void CSampleRateConverter::reset()
 {
-    // Pages still zero stay untouched (and out of resident memory).
-    if (m_Storage.get())
+    // Channels nothing wrote since they were zero are neither read nor written, so their pages
+    // stay out of resident memory on every kernel.
+    if (m_Storage.get() && m_ChannelsWritten)
         Core::zero_sparse(m_Storage.get(), m_ChannelStride * size_t(2 * m_NumChannels) * sizeof(float));
+    m_ChannelsWritten = false;
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {

@@ -48,7 +48,12 @@ public:
 
     // Entry i: the output-rate frames of channel i after writeInput; entry 100 + i: the frames
     // of channel i that readOutput converts back.
-    float** getChannelTable() { return m_ChannelTable; }
+    // Handing the table out counts as writing the channels (a reset then clears them).
+    float** getChannelTable()
+    {
+        m_ChannelsWritten = true;
+        return m_ChannelTable;
+    }
     int32_t getNumChannels() const { return m_NumChannels; }
     float getInputRate() const { return m_InputRate; }
     float getOutputRate() const { return m_OutputRate; }
@@ -74,6 +79,8 @@ private:
     // 2 n inner channels of m_ChannelStride floats, then the kernels' buffers.
     os::ZeroPageArray<float> m_Storage;
     size_t m_ChannelStride = 0;
+    // Whether the inner channels may hold anything but zeros.
+    bool m_ChannelsWritten = false;
     float m_InputRate = 44100.0f;
     float m_OutputRate = 44100.0f;
     int32_t m_RequestedFrames = 512;

@@ -482,7 +482,7 @@ TEST(CSampleRateConverter, ConfigureEqualsTheThreeSettersToTheBit)
 }
 
 // Every voice of the filter and shaper modules holds an oversampling converter, most of which
-// never run: configured and reset, they must write next to none of their buffers. One that ran
+// never run: configured and reset, they must write (or read) next to none of their buffers. One that ran
 // must still come back from a reset to what a fresh one gives.
 TEST(CSampleRateConverter, UnusedConvertersWriteNoBuffersAndAResetClearsWhatRan)
 {
@@ -495,16 +495,20 @@ TEST(CSampleRateConverter, UnusedConvertersWriteNoBuffersAndAResetClearsWhatRan)
     };
     std::vector<std::unique_ptr<CSampleRateConverter>> unused;
     long pagesWritten = 0;
+    long pagesOnlyRead = 0;
     {
-        testsupport::PageWriteCounter counter;
+        testsupport::PageWriteCounter counter(testsupport::PageWriteCounter::Watch::readsAndWrites);
         for (int32_t i = 0; i < kConverters; ++i)
             unused.push_back(oversampler());
         for (auto& converter : unused)
             converter->reset();
         pagesWritten = counter.pagesWritten();
+        pagesOnlyRead = counter.pagesOnlyRead();
     }
     EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 0.3)
         << pagesWritten << " pages written; their buffers would take about 3.2 MB";
+    // A kernel that commits read faults would make read pages resident as well.
+    EXPECT_LT(double(pagesOnlyRead) * 4096 / 1e6, 0.3) << pagesOnlyRead << " pages only read";
 
     // Through both ways and back, then a reset: silence in gives silence out, as when fresh.
     auto roundTrip = [](CSampleRateConverter& converter, const std::vector<float>& source) {
