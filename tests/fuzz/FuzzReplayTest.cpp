@@ -41,6 +41,7 @@ void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& s
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -272,6 +273,7 @@ Seeds makeSeeds()
     fuzz::addOnlineSeeds(seeds);
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);
+    fuzz::addAccountReplySeeds(seeds);
     return seeds;
 }
 
@@ -311,7 +313,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
-                               "rating-database", "http-reply", "http-codecs"})
+                               "rating-database", "http-reply", "http-codecs", "account-reply"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
