@@ -77,7 +77,7 @@ Core::CResult CAccountClient::AccountLogin(account_data_t* record)
 {
     account = record;
     if (record == nullptr)
-        return failure(kInvalidReplyText);
+        return Core::CResult::error_result;
     // Credentials go to a TLS server only.
     if (!serverIsSet())
         return failure(kNoAccountServerText);
