@@ -175,6 +175,7 @@ protected:
     // the walk and the count.
     void trackTail(float* const* outputs, int32_t frames);
     void showPresetInEditor(const char* name);
+    Core::Threads::Lock* getRenderLock() const { return renderLock_; }
     void refreshEditorDisplay();
 
     CInserFXPPIDConverter idConverter_;
