@@ -71,7 +71,7 @@ public:
     Merra::CBitmap* loadBitmap(const char* name, const Merra::CColor& colour);
 
     // "#ID#", the id and the relative path; into the buffer (2048 bytes), else into a scratch
-    // text of the calling thread, valid until its next such call.
+    // text of the calling thread, valid until its next such call. Empty when it would not fit.
     const char* makeContentReference(const char* relativePath, char* buffer = nullptr) const;
 
     const char* getShapesFolder() const { return shapesPath.c_str(); }

@@ -115,14 +115,26 @@ public:
 
     static bool isContentReference(const char* path);
     // The absolute path (a container's file: its relative path); a plain path unchanged; empty
-    // when a reference does not resolve. In a scratch text of the calling thread.
+    // when a reference does not resolve. In the calling thread's scratch path, valid until its
+    // next resolvePath or resolvePathChecked.
     const std::string& resolvePath(const char* path) const;
-    // A new stream for reading (the caller deletes it), or null when nothing is found.
+    // resolvePath, then whether the result names an existing file or folder.
+    bool resolvePathChecked(const char* path) const;
+    // The calling thread's last result of resolvePath or resolvePathChecked.
+    const std::string& getScratchPath() const;
+    // A new stream for reading (the caller deletes it), or null when nothing is found. A
+    // container's entry is read whole; a contained name without bytes of its own reads empty.
     Core::IStreamInterface* openContentStream(const char* path) const;
-    // A new file object (the caller deletes it), or null when it cannot be resolved: a reference
-    // needs a listed expansion with its (non-zero) id that holds the file.
+    // A new file object (the caller deletes it), or null when it cannot be resolved. A text
+    // that starts with "#ID#" or with an id is a reference: it needs a listed expansion with
+    // its (non-zero) id; id 100 looks for the factory's shape of that title first; a file the
+    // expansion lacks is looked for by title in the content list of its kind. Any other text is
+    // a plain file. Texts of 2048 characters or more are refused.
     ExpansionFile* resolveContentReference(const char* path, bool flag) const;
-    // The listed expansion whose id a "#ID#" reference names; null for anything else.
+    // Whether the "#ID#" reference's expansion is listed and holds its relative path.
+    bool referenceExists(const char* reference) const;
+    // The first listed expansion with the id a "#ID#" text names (letters read as id 0); null
+    // for a text without the prefix.
     CExpansion* findExpansionOfReference(const char* reference) const;
     // The reference of a path inside a listed folder expansion; empty otherwise, and for a
     // path with a ".." segment.
@@ -186,6 +198,10 @@ private:
     void removeFromAllLists(const CExpansion* expansion);
     void releaseExpansions();
     ExpansionFile* resolveLocked(const char* path) const;
+    const ContentListEntry* findFactoryShape(const std::string& title) const;
+    // A file of the relative path's title elsewhere, in the lists of its kind.
+    ExpansionFile* findSameTitleLocked(const std::string& relative, const std::string& hint) const;
+    static std::string& threadScratchPath();
     CExpansion* findExpansionByIdLocked(int64_t id) const;
 
     std::vector<std::shared_ptr<CExpansion>> expansions;
