@@ -173,6 +173,11 @@ void CExpansionManager::rescan()
 {
     initialised = false;
     initialize();
+    notifyListeners();
+}
+
+void CExpansionManager::notifyListeners()
+{
     std::vector<CQuorvel*> cores;
     {
         std::lock_guard<std::mutex> guard(listenersLock);

@@ -89,6 +89,26 @@ public:
     static void drawCategoryTag(Merra::CDrawContext* context, const Merra::CRect& rect, const char* name,
                                 const Merra::CColor& colour);
 
+    // ---- Customer expansions (editor thread) ----
+
+    // "Custom %i": one more than the highest number of an expansions sub-folder named
+    // "custom..." (case ignored), at least 1.
+    void makeCustomExpansionName(std::string& name) const;
+    // Makes "<name>.qvxp" in the expansions folder (the name without the characters a file name
+    // may not hold; none: the proposed name) with its content folders, icon and ".info", and
+    // lists it. False with lastError set when the name cleans to nothing, the folder exists
+    // already or a folder cannot be made.
+    bool createCustomerExpansion(const char* name);
+    // Moves a folder expansion to "<cleaned name>.qvxp", writes the name as typed into its
+    // ".info" and lists it anew with its id; the old object is deleted. False, with nothing
+    // changed, for a container, an unlisted object, a name that cleans to nothing, a target
+    // that exists or a move or ".info" read that fails.
+    bool renameExpansion(CExpansion* expansion, const char* newName);
+    // Deletes a folder expansion's folder (a container keeps its file), unlists and deletes it.
+    void removeExpansion(CExpansion* expansion);
+    // The clock of new customer ids, in seconds since 1970; null: the system clock.
+    void setSecondsClock(int64_t (*clock)());
+
     // ---- Content lists ----
 
     // Register one content folder of an expansion; the entry count's change.
@@ -196,6 +216,10 @@ private:
     void startDeferredPass();
     void runDeferredPass(DeferredPassClock& clock);
     void removeFromAllLists(const CExpansion* expansion);
+    // "Notify:ExpansionsChanged" to every listening core, once each.
+    void notifyListeners();
+    // The customer operations' folder names.
+    std::string expansionsFolderWithSlash() const;
     void releaseExpansions();
     ExpansionFile* resolveLocked(const char* path) const;
     const ContentListEntry* findFactoryShape(const std::string& title) const;
@@ -210,6 +234,8 @@ private:
 
     mutable std::mutex listenersLock;
     std::vector<CQuorvel*> listeners;
+
+    int64_t (*secondsClock)() = nullptr;
 
     mutable std::mutex passLock;
     std::unique_ptr<std::thread> deferredPassThread;
