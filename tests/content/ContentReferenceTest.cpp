@@ -13,7 +13,7 @@
 #include "source/content/ExpansionFile.h"
 #include "support/ContentLocation.h"
 
-namespace {
+namespace contentreferencetest {
 
 using Entries = testsupport::ContentLocation::Entries;
 
@@ -309,4 +309,4 @@ TEST(ContentReference, ARenamedPresetKeepsItsEntryInThePresetFolderList)
     EXPECT_STREQ(manager().presetFolderList.entries[1].reference, "#ID#61/presets/Bass/Thin.qrvl");
 }
 
-}  // namespace
+}  // namespace contentreferencetest
