@@ -43,6 +43,7 @@ void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& se
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -276,6 +277,7 @@ Seeds makeSeeds()
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);
     fuzz::addGameSeeds(seeds);
+    fuzz::addExpansionVerifySeeds(seeds);
     return seeds;
 }
 
