@@ -218,7 +218,7 @@ private:
     void removeFromAllLists(const CExpansion* expansion);
     // "Notify:ExpansionsChanged" to every listening core, once each.
     void notifyListeners();
-    // The customer operations' folder names.
+    // The expansions folder with a trailing '/' (the configured one before any scan).
     std::string expansionsFolderWithSlash() const;
     void releaseExpansions();
     ExpansionFile* resolveLocked(const char* path) const;

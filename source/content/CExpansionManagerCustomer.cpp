@@ -34,13 +34,14 @@ constexpr const char* kCannotCreateFolder = "Cannot create folder!";
 
 // Made inside the new folder in this order; no "chords" folder, although the ".info" names one.
 constexpr const char* kCustomerFolders[] = {
-    "presets/",        "presets/Arp/",         "presets/Bass/",       "presets/Bells/",
-    "presets/Chords/", "presets/Organ/",       "presets/Drums/",      "presets/Effects/",
-    "presets/Instruments/", "presets/Sequences/", "presets/Leads/",   "presets/Pads/",
-    "presets/Plucked/", "presets/Synth/",      "presets/Voice/",      "presets/Trancegate/",
-    "presets/Piano & Keys/", "images/",        "/drumkits",           "/drumsq",
-    "/samples",        "/shapes",              "/wavetables",         "/resampler",
-    "/granular",
+    "presets/",           "presets/Arp/",     "presets/Bass/",    "presets/Bells/",
+    "presets/Chords/",    "presets/Organ/",   "presets/Drums/",   "presets/Effects/",
+    "presets/Instruments/", "presets/Sequences/", "presets/Leads/", "presets/Pads/",
+    "presets/Plucked/",   "presets/Synth/",   "presets/Voice/",   "presets/Trancegate/",
+    "presets/Piano & Keys/",
+    "images/",
+    // Appended to the folder path as written: the doubled slash is harmless.
+    "/drumkits", "/drumsq", "/samples", "/shapes", "/wavetables", "/resampler", "/granular",
 };
 
 int64_t systemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
@@ -54,9 +55,9 @@ std::string firstLine(const char* text)
 
 std::string customerInfo(const std::string& name, uint32_t id, const std::string& folderName)
 {
-    const char* lines[] = {
+    const std::string lines[] = {
         "//name of the expansion",
-        nullptr,  // Name
+        "Name=" + name,
         "",
         "// simple description. make sure it does not exceed 1024 chars",
         "Description=KDR Quorvel Custom Expansion",
@@ -68,10 +69,10 @@ std::string customerInfo(const std::string& name, uint32_t id, const std::string
         "RequiredVersion=1.4.0",
         "",
         "// Unique identifier for the expansion",
-        nullptr,  // UID
+        "UID=" + std::to_string(id),
         "",
         "// fixed expansion root name",
-        nullptr,  // ROOT
+        "ROOT=" + folderName,
         "",
         "ExpansionBitmap=/images/main.png",
         "",
@@ -88,17 +89,8 @@ std::string customerInfo(const std::string& name, uint32_t id, const std::string
         "ChordDetect=/chords",
     };
     std::string text;
-    for (size_t line = 0; line < std::size(lines); ++line) {
-        if (line == 1)
-            text += "Name=" + name;
-        else if (line == 13)
-            text += "UID=" + std::to_string(id);
-        else if (line == 16)
-            text += "ROOT=" + folderName;
-        else
-            text += lines[line];
-        text += "\r\n";
-    }
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
 }
 
