@@ -305,8 +305,11 @@ const char* CExpansion::makeContentReference(const char* relativePath, char* buf
     thread_local char referenceScratch[kReferenceCapacity];
     char* out = buffer ? buffer : referenceScratch;
     std::memset(out, 0, kReferenceCapacity);
-    std::snprintf(out, kReferenceCapacity, "#ID#%" PRIu64 "%s", static_cast<uint64_t>(getId()),
-                  relativePath ? relativePath : "");
+    const int length = std::snprintf(out, kReferenceCapacity, "#ID#%" PRIu64 "%s", static_cast<uint64_t>(getId()),
+                                     relativePath ? relativePath : "");
+    // A reference that does not fit is refused: a cut one would name another file.
+    if (length < 0 || static_cast<size_t>(length) >= kReferenceCapacity)
+        std::memset(out, 0, kReferenceCapacity);
     return out;
 }
 

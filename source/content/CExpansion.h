@@ -17,6 +17,9 @@ class CBitmap;
 struct CColor;
 }  // namespace Merra
 
+// Appends the text to the used list of a verification unless an equal one is there.
+void addUsedFile(const std::string& text, std::vector<std::string>& used);
+
 // One installed expansion: a ".qvxp" folder or a single ".qvxp" container file, with the fields
 // of its ".info" and the content folders it registered with the manager's lists. Owned by the
 // manager through shared ownership, so that a file being read keeps its expansion alive across
@@ -71,13 +74,27 @@ public:
     Merra::CBitmap* loadBitmap(const char* name, const Merra::CColor& colour);
 
     // "#ID#", the id and the relative path; into the buffer (2048 bytes), else into a scratch
-    // text of the calling thread, valid until its next such call.
+    // text of the calling thread, valid until its next such call. Empty when it would not fit.
     const char* makeContentReference(const char* relativePath, char* buffer = nullptr) const;
 
     const char* getShapesFolder() const { return shapesPath.c_str(); }
     const char* getSamplesFolder() const { return samplesPath.c_str(); }
     const char* getGranularFolder() const { return granularPath; }
     const char* getResamplerFolder() const { return resamplerPath; }
+
+    // ---- Verification (editor thread; changes nothing on disk or in the manager) ----
+
+    // Verifies every preset and appends the report: one entry per failing preset, CR LF, a
+    // dashed line and its title, then the unused sound files under their section headers.
+    void writeUnusedContentReport(std::vector<std::string>& report);
+    // Loads one preset and checks the content it names; the problems are appended to the text
+    // (which starts with the reference and ": "); every named text goes to the used list.
+    bool verifyPreset(const char* presetReference, std::string& problems, std::vector<std::string>& used);
+    // Whether a content text that a preset names is fine here; the problem's line is appended
+    // to the label otherwise. Texts that are no references pass.
+    bool checkContentReference(const std::string& text, std::string& label);
+    // Appends the references of the folder's files (five levels deep) of one extension.
+    void collectContentReferences(const std::string& folder, std::vector<std::string>& list, const char* extension);
 
     // A container entry by name (no leading '/'), unmasked when the container is masked; null
     // when absent or cut off. Safe beside other readers and beside releaseContainer.

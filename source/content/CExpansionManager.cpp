@@ -31,29 +31,37 @@ constexpr int32_t kDeferredPassPollMs = 100;
 // While a scan reads expansions aside, its registrations go to its own lists.
 thread_local void* scanBuildingCatalogue = nullptr;
 
-// The id of a "#ID#<decimal>/..." reference; false when the text is not one.
-bool referenceId(const char* reference, int64_t* id)
+// The id at the start of a reference's body: an optional '-' and the decimal digits up to the
+// first other character (none give 0); false when the digits do not fit in 64 bits.
+bool readBodyId(const char* body, int64_t* id)
 {
-    if (!CExpansionManager::isContentReference(reference))
-        return false;
-    const char* p = reference + std::strlen(kReferencePrefix);
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
+    const char* p = body;
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
-    }
-    if (*p < '0' || *p > '9')
-        return false;
     uint64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         if (value > (UINT64_MAX - 9) / 10)
             return false;
         value = value * 10 + static_cast<uint64_t>(*p - '0');
     }
-    if (*p != '/' && *p != '\0')
-        return false;
-    *id = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    *id = static_cast<int64_t>(negative ? 0 - value : value);
     return true;
+}
+
+// A text without the prefix that begins with an id ("763165/shapes/Saw.wt").
+bool startsWithId(const char* text)
+{
+    const char* p = text[0] == '-' ? text + 1 : text;
+    return *p >= '0' && *p <= '9';
+}
+
+// Paths and references live in 2048-character texts: a longer one is refused, never cut.
+bool fitsContentText(size_t length) { return length < CExpansion::kReferenceCapacity; }
+
+size_t referenceLength(int64_t id, const std::string& relative)
+{
+    return std::strlen(kReferencePrefix) + std::to_string(static_cast<uint64_t>(id)).size() + relative.size();
 }
 
 bool hasParentSegment(const std::string& path)
@@ -165,6 +173,11 @@ void CExpansionManager::rescan()
 {
     initialised = false;
     initialize();
+    notifyListeners();
+}
+
+void CExpansionManager::notifyListeners()
+{
     std::vector<CQuorvel*> cores;
     {
         std::lock_guard<std::mutex> guard(listenersLock);
@@ -539,11 +552,20 @@ bool CExpansionManager::isContentReference(const char* path)
     return path != nullptr && std::strncmp(path, kReferencePrefix, std::strlen(kReferencePrefix)) == 0;
 }
 
+std::string& CExpansionManager::threadScratchPath()
+{
+    // Per thread: a preset job and the GUI thread resolve at the same time.
+    thread_local std::string scratchPath;
+    return scratchPath;
+}
+
+const std::string& CExpansionManager::getScratchPath() const { return threadScratchPath(); }
+
 const std::string& CExpansionManager::resolvePath(const char* path) const
 {
-    thread_local std::string scratchPath;
+    std::string& scratchPath = threadScratchPath();
     scratchPath.clear();
-    if (path == nullptr)
+    if (path == nullptr || !fitsContentText(std::strlen(path)))
         return scratchPath;
     if (!isContentReference(path)) {
         scratchPath = path;
@@ -555,31 +577,68 @@ const std::string& CExpansionManager::resolvePath(const char* path) const
     return scratchPath;
 }
 
-Core::IStreamInterface* CExpansionManager::openContentStream(const char* path) const
+bool CExpansionManager::resolvePathChecked(const char* path) const
 {
-    std::unique_ptr<ExpansionFile> file(resolveContentReference(path, false));
-    if (!file)
-        return nullptr;
-    if (file->getKind() == ExpansionFile::kInContainer) {
-        uint32_t size = 0;
-        void* data = file->readData(&size);
-        if (!data || size > static_cast<uint32_t>(INT32_MAX)) {
-            ExpansionFile::freeData(data);
-            return nullptr;
-        }
-        return new Core::CMemoryDataStream(data, static_cast<int32_t>(size), Core::CMemoryDataStream::kOwnedMalloc);
-    }
+    const std::string& resolved = resolvePath(path);
+    return path != nullptr && !resolved.empty() && Core::file_exists(resolved.c_str());
+}
+
+namespace {
+
+Core::IStreamInterface* openFileStream(const char* path)
+{
     auto stream = std::make_unique<Core::CFileDataStream>();
-    if (!stream->open(file->getAbsolutePath().c_str()))
+    if (!stream->open(path))
         return nullptr;
     return stream.release();
 }
 
-ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool) const
+// A stream over a buffer of readData's, which it frees.
+Core::IStreamInterface* openMemoryStream(void* data, uint64_t size)
 {
-    if (path == nullptr || !*path)
+    if (size > static_cast<uint64_t>(INT32_MAX)) {
+        ExpansionFile::freeData(data);
+        return nullptr;
+    }
+    return new Core::CMemoryDataStream(data, static_cast<int32_t>(size), Core::CMemoryDataStream::kOwnedMalloc);
+}
+
+}  // namespace
+
+Core::IStreamInterface* CExpansionManager::openContentStream(const char* path) const
+{
+    if (path == nullptr || !fitsContentText(std::strlen(path)))
         return nullptr;
     if (!isContentReference(path))
+        return Core::file_exists(path) ? openFileStream(path) : nullptr;
+    std::unique_ptr<ExpansionFile> file(resolveContentReference(path, false));
+    if (!file || !file->getExpansion())
+        return nullptr;
+    const int32_t kind = file->getExpansion()->kind;
+    if (kind == CExpansion::kContainer) {
+        uint64_t size = 0;
+        void* data = file->readData(&size);
+        if (data == nullptr) {
+            // A prefix of entry names (a folder) is contained but has no bytes of its own.
+            data = std::malloc(1);
+            size = 0;
+            if (data == nullptr)
+                return nullptr;
+        }
+        return openMemoryStream(data, size);
+    }
+    if (kind == CExpansion::kFolder)
+        return openFileStream(file->getAbsolutePath().c_str());
+    return nullptr;
+}
+
+ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool) const
+{
+    if (path == nullptr || !*path || !fitsContentText(std::strlen(path)))
+        return nullptr;
+    // Without the prefix a text is read as a reference only when it starts with its id; any
+    // other text stays the plain file it names.
+    if (!isContentReference(path) && !startsWithId(path))
         return new ExpansionFile(nullptr, path, path);
     SharedContentReadGuard reading(lock);
     return resolveLocked(path);
@@ -587,33 +646,82 @@ ExpansionFile* CExpansionManager::resolveContentReference(const char* path, bool
 
 ExpansionFile* CExpansionManager::resolveLocked(const char* path) const
 {
+    std::string body = isContentReference(path) ? path + std::strlen(kReferencePrefix) : path;
     int64_t id = 0;
-    if (!referenceId(path, &id) || id == 0)
+    if (!readBodyId(body.c_str(), &id) || id == 0)
         return nullptr;
-    const char* slash = std::strchr(path + std::strlen(kReferencePrefix), '/');
-    if (slash == nullptr)
-        return nullptr;
-    const std::string relative = slash;
-    // A reference never leads out of its expansion.
-    if (hasParentSegment(relative))
-        return nullptr;
+    if (id == kOldFactoryExpansionId) {
+        id = kFactoryExpansionId;
+        if (const ContentListEntry* shape = findFactoryShape(Core::get_file_title_str(body.c_str())))
+            body = shape->reference;
+    }
     CExpansion* expansion = findExpansionByIdLocked(id);
-    if (!expansion || !expansion->containsFile(relative.c_str()))
+    const size_t slash = body.find('/');
+    if (!expansion || slash == std::string::npos)
         return nullptr;
-    return new ExpansionFile(expansion, relative.c_str());
+    const std::string relative = body.substr(slash);
+    // A reference never leads out of its expansion, nor into a text that would be cut.
+    if (hasParentSegment(relative) || !fitsContentText(expansion->rootPath.size() + relative.size()) ||
+        !fitsContentText(referenceLength(id, relative)))
+        return nullptr;
+    if (expansion->containsFile(relative.c_str()))
+        return new ExpansionFile(expansion, relative.c_str());
+    return findSameTitleLocked(relative, body);
+}
+
+const ContentListEntry* CExpansionManager::findFactoryShape(const std::string& title) const
+{
+    const CExpansion* factory = findExpansionByIdLocked(kFactoryExpansionId);
+    if (!factory)
+        return nullptr;
+    for (const ContentListEntry& entry : shapesList.entries)
+        if (entry.expansion == factory && Core::get_file_title_str(entry.path) == title)
+            return &entry;
+    return nullptr;
+}
+
+ExpansionFile* CExpansionManager::findSameTitleLocked(const std::string& relative, const std::string& hint) const
+{
+    std::vector<const ContentList*> lists;
+    const char* path = relative.c_str();
+    if (Core::has_extension(path, "wt"))
+        lists = {&shapesList};
+    else if (Core::has_extension(path, "qvms"))
+        lists = {&samplesList, &specialSamplesList};
+    else if (Core::has_extension(path, "table"))
+        lists = {&waveTablesList};
+    else if (Core::has_extension(path, "qvdk"))
+        lists = {&drumKitsList};
+    const std::string title = Core::get_file_title_str(path);
+    for (const ContentList* list : lists)
+        if (ExpansionFile* found = findFileByTitle(title.c_str(), *list, false, hint.c_str()))
+            return found;
+    return nullptr;
+}
+
+bool CExpansionManager::referenceExists(const char* reference) const
+{
+    if (!isContentReference(reference) || !fitsContentText(std::strlen(reference)))
+        return false;
+    const char* relative = std::strchr(reference, '/');
+    if (relative == nullptr || hasParentSegment(relative))
+        return false;
+    SharedContentReadGuard reading(lock);
+    CExpansion* expansion = findExpansionByIdLocked(parseReferenceId(reference));
+    return expansion != nullptr && expansion->containsFile(relative);
 }
 
 CExpansion* CExpansionManager::findExpansionOfReference(const char* reference) const
 {
-    int64_t id = 0;
-    if (!referenceId(reference, &id))
+    // Letters after the prefix read as id 0, which is looked for like any other.
+    if (!isContentReference(reference))
         return nullptr;
-    return findExpansionById(id);
+    return findExpansionById(parseReferenceId(reference));
 }
 
 std::string CExpansionManager::makeContentReference(const char* path) const
 {
-    if (!path || !*path)
+    if (!path || !*path || !fitsContentText(std::strlen(path)))
         return {};
     std::string text(path);
     std::replace(text.begin(), text.end(), '\\', '/');

@@ -89,6 +89,26 @@ public:
     static void drawCategoryTag(Merra::CDrawContext* context, const Merra::CRect& rect, const char* name,
                                 const Merra::CColor& colour);
 
+    // ---- Customer expansions (editor thread) ----
+
+    // "Custom %i": one more than the highest number of an expansions sub-folder named
+    // "custom..." (case ignored), at least 1.
+    void makeCustomExpansionName(std::string& name) const;
+    // Makes "<name>.qvxp" in the expansions folder (the name without the characters a file name
+    // may not hold; none: the proposed name) with its content folders, icon and ".info", and
+    // lists it. False with lastError set when the name cleans to nothing, the folder exists
+    // already or a folder cannot be made.
+    bool createCustomerExpansion(const char* name);
+    // Moves a folder expansion to "<cleaned name>.qvxp", writes the name as typed into its
+    // ".info" and lists it anew with its id; the old object is deleted. False, with nothing
+    // changed, for a container, an unlisted object, a name that cleans to nothing, a target
+    // that exists or a move or ".info" read that fails.
+    bool renameExpansion(CExpansion* expansion, const char* newName);
+    // Deletes a folder expansion's folder (a container keeps its file), unlists and deletes it.
+    void removeExpansion(CExpansion* expansion);
+    // The clock of new customer ids, in seconds since 1970; null: the system clock.
+    void setSecondsClock(int64_t (*clock)());
+
     // ---- Content lists ----
 
     // Register one content folder of an expansion; the entry count's change.
@@ -115,14 +135,26 @@ public:
 
     static bool isContentReference(const char* path);
     // The absolute path (a container's file: its relative path); a plain path unchanged; empty
-    // when a reference does not resolve. In a scratch text of the calling thread.
+    // when a reference does not resolve. In the calling thread's scratch path, valid until its
+    // next resolvePath or resolvePathChecked.
     const std::string& resolvePath(const char* path) const;
-    // A new stream for reading (the caller deletes it), or null when nothing is found.
+    // resolvePath, then whether the result names an existing file or folder.
+    bool resolvePathChecked(const char* path) const;
+    // The calling thread's last result of resolvePath or resolvePathChecked.
+    const std::string& getScratchPath() const;
+    // A new stream for reading (the caller deletes it), or null when nothing is found. A
+    // container's entry is read whole; a contained name without bytes of its own reads empty.
     Core::IStreamInterface* openContentStream(const char* path) const;
-    // A new file object (the caller deletes it), or null when it cannot be resolved: a reference
-    // needs a listed expansion with its (non-zero) id that holds the file.
+    // A new file object (the caller deletes it), or null when it cannot be resolved. A text
+    // that starts with "#ID#" or with an id is a reference: it needs a listed expansion with
+    // its (non-zero) id; id 100 looks for the factory's shape of that title first; a file the
+    // expansion lacks is looked for by title in the content list of its kind. Any other text is
+    // a plain file. Texts of 2048 characters or more are refused.
     ExpansionFile* resolveContentReference(const char* path, bool flag) const;
-    // The listed expansion whose id a "#ID#" reference names; null for anything else.
+    // Whether the "#ID#" reference's expansion is listed and holds its relative path.
+    bool referenceExists(const char* reference) const;
+    // The first listed expansion with the id a "#ID#" text names (letters read as id 0); null
+    // for a text without the prefix.
     CExpansion* findExpansionOfReference(const char* reference) const;
     // The reference of a path inside a listed folder expansion; empty otherwise, and for a
     // path with a ".." segment.
@@ -184,8 +216,16 @@ private:
     void startDeferredPass();
     void runDeferredPass(DeferredPassClock& clock);
     void removeFromAllLists(const CExpansion* expansion);
+    // "Notify:ExpansionsChanged" to every listening core, once each.
+    void notifyListeners();
+    // The expansions folder with a trailing '/' (the configured one before any scan).
+    std::string expansionsFolderWithSlash() const;
     void releaseExpansions();
     ExpansionFile* resolveLocked(const char* path) const;
+    const ContentListEntry* findFactoryShape(const std::string& title) const;
+    // A file of the relative path's title elsewhere, in the lists of its kind.
+    ExpansionFile* findSameTitleLocked(const std::string& relative, const std::string& hint) const;
+    static std::string& threadScratchPath();
     CExpansion* findExpansionByIdLocked(int64_t id) const;
 
     std::vector<std::shared_ptr<CExpansion>> expansions;
@@ -194,6 +234,8 @@ private:
 
     mutable std::mutex listenersLock;
     std::vector<CQuorvel*> listeners;
+
+    int64_t (*secondsClock)() = nullptr;
 
     mutable std::mutex passLock;
     std::unique_ptr<std::thread> deferredPassThread;

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "CORE/CFastFile.h"
+#include "CORE/PathUtils.h"
 #include "source/content/CExpansion.h"
+#include "source/content/CExpansionManager.h"
 
 namespace {
 
@@ -41,34 +43,42 @@ int ExpansionFile::getKind() const
     return expansion != nullptr && expansion->kind == CExpansion::kContainer ? kInContainer : kOnDisk;
 }
 
-void* ExpansionFile::readData(uint32_t* size)
+void* ExpansionFile::readData(uint64_t* size)
 {
     if (size != nullptr)
         *size = 0;
+    uint64_t bytes = 0;
+    void* data = nullptr;
     if (getKind() == kInContainer) {
         const char* name = absolutePath.c_str() + (!absolutePath.empty() && absolutePath[0] == '/' ? 1 : 0);
-        uint64_t bytes = 0;
         void* entry = expansion->readContainerEntry(name, &bytes);
-        if (entry == nullptr || bytes > std::numeric_limits<uint32_t>::max() - 1) {
-            std::free(entry);
+        if (entry == nullptr)
             return nullptr;
-        }
         // Readers may treat the bytes as text: a zero follows them, as it does for disk files.
-        void* data = std::realloc(entry, bytes + 1);
+        data = std::realloc(entry, bytes + 1);
         if (data == nullptr) {
             std::free(entry);
             return nullptr;
         }
         static_cast<char*>(data)[bytes] = 0;
-        if (size != nullptr)
-            *size = static_cast<uint32_t>(bytes);
-        return data;
+    } else {
+        Core::CFastFile file;
+        data = file.read_all_path(absolutePath.c_str(), &bytes);
+        if (data == nullptr)
+            return nullptr;
     }
-    Core::CFastFile file;
+    if (size != nullptr)
+        *size = bytes;
+    return data;
+}
+
+void* ExpansionFile::readData(uint32_t* size)
+{
+    if (size != nullptr)
+        *size = 0;
     uint64_t bytes = 0;
-    void* data = file.read_all_path(absolutePath.c_str(), &bytes);
-    // Callers count in 32 bits; a larger file is refused rather than cut.
-    if (data != nullptr && bytes > std::numeric_limits<uint32_t>::max()) {
+    void* data = readData(&bytes);
+    if (data != nullptr && bytes > std::numeric_limits<uint32_t>::max() - 1) {
         std::free(data);
         return nullptr;
     }
@@ -78,3 +88,20 @@ void* ExpansionFile::readData(uint32_t* size)
 }
 
 void ExpansionFile::freeData(void* data) { std::free(data); }
+
+void ExpansionFile::renameInPresetFolderList(const char* newPath)
+{
+    if (expansion == nullptr || expansion->manager == nullptr || newPath == nullptr)
+        return;
+    CExpansionManager& manager = *expansion->manager;
+    if (manager.presetFolderList.entries.empty())
+        manager.rebuildPresetFolderList();
+    const std::string fileName = Core::get_file_title_str(newPath) + Core::get_file_extension_str(newPath);
+    SharedContentWriteGuard writing(manager.lock);
+    for (ContentListEntry& entry : manager.presetFolderList.entries) {
+        if (entry.expansion == expansion && contentReference == entry.reference) {
+            entry.rename(fileName.c_str());
+            return;
+        }
+    }
+}

@@ -25,9 +25,15 @@ public:
     const std::string& getContentReference() const { return contentReference; }
 
     // All of the file's bytes in a new buffer (a 0 byte follows them), or null with size 0; a
-    // container's entry is read from the container.
+    // container's entry is read from the container (unmasked).
+    void* readData(uint64_t* size);
+    // The same for callers that count in 32 bits: a larger file is refused rather than cut.
     void* readData(uint32_t* size);
     static void freeData(void* data);
+
+    // After a rename in the browser: the preset-folder list's entry of this file takes the new
+    // path's file name. The list is built first when empty.
+    void renameInPresetFolderList(const char* newPath);
 
 private:
     CExpansion* expansion;

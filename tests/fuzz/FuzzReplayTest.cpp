@@ -45,6 +45,7 @@ void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -280,6 +281,7 @@ Seeds makeSeeds()
     fuzz::addGameSeeds(seeds);
     fuzz::addEditorSeeds(seeds);
     fuzz::addAccountReplySeeds(seeds);
+    fuzz::addExpansionVerifySeeds(seeds);
     return seeds;
 }
 

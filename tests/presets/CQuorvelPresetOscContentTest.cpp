@@ -46,7 +46,8 @@ protected:
         glass.assign(wave.data(), 2048);
         writeWavetableFile(glass, (folder / "factory" / "Glass.wt").string().c_str());
         CExpansionManager::getInstance().registerFolderExpansion(7, "Alpha", (folder / "alpha").string());
-        CExpansionManager::getInstance().registerFolderExpansion(100, "Factory", (folder / "factory").string());
+        CExpansionManager::getInstance().registerFolderExpansion(CExpansionManager::kFactoryExpansionId, "Factory",
+                                                                (folder / "factory").string());
     }
     ~CQuorvelPresetOscContentTest() override
     {
@@ -101,7 +102,7 @@ TEST_F(CQuorvelPresetOscContentTest, NamesSelectShapesWavetablesAndSamplesOrFall
          "#ID#7/pads/warm.wav", getBasicShapeInfo(0)->displayName, 0, 0, false},
         {"sample of an expansion not installed", "#ID#9/pads/warm.wav", 3, 1, "missing or unknown expansion", saw,
          "#ID#9/pads/warm.wav", getBasicShapeInfo(0)->displayName, 0, 0, false},
-        {"wavetable found in expansion 100 under its title", "#ID#55/tables/Glass.wt", 0, 0, "",
+        {"wavetable found through the factory's old id 100 under its title", "#ID#55/tables/Glass.wt", 0, 0, "",
          "#ID#55/tables/Glass.wt", "#ID#55/tables/Glass.wt", "Glass", 0, -1, false},
         {"wavetable nowhere", "#ID#7/tables/Gone.wt", 0, 1, "missing file Gone.wt", saw, saw,
          getBasicShapeInfo(0)->displayName, 0, 0, false},

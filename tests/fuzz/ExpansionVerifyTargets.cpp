@@ -1,0 +1,120 @@
+// Fuzz target of the expansion verification: the bytes are a preset of a fixture expansion,
+// which is then verified as the expansion browser does it.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "fuzz/FuzzTargets.h"
+#include "source/content/CExpansion.h"
+#include "source/content/CExpansionManager.h"
+#include "source/engine/CQuorvel.h"
+#include "source/presets/CQuorvelPreset.h"
+
+namespace {
+
+constexpr int64_t kFixtureId = 763191;
+const char kFixtureInfo[] = "Name=Verify\r\nUID=763191\r\nPresets=/presets\r\nShapes=/shapes\r\nSamples=/samples\r\n"
+                            "DrumKits=/kits\r\nGranular=/granular\r\nWaveTables=/tables\r\n";
+
+void writeFile(const std::filesystem::path& path, const void* data, size_t size)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The fixture expansion's folder with its ".info" and one file of each kind.
+const std::filesystem::path& fixtureFolder()
+{
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                           ("quorvel-fuzz-verify-" + std::to_string(getpid())) / "Verify.qvxp";
+        writeFile(root / ".info", kFixtureInfo, sizeof kFixtureInfo - 1);
+        for (const char* file : {"shapes/Saw.wt", "samples/Piano.qvms", "kits/Kit.qvdk", "granular/G.grnlr",
+                                 "tables/T.table"})
+            writeFile(root / file, "x", 1);
+        return root;
+    }();
+    return folder;
+}
+
+std::vector<uint8_t> storeBytes(Core::CDataStore& store)
+{
+    store.set_compress(true);
+    store.set_scramble(true);
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+void putText(Core::CDataStore& store, const char* key, const std::string& text)
+{
+    store.set_data(key, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// A preset that reaches every check: active oscillators with stackers, a kit and arp sequences.
+std::vector<uint8_t> checkedPresetSeed()
+{
+    const std::string own = "#ID#" + std::to_string(kFixtureId);
+    Core::CDataStore store(0);
+    const int32_t on = 1;
+    store.set_folder("keeper/%s", "OscModule");
+    store.set_data("ModuleState_1", &on, sizeof on);
+    store.set_folder("osc/OSC%i/wavetable", 0);
+    putText(store, "file_id", own + "/shapes/Saw.wt");
+    store.set_data("generator_mode_sample", &on, sizeof on);
+    putText(store, "file_id2", own + "/samples/Piano.qvms");
+    putText(store, "file_id3", "#ID#4711/samples/Gone.qvms");
+    putText(store, "file_id4", own + "/samples/Gone.qvms");
+    store.set_folder("osc/OSC%i/wavetable", 1);
+    putText(store, "file_id", "#FREEFORM");
+    store.set_folder("drumkit%i", 0);
+    putText(store, "preset_file_id", own + "/kits/Kit.qvdk");
+    store.set_folder("arp/arp0/sequences");
+    store.set_data("seq", &on, sizeof on);
+    return storeBytes(store);
+}
+
+}  // namespace
+
+QV_FUZZ_TARGET(expansionVerify, "expansion-verify")
+{
+    const std::filesystem::path& folder = fixtureFolder();
+    writeFile(folder / "presets" / "Bass" / "Fuzz.qrvl", data, size);
+    CExpansionManager& manager = CExpansionManager::getInstance();
+    manager.registerFolderExpansion(kFixtureId, "Verify", folder.string());
+    if (CExpansion* expansion = manager.findExpansionById(kFixtureId)) {
+        std::vector<std::string> report;
+        expansion->writeUnusedContentReport(report);
+    }
+    // Nothing stays listed after the input.
+    manager.removeRegisteredExpansions();
+}
+
+namespace fuzz {
+
+void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds)
+{
+    std::vector<uint8_t> written;
+    {
+        // The preset writer's own form of a fresh instance.
+        CQuorvel core(nullptr);
+        void* data = nullptr;
+        int32_t size = 0;
+        core.getPresetHolder()->writePresetData(&data, &size);
+        if (data && size > 0)
+            written.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    }
+    seeds["expansion-verify"] = {written, checkedPresetSeed()};
+}
+
+}  // namespace fuzz
