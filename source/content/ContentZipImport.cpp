@@ -82,12 +82,6 @@ std::vector<ZipMapping> parseMappings(const char* text, uint64_t size)
     return mappings;
 }
 
-// An archive without entries opens too, but gives no first entry.
-bool openedAsZip(const Core::CFastFile& archive, const ZipEntry* first)
-{
-    return first != nullptr || (archive.is_open() && archive.get_state() == Core::CFastFile::kStateNormal);
-}
-
 int entryCount(const Core::CFastFile& archive)
 {
     int count = 0;
@@ -172,7 +166,9 @@ bool importContentZip(const char* path, CFrame* frame, CView* view, const CRect&
                       std::string& message)
 {
     Core::CFastFile archive;
-    if (path == nullptr || !openedAsZip(archive, archive.open_zip_path(path))) {
+    const ZipEntry* first = path ? archive.open_zip_path(path) : nullptr;
+    // Without entries the file may still be an empty archive; only its own records tell.
+    if (path == nullptr || (first == nullptr && !(archive.is_open() && archive.seek(0, 0) == 0 && archive.read_zip_directory()))) {
         message = kNoZipText;
         return false;
     }
@@ -185,7 +181,8 @@ bool importContentZipFromPack(const void* data, uint64_t size, CFrame* frame, CV
                               ImportRunFlag /*running*/, std::string& message)
 {
     Core::CFastFile archive;
-    if (data == nullptr || !openedAsZip(archive, archive.open_zip_memory(data, size))) {
+    // An empty archive opens with no entries; anything else that gives none leaves it closed.
+    if (data == nullptr || (archive.open_zip_memory(data, size) == nullptr && !archive.is_open())) {
         message = kNoZipText;
         return false;
     }
