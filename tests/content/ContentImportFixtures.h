@@ -18,6 +18,8 @@
 #include "core/ZipFixtures.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CHeadlessFrame.h"
+#include "lib/Merra_IFrame.h"
 #include "lib/Merra_CView.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionContainerFile.h"
@@ -181,6 +183,7 @@ public:
         auto system = std::make_unique<gui::FakeWindowSystem>();
         windows = system.get();
         gui::installWindowSystem(std::move(system));
+        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         frame = new Merra::CFrame(Merra::CRect(0, 0, 300, 200), nullptr, &editor);
         bar = new LoggingBar(log);
         frame->addView(bar);
@@ -188,6 +191,8 @@ public:
     }
     ~ProgressViews()
     {
+        // A child holds its frame: the tree goes first.
+        frame->removeAll(true);
         frame->forget();
         // Drops work that never ran, with the references it holds.
         gui::installWindowSystem(nullptr);
