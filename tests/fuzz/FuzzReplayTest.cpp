@@ -43,6 +43,7 @@ void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& se
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -276,6 +277,7 @@ Seeds makeSeeds()
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);
     fuzz::addGameSeeds(seeds);
+    fuzz::addContentImportSeeds(seeds);
     return seeds;
 }
 
@@ -315,7 +317,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
-                               "rating-database", "http-reply", "http-codecs",
+                               "rating-database", "content-zip", "content-package", "http-reply", "http-codecs",
                                "highscore-reply", "highscore-http-reply"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
