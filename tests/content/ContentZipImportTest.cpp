@@ -5,6 +5,7 @@
 
 #include "ContentImportFixtures.h"
 #include "source/content/ContentImport.h"
+#include "support/BuiltinResource.h"
 
 namespace {
 
@@ -196,6 +197,21 @@ TEST(ContentZipReadTextLine, LinesEndAtLineFeedCarriageReturnOrZero)
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "", "two", "three", "four", "five"}));
     EXPECT_EQ(at, text + sizeof text - 1);
     EXPECT_EQ(Merra::readTextLine(at, left), "") << "nothing left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentZipImport, BuiltInSettingsUpdateInstallsItsModulePreset)
+{
+    const std::string zip = testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "updates/settings_update.zip");
+    ASSERT_FALSE(zip.empty());
+    ASSERT_TRUE(Merra::importContentZipFromPack(zip.data(), zip.size(), nullptr, nullptr, Merra::CRect(), nullptr, message))
+        << message;
+    EXPECT_EQ(location.contents(), (ZipFiles{"settings/FX/yv_send_preset.fxPreset"}));
+    EXPECT_EQ(location.text("settings/FX/yv_send_preset.fxPreset"),
+              testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "fx/yv_reverb/yv_send_preset.fxPreset"));
 }
 
 }  // namespace
