@@ -6,6 +6,7 @@
 
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
+#include "source/editor/CFrameHack.h"
 
 namespace Merra {
 
@@ -337,6 +338,12 @@ bool Merra_AnimKnob::onWheel(const CPoint& where, float distance, const CButtonS
 bool Merra_AnimKnob::isTypeOf(const char* className) const
 {
     return className && (std::strcmp(className, "Merra_AnimKnob") == 0 || CControl::isTypeOf(className));
+}
+
+void Merra_AnimKnob::drawFrameShadow(const CRect& rect, CBitmap* bitmap, const CPoint& offset, float intensity)
+{
+    if (auto* frame = dynamic_cast<CFrameHack*>(getFrame()))
+        frame->addShadow(this, rect, bitmap, offset, intensity);
 }
 
 }  // namespace Merra

@@ -58,6 +58,10 @@ public:
     CView* newCopy() const override { return new Merra_AnimKnob(*this); }
     const char* getClassName() const override { return "Merra_AnimKnob"; }
 
+    // Dials call it as they draw: the editor's root frame paints the shadow bitmap under the
+    // rectangle after the tree; any other frame ignores it. The offset is the draw context's.
+    void drawFrameShadow(const CRect& rect, CBitmap* bitmap, const CPoint& offset, float intensity);
+
     float getDisplayedValue() const { return displayedValue_; }
     int32_t getFrameCount() const { return frameCount_; }
     int32_t getFrameHeight() const { return frameHeight_; }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "CORE/PathUtils.h"
+#include "Controls/Merra_HostRegionDrag.h"
 #include "platform/gui/dnd/DragData.h"
 
 namespace Merra {
@@ -102,6 +104,26 @@ std::string CDragContainer::getItemText(int32_t index)
     // Items carry their size; a text item may hold no terminator of its own.
     const char* text = static_cast<const char*>(item);
     return std::string(text, strnlen(text, size_t(size > 0 ? size : 0)));
+}
+
+bool CDragContainer::matchFileExtension(CDragContainer* payload, const char* list, bool resultForModulation,
+                                        bool resultForMidi)
+{
+    if (!payload || payload->getCount() <= 0)
+        return false;
+    int32_t size = 0, kind = 0;
+    const char* item = static_cast<const char*>(payload->first(size, kind));
+    if (kind == kDragModulationSource)
+        return resultForModulation;
+    if (kind == kDragMidiAssignment)
+        return resultForMidi;
+    if (!list || !item || (kind != kDragFilePath && kind != kDragText && kind != kDragInternalText))
+        return false;
+    std::string name(item, strnlen(item, size_t(size > 0 ? size : 0)));
+    std::string regionFile;
+    if (kind == kDragText && parseHostRegionDrag(name.c_str(), regionFile, nullptr, nullptr))
+        name = regionFile;
+    return Core::has_extension(name.c_str(), list);
 }
 
 }  // namespace Merra

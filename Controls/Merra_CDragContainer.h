@@ -43,6 +43,12 @@ public:
     // a missing item an empty text.
     virtual std::string getItemText(int32_t index);
 
+    // Whether a view that takes the '|'-separated file extensions takes the drag. Only the first
+    // item is judged; a host's audio region is judged by its file. Modulation-source and MIDI
+    // assignment drags answer the two flags, whatever the list. Without a list or an item, false.
+    static bool matchFileExtension(CDragContainer* payload, const char* list, bool resultForModulation,
+                                   bool resultForMidi);
+
     gui::DragData* getData() const { return data_; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "CORE/IStreamInterface.h"
 #include "framework/BuiltinArchives.h"
+#include "framework/CResourceArchive.h"
 #include "framework/ResourceStore.h"
 
 namespace Merra {
@@ -60,12 +61,43 @@ CFontFace copyEntry(const char* name, uint8_t flag)
     return face;
 }
 
+// The same from an archive of its own, which leaves the calling thread's open archive alone.
+CFontFace copyEntry(Ostra::CResourceArchive& archive, const char* name, uint8_t flag)
+{
+    CFontFace face;
+    int32_t count = 0;
+    void* entry = name ? archive.extract(name, &count) : nullptr;
+    if (!entry)
+        return face;
+    if (count > 0) {
+        face.data = new uint8_t[size_t(count)];
+        std::memcpy(face.data, entry, size_t(count));
+        face.byteCount = uint32_t(count);
+    }
+    archive.release(entry);
+    face.name = name;
+    face.flag = flag;
+    return face;
+}
+
+bool isPackedArchive(const void* bytes, int64_t size)
+{
+    return bytes && size >= 8 && std::memcmp(bytes, "RESOURCE", 8) == 0;
+}
+
 }  // namespace
 
 CFontDesc::CFontDesc(const void* archive, int64_t archiveSize, const char* regularName, const char* boldName,
                      const double* size_, int32_t kind)
     : size(size_ ? *size_ : kDefaultSize), renderingStyle(fontStyleFromKind(kind))
 {
+    if (isPackedArchive(archive, archiveSize)) {
+        deferredArchive = archive;
+        deferredArchiveSize = archiveSize;
+        deferredRegularName = regularName;
+        deferredBoldName = boldName;
+        return;
+    }
     namespace store = Ostra::ResourceStore;
     store::openArchive(archive, archiveSize);
     regular = copyEntry(regularName, 1);
@@ -74,6 +106,38 @@ CFontDesc::CFontDesc(const void* archive, int64_t archiveSize, const char* regul
     else
         bold = copyEntry(boldName, 0);
     store::closeArchive();
+}
+
+void CFontDesc::loadDeferredFaces() const
+{
+    if (!deferredArchive)
+        return;
+    std::call_once(deferredLoad, [this] {
+        Ostra::CResourceArchive archive(deferredArchive, deferredArchiveSize);
+        regular = copyEntry(archive, deferredRegularName, 1);
+        if (!deferredBoldName || deferredBoldName == deferredRegularName)
+            bold = regular;
+        else
+            bold = copyEntry(archive, deferredBoldName, 0);
+    });
+}
+
+const CFontFace& CFontDesc::getRegularFace() const
+{
+    loadDeferredFaces();
+    return regular;
+}
+
+const CFontFace& CFontDesc::getBoldFace() const
+{
+    loadDeferredFaces();
+    return bold;
+}
+
+const CFontFace& CFontDesc::selected() const
+{
+    loadDeferredFaces();
+    return faceSelector == 1 ? bold : regular;
 }
 
 CFontDesc::~CFontDesc()

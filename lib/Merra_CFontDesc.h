@@ -4,6 +4,7 @@
 // selected and the software renderer's glyph rendering style.
 
 #include <cstdint>
+#include <mutex>
 
 #include "lib/CBaseObject.h"
 
@@ -36,7 +37,8 @@ public:
     CFontDesc(const char* name, Core::IStreamInterface* stream, int32_t kind);
     // From a resource archive in memory: both faces copied out of it, the bold one shared when
     // its name is null or the very pointer of the regular name. A missing entry leaves its face
-    // empty.
+    // empty. A packed archive (the built-in ones) is read on the first use of a face, so fonts
+    // nothing draws with cost no memory; the archive must outlive the description.
     CFontDesc(const void* archive, int64_t archiveSize, const char* regularName, const char* boldName,
               const double* size, int32_t kind);
     ~CFontDesc() override;
@@ -49,17 +51,25 @@ public:
     void getFontData(const uint8_t*& data, uint32_t& byteCount) const;
     void setSize(double newSize) { size = newSize; }
 
-    const CFontFace& getRegularFace() const { return regular; }
-    const CFontFace& getBoldFace() const { return bold; }
+    const CFontFace& getRegularFace() const;
+    const CFontFace& getBoldFace() const;
 
     double size = kDefaultSize;
     int32_t faceSelector = 0;  // 0 regular, 1 bold; stored by the draw context's font selection
 
 private:
-    const CFontFace& selected() const { return faceSelector == 1 ? bold : regular; }
+    const CFontFace& selected() const;
+    // Copies the faces out of a deferred archive, once, on whichever thread asks first.
+    void loadDeferredFaces() const;
 
-    CFontFace regular;
-    CFontFace bold;
+    mutable CFontFace regular;
+    mutable CFontFace bold;
+    // Set while the faces wait in the archive.
+    const void* deferredArchive = nullptr;
+    int64_t deferredArchiveSize = 0;
+    const char* deferredRegularName = nullptr;
+    const char* deferredBoldName = nullptr;
+    mutable std::once_flag deferredLoad;
 
 public:
     int32_t renderingStyle = 2;

@@ -128,8 +128,32 @@ void CNPointEnvelope::stepVoiceRun(NPointVoiceState* voice, int32_t steps)
             return;
         }
     }
-    for (int32_t i = 0; i < steps; ++i)
-        stepVoice(voice);
+    if (timedRelease) {
+        for (int32_t i = 0; i < steps; ++i)
+            stepVoice(voice);
+        return;
+    }
+    // stepVoice's steps with the phase in a register: one segment's run at a time, its end
+    // handed over exactly where stepVoice hands it over.
+    while (steps > 0 && state.segment) {
+        const double increment = double(speed) * state.segment->rate;
+        double phase = state.phase;
+        int32_t taken = 0;
+        bool ended = false;
+        while (taken < steps) {
+            phase += increment;
+            ++taken;
+            if (phase >= 1.0) {
+                ended = true;
+                break;
+            }
+        }
+        state.phase = phase;
+        advancePosition(state, taken);
+        steps -= taken;
+        if (ended)
+            finishSegment(state, 0.0f);
+    }
 }
 
 float CNPointEnvelope::tickVoiceTimed(NPointVoiceState* voice, int32_t steps)

@@ -19,6 +19,13 @@ inline int32_t marginFor(float outputRate)
     return int32_t(outputRate / 12000.0f + 0.5f);
 }
 
+// Buffers start on a 64-byte boundary of the block.
+inline int32_t alignedFloats(int32_t count)
+{
+    constexpr int32_t kLine = 16;
+    return (count + kLine - 1) / kLine * kLine;
+}
+
 }  // namespace
 
 CSampleRateConvert_32::~CSampleRateConvert_32()
@@ -49,24 +56,52 @@ void CSampleRateConvert_32::retune()
     m_Step = double(m_InputRate) / double(m_OutputRate);
 }
 
-bool CSampleRateConvert_32::allocate(int32_t maxInputBlock, int32_t maxOutputBlock)
+void CSampleRateConvert_32::setCapacities(int32_t maxInputBlock, int32_t maxOutputBlock)
 {
-    m_Ready = false;
-    freeBuffers();
     const int32_t margin = marginFor(m_OutputRate);
     m_MaxInputBlock = maxInputBlock;
     m_MaxOutputBlock = maxOutputBlock;
     m_RingCapacity = maxOutputBlock + 2 * margin + 2;
     m_HistoryCapacity = maxInputBlock + 10;
     m_Lead = margin + 1;
-    m_History = Core::vec_alloc_zeroed(m_HistoryCapacity);
-    m_Ring = Core::vec_alloc_zeroed(m_RingCapacity);
-    if (!m_History || !m_Ring) {
-        freeBuffers();
-        return false;
-    }
+}
+
+int32_t CSampleRateConvert_32::storageFloats(int32_t maxInputBlock, int32_t maxOutputBlock) const
+{
+    const int32_t margin = marginFor(m_OutputRate);
+    return alignedFloats(maxInputBlock + 10) + alignedFloats(maxOutputBlock + 2 * margin + 2);
+}
+
+void CSampleRateConvert_32::takeStorage(float* storage)
+{
+    m_History = storage;
+    m_Ring = storage + alignedFloats(m_HistoryCapacity);
+    m_Written = false;
     // Fresh buffers are zero already; writing them again would touch every page.
     restart();
+}
+
+bool CSampleRateConvert_32::allocate(int32_t maxInputBlock, int32_t maxOutputBlock)
+{
+    m_Ready = false;
+    freeBuffers();
+    setCapacities(maxInputBlock, maxOutputBlock);
+    float* storage = Core::vec_alloc_zeroed(storageFloats(maxInputBlock, maxOutputBlock));
+    if (!storage)
+        return false;
+    m_OwnsStorage = true;
+    takeStorage(storage);
+    return true;
+}
+
+bool CSampleRateConvert_32::allocateIn(float* storage, int32_t maxInputBlock, int32_t maxOutputBlock)
+{
+    m_Ready = false;
+    freeBuffers();
+    setCapacities(maxInputBlock, maxOutputBlock);
+    if (!storage)
+        return false;
+    takeStorage(storage);
     return true;
 }
 
@@ -78,10 +113,12 @@ void CSampleRateConvert_32::enable()
 
 void CSampleRateConvert_32::reset()
 {
-    if (m_History && m_Ring) {
-        Core::vec_zero(m_Ring, m_RingCapacity);
-        Core::vec_zero(m_History, m_HistoryCapacity);
+    // Buffers nothing wrote since they were zero stay untouched (and out of resident memory).
+    if (m_History && m_Ring && m_Written) {
+        Core::vec_zero_sparse(m_Ring, m_RingCapacity);
+        Core::vec_zero_sparse(m_History, m_HistoryCapacity);
     }
+    m_Written = false;
     restart();
 }
 
@@ -99,8 +136,9 @@ void CSampleRateConvert_32::restart()
 
 void CSampleRateConvert_32::freeBuffers()
 {
-    Core::vec_free(m_History);
-    Core::vec_free(m_Ring);
+    if (m_OwnsStorage)
+        Core::vec_free(m_History);
+    m_OwnsStorage = false;
     m_History = nullptr;
     m_Ring = nullptr;
     m_RingWrite = m_RingRead = m_RingEnd = nullptr;
@@ -173,6 +211,7 @@ int32_t CSampleRateConvert_32::interpolateBlock(const float* input, int32_t fram
     assert(frames <= m_MaxInputBlock);
     if (frames > m_MaxInputBlock)
         frames = m_MaxInputBlock;
+    m_Written = true;
     float* block = m_History + kHistoryLead;
     if (m_InputRate > m_OutputRate)
         m_Filter.processAntiAlias(input, block, frames);

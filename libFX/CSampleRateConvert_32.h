@@ -22,6 +22,11 @@ public:
     void setOutputRate(float rate);
     // Never throws: on failure the kernel stays unready and copies instead of converting.
     bool allocate(int32_t maxInputBlock, int32_t maxOutputBlock);
+    // The floats the buffers of these block sizes take at the current output rate.
+    int32_t storageFloats(int32_t maxInputBlock, int32_t maxOutputBlock) const;
+    // As allocate, in the owner's zeroed, 16-byte aligned storage of storageFloats, which must
+    // outlive the kernel's use of it and which the kernel never frees.
+    bool allocateIn(float* storage, int32_t maxInputBlock, int32_t maxOutputBlock);
     // Takes effect only when both buffers exist.
     void enable();
     void reset();
@@ -51,6 +56,8 @@ public:
 private:
     void retune();
     void freeBuffers();
+    void setCapacities(int32_t maxInputBlock, int32_t maxOutputBlock);
+    void takeStorage(float* storage);
     // The filter, position and ring pointers as after a reset, the buffers' contents untouched.
     void restart();
     int32_t interpolateBlock(const float* input, int32_t frames, float* destination, bool toRing);
@@ -61,6 +68,7 @@ private:
     float m_OutputRate = 44100.0f;
     double m_Step = 1.0;
     double m_Position = 2.0;
+    // History and ring share one block, the history first.
     float* m_History = nullptr;
     float* m_Ring = nullptr;
     float* m_RingWrite = nullptr;
@@ -71,6 +79,9 @@ private:
     int32_t m_MaxOutputBlock = 0;
     int32_t m_MaxInputBlock = 0;
     int32_t m_Lead = 5;
+    bool m_OwnsStorage = false;
+    // Whether the buffers may hold anything but zeros.
+    bool m_Written = false;
     CBiQuad_32 m_Filter;
 };
 

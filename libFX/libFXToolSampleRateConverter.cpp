@@ -1,6 +1,8 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include <new>
 
@@ -22,7 +24,7 @@ void reportAssertion(const char* condition)
 
 CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(numChannels > 0 ? numChannels : 2)
 {
-    m_Buffer.allocate(size_t(kInitialFrames), size_t(2 * m_NumChannels));
+    allocateStorage(kInitialFrames, false);
     rebuildChannelTable();
     if (!(m_NumChannels < kMaxChannels)) {
         reportAssertion("m_NumChannels < kMaxChannels");
@@ -36,7 +38,42 @@ CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(
     }
 }
 
+// The kernels never free storage they were given.
 CSampleRateConverter::~CSampleRateConverter() = default;
+
+void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels)
+{
+    constexpr size_t kLine = 16;  // floats: 64 bytes, so that no two channels share a cache line
+    const size_t frames = innerFrames > 0 ? size_t(innerFrames) : 0;
+    const size_t stride = (frames + kLine - 1) / kLine * kLine;
+    const size_t channelFloats = stride * size_t(2 * m_NumChannels);
+    const bool kernels = withKernels && m_WayIn && m_WayOut;
+    size_t total = channelFloats;
+    if (kernels)
+        for (int32_t i = 0; i < m_NumChannels; ++i)
+            total += size_t(m_WayIn[i].storageFloats(m_MaxBlock, m_MaxInnerBlock)) +
+                     size_t(m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock));
+    if (total > size_t(INT32_MAX))
+        throw std::bad_alloc();
+    // Zero pages from the system: nothing is read or written until the converter runs.
+    os::ZeroPageArray<float> block;
+    if (total > 0)
+        block = os::ZeroPageArray<float>(total);
+    float* const storage = block.get();
+    // The kernels drop their pointers into the old block before it goes.
+    if (kernels) {
+        float* at = storage + channelFloats;
+        for (int32_t i = 0; i < m_NumChannels; ++i) {
+            m_WayIn[i].allocateIn(at, m_MaxBlock, m_MaxInnerBlock);
+            at += m_WayIn[i].storageFloats(m_MaxBlock, m_MaxInnerBlock);
+            m_WayOut[i].allocateIn(at, m_MaxInnerBlock, m_MaxBlock);
+            at += m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock);
+        }
+    }
+    m_Storage = std::move(block);
+    m_ChannelStride = stride;
+    m_ChannelsWritten = false;
+}
 
 void CSampleRateConverter::setInputRate(float rate)
 {
@@ -91,13 +128,11 @@ void CSampleRateConverter::allocateBuffers(int32_t frames)
     m_MaxBlock = frames;
     // The ratio is divided in single precision, then widened.
     m_MaxInnerBlock = int32_t(double(frames) * double(m_OutputRate / m_InputRate) + 32.0);
-    m_Buffer.allocate(size_t(m_MaxInnerBlock), size_t(2 * m_NumChannels));
+    allocateStorage(m_MaxInnerBlock, true);
     rebuildChannelTable();
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {
-        m_WayIn[i].allocate(frames, m_MaxInnerBlock);
-        m_WayOut[i].allocate(m_MaxInnerBlock, frames);
         m_WayIn[i].enable();
         m_WayOut[i].enable();
     }
@@ -118,22 +153,23 @@ int32_t CSampleRateConverter::getInputFramesFor(int32_t frames)
 
 int32_t CSampleRateConverter::writeInput(float** input, int32_t frames)
 {
+    m_ChannelsWritten = true;
     m_RequestedFrames = frames;
     m_InnerFrames = frames;
     if (!m_WayIn) {
         for (int32_t i = 0; i < m_NumChannels; ++i)
-            copyFrames(input[i], m_Buffer.getChannel(size_t(i)), frames);
+            copyFrames(input[i], channel(i), frames);
         return frames;
     }
     for (int32_t i = 0; i < m_NumChannels; ++i)
-        m_InnerFrames = m_WayIn[i].processCount(input[i], m_Buffer.getChannel(size_t(i)), frames);
+        m_InnerFrames = m_WayIn[i].processCount(input[i], channel(i), frames);
     return m_InnerFrames;
 }
 
 void CSampleRateConverter::readOutput(float** destination)
 {
     for (int32_t i = 0; i < m_NumChannels; ++i) {
-        const float* inner = m_Buffer.getChannel(size_t(m_NumChannels + i));
+        const float* inner = channel(m_NumChannels + i);
         if (m_WayOut)
             m_WayOut[i].process(inner, m_InnerFrames, destination[i], m_RequestedFrames);
         else
@@ -143,7 +179,11 @@ void CSampleRateConverter::readOutput(float** destination)
 
 void CSampleRateConverter::reset()
 {
-    m_Buffer.clear();
+    // Channels nothing wrote since they were zero are neither read nor written, so their pages
+    // stay out of resident memory on every kernel.
+    if (m_Storage.get() && m_ChannelsWritten)
+        Core::zero_sparse(m_Storage.get(), m_ChannelStride * size_t(2 * m_NumChannels) * sizeof(float));
+    m_ChannelsWritten = false;
     if (!m_WayIn || !m_WayOut)
         return;
     for (int32_t i = 0; i < m_NumChannels; ++i) {
@@ -174,8 +214,8 @@ void CSampleRateConverter::rebuildChannelTable()
     // A refused channel count still fills only the table's two halves of kMaxChannels.
     const int32_t listed = m_NumChannels < kMaxChannels ? m_NumChannels : kMaxChannels;
     for (int32_t i = 0; i < kMaxChannels; ++i) {
-        m_ChannelTable[i] = i < listed ? m_Buffer.getChannel(size_t(i)) : nullptr;
-        m_ChannelTable[kOutputChannelOffset + i] = i < listed ? m_Buffer.getChannel(size_t(m_NumChannels + i)) : nullptr;
+        m_ChannelTable[i] = i < listed ? channel(i) : nullptr;
+        m_ChannelTable[kOutputChannelOffset + i] = i < listed ? channel(m_NumChannels + i) : nullptr;
     }
 }
 

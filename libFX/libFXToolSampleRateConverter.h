@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/CNChannelBuffer.h"
 #include "libFX/CSampleRateConvert_32.h"
+#include "platform/os/OsVirtualMemory.h"
 
 namespace libFX {
 
@@ -48,7 +48,12 @@ public:
 
     // Entry i: the output-rate frames of channel i after writeInput; entry 100 + i: the frames
     // of channel i that readOutput converts back.
-    float** getChannelTable() { return m_ChannelTable; }
+    // Handing the table out counts as writing the channels (a reset then clears them).
+    float** getChannelTable()
+    {
+        m_ChannelsWritten = true;
+        return m_ChannelTable;
+    }
     int32_t getNumChannels() const { return m_NumChannels; }
     float getInputRate() const { return m_InputRate; }
     float getOutputRate() const { return m_OutputRate; }
@@ -64,10 +69,18 @@ private:
     // Both rates into every kernel; each kernel's setters clear its conversion state.
     void retuneKernels();
     void rebuildChannelTable();
+    // One zeroed block for the inner channels and, when the kernels exist and withKernels is
+    // set, their buffers: pages nobody writes stay out of resident memory.
+    void allocateStorage(int32_t innerFrames, bool withKernels);
+    float* channel(int32_t index) const { return m_Storage.get() + size_t(index) * m_ChannelStride; }
     static void copyFrames(const float* source, float* destination, int32_t frames);
 
     int32_t m_NumChannels;
-    Ostra::CNChannelBuffer m_Buffer;
+    // 2 n inner channels of m_ChannelStride floats, then the kernels' buffers.
+    os::ZeroPageArray<float> m_Storage;
+    size_t m_ChannelStride = 0;
+    // Whether the inner channels may hold anything but zeros.
+    bool m_ChannelsWritten = false;
     float m_InputRate = 44100.0f;
     float m_OutputRate = 44100.0f;
     int32_t m_RequestedFrames = 512;

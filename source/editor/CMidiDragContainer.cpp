@@ -2,11 +2,17 @@
 
 namespace Merra {
 
+CMidiDragContainer::CMidiDragContainer(uint8_t controller, const CPoint& startPoint)
+    : controller_(controller), startPoint_(startPoint)
+{
+    item_[0] = controller;
+}
+
 void* CMidiDragContainer::first(int32_t& size, int32_t& type)
 {
-    size = int32_t(assignment_.size() + 1);
+    size = kItemSize;
     type = kDragMidiAssignment;
-    return assignment_.data();
+    return item_;
 }
 
 void* CMidiDragContainer::next(int32_t& size, int32_t& type)

@@ -11,6 +11,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/editor/CFrameHack.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 #include "source/skin/CBitmapCache.h"
@@ -43,6 +44,16 @@ void CQuorvelEditor::applySkinSetting()
 }
 
 CQuorvelEditor::~CQuorvelEditor() { deleteDummyParameters(); }
+
+Merra::CFrame* CQuorvelEditor::createFrame(const Merra::CRect& size, void* parentWindow, Merra::CMerrabelEditor* editor)
+{
+    return new CFrameHack(size, parentWindow, editor);
+}
+
+void CQuorvelEditor::storeOscSampleEditorState(bool visible, int32_t oscillatorIndex)
+{
+    calls_.record("storeOscSampleEditorState", visible ? 1 : 0, oscillatorIndex);
+}
 
 // The open frame hears the step; with no frame and no preset browser page the message is dropped.
 void CQuorvelEditor::init_dmy_params()

@@ -97,6 +97,12 @@ public:
     // The "SkinFile" value the active skin came from.
     const std::string& getLoadedSkinName() const { return loadedSkinName_; }
 
+    // The editor window's root frame.
+    Merra::CFrame* createFrame(const Merra::CRect& size, void* parentWindow, Merra::CMerrabelEditor* editor) override;
+    // Whether the oscillator sample editor shows, and for which oscillator. The editor states
+    // that keep it are not built: recorded ("storeOscSampleEditorState", visible 1 or 0, index).
+    void storeOscSampleEditorState(bool visible, int32_t oscillatorIndex);
+
 private:
     void init_dmy_params();
     void deleteDummyParameters();

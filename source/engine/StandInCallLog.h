@@ -39,6 +39,13 @@ public:
         return position < 0 ? fallback : calls_[position % kCapacity].a.load(std::memory_order_relaxed);
     }
 
+    // The second number of the latest call of the operation, or fallback when none is held.
+    int32_t lastSecondArgument(const char* operation, int32_t fallback = -1) const
+    {
+        const int64_t position = lastPosition(operation);
+        return position < 0 ? fallback : calls_[position % kCapacity].b.load(std::memory_order_relaxed);
+    }
+
     // The recording position of the latest call of the operation (later calls lie higher), or
     // -1 when none is held.
     int64_t lastPosition(const char* operation) const

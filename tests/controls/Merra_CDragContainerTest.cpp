@@ -134,7 +134,7 @@ TEST(CDragContainerTest, InternalModulationAndMidiContainersHaveOneItemOfTheirTy
     CInternalDragContainer internal("/presets/Bass.qvp");
     const uint8_t record[3] = {7, 0, 9};
     Merra::CModDragContainer modulation(record, sizeof(record));
-    Merra::CMidiDragContainer midi("cc74");
+    Merra::CMidiDragContainer midi(74);
     struct Row {
         CDragContainer* drag;
         int32_t type;
@@ -142,7 +142,7 @@ TEST(CDragContainerTest, InternalModulationAndMidiContainersHaveOneItemOfTheirTy
         std::string text;
     };
     for (const Row& row : {Row{&internal, 1024, 18, "/presets/Bass.qvp"}, Row{&modulation, 1000, 3, std::string("\x07")},
-                           Row{&midi, 2048, 5, "cc74"}}) {
+                           Row{&midi, 2048, 8, "74"}}) {
         SCOPED_TRACE(row.type);
         int32_t size = 0, type = 0;
         EXPECT_NE(row.drag->first(size, type), nullptr);

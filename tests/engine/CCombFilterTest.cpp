@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FilterModelTestSupport.h"
+#include "support/PageWriteCounter.h"
 
 using namespace filtermodeltest;
 
@@ -66,4 +69,34 @@ TEST(CCombFilter, WrapsItsLineWithoutAClick)
     const std::vector<float> out = render(filter, testsupport::sine(200.0, kRate, 5000, 0.5f));
     EXPECT_TRUE(testsupport::allFinite(out));
     EXPECT_LT(testsupport::largestJump(std::vector<float>(out.begin() + 2000, out.end())), 0.2f);
+}
+
+// Every filter bank holds a pair of combs that few presets select: built and reset, they must
+// neither write nor read their lines; one that rang still comes back silent from a reset.
+TEST(CCombFilter, FreshLinesCommitNoMemoryAndResetClearsWhatRang)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    std::vector<std::unique_ptr<CCombFilter>> fresh;
+    long pagesWritten = 0;
+    long pagesOnlyRead = 0;
+    {
+        testsupport::PageWriteCounter counter(testsupport::PageWriteCounter::Watch::readsAndWrites);
+        for (int i = 0; i < 320; ++i)
+            fresh.push_back(std::make_unique<CCombFilter>());
+        for (auto& filter : fresh)
+            filter->reset();
+        pagesWritten = counter.pagesWritten();
+        pagesOnlyRead = counter.pagesOnlyRead();
+    }
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 0.2) << pagesWritten << " pages written; 320 lines take 1.3 MB";
+    EXPECT_LT(double(pagesOnlyRead) * 4096 / 1e6, 0.2) << pagesOnlyRead << " pages only read";
+
+    CCombFilter filter;
+    program(filter, 1000.0f, 10.0f, 20, 0.0f, 0.0f);
+    const std::vector<float> rung = render(filter, testsupport::noise(3000, 5));
+    ASSERT_GT(testsupport::peak(rung), 0.1f);
+    filter.reset();
+    program(filter, 1000.0f, 10.0f, 20, 0.0f, 0.0f);
+    const std::vector<float> after = render(filter, std::vector<float>(3000, 0.0f));
+    EXPECT_TRUE(testsupport::isSilent(after, 0.0f));
 }

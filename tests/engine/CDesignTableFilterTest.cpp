@@ -12,7 +12,8 @@ using namespace filtermodeltest;
 
 namespace {
 
-constexpr int32_t kSections = CDesignTableFilter::kMaxSections;
+constexpr int32_t kSections = CIIRDesigner::kMaxSections;
+using D = CDesignTableFilter;
 
 // Runs a cascade's active sections in double precision, as the filter does.
 std::vector<double> runPair(CDesignTableFilter& filter, const std::vector<double>& input)
@@ -70,12 +71,19 @@ TEST(CDesignTableFilter, TablesAreBuiltOnceWithTheDesignerEntries)
             designer.setFrequency(CDesignTableFilter::entryFrequency(index));
             double b0[kSections] = {}, b1[kSections] = {}, b2[kSections] = {}, a1[kSections] = {}, a2[kSections] = {};
             designer.design(b0, b1, b2, a1, a2);
-            for (int32_t s = 0; s < kSections; ++s) {
-                EXPECT_EQ(entry[1 + s], b0[s]);
-                EXPECT_EQ(entry[1 + kSections + s], b1[s]);
-                EXPECT_EQ(entry[1 + 2 * kSections + s], b2[s]);
-                EXPECT_EQ(entry[1 + 3 * kSections + s], a1[s]);
-                EXPECT_EQ(entry[1 + 4 * kSections + s], a2[s]);
+            EXPECT_EQ(entry[D::kEntryFrequency], CDesignTableFilter::entryFrequency(index));
+            EXPECT_EQ(entry[D::kEntryB0], b0[0]);
+            EXPECT_EQ(entry[D::kEntryB1], b1[0]);
+            EXPECT_EQ(entry[D::kEntryB2], b2[0]);
+            EXPECT_EQ(entry[D::kEntryA1], a1[0]);
+            EXPECT_EQ(entry[D::kEntryA2], a2[0]);
+            // One section is the whole design: an entry holds nothing else.
+            for (int32_t s = 1; s < kSections; ++s) {
+                EXPECT_EQ(b0[s], 0.0);
+                EXPECT_EQ(b1[s], 0.0);
+                EXPECT_EQ(b2[s], 0.0);
+                EXPECT_EQ(a1[s], 0.0);
+                EXPECT_EQ(a2[s], 0.0);
             }
             for (int32_t k = 0; k < CDesignTableFilter::kEntrySize; ++k)
                 ASSERT_TRUE(std::isfinite(entry[k])) << k;
@@ -105,8 +113,8 @@ TEST(CDesignTableFilter, CutoffSelectsItsEntryByWholeHertz)
     EXPECT_NE(filter.getTableIndex(), CDesignTableFilter::tableIndexOfCutoff(1010.0));
     // The entry's coefficients are what cascade A runs.
     const double* entry = CDesignTableFilter::getTableEntry(filter.getTable(), filter.getTableIndex());
-    EXPECT_EQ(filter.getCascade(0).b0[0], entry[1]);
-    EXPECT_EQ(filter.getCascade(1).a1[0], entry[1 + 3 * kSections]);
+    EXPECT_EQ(filter.getCascade(0).b0[0], entry[D::kEntryB0]);
+    EXPECT_EQ(filter.getCascade(1).a1[0], entry[D::kEntryA1]);
     EXPECT_EQ(filter.getCascade(0).getActiveSections(), 1);
 }
 

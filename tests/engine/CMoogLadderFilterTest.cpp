@@ -151,6 +151,51 @@ TEST(CMoogLadderFilter, PairLoopFollowsTheSampleForm)
     }
 }
 
+// A centred mono voice feeds both channels the same samples through equal filters, which the
+// pair loop runs once and copies. Each channel must still come out, and carry its state on, to
+// the bit as the same channel run beside a different partner (the two-channel form), also
+// once the channels part.
+TEST(CMoogLadderFilter, PairLoopOnOneSignalInBothChannelsIsTheTwoChannelFormToTheBit)
+{
+    struct Block {
+        int32_t frames;
+        bool steady;  // a constant input (the steady-state copy), else noise
+        bool parts;   // the right channel gets its own input from here on
+    };
+    const Block blocks[] = {{63, false, false}, {64, true, false}, {129, false, false}, {1, false, false},
+                            {64, false, true},  {65, false, true}};
+    for (int32_t mode : {0, 3, 7, CMoogLadderFilter::kModePeak}) {
+        SCOPED_TRACE(mode);
+        CMoogLadderFilter l, r;
+        program(l, 700.0f, 7.0f, mode);
+        program(r, 700.0f, 7.0f, mode);
+        // The references: each channel beside a partner with other input.
+        CMoogLadderFilter leftAlone = l, rightAlone = r, partnerL = l, partnerR = r;
+        float gain = 0.75f, gainL = 0.75f, gainR = 0.75f;
+        uint32_t seed = 40;
+        for (const Block& block : blocks) {
+            SCOPED_TRACE(block.frames);
+            std::vector<float> left = block.steady ? std::vector<float>(size_t(block.frames), 0.125f)
+                                                   : testsupport::noise(block.frames, seed++, 0.7f);
+            std::vector<float> right = block.parts ? testsupport::noise(block.frames, seed++, 0.7f) : left;
+            std::vector<float> refLeft = left, refRight = right;
+            std::vector<float> otherL = testsupport::noise(block.frames, seed++, 0.7f);
+            std::vector<float> otherR = testsupport::noise(block.frames, seed++, 0.7f);
+            CMoogLadderFilter::processPair(l, r, left.data(), right.data(), block.frames, gain, 1e-3f);
+            CMoogLadderFilter::processPair(leftAlone, partnerR, refLeft.data(), otherR.data(), block.frames, gainL,
+                                           1e-3f);
+            CMoogLadderFilter::processPair(partnerL, rightAlone, otherL.data(), refRight.data(), block.frames, gainR,
+                                           1e-3f);
+            for (int32_t i = 0; i < block.frames; ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(left[size_t(i)]), std::bit_cast<uint32_t>(refLeft[size_t(i)])) << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(right[size_t(i)]), std::bit_cast<uint32_t>(refRight[size_t(i)]))
+                    << i;
+            }
+            EXPECT_EQ(gain, gainL);
+        }
+    }
+}
+
 // An idle engine feeds the master filter one tiny constant offset for minutes; the states settle
 // where one two-sample map brings them back to the bit, and the pair loop copies each block's
 // first two frames. Output and carried states must stay those of running the map over every

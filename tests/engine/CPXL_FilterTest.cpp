@@ -188,10 +188,10 @@ TEST(CPXL_Filter, FeedbackLowPassWithoutResonanceHasNoFeedback)
         // The reference: the table entry's section run twice, nothing fed back.
         const double* entry = CDesignTableFilter::getTableEntry(filter.getDesignTable(0).getTable(),
                                                                 filter.getDesignTable(0).getTableIndex());
-        const int32_t n = CDesignTableFilter::kMaxSections;
-        double b0[2] = {entry[1], entry[1]}, b1[2] = {entry[1 + n], entry[1 + n]},
-               b2[2] = {entry[1 + 2 * n], entry[1 + 2 * n]}, a1[2] = {entry[1 + 3 * n], entry[1 + 3 * n]},
-               a2[2] = {entry[1 + 4 * n], entry[1 + 4 * n]};
+        using D = CDesignTableFilter;
+        double b0[2] = {entry[D::kEntryB0], entry[D::kEntryB0]}, b1[2] = {entry[D::kEntryB1], entry[D::kEntryB1]},
+               b2[2] = {entry[D::kEntryB2], entry[D::kEntryB2]}, a1[2] = {entry[D::kEntryA1], entry[D::kEntryA1]},
+               a2[2] = {entry[D::kEntryA2], entry[D::kEntryA2]};
         double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
         const std::vector<float> input = testsupport::noise(4096, 12);
         const std::vector<double> wide(input.begin(), input.end());

@@ -43,6 +43,8 @@ void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& se
 void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
@@ -277,6 +279,8 @@ Seeds makeSeeds()
     fuzz::addHttpReplySeeds(seeds);
     fuzz::addExpansionImportSeeds(seeds);
     fuzz::addGameSeeds(seeds);
+    fuzz::addEditorSeeds(seeds);
+    fuzz::addAccountReplySeeds(seeds);
     fuzz::addContentImportSeeds(seeds);
     return seeds;
 }
@@ -318,7 +322,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
                                "rating-database", "content-zip", "content-package", "http-reply", "http-codecs",
-                               "highscore-reply", "highscore-http-reply"})
+                               "highscore-reply", "highscore-http-reply", "host-region-drag",
+                               "account-reply"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

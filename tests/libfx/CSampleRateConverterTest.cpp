@@ -5,12 +5,14 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CORE/TraceLines.h"
 #include "LibFXTestSupport.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 
 using libFX::CSampleRateConverter;
@@ -477,4 +479,58 @@ TEST(CSampleRateConverter, ConfigureEqualsTheThreeSettersToTheBit)
         EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
         EXPECT_GT(testsupport::peak(got.data(), got.size()), 0.5) << "the sine came back";
     }
+}
+
+// Every voice of the filter and shaper modules holds an oversampling converter, most of which
+// never run: configured and reset, they must write (or read) next to none of their buffers. One that ran
+// must still come back from a reset to what a fresh one gives.
+TEST(CSampleRateConverter, UnusedConvertersWriteNoBuffersAndAResetClearsWhatRan)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    constexpr int32_t kConverters = 160;
+    auto oversampler = [] {
+        auto converter = std::make_unique<CSampleRateConverter>(2);
+        converter->configure(128, 44100.0f, 176400.0f);
+        return converter;
+    };
+    std::vector<std::unique_ptr<CSampleRateConverter>> unused;
+    long pagesWritten = 0;
+    long pagesOnlyRead = 0;
+    {
+        testsupport::PageWriteCounter counter(testsupport::PageWriteCounter::Watch::readsAndWrites);
+        for (int32_t i = 0; i < kConverters; ++i)
+            unused.push_back(oversampler());
+        for (auto& converter : unused)
+            converter->reset();
+        pagesWritten = counter.pagesWritten();
+        pagesOnlyRead = counter.pagesOnlyRead();
+    }
+    EXPECT_LT(double(pagesWritten) * 4096 / 1e6, 0.3)
+        << pagesWritten << " pages written; their buffers would take about 3.2 MB";
+    // A kernel that commits read faults would make read pages resident as well.
+    EXPECT_LT(double(pagesOnlyRead) * 4096 / 1e6, 0.3) << pagesOnlyRead << " pages only read";
+
+    // Through both ways and back, then a reset: silence in gives silence out, as when fresh.
+    auto roundTrip = [](CSampleRateConverter& converter, const std::vector<float>& source) {
+        std::vector<float> output(source.size());
+        for (size_t done = 0; done < source.size(); done += 64) {
+            float* input[2] = {const_cast<float*>(source.data()) + done, const_cast<float*>(source.data()) + done};
+            const int32_t produced = converter.writeInput(input, 64);
+            float** table = converter.getChannelTable();
+            std::copy(table[0], table[0] + produced, table[kOut]);
+            std::copy(table[1], table[1] + produced, table[kOut + 1]);
+            float* destination[2] = {output.data() + done, output.data() + done};
+            converter.readOutput(destination);
+        }
+        return output;
+    };
+    auto used = oversampler();
+    const std::vector<float> rung = roundTrip(*used, testsupport::noise(4096, 3, 0.9f));
+    ASSERT_GT(testsupport::peak(rung), 0.1f);
+    used->reset();
+    const std::vector<float> silence(4096, 0.0f);
+    const std::vector<float> afterReset = roundTrip(*used, silence);
+    auto fresh = oversampler();
+    EXPECT_EQ(afterReset, roundTrip(*fresh, silence));
+    EXPECT_TRUE(testsupport::isSilent(afterReset, 1e-12f));
 }

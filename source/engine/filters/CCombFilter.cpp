@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#include "CORE/VectorOps.h"
 
 CCombFilter::CCombFilter() { updateCoefficients(); }
 
@@ -25,6 +26,7 @@ float CCombFilter::process(float x)
     const float delayed = line_[i - 1] + (line_[i] - line_[i - 1]) * (a - float(i));
     const float y = x - delayed;
     line_[writePosition_] = (feedback_ * y + x) * polarity_;
+    lineWritten_ = true;
     if (++writePosition_ >= kLineLength) {
         line_[0] = line_[kLineLength - 1];
         writePosition_ = 1;
@@ -35,7 +37,12 @@ float CCombFilter::process(float x)
 void CCombFilter::reset()
 {
     writePosition_ = 1;
-    std::memset(line_, 0, sizeof(line_));
+    // A line nothing wrote since it was mapped or cleared is left unread: reading fresh pages
+    // commits them on some kernels.
+    if (lineWritten_) {
+        Core::zero_sparse(line_.get(), line_.bytes());
+        lineWritten_ = false;
+    }
 }
 
 float CCombFilter::getBalancedGain(float r)

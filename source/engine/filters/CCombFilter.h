@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/filters/CBasicFilter.h"
 
 // A short subtractive comb whose delay follows the normalised cutoff (about 150 samples at
@@ -20,7 +21,10 @@ public:
     float getDelay() const { return delay_; }
 
 private:
-    float line_[kLineLength] = {};
+    // The line sits in a fresh zeroed page and reset clears it only after a write: every filter
+    // bank holds a pair, and only banks set to the comb commit their pages.
+    os::ZeroPageArray<float> line_{kLineLength};
+    bool lineWritten_ = false;
     int32_t writePosition_ = 1;
     float delay_ = 0.0f;  // samples
     float feedback_ = 0.0f;

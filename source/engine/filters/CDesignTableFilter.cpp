@@ -9,10 +9,11 @@
 
 namespace {
 
-constexpr int32_t kAllpassCapacity = 12;
+// Every design is one section, so each cascade holds one, whatever the slope's limit.
+constexpr int32_t kCascadeCapacity = 1;
 constexpr double kRate = 44100.0;
 
-// 4 x 2,800 x 61 doubles (5.5 MB), zero until built; sections a design leaves out stay zero.
+// 4 x 2,800 x 6 doubles (525 KiB), zero until built.
 double designTables[CDesignTableFilter::kNumTables][CDesignTableFilter::kNumEntries][CDesignTableFilter::kEntrySize];
 std::once_flag tablesOnce;
 std::atomic<int32_t> tableBuilds{0};
@@ -41,9 +42,16 @@ void buildTables()
             double* entry = designTables[t][i];
             const double frequency = CDesignTableFilter::entryFrequency(i);
             designer.setFrequency(frequency);
-            constexpr int32_t n = CDesignTableFilter::kMaxSections;
-            designer.design(entry + 1, entry + 1 + n, entry + 1 + 2 * n, entry + 1 + 3 * n, entry + 1 + 4 * n);
-            entry[0] = frequency;
+            constexpr int32_t n = CIIRDesigner::kMaxSections;
+            double b0[n] = {}, b1[n] = {}, b2[n] = {}, a1[n] = {}, a2[n] = {};
+            designer.design(b0, b1, b2, a1, a2);
+            using D = CDesignTableFilter;
+            entry[D::kEntryFrequency] = frequency;
+            entry[D::kEntryB0] = b0[0];
+            entry[D::kEntryB1] = b1[0];
+            entry[D::kEntryB2] = b2[0];
+            entry[D::kEntryA1] = a1[0];
+            entry[D::kEntryA2] = a2[0];
         }
     }
     tableBuilds.fetch_add(1, std::memory_order_relaxed);
@@ -52,9 +60,9 @@ void buildTables()
 }  // namespace
 
 CDesignTableFilter::CDesignTableFilter(int32_t limit)
-    : a_(limit),
-      b_(limit),
-      c_(kAllpassCapacity),
+    : a_(kCascadeCapacity),
+      b_(kCascadeCapacity),
+      c_(kCascadeCapacity),
       limit_(limit)
 {
     std::call_once(tablesOnce, buildTables);
@@ -117,13 +125,12 @@ void CDesignTableFilter::update()
     const double* entry = designTables[table_][tableIndex_];
     // Either design is one section (first or second order).
     a_.setOrder(std::min(sections_, 2));
-    constexpr int32_t n = kMaxSections;
-    for (int32_t s = 0; s < a_.getActiveSections(); ++s) {
-        a_.b0[s] = entry[1 + s];
-        a_.b1[s] = entry[1 + n + s];
-        a_.b2[s] = entry[1 + 2 * n + s];
-        a_.a1[s] = entry[1 + 3 * n + s];
-        a_.a2[s] = entry[1 + 4 * n + s];
+    if (a_.getActiveSections() > 0) {
+        a_.b0[0] = entry[kEntryB0];
+        a_.b1[0] = entry[kEntryB1];
+        a_.b2[0] = entry[kEntryB2];
+        a_.a1[0] = entry[kEntryA1];
+        a_.a2[0] = entry[kEntryA2];
     }
     a_.copyCoefficientsFrom(a_);
     b_.copyCoefficientsFrom(a_);

@@ -14,18 +14,18 @@
 // The four design tables (12 and 24 dB low- and high-pass, 2,800 cutoffs each) are process-wide
 // and built once, by the first construction on any thread; the constructor is therefore not
 // real-time the first time. Everything else runs on the audio thread without allocation.
+// Both designs are one section (first or second order), so an entry holds that one section.
 class CDesignTableFilter {
 public:
     enum Response : int32_t { kLowpass = 0, kHighpass = 1 };
     enum Table : int32_t { kLowpassOrder1 = 0, kLowpassOrder2, kHighpassOrder1, kHighpassOrder2, kNumTables };
 
     static constexpr int32_t kNumEntries = 2800;
-    static constexpr int32_t kMaxSections = 12;
-    // Design frequency, then b0, b1, b2, a1 and a2 of up to 12 sections.
-    static constexpr int32_t kEntrySize = 1 + 5 * kMaxSections;
+    // The fields of an entry: the design frequency, then the section's coefficients.
+    enum EntryField : int32_t { kEntryFrequency = 0, kEntryB0, kEntryB1, kEntryB2, kEntryA1, kEntryA2, kEntrySize };
     static constexpr double kMaxCutoffHz = 22050.0;
 
-    // limit: the largest section count setSlope accepts (and A and B's capacity).
+    // limit: the largest section count setSlope accepts.
     explicit CDesignTableFilter(int32_t limit);
 
     // Truncated to whole Hz, within 0..22,050.

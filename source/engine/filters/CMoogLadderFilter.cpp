@@ -1,6 +1,7 @@
 #include "source/engine/filters/CMoogLadderFilter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "source/engine/filters/SteadyState.h"
 #include "source/engine/filters/TrapezoidalStage.h"
@@ -132,9 +133,43 @@ void CMoogLadderFilter::reset()
         z = 0.0f;
 }
 
+bool CMoogLadderFilter::sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b)
+{
+    // The map is a function of its inputs, and nothing else writes it.
+    if (!a.mapInputs_ || !b.mapInputs_)
+        return !a.mapInputs_ && !b.mapInputs_;
+    const MapInputs& x = *a.mapInputs_;
+    const MapInputs& y = *b.mapInputs_;
+    return sameBits(x.cutoffHz, y.cutoffHz) && sameBits(x.rate, y.rate) && sameBits(x.k, y.k) && x.mode == y.mode;
+}
+
+bool CMoogLadderFilter::isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
+                                   const float* right, int32_t frames)
+{
+    return left != right && sameLanes(loadLanes(l.z_), loadLanes(r.z_)) && sameMap(l, r) &&
+           std::memcmp(left, right, sizeof(float) * size_t(frames)) == 0;
+}
+
 void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
                                     int32_t frames, float& gain, float gainStep)
 {
+    // A centred mono voice feeds both channels the same samples through the same states and
+    // map: one channel's work, copied, is the other's to the bit.
+    if (isMonoPair(l, r, left, right, frames)) {
+        runChannels<1>(l, r, left, right, frames, gain, gainStep);
+        std::memcpy(right, left, sizeof(float) * size_t(frames));
+        for (int32_t i = 0; i < 4; ++i)
+            r.z_[i] = l.z_[i];
+        return;
+    }
+    runChannels<2>(l, r, left, right, frames, gain, gainStep);
+}
+
+template <int32_t kChannels>
+void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
+                                    int32_t frames, float& gain, float gainStep)
+{
+    constexpr bool kBoth = kChannels == 2;
     // Local copies: the output stores could alias the members, which would keep every state
     // in memory between samples.
     Lanes zl = loadLanes(l.z_);
@@ -151,9 +186,11 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         ladderTwoSteps(left[i], left[i + 1], zl, ml, y0, y1);
         left[i] = y0 * g0;
         left[i + 1] = y1 * g1;
-        ladderTwoSteps(right[i], right[i + 1], zr, mr, y0, y1);
-        right[i] = y0 * g0;
-        right[i + 1] = y1 * g1;
+        if constexpr (kBoth) {
+            ladderTwoSteps(right[i], right[i + 1], zr, mr, y0, y1);
+            right[i] = y0 * g0;
+            right[i + 1] = y1 * g1;
+        }
     };
     int32_t first = 0;
     // An idle engine's steady offset: when a two-sample map brings the states back to the bit,
@@ -166,7 +203,8 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         first = 2;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstPair(left, frames);
-            repeatFirstPair(right, frames);
+            if constexpr (kBoth)
+                repeatFirstPair(right, frames);
             first = frames;
         }
     }
@@ -175,12 +213,14 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         stepTwoFrames(i);
     if (i < frames) {
         left[i] = ladderStep(left[i], zl, ml) * g;
-        right[i] = ladderStep(right[i], zr, mr) * g;
+        if constexpr (kBoth)
+            right[i] = ladderStep(right[i], zr, mr) * g;
         g += gainStep;
     }
     gain = g;
     storeLanes(zl, l.z_);
-    storeLanes(zr, r.z_);
+    if constexpr (kBoth)
+        storeLanes(zr, r.z_);
 }
 
 float CMoogLadderFilter::getAdditiveGain(float r)

@@ -79,6 +79,13 @@ private:
         y0 = ((first[0] + first[1]) + (first[2] + first[3])) + m.direct * x0;
         y1 = ((second[0] + second[1]) + (second[2] + second[3])) + (m.secondFromFirst * x0 + m.direct * x1);
     }
+    static bool sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b);
+    static bool isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
+                           const float* right, int32_t frames);
+    // One channel (the left) or both of processPair.
+    template <int32_t kChannels>
+    static void runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames,
+                            float& gain, float gainStep);
     static Lanes loadLanes(const float (&z)[4]) { return Lanes{z[0], z[1], z[2], z[3]}; }
     static void storeLanes(Lanes lanes, float (&z)[4])
     {

@@ -72,12 +72,14 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
                                        int32_t frames, bool chordNote, float gain)
 {
     boost::mutex::scoped_lock rowGuard(rowMutexes[row]);
-    for (OscUnisonSlot& slot : group.slots)
-        slot.wavePlayer->applyPendingFade();
-    CWavePlayer& lead = *group.slots[0].wavePlayer;
-    const CWavePlayer::Step step = stepForVariant(lead);
     // A voice that sounds one unison pair renders one player.
     const int32_t count = voice.unisonPairCount == 1 ? 1 : std::clamp(unisonCount, 1, int32_t(OscChordGroup::kSlots));
+    // Only the players that sound take their pending fades: each player's table sits in a
+    // block of its own, so visiting the silent ones costs a cache miss apiece.
+    for (int32_t k = 0; k < count; ++k)
+        group.slots[k].wavePlayer->applyPendingFade();
+    CWavePlayer& lead = *group.slots[0].wavePlayer;
+    const CWavePlayer::Step step = stepForVariant(lead);
     float mixLeft[kScratchFrames];
     float mixRight[kScratchFrames];
 

@@ -383,6 +383,11 @@ void CPitchModule::retriggerVoicePitch(voice_t* voice, int32_t countdown)
     }
 }
 
+bool CPitchModule::isGlideIdle(const PitchVoiceState& s) const
+{
+    return portaMode_ < 1 || (!s.current.active && s.pending.countdown < 0);
+}
+
 void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr)
 {
     float mult = 1.0f;
@@ -397,6 +402,17 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
     const float bendCoefficient = bendCoefficient_;
     bool bendSettled = false;
     for (int32_t i = 0; i < frames; ++i) {
+        // Between the first frame, the latch's reads and the last frame, a settled bend with
+        // no glide to run leaves only the countdowns: those frames are taken at once.
+        if (i > 0 && bendSettled && latchCountdown > 1 && isGlideIdle(s)) {
+            const int32_t skipped = std::min(latchCountdown - 1, frames - 1 - i);
+            if (envelopeEnabled_)
+                envelopeSteps += skipped;
+            latchCountdown -= skipped;
+            if (portaMode_ < 1)
+                legato_ = 0.0f;
+            i += skipped;
+        }
         float e = 0.0f;
         if (envelopeEnabled_ && latchCountdown >= 1) {
             ++envelopeSteps;

@@ -134,6 +134,8 @@ private:
     bool ownsVoice(const voice_t* voice);
     voice_t* findEngineVoice(int32_t position) const;
     void renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr);
+    // No glide or pending glide counts down in this voice's frames.
+    bool isGlideIdle(const PitchVoiceState& s) const;
     void resetEnvelopeShape();
 
     IVoiceModuleServices* services_;

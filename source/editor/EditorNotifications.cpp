@@ -1,0 +1,9 @@
+#include "source/editor/EditorNotifications.h"
+
+namespace Notify {
+const char ShowOSCSampleEditor[] = "Notify:ShowOSCSampleEditor";
+const char HideOverlay[] = "Notify:HideOverlay";
+const char ForceShowToolTip[] = "Notify:ForceShowToolTip";
+const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
+const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
+}  // namespace Notify

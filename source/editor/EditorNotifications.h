@@ -1,0 +1,12 @@
+#pragma once
+
+// The messages of the editor shell's own views. Like the core's, a message is identified by the
+// address of its shared text, never by its characters.
+namespace Notify {
+// The oscillator index travels in the sender's place.
+extern const char ShowOSCSampleEditor[];
+extern const char HideOverlay[];
+extern const char ForceShowToolTip[];
+extern const char ForceHideToolTip[];
+extern const char EditorWillBeClosed[];
+}  // namespace Notify
