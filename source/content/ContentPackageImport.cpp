@@ -1,5 +1,7 @@
 // Content packages: a plain one is unpacked into an expansion folder, a masked one is copied
 // whole as a single-file expansion; both put their ".settingsimport" entries into "settings/".
+#include "source/content/ContentImport.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "CORE/StringUtils.h"
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CExpansionManager.h"
-#include "source/content/ContentImport.h"
 #include "source/content/ContentImportProgress.h"
 #include "source/content/PackageUnpacker.h"
 

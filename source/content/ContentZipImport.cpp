@@ -1,8 +1,9 @@
 // Content zips: "import.txt" at the archive's top level maps archive folders onto folders of
 // the content location, one "source=destination" line each.
+#include "source/content/ContentImport.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
 #include "source/content/CExpansionContainerFile.h"
-#include "source/content/ContentImport.h"
 #include "source/content/ContentImportProgress.h"
 #include "source/presets/CConfigStore.h"
 
