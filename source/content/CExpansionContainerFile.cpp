@@ -15,8 +15,7 @@ constexpr char kReversedMagic[4] = {'T', 'C', 'V', 'Q'};
 constexpr char kChunkMagic[4] = {'Z', 'C', 'N', 'K'};
 
 constexpr const char* kCorruptedText = CExpansionContainerFile::kCorruptedDataText;
-constexpr const char* kCannotWriteText =
-    "Error: cannot write the file.\nPlease make sure that the destination folder is writable\nand has enough free space";
+constexpr const char* kCannotWriteText = CExpansionContainerFile::kCannotWriteText;
 
 uint32_t readU32(const uint8_t* bytes) { return Core::read_le32(bytes); }
 

@@ -36,6 +36,9 @@ public:
     static constexpr uint64_t kExtractBlockSize = 131070;
     // The error text of an entry whose data is damaged.
     static constexpr const char* kCorruptedDataText = "Error: cannot extract file from container. Data corrupted!";
+    // The error text of a destination that cannot be created or written.
+    static constexpr const char* kCannotWriteText =
+        "Error: cannot write the file.\nPlease make sure that the destination folder is writable\nand has enough free space";
 
     CExpansionContainerFile();
     ~CExpansionContainerFile();

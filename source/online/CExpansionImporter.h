@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "source/content/PackageUnpacker.h"
+
 class CExpansionContainerFile;
 
 // Lives for one import and runs on the caller's thread; every callback may be empty.
@@ -20,8 +22,8 @@ public:
     // The import goes on while the flag is absent or not 0; another thread may clear it.
     using RunFlag = const std::atomic<int>*;
 
-    static constexpr const char* kIncompleteText = "File seems to be corrupted or incomplete.\nPlease download it again";
-    static constexpr const char* kAbortedText = "Import aborted";
+    static constexpr const char* kIncompleteText = PackageUnpacker::kIncompleteText;
+    static constexpr const char* kAbortedText = PackageUnpacker::kAbortedText;
 
     explicit CExpansionImporter(std::string contentPath);
 
@@ -48,12 +50,8 @@ public:
     std::string MatchExistingFolderCase(const std::string& entryName, const std::vector<std::string>& existingNames);
 
 private:
-    std::string expansionsFolder() const;
-    std::string settingsFolder() const;
-    std::string settingsFilePath(const std::string& entryName) const;
-    // A name that would leave its folder counts as damaged data; false after setting the text.
-    static bool refuseUnsafeName(const std::string& relativeName, std::string& errorText);
     static bool keepGoing(RunFlag runFlag) { return runFlag == nullptr || runFlag->load() != 0; }
+    static PackageUnpacker::Hooks unpackHooks(const ProgressCallback& progress, RunFlag runFlag);
 
-    std::string contentPath;
+    PackageUnpacker unpacker;
 };

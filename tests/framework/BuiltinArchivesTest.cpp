@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -257,7 +258,7 @@ TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
         EXPECT_TRUE(file.open_zip_memory(zip.data(), zip.size()));
         EXPECT_TRUE(file.has_entry("editor/skin.txt"));
     }
-    for (const char* empty : {"factory/buschain.zip", "updates/settings_update.zip", "#wavetables/wt.package"}) {
+    for (const char* empty : {"factory/buschain.zip", "#wavetables/wt.package"}) {
         SCOPED_TRACE(empty);
         const std::string zip = entry(BuiltinArchive::kMain, empty);
         Core::CFastFile file;
@@ -265,6 +266,23 @@ TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
         EXPECT_TRUE(file.is_open()) << "a valid archive without entries";
         EXPECT_EQ(file.get_state(), Core::CFastFile::kStateNormal);
     }
+}
+
+TEST(BuiltinArchives, SettingsUpdateIsAPatchZipOfTheSendPreset)
+{
+    const std::string zip = entry(BuiltinArchive::kMain, "updates/settings_update.zip");
+    Core::CFastFile file;
+    ASSERT_NE(file.open_zip_memory(zip.data(), zip.size()), nullptr);
+    uint64_t size = 0;
+    void* mapping = file.read_entry_name("import.txt", &size);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(mapping), size).find("\nsettings/FX=settings/FX"), std::string::npos);
+    std::free(mapping);
+    void* preset = file.read_entry_name("settings/FX/yv_send_preset.fxPreset", &size);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(preset), size),
+              entry(BuiltinArchive::kMain, "fx/yv_reverb/yv_send_preset.fxPreset"));
+    std::free(preset);
 }
 
 TEST(BuiltinArchives, TheHeaderFormHoldsTheEmbeddedBytes)

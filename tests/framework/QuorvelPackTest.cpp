@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "CORE/CFastFile.h"
 
 #include "ResourceTestSupport.h"
 #include "framework/CResourceArchive.h"
@@ -75,6 +78,26 @@ TEST_F(QuorvelPack, PacksAuthoredAndGeneratedEntries)
     EXPECT_EQ(resourcetest::parseHeaderItems(coretest::readWholeFile(folder / "out/archive.h")), bytes);
 }
 
+TEST_F(QuorvelPack, ZipItemsTakeTheirBytesFromOtherSources)
+{
+    folder.write("res/authored/import.txt", "Presets=Presets\r\n");
+    const std::string output = folder / "out/archive.res";
+    const testsupport::ProgramRun run =
+        pack("zip:import.txt=file:authored/import.txt,Presets/,Presets/hum.wav=wav:tone:50  updates/patch.zip\n", output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string zip = entry(coretest::readWholeFile(output), "updates/patch.zip");
+    Core::CFastFile file;
+    std::vector<std::string> names;
+    for (const Core::CFastFile::ZipEntry* item = file.open_zip_memory(zip.data(), zip.size()); item; item = item->next)
+        names.push_back(std::string(item->name) + ":" + std::to_string(item->uncompressed_size));
+    EXPECT_EQ(names, (std::vector<std::string>{"import.txt:17", "Presets/:0", "Presets/hum.wav:88244"}));
+    uint64_t size = 0;
+    void* text = file.read_entry_name("import.txt", &size);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(text), size), "Presets=Presets\r\n");
+    std::free(text);
+}
+
 TEST_F(QuorvelPack, FailsLoudlyAndKeepsTheOldArchive)
 {
     const std::string output = folder.write("out/archive.res", "previous archive");
@@ -90,6 +113,8 @@ TEST_F(QuorvelPack, FailsLoudlyAndKeepsTheOldArchive)
         {"no entry name", "empty\n", "needs a source and a name"},
         {"bad image size", "png:0x0:ffffff  a.png\n", "unknown source"},
         {"name too long", "empty  " + std::string(300, 'n') + "\n", "cannot read"},
+        {"missing zip part", "zip:a.txt=file:missing.txt  a.zip\n", "cannot read"},
+        {"unknown zip part", "zip:a.txt=bogus:x  a.zip\n", "unknown source"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -46,6 +46,7 @@ void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seed
 void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -282,6 +283,7 @@ Seeds makeSeeds()
     fuzz::addEditorSeeds(seeds);
     fuzz::addAccountReplySeeds(seeds);
     fuzz::addExpansionVerifySeeds(seeds);
+    fuzz::addContentImportSeeds(seeds);
     return seeds;
 }
 
@@ -321,7 +323,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "resource-chunk-file", "resource-archive", "wav", "aiff", "ogg", "own-sample", "wavetable",
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
-                               "rating-database", "http-reply", "http-codecs",
+                               "rating-database", "content-zip", "content-package", "http-reply", "http-codecs",
                                "highscore-reply", "highscore-http-reply", "host-region-drag",
                                "account-reply"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;

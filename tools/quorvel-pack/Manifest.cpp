@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
@@ -39,6 +41,43 @@ bool writeStaged(const std::string& path, const std::vector<uint8_t>& bytes)
     Core::CFastFile file;
     std::vector<uint8_t> copy(bytes);
     return file.write_all_path(path.c_str(), copy.data(), copy.size(), 0) == copy.size();
+}
+
+std::vector<uint8_t> bytesOfFile(const std::string& path, bool& read)
+{
+    Core::CFastFile file;
+    uint64_t size = 0;
+    void* data = file.read_all_path(path.c_str(), &size);
+    read = data != nullptr;
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + (data ? size : 0));
+    std::free(data);
+    return bytes;
+}
+
+// The entries of a "zip:" source: a bare name is an empty entry, "name=<source>" takes the bytes
+// of that source (no blanks in either).
+bool zipParts(const ManifestEntry& entry, const PackSettings& settings,
+              std::vector<std::pair<std::string, std::vector<uint8_t>>>& parts, std::string& error)
+{
+    for (const std::string& item : splitNames(entry.source.substr(4))) {
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos) {
+            parts.push_back({item, {}});
+            continue;
+        }
+        const std::string name = item.substr(0, equals);
+        const ManifestEntry part{entry.line, item.substr(equals + 1), entry.name + ".parts/" + name};
+        const std::string file = materialize(part, settings, error);
+        bool read = false;
+        std::vector<uint8_t> bytes = file.empty() ? std::vector<uint8_t>() : bytesOfFile(file, read);
+        if (file.empty() || !read) {
+            if (error.empty())
+                error = "line " + std::to_string(entry.line) + ": cannot read " + file;
+            return false;
+        }
+        parts.push_back({name, std::move(bytes)});
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,8 +136,12 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
         const int32_t table = std::atoi(source.c_str() + 7);
         made = table >= 0 && table <= 9 && writeStaged(staged, makeShaperTable(table));
     }
-    else if (startsWith(source, "zip:"))
-        made = writeZip(staged, splitNames(source.substr(4)));
+    else if (startsWith(source, "zip:")) {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> parts;
+        made = zipParts(entry, settings, parts, error) && writeZip(staged, parts);
+        if (!error.empty())
+            return {};
+    }
     else if (source == "empty" || startsWith(source, "generated:"))
         made = writeStaged(staged, {});
     else {

@@ -9,7 +9,8 @@
 //   wav:tone:<hz>          a one-second sine placeholder
 //   wav:noise:<seed>       a half-second quiet noise placeholder
 //   shaper:N               waveshaper transfer table N (0..9)
-//   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none)
+//   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none); an
+//                          item <name>=<source> takes its bytes from that source instead
 //   generated:<file>       a file a build-time tool wrote into the folder given to the packer;
 //                          an empty file when the packer is given none
 //   empty                  an empty file

@@ -108,18 +108,22 @@ std::vector<uint8_t> makeShaperTable(int32_t table)
     return bytes;
 }
 
-bool writeZip(const std::string& path, const std::vector<std::string>& emptyEntries)
+bool writeZip(const std::string& path, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries)
 {
     zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!archive)
         return false;
     bool written = true;
-    for (const std::string& name : emptyEntries) {
+    for (const auto& [name, bytes] : entries) {
         zip_fileinfo info{};
         info.tmz_date.tm_mday = 1;
         info.tmz_date.tm_year = 1980;  // a fixed date keeps the archive the same on every build
-        written = written &&
-                  zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0) == ZIP_OK;
+        const int method = bytes.empty() ? 0 : Z_DEFLATED;
+        const int level = bytes.empty() ? 0 : 9;
+        written = written && zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                                 level) == ZIP_OK;
+        written = written && (bytes.empty() || zipWriteInFileInZip(archive, bytes.data(),
+                                                                   static_cast<unsigned>(bytes.size())) == ZIP_OK);
         written = written && zipCloseFileInZip(archive) == ZIP_OK;
     }
     return zipClose(archive, nullptr) == ZIP_OK && written;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pack {
@@ -17,7 +18,8 @@ std::vector<uint8_t> makeWav(double frequency, uint32_t seed);
 // Waveshaper table 0..9: count 16384 and the table's generated transfer curve, index 8192
 // standing for input 0.
 std::vector<uint8_t> makeShaperTable(int32_t table);
-// A zip archive holding an empty entry for each name; false when it cannot be written.
-bool writeZip(const std::string& path, const std::vector<std::string>& emptyEntries);
+// A zip archive of the named entries in this order (an entry without bytes is stored empty);
+// false when it cannot be written.
+bool writeZip(const std::string& path, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries);
 
 }  // namespace pack
