@@ -3,6 +3,7 @@
 // A root frame with tooltips on, a tooltip window handed to it and controls to rest on, over
 // tooltip texts the test chooses.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "lib/MerraTickCount.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CToolTipWindow.h"
+#include "support/DisplayCanvas.h"
 #include "support/FakeGuiTick.h"
 #include "support/ViewTreeFixtures.h"
 
@@ -64,13 +66,15 @@ inline void useToolTipFile(const std::string& file)
 
 // A 600 x 400 frame with tooltips on, the tooltip window and a label font of 12 on the fake tick.
 struct TipWorld {
-    explicit TipWorld(const std::string& toolTipFile = "")
+    // Without the fake tick the caller's tick source (a timer stepper) stays.
+    explicit TipWorld(const std::string& toolTipFile = "", bool onFakeTick = true) : onFakeTick_(onFakeTick)
     {
         framehacktest::setShowToolTip("true");
         Merra::getSkinFile()->labelFontSize = 12;
         useToolTipFile(toolTipFile);
         guitest::fakeTick = 100000;
-        Merra::installTickCountSource(&guitest::readFakeTick);
+        if (onFakeTick)
+            Merra::installTickCountSource(&guitest::readFakeTick);
         frame = world.makeFrame();
         tip = new CToolTipWindow;
         frame->addView(tip);
@@ -81,7 +85,8 @@ struct TipWorld {
     {
         frame.reset();
         gui::activeWindowSystem().pump();
-        Merra::installTickCountSource(nullptr);
+        if (onFakeTick_)
+            Merra::installTickCountSource(nullptr);
         CToolTipWindow::forgetToolTipTexts();
     }
     // A control of the frame, bound to the parameter when one is given.
@@ -101,6 +106,9 @@ struct TipWorld {
     framehacktest::FrameWorld world;
     std::unique_ptr<CFrameHack> frame;
     CToolTipWindow* tip = nullptr;
+
+private:
+    bool onFakeTick_;
 };
 
 }  // namespace tooltiptest
@@ -115,6 +123,28 @@ inline void paintFrame(CFrameHack& frame)
     context->setClipRect(Merra::CRect(0, 0, size.getWidth(), size.getHeight()));
     frame.draw(context);
     context->forget();
+}
+
+// The frame painted on a plain backdrop into a canvas of its size.
+inline std::unique_ptr<displaytest::Canvas> paintCanvas(CFrameHack& frame, const Merra::CColor& backdrop)
+{
+    frame.setBackgroundColor(backdrop);
+    const Merra::CRect& size = frame.getViewSize();
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, int(size.getWidth()), int(size.getHeight()));
+    canvas->context()->setClipRect(Merra::CRect(0, 0, size.getWidth(), size.getHeight()));
+    frame.draw(canvas->context());
+    canvas->finish();
+    return canvas;
+}
+
+// The brightest red value inside the rectangle.
+inline int brightest(const displaytest::Canvas& canvas, const Merra::CRect& r)
+{
+    int best = 0;
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+        for (int x = int(r.left); x < int(r.right); ++x)
+            best = std::max(best, int(canvas.at(x, y).red));
+    return best;
 }
 
 }  // namespace tooltiptest
