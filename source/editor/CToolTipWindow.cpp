@@ -249,10 +249,11 @@ void CToolTipWindow::setTarget(Merra::CView* view, bool byClick)
         clearTargetAndHide();
         return;
     }
-    hintMode = false;
     Merra::CView* control = controlUnderMouse(view);
+    // The same target keeps its tip, a hint tip too: a press on it must not blank the hint.
     if (!control || !control->isTypeOf("CControl") || control == target)
         return;
+    hintMode = false;
     Merra::CView* previous = target;
     control->remember();
     target = control;

@@ -80,6 +80,11 @@ TEST(CToolTipWindow, AnAtParameterNeverShowsATipNotEvenItsHint)
     EXPECT_EQ(w.tip->getTitle(), "Opens the browser");
     EXPECT_TRUE(w.tip->getDescription().empty());
     EXPECT_TRUE(w.tip->isShowing());
+    // Pressed while it shows, and refreshed by the next move: the hint stays.
+    w.tip->setTarget(hinted, true);
+    w.tip->refresh();
+    EXPECT_EQ(w.tip->getTitle(), "Opens the browser");
+    EXPECT_TRUE(w.tip->isHintMode());
     auto* bare = w.addControl(CRect(300, 100, 350, 150));
     w.tip->setTarget(bare, false);
     EXPECT_EQ(w.tip->getTarget(), nullptr);
@@ -179,9 +184,18 @@ TEST(CToolTipWindow, ValueChangesOfTheBoundParameterRefreshAndOthersAreLetGo)
     // Without a target the registration ends.
     w.tip->setTarget(nullptr, false);
     EXPECT_EQ(w.tip->getBoundParameter(), nullptr);
-    const int reads = cutoff.displayReads;
+    int reads = cutoff.displayReads;
     w.world.editor.parameterChanged(&cutoff, nullptr);
-    EXPECT_EQ(cutoff.displayReads, reads + 0);
+    EXPECT_EQ(cutoff.displayReads, reads);
+
+    // A window taken out of the tree is let go by the editor: a later change reaches nothing
+    // freed (address sanitizer).
+    w.tip->setTarget(control, false);
+    ASSERT_EQ(w.tip->getBoundParameter(), &cutoff);
+    w.frame->removeView(w.tip, true);
+    reads = cutoff.displayReads;
+    w.world.editor.parameterChanged(&cutoff, nullptr);
+    EXPECT_EQ(cutoff.displayReads, reads);
 }
 
 TEST(CToolTipWindow, TheFileIsReadOnceAndAMissingOneLookedForAgain)
