@@ -27,13 +27,15 @@ find_package(PNG REQUIRED)
 # The download managers speak HTTP and TLS through cpp-httplib (built with OpenSSL) and OpenSSL.
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(OpenSSL REQUIRED)
+# The content manager keeps account passwords in the desktop's Secret Service.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F PkgConfig::VORBISFILE
   Boost::thread Boost::system Freetype::Freetype ${AGG_PIC_LIBRARY}
   X11::X11 X11::Xcursor OpenGL::GL GLEW::GLEW PNG::PNG
-  PkgConfig::CPPHTTPLIB OpenSSL::SSL OpenSSL::Crypto ${CMAKE_DL_LIBS})
+  PkgConfig::CPPHTTPLIB OpenSSL::SSL OpenSSL::Crypto PkgConfig::LIBSECRET ${CMAKE_DL_LIBS})
 target_include_directories(qv_dependencies SYSTEM INTERFACE ${AGG_INCLUDE_DIR})
 
 # The file tests encode their own Ogg Vorbis fixtures.

@@ -138,7 +138,8 @@ public:
     IParameterValueFormatter* valueFormatter = nullptr;
     TextToValue textToValue;
     void* userData = nullptr;
-    bool notify = true;
+    // A load mutes the listeners on its thread while the editor may set the value on another.
+    std::atomic<bool> notify{true};
 
 protected:
     void notifyListeners(ParameterChangeListener* except);

@@ -94,14 +94,13 @@ float libFXWaveShaper::lift(float level, float floor)
     return std::clamp((level - floor) / (1.0f - floor), 0.0f, 1.0f) * (1.0f - floor) + floor;
 }
 
-void libFXWaveShaper::renderHalf(int half, WaveShaperTable& target)
+void libFXWaveShaper::renderHalf(int half, float noiseFloor, float smooth, WaveShaperTable& target)
 {
-    const WaveShaperHalf& source = half == 0 ? positiveHalf : negativeHalf;
     CFixedTimeNPoint& curve = curves[half];
-    const float a = source.noiseFloor;
+    const float a = noiseFloor;
 
     curveRenderer.clear();
-    curveRenderer.set_fade(source.smooth);
+    curveRenderer.set_fade(smooth);
     curveRenderer.add_point(0.0f, lift(curve.startLevel, a));
     double t = 0.0;
     for (int32_t i = 0; i < curve.numPoints; ++i) {
@@ -136,13 +135,39 @@ void libFXWaveShaper::renderHalf(int half, WaveShaperTable& target)
 
 void libFXWaveShaper::rebuildTables()
 {
+    // One thread at a time owns the back tables. A request that finds another thread rendering
+    // (the audio thread's own, from a parameter change, or the editor's) is left to that
+    // thread, which renders again before it lets go: nobody waits for a rendering.
+    rebuildRequested.store(true, std::memory_order_release);
+    while (rebuildRequested.load(std::memory_order_acquire) && !rebuilding.exchange(true, std::memory_order_acq_rel)) {
+        while (rebuildRequested.exchange(false, std::memory_order_acq_rel))
+            renderAndSwapTables();
+        rebuilding.store(false, std::memory_order_release);
+    }
+}
+
+void libFXWaveShaper::renderAndSwapTables()
+{
+    // The settings as the render has them: parameter changes write them under its lock. No
+    // lock is held while another is taken, as a state load takes the processing lock first.
+    float floors[2] = {};
+    float smooths[2] = {};
+    bool symmetricNow = false;
+    {
+        ScopedLock guard(lock);
+        floors[0] = positiveHalf.noiseFloor;
+        floors[1] = negativeHalf.noiseFloor;
+        smooths[0] = positiveHalf.smooth;
+        smooths[1] = negativeHalf.smooth;
+        symmetricNow = symmetric;
+    }
     {
         ScopedLock guard(&curveLock);
         backPositive->entries[0] = 0.0f;
         backNegative->entries[0] = 0.0f;
-        renderHalf(0, *backPositive);
-        if (!symmetric)
-            renderHalf(1, *backNegative);
+        renderHalf(0, floors[0], smooths[0], *backPositive);
+        if (!symmetricNow)
+            renderHalf(1, floors[1], smooths[1], *backNegative);
     }
     // Under the processing lock, so that no block still reads a table that the next rebuild
     // renders into.

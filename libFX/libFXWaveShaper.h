@@ -78,6 +78,9 @@ public:
     void rebuildTables();
     // The plug-in's processing lock; process takes it when it is not the block's own.
     void setLock(Core::Threads::Lock* value) { lock = value; }
+    // Held while the curves are rendered into the back tables; a writer of the curves takes it
+    // after the processing lock.
+    Core::Threads::Lock* getCurveLock() { return &curveLock; }
     void invertCurve(int index);
     void copyCurve(int index);
     void resetCurve(int index);
@@ -106,7 +109,9 @@ private:
         float* right;
     };
 
-    void renderHalf(int half, WaveShaperTable& target);
+    // One curve through the given noise floor and smoothing into the target table.
+    void renderHalf(int half, float noiseFloor, float smooth, WaveShaperTable& target);
+    void renderAndSwapTables();
     void setFilterTargets(float value);
     void setOversampling(float value);
     void applyFactor();
@@ -152,6 +157,8 @@ private:
                                                   CIIRCascadeEx(12)};
     Core::Math::CBezierCurveLinFade curveRenderer;
     Core::Threads::Lock curveLock;
+    std::atomic<bool> rebuildRequested{false};
+    std::atomic<bool> rebuilding{false};  // a thread owns the back tables
     std::unique_ptr<float[]> scratch;
 };
 

@@ -156,6 +156,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     Merra::initRuntimeOnce();
     Core::Trace::acquireWriter();
     midiListeners_.reserve(16);
+    samplePool_.setRenderLock(getProcessingLock());
     midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);
     for (auto& converter : converters_)
         converter = std::make_unique<libFX::CSampleRateConverter>(2);

@@ -428,9 +428,8 @@ void CMultiSample::save(const char* target) {
     file.close();
 }
 
-void CMultiSample::readTuneFile(const char* filePath) {
-    sense = -1.0f;
-    lockTime = -1.0f;
+CMultiSample::TuneValues CMultiSample::readTuneValues(const char* filePath) {
+    TuneValues tune;
     double transposeValue = 0.0;
     double gainDb = 0.0;
     const std::string tunePath = std::string(filePath != nullptr ? filePath : "") + ".tune";
@@ -447,15 +446,27 @@ void CMultiSample::readTuneFile(const char* filePath) {
                 gainDb = TuneText::parseDecimal(value);
             }
             if (const char* value = TuneText::valueAfterKey(line, "sense")) {
-                sense = static_cast<float>(TuneText::parseDecimal(value));
+                tune.sense = static_cast<float>(TuneText::parseDecimal(value));
             }
             if (const char* value = TuneText::valueAfterKey(line, "locktime")) {
-                lockTime = static_cast<float>(TuneText::parseDecimal(value));
+                tune.lockTime = static_cast<float>(TuneText::parseDecimal(value));
             }
         });
     }
-    gain = static_cast<float>(std::pow(10.0, gainDb * 0.05));
-    transpose = static_cast<float>(transposeValue);
+    tune.gain = static_cast<float>(std::pow(10.0, gainDb * 0.05));
+    tune.transpose = static_cast<float>(transposeValue);
+    return tune;
+}
+
+void CMultiSample::applyTune(const TuneValues& tune) {
+    gain = tune.gain;
+    transpose = tune.transpose;
+    sense = tune.sense;
+    lockTime = tune.lockTime;
+}
+
+void CMultiSample::readTuneFile(const char* filePath) {
+    applyTune(readTuneValues(filePath));
     for (sample_zone_t* zone : zones) {
         zone->sampleRate = 44100.0f;
     }

@@ -96,9 +96,20 @@ public:
 
     int positionToIndex(float position) const;
 
+    // What a ".tune" side file beside the path sets; its absence gives the neutral values.
+    struct TuneValues {
+        float gain = 1.0f;
+        float transpose = 0.0f;
+        float sense = -1.0f;
+        float lockTime = -1.0f;
+    };
+    static TuneValues readTuneValues(const char* path);
+    void applyTune(const TuneValues& tune);
+    // The tune values, and every zone at 44,100 Hz: the rate of the formats that call it.
     void readTuneFile(const char* path);
     void writeTuneFile(float gainDb, float transposeSemitones);
-    void reloadTuneFile() { readTuneFile(path.c_str()); }
+    // The tune values again; the zones keep the rate their file gave them.
+    void reloadTuneFile() { applyTune(readTuneValues(path.c_str())); }
     bool hasUntrimmedZones() const;
 
     std::vector<sample_zone_t*> keyZones[kNumKeys];

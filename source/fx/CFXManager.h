@@ -364,6 +364,10 @@ private:
         return bus >= 0 && bus < kNumBuses && slot >= 0 && slot < kNumSlots;
     }
     void initBus(int32_t bus);
+    // The preset holder's lock: a slot edit from the editor or an undo step never meets a preset
+    // or state load, which places effects and rewrites the matrix's target lists itself. Taken
+    // before the processing lock, in the order every load takes them.
+    Core::Threads::Lock* loadLock() const;
     // Turns the auxiliary output pairs on exactly when some bus routes to them.
     void updateAuxOutputs();
     // The latency-compensation destination of a bus's route.

@@ -176,6 +176,7 @@ CInsertFX* CFXManager::createEffect(uint32_t id)
         return nullptr;
     effect->setOwner(owner_);
     effect->setLock(lock_);
+    effect->setRenderLock(lock_);
     effect->setBlockSize(blockSize_);
     effect->setSampleRate(kEngineRate);
     effect->loadDefaultPreset();

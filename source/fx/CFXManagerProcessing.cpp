@@ -295,6 +295,7 @@ void CFXManager::runSendRack(float** channels, int32_t offset, int32_t frames, F
         float* send[2] = {sendInputs_[k][0] + offset, sendInputs_[k][1] + offset};
         FXSlotRecord& slot = rack.slots[k];
         if (CInsertFX* effect = rack.holdsEffect(k) ? slot.effect : nullptr) {
+            effect->applyDeferredChanges();
             // One counter for all eight sends: each walk goes on from where the last one ended.
             if (sendsUsed_)
                 countSilence(rack.silentSamples, send[0], send[1], frames);
@@ -354,6 +355,7 @@ void CFXManager::runBus(FXBusRecord& bus, float** channels, int32_t offset, int3
         CInsertFX* effect = slot.effect;
         if (!effect)
             continue;
+        effect->applyDeferredChanges();
         if (!(effect->isTailActive() || sounding) || slot.bypass || bus.bypass)
             continue;
         const float target = slotTargetGain(bus, s);

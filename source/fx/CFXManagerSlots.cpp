@@ -12,6 +12,13 @@
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/presets/CQuorvelPreset.h"
+
+Core::Threads::Lock* CFXManager::loadLock() const
+{
+    CQuorvelPreset* holder = owner_ ? owner_->getPresetHolder() : nullptr;
+    return holder ? &holder->lock : nullptr;
+}
 
 // ---- Undo steps -------------------------------------------------------------------------------
 
@@ -53,6 +60,7 @@ void CFXManager::forwardUndoToEditor(int32_t bus, int32_t slot, const void* data
 
 void CFXManager::swapSlots(int32_t bus, int32_t slotA, int32_t slotB)
 {
+    Core::Threads::ScopedLock load(loadLock());
     if (!validSlot(bus, slotA) || !validSlot(bus, slotB)) {
         recordUndo_ = false;
         return;
@@ -84,6 +92,7 @@ void CFXManager::swapSlots(int32_t bus, int32_t slotA, int32_t slotB)
 
 void CFXManager::moveSlot(int32_t bus, int32_t from, int32_t to)
 {
+    Core::Threads::ScopedLock load(loadLock());
     if (!validSlot(bus, from) || to < -1 || to >= kNumSlots) {
         recordUndo_ = false;
         return;
@@ -129,6 +138,7 @@ void CFXManager::moveSlot(int32_t bus, int32_t from, int32_t to)
 
 void CFXManager::copyEffectToSlot(int32_t sourceBus, int32_t sourceSlot, int32_t bus, int32_t slot)
 {
+    Core::Threads::ScopedLock load(loadLock());
     if (!validSlot(sourceBus, sourceSlot) || !validSlot(bus, slot))
         return;
     CInsertFX* source = buses_[sourceBus].slots[sourceSlot].effect;
@@ -153,6 +163,7 @@ void CFXManager::copyEffectToSlot(int32_t sourceBus, int32_t sourceSlot, int32_t
 
 void CFXManager::copyBus(int32_t from, int32_t to)
 {
+    Core::Threads::ScopedLock load(loadLock());
     if (!isBus(from) || !isBus(to))
         return;
     const int32_t ownRoute = buses_[to].route;

@@ -231,6 +231,7 @@ void CFXManager::loadSlotState(int32_t bus, int32_t slot, Core::CDataStore* stor
 
 void CFXManager::assignEffect(int32_t bus, int32_t slot, int32_t effectId)
 {
+    Core::Threads::ScopedLock load(loadLock());
     if (!validSlot(bus, slot))
         return;
     if (recordUndo_)
@@ -305,7 +306,11 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
     }
     if (modHandler_)
         registerSlotTargets(bus, slot, effect);
-    effect->createEditor();
+    {
+        // The render already runs the effect, and some effects feed their editor from it.
+        Core::Threads::ScopedLock guard(lock_);
+        effect->createEditor();
+    }
     CFXGenericEditor* editor = effect->getEditor();
     if (editor && bus == kSendRack)
         editor->setSendMode(true);

@@ -120,6 +120,51 @@ bool CInsertFX::getBypass() { return bypass_; }
 
 void CInsertFX::reset() {}
 
+CInsertFX::RenderChange::RenderChange(CInsertFX& effect, Ostra::ParameterProperty* property,
+                                      Ostra::ParameterChangeListener* listener)
+{
+    Core::Threads::Lock* lock = effect.renderLock_;
+    if (!lock || !property)
+        return;
+    // Re-entrant: the render's own changes (modulation, loads under the lock) pass at once.
+    if (Core::Threads::try_lock(*lock)) {
+        held_ = lock;
+        return;
+    }
+    const int32_t id = property->id;
+    if (id < 0 || id >= kDeferrableIds) {
+        Core::Threads::lock(*lock);
+        held_ = lock;
+        return;
+    }
+    effect.deferredListener_.store(listener, std::memory_order_release);
+    effect.deferredIds_[id / 64].fetch_or(uint64_t(1) << (id % 64), std::memory_order_release);
+    deferred_ = true;
+}
+
+CInsertFX::RenderChange::~RenderChange()
+{
+    if (held_)
+        Core::Threads::unlock(*held_);
+}
+
+void CInsertFX::applyDeferredChanges()
+{
+    Ostra::ParameterChangeListener* listener = deferredListener_.load(std::memory_order_acquire);
+    if (!listener)
+        return;
+    for (int32_t word = 0; word < kDeferrableIds / 64; ++word) {
+        uint64_t ids = deferredIds_[word].exchange(0, std::memory_order_acq_rel);
+        while (ids) {
+            const int32_t bit = __builtin_ctzll(ids);
+            ids &= ids - 1;
+            // The property's current value: a later change of the same id is already in it.
+            if (Ostra::ParameterProperty* property = propertyManager_.findPropertyById(64 * word + bit))
+                listener->parameterChanged(property);
+        }
+    }
+}
+
 int32_t CInsertFX::getParameterCount() { return 0; }
 
 Ostra::ParameterProperty* CInsertFX::getProperty(int32_t index) { return propertyManager_.getPropertyAt(index); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "CORE/CReferencedObject.h"
@@ -46,6 +47,24 @@ public:
     protected:
         uint8_t data_[128];  // the first byte is cleared here; derived converters keep flags in it
         Ostra::CPropertyManager* manager_;
+    };
+
+    // What a change of one of the effect's properties does to the fields the render reads:
+    // done at once when no block is under way (the processing lock is taken for it, only if
+    // free) or on the thread that renders; during another thread's block it is marked instead,
+    // and applyDeferredChanges redoes it at the start of the effect's next block. An effect's
+    // listener opens with one and returns when the change is deferred.
+    class RenderChange {
+    public:
+        RenderChange(CInsertFX& effect, Ostra::ParameterProperty* property, Ostra::ParameterChangeListener* listener);
+        ~RenderChange();
+        RenderChange(const RenderChange&) = delete;
+        RenderChange& operator=(const RenderChange&) = delete;
+        bool deferred() const { return deferred_; }
+
+    private:
+        Core::Threads::Lock* held_ = nullptr;
+        bool deferred_ = false;
     };
 
     static constexpr int32_t kPresetNameBytes = 260;
@@ -133,6 +152,10 @@ public:
     int32_t getSlotIndex() const { return slotIndex_; }
     void setOwner(CQuorvel* owner) { owner_ = owner; }
     CQuorvel* getOwner() const { return owner_; }
+    // The lock the render holds for a block; null for an effect that renders alone.
+    void setRenderLock(Core::Threads::Lock* lock) { renderLock_ = lock; }
+    // On the audio thread before the effect's block: the changes marked during the last one.
+    void applyDeferredChanges();
     float getTempo() const { return tempo_; }
     bool isBusy() const { return busy_; }
     uint64_t getNoteSourceMask() const { return noteSourceMask_; }
@@ -152,6 +175,7 @@ protected:
     // the walk and the count.
     void trackTail(float* const* outputs, int32_t frames);
     void showPresetInEditor(const char* name);
+    Core::Threads::Lock* getRenderLock() const { return renderLock_; }
     void refreshEditorDisplay();
 
     CInserFXPPIDConverter idConverter_;
@@ -170,4 +194,12 @@ protected:
     int32_t tailCounter_ = 0;
     float tailState_[2] = {0.0f, 0.0f};
     CQuorvel* owner_ = nullptr;
+
+private:
+    // Property ids below this are marked; a change of a higher id waits for the lock instead.
+    static constexpr int32_t kDeferrableIds = 128;
+
+    Core::Threads::Lock* renderLock_ = nullptr;
+    std::atomic<Ostra::ParameterChangeListener*> deferredListener_{nullptr};
+    std::atomic<uint64_t> deferredIds_[kDeferrableIds / 64] = {};
 };

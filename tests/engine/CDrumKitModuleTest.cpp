@@ -222,6 +222,35 @@ TEST_F(DrumKitFixture, CopyIsIndependentAndACopyOntoItselfKeepsTheSample)
 
 namespace {
 
+// Each slot loads its own copy of a dropped file: emptying one slot releases its own copy,
+// never another slot's copy of the same file, which may still play.
+TEST(CDrumKitModule, ASlotReleasesItsOwnCopyOfAFileAnotherSlotAlsoHolds)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("drum-kit");
+    const std::string wav = (folder / "snare.wav").string();
+    std::vector<float> tone = testsupport::sine(441.0, 44100.0, 1500, 0.5f);
+    float* channels[2] = {tone.data(), tone.data()};
+    Core::writeWavStereo16(wav.c_str(), channels, 1500, 44100.0f, nullptr, 0);
+
+    enginetest::EngineTestHarness engine;
+    CDrumKitModule* kit = engine.core().getDrumKitModule();
+    kit->loadDroppedFile(2, wav.c_str());
+    kit->loadDroppedFile(3, wav.c_str());
+    const float* kept = kit->getSlot(2).left;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept, kit->getSlot(3).left);
+    // Slot 3 again, then empty: both times it gives back the copy it held.
+    kit->loadDroppedFile(3, wav.c_str());
+    kit->clearSlot(3);
+    ASSERT_EQ(kit->getSlot(2).left, kept);
+    float peak = 0.0f;
+    Core::vec_max_abs(kept, 1500, &peak);
+    EXPECT_NEAR(peak, 0.5f, 0.01f) << "slot 2's frames are still its own";
+    kit->clearSlot(2);
+    EXPECT_EQ(engine.core().getSamplePool()->getNumEntries(), 0);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CDrumKitModule, DroppedWavPlaysFromThePoolAndIsReleasedWithTheSlot)
 {
     const std::filesystem::path folder = testsupport::makeTemporaryFolder("drum-kit");

@@ -169,4 +169,26 @@ TEST_F(CSamplePoolTest, ASecondLoadRereadsTheTuneFile)
     EXPECT_NEAR(entry->sample->gain, 0.5012f, 1e-3f);
 }
 
+// A second request for a held path reads its tune file again but keeps the rate the file gave
+// the sample.
+TEST_F(CSamplePoolTest, ASecondLoadKeepsTheSamplesOwnRate)
+{
+    const std::string path = (folder_ / "tone48.wav").string();
+    std::vector<float> left = testsupport::sine(480.0, 48000.0, kFrames, 0.5f);
+    float* channels[2] = {left.data(), left.data()};
+    Core::writeWavStereo16(path.c_str(), channels, kFrames, 48000.0f, nullptr, 0);
+    SamplePoolEntry* entry = pool_.loadSample(path.c_str(), "CDispatcher", false, -1, -1);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->sample->zones.size(), 1u);
+    EXPECT_FLOAT_EQ(entry->sample->zones[0]->sampleRate, 48000.0f);
+    {
+        std::ofstream out(path + ".tune", std::ios::binary | std::ios::trunc);
+        out << "transpose=3\n";
+    }
+    ASSERT_EQ(pool_.loadSample(path.c_str(), "DRUMKIT", false, -1, -1), entry);
+    EXPECT_FLOAT_EQ(entry->sample->transpose, 3.0f);
+    EXPECT_FLOAT_EQ(entry->sample->zones[0]->sampleRate, 48000.0f);
+    EXPECT_EQ(entry->refCount, 2);
+}
+
 }  // namespace

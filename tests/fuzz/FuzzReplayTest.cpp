@@ -44,6 +44,7 @@ void addHttpReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>&
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addGameSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addToolTipSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
@@ -279,6 +280,7 @@ Seeds makeSeeds()
     fuzz::addExpansionImportSeeds(seeds);
     fuzz::addGameSeeds(seeds);
     fuzz::addEditorSeeds(seeds);
+    fuzz::addAccountReplySeeds(seeds);
     fuzz::addToolTipSeeds(seeds);
     return seeds;
 }
@@ -320,7 +322,8 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "tune", "multisample", "sfz", "guitar-set", "chord-map", "midi-file", "preset-tree",
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
                                "rating-database", "http-reply", "http-codecs",
-                               "highscore-reply", "highscore-http-reply", "host-region-drag", "tooltip-text"})
+                               "highscore-reply", "highscore-http-reply", "host-region-drag",
+                               "account-reply", "tooltip-text"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "EffectHarness.h"
 #include "framework/CPropertyManager.h"
 #include "source/editor/fx/CFXPhaserEditor.h"
@@ -207,6 +210,46 @@ TEST_F(CFXPhaserTest, SendModeGivesAFullMix)
     EXPECT_FALSE(phaser->getProperty(CFXPhaser::kMix)->isAutomatable());
     set(phaser.get(), CFXPhaser::kMix, 0.2f);
     EXPECT_EQ(phaser->getMix(), 1.0f);
+}
+
+// A change made while another thread renders a block (holds the render lock) waits for the
+// effect's next block; one made between blocks or on the rendering thread applies at once.
+TEST_F(CFXPhaserTest, AChangeDuringAnotherThreadsBlockWaitsForTheNextBlock)
+{
+    EffectRef<CFXPhaser> phaser = make();
+    Core::Threads::Lock render;
+    ASSERT_TRUE(Core::Threads::create_lock(render));
+    phaser->setRenderLock(&render);
+
+    set(phaser.get(), CFXPhaser::kMix, 0.3f);
+    EXPECT_FLOAT_EQ(phaser->getMix(), 0.3f) << "between blocks";
+
+    std::atomic<int> stage{0};
+    std::thread audio([&] {
+        Core::Threads::lock(render);
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        // The start of the next block, on the rendering thread.
+        phaser->applyDeferredChanges();
+        stage = 3;
+        // The rendering thread's own changes (modulation) apply at once.
+        set(phaser.get(), CFXPhaser::kFeedback, 0.5f);
+        Core::Threads::unlock(render);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    set(phaser.get(), CFXPhaser::kMix, 0.8f);
+    set(phaser.get(), CFXPhaser::kMix, 0.6f);
+    EXPECT_FLOAT_EQ(phaser->getMix(), 0.3f) << "the block under way keeps what it read";
+    stage = 2;
+    while (stage.load() != 3)
+        std::this_thread::yield();
+    audio.join();
+    EXPECT_FLOAT_EQ(phaser->getMix(), 0.6f) << "the latest value, at the next block";
+    EXPECT_FLOAT_EQ(phaser->channel(0).feedback, 0.98f * 0.5f);
+    phaser->setRenderLock(nullptr);
+    Core::Threads::destroy_lock(render);
 }
 
 }  // namespace

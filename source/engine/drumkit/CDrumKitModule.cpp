@@ -116,7 +116,9 @@ void CDrumKitModule::emptySlot(int32_t slot)
     setSlotSampleData(slot, nullptr, 0, 0, false);
     DrumKitSlot& record = slots_[slot];
     if (record.pooled) {
-        if (core_)
+        if (core_ && record.poolEntry)
+            core_->getSamplePool()->releaseSampleEntry(record.poolEntry, "DRUMKIT");
+        else if (core_)
             core_->getSamplePool()->releaseSampleByName(record.location.c_str(), "DRUMKIT");
     } else {
         delete[] record.left;
@@ -147,6 +149,7 @@ void CDrumKitModule::loadDroppedFile(int32_t slot, const char* path)
     record.location = path;
     record.userSample = true;
     record.pooled = true;
+    record.poolEntry = entry;
     sample_zone_t* zone = entry->sample ? entry->sample->getZone(60, 1.0f, 0.0f) : nullptr;
     if (!zone)
         return;

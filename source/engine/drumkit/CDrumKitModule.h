@@ -14,11 +14,15 @@ class CModHandler;
 class CQuorvel;
 class CQuorvelParam;
 struct mod_target_t;
+struct SamplePoolEntry;
 struct voice_t;
 
 // One slot's sample as the kit keeps it; the player borrows the buffers.
 struct DrumKitSlot {
     bool pooled = false;      // the buffers belong to a pool entry under location, owner "DRUMKIT"
+    // That entry: slots load their own copy of a file, so a release by name could free another
+    // slot's copy of the same file while it plays.
+    SamplePoolEntry* poolEntry = nullptr;
     bool userSample = false;  // not described by the current kit file: stored with its data
     std::string location;
     float* left = nullptr;

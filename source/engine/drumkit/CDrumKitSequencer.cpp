@@ -203,6 +203,8 @@ float CDrumKitSequencer::getSlotNegativeDelay(int32_t slot) const
 
 void CDrumKitSequencer::setShuffle(float amount)
 {
+    // An edit's shuffle pass reads it under the same lock.
+    Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
     shuffle_ = amount;
     applyShuffle();
 }
@@ -409,6 +411,14 @@ void CDrumKitSequencer::rebuildPreviousLinks(std::vector<DrumSeqEvent*>& list)
 
 DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float velocity)
 {
+    // An editor's event never meets a load that replaces the list it copies; the step length
+    // belongs to the render.
+    Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
+    int32_t stepLength = 0;
+    {
+        Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
+        stepLength = stepLength_;
+    }
     auto* e = new DrumSeqEvent;
     e->id = nextEventId.fetch_add(1);
     e->position = position;
@@ -417,7 +427,7 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
 
     const double whole = std::trunc(position);
     const double f = position - whole;
-    if (isTripletStepLength(stepLength_)) {
+    if (isTripletStepLength(stepLength)) {
         e->positionTriplet = position;
         int32_t k = nearestStep(f, 0.25);
         if (k == 1)

@@ -9,6 +9,7 @@
 #include "CORE/Lock.h"
 #include "platform/midifile/MidiFile.h"
 #include "source/engine/CQuorvel.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 
 namespace {
@@ -34,6 +35,8 @@ Core::CResult CDrumKitSequencer::importFromMidiFile(const char* path)
     else if (file.isSmpteTiming())
         result = Core::CResult(1, 0, "the MIDI file %s counts time in SMPTE frames, not in quarter notes", path);
 
+    // Holder first, as addEvent and every load take them.
+    Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
     Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
     releaseAllKeys();
     for (DrumSeqEvent* e : events_)

@@ -103,7 +103,7 @@ void CQuorvelParam::setNormalized(double normalized, int32_t origin)
     // A stepped value is kept at the step the engine plays, so that the host, the editor and the
     // saved state all see the value in use.
     const float value = descriptor_->steppedNormalized(static_cast<float>(normalized));
-    lastOrigin_ = origin;
+    lastOrigin_.store(origin, std::memory_order_relaxed);
     // The core writes the cell when the render may read it.
     if (core_)
         core_->setParameterNormalized(this, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "CORE/CString.h"
@@ -82,7 +83,7 @@ public:
     int32_t getIndex() const { return index_; }
     CQuorvel* getCore() const { return core_; }
     float* getValueCell() const { return cell_; }
-    int32_t getLastOrigin() const { return lastOrigin_; }
+    int32_t getLastOrigin() const { return lastOrigin_.load(std::memory_order_relaxed); }
 
 protected:
     struct FromTextOnly {};
@@ -99,7 +100,8 @@ private:
     float* cell_;
     int32_t flags_;
     int32_t drumSlot_ = 0;
-    int32_t lastOrigin_ = 0;
+    // Any thread sets the parameter: the host, the editor, a load.
+    std::atomic<int32_t> lastOrigin_{0};
     Core::CStringBufferd<64> identifier_;
     Core::CStringBufferd<64> name_;
 };

@@ -34,24 +34,13 @@ bool CSamplePool::holds(const SamplePoolEntry* entry) const
 SamplePoolEntry* CSamplePool::loadSample(const char* path, const char* owner, bool forceNew, int32_t rangeFrom,
                                          int32_t rangeTo)
 {
-    Core::Threads::ScopedLock guard(&lock);
     if (!path)
         return nullptr;
-    SamplePoolEntry* found = nullptr;
     if (!forceNew)
-        for (SamplePoolEntry* entry : entries)
-            if (!entry->pending && entry->path == path) {
-                found = entry;
-                break;
-            }
+        if (SamplePoolEntry* found = shareHeldSample(path, owner))
+            return found;
+    Core::Threads::ScopedLock guard(&lock);
     lastResult = Core::CResult::ok_result;
-    if (found) {
-        // The tune side file may have been edited since the first load.
-        found->sample->reloadTuneFile();
-        found->refCount += 1;
-        found->owners.emplace_back(ownerText(owner));
-        return found;
-    }
     if (!Core::has_extension(path, kPoolExtensions))
         return nullptr;
 
@@ -74,6 +63,33 @@ SamplePoolEntry* CSamplePool::loadSample(const char* path, const char* owner, bo
     entry->owners.emplace_back(ownerText(owner));
     entries.push_back(entry.get());
     return entry.release();
+}
+
+SamplePoolEntry* CSamplePool::shareHeldSample(const char* path, const char* owner)
+{
+    SamplePoolEntry* found = nullptr;
+    {
+        Core::Threads::ScopedLock guard(&lock);
+        for (SamplePoolEntry* entry : entries)
+            if (!entry->pending && entry->path == path) {
+                found = entry;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        lastResult = Core::CResult::ok_result;
+        // The new reference keeps the entry alive while its tune file is read.
+        found->refCount += 1;
+        found->owners.emplace_back(ownerText(owner));
+    }
+    // The tune side file may have been edited since the first load. Voices play the sample
+    // meanwhile: the file is read beside it, and its values go in between two blocks. The
+    // pool's lock is not held then, as the render may take it under its own.
+    const CMultiSample::TuneValues tune = CMultiSample::readTuneValues(found->sample->path.c_str());
+    // A pool without a render serialises the writes by its own lock.
+    Core::Threads::ScopedLock render(renderLock_ ? renderLock_ : &lock);
+    found->sample->applyTune(tune);
+    return found;
 }
 
 SamplePoolEntry* CSamplePool::loadSampleRecord(const sample_zone_t& record, const char* path, const char* owner,

@@ -21,7 +21,7 @@ struct SamplePoolEntry {
 
 // The instance's shared sample cache: a file is loaded once, every further request for its path
 // shares the object, and the last release frees it. Every operation may be called from any
-// thread; all of them take the pool's re-entrant lock, and loads read files under it.
+// thread; all of them take the pool's re-entrant lock, and loads of new paths read files under it.
 class CSamplePool {
 public:
     CSamplePool();
@@ -51,14 +51,21 @@ public:
     // Releases the first file entry loaded by this path; 0 when there is none.
     int32_t releaseSampleByName(const char* path, const char* owner);
 
+    // The lock the render holds for a block: the tune values of a held sample change under it.
+    void setRenderLock(Core::Threads::Lock* renderLock) { renderLock_ = renderLock; }
+
     Core::CResult getLastResult();
     int32_t getNumEntries();
     bool contains(const SamplePoolEntry* entry);
 
 private:
     bool holds(const SamplePoolEntry* entry) const;
+    // The held file entry of the path with the owner added and its tune file read again; null
+    // when none holds it.
+    SamplePoolEntry* shareHeldSample(const char* path, const char* owner);
 
     std::vector<SamplePoolEntry*> entries;
     Core::Threads::Lock lock;
+    Core::Threads::Lock* renderLock_ = nullptr;
     Core::CResult lastResult;
 };

@@ -460,6 +460,9 @@ void CFXBVerb::applyPreDelay()
 
 void CFXBVerb::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     if (property == &sendMode_) {
         applySendModeProperty();
         return;

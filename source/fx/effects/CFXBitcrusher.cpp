@@ -84,6 +84,9 @@ void CFXBitcrusher::setSendMode(bool sendMode)
 
 void CFXBitcrusher::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

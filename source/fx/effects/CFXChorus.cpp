@@ -211,6 +211,9 @@ void CFXChorus::updateOffsetTargets()
 
 void CFXChorus::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

@@ -107,6 +107,9 @@ void CFXClipper::setSendMode(bool sendMode)
 
 void CFXClipper::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     int32_t index = 0;
     while (index < kNumParameters && properties_[index] != property)
         ++index;

@@ -136,6 +136,9 @@ void CFXCompressor::takeMeterPeaks(float* left, float* right)
 
 void CFXCompressor::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property ? property->id : -1;
     if (id < 0 || id >= kNumParameters)
         return;

@@ -228,6 +228,9 @@ void CFXDistortion::updateCoefficients()
 
 void CFXDistortion::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

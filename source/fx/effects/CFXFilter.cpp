@@ -91,6 +91,9 @@ float* CFXFilter::getParameter(int32_t index)
 
 void CFXFilter::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property ? property->id : -1;
     if (id < 0 || id >= kNumParameters || kTargets[id] < 0)
         return;

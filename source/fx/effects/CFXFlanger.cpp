@@ -296,6 +296,9 @@ void CFXFlanger::reapplyParameter(int32_t id)
 
 void CFXFlanger::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

@@ -118,6 +118,9 @@ void CFXFuzzbox::setSendMode(bool sendMode)
 
 void CFXFuzzbox::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters || !engine_)
         return;

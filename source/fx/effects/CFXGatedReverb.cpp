@@ -163,6 +163,9 @@ void CFXGatedReverb::setSendMode(bool sendMode)
 
 void CFXGatedReverb::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

@@ -73,6 +73,9 @@ float* CFXLimiter::getParameter(int32_t index)
 
 void CFXLimiter::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property ? property->id : -1;
     if (id < 0 || id >= kNumParameters)
         return;

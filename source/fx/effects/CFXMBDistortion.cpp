@@ -137,6 +137,9 @@ float CFXMBDistortion::shape(const BandShaper& band, float x)
 
 void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

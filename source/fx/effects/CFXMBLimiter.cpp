@@ -152,6 +152,9 @@ void CFXMBLimiter::setChunk(const void* data, int32_t size)
 
 void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property ? property->id : -1;
     if (id < 0 || id >= kNumParameters)
         return;

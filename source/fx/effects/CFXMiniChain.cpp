@@ -322,6 +322,9 @@ void CFXMiniChain::setSyncMode(int32_t mode)
 
 void CFXMiniChain::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const float value = modulatedValue(property, property->id >= 0 && property->id < kNumParameters
                                                      ? modulation_[property->id]
                                                      : nullptr);

@@ -286,6 +286,9 @@ void CFXModMaster::applyLfoRate()
 
 void CFXModMaster::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

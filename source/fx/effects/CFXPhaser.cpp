@@ -203,6 +203,9 @@ void CFXPhaser::onLfoRate(float hz)
 
 void CFXPhaser::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

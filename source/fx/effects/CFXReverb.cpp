@@ -113,6 +113,9 @@ void CFXReverb::setSendMode(bool sendMode)
 
 void CFXReverb::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters)
         return;

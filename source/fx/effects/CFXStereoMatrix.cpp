@@ -76,6 +76,9 @@ const Ostra::EffectParameterRow* CFXStereoMatrix::getParameterRow(int32_t index)
 
 void CFXStereoMatrix::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property ? property->id : -1;
     if (id < 0 || id >= kNumParameters)
         return;

@@ -184,6 +184,9 @@ void CFXTapeStop::publishDisplayPosition()
 
 void CFXTapeStop::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     if (!property || property->id < 0 || property->id >= kNumParameters || properties_[property->id] != property)
         return;
     const int32_t id = property->id;

@@ -60,6 +60,9 @@ float* CFXTranceGate::getParameter(int32_t index)
 
 void CFXTranceGate::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     if (property && property->id == kMix)
         mix_.store(modulatedValue(property, modulation_[kMix]), std::memory_order_relaxed);
 }

@@ -235,6 +235,9 @@ void CFXVinylSimulator::setChunk(const void* data, int32_t size)
 
 void CFXVinylSimulator::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters || !engine_)
         return;

@@ -230,6 +230,9 @@ void CFXWaveshaper::updateEditorCurve()
 
 void CFXWaveshaper::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     if (!property || property->id < 0 || property->id >= kNumParameters || properties_[property->id] != property)
         return;
     const int32_t id = property->id;
@@ -378,33 +381,40 @@ bool CFXWaveshaper::readOlderCurveRecord(const char* name, int32_t index)
 
 void CFXWaveshaper::setChunk(const void* data, int32_t size)
 {
-    lastTableStep_[0] = -1;
-    lastTableStep_[1] = -1;
-    settings_.deserialize(data, size);
-    loading_ = true;
+    {
+        // The render, deferred parameter changes and table rebuilds on other threads see the
+        // parameters and curves before the load or after it, never half-loaded.
+        Core::Threads::ScopedLock render(getRenderLock());
+        Core::Threads::ScopedLock curves(block_ ? block_->getCurveLock() : nullptr);
+        lastTableStep_[0] = -1;
+        lastTableStep_[1] = -1;
+        settings_.deserialize(data, size);
+        loading_ = true;
 
-    propertyManager_.muteNotifications();
-    if (!busy_)
-        propertyManager_.resetAllToDefault();
-    void* chunk = nullptr;
-    int32_t length = 0;
-    settings_.findData("PP_DATA", &chunk, &length);
-    if (chunk && length > 0) {
-        CWaveShaperIDConverter converter(&propertyManager_);
-        propertyManager_.setChunk(chunk, length, &converter);
+        propertyManager_.muteNotifications();
+        if (!busy_)
+            propertyManager_.resetAllToDefault();
+        void* chunk = nullptr;
+        int32_t length = 0;
+        settings_.findData("PP_DATA", &chunk, &length);
+        if (chunk && length > 0) {
+            CWaveShaperIDConverter converter(&propertyManager_);
+            propertyManager_.setChunk(chunk, length, &converter);
+        }
+
+        const bool positive = readCurveRecord("EnvPos", 0);
+        const bool negative = readCurveRecord("EnvNeg", 1);
+        if (!positive && !negative) {
+            readOlderCurveRecord("EnvelopePositive", 0);
+            readOlderCurveRecord("EnvelopeNegative", 1);
+        }
+
+        // Every block parameter is sent again; no rebuild while loading.
+        propertyManager_.unmuteAndNotify();
+        loading_ = false;
     }
-
-    const bool positive = readCurveRecord("EnvPos", 0);
-    const bool negative = readCurveRecord("EnvNeg", 1);
-    if (!positive && !negative) {
-        readOlderCurveRecord("EnvelopePositive", 0);
-        readOlderCurveRecord("EnvelopeNegative", 1);
-    }
-
-    // Every block parameter is sent again; no rebuild while loading.
-    propertyManager_.unmuteAndNotify();
     updateEditorCurve();
-    loading_ = false;
+    // Rendered beside the tables in use; only their exchange waits for the block.
     if (block_)
         rebuildTables();
     updateEditorCurve();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -76,7 +77,7 @@ public:
 
     // For inspection.
     libFX::libFXWaveShaper* getBlock() const { return block_.get(); }
-    int32_t getTableRebuildCount() const { return tableRebuilds_; }
+    int32_t getTableRebuildCount() const { return tableRebuilds_.load(std::memory_order_relaxed); }
 
     // Display texts of the Filter, noise-floor and scale rows.
     static void formatFilter(Ostra::ParameterProperty* property, float value, char* out, bool withUnit, void* context);
@@ -102,5 +103,5 @@ private:
     CSettingStore settings_;
     int32_t lastTableStep_[2] = {-1, -1};  // smoothing, noise floor
     Ostra::ParameterProperty* properties_[kNumParameters] = {};
-    int32_t tableRebuilds_ = 0;
+    std::atomic<int32_t> tableRebuilds_{0};  // rebuilds run on the editor, loader and audio threads
 };

@@ -151,6 +151,9 @@ void CFXYV_Reverb::createEditor()
 
 void CFXYV_Reverb::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     // The chain hears its own mix property.
     if (id < 0 || id >= kNumParameters || !adapter_ || property == sideChain_.mixProperty())

@@ -179,6 +179,9 @@ void CFXYV_Room::applyPreDelay()
 
 void CFXYV_Room::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     const int32_t id = property->id;
     if (id < 0 || id >= kNumParameters || !adapter_)
         return;

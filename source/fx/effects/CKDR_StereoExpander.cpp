@@ -121,6 +121,9 @@ void CKDR_StereoExpander::reset()
 
 void CKDR_StereoExpander::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     int32_t index = 0;
     while (index < kNumParameters && properties_[index] != property)
         ++index;

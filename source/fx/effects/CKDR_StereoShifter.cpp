@@ -123,6 +123,9 @@ void CKDR_StereoShifter::reset()
 
 void CKDR_StereoShifter::parameterChanged(Ostra::ParameterProperty* property)
 {
+    const RenderChange change(*this, property, this);
+    if (change.deferred())
+        return;
     int32_t index = 0;
     while (index < kNumParameters && properties_[index] != property)
         ++index;

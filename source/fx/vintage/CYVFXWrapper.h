@@ -119,6 +119,9 @@ public:
 
     void parameterChanged(Ostra::ParameterProperty* property) override
     {
+        const RenderChange change(*this, property, this);
+        if (change.deferred())
+            return;
         const int32_t id = property ? property->id : -1;
         if (id < 0 || id >= parameterCount_)
             return;
