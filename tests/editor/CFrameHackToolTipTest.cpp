@@ -58,6 +58,8 @@ struct ToolTipWorld {
         framehacktest::setShowToolTip("true");
         frame = world.makeFrame();
         control = new viewtree::TestControl(CRect(100, 100, 150, 150), nullptr);
+        // A tip needs something to show: a hint, or a parameter.
+        control->setHintText("Opens the browser");
         frame->addView(control);
         tip = new LoggingToolTip(&log);
         frame->addView(tip);
@@ -112,7 +114,7 @@ TEST(CFrameHackToolTip, ThePollOnlyPostsAndTheTipShowsOnTheGuiThreadAfterTheRest
     w.frame->onMouseMoved(away, 0);
     ASSERT_EQ(w.log.size(), 2u);
     EXPECT_EQ(w.log.views[1], nullptr);
-    EXPECT_FALSE(w.tip->isVisibleInHierarchy());
+    EXPECT_FALSE(w.tip->isShowing()) << "fading out";
     w.stepper.passes(20);
     w.pump();
     for (const std::thread::id& thread : w.log.threads)
@@ -182,5 +184,5 @@ TEST(CFrameHackToolTip, APressShowsTheTipAtOnceAndTheForcingMessagesSteerIt)
 
     w.frame->notify(nullptr, Notify::ForceHideToolTip);
     EXPECT_EQ(w.log.views.back(), nullptr);
-    EXPECT_FALSE(w.tip->isVisibleInHierarchy());
+    EXPECT_FALSE(w.tip->isShowing()) << "fading out";
 }

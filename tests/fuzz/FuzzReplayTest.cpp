@@ -47,6 +47,7 @@ void addEditorSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& se
 void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addToolTipSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -284,6 +285,7 @@ Seeds makeSeeds()
     fuzz::addAccountReplySeeds(seeds);
     fuzz::addExpansionVerifySeeds(seeds);
     fuzz::addContentImportSeeds(seeds);
+    fuzz::addToolTipSeeds(seeds);
     return seeds;
 }
 
@@ -325,7 +327,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
                                "rating-database", "content-zip", "content-package", "http-reply", "http-codecs",
                                "highscore-reply", "highscore-http-reply", "host-region-drag",
-                               "account-reply"})
+                               "account-reply", "tooltip-text"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

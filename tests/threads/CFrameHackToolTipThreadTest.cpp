@@ -58,6 +58,8 @@ TEST(CFrameHackToolTipThread, PollsRacingViewTreeChangesTouchTheTreeOnlyOnTheGui
         frame.addView(tip);
         frame.setToolTipWindow(tip);
         auto* resident = new viewtree::TestControl(CRect(10, 10, 200, 200), nullptr);
+        // A tip needs something to show.
+        resident->setHintText("Resident");
         frame.addView(resident);
 
         ASSERT_TRUE(frame.areToolTipsEnabled());
@@ -75,6 +77,7 @@ TEST(CFrameHackToolTipThread, PollsRacingViewTreeChangesTouchTheTreeOnlyOnTheGui
         while (!done) {
             system.pump();
             auto* passing = new viewtree::TestControl(CRect(50, 50, 120, 120), nullptr);
+            passing->setHintText("Passing");
             frame.addView(passing);
             CPoint where(60 + round % 40, 60);
             frame.onMouseMoved(where, 0);

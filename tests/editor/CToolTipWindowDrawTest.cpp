@@ -1,0 +1,110 @@
+// The tooltip box on the software context and the fake tick: its size from the texts, its place
+// under, above or beside the target inside the frame, the fill and the headline ink through the
+// fade in and out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ToolTipFixtures.h"
+
+using Merra::CColor;
+using Merra::CRect;
+using tooltiptest::TextParameter;
+using tooltiptest::TipWorld;
+
+namespace {
+
+const CColor kTipBackdrop(30, 33, 38, 255);
+
+// The box fill over the backdrop at the fade's alpha.
+CColor expectedTipFill(int alpha)
+{
+    const double a = double(alpha * 200 / 255) / 255.0;
+    auto mix = [a](int under, int over) { return uint8_t(std::lround(under * (1.0 - a) + over * a)); };
+    return CColor(mix(kTipBackdrop.red, 44), mix(kTipBackdrop.green, 44), mix(kTipBackdrop.blue, 48), 255);
+}
+
+void expectNearColour(const CColor& seen, const CColor& expected, int tolerance = 3)
+{
+    EXPECT_NEAR(seen.red, expected.red, tolerance);
+    EXPECT_NEAR(seen.green, expected.green, tolerance);
+    EXPECT_NEAR(seen.blue, expected.blue, tolerance);
+}
+
+}  // namespace
+
+TEST(CToolTipWindowDraw, TheBoxSizesItselfToTheTextsAndSitsUnderTheTarget)
+{
+    TipWorld w("\"Split\"=\"one|two|three\"\r\n");
+    TextParameter split("Split", "Split", "a\nb");
+    auto* control = w.addControl(CRect(200, 100, 260, 130), &split);
+    w.tip->setTarget(control, false);
+    ASSERT_EQ(w.tip->getDescription(), "one\ntwo\nthree");
+    tooltiptest::paintFrame(*w.frame);
+
+    // 14 x (1 headline break + 3 lines) + 30 = 86 high before the snap takes one pixel off.
+    const CRect& box = w.tip->getViewSize();
+    EXPECT_EQ(box.top, 134.0) << "4 pixels below the target";
+    EXPECT_EQ(box.getHeight(), 85.0);
+    EXPECT_GE(box.getWidth(), 11.0 * 2 + 22 - 1) << "the headline's longest line has 2 characters";
+    EXPECT_NEAR((box.left + box.right + 1) / 2.0, 230.0, 1.0) << "centred under the target";
+}
+
+TEST(CToolTipWindowDraw, NearTheFrameEdgesTheBoxMovesInsideOrAboveTheTarget)
+{
+    TipWorld w;
+    auto* low = w.addControl(CRect(300, 370, 340, 395), nullptr, "near the bottom");
+    w.tip->setTarget(low, false);
+    tooltiptest::paintFrame(*w.frame);
+    const CRect above = w.tip->getViewSize();
+    EXPECT_EQ(above.bottom, 370.0 - 2.0) << "2 pixels above the target";
+    EXPECT_EQ(above.getHeight(), 24.0);
+
+    // 16 characters: 11 x 16 + 22 = 198 wide, centred on x = 10 it would start at -89.
+    auto* left = w.addControl(CRect(0, 100, 20, 120), nullptr, "a long hint text");
+    w.tip->setTarget(left, false);
+    tooltiptest::paintFrame(*w.frame);
+    const CRect shifted = w.tip->getViewSize();
+    EXPECT_EQ(shifted.left, 0.0);
+    EXPECT_EQ(shifted.getWidth(), 197.0);
+    EXPECT_EQ(shifted.top, 124.0) << "still below the target";
+}
+
+TEST(CToolTipWindowDraw, FillAndHeadlineFadeInOverTwoHundredMillisecondsAndOut)
+{
+    TipWorld w("\"Cutoff\"=\"cutoff|the frequency where the filter starts|to work on the sound\"\r\n");
+    TextParameter cutoff("Cutoff", "Cutoff", "8888 Hz");
+    auto* control = w.addControl(CRect(200, 100, 260, 130), &cutoff);
+    w.tip->setTarget(control, false);
+    tooltiptest::paintFrame(*w.frame);  // the layout
+    const CRect box = w.tip->getViewSize();
+    const CRect headline(box.left + 3, box.top + 3, box.right - 3, box.top + 21);
+    const int fillX = int(box.left) + 6, fillY = int(box.bottom) - 6;
+
+    w.advance(100);
+    auto half = tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
+    EXPECT_EQ(w.tip->getAlpha(), 127);
+    expectNearColour(half->at(fillX, fillY), expectedTipFill(127));
+    const int halfInk = tooltiptest::brightest(*half, headline);
+
+    w.advance(100);
+    auto full = tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
+    EXPECT_EQ(w.tip->getAlpha(), 255);
+    expectNearColour(full->at(fillX, fillY), expectedTipFill(255));
+    const int fullInk = tooltiptest::brightest(*full, headline);
+    EXPECT_GT(fullInk, 235) << "light headline ink at full alpha";
+    const int fillRed = expectedTipFill(255).red;
+    EXPECT_NEAR(halfInk - expectedTipFill(127).red, (fullInk - fillRed) / 2, 25) << "about half at 100 ms";
+
+    w.tip->setTarget(nullptr, false);
+    w.advance(100);
+    auto fading = tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
+    EXPECT_EQ(w.tip->getAlpha(), 128);
+    EXPECT_TRUE(w.tip->isVisible());
+    w.advance(101);
+    tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
+    EXPECT_FALSE(w.tip->isVisible()) << "invisible once faded out";
+    auto gone = tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
+    expectNearColour(gone->at(fillX, fillY), kTipBackdrop, 0);
+    EXPECT_EQ(tooltiptest::brightest(*gone, headline), kTipBackdrop.red);
+}
