@@ -17,7 +17,6 @@ void CDynamicTabViewTabBar::draw(Merra::CDrawContext* /*context*/)
         width += tab->width;
     drawnTabWidth_ = width;
     drawnTabCount_ = int32_t(owner_->getOrder().size());
-    CView::setDirty(false);
 }
 
 void CDynamicTabViewTabBar::setDirty(bool dirty)

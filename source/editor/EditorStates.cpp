@@ -12,6 +12,12 @@ namespace {
 constexpr size_t kStateNameBuffer = 256;
 constexpr int32_t kStateValueBytes = 4;
 
+// printf rules into a buffer of kStateNameBuffer bytes; a longer name is cut.
+void formatStateName(char (&name)[kStateNameBuffer], const char* format, va_list arguments)
+{
+    std::vsnprintf(name, sizeof(name), format, arguments);
+}
+
 std::string boundedName(const char* name)
 {
     if (!name)
@@ -54,7 +60,7 @@ void storeEditorState(CQuorvelEditor* editor, const void* value, const char* for
     char name[kStateNameBuffer];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(name, sizeof(name), format, arguments);
+    formatStateName(name, format, arguments);
     va_end(arguments);
     editor->setEditorState(value, kStateValueBytes, name);
 }
@@ -66,7 +72,7 @@ void restoreEditorState(CQuorvelEditor* editor, void* value, const char* format,
     char name[kStateNameBuffer];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(name, sizeof(name), format, arguments);
+    formatStateName(name, format, arguments);
     va_end(arguments);
     // A preset may hold a block of any length under the name; the value has room for 4 bytes.
     const CEditorStateList::Entry* entry = editor->getEditorState(nullptr, name);

@@ -540,6 +540,29 @@ TEST(CDynamicTabView, AnOutOfRangeCallStopsADebugBuild)
 #endif
 }
 
+TEST(CDynamicTabView, ARebuildInsideTheOrderLockStopsADebugBuild)
+{
+#ifndef NDEBUG
+    TabWorld world;
+    CDynamicTabView* view = world.makeView(-1);
+    view->addTab("A", 0);
+    EXPECT_DEATH(
+        {
+            CDynamicTabView::OrderLock wrongOrder(view);
+            view->updateTabBar();
+        },
+        "frame lock taken inside a tab view's order lock");
+    // Inside the frame lock, as painting holds it, the rebuild is in order.
+    {
+        Merra::CFrameLock frameLock(world.frame());
+        view->updateTabBar();
+    }
+    EXPECT_EQ(view->getOrder().size(), 1u);
+#else
+    GTEST_SKIP() << "release builds do not check the lock order";
+#endif
+}
+
 TEST(EditorStates, NamesAreCutAtTheBoundAndValuesKeepFourBytes)
 {
     TabWorld world;
