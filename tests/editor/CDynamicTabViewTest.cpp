@@ -186,6 +186,20 @@ const TabViewEdgeCase kTabViewEdgeCases[] = {
          EXPECT_EQ(view->getOrder()[1]->width, 86);
          EXPECT_EQ(85 + 86 + 2 + view->getTabBar()->getAddButtonWidth() + 2, 200);
      }},
+    {"a bound view with no tab left to share its bar keeps the widths it had",
+     [](TabWorld& world) {
+         world.activateFirst(kModuleFilter, 2);
+         CDynamicTabView* view = world.makeView(kModuleFilter, 0, 200);
+         for (int32_t i = 0; i < 4; ++i)
+             view->addModuleTab(world.module(kModuleFilter, i), 0);
+         view->setStretchTabs();
+         world.activateFirst(kModuleFilter, 0);
+         view->updateTabBar();
+         for (int32_t i = 0; i < 4; ++i)
+             EXPECT_EQ(view->getTab(i).width, 50) << i;
+         EXPECT_TRUE(view->getTabBar()->getCanAdd());
+         EXPECT_FALSE(view->getTabBar()->getCanRemove());
+     }},
     {"unstretched tabs take the default width of their time",
      [](TabWorld& world) {
          CDynamicTabView* view = world.makeView(-1);
