@@ -52,7 +52,22 @@ Merra::CFrame* CQuorvelEditor::createFrame(const Merra::CRect& size, void* paren
 
 void CQuorvelEditor::storeOscSampleEditorState(bool visible, int32_t oscillatorIndex)
 {
-    calls_.record("storeOscSampleEditorState", visible ? 1 : 0, oscillatorIndex);
+    const int32_t shown = visible ? 1 : 0;
+    Merra::storeEditorState(this, &shown, "OSC_SAMPLE_EDITOR_VISIBLE");
+    Merra::storeEditorState(this, &oscillatorIndex, "OSC_SAMPLE_EDITOR_OSC_IDX");
+}
+
+void CQuorvelEditor::setEditorState(const void* data, int32_t length, const char* name)
+{
+    editorStates_.set(data, length, name);
+}
+
+const CEditorStateList::Entry* CQuorvelEditor::getEditorState(void* output, const char* name) const
+{
+    const CEditorStateList::Entry* entry = editorStates_.find(name);
+    if (entry && output && !entry->data.empty())
+        std::memcpy(output, entry->data.data(), entry->data.size());
+    return entry;
 }
 
 // The open frame hears the step; with no frame and no preset browser page the message is dropped.

@@ -8,6 +8,7 @@
 
 #include "lib/CMerrabelEditor.h"
 #include "source/editor/CPrevNextDummyParameter.h"
+#include "source/editor/EditorStates.h"
 #include "source/engine/StandInCallLog.h"
 
 class CChord;
@@ -99,9 +100,16 @@ public:
 
     // The editor window's root frame.
     Merra::CFrame* createFrame(const Merra::CRect& size, void* parentWindow, Merra::CMerrabelEditor* editor) override;
-    // Whether the oscillator sample editor shows, and for which oscillator. The editor states
-    // that keep it are not built: recorded ("storeOscSampleEditorState", visible 1 or 0, index).
+    // Whether the oscillator sample editor shows, and for which oscillator: the editor states
+    // "OSC_SAMPLE_EDITOR_VISIBLE" (1 or 0) and "OSC_SAMPLE_EDITOR_OSC_IDX".
     void storeOscSampleEditorState(bool visible, int32_t oscillatorIndex);
+
+    // The named editor states kept with the preset. GUI thread.
+    void setEditorState(const void* data, int32_t length, const char* name);
+    // Copies the stored bytes to output (unless null) when the name is stored; null otherwise,
+    // and output stays as it was.
+    const CEditorStateList::Entry* getEditorState(void* output, const char* name) const;
+    CEditorStateList& getEditorStates() { return editorStates_; }
 
 private:
     void init_dmy_params();
@@ -121,6 +129,7 @@ private:
     char detectedChord_[32] = {};
     mutable std::mutex messageBoxLock_;
     std::vector<Merra::MessageBoxRequest> messageBoxes_;
+    CEditorStateList editorStates_;
     // A control character cannot come from the settings file, so no setting equals it and the
     // first applySkinSetting always loads.
     std::string loadedSkinName_ = "\x01no skin";

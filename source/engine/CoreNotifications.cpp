@@ -31,4 +31,5 @@ const char MIDI_AssignmentChanged[] = "Notify:MIDI_AssignmentChanged";
 const char ExpansionsChanged[] = "Notify:ExpansionsChanged";
 const char OSCExternalFMChanged[] = "Notify:OSCExternalFMChanged";
 const char StopEnvelopeRecorder[] = "Notify:StopEnvelopeRecorder";
+const char ShowDependendModule[] = "Notify:ShowDependendModule";
 }  // namespace Notify

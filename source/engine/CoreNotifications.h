@@ -35,4 +35,6 @@ extern const char MIDI_AssignmentChanged[];
 extern const char ExpansionsChanged[];
 extern const char OSCExternalFMChanged[];
 extern const char StopEnvelopeRecorder[];
+// Posted by the editor's views: show a module's page (the sender names the module).
+extern const char ShowDependendModule[];
 }  // namespace Notify

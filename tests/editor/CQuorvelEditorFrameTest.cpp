@@ -40,12 +40,17 @@ TEST(CQuorvelEditorFrame, TheRootFrameIsBuiltOnTheSkinTheSettingNamesNow)
     ASSERT_NE(frame->getReadout(), nullptr);
     EXPECT_EQ(frame->getReadout()->getViewSize().left, 2) << "read from the skin loaded for the frame";
 
+    // Each message leaves both states as it found them in the preset's editor states.
+    const auto stored = [&editor](const char* name) {
+        int32_t value = -99;
+        return editor.getEditorState(&value, name) ? value : -99;
+    };
     frame->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(5)), Notify::ShowOSCSampleEditor);
-    EXPECT_EQ(editor.getCallLog().lastArgument("storeOscSampleEditorState"), 1);
-    EXPECT_EQ(editor.getCallLog().lastSecondArgument("storeOscSampleEditorState"), 5);
+    EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_VISIBLE"), 1);
+    EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_OSC_IDX"), 5);
     frame->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(2)), Notify::HideOverlay);
-    EXPECT_EQ(editor.getCallLog().lastArgument("storeOscSampleEditorState"), 0);
-    EXPECT_EQ(editor.getCallLog().lastSecondArgument("storeOscSampleEditorState"), 2);
-    EXPECT_EQ(editor.getCallLog().count("storeOscSampleEditorState"), 2);
+    EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_VISIBLE"), 0);
+    EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_OSC_IDX"), 2);
+    EXPECT_EQ(editor.getEditorStates().entries().size(), 2u) << "replaced in place, not appended";
     editor.close();
 }

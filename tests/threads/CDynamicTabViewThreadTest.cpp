@@ -1,0 +1,66 @@
+// A bound tab view rebuilt on the GUI thread while modules switch on and off, 1,000 times, with
+// its bar's drawing reading the listed tabs on another thread under the view's order lock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CDynamicTabViewTabBar.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "support/ScratchConfig.h"
+
+TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
+{
+    testsupport::ScratchConfig config;
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CModuleKeeper& keeper = *core->getModuleKeeper();
+    const int32_t filters = keeper.getModuleCount(kModuleFilter);
+    ASSERT_GE(filters, 2);
+    // The dispatcher and the matrix rebuild their tables on every switch, which is not what is
+    // tested here and slows the thread checker tenfold: the view is the only listener.
+    const std::vector<CModuleListener*> others = keeper.getListeners();
+    for (CModuleListener* listener : others)
+        keeper.removeListener(listener);
+    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 400, 300), Merra::CRect(0, 0, 400, 20), nullptr, core.get(),
+                                     kModuleFilter, CDynamicTabView::kViewRouteIndicators);
+    view->setStretchTabs();
+    for (int32_t i = 0; i < filters; ++i)
+        view->addModuleTab(keeper.getModule(kModuleFilter, i), 0);
+    view->addTab("FIXED", CDynamicTabView::kTabFixed);
+    view->updateTabBar();
+
+    std::atomic<bool> done{false};
+    int64_t namesRead = 0;
+    int32_t largestList = 0;
+    std::thread drawing([&] {
+        while (!done.load()) {
+            view->getTabBar()->draw(nullptr);
+            CDynamicTabView::OrderLock reading(view);
+            for (const CDynamicTabView::TabEntry* tab : view->getOrder())
+                namesRead += int64_t(std::strlen(tab->name)) + tab->width;
+            largestList = std::max(largestList, int32_t(view->getOrder().size()));
+            std::this_thread::yield();
+        }
+    });
+    for (int32_t round = 0; round < 1000; ++round) {
+        CBasicModule* module = keeper.getModule(kModuleFilter, 1 + round % (filters - 1));
+        keeper.setModuleActive(module, round % 2 == 0);
+        view->updateTabBar();
+        view->selectTab(round % 3);
+    }
+    done.store(true);
+    drawing.join();
+
+    EXPECT_GT(namesRead, 0);
+    EXPECT_GE(largestList, 2) << "filter 0 and the fixed tab are always listed";
+    EXPECT_LE(largestList, filters + 1);
+    EXPECT_GE(view->getTabBar()->getDrawnTabCount(), 2);
+    view->forget();
+}
