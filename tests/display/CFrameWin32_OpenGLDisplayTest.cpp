@@ -27,6 +27,7 @@
 #include "platform/gui/vector/NanoVG.h"
 #include "platform/os/OsMessageBox.h"
 #include "platform/os/OsWindow.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "support/PngEncoder.h"
 #include "support/RunProgram.h"
@@ -334,8 +335,8 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
     EXPECT_NE(run.output.find("Wrote the editor's picture to"), std::string::npos) << run.output;
     testsupport::RgbaImage image;
     ASSERT_TRUE(testsupport::readPng(path, image));
-    EXPECT_EQ(image.width, CQuorvel::kEditorWidth);
-    EXPECT_EQ(image.height, CQuorvel::kEditorHeight);
+    EXPECT_EQ(image.width, CQuorvelEditor::kEditorWidth);
+    EXPECT_EQ(image.height, CQuorvelEditor::kEditorHeight);
     std::filesystem::remove_all(folder);
 }
 
