@@ -342,10 +342,17 @@ void CQuorvelEditor::postMidiStateChanged()
     calls_.record("postMidiStateChanged");
 }
 
+// The status line and the meters that take the counts and levels are not built yet.
 void CQuorvelEditor::onIdle()
 {
-    if (midiStatePending_.exchange(false) && getFrame())
-        getFrame()->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    Merra::CFrame* frame = getFrame();
+    if (!frame || !isOpen())
+        return;
+    if (midiStatePending_.exchange(false))
+        frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    // The frame's dirty rectangles decide what is really painted.
+    frame->invalidRect(frame->getViewSize());
 }
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)

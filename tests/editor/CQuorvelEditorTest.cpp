@@ -343,6 +343,42 @@ int markersIn(Merra::CFrame* frame)
     return found;
 }
 
+// Hears the idle message.
+class IdleListener : public Merra::CView {
+public:
+    IdleListener() : CView(Merra::CRect(0, 0, 10, 10)) {}
+    int32_t notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        if (message == Notify::kOnEditorIdle)
+            ++idles;
+        return CView::notify(sender, message);
+    }
+    int idles = 0;
+};
+
+TEST(CQuorvelEditorIdle, EachPassOfTheOpenEditorTellsThePagesAndInvalidatesTheWholeFrame)
+{
+    ScratchWorld world;
+    auto editor = makeEditor();
+    editor->idle();  // closed: nothing to tell
+    int parent = 0;
+    editor->open(&parent);
+    auto* listener = new IdleListener();
+    editor->getFrame()->addView(listener);
+    auto* window = dynamic_cast<Merra::CHeadlessFrame*>(editor->getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    for (int pass = 1; pass <= 3; ++pass) {
+        window->clearInvalidatedRects();
+        editor->idle();
+        EXPECT_EQ(listener->idles, pass);
+        ASSERT_FALSE(window->getInvalidatedRects().empty());
+        const Merra::CRect& whole = window->getInvalidatedRects().back();
+        EXPECT_EQ(whole.getWidth(), CQuorvelEditor::kEditorWidth);
+        EXPECT_EQ(whole.getHeight(), CQuorvelEditor::kEditorHeight);
+    }
+    editor->close();
+}
+
 // With a core: what closing does and what survives two openings.
 class CQuorvelEditorLife : public testing::Test {
 protected:
