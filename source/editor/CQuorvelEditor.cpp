@@ -46,7 +46,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr),
       CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core)
 {
-    manipulators_ = std::make_unique<std::array<CTableManipulator, 8>>();
+    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
+        manipulator = std::make_unique<CTableManipulator>(true);
     if (core)
         undoManager = core->getUndoManager();
     for (Merra::CBitmap*& icon : customShapeIcons_)
@@ -60,8 +61,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     Merra::getSkinFile()->getElementBitmap(0);
     loadZoomSetting();
     // The previews render on the GUI thread only when asked; a cache would double their size.
-    for (CTableManipulator& manipulator : *manipulators_)
-        manipulator.setCacheEnabled(false);
+    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
+        manipulator->setCacheEnabled(false);
     for (int32_t i = 0; i < kCustomShapeIcons; ++i)
         customShapeIcons_[i]->setSize(kIconSizes[i % 2][0], kIconSizes[i % 2][1]);
 }
@@ -219,7 +220,11 @@ void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
 
 CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
 {
-    return index >= 0 && index < 8 ? &(*manipulators_)[size_t(index)] : nullptr;
+    if (index < 0 || index >= 8)
+        return nullptr;
+    CTableManipulator* manipulator = manipulators_[index].get();
+    manipulator->prepareRows();
+    return manipulator;
 }
 
 Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -152,7 +151,8 @@ public:
     void storeOscSampleEditorState(bool visible, int32_t oscillatorIndex);
 
     // ---- What the instance keeps for the pages -------------------------------------------------
-    // The preview manipulator of oscillator 0..7 (cache off); null outside.
+    // The preview manipulator of oscillator 0..7 (cache off), its rows prepared at the first
+    // call; null outside. GUI thread.
     CTableManipulator* getTableManipulator(int32_t index);
     // Icons 0, 2, 4 are 67 x 42, icons 1, 3, 5 the 52 x 52 menu icons; null outside.
     Merra::CBitmap* getCustomShapeIcon(int32_t index);
@@ -185,8 +185,9 @@ private:
 
     int32_t oscViewStates_[kOscViewStates] = {};
     CBasicModule* currentModule_ = nullptr;
-    // Allocated once with the editor: tens of megabytes.
-    std::unique_ptr<std::array<CTableManipulator, 8>> manipulators_;
+    // Allocated once with the editor; their row buffers (tens of megabytes) only when a page
+    // first renders a preview.
+    std::unique_ptr<CTableManipulator> manipulators_[8];
     Merra::CBitmap* customShapeIcons_[kCustomShapeIcons] = {};
     Merra::CTagDatabase tagDatabase_;
     UpdateCheckRequest updateCheck_{1};

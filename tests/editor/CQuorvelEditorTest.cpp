@@ -439,6 +439,7 @@ TEST_F(CQuorvelEditorLife, TabStatesKeepTheirRangeAndTheDrumKitsState)
     EXPECT_EQ(editor().getOscTabState(3), 0) << "oscillator 4 plays no sample";
     EXPECT_EQ(editor().getOscTabState(3), 0) << "and the stored value was reset";
     ASSERT_NE(editor().getTableManipulator(7), nullptr);
+    EXPECT_TRUE(editor().getTableManipulator(7)->rowsPrepared()) << "ready for the page that asked";
     EXPECT_EQ(editor().getTableManipulator(8), nullptr);
     ASSERT_NE(editor().getCustomShapeIcon(5), nullptr);
     EXPECT_EQ(editor().getCustomShapeIcon(0)->getWidth(), 67);
