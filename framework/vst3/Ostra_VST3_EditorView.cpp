@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "framework/IdleList.h"
 #include "framework/vst3/Ostra_VST3.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
 
 namespace {
@@ -22,15 +24,30 @@ Ostra_VST3_EditorView::Ostra_VST3_EditorView(Ostra_VST3* controller_, const vst3
     controller->addOpenView(this);
 }
 
+vst3::tresult EditorRunLoopTimer::queryInterface(const vst3::TUID iid, void** object)
+{
+    if (!object)
+        return vst3::kNoInterface;
+    *object = nullptr;
+    if (vst3::FUnknown::iid.matches(iid))
+        return vst3::answerInterface<vst3::ITimerHandler>(this, vst3::ITimerHandler::iid.toTUID(), object);
+    return vst3::answerInterface<vst3::ITimerHandler>(this, iid, object);
+}
+
+void EditorRunLoopTimer::onTimer() { gui::activeWindowSystem().pump(); }
+
 Ostra_VST3_EditorView::~Ostra_VST3_EditorView()
 {
+    stopRunLoopTimer();
     controller->removeOpenView(this);
     controller->release();
 }
 
 vst3::tresult Ostra_VST3_EditorView::isPlatformTypeSupported(vst3::FIDString type)
 {
-    return type && std::strcmp(type, os::kWindowPlatformType) == 0 ? vst3::kResultTrue : vst3::kResultFalse;
+    const bool known =
+        type && (std::strcmp(type, os::kWindowPlatformType) == 0 || std::strcmp(type, kX11EmbedWindowType) == 0);
+    return known ? vst3::kResultTrue : vst3::kResultFalse;
 }
 
 vst3::tresult Ostra_VST3_EditorView::attached(void* parent, vst3::FIDString type)
@@ -41,11 +58,31 @@ vst3::tresult Ostra_VST3_EditorView::attached(void* parent, vst3::FIDString type
         editor->open(parent);
         editor->setOpenMode(0);
     }
+    // Without a run loop the host calls nothing periodically; the idle list's own timer then
+    // runs whenever something pumps the window system.
+    stopRunLoopTimer();
+    if (vst3::IRunLoop* loop = vst3::queryInterfaceOf<vst3::IRunLoop>(plugFrame)) {
+        const auto interval = vst3::TimerInterval(Ostra::IdleList::instance().getInterval());
+        if (loop->registerTimer(&runLoopTimer, interval) == vst3::kResultOk)
+            runLoop = loop;
+        else
+            loop->release();
+    }
     return CPluginView::attached(parent, type);
+}
+
+void Ostra_VST3_EditorView::stopRunLoopTimer()
+{
+    if (!runLoop)
+        return;
+    runLoop->unregisterTimer(&runLoopTimer);
+    runLoop->release();
+    runLoop = nullptr;
 }
 
 vst3::tresult Ostra_VST3_EditorView::removed()
 {
+    stopRunLoopTimer();
     if (Ostra::IPluginEditor* editor = controller->getEditor())
         editor->close();
     return CPluginView::removed();

@@ -4,8 +4,26 @@
 
 #include "lib/CKeyCode.h"
 #include "platform/vst3/CPluginView.h"
+#include "platform/vst3/IRunLoop.h"
 
 class Ostra_VST3;
+
+// The Linux hosts' parent type: the parent is their X11 window id, which is what our window
+// layer takes as a parent handle.
+inline constexpr char kX11EmbedWindowType[] = "X11EmbedWindowID";
+
+// The host's run-loop timer that drives the open editor's GUI loop. Lives inside its view:
+// references are counted for the host's sake but never delete it.
+class EditorRunLoopTimer final : public vst3::ITimerHandler {
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
+    uint32_t addRef() override { return ++references; }
+    uint32_t release() override { return --references; }
+    // Pumps the window system: input, paints, posted work and the idle list's timers.
+    void onTimer() override;
+
+    uint32_t references = 0;
+};
 
 // The VST3 editor view: hands the host's parent window, wheel and keys to the core's editor.
 // It holds one reference on the wrapper and is on the wrapper's list of open views for its
@@ -15,9 +33,10 @@ public:
     Ostra_VST3_EditorView(Ostra_VST3* controller, const vst3::ViewRect& rect);
     ~Ostra_VST3_EditorView() override;
 
-    // Only the window type of our window layer.
+    // The window type of our window layer and the X11 embedding type.
     vst3::tresult isPlatformTypeSupported(vst3::FIDString type) override;
     // Opens the core's editor in the parent; a parent of another type, or none, is refused.
+    // When the host's frame answers IRunLoop, its timer runs the GUI loop at the idle interval.
     vst3::tresult attached(void* parent, vst3::FIDString type) override;
     vst3::tresult removed() override;
     vst3::tresult onWheel(float distance) override;
@@ -27,6 +46,12 @@ public:
     // The framework's key record of the host's key arguments.
     static Merra::CKeyCode makeKeyCode(char16_t key, int16_t keyCode, int16_t modifiers);
 
+    const EditorRunLoopTimer& getRunLoopTimer() const { return runLoopTimer; }
+
 private:
+    void stopRunLoopTimer();
+
     Ostra_VST3* controller;
+    EditorRunLoopTimer runLoopTimer;
+    vst3::IRunLoop* runLoop = nullptr;  // one reference while the timer is registered
 };

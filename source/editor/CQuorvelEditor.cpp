@@ -1,11 +1,26 @@
 #include "source/editor/CQuorvelEditor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
-#include "framework/IPluginParameter.h"
 #include "CORE/CDataStore.h"
+#include "CORE/FileSystem.h"
+#include "framework/IPluginParameter.h"
+#include "framework/IdleList.h"
+#include "lib/MerraResourcePack.h"
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_IFrame.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/editor/ViewMessageBox.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/wavetable/CTableManipulator.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
@@ -17,15 +32,143 @@
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/SkinOpening.h"
 
+namespace {
+
+constexpr int32_t kIconSizes[2][2] = {{67, 42}, {52, 52}};
+constexpr const char* kHalfZoomFile = "force_quorvel_50.txt";
+
+// What "EditorScale" keeps for a zoom factor: 1.3 is stored as 130, not 129.
+int32_t storedScale(double zoom) { return int32_t(100.0 * zoom + 0.02); }
+
+}  // namespace
+
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
-    : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr), core_(core)
+    : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr),
+      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core)
 {
+    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
+        manipulator = std::make_unique<CTableManipulator>(true);
+    if (core)
+        undoManager = core->getUndoManager();
+    for (Merra::CBitmap*& icon : customShapeIcons_)
+        icon = new Merra::CBitmap();
     applySkinSetting();
     init_dmy_params();
-    setEditorSize(CQuorvel::kEditorWidth, CQuorvel::kEditorHeight);
+    std::fill(std::begin(oscViewStates_), std::end(oscViewStates_), 0);
+    setEditorSize(kEditorWidth, kEditorHeight);
     // The main background is decoded once up front.
     Merra::clearBitmapCache();
     Merra::getSkinFile()->getElementBitmap(0);
+    loadZoomSetting();
+    // The previews render on the GUI thread only when asked; a cache would double their size.
+    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
+        manipulator->setCacheEnabled(false);
+    for (int32_t i = 0; i < kCustomShapeIcons; ++i)
+        customShapeIcons_[i]->setSize(kIconSizes[i % 2][0], kIconSizes[i % 2][1]);
+}
+
+bool CQuorvelEditor::isHalfZoomForced()
+{
+    char path[2048] = {};
+    Core::get_special_folder_static(path, Core::kFolderDesktop, kHalfZoomFile, sizeof(path));
+    return path[0] != 0 && Core::file_exists(path);
+}
+
+void CQuorvelEditor::loadZoomSetting()
+{
+    int32_t scale = CQuorvel::readRegistryInt("EditorScale", 100);
+    if (isHalfZoomForced())
+        scale = 50;
+    const float zoom = float(scale) / 100.0f;
+    setZoomFactor(zoom);
+    CQuorvel::writeRegistryInt("EditorScale", storedScale(zoom));
+}
+
+bool CQuorvelEditor::useReplacementTextEdit()
+{
+    return strcasecmp(CQuorvel::readRegistryString("replace_text_edit", "false").c_str(), "true") == 0;
+}
+
+int32_t CQuorvelEditor::idleIntervalForMode(const std::string& mode)
+{
+    int32_t framesPerSecond = 25;
+    if (mode == "ECO")
+        framesPerSecond = 20;
+    else if (mode == "MID")
+        framesPerSecond = 30;
+    else if (mode == "HIGH")
+        framesPerSecond = 60;
+    return std::clamp(1000 / framesPerSecond, 10, 500);
+}
+
+void applyFPSMode(const char* mode)
+{
+    Ostra::IdleList::instance().setInterval(CQuorvelEditor::idleIntervalForMode(mode ? mode : ""));
+}
+
+// ---- Opening and closing ------------------------------------------------------------------------
+
+void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
+{
+    // Every bitmap and font of the build comes from one open archive.
+    Merra::beginResourcePackAccess();
+    openThread_ = std::this_thread::get_id();
+    if (core_)
+        core_->setEditorOpen(true);
+    currentModule_ = nullptr;
+    frame->setBackground(Merra::getSkinFile()->getElementBitmap(0));
+    applyFPSMode(CConfigStore::getValue("FPSMode").c_str());
+    showPendingMessage(frame);
+    applyOpeningZoomReset(frame);
+    if (Merra::IFrame* platformFrame = frame->getPlatformFrame())
+        platformFrame->paintDefault();
+    Merra::endResourcePackAccess();
+}
+
+void CQuorvelEditor::showPendingMessage(Merra::CFrame* frame)
+{
+    if (messageShown_)
+        return;
+    messageShown_ = true;
+    Merra::showMessageBoxWithHandler(frame, "OK", nullptr, 0, nullptr, lastMessageTitle.c_str(), "%s",
+                                     lastMessageText.c_str());
+}
+
+// Shift alone held while the window opens recovers from a zoom that does not fit the screen.
+void CQuorvelEditor::applyOpeningZoomReset(Merra::CFrame* frame)
+{
+    if (frame->getMouseButtons() != Merra::kShift)
+        return;
+    setZoomFactor(0.5);
+    CQuorvel::writeRegistryInt("EditorScale", storedScale(0.5));
+}
+
+void CQuorvelEditor::close()
+{
+    if (gZapfieldWindow && getFrame() && gZapfieldWindow->getFrame() == getFrame()) {
+        getFrame()->removeView(gZapfieldWindow, true);
+        if (core_ && core_->getDispatcher())
+            core_->getDispatcher()->reset();
+        gZapfieldWindow = nullptr;
+        gZapfieldRunning = false;
+    }
+    Merra::resetCallbackAndFlag(&tagDatabase_);
+    tagDatabase_.stopUpdateThread();
+    // A load finishing on its worker must not notify views that are about to go.
+    if (core_)
+        core_->getPresetHolder()->waitForPendingLoad();
+    if (Merra::CFrame* frame = getFrame()) {
+        frame->notify(nullptr, Notify::EditorWillBeClosed);
+        if (auto* timer = dynamic_cast<Merra::CTimerObject*>(frame))
+            Merra::CTimerObject::unregisterTimer(timer);
+    }
+    if (core_) {
+        core_->closeFXEditors();
+        core_->stopPreview();
+        core_->setEditorOpen(false);
+    }
+    currentModule_ = nullptr;
+    Merra::CMerrabelEditor::close();
 }
 
 void CQuorvelEditor::applySkinSetting()
@@ -41,9 +184,79 @@ void CQuorvelEditor::applySkinSetting()
     // The core builds its editor before its effect host exists.
     if (core_ && core_->getDispatcher())
         core_->getFXManager()->refreshEditors();
+    // The one view that outlives the window was built from the old skin.
+    if (expansionBrowser_)
+        createExpansionBrowser_2(nullptr);
 }
 
-CQuorvelEditor::~CQuorvelEditor() { deleteDummyParameters(); }
+CQuorvelEditor::~CQuorvelEditor()
+{
+    alive_.reset();
+    if (expansionBrowser_)
+        expansionBrowser_->forget();
+    expansionBrowser_ = nullptr;
+    deleteDummyParameters();
+    for (Merra::CBitmap*& icon : customShapeIcons_) {
+        icon->forget();
+        icon = nullptr;
+    }
+}
+
+void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
+{
+    Merra::CExpansionBrowser* old = expansionBrowser_;
+    expansionBrowser_ = new Merra::CExpansionBrowser(this);
+    if (parent)
+        parent->addView(expansionBrowser_);
+    if (!old)
+        return;
+    Merra::CFrame* oldFrame = old->getFrame();
+    if (oldFrame) {
+        Merra::CFrameLock lock(oldFrame);
+        oldFrame->removeView(old, false);
+    }
+    old->forget();
+}
+
+CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
+{
+    if (index < 0 || index >= 8)
+        return nullptr;
+    CTableManipulator* manipulator = manipulators_[index].get();
+    manipulator->prepareRows();
+    return manipulator;
+}
+
+Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)
+{
+    return index >= 0 && index < kCustomShapeIcons ? customShapeIcons_[index] : nullptr;
+}
+
+void CQuorvelEditor::valueChanged(Merra::CControl* /*control*/) {}
+void CQuorvelEditor::restoreStep(undo_step_t* /*step*/, bool /*redo*/) {}
+void CQuorvelEditor::freeStepData(undo_step_t* /*step*/) {}
+
+int32_t CQuorvelEditor::getOscTabState(int32_t index)
+{
+    if (index < 0 || index >= kOscViewStates)
+        return 0;
+    if (index == 8)
+        return oscViewStates_[8];
+    COscillator* oscillator = core_ ? core_->getOscillator(index) : nullptr;
+    bool sampleLoaded = false;
+    if (oscillator && oscillator->generatorMode == 1)
+        for (CMultiSample* sample : oscillator->stackSlots)
+            sampleLoaded = sampleLoaded || sample != nullptr;
+    if (!sampleLoaded)
+        oscViewStates_[index] = 0;
+    return oscViewStates_[index];
+}
+
+void CQuorvelEditor::setOscViewState(int32_t index, uint8_t value)
+{
+    if (index >= 0 && index < kOscViewStates)
+        oscViewStates_[index] = value;
+}
 
 Merra::CFrame* CQuorvelEditor::createFrame(const Merra::CRect& size, void* parentWindow, Merra::CMerrabelEditor* editor)
 {
@@ -149,10 +362,17 @@ void CQuorvelEditor::postMidiStateChanged()
     calls_.record("postMidiStateChanged");
 }
 
+// The status line and the meters that take the counts and levels are not built yet.
 void CQuorvelEditor::onIdle()
 {
-    if (midiStatePending_.exchange(false) && getFrame())
-        getFrame()->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    Merra::CFrame* frame = getFrame();
+    if (!frame || !isOpen())
+        return;
+    if (midiStatePending_.exchange(false))
+        frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    // The frame's dirty rectangles decide what is really painted.
+    frame->invalidRect(frame->getViewSize());
 }
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)
@@ -172,6 +392,12 @@ void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
     lastMessageTitle = title ? title : "";
     lastMessageText = text ? text : "";
     calls_.record("showMessageFromPreset");
+    if (isOpen() && getFrame()) {
+        Merra::showMessageBoxWithHandler(getFrame(), "OK", nullptr, 0, nullptr, lastMessageTitle.c_str(), "%s",
+                                         lastMessageText.c_str());
+        return;
+    }
+    messageShown_ = false;
 }
 
 void CQuorvelEditor::showDetectedChord(const CChord* chord)
@@ -184,9 +410,29 @@ void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
 {
     {
         std::lock_guard<std::mutex> guard(messageBoxLock_);
-        messageBoxes_.push_back(std::move(request));
+        messageBoxes_.push_back(request);
     }
     calls_.record("showMessageBox");
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    if (system.onGuiThread() || std::this_thread::get_id() == openThread_) {
+        openMessageBoxNow(request);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    system.post([this, alive, request = std::move(request)] {
+        if (!alive.expired())
+            openMessageBoxNow(request);
+    });
+}
+
+void CQuorvelEditor::openMessageBoxNow(const Merra::MessageBoxRequest& request)
+{
+    Merra::CFrame* frame = getFrame();
+    if (!frame || !isOpen())
+        return;
+    // A text that came from outside is shown as it stands.
+    Merra::showMessageBox(frame, request.captions.c_str(), request.handler, request.value, request.userData,
+                          request.title.c_str(), "%s", request.text.c_str());
 }
 
 std::vector<Merra::MessageBoxRequest> CQuorvelEditor::getMessageBoxes() const

@@ -2,29 +2,72 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CControl.h"
 #include "source/editor/CPrevNextDummyParameter.h"
+#include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/EditorStates.h"
 #include "source/engine/StandInCallLog.h"
+#include "source/engine/modules/CModuleListener.h"
+#include "source/online/UpdateCheckRequest.h"
+#include "source/presets/CUndoManager.h"
 
+class CBasicModule;
 class CChord;
 class CQuorvel;
+class CTableManipulator;
 namespace Core {
 class CDataStore;
 }
+namespace Merra {
+class CBitmap;
+}
 
-// The plug-in's editor object, as far as the core reaches it: one per instance, living as long
-// as the core, with a window that opens and closes on the host's request. Its pages are not
-// built yet; it keeps what the core asked of it (messages while open, parameter refreshes and
-// full refreshes) in a log that never allocates, so the audio thread may call it.
-class CQuorvelEditor : public Merra::CMerrabelEditor {
+// The plug-in's editor: one per instance, created and deleted with the core, with a window that
+// the host opens and closes any number of times. What lives as long as the instance (skin name,
+// zoom, wheels, tab states, the pending message, the preview manipulators, the expansion
+// browser) is kept here; the frame and the views live only while the window is open. Its pages
+// are not built yet; it keeps what the core asked of it (messages while open, parameter
+// refreshes and full refreshes) in a log that never allocates, so the audio thread may call it.
+// Large (eight table manipulators): always on the heap.
+class CQuorvelEditor : public Merra::CMerrabelEditor,
+                       public CControlListener,
+                       public CModuleListener,
+                       public IUndoAbleObject {
 public:
+    static constexpr int32_t kEditorWidth = 1743;
+    static constexpr int32_t kEditorHeight = 1118;
+    static constexpr int32_t kOscViewStates = 9;  // the eight oscillators, then the drum kit
+    static constexpr int32_t kCustomShapeIcons = 6;
+
     explicit CQuorvelEditor(CQuorvel* core);
     ~CQuorvelEditor() override;
+
+    // ---- Window --------------------------------------------------------------------------------
+    // The window's views go; what the instance keeps stays. Waits for a background preset load.
+    void close() override;
+    // Builds what the window shows around the pages, once per opening.
+    void onFrameCreated(Merra::CFrame* frame) override;
+    // "replace_text_edit" under the product's key is "true" in any case.
+    bool useReplacementTextEdit() override;
+
+    // ---- Zoom ----------------------------------------------------------------------------------
+    // The desktop holds "force_quorvel_50.txt".
+    static bool isHalfZoomForced();
+
+    // ---- Frame rate ------------------------------------------------------------------------------
+    // The idle interval in ms for an "FPSMode" text: "ECO" 50, "MID" 33, "HIGH" 16, else 40.
+    static int32_t idleIntervalForMode(const std::string& mode);
+
+    // ---- Tabs ----------------------------------------------------------------------------------
+    // 0..255 for tab 0..8; larger indexes are ignored.
+    void setOscViewState(int32_t index, uint8_t value);
 
     // Recorded, then the views bound to the parameter follow it.
     void parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source) override;
@@ -46,12 +89,15 @@ public:
     void saveEditorStates(Core::CDataStore* store);
     void loadEditorStates(Core::CDataStore* store);
     std::string pageState;
-    // A message box with one "OK" button; recorded ("showMessageFromPreset") with its texts.
+    // While open an "OK" box at once; while closed kept for the next opening, which shows it
+    // once. Recorded ("showMessageFromPreset") with its texts.
     void showMessageFromPreset(const char* title, const char* text);
     std::string lastMessageTitle;
     std::string lastMessageText;
-    // Any thread (a background preset load reports from its job): keeps the box and records
-    // "showMessageBox"; no window is opened.
+    bool isPendingMessageShown() const { return messageShown_; }
+    // Any thread (a background preset load reports from its job): opens the box on the frame in
+    // the product's look, posted to the GUI thread from any other; kept and recorded
+    // ("showMessageBox") as asked. Nothing opens while the window is closed.
     void openMessageBox(Merra::MessageBoxRequest request) override;
     std::vector<Merra::MessageBoxRequest> getMessageBoxes() const;
     void clearMessageBoxes();
@@ -84,16 +130,17 @@ public:
     void postMidiStateChanged();
     void onIdle() override;
 
-    // The centre tab shown (0 while closed) and the state of oscillator tab 0..7 (0 outside);
-    // the pages that own them are not built, so they are plain values here.
+    // The centre tab shown (0 while closed); the tab view is not built, so it is a plain value.
     int32_t getCurrentCenterTab() { return isOpen() ? centerTab : 0; }
-    int32_t getOscTabState(int32_t i) const { return i >= 0 && i < 8 ? oscTabStates[i] : 0; }
     int32_t centerTab = 0;
-    int32_t oscTabStates[8] = {};
+    // Tab 8 the drum kit's stored state; an oscillator's only while it plays a loaded sample
+    // (otherwise reset to 0); 0 outside 0..8.
+    int32_t getOscTabState(int32_t index);
 
     // Makes the skin that "SkinFile" names active when it is not the one this editor loaded
-    // last (the factory skin when it cannot be opened), then lets the effect editors rebuild.
-    // The root frame calls it before the pages are built. GUI thread.
+    // last (the factory skin when it cannot be opened), then lets the effect editors and an
+    // owned expansion browser page rebuild. The root frame calls it before the pages are built.
+    // GUI thread.
     void applySkinSetting();
     // The "SkinFile" value the active skin came from.
     const std::string& getLoadedSkinName() const { return loadedSkinName_; }
@@ -111,9 +158,54 @@ public:
     const CEditorStateList::Entry* getEditorState(void* output, const char* name) const;
     CEditorStateList& getEditorStates() { return editorStates_; }
 
+    // ---- What the instance keeps for the pages -------------------------------------------------
+    // The preview manipulator of oscillator 0..7 (cache off), its rows prepared at the first
+    // call; null outside. GUI thread.
+    CTableManipulator* getTableManipulator(int32_t index);
+    // Icons 0, 2, 4 are 67 x 42, icons 1, 3, 5 the 52 x 52 menu icons; null outside.
+    Merra::CBitmap* getCustomShapeIcon(int32_t index);
+    Merra::CTagDatabase& getTagDatabase() { return tagDatabase_; }
+    UpdateCheckRequest& getUpdateCheckRequest() { return updateCheck_; }
+    CBasicModule* getCurrentModule() const { return currentModule_; }
+    // The expansion browser's list as last copied, kept across openings.
+    struct ExpansionBrowserState {
+        bool rescan = true;
+        std::vector<std::string> records;
+        int32_t listMode = 0;
+    };
+    ExpansionBrowserState& getExpansionBrowserState() { return expansionBrowserState_; }
+    // (Re)builds the owned page for the active skin; the old one goes under the frame lock.
+    void createExpansionBrowser_2(Merra::CFrame* parent);
+    Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser_; }
+
+    // The listener operations; the pages that answer them are not built.
+    void valueChanged(Merra::CControl* control) override;
+    void restoreStep(undo_step_t* step, bool redo) override;
+    void freeStepData(undo_step_t* step) override;
+
 private:
     void init_dmy_params();
     void deleteDummyParameters();
+    void loadZoomSetting();
+    void applyOpeningZoomReset(Merra::CFrame* frame);
+    void showPendingMessage(Merra::CFrame* frame);
+    void openMessageBoxNow(const Merra::MessageBoxRequest& request);
+
+    int32_t oscViewStates_[kOscViewStates] = {};
+    CBasicModule* currentModule_ = nullptr;
+    // Allocated once with the editor; their row buffers (tens of megabytes) only when a page
+    // first renders a preview.
+    std::unique_ptr<CTableManipulator> manipulators_[8];
+    Merra::CBitmap* customShapeIcons_[kCustomShapeIcons] = {};
+    Merra::CTagDatabase tagDatabase_;
+    UpdateCheckRequest updateCheck_{1};
+    bool messageShown_ = true;
+    ExpansionBrowserState expansionBrowserState_;
+    Merra::CExpansionBrowser* expansionBrowser_ = nullptr;
+    // Requests from this thread open at once; others are posted to the GUI loop.
+    std::thread::id openThread_;
+    // Posted work checks it: a box for a deleted editor opens nowhere.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     CQuorvel* core_;
     CPrevNextDummyParameter* dummyParameters_[2] = {};
@@ -134,3 +226,7 @@ private:
     // first applySkinSetting always loads.
     std::string loadedSkinName_ = "\x01no skin";
 };
+
+// The system page's frame-rate choice: every open editor's idle pass runs at the interval of
+// the mode (idleIntervalForMode). GUI thread.
+void applyFPSMode(const char* mode);

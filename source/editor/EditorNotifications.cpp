@@ -6,4 +6,5 @@ const char HideOverlay[] = "Notify:HideOverlay";
 const char ForceShowToolTip[] = "Notify:ForceShowToolTip";
 const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
 const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
+const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
 }  // namespace Notify

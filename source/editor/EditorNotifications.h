@@ -9,4 +9,6 @@ extern const char HideOverlay[];
 extern const char ForceShowToolTip[];
 extern const char ForceHideToolTip[];
 extern const char EditorWillBeClosed[];
+// Every idle pass of the open editor; animating pages listen.
+extern const char kOnEditorIdle[];
 }  // namespace Notify

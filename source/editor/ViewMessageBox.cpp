@@ -4,8 +4,8 @@
 #include <string>
 
 #include "CORE/StringUtils.h"
-#include "Controls/Merra_CLookAndFeel.h"
 #include "lib/Merra_CFrame.h"
+#include "source/editor/widgets/CQuorvelLookAndFeel.h"
 
 namespace Merra {
 
@@ -18,8 +18,7 @@ std::string formatted(const char* format, va_list arguments)
 
 }  // namespace
 
-// The editor's own look replaces the framework's here once it exists.
-CLookAndFeel* getMessageBoxLookAndFeel() { return CLookAndFeel::getDefault(); }
+CLookAndFeel* getMessageBoxLookAndFeel() { return gQuorvelLookAndFeel; }
 
 void showMessageBox(CView* view, const char* captions, MessageBoxHandler handler, int32_t value, void* userData,
                     const char* title, const char* format, ...)

@@ -71,8 +71,6 @@ class CQuorvel : public Ostra::IPluginBase,
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
-    static constexpr int32_t kEditorWidth = 1200;
-    static constexpr int32_t kEditorHeight = 800;
     static constexpr int32_t kUndoSteps = 20;
     static constexpr int32_t kSubBlockFrames = 64;
     static constexpr int32_t kDefaultBlockSize = 1024;

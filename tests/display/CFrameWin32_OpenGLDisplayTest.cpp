@@ -27,6 +27,9 @@
 #include "platform/gui/vector/NanoVG.h"
 #include "platform/os/OsMessageBox.h"
 #include "platform/os/OsWindow.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/skin/SkinOpening.h"
 #include "source/engine/CQuorvel.h"
 #include "support/PngEncoder.h"
 #include "support/RunProgram.h"
@@ -320,7 +323,8 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
     os::installMessageBoxResponder(nullptr);
 }
 
-TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
+// The editor does not fit the test screen at full size: it opens at the stored zoom of 70 %.
+TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsZoomedSizeOverTheFactoryBackground)
 {
     displaytest::HostDisplay host;
     QV_REQUIRE_DISPLAY(host);
@@ -328,15 +332,42 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsSize)
     ASSERT_NE(buildDir, nullptr);
     const std::filesystem::path folder = testsupport::makeTemporaryFolder("screenshot");
     const std::string path = (folder / "editor.png").string();
+    // The host inherits this process's registry root.
+    CQuorvel::writeRegistryString("EditorScale", "70");
     const testsupport::ProgramRun run =
         testsupport::runProgram({std::string(buildDir) + "/quorvel-host", "--editor-screenshot", path});
+    CQuorvel::writeRegistryString("EditorScale", "100");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.output.find("Wrote the editor's picture to"), std::string::npos) << run.output;
     testsupport::RgbaImage image;
     ASSERT_TRUE(testsupport::readPng(path, image));
-    EXPECT_EQ(image.width, CQuorvel::kEditorWidth);
-    EXPECT_EQ(image.height, CQuorvel::kEditorHeight);
+    EXPECT_EQ(image.width, int(CQuorvelEditor::kEditorWidth * 0.7f));
+    EXPECT_EQ(image.height, int(CQuorvelEditor::kEditorHeight * 0.7f));
     std::filesystem::remove_all(folder);
+
+    // Where no view lies, the picture is the factory background scaled to 0.7; the scaling
+    // blends only along the background's own edges, which a few grid points may meet.
+    skinmodeltest::InstalledModel model("");
+    Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
+    model.model.loadSkin(factory);
+    factory->release();
+    Merra::CBitmap* background = model.model.getElementBitmap(0);
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(int(background->getWidth()), CQuorvelEditor::kEditorWidth);
+    const auto* pixels = static_cast<const uint8_t*>(background->getPixelBuffer());
+    ASSERT_NE(pixels, nullptr);
+    int points = 0, matching = 0;
+    for (int y = 60; y < image.height - 60; y += 23)
+        for (int x = 10; x < image.width - 10; x += 31) {
+            const uint8_t* shot = image.at(x, y);
+            const uint8_t* drawn = pixels + (size_t(int(y / 0.7)) * size_t(CQuorvelEditor::kEditorWidth) + size_t(int(x / 0.7))) * 4;
+            ++points;
+            matching += std::abs(shot[0] - drawn[0]) <= 3 && std::abs(shot[1] - drawn[1]) <= 3 &&
+                                std::abs(shot[2] - drawn[2]) <= 3
+                            ? 1
+                            : 0;
+        }
+    EXPECT_GT(matching, points * 95 / 100) << matching << " of " << points;
 }
 
 }  // namespace

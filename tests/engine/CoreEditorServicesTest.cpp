@@ -181,11 +181,12 @@ TEST_F(CoreEditorServices, OpeningTheEditorClearsUndoSetsMeteringAndDiscardsReco
 TEST_F(CoreEditorServices, EditorTabsReadZeroWhileClosed)
 {
     editor().centerTab = 3;
-    editor().oscTabStates[5] = 2;
+    editor().setOscViewState(8, 2);
     EXPECT_EQ(core().getActiveOscTab(), 0);
     openEditor();
     EXPECT_EQ(core().getActiveOscTab(), 3);
-    EXPECT_EQ(core().getEditorOscTabState(5), 2);
+    EXPECT_EQ(core().getEditorOscTabState(8), 2);
+    EXPECT_EQ(core().getEditorOscTabState(5), 0) << "oscillator 6 plays no sample";
     EXPECT_EQ(core().getEditorOscTabState(-1), 0);
     EXPECT_EQ(core().getEditorOscTabState(99), 0);
     editor().close();

@@ -5,6 +5,8 @@
 #include "Vst3TestSupport.h"
 #include "framework/vst3/Ostra_VST3.h"
 #include "framework/vst3/Ostra_VST3_EditorView.h"
+#include "framework/IdleList.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
 
 namespace {
@@ -71,7 +73,8 @@ TEST_F(Ostra_VST3_EditorViewTest, OnlyOurWindowTypeIsAcceptedAndOpensTheEditor)
 {
     vst3::IPlugView* view = wrapper->createView("editor");
     EXPECT_EQ(view->isPlatformTypeSupported(os::kWindowPlatformType), vst3::kResultTrue);
-    for (const char* other : {"HWND", "X11EmbedWindowID", "NSView", "OsWindowHandl", "OsWindowHandle ", ""})
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), vst3::kResultTrue);
+    for (const char* other : {"HWND", "X11EmbedWindowI", "NSView", "OsWindowHandl", "OsWindowHandle ", ""})
         EXPECT_EQ(view->isPlatformTypeSupported(other), vst3::kResultFalse) << other;
     EXPECT_EQ(view->isPlatformTypeSupported(nullptr), vst3::kResultFalse);
 
@@ -158,6 +161,56 @@ TEST_F(Ostra_VST3_EditorViewTest, AViewThatOutlivesTerminateIsHarmless)
     EXPECT_EQ(rect.right, 0) << "0 x 0 without an editor";
     EXPECT_EQ(rect.bottom, 0);
     sizeless->release();
+}
+
+// A Linux host's frame: it answers IRunLoop and keeps the registered timer.
+class RunLoopFrame : public vst3test::HostObject<vst3::IPlugFrame, vst3::IRunLoop> {
+public:
+    vst3::tresult resizeView(vst3::IPlugView*, vst3::ViewRect*) override { return vst3::kResultOk; }
+    vst3::tresult registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override { return vst3::kResultOk; }
+    vst3::tresult unregisterEventHandler(vst3::IEventHandler*) override { return vst3::kResultOk; }
+    vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds) override
+    {
+        timer = handler;
+        interval = milliseconds;
+        return vst3::kResultOk;
+    }
+    vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override
+    {
+        if (handler == timer)
+            timer = nullptr;
+        ++unregistered;
+        return vst3::kResultOk;
+    }
+
+    vst3::ITimerHandler* timer = nullptr;
+    vst3::TimerInterval interval = 0;
+    int unregistered = 0;
+};
+
+TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopTimerDrivesTheGuiLoop)
+{
+    vst3::IPlugView* view = wrapper->createView("editor");
+    RunLoopFrame frame;
+    ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+    auto* x11Window = reinterpret_cast<void*>(uintptr_t(0x2a00007));
+    ASSERT_EQ(view->attached(x11Window, "X11EmbedWindowID"), vst3::kResultOk);
+    EXPECT_TRUE(editor().isOpen());
+    EXPECT_EQ(editor().getParentWindow(), x11Window);
+    ASSERT_NE(frame.timer, nullptr);
+    EXPECT_EQ(frame.interval, vst3::TimerInterval(Ostra::IdleList::instance().getInterval()));
+
+    bool ran = false;
+    gui::activeWindowSystem().post([&ran] { ran = true; });
+    frame.timer->onTimer();
+    EXPECT_TRUE(ran) << "the timer pumps the GUI loop";
+
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    EXPECT_EQ(frame.timer, nullptr);
+    EXPECT_EQ(frame.unregistered, 1);
+    EXPECT_FALSE(editor().isOpen());
+    EXPECT_EQ(frame.references, 0) << "the run loop's reference is given back";
+    view->release();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(HostRunnerTest, DescribesThePluginAsAHostSeesIt)
                              "Product:         Brennix Tonewerk", "Unique id:       'Qrvl' (0x5172766C)",
                              "Category:        instrument (2)", "Inputs:          0",
                              "Outputs:         34 (17 stereo pairs)", "Vendor version:  66562 (0x10402)",
-                             "receiveVstMidiEvent yes", "bypass yes", "Editor:          1200 x 800", "Output pairs:", " 1  Qrvl Master",
+                             "receiveVstMidiEvent yes", "bypass yes", "Editor:          1743 x 1118", "Output pairs:", " 1  Qrvl Master",
                              "17  Qrvl CRSH"})
         EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
 }

@@ -1,0 +1,451 @@
+// The main editor object: the zoom it opens at (registry, desktop file, Shift at opening), the
+// replacement text edit setting, the skin setting's rebuild of the expansion browser page, the
+// opening and closing life with a core, its message boxes clicked through the fake window
+// system, and the idle interval of the frame-rate setting.
+#include "source/editor/CQuorvelEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/IdleList.h"
+#include "lib/Merra_CBasicMessageBox.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CFrameWin32.h"
+#include "lib/Merra_CHeadlessFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "platform/gui/window/FakeWindowSystem.h"
+#include "platform/os/OsWindow.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/engine/CQuorvel.h"
+#include "source/presets/CConfigStore.h"
+#include "source/presets/CQuorvelPreset.h"
+#include "source/presets/CUndoManager.h"
+#include "support/InEditorWindowFixtures.h"
+#include "support/PlainWindow.h"
+#include "support/ScratchConfig.h"
+#include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
+
+#include "source/editor/widgets/CQuorvelLookAndFeel.h"
+
+namespace quorveleditortest {
+
+using Merra::CBasicMessageBox;
+
+// A data root (desktop, settings) and a registry of the test's own.
+class ScratchWorld {
+public:
+    ScratchWorld() : registry_(testsupport::makeTemporaryFolder("qv-registry"))
+    {
+        environment_.set("QUORVEL_REGISTRY_ROOT", registry_.c_str());
+    }
+    ~ScratchWorld()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(registry_, ignored);
+    }
+    void putForceFile()
+    {
+        const std::filesystem::path desktop = config.root() / "Desktop";
+        std::filesystem::create_directories(desktop);
+        std::ofstream(desktop / "force_quorvel_50.txt") << "";
+    }
+
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel model{""};
+
+private:
+    std::filesystem::path registry_;
+    testsupport::EnvironmentOverride environment_;
+};
+
+std::unique_ptr<CQuorvelEditor> makeEditor() { return std::make_unique<CQuorvelEditor>(nullptr); }
+
+TEST(CQuorvelEditorZoom, TheRegistryAndTheDesktopFileSetTheZoomAndItIsWrittenBack)
+{
+    struct Row {
+        const char* name;
+        const char* stored;  // null: no value
+        bool forceFile;
+        double zoom;
+        int32_t written;
+    } const rows[] = {
+        {"no value", nullptr, false, 1.0, 100},
+        {"130", "130", false, 1.3, 130},
+        {"70", "70", false, 0.7, 70},
+        {"force file", "130", true, 0.5, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchWorld world;
+        if (row.stored)
+            CQuorvel::writeRegistryString("EditorScale", row.stored);
+        if (row.forceFile)
+            world.putForceFile();
+        EXPECT_EQ(CQuorvelEditor::isHalfZoomForced(), row.forceFile);
+        auto editor = makeEditor();
+        // Computed in single precision.
+        EXPECT_NEAR(editor->getZoomFactor(), row.zoom, 1e-6);
+        EXPECT_EQ(CQuorvel::readRegistryString("EditorScale", ""), std::to_string(row.written));
+        int32_t width = 0, height = 0;
+        editor->getSize(width, height);
+        EXPECT_EQ(width, int32_t(1743 * float(row.zoom)));
+        EXPECT_EQ(height, int32_t(1118 * float(row.zoom)));
+    }
+}
+
+TEST(CQuorvelEditorZoom, ReplacementTextEditOnlyForTrueInAnyCase)
+{
+    struct Row {
+        const char* stored;  // null: no value
+        bool replaced;
+    } const rows[] = {{"TRUE", true}, {"true", true}, {"True", true}, {"yes", false}, {"1", false}, {nullptr, false}};
+    ScratchWorld world;
+    auto editor = makeEditor();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "(none)");
+        CQuorvel::writeRegistryString("replace_text_edit", row.stored ? row.stored : "");
+        if (!row.stored)
+            std::filesystem::remove_all(std::filesystem::path(std::getenv("QUORVEL_REGISTRY_ROOT")));
+        EXPECT_EQ(editor->useReplacementTextEdit(), row.replaced);
+    }
+}
+
+// The editor's frame in a fake window, its buttons clicked as window input.
+class CQuorvelEditorWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto system = std::make_unique<gui::FakeWindowSystem>();
+        fake = system.get();
+        gui::installWindowSystem(std::move(system));
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+    }
+    void TearDown() override
+    {
+        if (editor && editor->isOpen())
+            editor->close();
+        editor.reset();
+        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+        gui::installWindowSystem(nullptr);
+    }
+    void open()
+    {
+        if (!editor)
+            editor = makeEditor();
+        editor->open(&hostWindow);
+        auto* window = dynamic_cast<Merra::CFrameWin32*>(editor->getFrame()->getPlatformFrame());
+        ASSERT_NE(window, nullptr);
+        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        ASSERT_NE(native, nullptr);
+    }
+    void click(const Merra::CRect& r)
+    {
+        const int x = int((r.left + r.right) / 2), y = int((r.top + r.bottom) / 2);
+        send(gui::RawInput::kButtonPress, x, y, 0);
+        send(gui::RawInput::kButtonRelease, x, y, gui::kXButton1Mask);
+        fake->pump();
+    }
+    void send(gui::RawInput::Type type, int x, int y, uint32_t state)
+    {
+        gui::RawInput input;
+        input.type = type;
+        input.x = x, input.y = y;
+        input.state = state;
+        input.button = 1;
+        input.timeMs = time += 700;
+        fake->script(native->handle(), input);
+    }
+    std::vector<CBasicMessageBox*> boxes() const
+    {
+        std::vector<CBasicMessageBox*> found;
+        Merra::CFrame* frame = editor->getFrame();
+        for (int32_t i = 0; frame && i < frame->getNbViews(); ++i)
+            if (auto* box = dynamic_cast<CBasicMessageBox*>(frame->getView(i)); box && !box->isClosed())
+                found.push_back(box);
+        return found;
+    }
+
+    ScratchWorld world;
+    windowtest::FixedTick tick;
+    gui::FakeWindowSystem* fake = nullptr;
+    gui::FakeWindow* native = nullptr;
+    int hostWindow = 0;
+    uint64_t time = 1000;
+    std::unique_ptr<CQuorvelEditor> editor;
+};
+
+TEST_F(CQuorvelEditorWindow, ShiftAloneAtOpeningHalvesTheZoomAndAButtonTooKeepsIt)
+{
+    struct Row {
+        const char* name;
+        uint32_t pointer;  // X masks
+        double zoom;
+        const char* written;
+    } const rows[] = {
+        {"nothing held", 0, 1.0, "100"},
+        {"shift", gui::kXShiftMask, 0.5, "50"},
+        {"shift and a button", gui::kXShiftMask | gui::kXButton1Mask, 1.0, "100"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CQuorvel::writeRegistryString("EditorScale", "100");
+        editor = makeEditor();
+        fake->setPointer(10, 10, row.pointer);
+        open();
+        EXPECT_NEAR(editor->getZoomFactor(), row.zoom, 1e-9);
+        EXPECT_EQ(CQuorvel::readRegistryString("EditorScale", ""), row.written);
+        editor->close();
+        editor.reset();
+    }
+    fake->setPointer(0, 0, 0);
+}
+
+TEST_F(CQuorvelEditorWindow, OkAndCancelReachTheHandlerAfterTheBoxHasClosed)
+{
+    open();
+    for (const int32_t pressed : {0, 1}) {
+        SCOPED_TRACE(pressed);
+        std::vector<int32_t> heard;
+        bool closedFirst = false;
+        CBasicMessageBox* box = nullptr;
+        Merra::showMessageBox(
+            editor.get(), "OK|CANCEL",
+            [&](int32_t button) {
+                heard.push_back(button);
+                closedFirst = box && box->isClosed();
+            },
+            0, nullptr, "Question", "Sure?");
+        ASSERT_EQ(boxes().size(), 1u);
+        box = boxes()[0];
+        EXPECT_EQ(box->getLookAndFeel(), gQuorvelLookAndFeel);
+        ASSERT_EQ(box->getButtons().size(), 2u);
+        EXPECT_STREQ(box->getButtons()[size_t(pressed)].text, pressed == 0 ? "OK" : "CANCEL");
+        click(box->getButtons()[size_t(pressed)].rect);
+        EXPECT_EQ(heard, std::vector<int32_t>{pressed});
+        EXPECT_TRUE(closedFirst);
+        EXPECT_TRUE(boxes().empty());
+    }
+}
+
+TEST_F(CQuorvelEditorWindow, AnOutsideTextShowsAsItStandsAndAWorkersBoxOpensAtTheNextPass)
+{
+    open();
+    Merra::showMessageBox(editor.get(), "OK", nullptr, 0, nullptr, "Note", "%s", "50%d done");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0]->getText(), "50%d done");
+    click(boxes()[0]->getButtons()[0].rect);
+    ASSERT_TRUE(boxes().empty());
+
+    fake->pump();  // the test's thread is the GUI thread from here on
+    std::thread worker([this] {
+        Merra::showMessageBox(editor.get(), "OK", nullptr, 0, nullptr, "From a job", "%s", "loaded");
+    });
+    worker.join();
+    EXPECT_TRUE(boxes().empty()) << "the view tree is the GUI thread's";
+    fake->pump();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0]->getTitle(), "From a job");
+    EXPECT_EQ(editor->getMessageBoxes().size(), 2u) << "every request is kept as asked";
+}
+
+TEST_F(CQuorvelEditorWindow, APresetMessageWhileClosedShowsOnceAtTheNextOpening)
+{
+    editor = makeEditor();
+    EXPECT_TRUE(editor->isPendingMessageShown());
+    editor->showMessageFromPreset("Error", "Version 2.0 or higher %s");
+    EXPECT_FALSE(editor->isPendingMessageShown());
+    open();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0]->getTitle(), "Error");
+    EXPECT_EQ(boxes()[0]->getText(), "Version 2.0 or higher %s");
+    ASSERT_EQ(boxes()[0]->getButtons().size(), 1u);
+    EXPECT_STREQ(boxes()[0]->getButtons()[0].text, "OK");
+    EXPECT_TRUE(editor->isPendingMessageShown());
+    editor->close();
+    open();
+    EXPECT_TRUE(boxes().empty()) << "shown once";
+
+    editor->showMessageFromPreset("Warning!", "open now");
+    ASSERT_EQ(boxes().size(), 1u) << "while open at once";
+    EXPECT_EQ(boxes()[0]->getText(), "open now");
+}
+
+TEST(CQuorvelEditorFrameRate, TheModeGivesTheIdleIntervalAtOpeningAndFromTheSystemPage)
+{
+    struct Row {
+        const char* mode;
+        int32_t interval;
+    } const rows[] = {{"HIGH", 16}, {"MID", 33}, {"ECO", 50}, {"eco", 40}, {"", 40}, {"ULTRA", 40}};
+    ScratchWorld world;
+    CConfigStore::registerSetting("FPSMode", "ECO", "FPS Mode", 9, "ECO|MID|HIGH");
+    auto editor = makeEditor();
+    int parent = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        Ostra::IdleList::instance().setInterval(Ostra::IdleList::kDefaultInterval);
+        applyFPSMode(row.mode);
+        EXPECT_EQ(Ostra::IdleList::instance().getInterval(), row.interval);
+
+        Ostra::IdleList::instance().setInterval(Ostra::IdleList::kDefaultInterval);
+        CConfigStore::getValue("FPSMode") = row.mode;
+        editor->open(&parent);
+        EXPECT_EQ(Ostra::IdleList::instance().getInterval(), row.interval) << "at opening";
+        editor->close();
+    }
+    Ostra::IdleList::instance().setInterval(Ostra::IdleList::kDefaultInterval);
+}
+
+TEST(CQuorvelEditorSkin, ANewSkinRebuildsTheOwnedExpansionBrowserAndBadNamesGiveTheFactorySkin)
+{
+    ScratchWorld world;
+    CConfigStore::registerSetting("SkinFile", "", "", 0, nullptr);
+    auto editor = makeEditor();
+    editor->applySkinSetting();
+    EXPECT_EQ(editor->getExpansionBrowser(), nullptr);
+    editor->createExpansionBrowser_2(nullptr);
+    ASSERT_NE(editor->getExpansionBrowser(), nullptr);
+    const int32_t first = editor->getExpansionBrowser()->getBuildNumber();
+
+    editor->applySkinSetting();
+    EXPECT_EQ(editor->getExpansionBrowser()->getBuildNumber(), first) << "the same setting";
+    for (const char* name : {"../x", "a/b"}) {
+        SCOPED_TRACE(name);
+        const int32_t before = editor->getExpansionBrowser()->getBuildNumber();
+        CConfigStore::getValue("SkinFile") = name;
+        editor->applySkinSetting();
+        EXPECT_EQ(editor->getLoadedSkinName(), name);
+        EXPECT_STREQ(world.model.model.getContainer()->getName(), "skins/factory.zip");
+        EXPECT_GT(editor->getExpansionBrowser()->getBuildNumber(), before) << "rebuilt for the new skin";
+    }
+}
+
+// A view that counts its instances.
+class MarkerView : public Merra::CView {
+public:
+    MarkerView() : CView(Merra::CRect(0, 0, 10, 10)) { ++alive; }
+    ~MarkerView() override { --alive; }
+    static inline int alive = 0;
+};
+
+int markersIn(Merra::CFrame* frame)
+{
+    int found = 0;
+    for (int32_t i = 0; i < frame->getNbViews(); ++i)
+        found += dynamic_cast<MarkerView*>(frame->getView(i)) ? 1 : 0;
+    return found;
+}
+
+// Hears the idle message.
+class IdleListener : public Merra::CView {
+public:
+    IdleListener() : CView(Merra::CRect(0, 0, 10, 10)) {}
+    int32_t notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        if (message == Notify::kOnEditorIdle)
+            ++idles;
+        return CView::notify(sender, message);
+    }
+    int idles = 0;
+};
+
+TEST(CQuorvelEditorIdle, EachPassOfTheOpenEditorTellsThePagesAndInvalidatesTheWholeFrame)
+{
+    ScratchWorld world;
+    auto editor = makeEditor();
+    editor->idle();  // closed: nothing to tell
+    int parent = 0;
+    editor->open(&parent);
+    auto* listener = new IdleListener();
+    editor->getFrame()->addView(listener);
+    auto* window = dynamic_cast<Merra::CHeadlessFrame*>(editor->getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    for (int pass = 1; pass <= 3; ++pass) {
+        window->clearInvalidatedRects();
+        editor->idle();
+        EXPECT_EQ(listener->idles, pass);
+        ASSERT_FALSE(window->getInvalidatedRects().empty());
+        const Merra::CRect& whole = window->getInvalidatedRects().back();
+        EXPECT_EQ(whole.getWidth(), CQuorvelEditor::kEditorWidth);
+        EXPECT_EQ(whole.getHeight(), CQuorvelEditor::kEditorHeight);
+    }
+    editor->close();
+}
+
+// With a core: what closing does and what survives two openings.
+class CQuorvelEditorLife : public testing::Test {
+protected:
+    CQuorvel& core() { return engine.core(); }
+    CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
+    int32_t closingMessages() { return editor().getCallLog().count(Notify::EditorWillBeClosed); }
+
+    enginetest::EngineTestHarness engine;
+    int parentWindow = 0;
+};
+
+TEST_F(CQuorvelEditorLife, ClosingTellsTheViewsOnceWaitsForALoadAndEachOpeningIsFresh)
+{
+    editor().getCallLog().clear();
+    editor().close();
+    EXPECT_EQ(closingMessages(), 0) << "no frame, no message";
+
+    editor().setModWheelDisplay(0.7f);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        editor().getCallLog().clear();
+        core().getUndoManager()->clear();
+        editor().open(&parentWindow);
+        Merra::CFrame* frame = editor().getFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(markersIn(frame), 0) << "a fresh frame";
+        frame->addView(new MarkerView());
+        EXPECT_EQ(MarkerView::alive, 1);
+        EXPECT_EQ(core().getUndoManager()->getStepCount(), 0) << "the history starts empty";
+        if (cycle == 0)
+            editor().setZoomFactor(1.3);
+        EXPECT_NEAR(editor().getZoomFactor(), 1.3, 1e-9);
+        EXPECT_FLOAT_EQ(editor().getModWheelDisplay(), 0.7f);
+
+        // A load on its job while the window closes: closing returns after it.
+        void* data = nullptr;
+        int32_t size = 0;
+        core().getPresetHolder()->writePresetData(&data, &size);
+        const std::vector<uint8_t> blob(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        ASSERT_TRUE(core().getPresetHolder()->setDataChunk(blob.data(), size, true));
+        editor().close();
+        EXPECT_FALSE(core().getPresetHolder()->loadRunning.load());
+        EXPECT_EQ(core().getPresetHolder()->loadSteps.load(), CQuorvelPreset::kLoadSteps);
+        EXPECT_EQ(closingMessages(), 1);
+        EXPECT_EQ(editor().getFrame(), nullptr);
+        EXPECT_EQ(MarkerView::alive, 0) << "the views die with the frame";
+    }
+}
+
+TEST_F(CQuorvelEditorLife, TabStatesKeepTheirRangeAndTheDrumKitsState)
+{
+    editor().setOscViewState(8, 5);
+    editor().setOscViewState(9, 2);
+    editor().setOscViewState(-1, 2);
+    EXPECT_EQ(editor().getOscTabState(8), 5);
+    EXPECT_EQ(editor().getOscTabState(9), 0);
+    editor().setOscViewState(3, 7);
+    EXPECT_EQ(editor().getOscTabState(3), 0) << "oscillator 4 plays no sample";
+    EXPECT_EQ(editor().getOscTabState(3), 0) << "and the stored value was reset";
+    ASSERT_NE(editor().getTableManipulator(7), nullptr);
+    EXPECT_TRUE(editor().getTableManipulator(7)->rowsPrepared()) << "ready for the page that asked";
+    EXPECT_EQ(editor().getTableManipulator(8), nullptr);
+    ASSERT_NE(editor().getCustomShapeIcon(5), nullptr);
+    EXPECT_EQ(editor().getCustomShapeIcon(0)->getWidth(), 67);
+    EXPECT_EQ(editor().getCustomShapeIcon(0)->getHeight(), 42);
+    EXPECT_EQ(editor().getCustomShapeIcon(1)->getWidth(), 52);
+    EXPECT_EQ(editor().getCustomShapeIcon(1)->getHeight(), 52);
+}
+
+}  // namespace quorveleditortest
