@@ -793,6 +793,22 @@ void CModuleDispatcher::forEachRouteTable(bool withDrumSlots, Visit visit)
             visit(table);
 }
 
+void CModuleDispatcher::prepareUsedFilters()
+{
+    bool used[4] = {};
+    for (int32_t k = 0; k < 4; ++k)
+        used[k] = filters_[k]->isActive();
+    forEachRouteTable(true, [&](const route_t* table) {
+        for (int32_t r = 0; r < kRouteTableUsed && table[r].kind != kRouteEnd; ++r)
+            if (table[r].kind == kRouteFilter && table[r].flag.on && table[r].index >= 0 &&
+                table[r].index < 4)
+                used[table[r].index] = true;
+    });
+    for (int32_t k = 0; k < 4; ++k)
+        if (used[k])
+            filters_[k]->prepareBanks();
+}
+
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)
 {
     calls_.record("moduleActivated", module->getModuleType(), module->getIndex());

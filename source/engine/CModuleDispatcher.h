@@ -454,6 +454,8 @@ private:
     void processArpeggiators(int32_t frames);
     static bool validArp(int32_t arp) { return arp >= 0 && arp < kNumArpeggiators; }
     // Routing
+    // Gives the filters that are on or that an active generator routes through their banks.
+    void prepareUsedFilters();
     void compileOscillators();
     void compileDrumSlots();
     void publishRoutingBlocks();

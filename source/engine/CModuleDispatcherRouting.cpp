@@ -72,6 +72,7 @@ void CModuleDispatcher::rebuildRoutingTable()
     Core::CFPUStateGuard fpu;
     Core::Threads::ScopedLock routing(&routingLock_);
     calls_.record("rebuildRoutingTable");
+    prepareUsedFilters();
     for (int32_t owner = 0; owner < kNumOwners; ++owner) {
         Core::zero_sparse(&buildArea_[size_t(owner) * kRoutingBuildEntries],
                           sizeof(ProcessingEntry) * size_t(builtEntriesUsed_[owner]));

@@ -346,7 +346,11 @@ TEST_F(FilterModuleTest, SaveLoadSaveGivesIdenticalBytes)
     loadBytes(other, first);
     EXPECT_EQ(other.getFilterType(), 5);
     EXPECT_EQ(other.getPostMode(), 2);
+    // A module nobody switched on or routed has no banks; made later, they get its settings.
+    EXPECT_FALSE(other.hasBanks());
+    other.prepareBanks();
     EXPECT_EQ(other.getBank(40).getPostMode(), 2);
+    EXPECT_EQ(other.getBank(40).getFilterType(), getFilterTypeTable()[5].bankKey);
     EXPECT_EQ(other.getEnvelopeMode(), 1);
     EXPECT_EQ(other.getVelocityCurve(M::kDriveCurve), -0.5f);
     EXPECT_EQ(harness.core().getFilterEnvelopeAssignment(0), 2);
@@ -517,6 +521,59 @@ TEST_F(FilterModuleTest, EveryTypeIsStoredAndReadBackByItsIdentifier)
         EXPECT_EQ(other.getFilterType(), type);
         EXPECT_STREQ(other.getFilterTypeId(), getFilterTypeTable()[type].id);
     }
+}
+
+
+TEST_F(FilterModuleTest, BanksMadeLaterFilterAsBanksMadeFromTheStart)
+{
+    CFilterModule* late = harness.dispatcher().getFilterModule(1);
+    ASSERT_FALSE(late->hasBanks()) << "a filter nobody switched on or routed keeps no banks";
+    float* lateParameters = harness.presets().filterParams[1];
+    const float types[] = {normalizedFromFilterType(5), normalizedFromFilterType(30), normalizedFromFilterType(40), 1.0f};
+    for (float type : types) {
+        SCOPED_TRACE(type);
+        for (auto [m, values] : {std::pair{module, parameters}, std::pair{late, lateParameters}}) {
+            values[M::kType] = type;
+            values[M::kCutoff] = 0.45f;
+            values[M::kResonance] = 0.8f;
+            values[M::kAdditional] = 0.6f;
+            m->applyParameter(M::kType);
+            m->setPostMode(1);
+            m->setSampleRate(48000.0f);
+            m->resetVoiceStates();
+        }
+        late->prepareBanks();
+        ASSERT_TRUE(late->hasBanks());
+        voice_t* voice = startVoice(72, 0.9f);
+        late->noteOn(voice, 0);
+        std::vector<float> early = testsupport::noise(64 * 8, 7, 0.8f);
+        std::vector<float> later = early;
+        std::vector<float> earlyRight = testsupport::noise(64 * 8, 8, 0.8f);
+        std::vector<float> laterRight = earlyRight;
+        for (size_t at = 0; at < early.size(); at += 64) {
+            module->renderVoice(voice, early.data() + at, earlyRight.data() + at, 64);
+            late->renderVoice(voice, later.data() + at, laterRight.data() + at, 64);
+        }
+        EXPECT_EQ(early, later);
+        EXPECT_EQ(earlyRight, laterRight);
+        EXPECT_NE(early, testsupport::noise(64 * 8, 7, 0.8f)) << "the filter ran";
+        harness.releaseNote(voice);
+    }
+}
+
+TEST_F(FilterModuleTest, WithoutBanksRenderAndNoteStartLeaveTheVoiceAlone)
+{
+    float otherParameters[M::kNumParameters] = {};
+    CFilterModule other(2, otherParameters, &harness.core());
+    other.resetToDefaults();
+    voice_t* voice = startVoice();
+    other.noteOn(voice, 0);
+    std::vector<float> left = testsupport::noise(64, 3, 0.5f);
+    std::vector<float> right = left;
+    other.renderVoice(voice, left.data(), right.data(), 64);
+    EXPECT_EQ(left, testsupport::noise(64, 3, 0.5f));
+    EXPECT_EQ(right, left);
+    EXPECT_TRUE(other.isResoModeAvailable());
 }
 
 }  // namespace

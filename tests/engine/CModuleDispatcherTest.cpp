@@ -460,4 +460,29 @@ TEST_F(CModuleDispatcherTest, AFinishedVoiceLeavesEveryActiveModule)
     EXPECT_EQ(dispatcher().getOscillator(0)->getNumActiveVoices(), 0);
 }
 
+TEST_F(CModuleDispatcherTest, FilterBanksAreMadeForFiltersSwitchedOnOrRoutedByAnActiveGenerator)
+{
+    auto banked = [&] {
+        std::vector<bool> has;
+        for (int32_t k = 0; k < 4; ++k)
+            has.push_back(dispatcher().getFilterModule(k)->hasBanks());
+        return has;
+    };
+    EXPECT_EQ(banked(), (std::vector<bool>{true, false, false, false}));
+
+    fillTable(oscTable(5), {{kRouteFilter, 1}, {kRouteAmp, 0}});  // its oscillator is off
+    fillTable(oscTable(0), {{kRouteFilter, 0}, {kRouteFilter, 3}, {kRouteAmp, 0}});
+    oscTable(0)[1].flag.on = 0;
+    dispatcher().rebuildRoutingTable();
+    EXPECT_EQ(banked(), (std::vector<bool>{true, false, false, false})) << "routes that are off or unplayed";
+
+    // A rebuild normalises the table (its markers and placeholders), so the routes are written anew.
+    fillTable(oscTable(0), {{kRouteFilter, 0}, {kRouteFilter, 3}, {kRouteAmp, 0}});
+    dispatcher().rebuildRoutingTable();
+    EXPECT_EQ(banked(), (std::vector<bool>{true, false, false, true}));
+
+    engine.keeper().setModuleActive(dispatcher().getFilterModule(2), true);
+    EXPECT_EQ(banked(), (std::vector<bool>{true, false, true, true}));
+}
+
 }  // namespace

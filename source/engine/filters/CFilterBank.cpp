@@ -106,6 +106,8 @@ float normalizedToCutoffHz(float x)
 
 CFilterBank::CFilterBank() = default;
 
+bool CFilterBank::typeOffersResoMode(int32_t key) { return findTypeMapRow(key).resonanceModeChoice; }
+
 void CFilterBank::setFilterType(int32_t key)
 {
     filterKey_ = key;

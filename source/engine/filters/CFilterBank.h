@@ -67,6 +67,8 @@ public:
     void process(float* left, float* right, int32_t frames);
 
     bool isResoModeAvailable() const { return resoModeAvailable_; }
+    // Whether the type of a key offers the resonance-mode choice, without a bank.
+    static bool typeOffersResoMode(int32_t key);
     int32_t getFilterType() const { return filterKey_; }
     int32_t getPostMode() const { return postMode_; }
     int32_t getUserWord() const { return userWord_; }

@@ -7,6 +7,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
+#include "CORE/Lock.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
@@ -178,13 +179,10 @@ CFilterModule::CFilterModule(int32_t index, float* parameters, CQuorvel* core)
     : CBasicModule("FILTER %i", kModuleFilter, index),
       core_(core),
       parameters_(parameters ? parameters : ownParameters_),
-      banks_(std::make_unique<CFilterBank[]>(kNumVoices)),
       targets_(std::make_unique<TargetRecord[]>(kNumParameters))
 {
-    for (int32_t v = 0; v < kNumVoices; ++v) {
-        banks_[v].setSampleRate(44100.0f);
+    for (int32_t v = 0; v < kNumVoices; ++v)
         envelopeTargets_[v] = 1;
-    }
     for (int32_t s = 0; s < kNumSmoothers; ++s) {
         smoothers_[s].parameter = &parameters_[kSmoothedParameters[s]];
         smoothers_[s].value = *smoothers_[s].parameter;
@@ -197,6 +195,37 @@ CFilterModule::CFilterModule(int32_t index, float* parameters, CQuorvel* core)
 
 // The matrix owns the registered target records; the handler frees them before the modules go.
 CFilterModule::~CFilterModule() = default;
+
+void CFilterModule::prepareBanks()
+{
+    if (banks_)
+        return;
+    auto banks = std::make_unique<CFilterBank[]>(kNumVoices);
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        banks[v].setSampleRate(44100.0f);
+    // The settings are written under the processing lock (or by the render that holds it), so
+    // they are read there too.
+    Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
+    programBanks(banks.get());
+    banks_ = std::move(banks);
+}
+
+void CFilterModule::programBanks(CFilterBank* banks)
+{
+    const int32_t key = ::getFilterType(filterType_).bankKey;
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        CFilterBank& bank = banks[v];
+        if (sampleRate_ != 44100.0f)
+            bank.setSampleRate(sampleRate_);
+        if (typeApplied_)
+            bank.setFilterType(key);
+        bank.setPostMode(postMode_);
+        if (slotsStarted_) {
+            bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
+            bank.retrigger(0);
+        }
+    }
+}
 
 // ---- Rendering ------------------------------------------------------------------------------
 
@@ -225,7 +254,7 @@ void CFilterModule::jumpSmoothers()
 
 void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32_t frames)
 {
-    if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
+    if (!banks_ || !voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
         return;
     const int32_t v = voice->poolPosition;
     stepSmoothers();
@@ -300,9 +329,11 @@ void CFilterModule::noteOn(voice_t* voice, int32_t frameOffset)
 void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
 {
     jumpSmoothers();
-    CFilterBank& bank = banks_[v];
-    bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
-    bank.retrigger(frameOffset);
+    if (banks_) {
+        CFilterBank& bank = banks_[v];
+        bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
+        bank.retrigger(frameOffset);
+    }
     cutoffOffset_[v] = 0.0f;
     additionalOffset_[v] = 0.0f;
     for (int32_t j = 0; j < kNumParameters; ++j) {
@@ -316,8 +347,10 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
 
 void CFilterModule::setSampleRate(float rate)
 {
-    for (int32_t v = 0; v < kNumVoices; ++v)
-        banks_[v].setSampleRate(rate);
+    sampleRate_ = rate;
+    if (banks_)
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            banks_[v].setSampleRate(rate);
 }
 
 // ---- Parameters -----------------------------------------------------------------------------
@@ -329,9 +362,12 @@ void CFilterModule::applyParameter(int32_t number)
         const filter_type_t& row = ::getFilterType(n);
         filterType_ = n;
         std::snprintf(typeId_, sizeof typeId_, "%s", row.id);
+        typeApplied_ = true;
+        resoModeAvailable_ = CFilterBank::typeOffersResoMode(row.bankKey);
         for (int32_t v = 0; v < kNumVoices; ++v) {
             envelopeTargets_[v] = row.envelopeTarget;
-            banks_[v].setFilterType(row.bankKey);
+            if (banks_)
+                banks_[v].setFilterType(row.bankKey);
         }
         for (int32_t j = 1; j < kNumParameters; ++j)
             applyParameter(j);
@@ -350,11 +386,10 @@ void CFilterModule::applyAllParameters()
 void CFilterModule::setPostMode(int32_t mode)
 {
     postMode_ = mode;
-    for (int32_t v = 0; v < kNumVoices; ++v)
-        banks_[v].setPostMode(mode);
+    if (banks_)
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            banks_[v].setPostMode(mode);
 }
-
-bool CFilterModule::isResoModeAvailable() { return banks_[0].isResoModeAvailable(); }
 
 int32_t CFilterModule::getModeListIndex()
 {
@@ -471,6 +506,7 @@ void CFilterModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*
 
 void CFilterModule::resetVoiceStates()
 {
+    slotsStarted_ = true;
     for (int32_t v = 0; v < kNumVoices; ++v)
         startVoiceSlot(v, 0);
 }

@@ -18,9 +18,13 @@ struct voice_t;
 // It owns the filter type of its slot, four velocity curves, the post-processing choice and
 // its part of the preset tree.
 //
+// The banks are made when the module is first switched on or routed (prepareBanks, off the
+// audio thread): a module nobody uses keeps no filter memory. Until then the module keeps its
+// settings, and its render and note starts leave the voice untouched.
+//
 // Threads: renderVoice and noteOn run on the audio thread inside the dispatcher's block;
 // applyParameter, the state operations and the matrix callbacks come from the dispatcher, the
-// core and the preset code, which hold the locks. Nothing allocates after construction.
+// core and the preset code, which hold the locks. Nothing allocates on the audio thread.
 class CFilterModule : public CBasicModule {
 public:
     static constexpr int32_t kNumParameters = 12;
@@ -59,10 +63,14 @@ public:
     // Prepares the voice slot for a note that starts at the frame of the next block.
     void noteOn(voice_t* voice, int32_t frameOffset);
     void setSampleRate(float rate);
+    // Makes and programs the 80 banks outside any lock, then swaps them in under the
+    // processing lock; nothing when they exist. Never on the audio thread.
+    void prepareBanks();
+    bool hasBanks() const { return banks_ != nullptr; }
     void applyParameter(int32_t number);
     void setPostMode(int32_t mode);
     int32_t getPostMode() const { return postMode_; }
-    bool isResoModeAvailable();
+    bool isResoModeAvailable() const { return resoModeAvailable_; }
     // The resonance-mode list of the type the Type value names.
     int32_t getModeListIndex();
 
@@ -73,6 +81,7 @@ public:
     void setVelocityCurve(int32_t curve, float value);
     float getVelocityCurve(int32_t curve) const;
     float* getParameters() { return parameters_; }
+    // Only once the banks are prepared.
     CFilterBank& getBank(int32_t voiceSlot) { return banks_[voiceSlot]; }
     // What the panel shows of a voice: cutoff and additional value relative to their parameters.
     float getCutoffDisplayOffset(int32_t voiceSlot) const { return cutoffOffset_[voiceSlot]; }
@@ -129,6 +138,8 @@ private:
     void jumpSmoothers();
     void stepSmoothers();
     void applyAllParameters();
+    // What the banks have been told so far, for banks made later.
+    void programBanks(CFilterBank* banks);
 
     CQuorvel* core_;
     float ownParameters_[kNumParameters] = {};
@@ -139,7 +150,11 @@ private:
     int32_t postMode_ = 0;
     float velocityCurves_[kNumVelocityCurves] = {};
     ParameterSmoother smoothers_[kNumSmoothers];
-    std::unique_ptr<CFilterBank[]> banks_;
+    std::unique_ptr<CFilterBank[]> banks_;  // null until prepareBanks
+    float sampleRate_ = 44100.0f;
+    bool typeApplied_ = false;
+    bool slotsStarted_ = false;
+    bool resoModeAvailable_ = true;
     int32_t envelopeTargets_[kNumVoices];
     std::unique_ptr<TargetRecord[]> targets_;
     float cutoffOffset_[kNumVoices] = {};

@@ -64,8 +64,9 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     for (uint64_t& stamp : voiceRenderedAt)
         stamp = ~uint64_t(0);
     Core::zero_sparse(static_cast<void*>(voices), sizeof(voices));
-    std::memset(static_cast<void*>(paramMods), 0, sizeof(paramMods));
     for (int32_t parameter = 0; parameter < kNumParameters; ++parameter) {
+        paramMods[parameter] = ParamModRecord{};
+        paramMods[parameter].bindRows(paramModValues.get(), parameter, kNumParameters);
         paramMods[parameter].dispatcher = dispatcher;
         paramMods[parameter].moduleKind = 3;
         paramMods[parameter].moduleIndex = index;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/oscillator/CGranularEnvelope.h"
 #include "source/engine/oscillator/OscVoice.h"
@@ -407,6 +408,8 @@ public:
     float subOscPitchScale = 0.5f;  // 0.5 in the table generator, 1 in the sample and granular modes
     float* paramValues;
     ParamModRecord paramMods[kNumParameters];
+    // The records' value rows (ParamModRecord::bindRows).
+    os::ZeroPageArray<float> paramModValues{size_t(kNumParameters) * ParamModRecord::kRows * kNumVoices};
     float pitchModifierValues[kNumVoices];
     float transposeValuesA[kNumVoices];
     float transposeValuesB[kNumVoices];

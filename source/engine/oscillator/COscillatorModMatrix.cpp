@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "CORE/VectorOps.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -91,7 +92,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
         record.moduleKind = kModuleKindOscillator;
         record.moduleIndex = n;
         record.paramIndex = row;
-        std::memset(record.appliedA, 0, sizeof(record.appliedA));
+        Core::zero_sparse(record.appliedA, sizeof(float) * ParamModRecord::kVoices);
         record.perVoice = true;
     };
 
@@ -222,9 +223,10 @@ void COscillator::resetVoiceStates()
     std::memset(syncEnvValues, 0, sizeof(syncEnvValues));
     std::memset(pitchTrackLogValues, 0, sizeof(pitchTrackLogValues));
     std::memset(pitchTrackLinValues, 0, sizeof(pitchTrackLinValues));
+    // Sparse: the rows of an oscillator nothing modulated stay fresh pages.
     for (ParamModRecord& record : paramMods) {
-        std::memset(record.valuesB, 0, sizeof(record.valuesB));
-        std::memset(record.valuesA, 0, sizeof(record.valuesA));
+        Core::zero_sparse(record.valuesB, sizeof(float) * ParamModRecord::kVoices);
+        Core::zero_sparse(record.valuesA, sizeof(float) * ParamModRecord::kVoices);
     }
 }
 
