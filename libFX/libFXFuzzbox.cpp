@@ -44,6 +44,8 @@ libFXFuzzbox::libFXFuzzbox()
         eq[s].setSampleRate(static_cast<int32_t>(m_SampleRate));
         eq[s].setup(CBiquadSection::kPeaking, frequencies[s], kEqQ, 0.0f, false);
     }
+    // A factor change in the render then re-lays the converter in the block it has.
+    converter.reserveForOutputRate(float(kMaxFactor) * m_SampleRate);
 }
 
 void libFXFuzzbox::setSampleRate(float rate)
@@ -53,6 +55,7 @@ void libFXFuzzbox::setSampleRate(float rate)
         section.setSampleRate(static_cast<int32_t>(rate));
     eqInterval = static_cast<int32_t>(rate * 0.001f);
     converter.setInputRate(rate);
+    converter.reserveForOutputRate(float(kMaxFactor) * rate);
     rebuildPending = true;
 }
 

@@ -55,10 +55,17 @@ void CSampleRateConverter::allocateStorage(int32_t innerFrames, bool withKernels
                      size_t(m_WayOut[i].storageFloats(m_MaxInnerBlock, m_MaxBlock));
     if (total > size_t(INT32_MAX))
         throw std::bad_alloc();
-    // Zero pages from the system: nothing is read or written until the converter runs.
+    // Zero pages from the system: nothing is read or written until the converter runs. A block
+    // that holds the new layout is kept: cleared of what was written (by the old layout), it is
+    // all zeros again, as a fresh one is.
     os::ZeroPageArray<float> block;
-    if (total > 0)
+    const bool reuse = m_Storage.get() && total > 0 && total * sizeof(float) <= m_Storage.bytes();
+    if (reuse) {
+        clearWritten();
+        block = std::move(m_Storage);
+    } else if (total > 0) {
         block = os::ZeroPageArray<float>(total);
+    }
     float* const storage = block.get();
     // The kernels drop their pointers into the old block before it goes.
     if (kernels) {
@@ -177,7 +184,9 @@ void CSampleRateConverter::readOutput(float** destination)
     }
 }
 
-void CSampleRateConverter::reset()
+void CSampleRateConverter::reset() { clearWritten(); }
+
+void CSampleRateConverter::clearWritten()
 {
     // Channels nothing wrote since they were zero are neither read nor written, so their pages
     // stay out of resident memory on every kernel.
@@ -190,6 +199,15 @@ void CSampleRateConverter::reset()
         m_WayIn[i].reset();
         m_WayOut[i].reset();
     }
+}
+
+void CSampleRateConverter::reserveForOutputRate(float rate)
+{
+    if (!(rate > m_OutputRate))
+        return;
+    const float kept = m_OutputRate;
+    setOutputRate(rate);
+    setOutputRate(kept);
 }
 
 int32_t CSampleRateConverter::getLatency() const

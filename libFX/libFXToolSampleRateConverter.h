@@ -12,8 +12,9 @@ namespace libFX {
 // in between (the output rate) and back. The instrument core uses one per output pair to bring
 // its 44,100 Hz engine to the host rate; oversampling blocks use one to run at a multiple.
 //
-// Not thread-safe: rate and size setters reallocate, so they must not run while a transfer
-// runs on the same object. The transfers allocate nothing.
+// Not thread-safe: rate and size setters re-lay the buffers, so they must not run while a
+// transfer runs on the same object. The transfers allocate nothing, and neither do the setters
+// while the new buffers fit the block already held (see reserveForOutputRate).
 class CSampleRateConverter {
 public:
     static constexpr int32_t kMaxChannels = 100;
@@ -33,6 +34,10 @@ public:
     void setMaxBlockSize(int32_t frames);
     // The three setters above with one reallocation instead of one each.
     void configure(int32_t maxBlockFrames, float inputRate, float outputRate);
+    // Sizes the block for output rates up to rate at the current input rate and block size, so
+    // that an oversampling block changing its factor in the render reserves nothing; the
+    // output rate stays as it is.
+    void reserveForOutputRate(float rate);
 
     // Host-output clock: the output-rate frames to render for `frames` input-rate frames.
     int32_t getInputFramesFor(int32_t frames);
@@ -70,8 +75,11 @@ private:
     void retuneKernels();
     void rebuildChannelTable();
     // One zeroed block for the inner channels and, when the kernels exist and withKernels is
-    // set, their buffers: pages nobody writes stay out of resident memory.
+    // set, their buffers: pages nobody writes stay out of resident memory. A block already held
+    // that fits is cleared and laid out anew instead.
     void allocateStorage(int32_t innerFrames, bool withKernels);
+    // What reset zeroes: the inner channels and the kernels' buffers, as far as written.
+    void clearWritten();
     float* channel(int32_t index) const { return m_Storage.get() + size_t(index) * m_ChannelStride; }
     static void copyFrames(const float* source, float* destination, int32_t frames);
 

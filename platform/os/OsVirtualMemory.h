@@ -11,6 +11,9 @@ namespace os {
 // allocator. Null when the system refuses. Release with releaseZeroPages and the same size.
 void* reserveZeroPages(size_t bytes);
 void releaseZeroPages(void* block, size_t bytes);
+// Reservations made so far by the whole process: tests of code that must not reserve (the
+// audio thread) compare it before and after.
+size_t countZeroPageReservations();
 
 // An array of plain records in zero pages: every record starts as zero bytes, and a record
 // costs memory only once something writes it. Throws std::bad_alloc when refused.

@@ -2,18 +2,30 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CORE/TraceLines.h"
 #include "CoreProcessTestSupport.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/effects/CFXModMaster.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/HostTrafficRig.h"
 
 namespace {
 
@@ -23,6 +35,28 @@ int64_t voluntarySwitches()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
+}
+
+long writeCallsIn(const char* path)
+{
+    long calls = -1;
+    if (FILE* io = std::fopen(path, "r")) {
+        char line[128];
+        long value = 0;
+        while (std::fgets(line, sizeof line, io))
+            if (std::sscanf(line, "syscw: %ld", &value) == 1)
+                calls = value;
+        std::fclose(io);
+    }
+    return calls;
+}
+
+// Write system calls made so far by the calling thread.
+long writeCallsOfThisThread()
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/io", static_cast<int>(gettid()));
+    return writeCallsIn(path);
 }
 
 // Write system calls made so far by every thread of the process but the trace writer, whose
@@ -40,17 +74,30 @@ long writeCallsOutsideTheTraceWriter()
             continue;
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/task/%d/io", tid);
-        if (FILE* io = std::fopen(path, "r")) {
-            char line[128];
-            long value = 0;
-            while (std::fgets(line, sizeof line, io))
-                if (std::sscanf(line, "syscw: %ld", &value) == 1)
-                    calls += value;
-            std::fclose(io);
-        }
+        calls += std::max(writeCallsIn(path), 0L);
     }
     closedir(tasks);
     return calls;
+}
+
+// Sixteen keys pressed and released in one block, each traced by a running arpeggiator.
+void pressAndRelease(CQuorvel& core, Ostra::MidiList& keys, int32_t b)
+{
+    constexpr int32_t kKeysPerBlock = 16;
+    keys.assign(2 * kKeysPerBlock, Ostra::MidiRecord{});
+    for (int32_t k = 0; k < kKeysPerBlock; ++k) {
+        const uint8_t key = uint8_t(60 + (b + k) % 24);
+        Ostra::MidiRecord& on = keys[size_t(2 * k)];
+        on.frameOffset = 4 * k;
+        on.bytes[0] = 0x90;
+        on.bytes[1] = key;
+        on.bytes[2] = 90;
+        Ostra::MidiRecord& off = keys[size_t(2 * k + 1)];
+        off.frameOffset = 128 + 4 * k;
+        off.bytes[0] = 0x80;
+        off.bytes[1] = key;
+    }
+    core.processMidi(keys);
 }
 
 TEST(AudioThreadRealTimeTest, ASteadySixteenVoiceRenderMakesNoHeapCallsAndWaitsForNoLock)
@@ -126,24 +173,7 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
 
     // Sixteen keys pressed and released in every block, one trace line each: more than a stdio
     // buffer holds over the passage, so a line written on the audio thread would reach the kernel.
-    constexpr int32_t kKeysPerBlock = 16;
-    Ostra::MidiList keys(2 * kKeysPerBlock);
-    auto pressAndRelease = [&core, &keys](int32_t b) {
-        keys.assign(2 * kKeysPerBlock, Ostra::MidiRecord{});
-        for (int32_t k = 0; k < kKeysPerBlock; ++k) {
-            const uint8_t key = uint8_t(60 + (b + k) % 24);
-            Ostra::MidiRecord& on = keys[size_t(2 * k)];
-            on.frameOffset = 4 * k;
-            on.bytes[0] = 0x90;
-            on.bytes[1] = key;
-            on.bytes[2] = 90;
-            Ostra::MidiRecord& off = keys[size_t(2 * k + 1)];
-            off.frameOffset = 128 + 4 * k;
-            off.bytes[0] = 0x80;
-            off.bytes[1] = key;
-        }
-        core.processMidi(keys);
-    };
+    Ostra::MidiList keys(32);
     Core::Trace::flush();
     testing::internal::CaptureStdout();
     double energy = 0.0;
@@ -153,7 +183,7 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
     {
         testsupport::AllocationCounter counter;
         for (int32_t b = 0; b < 43; ++b) {
-            pressAndRelease(b);
+            pressAndRelease(core, keys, b);
             blocks.process(core, 256);
             for (float x : blocks.channel(0))
                 energy += double(x) * x;
@@ -171,6 +201,121 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
     EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
     EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
     EXPECT_EQ(writes, 0) << "a write system call outside the trace writer";
+}
+
+// Disabled: it fails today. Random automation of every effect makes the main output not a
+// number, the render makes one heap call and one write system call, and the vibrato's line does
+// not show; each needs its own mend first.
+// A passage with the arpeggiator running, the vibrato of the modulation effect past its longest
+// distance, every effect kind in a slot and automated between blocks (its host parameters and
+// its properties, as a host does from its audio thread), and a switch to a preset file that
+// another thread loads at a block boundary: the audio thread makes no heap call, sleeps on no
+// lock and makes no write system call; the trace lines arrive through the writer.
+TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAPresetSwitchBesideTheArpeggiator)
+{
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    core.setSampleRate(44100.0);
+    core.setBlockSize(256);
+    CFXManager* fx = engine.dispatcher().getFXManager();
+    constexpr int32_t kEffectKinds = 35;
+    for (int32_t id = 0; id < kEffectKinds; ++id)
+        fx->assignEffect(id / CFXManager::kNumSlots, id % CFXManager::kNumSlots, id);
+    // A preset switch makes the effects anew: their properties are gathered again after it, into
+    // room taken beforehand.
+    std::vector<Ostra::ParameterProperty*> properties;
+    auto gatherProperties = [fx, &properties] {
+        properties.clear();
+        for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus)
+            for (int32_t slot = 0; slot < CFXManager::kNumSlots; ++slot)
+                if (CInsertFX* effect = fx->getEffect(bus, slot))
+                    for (int32_t id = 0; id < effect->getParameterCount(); ++id)
+                        if (Ostra::ParameterProperty* property = effect->getProperty(id))
+                            properties.push_back(property);
+    };
+    gatherProperties();
+    ASSERT_GT(properties.size(), size_t(kEffectKinds));
+    properties.reserve(2 * properties.size());
+    // The modulation effect (kind 4, bus 0) as a vibrato at full strength: its distance swings
+    // past the longest the line holds.
+    CInsertFX* modulation = fx->getEffect(0, 4);
+    ASSERT_NE(modulation, nullptr);
+    modulation->getProperty(CFXModMaster::kMode)->setValue(float(CFXModMaster::kFreqMod));
+    modulation->getProperty(CFXModMaster::kStrength)->setValue(1.0f);
+    modulation->getProperty(CFXModMaster::kFrequency)->setValue(1.0f);
+    // Every host parameter of the effect slots and the buses.
+    std::vector<CQuorvelParam*> hostParameters;
+    for (int32_t i = 0; i < core.getNumCreatedParameters(); ++i)
+        if (CQuorvelParam* p = core.getCreatedParameter(i))
+            hostParameters.push_back(p);
+    ASSERT_FALSE(hostParameters.empty());
+
+    Ostra::MidiList chord = enginetest::spreadChord(4);
+    core.processMidi(chord);
+    core.switchArpeggiator(0, 0, true);
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("audio-thread-preset");
+    const std::string presetPath = (folder / "Switch.qrvl").string();
+    CQuorvelPreset& presets = *core.getPresetHolder();
+    ASSERT_TRUE(presets.savePresetFile(presetPath.c_str(), false));
+
+    enginetest::HostBlocks blocks(256);
+    for (int32_t b = 0; b < 173; ++b)
+        blocks.process(core, 256);
+
+    std::atomic<int32_t> switchState{0};  // 1 asked, 2 loaded, 3 failed
+    std::thread loader([&] {
+        while (switchState.load() == 0)
+            std::this_thread::yield();
+        const bool loaded = presets.loadPresetFile(presetPath.c_str());
+        presets.waitForPendingLoad();
+        switchState = loaded ? 2 : 3;
+    });
+
+    Ostra::MidiList keys(32);
+    enginetest::TrafficRandom random{29};
+    Core::Trace::flush();
+    testing::internal::CaptureStdout();
+    double energy = 0.0;
+    long heapCalls = 0;
+    const long writesBefore = writeCallsOfThisThread();
+    const int64_t switchesBefore = voluntarySwitches();
+    {
+        testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
+        for (int32_t b = 0; b < 172; ++b) {  // a second
+            if (b == 86) {
+                // The switch lands between two blocks; the audio thread waits without sleeping.
+                switchState = 1;
+                while (switchState.load() == 1) {
+                }
+                gatherProperties();
+                EXPECT_FALSE(properties.empty());
+            }
+            for (int32_t n = 0; n < 8; ++n) {
+                hostParameters[random.next() % hostParameters.size()]->setNormalized(random.unit(), 0);
+                if (!properties.empty())
+                    properties[random.next() % properties.size()]->setNormalizedAndNotify(random.unit());
+            }
+            pressAndRelease(core, keys, b);
+            blocks.process(core, 256);
+            for (float x : blocks.channel(0))
+                energy += double(x) * x;
+        }
+        heapCalls = counter.count();
+    }
+    const int64_t switches = voluntarySwitches() - switchesBefore;
+    const long writes = writeCallsOfThisThread() - writesBefore;
+    loader.join();
+    Core::Trace::flush();
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    ASSERT_GE(writesBefore, 0) << "the kernel's per-thread counts are readable";
+    EXPECT_EQ(switchState.load(), 2) << "the preset loaded";
+    EXPECT_GT(energy, 1e-3) << "the passage sounds";
+    EXPECT_NE(printed.find("note on at: "), std::string::npos) << "the keys were traced";
+    EXPECT_NE(printed.find("max delay exceed: delta "), std::string::npos) << "the vibrato passed its limit";
+    EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
+    EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
+    EXPECT_EQ(writes, 0) << "a write system call on the audio thread";
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "EffectHarness.h"
 #include "InsertFXTestSupport.h"
 #include "source/editor/fx/CFXDistortionEditor.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/fx/effects/CFXDistortion.h"
 #include "support/TestSupport.h"
 
@@ -232,6 +234,43 @@ TEST_F(CFXDistortionTest, OversamplingRunsTheShaperAtTheFactorFromTheNextBlock)
     EXPECT_NEAR(testsupport::zeroCrossingFrequency(std::vector<float>(out.left.begin() + 1024, out.left.end()),
                                                    44100.0),
                 220.0, 2.0);
+}
+
+// The render switches factors without reserving memory: each factor's converter was sized when
+// the effect was made, and a switch back to a factor clears its converter.
+TEST_F(CFXDistortionTest, FactorChangesInTheRenderReserveNoMemory)
+{
+    Settings settings;
+    settings.level = 0.7f;
+    EffectRef<CFXDistortion> effect = make(settings);
+    const std::vector<float> signal = testsupport::sine(220.0, 44100.0, 1024, 0.5f);
+    harness.run(effect.get(), signal);
+    const size_t before = os::countZeroPageReservations();
+    // List values 0..3: factors 1, 2, 4 and 8.
+    for (float value : {3.0f, 1.0f, 2.0f, 0.0f, 3.0f, 2.0f}) {
+        SCOPED_TRACE(value);
+        effect->getProperty(CFXDistortion::kOversample)->setValue(value);
+        const fxtest::HarnessRender out = harness.run(effect.get(), signal);
+        EXPECT_EQ(effect->getConverter().getOutputRate(), float(effect->getOversamplingFactor()) * 44100.0f);
+        EXPECT_EQ(out.allocations, 0);
+        EXPECT_TRUE(testsupport::allFinite(out.left));
+        EXPECT_GT(testsupport::rms(out.left, 512), 0.05);
+    }
+    EXPECT_EQ(os::countZeroPageReservations(), before);
+}
+
+// A sample that is not a number (from an effect before it) must not index the shaper's table
+// outside its ends (the undefined-behaviour sanitizer catches the conversion).
+TEST_F(CFXDistortionTest, ANotANumberSampleStaysInsideTheShaperTable)
+{
+    Settings settings;
+    settings.level = 0.7f;
+    EffectRef<CFXDistortion> effect = make(settings);
+    std::vector<float> signal = testsupport::sine(220.0, 44100.0, 512, 0.5f);
+    signal[100] = std::numeric_limits<float>::quiet_NaN();
+    const fxtest::HarnessRender out = harness.run(effect.get(), signal);
+    EXPECT_TRUE(std::isfinite(out.left[50]));
+    EXPECT_EQ(out.left.size(), signal.size());
 }
 
 TEST_F(CFXDistortionTest, OnlyLeadingSilentFramesCount)

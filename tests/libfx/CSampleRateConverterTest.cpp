@@ -534,3 +534,38 @@ TEST(CSampleRateConverter, UnusedConvertersWriteNoBuffersAndAResetClearsWhatRan)
     EXPECT_EQ(afterReset, roundTrip(*fresh, silence));
     EXPECT_TRUE(testsupport::isSilent(afterReset, 1e-12f));
 }
+
+// An oversampling block that changes its factor in the render: after the block was reserved for
+// the largest rate, a rate change re-lays the buffers in it without reserving, and the converter
+// then gives, to the bit, what a fresh one at that rate gives, even after running at another
+// layout. A rate beyond the reservation still gets a block of its own.
+TEST(CSampleRateConverter, RateChangesWithinTheReservedBlockReserveNothingAndEqualAFreshConverter)
+{
+    for (float factor : {2.0f, 16.0f, 3.0f, 1.0f}) {
+        SCOPED_TRACE(factor);
+        CSampleRateConverter reused(2);
+        reused.setMaxBlockSize(128);
+        reused.reserveForOutputRate(16.0f * 44100.0f);
+        EXPECT_EQ(reused.getOutputRate(), 44100.0f);
+        reused.setOutputRate(4.0f * 44100.0f);
+        ASSERT_GT(testsupport::peak(roundTrip(reused, 128)), 0.5f);
+
+        const size_t before = os::countZeroPageReservations();
+        reused.setOutputRate(factor * 44100.0f);
+        EXPECT_EQ(os::countZeroPageReservations(), before);
+        CSampleRateConverter fresh(2);
+        fresh.setMaxBlockSize(128);
+        fresh.setOutputRate(factor * 44100.0f);
+        EXPECT_EQ(reused.getMaxInnerBlockSize(), fresh.getMaxInnerBlockSize());
+        const std::vector<float> expected = roundTrip(fresh, 128);
+        const std::vector<float> got = roundTrip(reused, 128);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+    }
+    CSampleRateConverter reserved(2);
+    reserved.setMaxBlockSize(128);
+    reserved.reserveForOutputRate(2.0f * 44100.0f);
+    const size_t before = os::countZeroPageReservations();
+    reserved.setOutputRate(8.0f * 44100.0f);
+    EXPECT_EQ(os::countZeroPageReservations(), before + 1);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EffectBlockTestSupport.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "support/TestSupport.h"
 
 using libFX::libFXFuzzbox;
@@ -242,4 +243,24 @@ TEST(libFXFuzzbox, ModeFlagPassesTheInput)
     block.setMode(1);
     const auto input = testsupport::noise(256, 7);
     EXPECT_EQ(render(block, input).out, input);
+}
+
+// The factor changes in the render (the effect's parameter reaches the block on the audio
+// thread): no block is reserved there, and the oversampled output stays clean.
+TEST(libFXFuzzbox, FactorChangesInTheRenderReserveNoMemory)
+{
+    libFXFuzzbox block;
+    configure(block, 8, 0.2f, 1.0f);
+    const auto input = testsupport::sine(440.0, kFuzzboxRate, 2048, 0.3f);
+    (void)render(block, input);
+    const size_t before = os::countZeroPageReservations();
+    for (int factor : {16, 1, 2, 15, 8, 3}) {
+        SCOPED_TRACE(factor);
+        block.setParameter(libFXFuzzbox::kOversampling, float(factor));
+        const FuzzboxRender out = render(block, input);
+        EXPECT_EQ(block.getConverter().getOutputRate(), float(factor) * float(kFuzzboxRate));
+        EXPECT_TRUE(testsupport::allFinite(out.out));
+        EXPECT_GT(testsupport::rms(out.out, 1024), 0.1);
+    }
+    EXPECT_EQ(os::countZeroPageReservations(), before);
 }

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<int> counters{0};
 std::atomic<long> allocations{0};
+thread_local bool countedThread = false;
 
 }  // namespace
 
@@ -16,7 +17,7 @@ std::atomic<long> allocations{0};
 
 void* operator new(size_t size)
 {
-    if (counters.load(std::memory_order_relaxed) > 0)
+    if (counters.load(std::memory_order_relaxed) > 0 || countedThread)
         allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -74,15 +75,21 @@ void operator delete[](void* p, size_t) noexcept
 
 namespace testsupport {
 
-AllocationCounter::AllocationCounter()
+AllocationCounter::AllocationCounter(Threads which) : which_(which)
 {
     allocations = 0;
-    ++counters;
+    if (which_ == Threads::kThisOne)
+        countedThread = true;
+    else
+        ++counters;
 }
 
 AllocationCounter::~AllocationCounter()
 {
-    --counters;
+    if (which_ == Threads::kThisOne)
+        countedThread = false;
+    else
+        --counters;
 }
 
 long AllocationCounter::count() const

@@ -7,12 +7,17 @@ namespace testsupport {
 
 class AllocationCounter {
 public:
-    AllocationCounter();
+    enum class Threads { kEvery, kThisOne };
+    // kThisOne counts only the allocations of the thread that makes the counter (and ends it).
+    explicit AllocationCounter(Threads which = Threads::kEvery);
     ~AllocationCounter();
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     long count() const;
+
+private:
+    Threads which_;
 };
 
 }  // namespace testsupport

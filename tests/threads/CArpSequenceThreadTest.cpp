@@ -12,6 +12,7 @@
 
 #include "CORE/CDataStore.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "source/presets/StoredValue.h"
 #include "support/engine/ArpTestOwner.h"
 
 using enginetest::ArpTestOwner;
@@ -27,6 +28,16 @@ bool isSortedList(const CArpSequence::EventList& list)
             return false;
     }
     return true;
+}
+
+bool isInSomeList(const CArpSequence& pattern, const ArpPatternEvent* event)
+{
+    for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p) {
+        const CArpSequence::EventList& list = pattern.getEvents(p);
+        if (std::find(list.begin(), list.end(), event) != list.end())
+            return true;
+    }
+    return false;
 }
 
 // The editor adds, removes and reloads events and changes settings while the audio thread, in
@@ -118,6 +129,117 @@ TEST(CArpSequenceThreads, EditorEditsWhileTheAudioThreadWalksTheLists)
     EXPECT_EQ(unsorted.load(), 0);
     for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p)
         EXPECT_TRUE(isSortedList(pattern.getEvents(p)));
+}
+
+// A save copies the events while the editor adds, removes and frees them: the save never reads
+// a freed event or a list being exchanged, and each saved pattern is whole (as many event
+// folders as its count, each with a note the editor uses).
+TEST(CArpSequenceThreads, ASaveBesideEditsWritesWholePatterns)
+{
+    ArpTestOwner owner;
+    CMultiModeArpPattern& pattern = owner.pattern;
+    std::atomic<bool> done{false};
+
+    std::thread editor([&] {
+        uint32_t seed = 777;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        for (int32_t n = 0; n < 3000; ++n) {
+            const int32_t p = static_cast<int32_t>(next(4));
+            pattern.addEvent(p, next(32) * 0.5, 0.5, 60 + static_cast<int32_t>(next(12)), 1.0f);
+            ArpPatternEvent* victim = nullptr;
+            {
+                Core::Threads::ScopedLock guard(owner.getProcessingLock());
+                const CArpSequence::EventList& list = pattern.getEvents(p);
+                if (list.size() > 8) {
+                    victim = list[next(static_cast<uint32_t>(list.size()))];
+                    pattern.removeEvent(p, victim);
+                }
+            }
+            if (victim)
+                victim->destroy(true);
+        }
+        done = true;
+    });
+
+    int32_t saves = 0;
+    int32_t broken = 0;
+    while (!done.load() || saves < 4) {
+        Core::CDataStore store;
+        store.set_folder("arp/arp0/sequences");
+        pattern.writePatterns(&store);
+        for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p) {
+            store.set_folder("arp/arp0/sequences/pattern%d", p);
+            int32_t count = -1;
+            getStoredInt(&store, "num_events", &count);
+            for (int32_t e = 0; e < count; ++e) {
+                store.set_folder("arp/arp0/sequences/pattern%d/note %d", p, e);
+                int32_t note = -1;
+                if (!getStoredInt(&store, "note", &note) || note < 60 || note > 71)
+                    ++broken;
+            }
+            store.set_folder("arp/arp0/sequences/pattern%d/note %d", p, count);
+            if (count < 0 || store.folder_entry_count() != 0)
+                ++broken;
+        }
+        ++saves;
+    }
+    editor.join();
+    EXPECT_EQ(broken, 0);
+}
+
+// A load exchanges the four patterns at once: a block never sees a half-read set, only the
+// stored events in full.
+TEST(CArpSequenceThreads, ALoadSwapsTheFourPatternsInAtOnce)
+{
+    ArpTestOwner owner;
+    CMultiModeArpPattern& pattern = owner.pattern;
+    constexpr size_t kStored = 24;
+    Core::CDataStore stored;
+    {
+        ArpTestOwner source;
+        for (size_t e = 0; e < kStored; ++e)
+            source.pattern.addEvent(static_cast<int32_t>(e % 4), 0.5 * double(e), 1.0, 60 + int32_t(e % 5), 1.0f);
+        stored.set_folder("arp/arp0/sequences");
+        source.pattern.writePatterns(&stored);
+    }
+    stored.set_folder("arp/arp0/sequences");
+    (void)pattern.readPatterns(&stored);
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> partial{0};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        while (!done.load()) {
+            Core::Threads::ScopedLock guard(owner.getProcessingLock());
+            size_t total = 0;
+            for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p) {
+                const CArpSequence::EventList& list = pattern.getEvents(p);
+                total += list.size();
+                // Sounding events of the old set are ended by the load, never left linked.
+                if (!list.empty() && !pattern.isPlaying(list.front())) {
+                    list.front()->noteOffCountdown = 100;
+                    pattern.linkPlayingEvent(list.front());
+                }
+            }
+            if (total != kStored)
+                ++partial;
+            ++blocks;
+        }
+    });
+    for (int32_t n = 0; n < 300; ++n) {
+        stored.set_folder("arp/arp0/sequences");
+        (void)pattern.readPatterns(&stored);
+    }
+    done = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(partial.load(), 0);
+    // Whatever still plays belongs to the lists the last load left.
+    for (const ArpPatternEvent* event = pattern.getPlayingHead(); event; event = event->next)
+        EXPECT_TRUE(isInSomeList(pattern, event));
 }
 
 // Events made on several threads at once never share an id.

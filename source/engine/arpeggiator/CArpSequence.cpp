@@ -42,6 +42,41 @@ double duplicateKey(float ppq) { return std::trunc(static_cast<double>(ppq * 100
 
 const CArpSequence::EventList kNoEvents;
 
+std::unique_ptr<ArpPatternEvent> makeEvent(double ppq, double length, int32_t note, float velocity)
+{
+    auto event = std::make_unique<ArpPatternEvent>();
+    event->init();
+    event->length = static_cast<float>(length);
+    event->velocity = velocity;
+    event->setChordName("maj");
+    event->ppq = static_cast<float>(ppq);
+    event->note = note;
+    event->snappedPpq = snapToThird(ppq);
+    event->givenPpq = static_cast<float>(ppq);
+    return event;
+}
+
+ArpPatternEvent* findDuplicate(const CArpSequence::EventList& list, const ArpPatternEvent& event)
+{
+    const double key = duplicateKey(event.ppq);
+    for (ArpPatternEvent* existing : list)
+        if (existing->note == event.note && duplicateKey(existing->ppq) == key)
+            return existing;
+    return nullptr;
+}
+
+// The list is kept sorted, so the event goes in at its place; a list an editor left out of
+// order is sorted whole. The list has room for it.
+void insertSorted(CArpSequence::EventList& list, ArpPatternEvent* event)
+{
+    if (std::is_sorted(list.begin(), list.end(), eventBefore)) {
+        list.insert(std::upper_bound(list.begin(), list.end(), event, eventBefore), event);
+    } else {
+        list.push_back(event);
+        sortEvents(list);
+    }
+}
+
 }  // namespace
 
 CArpSequence::CArpSequence(IArpeggiator* owner)
@@ -160,42 +195,56 @@ ArpPatternEvent* CArpSequence::addEvent(int32_t pattern, double ppq, double leng
     if (!isPatternIndex(pattern))
         return nullptr;
     EventList& list = patterns_[pattern];
+    std::unique_ptr<ArpPatternEvent> event = makeEvent(ppq, length, note, velocity);
+    ArpPatternEvent* result = nullptr;
     EventList copy;
-    copy.reserve(list.size() + 1);
-    copy.assign(list.begin(), list.end());
+    underLockWithRoom([&] { return list.size() + 1; }, [&](size_t n) { copy.reserve(n); },
+                      [&] {
+                          result = findDuplicate(list, *event);
+                          if (result)
+                              return;
+                          copy.assign(list.begin(), list.end());
+                          insertSorted(copy, event.get());
+                          list.swap(copy);
+                          setShuffle(getShuffle());
+                          result = event.release();
+                      });
+    if (event)
+        event->destroy(false);
+    // The old storage goes with copy, outside the lock.
+    return result;
+}
 
-    auto event = std::make_unique<ArpPatternEvent>();
-    event->init();
-    event->length = static_cast<float>(length);
-    event->velocity = velocity;
-    event->setChordName("maj");
-    event->ppq = static_cast<float>(ppq);
-    event->note = note;
-    event->snappedPpq = snapToThird(ppq);
-    event->givenPpq = static_cast<float>(ppq);
-
-    const double key = duplicateKey(event->ppq);
-    for (ArpPatternEvent* existing : list)
-        if (existing->note == note && duplicateKey(existing->ppq) == key) {
-            event->destroy(false);
-            return existing;
-        }
-
-    // The list is kept sorted, so the new event goes in at its place; a list an editor left
-    // out of order is sorted whole.
-    if (std::is_sorted(copy.begin(), copy.end(), eventBefore)) {
-        copy.insert(std::upper_bound(copy.begin(), copy.end(), event.get(), eventBefore), event.get());
-    } else {
-        copy.push_back(event.get());
-        sortEvents(copy);
+ArpPatternEvent* CArpSequence::addPreparedEvent(EventList& list, double ppq, double length, int32_t note,
+                                                float velocity)
+{
+    std::unique_ptr<ArpPatternEvent> event = makeEvent(ppq, length, note, velocity);
+    if (ArpPatternEvent* existing = findDuplicate(list, *event)) {
+        event->destroy(false);
+        return existing;
     }
+    list.reserve(list.size() + 1);
+    insertSorted(list, event.get());
+    return event.release();
+}
+
+void CArpSequence::replacePatterns(PatternLists& prepared, uint32_t which)
+{
     {
         Core::Threads::ScopedLock guard(processingLock());
-        list.swap(copy);
+        for (int32_t p = 0; p < kNumPatterns; ++p)
+            if ((which >> p) & 1u) {
+                endListEvents(patterns_[p]);
+                patterns_[p].swap(prepared[p]);
+            }
         setShuffle(getShuffle());
     }
-    // The old storage goes with copy, outside the lock.
-    return event.release();
+    // The old events now, and whatever was prepared for a pattern left alone.
+    for (EventList& list : prepared) {
+        for (ArpPatternEvent* event : list)
+            event->destroy(true);
+        list.clear();
+    }
 }
 
 void CArpSequence::removeEvent(int32_t pattern, ArpPatternEvent* event)
@@ -222,6 +271,14 @@ void CArpSequence::clearEventsUnlocked(int32_t pattern)
     if (!isPatternIndex(pattern))
         return;
     EventList& list = patterns_[pattern];
+    endListEvents(list);
+    for (ArpPatternEvent* event : list)
+        event->destroy(true);
+    list.clear();
+}
+
+void CArpSequence::endListEvents(const EventList& list)
+{
     for (ArpPatternEvent* event : list)
         if (isPlaying(event)) {
             event->noteOnCountdown = -1;
@@ -229,9 +286,6 @@ void CArpSequence::clearEventsUnlocked(int32_t pattern)
             releaseEvent(event, 0);
             unlinkPlayingEvent(event);
         }
-    for (ArpPatternEvent* event : list)
-        event->destroy(true);
-    list.clear();
 }
 
 ArpPatternEvent* CArpSequence::findEventAt(int32_t pattern, float ppq, bool useLength)

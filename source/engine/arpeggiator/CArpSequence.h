@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -22,10 +23,11 @@ class IArpeggiator;
 // arpeggiator creates the multi-mode pattern, which switches between them.
 //
 // Threads: the audio thread reads the lists while the editor, the undo handler and preset loads
-// change them. Every change that needs memory is built aside and exchanged under the owner's
-// processing lock, and the old storage is freed after the lock is released, so the audio thread
-// never waits for an allocation. The settings are single words the editor writes without the
-// lock (relaxed atomics).
+// change them. Other threads read or change a list only under the owner's processing lock;
+// every change that needs memory is built aside and exchanged under the lock, and the old
+// storage is freed after the lock is released, so the audio thread never waits for an
+// allocation. The settings are single words the editor writes without the lock (relaxed
+// atomics).
 class CArpSequence {
 public:
     static constexpr int32_t kNumPatterns = 4;
@@ -37,6 +39,7 @@ public:
     static constexpr int32_t kMaxCandidates = 127;
 
     using EventList = std::vector<ArpPatternEvent*>;
+    using PatternLists = std::array<EventList, kNumPatterns>;
     using CallLog = BasicStandInCallLog<64>;
 
     explicit CArpSequence(IArpeggiator* owner);
@@ -73,6 +76,12 @@ public:
     // Snaps, tests for a duplicate at the same note and position (to 1/10000 step) and inserts.
     // Returns the new event, or the existing one it duplicates (which the caller then changes).
     ArpPatternEvent* addEvent(int32_t pattern, double ppq, double length, int32_t note, float velocity);
+    // The same for a list no other thread sees yet (a load's prepared lists).
+    static ArpPatternEvent* addPreparedEvent(EventList& list, double ppq, double length, int32_t note, float velocity);
+    // Exchanges the lists of the patterns whose bit is set in which for the prepared ones, in
+    // one step under the processing lock; what plays of the old lists is ended, and the old
+    // events are destroyed after the lock. The prepared lists come back empty.
+    void replacePatterns(PatternLists& prepared, uint32_t which);
     // Takes the event out of the list without destroying it; the caller then owns it. A
     // scheduled or sounding event is ended first. Callers hold the processing lock.
     void removeEvent(int32_t pattern, ArpPatternEvent* event);
@@ -89,7 +98,7 @@ public:
 
     // ---- Storage (the folders under the store's current folder, left changed) ----------------
     void writePatterns(Core::CDataStore* store);
-    // Replaces the four patterns; always succeeds.
+    // Replaces the four patterns at once; always succeeds.
     Core::CResult readPatterns(Core::CDataStore* store);
     // Appends one stored pattern's events as values, in stored order; code 1 "empty pattern"
     // when its folder holds nothing.
@@ -145,6 +154,31 @@ protected:
     ArpPatternEvent* findSoundingStep() const;
 
     Core::Threads::Lock* processingLock() const;
+    // Runs work under the processing lock once room holds needed() (asked under the lock):
+    // the room is grown outside the lock and the attempt repeated, so no memory is taken while
+    // the audio thread may wait.
+    template <typename Needed, typename Grow, typename Work>
+    void underLockWithRoom(Needed needed, Grow grow, Work work) const
+    {
+        size_t room = 0;
+        for (;;) {
+            size_t want;
+            {
+                Core::Threads::ScopedLock guard(processingLock());
+                want = needed();
+                if (want <= room) {
+                    work();
+                    return;
+                }
+            }
+            grow(want);
+            room = want;
+        }
+    }
+    // Every event of the four lists as values, and how many each list holds.
+    void snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
+    // Ends a list's scheduled and sounding events (processing lock held).
+    void endListEvents(const EventList& list);
     // Countdowns off, note-offs at offset 0, out of the playing list.
     void endEvent(ArpPatternEvent* event);
     static bool isPatternIndex(int32_t pattern) { return pattern >= 0 && pattern < kNumPatterns; }

@@ -82,19 +82,45 @@ int32_t storedEventCount(Core::CDataStore* store)
 
 }  // namespace
 
+void CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
+                                    std::array<size_t, kNumPatterns>& counts) const
+{
+    events.clear();
+    // An editor may remove and free an event as soon as the lock is let go: values are copied.
+    underLockWithRoom(
+        [&] {
+            size_t total = 0;
+            for (const EventList& list : patterns_)
+                total += list.size();
+            return total;
+        },
+        [&](size_t n) { events.reserve(n); },
+        [&] {
+            for (int32_t p = 0; p < kNumPatterns; ++p) {
+                counts[p] = patterns_[p].size();
+                for (const ArpPatternEvent* event : patterns_[p])
+                    events.push_back(*event);
+            }
+        });
+}
+
 void CArpSequence::writePatterns(Core::CDataStore* store)
 {
+    std::vector<ArpPatternEvent> events;
+    std::array<size_t, kNumPatterns> counts{};
+    snapshotPatterns(events, counts);
+
     const std::string base = store->get_folder();
     putStoredInt(store, "num_pattern", kNumPatterns);
     const int32_t mode = getPlayMode();
     const char* modeText = kModeTexts[mode >= 0 && mode < kNumModeTexts ? mode : 0];
+    size_t first = 0;
     for (int32_t p = 0; p < kNumPatterns; ++p) {
-        const EventList& list = patterns_[p];
         store->set_folder("%s/pattern%d", base.c_str(), p);
-        putStoredInt(store, "num_events", static_cast<int32_t>(list.size()));
+        putStoredInt(store, "num_events", static_cast<int32_t>(counts[p]));
         putStoredString(store, "mode", modeText);
-        for (size_t e = 0; e < list.size(); ++e) {
-            const ArpPatternEvent& event = *list[e];
+        for (size_t e = 0; e < counts[p]; ++e) {
+            const ArpPatternEvent& event = events[first + e];
             store->set_folder("%s/pattern%d/note %d", base.c_str(), p, static_cast<int32_t>(e));
             putStoredFloat(store, "ppq", event.ppq);
             putStoredFloat(store, "length", event.length);
@@ -111,14 +137,14 @@ void CArpSequence::writePatterns(Core::CDataStore* store)
             if (chordLength)
                 putStoredString(store, "chord", std::string(event.chord, chordLength));
         }
+        first += counts[p];
     }
 }
 
 Core::CResult CArpSequence::readPatterns(Core::CDataStore* store)
 {
-    for (int32_t p = 0; p < kNumPatterns; ++p)
-        clearEvents(p);
-
+    // Read aside and exchanged at once: the audio thread never plays a half-read pattern set.
+    PatternLists loaded;
     const std::string base = store->get_folder();
     int32_t count = kNumPatterns;
     getStoredInt(store, "num_pattern", &count);
@@ -140,12 +166,11 @@ Core::CResult CArpSequence::readPatterns(Core::CDataStore* store)
         for (int32_t e = 0; e < n; ++e) {
             store->set_folder("%s/pattern%d/note %d", base.c_str(), p, e);
             const StoredEvent stored = readStoredEvent(store);
-            ArpPatternEvent* event = addEvent(p, stored.ppq, stored.length, stored.note(), stored.velocity);
-            // The event is in the list the audio thread reads by now.
-            Core::Threads::ScopedLock guard(processingLock());
-            applyStoredFields(*event, stored);
+            applyStoredFields(*addPreparedEvent(loaded[p], stored.ppq, stored.length, stored.note(), stored.velocity),
+                              stored);
         }
     }
+    replacePatterns(loaded, (1u << kNumPatterns) - 1u);
     return Core::CResult::ok_result;
 }
 

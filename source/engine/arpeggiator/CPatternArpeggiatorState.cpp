@@ -372,23 +372,25 @@ bool CPatternArpeggiator::loadPresetData(const void* data, int32_t size, bool pr
 
     pattern_->releaseAll();
     const int32_t s = view.recordsPerBank;
-    for (int32_t b = 0; b < view.bankCount; ++b) {
-        // Under the processing lock: an undo step may load while the audio thread plays.
-        pattern_->clearEvents(b);
+    // Built aside and exchanged under the processing lock: an undo step may load while the audio
+    // thread plays.
+    CArpSequence::PatternLists banks;
+    uint32_t loadedBanks = 0;
+    for (int32_t b = 0; b < view.bankCount && b < CArpSequence::kNumPatterns; ++b) {
+        loadedBanks |= 1u << b;
         if (s < 1)
             continue;
         for (int32_t j = 0; j < kStoredSteps; ++j) {
             const StepRecord r = view.record(b, j % s);
             if (!r.present)
                 continue;
-            ArpPatternEvent* e = pattern_->addEvent(b, double(j), double(r.length), r.arpNote + 12 * r.arpOctave,
-                                                    r.velocity);
-            if (e) {
-                e->arp_note = r.arpNote;
-                e->arp_octave = r.arpOctave;
-            }
+            ArpPatternEvent* e = CArpSequence::addPreparedEvent(banks[b], double(j), double(r.length),
+                                                                r.arpNote + 12 * r.arpOctave, r.velocity);
+            e->arp_note = r.arpNote;
+            e->arp_octave = r.arpOctave;
         }
     }
+    pattern_->replacePatterns(banks, loadedBanks);
     pattern_->setPatternEnabled(0, 1);
     for (int32_t b = 1; b < kStoredBanks; ++b)
         pattern_->setPatternEnabled(b, (view.bankFlags >> b) & 1u ? 1 : 0);
@@ -527,6 +529,8 @@ void CPatternArpeggiator::copyFrom(CBasicModule* other)
         return;
     Core::CDataStore store(0);
     source->saveState(&store);
+    // Everything the render reads changes at once, between two blocks.
+    Core::Threads::ScopedLock guard(coreLock_);
     loadState(&store, source->index_, 0);
     const ArpKeySetting& from = source->keySettings();
     ArpKeySetting& to = keySettings();

@@ -270,7 +270,7 @@ public:
     // The voice's granular-envelope level as the grains get it, 0..1; 0 while recording.
     float getVoiceDisplayLevel(int32_t voice) const;
     // Stored, and handed to every engine of group 0 and the active chord groups when the
-    // engines are ready; cut and transient keep the low byte.
+    // engines are ready; cut and transient keep the low byte. Under the core's lock.
     void setGranularLoop(int32_t mode);
     void setGranularCut(int32_t on);
     void setGranularTransient(int32_t on);

@@ -2,8 +2,9 @@
 // the layer players their engines or takes them away, and the settings and displays the
 // granular page and the state code read and write.
 //
-// The kernel runs on the audio thread and takes no lock. The setters and getters are plain
-// stores and loads from the GUI or preset thread; the engine switch takes the core's lock.
+// The kernel runs on the audio thread and takes no lock. The loop, cut and transient setters
+// and the engine switch take the core's lock; the other setters and the getters are plain
+// stores and loads from the GUI or preset thread.
 
 #include <algorithm>
 #include <memory>
@@ -128,10 +129,8 @@ void COscillator::switchGrainEngines(bool on, int32_t mode)
     }
     engines.reserve(static_cast<size_t>(missing));
     for (;;) {
-        while (static_cast<int32_t>(engines.size()) < missing) {
+        while (static_cast<int32_t>(engines.size()) < missing)
             engines.push_back(std::make_unique<CGrainEngine>());
-            handGrainSwitches(*engines.back());
-        }
         Core::Threads::ScopedLock core(coreLock());
         missing = countMissingGrainEngines();
         if (missing > static_cast<int32_t>(engines.size()))
@@ -143,6 +142,8 @@ void COscillator::switchGrainEngines(bool on, int32_t mode)
             if (layerPlayers[i].hasGrainEngine())
                 continue;
             std::unique_ptr<CGrainEngine>& engine = engines[next++];
+            // Under the lock: a setter meanwhile has reached only the attached engines.
+            handGrainSwitches(*engine);
             engine.reset(layerPlayers[i].attachGrainEngine(engine.release()));
         }
         return;
@@ -174,20 +175,25 @@ float COscillator::getVoiceDisplayLevel(int32_t voice) const
                    granularEnvOutValues[voice]);
 }
 
+// The walk reaches engines a mode switch may take away, and the engines' settings are read by
+// the render: both under the core's lock, held for the stores only.
 void COscillator::setGranularLoop(int32_t mode)
 {
+    Core::Threads::ScopedLock core(coreLock());
     granularLoop = mode;
     forEachVoiceEngine(*this, [](CGrainEngine& engine, int32_t value) { engine.setLoopMode(value); }, mode);
 }
 
 void COscillator::setGranularCut(int32_t on)
 {
+    Core::Threads::ScopedLock core(coreLock());
     granularCut = static_cast<uint8_t>(on);
     forEachVoiceEngine(*this, [](CGrainEngine& engine, int32_t value) { engine.setCut(value != 0); }, granularCut);
 }
 
 void COscillator::setGranularTransient(int32_t on)
 {
+    Core::Threads::ScopedLock core(coreLock());
     granularTransient = static_cast<uint8_t>(on);
     forEachVoiceEngine(
         *this, [](CGrainEngine& engine, int32_t value) { engine.setTransient(value != 0); }, granularTransient);

@@ -405,5 +405,5 @@ void CTranceGateModule::copyFrom(CBasicModule* other)
         return;
     CSettingStore settings;
     source->writeSettingsToStore(settings);
-    readSettingsFromStore(settings, 0);
+    readSettingsBetweenBlocks(settings, 0);
 }

@@ -24,7 +24,8 @@ class CDataStore;
 //
 // Audio-thread calls (process, applyToVoice, notes, tempo, shuffle, parameter application) come
 // under the core's processing lock. The editor writes the release mode and the engine's step
-// records from its own thread without a lock.
+// records from its own thread without a lock; a settings file or another gate's settings are
+// read aside and applied under the processing lock.
 class CTranceGateModule : public CBasicModule {
 public:
     static constexpr int32_t kNumParams = kNumTranceGateParams;
@@ -100,7 +101,7 @@ public:
     // Applies the records; kKeepShuffleFlag leaves the shuffle alone.
     void readSettingsFromStore(CSettingStore& store, int32_t flags);
     // UTF-8 paths. False when nothing was written, or (read) when the file is missing, empty or
-    // not read in full; a failed read leaves the gate unchanged.
+    // not read in full; a failed read leaves the gate unchanged. Editor thread.
     [[nodiscard]] bool writeSettingsBlob(const char* path);
     [[nodiscard]] bool readSettingsBlob(const char* path);
 
@@ -128,6 +129,8 @@ private:
     void applyRelease(int32_t n);
     void updateModSourceValue();
     void applyAllParameters();
+    // Applies the records between two blocks (the core's processing lock held).
+    void readSettingsBetweenBlocks(CSettingStore& store, int32_t flags);
     const char* presetName() const;
     void setPresetName(const char* name);
 

@@ -237,6 +237,12 @@ bool CTranceGateModule::readSettingsBlob(const char* path)
     CSettingStore store;
     store.deserialize(data, static_cast<int32_t>(size));
     std::free(data);
-    readSettingsFromStore(store, 0);
+    readSettingsBetweenBlocks(store, 0);
     return true;
+}
+
+void CTranceGateModule::readSettingsBetweenBlocks(CSettingStore& store, int32_t flags)
+{
+    Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
+    readSettingsFromStore(store, flags);
 }

@@ -220,7 +220,7 @@ void CFXDelay::setPlayState(uint8_t runState, double beatPosition) { sideChain_.
 
 void CFXDelay::onMidiEvent(const Ostra::MidiRecord* record)
 {
-    if (!record || record->kind != Ostra::MidiRecord::kNoteOn || !resetOnMidi_)
+    if (!record || record->kind != Ostra::MidiRecord::kNoteOn || !resetOnMidi_.load(std::memory_order_relaxed))
         return;
     if (engine_)
         engine_->onNote(record->frameOffset);
@@ -263,7 +263,7 @@ void CFXDelay::parameterChanged(Ostra::ParameterProperty* property)
 {
     const int32_t id = property->id;
     if (id == kResetOnMidiId) {
-        resetOnMidi_ = property->getValue() >= 0.5f;
+        resetOnMidi_.store(property->getValue() >= 0.5f, std::memory_order_relaxed);
         return;
     }
     if (id < 0 || id >= kNumEngineParameters)

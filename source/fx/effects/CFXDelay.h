@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
@@ -86,14 +87,15 @@ public:
 
     // For inspection.
     libFX_Quorvel::libFXDelay* getEngine() { return engine_; }
-    bool isResetOnMidi() const { return resetOnMidi_; }
+    bool isResetOnMidi() const { return resetOnMidi_.load(std::memory_order_relaxed); }
     CFXMiniChain* getSideChain() { return sideChain_.chain(); }
 
 protected:
     ~CFXDelay() override;
 
 private:
-    bool resetOnMidi_ = false;
+    // Set by the property's listener on any thread, read by the render's note events.
+    std::atomic<bool> resetOnMidi_{false};
     float modulation_[kNumRows][2] = {};
     libFX_Quorvel::libFXDelay* engine_ = nullptr;
     Merra::CFXDelayEditor* editor_ = nullptr;

@@ -83,7 +83,9 @@ void digital(float* const* input, float* const* output, const CFXDistortion::Sha
         for (int32_t i = 0; i < frames; ++i) {
             const float x = in[i];
             const float scaled = std::clamp(x * float(kTableTop), -float(kTableTop), float(kTableTop));
-            const int32_t index = int32_t(scaled);
+            // A sample that is not a number takes the table's middle rather than an index
+            // outside it.
+            const int32_t index = std::isnan(scaled) ? 0 : int32_t(scaled);
             const float t = index < 0 ? -table[-index] : table[index];
             const float h = x + (t - x) * d;
             float o;
@@ -154,6 +156,8 @@ CFXDistortion::CFXDistortion() : algorithm_(digital)
     tailLength_ = kTailFrames;
     loadInitialPreset();
     converter_.setMaxBlockSize(kMaxConverterBlock);
+    // A factor change in the render then re-lays the converter in the block it has.
+    converter_.reserveForOutputRate(float(kFactors[kNumFactors - 1]) * float(kRate));
 }
 
 CFXDistortion::~CFXDistortion()
