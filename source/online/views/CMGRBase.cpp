@@ -94,15 +94,7 @@ CMGRBase::~CMGRBase()
 {
     closing = true;
     handOver_.revoke();
-    if (startupThread) {
-        // A cancel before the request has started misses it: ask again until the thread is done.
-        while (startupRunning.load()) {
-            accountClient->cancel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        startupThread->join();
-        delete startupThread;
-    }
+    endLogin(startupThread, startupRunning);
     logonPage->endLogin();
     delete downloadManager;
     delete contentManager;
@@ -112,6 +104,20 @@ CMGRBase::~CMGRBase()
     Core::Threads::destroy_lock(lock);
 }
 
+void CMGRBase::endLogin(std::thread*& worker, const std::atomic<bool>& running)
+{
+    if (worker == nullptr)
+        return;
+    // A cancel before the request has started misses it: ask again until the worker is done.
+    while (running.load()) {
+        accountClient->cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker->join();
+    delete worker;
+    worker = nullptr;
+}
+
 void CMGRBase::setVisible(bool visible)
 {
     setVisibleRecursive(visible, false);
@@ -119,13 +125,11 @@ void CMGRBase::setVisible(bool visible)
 
 void CMGRBase::startup()
 {
-    if (!account->hasCredentials() || startupRunning.load())
+    // One login at a time: a running one uses the record and the client.
+    if (!account->hasCredentials() || startupRunning.load() || logonPage->isLoggingIn())
         return;
     showMessage(CMessageContainer::kWait, "Try to log in, please wait!");
-    if (startupThread) {
-        startupThread->join();
-        delete startupThread;
-    }
+    endLogin(startupThread, startupRunning);  // the last one has ended
     startupRunning = true;
     startupThread = new std::thread([this] { startupLogin(); });
 }

@@ -44,7 +44,7 @@ public:
     void setVisible(bool visible) override;
 
     // Logs in with the stored credentials on a thread of its own; nothing without them or while
-    // such a login runs.
+    // this or the login page's login runs.
     void startup();
     void showPage(int32_t tag);
     void showAccountPage();
@@ -70,6 +70,8 @@ public:
     bool isStartupLoginRunning() const { return startupRunning.load(); }
     // For the pages' workers.
     GuiHandOver& handOver() { return handOver_; }
+    // Cancels the login of a worker that runs while running is set, then joins and frees it.
+    void endLogin(std::thread*& worker, const std::atomic<bool>& running);
 
     const char* const version = "1.4.2";
 

@@ -1,6 +1,5 @@
 #include "source/online/views/CMGRLogon.h"
 
-#include <chrono>
 #include <string>
 
 #include "Controls/Merra_TextEdit.h"
@@ -78,7 +77,10 @@ CMGRLogon::CMGRLogon(const CRect& size, CFrame* frame, CMGRBase* window) : CView
 
 CMGRLogon::~CMGRLogon()
 {
-    endLogin();
+    // The window ends its page's login before it lets go of its client; this is for a page
+    // that goes on its own.
+    if (loginThread_ != nullptr)
+        endLogin();
 }
 
 void CMGRLogon::setVisible(bool visible)
@@ -94,7 +96,8 @@ void CMGRLogon::showError(const char* text)
 
 void CMGRLogon::onLoginClicked(long)
 {
-    if (loggingIn_.load())
+    // One login at a time: the running one uses the record and the window's client.
+    if (loggingIn_.load() || window_->isStartupLoginRunning())
         return;
     BManager::account_data_t& record = *window_->getAccount();
     record.setEmail(emailField_->getText());
@@ -133,16 +136,7 @@ void CMGRLogon::loginThread()
 
 void CMGRLogon::endLogin()
 {
-    if (loginThread_ == nullptr)
-        return;
-    // A cancel before the request has started misses it: ask again until the worker is done.
-    while (loggingIn_.load()) {
-        window_->getAccountClient()->cancel();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    loginThread_->join();
-    delete loginThread_;
-    loginThread_ = nullptr;
+    window_->endLogin(loginThread_, loggingIn_);
 }
 
 CMessageResult CMGRLogon::onLogOut(CBaseObject*, const char*)

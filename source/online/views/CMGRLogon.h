@@ -25,7 +25,8 @@ public:
     // The page's own visibility only, as the window's: the error line keeps its own.
     void setVisible(bool visible) override;
 
-    // GUI thread. Ignored while a login runs: the worker uses the account record.
+    // GUI thread. Ignored while a login of the page or the window's start-up login runs: the
+    // worker uses the account record and the window's client.
     void onLoginClicked(long buttons);
     // The password field empties; the e-mail stays.
     CMessageResult onLogOut(CBaseObject* sender, const char* message);

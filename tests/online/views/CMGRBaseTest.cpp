@@ -97,6 +97,21 @@ TEST_F(CMGRBaseTest, AcceptedStoredCredentialsShowTheAccountPageAfterTheUpdate)
     EXPECT_EQ(window->getInstallerVersion(), "1.5.0");
 }
 
+TEST_F(CMGRBaseTest, ASecondStartUpDuringTheLoginDoesNothing)
+{
+    storeCredentials(kPassword);
+    acceptLogins();
+    server->holdAnswers();
+    openWindow();
+    window->startup();
+    ASSERT_TRUE(server->waitForRequests(1));
+    frame->notify(nullptr, Merra::kTriggerStartup);
+    EXPECT_TRUE(window->isStartupLoginRunning());
+    server->release();
+    ASSERT_TRUE(pumpUntil([&] { return showing(CMGRBase::kAccountPageTag); }));
+    EXPECT_EQ(server->requests().size(), 1u);
+}
+
 TEST_F(CMGRBaseTest, LogoutShowsTheLoginPageEmptiesTheListAndKeepsOnlyTheAddress)
 {
     storeCredentials(kPassword);
