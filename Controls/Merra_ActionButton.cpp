@@ -134,6 +134,24 @@ CMouseEventResult Merra_ActionButton::onMouseMoved(CPoint& /*where*/, const CBut
     return kMouseEventHandled;
 }
 
+CMouseEventResult Merra_ActionButton::onMouseEntered(CPoint& where, const CButtonState& buttons)
+{
+    if (!hovered_) {
+        hovered_ = true;
+        setDirty(true);
+    }
+    return CControl::onMouseEntered(where, buttons);
+}
+
+CMouseEventResult Merra_ActionButton::onMouseExited(CPoint& where, const CButtonState& buttons)
+{
+    if (hovered_) {
+        hovered_ = false;
+        setDirty(true);
+    }
+    return CControl::onMouseExited(where, buttons);
+}
+
 void Merra_ActionButton::draw(CDrawContext* context)
 {
     CBitmap* bitmap = getBackground();

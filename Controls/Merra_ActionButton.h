@@ -38,6 +38,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // Keep the hover state, redrawing when it changes.
+    CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     // On above 0.5.
     void setValue(float value) override;
@@ -54,6 +57,8 @@ public:
     void setAlpha(float alpha) { alpha_ = alpha; }
     float getAlpha() const { return alpha_; }
     bool isOn() const { return on_; }
+    // The mouse is over the button.
+    bool isHovered() const { return hovered_; }
     float getFadeLevel() const { return fadeLevel_; }
     int32_t getHeightOfOneState() const { return heightOfOneState_; }
     const CRect& getHitRect() const { return hitRect_; }
@@ -79,6 +84,7 @@ private:
     uint32_t lastTick_;
     CPoint bitmapOffset_;
     float alpha_ = 1.0f;
+    bool hovered_ = false;
 };
 
 }  // namespace Merra

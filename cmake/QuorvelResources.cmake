@@ -31,13 +31,15 @@ set_target_properties(quorvel-pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 file(GLOB_RECURSE authored_resources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/resources/*)
 
 # Packs one manifest into output, generating placeholders under the staging folder (one per
-# command, as commands run in parallel); extra arguments go to the packer.
+# command, as commands run in parallel); extra arguments go to the packer, except the files
+# after DEPENDS, which the archive is packed from besides the authored resources.
 function(qv_pack_archive archive output staging)
+  cmake_parse_arguments(PACK "" "" "DEPENDS" ${ARGN})
   set(manifest ${QV_SOURCE_ROOT}/resources/archives/${archive}.txt)
   add_custom_command(OUTPUT ${output}
     COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
-      --staging ${QV_ARCHIVE_DIR}/staging/${staging} --output ${output} ${ARGN}
-    DEPENDS quorvel-pack ${authored_resources}
+      --staging ${QV_ARCHIVE_DIR}/staging/${staging} --output ${output} ${PACK_UNPARSED_ARGUMENTS}
+    DEPENDS quorvel-pack ${authored_resources} ${PACK_DEPENDS}
     COMMENT "Packing the ${archive} resource archive"
     VERBATIM)
 endfunction()
@@ -80,22 +82,28 @@ set(QV_GENERATED_DIR ${QV_ARCHIVE_DIR}/generated)
 set(boot_main ${QV_ARCHIVE_DIR}/main-boot.res)
 qv_pack_archive(main ${boot_main} main-boot)
 
+# The content archive's pictures are drawn by the skin tool, which runs on the boot archives:
+# those hold the content archive with its generated entries empty.
+set(boot_content ${QV_ARCHIVE_DIR}/content-boot.res)
+qv_pack_archive(content ${boot_content} content-boot)
+
 set(archive_files "")
 foreach(archive ${QV_ARCHIVES})
   set(QV_ARCHIVE_FILE_${archive} ${QV_ARCHIVE_DIR}/${archive}.res)
-  if(NOT archive STREQUAL "main")
+  if(NOT archive STREQUAL "main" AND NOT archive STREQUAL "content")
     qv_pack_archive(${archive} ${QV_ARCHIVE_FILE_${archive}} ${archive})
   endif()
   list(APPEND archive_files ${QV_ARCHIVE_FILE_${archive}})
 endforeach()
 
 set(QV_ARCHIVE_FILE_main ${boot_main})
+set(QV_ARCHIVE_FILE_content ${boot_content})
 qv_archive_assembly(boot_assembly)
 set(boot_assembly_file ${QV_ARCHIVE_DIR}/BuiltinArchivesBoot.S)
 qv_write_if_changed(${boot_assembly_file} "${boot_assembly}")
 set(boot_files ${archive_files})
-list(REMOVE_ITEM boot_files ${QV_ARCHIVE_DIR}/main.res)
-list(APPEND boot_files ${boot_main})
+list(REMOVE_ITEM boot_files ${QV_ARCHIVE_DIR}/main.res ${QV_ARCHIVE_DIR}/content.res)
+list(APPEND boot_files ${boot_main} ${boot_content})
 set_source_files_properties(${boot_assembly_file} PROPERTIES OBJECT_DEPENDS "${boot_files}")
 add_library(qv_boot_archives OBJECT ${boot_assembly_file})
 
@@ -151,6 +159,21 @@ add_custom_command(OUTPUT ${QV_FACTORY_SKIN_ZIP}
   VERBATIM)
 add_custom_target(qv_factory_skin DEPENDS ${QV_FACTORY_SKIN_ZIP})
 
+# The content manager's pictures, drawn into generated/content.
+set(QV_CONTENT_PICTURES_DIR ${QV_GENERATED_DIR}/content)
+set(QV_CONTENT_PICTURES_STAMP ${QV_CONTENT_PICTURES_DIR}/pictures.stamp)
+add_custom_command(OUTPUT ${QV_CONTENT_PICTURES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-skin>
+    --content ${QV_CONTENT_PICTURES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${QV_CONTENT_PICTURES_STAMP}
+  DEPENDS quorvel-skin
+  COMMENT "Drawing the content manager's pictures"
+  VERBATIM)
+
+set(QV_ARCHIVE_FILE_content ${QV_ARCHIVE_DIR}/content.res)
+qv_pack_archive(content ${QV_ARCHIVE_FILE_content} content --generated ${QV_GENERATED_DIR}
+  DEPENDS ${QV_CONTENT_PICTURES_STAMP})
+
 set(QV_ARCHIVE_FILE_main ${QV_ARCHIVE_DIR}/main.res)
 set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
 add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
@@ -169,7 +192,8 @@ set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES qv_builtin_archives)
 
 # The content archive once more in its C-header form, for the tests that read that form.
 set(QV_ARCHIVE_HEADER ${QV_ARCHIVE_HEADER_DIR}/resources/content_archive.h)
-qv_pack_archive(content ${QV_ARCHIVE_HEADER} content-header --header)
+qv_pack_archive(content ${QV_ARCHIVE_HEADER} content-header --header --generated ${QV_GENERATED_DIR}
+  DEPENDS ${QV_CONTENT_PICTURES_STAMP})
 add_custom_target(qv_archive_headers DEPENDS ${QV_ARCHIVE_HEADER})
 
 # Lets a target include "resources/content_archive.h".

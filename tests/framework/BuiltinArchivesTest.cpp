@@ -69,13 +69,14 @@ uint32_t little(const std::string& bytes, size_t offset, int width)
     return value;
 }
 
-// A PNG whose chunks carry valid checksums and whose image data inflates to its rows.
+// A PNG (8-bit RGB, or RGBA as the drawn pictures are) whose chunks carry valid checksums and
+// whose image data inflates to its rows.
 void expectValidPng(const std::string& png, const std::string& name)
 {
     SCOPED_TRACE(name);
     ASSERT_GT(png.size(), 33u);
     ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0, channels = 0;
     std::string idat;
     bool ended = false;
     for (size_t at = 8; at + 12 <= png.size() && !ended;) {
@@ -88,7 +89,8 @@ void expectValidPng(const std::string& png, const std::string& name)
             width = big32(png, at + 8);
             height = big32(png, at + 12);
             EXPECT_EQ(png[at + 16], 8) << "bit depth";
-            EXPECT_EQ(png[at + 17], 2) << "RGB";
+            EXPECT_TRUE(png[at + 17] == 2 || png[at + 17] == 6) << "RGB or RGBA";
+            channels = png[at + 17] == 6 ? 4 : 3;
         } else if (type == "IDAT") {
             idat += png.substr(at + 8, length);
         }
@@ -97,7 +99,7 @@ void expectValidPng(const std::string& png, const std::string& name)
     }
     EXPECT_TRUE(ended);
     ASSERT_GT(width * height, 0u);
-    std::string rows(height * (1 + 3 * width), '\0');
+    std::string rows(height * (1 + channels * width), '\0');
     uLongf produced = rows.size();
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &produced, reinterpret_cast<const Bytef*>(idat.data()),
                          idat.size()),

@@ -1,7 +1,9 @@
 // Draws the factory skin's pictures from its text sources and zips the skin.
 //
 //   quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file>
+//   quorvel-skin --content <output folder>
 //
+// The second form draws the content manager's pictures instead, one PNG per archive entry.
 // The tree is made afresh: the text sources as they are, then every picture the skin needs
 // (see PictureList). The zip holds the tree's files sorted by name under one fixed date, so the
 // same sources always give the same bytes.
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentPictures.h"
 #include "FolderSkinContainer.h"
 #include "PictureList.h"
 #include "PngWriter.h"
@@ -86,6 +89,19 @@ bool drawPictures(const fs::path& source, const fs::path& tree, std::string& err
     return true;
 }
 
+bool drawContentPictures(const fs::path& folder, std::string& error)
+{
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    for (const skintool::ContentPicture& picture : skintool::contentPictures()) {
+        Merra::CBitmap bitmap;
+        skintool::drawContentPicture(picture, bitmap);
+        if (!skintool::writePng(bitmap, (folder / picture.name).string(), error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +109,7 @@ int main(int argc, char** argv)
     std::string source;
     std::string tree;
     std::string zip;
+    std::string content;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k];
         if (option == "--source")
@@ -101,13 +118,18 @@ int main(int argc, char** argv)
             tree = argv[k + 1];
         else if (option == "--zip")
             zip = argv[k + 1];
+        else if (option == "--content")
+            content = argv[k + 1];
         else
             return fail("unknown option " + option);
     }
-    if (argc % 2 != 1 || source.empty() || tree.empty() || zip.empty())
-        return fail("usage: quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file>");
-
     std::string error;
+    if (!content.empty() && argc == 3)
+        return drawContentPictures(content, error) ? 0 : fail(error);
+    if (argc % 2 != 1 || source.empty() || tree.empty() || zip.empty())
+        return fail("usage: quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file>"
+                    " | --content <output folder>");
+
     if (!copySources(source, tree, error) || !drawPictures(source, tree, error))
         return fail(error);
     const std::string partial = zip + ".part";
