@@ -90,7 +90,7 @@ CFrameHack::CFrameHack(const CFrameHack& other)
 CFrameHack::~CFrameHack()
 {
     unregisterTimer(this);
-    alive_.reset();
+    handOver_.revoke();
     shadows_.clear();
 }
 
@@ -212,11 +212,7 @@ void CFrameHack::onTimer(int32_t /*elapsedMs*/)
         return;
     if (pollPending_.exchange(true))
         return;
-    std::weak_ptr<int> alive = alive_;
-    gui::activeWindowSystem().post([this, alive] {
-        if (!alive.expired())
-            runToolTipPoll();
-    });
+    handOver_.post([this] { runToolTipPoll(); });
 }
 
 void CFrameHack::runToolTipPoll()

@@ -7,6 +7,7 @@
 
 #include "lib/Merra_CAnimationTimer.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_GuiHandOver.h"
 #include "lib/Merra_CTimerObject.h"
 
 class CDragView;
@@ -120,6 +121,6 @@ private:
     std::vector<ShadowEntry> shadows_;
     // A poll posted and not yet run: the timer posts one at a time.
     std::atomic<bool> pollPending_{false};
-    // Posted work holds it weakly and does nothing once the frame is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Posted work does nothing once the frame is gone.
+    Merra::GuiHandOver handOver_;
 };

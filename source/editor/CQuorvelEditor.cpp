@@ -191,7 +191,7 @@ void CQuorvelEditor::applySkinSetting()
 
 CQuorvelEditor::~CQuorvelEditor()
 {
-    alive_.reset();
+    handOver_.revoke();
     if (expansionBrowser_)
         expansionBrowser_->forget();
     expansionBrowser_ = nullptr;
@@ -418,11 +418,7 @@ void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
         openMessageBoxNow(request);
         return;
     }
-    std::weak_ptr<int> alive = alive_;
-    system.post([this, alive, request = std::move(request)] {
-        if (!alive.expired())
-            openMessageBoxNow(request);
-    });
+    handOver_.post([this, request = std::move(request)] { openMessageBoxNow(request); });
 }
 
 void CQuorvelEditor::openMessageBoxNow(const Merra::MessageBoxRequest& request)

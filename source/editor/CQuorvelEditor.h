@@ -10,6 +10,7 @@
 
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CControl.h"
+#include "lib/Merra_GuiHandOver.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/EditorStates.h"
@@ -204,8 +205,8 @@ private:
     Merra::CExpansionBrowser* expansionBrowser_ = nullptr;
     // Requests from this thread open at once; others are posted to the GUI loop.
     std::thread::id openThread_;
-    // Posted work checks it: a box for a deleted editor opens nowhere.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // A box posted for a deleted editor opens nowhere.
+    Merra::GuiHandOver handOver_;
 
     CQuorvel* core_;
     CPrevNextDummyParameter* dummyParameters_[2] = {};

@@ -9,7 +9,7 @@
 #include "CORE/Lock.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/online/IAccountOwner.h"
-#include "source/online/views/GuiHandOver.h"
+#include "lib/Merra_GuiHandOver.h"
 
 namespace BManager {
 class CAccountClient;

@@ -1,4 +1,4 @@
-#include "source/online/views/GuiHandOver.h"
+#include "lib/Merra_GuiHandOver.h"
 
 #include "platform/gui/window/WindowSystem.h"
 
