@@ -397,6 +397,7 @@ void CModuleDispatcher::registerStaticModSources()
 void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
 {
     Core::CFPUStateGuard fpu;
+    workJobsStarted_.fetch_add(1);
     Core::Threads::ScopedLock guard(&workerLock_);
     if (job != kWorkJob)
         return;

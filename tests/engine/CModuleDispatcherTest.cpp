@@ -427,6 +427,10 @@ TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
     dispatcher.renderBlock(out.pointers, 64);
     dispatcher.renderBlock(out.pointers, 4);
     ASSERT_EQ(dispatcher.getWorkTriggers(), 1);
+    // A job not yet picked up would be dropped by the deletion, which then need not wait.
+    for (int waited = 0; dispatcher.getWorkJobsStarted() == 0 && waited < 10000; ++waited)
+        Core::Threads::sleep_ms(1);
+    ASSERT_EQ(dispatcher.getWorkJobsStarted(), 1);
 
     std::atomic<bool> deleted{false};
     std::thread deleter([&] {
