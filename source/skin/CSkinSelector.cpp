@@ -196,6 +196,14 @@ void CSkinSelector::paintCanvas(entry_t& entry)
         preview->drawStretched(&ctx, CRect(0, 0, preview->getWidth(), preview->getHeight()),
                                CRect(0, 0, kCanvasWidth, kPreviewHeight), 255);
     preview->forget();
+    mirrorPreview(*canvas);
+    ctx.fillRectGradientStyle(CRect(0, 204, kCanvasWidth, kCanvasHeight), 2.0f, 2.0f, 0);
+    canvas->pixelsChanged = true;
+}
+
+void CSkinSelector::mirrorPreview(CBitmap& canvas)
+{
+    CDrawContext_AGG& ctx = canvas.ctx;
     for (int32_t r = 0; r < kMirrorRows; ++r) {
         const auto alpha = uint8_t(float(kMirrorRows - r) / float(kMirrorRows) * 0.5f * 255.0f);
         for (int32_t c = 0; c < kCanvasWidth; ++c) {
@@ -205,8 +213,6 @@ void CSkinSelector::paintCanvas(entry_t& entry)
             ctx.drawPointXY(c, kMirrorTop + r + 1, colour);
         }
     }
-    ctx.fillRectGradientStyle(CRect(0, 204, kCanvasWidth, kCanvasHeight), 2.0f, 2.0f, 0);
-    canvas->pixelsChanged = true;
 }
 
 void CSkinSelector::drawCard(CDrawContext* context, entry_t& entry)

@@ -70,6 +70,10 @@ public:
     // folder that the list name names as a product skin file there.
     static void publishSkinFile(CSkinSelector* selector, const std::string& listName);
 
+    // The canvas's mirror image of its preview rows, before the blur softens it: row 206 + r
+    // takes row 198 - r at (90 - r) / 90 of half opacity, for r from 0 to 89.
+    static void mirrorPreview(CBitmap& canvas);
+
     const std::vector<entry_t*>& getEntries() const { return entries; }
     int32_t getSelected() const { return selected; }
     double getTargetScroll() const { return targetScroll; }
