@@ -97,6 +97,9 @@ CSkinSelector::CSkinSelector(const CRect& size, CFrame* frame) : CView(size, fra
 
 CSkinSelector::~CSkinSelector()
 {
+    // The menu lives on with an open pop-up; its entry must not reach this selector any more.
+    if (CCustomOptionMenu* menu = getContextMenu())
+        menu->setSelectCallback(nullptr);
     CFrameLock lock(getFrame());
     deleteEntries();
 }

@@ -347,3 +347,21 @@ TEST_F(SkinSelectorPublishing, ASourceThatIsNoZipIsReportedAndACancelChangesNoth
     EXPECT_TRUE(outputFiles().empty());
     EXPECT_TRUE(openBoxes().empty());
 }
+
+TEST_F(SkinSelectorPublishing, ASelectorGoneWhileItsMenuIsOpenLeavesTheEntryHarmless)
+{
+    chosen = (output / "Late").string();
+    setSkinSetting("Pub");
+    open();
+    click(485, 200, 3);
+    ASSERT_TRUE(menuOpen());
+    Merra::CCustomOptionMenu* menu = selector->getContextMenu();
+    menu->remember();
+    frame->removeView(selector, true);
+    selector = nullptr;
+    menu->choose(0, nullptr);
+    menu->closePopup();
+    menu->forget();
+    EXPECT_TRUE(dialogs.empty()) << "no dialog for a selector that is gone";
+    EXPECT_TRUE(outputFiles().empty());
+}

@@ -3,6 +3,7 @@
 // registered pages find every key they read in the variant itself.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/CSkinReader.h"
 #include "source/skin/SkinOpening.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -155,6 +157,29 @@ TEST(VariantSkins, EachAnswersEveryKeyTheFactorySkinAnswers)
         skin->release();
     }
     factory->release();
+}
+
+TEST(VariantSkins, TheToolMakesTheBuiltZipAgainAndRefusesAMissingBase)
+{
+    skinarchivetest::ScratchFolder folder;
+    const std::string factory = skinlint::factorySkinSources().string();
+    const std::string variant = (skinlint::factorySkinSources().parent_path() / "Miravelde_Vintage").string();
+    const testsupport::ProgramRun made =
+        testsupport::runProgram({QV_SKIN_TOOL, "--source", variant, "--base", factory, "--tree",
+                                 (folder / "tree").string(), "--zip", (folder / "v.zip").string()});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const std::string bytes = skinarchivetest::fileBytes(folder / "v.zip");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == skinarchivetest::fileBytes(std::string(QV_GENERATED_DIR) + "/Miravelde_Vintage-skin.zip"));
+    EXPECT_EQ(skinarchivetest::fileBytes(folder / "tree/editor/factory.txt"),
+              skinarchivetest::fileBytes(skinlint::factorySkinSources() / "editor/skin.txt"));
+
+    const testsupport::ProgramRun refused =
+        testsupport::runProgram({QV_SKIN_TOOL, "--source", variant, "--base", (folder / "nothing").string(), "--tree",
+                                 (folder / "tree2").string(), "--zip", (folder / "w.zip").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("cannot copy the base skin"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "w.zip"));
 }
 
 class VariantLookups : public Merra::CSkinFile::ILookupRecorder {
