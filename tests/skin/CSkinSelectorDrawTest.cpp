@@ -16,6 +16,7 @@
 #include "source/skin/CSkinFileContainers.h"
 #include "source/skin/CSkinSelector.h"
 #include "source/skin/SkinOpening.h"
+#include "support/DisplayCanvas.h"
 #include "support/InEditorWindowFixtures.h"
 
 namespace {
@@ -215,34 +216,55 @@ TEST_F(SkinSelectorPaint, TheActivateFillPulsesBetween100And200)
     EXPECT_GT(caption, 20);
 }
 
-TEST_F(SkinSelectorPaint, WhiteTextSitsOnADarkHalo)
+TEST_F(SkinSelectorPaint, WhiteTextSitsOnADarkHaloOnBothContexts)
 {
     setSkinSetting("internal@skins/factory.zip");
-    CSkinSelector selector(CRect(0, 0, 782, 352), nullptr);
-    const auto canvas = paintSelector(selector, CColor(128, 128, 128, 255));
-    const CRect& card = selector.getEntries()[0]->bounds;
-    // The name "Factory", centred in its rectangle (0, 3)-(350, 28) of the card.
-    std::vector<CPoint> ink, halo;
-    for (int y = int(card.top) + 3; y < int(card.top) + 28; ++y)
-        for (int x = int(card.left); x < int(card.left) + 350; ++x) {
-            const int brightness = pixelAt(*canvas, x, y).brightness();
-            if (brightness > 235)
-                ink.emplace_back(x, y);
-            else if (brightness < 100)
-                halo.emplace_back(x, y);
+    for (const displaytest::Backend backend : {displaytest::Backend::kSoftware, displaytest::Backend::kOpenGL}) {
+        SCOPED_TRACE(backend == displaytest::Backend::kSoftware ? "software" : "OpenGL");
+        CSkinSelector selector(CRect(0, 0, 782, 352), nullptr);
+        auto canvas = displaytest::makeCanvas(backend, 782, 352);
+        canvas->paint(CColor(128, 128, 128, 255));
+        selector.draw(canvas->context());
+        canvas->finish();
+        const auto brightness = [&](int x, int y) {
+            const CColor c = canvas->at(x, y);
+            return (c.red + c.green + c.blue) / 3;
+        };
+        const CRect& card = selector.getEntries()[0]->bounds;
+        // The name "Factory", centred in its rectangle (0, 3)-(350, 28) of the card.
+        std::vector<CPoint> ink, halo;
+        for (int y = int(card.top) + 3; y < int(card.top) + 28; ++y)
+            for (int x = int(card.left); x < int(card.left) + 350; ++x) {
+                const int b = brightness(x, y);
+                if (b > 235)
+                    ink.emplace_back(x, y);
+                else if (b < 100)
+                    halo.emplace_back(x, y);
+            }
+        EXPECT_GT(ink.size(), 30u);
+        EXPECT_GT(halo.size(), 30u);
+        for (const CPoint& dark : halo) {
+            bool nearInk = false;
+            for (const CPoint& white : ink)
+                nearInk = nearInk || (std::abs(dark.x - white.x) <= 4 && std::abs(dark.y - white.y) <= 4);
+            EXPECT_TRUE(nearInk) << "halo pixel far from the text at " << dark.x << ", " << dark.y;
+            if (!nearInk)
+                break;
         }
-    EXPECT_GT(ink.size(), 30u);
-    EXPECT_GT(halo.size(), 30u);
-    for (const CPoint& dark : halo) {
-        bool nearInk = false;
-        for (const CPoint& white : ink)
-            nearInk = nearInk || (std::abs(dark.x - white.x) <= 4 && std::abs(dark.y - white.y) <= 4);
-        EXPECT_TRUE(nearInk) << "halo pixel far from the text at " << dark.x << ", " << dark.y;
-        if (!nearInk)
-            break;
+        EXPECT_EQ(brightness(int(card.left) + 5, int(card.top) + 15), 128) << "away from the text";
+        // The focused card's preview at full strength, the next card's at a fifth over the grey.
+        const CColor focused = canvas->at(int(card.left) + 20 + 100, int(card.top) + 30 + 150);
+        const Pixel preview = pixelAt(*selector.getEntries()[0]->canvas, 100, 150);
+        EXPECT_NEAR(focused.red, preview.red, 3);
+        EXPECT_NEAR(focused.green, preview.green, 3);
+        EXPECT_NEAR(focused.blue, preview.blue, 3);
+        const CRect& next = selector.getEntries()[1]->bounds;
+        const CColor dimmed = canvas->at(int(next.left) + 20 + 100, int(next.top) + 30 + 150);
+        const Pixel nextPreview = pixelAt(*selector.getEntries()[1]->canvas, 100, 150);
+        EXPECT_NEAR(dimmed.red, 128 + (nextPreview.red - 128) * 0.2, 3);
+        EXPECT_NEAR(dimmed.green, 128 + (nextPreview.green - 128) * 0.2, 3);
+        EXPECT_NEAR(dimmed.blue, 128 + (nextPreview.blue - 128) * 0.2, 3);
     }
-    EXPECT_EQ(pixelAt(*canvas, int(card.left) + 5, int(card.top) + 15), (Pixel{128, 128, 128, 255}))
-        << "away from the text";
 }
 
 TEST_F(SkinSelectorPaint, EachVariantCardShowsItsOwnNameAndPreview)
