@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kSkinSetting[] = "SkinFile";
 constexpr char kPreviewFile[] = "editor/preview.png";
-// A skin listed before the user first activated one counts as active under this name.
+// While nothing is stored, a skin of this name counts as the active one.
 constexpr char kDefaultSkinName[] = "DEFAULT";
 constexpr int32_t kPublishTag = 1;
 // The mirror image: 90 rows from row 206 down, fading from half to no opacity.
