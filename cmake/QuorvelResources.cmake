@@ -159,6 +159,24 @@ add_custom_command(OUTPUT ${QV_FACTORY_SKIN_ZIP}
   VERBATIM)
 add_custom_target(qv_factory_skin DEPENDS ${QV_FACTORY_SKIN_ZIP})
 
+# The built-in variant skins: their own description and colours over the factory skin's text,
+# their pictures drawn in their colours.
+set(QV_VARIANT_SKINS Miravelde_Cobalt-Blue Miravelde_Chrono_Jade Miravelde_Vintage)
+set(QV_VARIANT_SKIN_ZIPS "")
+foreach(variant ${QV_VARIANT_SKINS})
+  set(variant_sources_dir ${QV_SOURCE_ROOT}/resources/skins/${variant})
+  set(variant_zip ${QV_GENERATED_DIR}/${variant}-skin.zip)
+  file(GLOB_RECURSE variant_sources CONFIGURE_DEPENDS ${variant_sources_dir}/*)
+  add_custom_command(OUTPUT ${variant_zip}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-skin>
+      --source ${variant_sources_dir} --base ${QV_FACTORY_SKIN_SOURCES}
+      --tree ${QV_ARCHIVE_DIR}/staging/${variant}-skin --zip ${variant_zip}
+    DEPENDS quorvel-skin ${factory_skin_sources} ${variant_sources}
+    COMMENT "Drawing and zipping the ${variant} skin"
+    VERBATIM)
+  list(APPEND QV_VARIANT_SKIN_ZIPS ${variant_zip})
+endforeach()
+
 # The content manager's pictures, drawn into generated/content.
 set(QV_CONTENT_PICTURES_DIR ${QV_GENERATED_DIR}/content)
 set(QV_CONTENT_PICTURES_STAMP ${QV_CONTENT_PICTURES_DIR}/pictures.stamp)
@@ -180,6 +198,7 @@ add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
   DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${QV_FACTORY_SKIN_ZIP}
+    ${QV_VARIANT_SKIN_ZIPS}
   COMMENT "Packing the main resource archive"
   VERBATIM)
 

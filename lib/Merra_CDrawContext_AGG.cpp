@@ -406,6 +406,7 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
         fontSize = font->size;
     }
     const int32_t rendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
+    fontRendering = rendering;
     const uint8_t* data = nullptr;
     uint32_t byteCount = 0;
     font->getFontData(data, byteCount);
@@ -449,14 +450,61 @@ float CDrawContext_AGG::drawString(const char* text, const CRect& rect, bool use
             x = rect.right - 1.0;
             horizontal = CAggRenderer::kAlignRight;
         }
-        renderer->textAlignment(horizontal, CAggRenderer::kAlignCenter);
-        renderer->textHints(CAggRenderer::kHintingFont);
-        width = float(renderer->text(x + offset.x, (rect.top + rect.bottom) * 0.5 + offset.y, text));
+        const double y = (rect.top + rect.bottom) * 0.5;
+        if (fontBlur > 0.0f) {
+            drawBlurredString(text, device(area), x + offset.x, y + offset.y, horizontal,
+                              useFontColour ? fontColor : fillColor);
+            width = float(renderer->textWidth(text));
+        } else {
+            renderer->textAlignment(horizontal, CAggRenderer::kAlignCenter);
+            renderer->textHints(CAggRenderer::kHintingFont);
+            width = float(renderer->text(x + offset.x, y + offset.y, text));
+        }
         if (useFontColour)
             renderer->restorePaint(paint);
     }
     setClipRect(previous);
     return width;
+}
+
+void CDrawContext_AGG::drawBlurredString(const char* text, const CRect& box, double x, double y,
+                                         int32_t horizontal, const CColor& colour)
+{
+    const int32_t left = std::max(0, int32_t(std::floor(box.left)));
+    const int32_t top = std::max(0, int32_t(std::floor(box.top)));
+    const int32_t right = std::min(int32_t(renderer->width()), int32_t(std::ceil(box.right)));
+    const int32_t bottom = std::min(int32_t(renderer->height()), int32_t(std::ceil(box.bottom)));
+    if (right <= left || bottom <= top || !font)
+        return;
+    const uint8_t* data = nullptr;
+    uint32_t byteCount = 0;
+    font->getFontData(data, byteCount);
+    if (!data)
+        return;
+    const uint32_t width = uint32_t(right - left), height = uint32_t(bottom - top);
+    blurPixels.assign(size_t(width) * height * 4, 0);
+    if (!blurRenderer)
+        blurRenderer = std::make_unique<CAggRenderer>();
+    CAggRenderer& mask = *blurRenderer;
+    mask.attach(blurPixels.data(), width, height, int32_t(width * 4));
+    if (!mask.font(font->getName(), data, byteCount, fontSize, fontRendering))
+        return;
+    mask.setFillColor(CColor(255, 255, 255, 255));
+    mask.textAlignment(CAggRenderer::TextAlignment(horizontal), CAggRenderer::kAlignCenter);
+    mask.textHints(CAggRenderer::kHintingFont);
+    mask.text(x - left, y - top, text);
+    const auto radius = uint32_t(std::clamp(std::lround(fontBlur), 1L, 254L));
+    mask.stackBlur(0, 0, int32_t(width) - 1, int32_t(height) - 1, radius, radius);
+    for (uint32_t row = 0; row < height; ++row) {
+        for (uint32_t column = 0; column < width; ++column) {
+            const uint8_t coverage = blurPixels[(size_t(row) * width + column) * 4 + 3];
+            if (!coverage)
+                continue;
+            CColor ink = colour;
+            ink.alpha = uint8_t(uint32_t(colour.alpha) * coverage / 255);
+            renderer->blendPixel(left + int32_t(column), top + int32_t(row), ink);
+        }
+    }
 }
 
 void CDrawContext_AGG::fillRectLinearGradient(const CRect& rect, const CColor& start, const CColor& end,

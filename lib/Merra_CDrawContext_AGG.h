@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "lib/Merra_CDrawContext.h"
 
 namespace Merra {
@@ -79,7 +83,9 @@ public:
     // flag the text takes the current fill colour.
     float drawString(const char* text, const CRect& rect, bool useFontColour, CTextAlignment alignment) override;
     float drawStringRotated(const char*, const CRect&, double, CTextAlignment) override { return 0.0f; }
-    void setFontBlur(float) override {}
+    // Text drawn while a blur is set goes through a coverage mask blurred by that radius, so it
+    // spreads as a soft halo within the text's rectangle; 0 draws it sharp again.
+    void setFontBlur(float blur) override { fontBlur = blur; }
     // Profile 1 spreads the change over the whole diagonal, 2 over its middle half, 0.5 over more.
     void fillRectLinearGradient(const CRect& rect, const CColor& start, const CColor& end, double spread) override;
     void fillRectLinearGradientVertical(const CRect& rect, const CColor& start, const CColor& middle,
@@ -95,6 +101,9 @@ private:
     void strokeLines();
     CRect device(const CRect& rect) const;
     void clipRenderer();
+    // The text's coverage in the device box, blurred, blended in the paint's colour.
+    void drawBlurredString(const char* text, const CRect& box, double x, double y,
+                           int32_t horizontal, const CColor& colour);
 
     CFontDesc* font = nullptr;  // not counted
     CColor fontColor;
@@ -109,6 +118,10 @@ private:
     CAggRenderer* renderer = nullptr;
     IOSBitmap* osBitmap = nullptr;
     double fontSize = 0.0;
+    int32_t fontRendering = 0;
+    float fontBlur = 0.0f;
+    std::vector<uint8_t> blurPixels;  // the blurred text's mask, kept to reuse its memory
+    std::unique_ptr<CAggRenderer> blurRenderer;  // draws the mask; keeps its font between texts
 };
 
 }  // namespace Merra

@@ -450,7 +450,6 @@ TEST(CDrawContext_AGG, EmptyOperationsOfTheSoftwareContext)
     s.context.fillRectGradient2(CRect(0, 0, 100, 100), 4, 4, kWhite, kWhite);
     s.context.fillRadialGradient(CPoint(50, 50), 40, kWhite, kWhite);
     s.context.drawBitmap(CRect(0, 0, 100, 100), nullptr, CPoint(), 255);
-    s.context.setFontBlur(3.0f);
     EXPECT_EQ(s.context.drawStringRotated("text", CRect(0, 0, 100, 100), 1.0, Merra::kLeftText), 0.0f);
     s.context.drawRect(CRect(0, 0, 10, 10), Merra::kDrawFilled);
     EXPECT_TRUE(same(s.at(5, 5), CColor(1, 2, 3, 255)));

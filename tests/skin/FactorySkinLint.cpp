@@ -97,13 +97,19 @@ std::string referenceTarget(const std::string& value)
     return value.substr(start + 1, end - start);
 }
 
-void lintKeys(const Merra::CSkinReader& reader, std::vector<std::string>& faults)
+// Keys in `overrides` may be given once more after their first definition (a variant's own
+// value over the factory skin's).
+void lintKeys(const Merra::CSkinReader& reader, std::vector<std::string>& faults,
+              const std::set<std::string>& overrides = {})
 {
     std::map<std::string, std::string> values;
+    std::map<std::string, int> counts;
     for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
         if (!entry.key.empty() && (entry.key.back() == ' ' || entry.key.front() == ' '))
             faults.push_back("key with a blank at its end: '" + entry.key + "'");
-        if (!values.emplace(entry.key, entry.value).second)
+        const int allowed = overrides.count(entry.key) ? 2 : 1;
+        values.emplace(entry.key, entry.value);
+        if (++counts[entry.key] > allowed)
             faults.push_back("key given twice: '" + entry.key + "'");
     }
     for (const auto& [key, value] : values) {
@@ -186,6 +192,39 @@ std::filesystem::path factorySkinSources()
 
 std::vector<std::string> lintSkinText(const SkinFiles& files)
 {
+    return lintSkinTextOverriding(files, {});
+}
+
+std::vector<std::string> lintVariantSkinText(const SkinFiles& files)
+{
+    const auto main = files.find(kSkinText);
+    if (main == files.end() || main->second.empty())
+        return {std::string("no ") + kSkinText};
+    // The variant's own keys: its skin text without what it includes.
+    const Merra::CSkinReader own(main->second.data(), static_cast<int32_t>(main->second.size()), nullptr);
+    std::set<std::string> overrides;
+    for (const Merra::CSkinReader::entry_t& entry : own.getEntries())
+        overrides.insert(entry.key);
+    std::vector<std::string> faults = lintSkinTextOverriding(files, overrides);
+    if (!files.count(kVariantBaseText))
+        faults.push_back(std::string("no ") + kVariantBaseText);
+    else if (main->second.find(std::string("#include \"") + (kVariantBaseText + 7) + "\"") == std::string::npos)
+        faults.push_back(std::string("the skin text does not include ") + kVariantBaseText);
+    return faults;
+}
+
+SkinFiles variantSkinSources(const std::string& variant)
+{
+    SkinFiles files;
+    for (auto& [name, bytes] : readSkinFolder(factorySkinSources()))
+        files[name == kSkinText ? kVariantBaseText : name] = std::move(bytes);
+    for (auto& [name, bytes] : readSkinFolder(factorySkinSources().parent_path() / variant))
+        files[name] = std::move(bytes);
+    return files;
+}
+
+std::vector<std::string> lintSkinTextOverriding(const SkinFiles& files, const std::set<std::string>& overrides)
+{
     std::vector<std::string> faults;
     const auto main = files.find(kSkinText);
     if (main == files.end() || main->second.empty())
@@ -197,7 +236,7 @@ std::vector<std::string> lintSkinText(const SkinFiles& files)
 
     skintest::MemorySkinContainer container(files);
     const Merra::CSkinReader reader(main->second.data(), static_cast<int32_t>(main->second.size()), &container);
-    lintKeys(reader, faults);
+    lintKeys(reader, faults, overrides);
     return faults;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SkinContainerTestSupport.h"
+#include "SkinsFolderFixture.h"
 #include "framework/ResourceStore.h"
 #include "lib/MerraResourcePack.h"
 #include "source/engine/CQuorvel.h"
@@ -42,33 +43,6 @@ Kind kindOf(Merra::ISkinFileContainer* container)
         return Kind::kSkinFile;
     return Kind::kResource;
 }
-
-// A skins folder of the scratch content location; each skin's text says which file it is.
-class SkinsFolder {
-public:
-    SkinsFolder() : skins_(CQuorvel::getContentPath(Merra::kSkinsContentKind))
-    {
-        std::filesystem::create_directories(skins_);
-    }
-
-    const std::filesystem::path& path() const { return skins_; }
-
-    void addZip(const std::filesystem::path& relative, const std::string& label)
-    {
-        std::filesystem::create_directories((skins_ / relative).parent_path());
-        ziptest::writeZip((skins_ / relative).string(), {{"editor/skin.txt", label}});
-    }
-    void addSkinFile(const std::string& name, const std::string& label)
-    {
-        addZip("source.tmp", label);
-        ASSERT_EQ(Merra::ConvertZipToSkinFile((skins_ / "source.tmp").c_str(), (skins_ / name).c_str()).code, 0);
-        std::filesystem::remove(skins_ / "source.tmp");
-    }
-
-private:
-    testsupport::ScratchConfig config_;
-    std::filesystem::path skins_;
-};
 
 }  // namespace
 

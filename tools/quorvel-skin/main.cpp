@@ -1,8 +1,13 @@
 // Draws the factory skin's pictures from its text sources and zips the skin.
 //
-//   quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file>
+//   quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file> [--base <skin folder>]
 //   quorvel-skin --content <output folder>
 //
+// With a base skin (the built-in variants take the factory skin's), the tree starts as the
+// base's text sources with its "editor/skin.txt" renamed "editor/factory.txt"; the source's
+// files come on top, so its skin text gives its description and the keys it changes first and
+// then includes "factory.txt" for everything else (the first definition wins). The pictures are
+// drawn from the tree's text, in the colours it ends up with.
 // The second form draws the content manager's pictures instead, one PNG per archive entry.
 // The tree is made afresh: the text sources as they are, then every picture the skin needs
 // (see PictureList). The zip holds the tree's files sorted by name under one fixed date, so the
@@ -46,12 +51,21 @@ bool isTreePath(const std::string& path)
     return true;
 }
 
-bool copySources(const fs::path& source, const fs::path& tree, std::string& error)
+bool copySources(const fs::path& source, const fs::path& tree, const fs::path& base, std::string& error)
 {
     std::error_code failed;
     fs::remove_all(tree, failed);
     fs::create_directories(tree, failed);
-    fs::copy(source, tree, fs::copy_options::recursive, failed);
+    if (!base.empty()) {
+        fs::copy(base, tree, fs::copy_options::recursive, failed);
+        if (!failed)
+            fs::rename(tree / "editor/skin.txt", tree / "editor/factory.txt", failed);
+        if (failed) {
+            error = "cannot copy the base skin " + base.string() + " to " + tree.string() + ": " + failed.message();
+            return false;
+        }
+    }
+    fs::copy(source, tree, fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
     if (failed)
         error = "cannot copy " + source.string() + " to " + tree.string() + ": " + failed.message();
     return !failed;
@@ -110,6 +124,7 @@ int main(int argc, char** argv)
     std::string tree;
     std::string zip;
     std::string content;
+    std::string base;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k];
         if (option == "--source")
@@ -120,6 +135,8 @@ int main(int argc, char** argv)
             zip = argv[k + 1];
         else if (option == "--content")
             content = argv[k + 1];
+        else if (option == "--base")
+            base = argv[k + 1];
         else
             return fail("unknown option " + option);
     }
@@ -128,9 +145,10 @@ int main(int argc, char** argv)
         return drawContentPictures(content, error) ? 0 : fail(error);
     if (argc % 2 != 1 || source.empty() || tree.empty() || zip.empty())
         return fail("usage: quorvel-skin --source <skin folder> --tree <output folder> --zip <zip file>"
-                    " | --content <output folder>");
+                    " [--base <skin folder>] | --content <output folder>");
 
-    if (!copySources(source, tree, error) || !drawPictures(source, tree, error))
+    // The pictures follow the tree's text: with a base, the source alone does not hold it all.
+    if (!copySources(source, tree, base, error) || !drawPictures(tree, tree, error))
         return fail(error);
     const std::string partial = zip + ".part";
     if (!skintool::zipTree(tree, partial, error))
