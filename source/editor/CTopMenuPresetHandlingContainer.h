@@ -4,6 +4,7 @@
 
 #include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_TextEdit.h"
+#include "framework/PluginInfo.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/IMidiDropShapeDraw.h"
@@ -11,13 +12,6 @@
 class CQuorvel;
 
 namespace Merra {
-
-// A four-character code packed into a tag, first character in the highest byte.
-constexpr int32_t makeTag(const char (&code)[5])
-{
-    return int32_t((uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-                   (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3])));
-}
 
 // The preset name field: a text edit with a grip in front of the name; a press is always its.
 class CDragAbleTextEdit : public Merra_TextEdit {
@@ -52,9 +46,10 @@ public:
 // preset load's job and refresh the name under the frame's lock.
 class CTopMenuPresetHandlingContainer : public CViewContainer, public CControlListener {
 public:
-    static constexpr int32_t kNameTag = makeTag("name");
-    static constexpr int32_t kPreviousTag = makeTag("prev");
-    static constexpr int32_t kNextTag = makeTag("next");
+    // Four-character codes, first character in the highest byte.
+    static constexpr int32_t kNameTag = int32_t(Ostra::fourCharCode("name"));
+    static constexpr int32_t kPreviousTag = int32_t(Ostra::fourCharCode("prev"));
+    static constexpr int32_t kNextTag = int32_t(Ostra::fourCharCode("next"));
 
     CTopMenuPresetHandlingContainer(const CRect& size, CQuorvel* core);
 
