@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Controls/Merra_MenuView.h"
 #include "engine/CoreProcessTestSupport.h"
@@ -137,6 +139,27 @@ TEST_F(StatusLine, AHostTempoChangeAndAPresetChangeShowAtOnce)
     world.core().notify(Notify::PresetChanged);
     EXPECT_STREQ(status->getVoiceField()->getText(), "0/24") << "no voice counted before the next idle pass";
     EXPECT_EQ(status->getVoiceField()->getShownActive(), 0);
+}
+
+TEST_F(StatusLine, ATempoArrivingDuringAPaintWaitsForTheNextIdlePassInsteadOfTheLock)
+{
+    enginetest::HostBlocks blocks(64);
+    blocks.process(world.core(), 64, 128.0f);
+    ASSERT_STREQ(status->getTempoLabel()->getText(), "128.00 BPM");
+    std::promise<void> locked, done;
+    std::thread painter([&] {
+        frame->lock();  // as a paint on the GUI thread holds it
+        locked.set_value();
+        done.get_future().wait();
+        frame->unlock();
+    });
+    locked.get_future().wait();
+    blocks.process(world.core(), 64, 140.0f);  // returns: the block does not wait for the paint
+    done.set_value();
+    painter.join();
+    EXPECT_STREQ(status->getTempoLabel()->getText(), "128.00 BPM");
+    status->setCPU(0.1f);
+    EXPECT_STREQ(status->getTempoLabel()->getText(), "140.00 BPM");
 }
 
 // The status line in a frame window on the fake window system, for its menu.

@@ -73,6 +73,21 @@ TEST_F(PresetNameUndo, LongNamesCompareAndComeBackAsThePresetKeepsThem)
     EXPECT_EQ(std::string(engine.presets().presetName), kept);
 }
 
+// The payload as the step keeps it: the old name in the first 255 bytes, the new one after.
+TEST_F(PresetNameUndo, AStepsPayloadHoldsTheOldNameThenTheNewOne)
+{
+    const int32_t size = 2 * CUndoHandler::kPresetNameField;
+    auto* data = static_cast<char*>(CUndoManager::allocBuffer(&handler(), size));
+    ASSERT_NE(data, nullptr);
+    std::strcpy(data, "Before");
+    std::strcpy(data + CUndoHandler::kPresetNameField, "After");
+    ASSERT_NE(CUndoManager::createStep(&handler(), kUndoPresetName, data, size, "preset name changed"), nullptr);
+    engine.undo().undoToStep(0);
+    EXPECT_STREQ(engine.presets().presetName, "Before");
+    engine.undo().applyStep(0);
+    EXPECT_STREQ(engine.presets().presetName, "After");
+}
+
 TEST_F(PresetNameUndo, AStepShorterThanItsTwoNamesChangesNothing)
 {
     const int32_t size = 2 * CUndoHandler::kPresetNameField - 1;

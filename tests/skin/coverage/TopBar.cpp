@@ -8,11 +8,18 @@
 
 namespace {
 
-void buildTopBar(Merra::CDrawContext& canvas)
+void buildPresetArea(Merra::CDrawContext& canvas)
 {
     editortest::RecordingEditor editor(nullptr, 1743, 1118);
     Merra::CFrame frame(Merra::CRect(0, 0, 1743, 1118), nullptr, &editor);
     createTopMenuPresetArea(&frame, nullptr)->getNameField()->setText("Init Preset");
+    frame.draw(&canvas);
+}
+
+void buildStatusLine(Merra::CDrawContext& canvas)
+{
+    editortest::RecordingEditor editor(nullptr, 1743, 1118);
+    Merra::CFrame frame(Merra::CRect(0, 0, 1743, 1118), nullptr, &editor);
     CStatsDisplay* status = createStatusDisplay(&frame, nullptr);
     status->setVoices(3);
     status->setCPU(0.25f);
@@ -22,4 +29,5 @@ void buildTopBar(Merra::CDrawContext& canvas)
 
 }  // namespace
 
-QV_COVERAGE_PAGE("top bar", buildTopBar);
+QV_COVERAGE_PAGE("top menu preset area", buildPresetArea);
+QV_COVERAGE_PAGE("status line", buildStatusLine);
