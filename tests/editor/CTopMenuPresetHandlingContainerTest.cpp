@@ -104,6 +104,21 @@ TEST_F(PresetArea, HoldsTheNameFieldBetweenTheStepButtonsOfTheEditorsPresetParam
     EXPECT_EQ(name->getFont(), &Merra::kFontOswald);
     EXPECT_EQ(name->getFontSize(), 16);
     EXPECT_TRUE(topbartest::nearColour(name->getFontColor(), CColor(220, 224, 235, 255), 0));
+    CPoint inField(200, 20);
+    EXPECT_EQ(name->onMouseDown(inField, Merra::kLButton), Merra::kMouseEventHandled)
+        << "a single click opens no edit but is the field's";
+    EXPECT_FALSE(name->isEditing());
+    name->onMouseUp(inField, Merra::kLButton);
+    // The grip, 22 high, in the font colour 60 pixels in from the left; the name in the middle.
+    name->setText("Glass Keys");
+    displaytest::AggCanvas canvas(400, 40);
+    canvas.paint(CColor(0, 0, 0, 255));
+    name->draw(canvas.context());
+    canvas.finish();
+    const CColor ink = name->getFontColor();
+    EXPECT_GT(topbartest::countNear(canvas, CRect(60, 9, 78, 31), ink, 110), 4) << "the grip's dots";
+    EXPECT_EQ(topbartest::countNear(canvas, CRect(0, 0, 58, 40), ink, 110), 0) << "nothing before the grip";
+    EXPECT_GT(topbartest::countNear(canvas, CRect(150, 0, 250, 40), ink, 60), 10) << "the name";
 
     struct Row {
         Merra::Merra_ActionButton_MIDIDrop* button;
