@@ -72,6 +72,10 @@ public:
     ReleaseCallback releaseCallback;  // with 0 when released while on
     MessageCallback messageCallback;
 
+protected:
+    // The lit state alone, without a value or a fade; for buttons whose owner keeps the state.
+    void setOnState(bool on) { on_ = on; }
+
 private:
     void updateHitRect();
     uint32_t ticks();

@@ -210,6 +210,9 @@ void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
     case kUndoFXEditor:
         applyEditorStep(step->data, step->size, redo);
         break;
+    case kUndoPresetName:
+        applyPresetName(step->data, step->size, redo);
+        break;
     default:
         break;
     }
@@ -332,3 +335,36 @@ void CUndoHandler::applyEditorStep(const uint8_t* data, int32_t size, bool redo)
         fx->forwardUndoToEditor(bus, slot, record, recordSize, !redo);
 }
 
+
+// ---- Preset name --------------------------------------------------------------------------------
+
+void CUndoHandler::presetNameChanged(const char* name)
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    if (!presets || !name)
+        return;
+    // Compared as the preset will keep it.
+    char next[kPresetNameField] = {};
+    std::strncpy(next, name, kPresetNameField - 1);
+    char old[kPresetNameField] = {};
+    std::strncpy(old, presets->presetName, kPresetNameField - 1);
+    if (std::strcmp(old, next) == 0)
+        return;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, 2 * kPresetNameField));
+    if (!data)
+        return;
+    std::memcpy(data, old, kPresetNameField);
+    std::memcpy(data + kPresetNameField, next, kPresetNameField);
+    CUndoManager::createStep(this, kUndoPresetName, data, 2 * kPresetNameField, "preset name changed");
+}
+
+void CUndoHandler::applyPresetName(const uint8_t* data, int32_t size, bool redo)
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    if (!presets || !data || size < 2 * kPresetNameField)
+        return;
+    char name[kPresetNameField] = {};
+    std::memcpy(name, data + (redo ? kPresetNameField : 0), kPresetNameField - 1);
+    presets->setPresetName(name);
+    core_->notify(Notify::PresetChanged);
+}

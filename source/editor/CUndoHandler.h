@@ -9,6 +9,7 @@ class CQuorvel;
 
 // The kinds of the steps the undo handler records and applies.
 enum UndoStepKind : int32_t {
+    kUndoPresetName = 1,
     kUndoFXAssigned = 13,
     kUndoFXSlotsSwapped = 14,
     kUndoInsertFXPreset = 16,
@@ -27,6 +28,8 @@ public:
     // tables: the 100 records the routing uses.
     static constexpr int32_t kRouteTableBytes = 3200;
     static constexpr int32_t kRouteTables = 20;
+    // Each name of a preset-name step: 255 characters, the terminator included.
+    static constexpr int32_t kPresetNameField = 255;
 
     CUndoHandler(CQuorvel* core, CUndoManager* manager);
 
@@ -40,6 +43,10 @@ public:
     // effect of the slot; an empty slot records nothing.
     void insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text);
 
+    // Kind 1, "preset name changed", before the caller stores the new name; nothing when it is
+    // the current name.
+    void presetNameChanged(const char* name);
+
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* /*step*/) override {}
@@ -49,6 +56,7 @@ private:
     void applySlotOrder(const uint8_t* data, int32_t size, bool redo);
     void applyPresetChange(const uint8_t* data, int32_t size, bool redo);
     void applyEditorStep(const uint8_t* data, int32_t size, bool redo);
+    void applyPresetName(const uint8_t* data, int32_t size, bool redo);
     CFXManager* effectHost() const;
 
     CQuorvel* core_;

@@ -7,4 +7,5 @@ const char ForceShowToolTip[] = "Notify:ForceShowToolTip";
 const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
 const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
 const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
+const char PresetNameChanged[] = "Notify:PresetNameChanged";
 }  // namespace Notify

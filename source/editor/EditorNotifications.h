@@ -11,4 +11,6 @@ extern const char ForceHideToolTip[];
 extern const char EditorWillBeClosed[];
 // Every idle pass of the open editor; animating pages listen.
 extern const char kOnEditorIdle[];
+// The preset's name changed without a preset change; the top menu shows the new name.
+extern const char PresetNameChanged[];
 }  // namespace Notify

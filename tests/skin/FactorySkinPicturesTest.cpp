@@ -82,6 +82,38 @@ TEST(FactorySkinPictures, ButtonStatesDifferAtTheirCentres)
     }
 }
 
+// The preset area's step buttons point their arrows: more ink on the pointing side of the
+// middle column, in both frames, and no word drawn across the face.
+TEST(FactorySkinPictures, StepButtonsShowArrowsPointingTheirWay)
+{
+    struct Row {
+        const char* path;
+        bool left;
+    } const rows[] = {{"editor/main/main.quickbrowser.arrow_left.png", true},
+                      {"editor/main/main.quickbrowser.arrow_right.png", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        auto stack = builtskin::factoryPicture(row.path);
+        ASSERT_TRUE(stack->isLoaded());
+        ASSERT_EQ(int(stack->getHeight()), 2 * int(stack->getWidth()));
+        const int side = int(stack->getWidth());
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            const Pixel face = builtskin::pixelAt(*stack, 3, frame * side + side / 2);
+            // The arrow's tip column and its base column, a third of the way from the middle.
+            const auto inked = [&](int x) {
+                int n = 0;
+                for (int y = frame * side + 4; y < (frame + 1) * side - 4; ++y)
+                    n += builtskin::pixelAt(*stack, x, y) != face;
+                return n;
+            };
+            const int leftSide = inked(side / 2 - side / 6), rightSide = inked(side / 2 + side / 6);
+            EXPECT_GT(row.left ? rightSide : leftSide, row.left ? leftSide : rightSide) << "the base is taller";
+            EXPECT_GT(std::min(leftSide, rightSide), 0) << "both sides hold ink";
+        }
+    }
+}
+
 TEST(FactorySkinPictures, MuteAndSoloLightInTheirOwnColours)
 {
     auto mute = builtskin::factoryPicture(elementPath(9));

@@ -123,6 +123,11 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kButtonStack;
         picture.glyph = Glyph::kText;
         picture.text = buttonLabel(picture.path);
+        // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
+        if (picture.text == "ARROW_LEFT" || picture.text == "ARROW_RIGHT") {
+            picture.glyph = picture.text == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
+            picture.text.clear();
+        }
     }
     return true;
 }
