@@ -27,23 +27,6 @@ using tabviewtest::TabWorld;
 
 namespace {
 
-// The fake window system and the software window for the test's lifetime.
-struct TabBarWindows {
-    TabBarWindows()
-    {
-        auto owned = std::make_unique<gui::FakeWindowSystem>();
-        system = owned.get();
-        gui::installWindowSystem(std::move(owned));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
-    }
-    ~TabBarWindows()
-    {
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
-    }
-    gui::FakeWindowSystem* system = nullptr;
-};
-
 // Writes down the drag events it receives and what the payload carried.
 class PayloadLoggingView : public Merra::CView {
 public:
@@ -76,6 +59,23 @@ private:
 };
 
 }  // namespace
+
+// The fake window system and the software window for the test's lifetime.
+struct TabBarWindows {
+    TabBarWindows()
+    {
+        auto owned = std::make_unique<gui::FakeWindowSystem>();
+        system = owned.get();
+        gui::installWindowSystem(std::move(owned));
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+    }
+    ~TabBarWindows()
+    {
+        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+        gui::installWindowSystem(nullptr);
+    }
+    gui::FakeWindowSystem* system = nullptr;
+};
 
 // The editor's frame in a fake window with a tab view at (30, 40); input as window events.
 class CDynamicTabViewTabBarInput : public testing::Test {
