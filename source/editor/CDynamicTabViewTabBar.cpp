@@ -447,6 +447,8 @@ void CDynamicTabViewTabBar::createMenu()
 {
     if (!menu_)
         menu_ = new Merra::CCustomOptionMenu(CRect(), getFrame(), nullptr, nullptr, 0);
+    // The menu pops up in the frame the bar is in now.
+    menu_->setFrame(getFrame());
     menu_->removeAllEntries();
 }
 

@@ -15,6 +15,7 @@
 #include "source/engine/routing/RouteTable.h"
 #include "source/skin/SkinOpening.h"
 #include "support/EditorFixtures.h"
+#include "support/FilmStripPng.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/PngEncoder.h"
 
@@ -23,6 +24,8 @@ using Merra::CColor;
 using Merra::CRect;
 using tabbartest::BarWorld;
 using tabviewtest::TabWorld;
+using testsupport::colourNear;
+using testsupport::colourText;
 
 namespace {
 
@@ -30,17 +33,6 @@ const CColor kBarBackdrop(0, 0, 0, 255);
 constexpr Backend kBarBackends[] = {Backend::kSoftware, Backend::kOpenGL};
 
 const char* barBackendName(Backend backend) { return backend == Backend::kSoftware ? "software" : "OpenGL"; }
-
-bool nearColour(const CColor& a, const CColor& b, int tolerance = 3)
-{
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-           std::abs(a.blue - b.blue) <= tolerance;
-}
-
-std::string colourText(const CColor& c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
-}
 
 // The brightest pixel of the rectangle, by the sum of its channels.
 CColor brightestIn(const displaytest::Canvas& canvas, const CRect& r)
@@ -110,16 +102,16 @@ TEST(CDynamicTabViewTabBarDraw, SelectedAndNormalTabsShowTheirShapesFillAndLabel
         SCOPED_TRACE(barBackendName(backend));
         auto canvas = paintBar(w, backend);
         // The fills away from the rounded corners and the labels (tabs 0..75 and 77..152).
-        EXPECT_TRUE(nearColour(canvas->at(4, 4), style.tab_selected.fill)) << colourText(canvas->at(4, 4));
-        EXPECT_TRUE(nearColour(canvas->at(81, 15), style.tab_normal.fill)) << colourText(canvas->at(81, 15));
-        EXPECT_TRUE(nearColour(canvas->at(76, 10), kBarBackdrop)) << "the gap";
-        EXPECT_TRUE(nearColour(canvas->at(200, 10), kBarBackdrop)) << "a plain view has no add button";
+        EXPECT_TRUE(colourNear(canvas->at(4, 4), style.tab_selected.fill, 3)) << colourText(canvas->at(4, 4));
+        EXPECT_TRUE(colourNear(canvas->at(81, 15), style.tab_normal.fill, 3)) << colourText(canvas->at(81, 15));
+        EXPECT_TRUE(colourNear(canvas->at(76, 10), kBarBackdrop, 3)) << "the gap";
+        EXPECT_TRUE(colourNear(canvas->at(200, 10), kBarBackdrop, 3)) << "a plain view has no add button";
         // The labels' ink reaches the fonts' colours in the tabs' middles.
-        EXPECT_TRUE(nearColour(brightestIn(*canvas, CRect(20, 3, 56, 17)), style.tab_selected.font.color, 24))
+        EXPECT_TRUE(colourNear(brightestIn(*canvas, CRect(20, 3, 56, 17)), style.tab_selected.font.color, 24))
             << colourText(brightestIn(*canvas, CRect(20, 3, 56, 17)));
-        EXPECT_TRUE(nearColour(brightestIn(*canvas, CRect(100, 3, 130, 17)), style.tab_normal.font.color, 24))
+        EXPECT_TRUE(colourNear(brightestIn(*canvas, CRect(100, 3, 130, 17)), style.tab_normal.font.color, 24))
             << colourText(brightestIn(*canvas, CRect(100, 3, 130, 17)));
-        EXPECT_TRUE(nearColour(brightestIn(*canvas, CRect(60, 3, 74, 17)), style.tab_selected.fill))
+        EXPECT_TRUE(colourNear(brightestIn(*canvas, CRect(60, 3, 74, 17)), style.tab_selected.fill, 3))
             << "no ink beside the label";
     }
 }
@@ -146,8 +138,8 @@ TEST(CDynamicTabViewTabBarDraw, ThreeRouteSourcesSplitTheTabInTheirOscillatorsCo
         SCOPED_TRACE(barBackendName(backend));
         auto canvas = paintBar(w, backend);
         // The tab moves down by 2 (its top at 2); the indicators cover rows 1 and 2.
-        EXPECT_TRUE(nearColour(canvas->at(45, 0), kBarBackdrop));
-        EXPECT_TRUE(nearColour(canvas->at(45, 4), fill)) << colourText(canvas->at(45, 4));
+        EXPECT_TRUE(colourNear(canvas->at(45, 0), kBarBackdrop, 3));
+        EXPECT_TRUE(colourNear(canvas->at(45, 4), fill, 3)) << colourText(canvas->at(45, 4));
         const struct {
             int from, to;
             int oscillator;
@@ -155,13 +147,13 @@ TEST(CDynamicTabViewTabBarDraw, ThreeRouteSourcesSplitTheTabInTheirOscillatorsCo
         for (const auto& segment : segments)
             for (int x : {segment.from, (segment.from + segment.to) / 2, segment.to})
                 for (int y : {1, 2})
-                    EXPECT_TRUE(nearColour(canvas->at(x, y), kOscColors[segment.oscillator]))
+                    EXPECT_TRUE(colourNear(canvas->at(x, y), kOscColors[segment.oscillator], 3))
                         << x << ", " << y << ": " << colourText(canvas->at(x, y));
         // Each segment ends a pixel short of the next.
         for (int x : {29, 59, 89})
             for (const auto& segment : segments)
-                EXPECT_FALSE(nearColour(canvas->at(x, 1), kOscColors[segment.oscillator])) << x;
-        EXPECT_TRUE(nearColour(canvas->at(120, 1), kBarBackdrop)) << "the second tab has no source";
+                EXPECT_FALSE(colourNear(canvas->at(x, 1), kOscColors[segment.oscillator], 3)) << x;
+        EXPECT_TRUE(colourNear(canvas->at(120, 1), kBarBackdrop, 3)) << "the second tab has no source";
     }
 }
 
@@ -190,12 +182,12 @@ TEST(CDynamicTabViewTabBarDraw, AFlashBlinksTwiceInYellowAndKeepsTheBarRepaintin
             SCOPED_TRACE(moment.at);
             tick.set(200000 + moment.at);
             auto canvas = paintBar(w, backend);
-            EXPECT_TRUE(nearColour(canvas->at(56, 15), blended(moment.alpha), 4)) << colourText(canvas->at(56, 15));
+            EXPECT_TRUE(colourNear(canvas->at(56, 15), blended(moment.alpha), 4)) << colourText(canvas->at(56, 15));
             EXPECT_TRUE(w.bar->isDirty()) << "repainted while the flash runs";
         }
         tick.set(200000 + 751);
         auto after = paintBar(w, backend);
-        EXPECT_TRUE(nearColour(after->at(56, 15), fill));
+        EXPECT_TRUE(colourNear(after->at(56, 15), fill, 3));
         EXPECT_FALSE(w.bar->isDirty());
     }
 }
@@ -218,13 +210,13 @@ TEST(CDynamicTabViewTabBarDraw, Style1FramesTheSelectedTabWithCornerBracketsOnTh
         // The tab 0..100 x 0..19 snaps to 1.5..98.5 x 1.5..17.5; its brackets lie on the pixel
         // rows and columns 1, 97 and 16.
         for (const auto& p : {std::pair{3, 1}, {1, 3}, {95, 1}, {97, 3}, {3, 16}, {1, 14}, {95, 16}, {97, 14}})
-            EXPECT_TRUE(nearColour(canvas->at(p.first, p.second), frame, 24))
+            EXPECT_TRUE(colourNear(canvas->at(p.first, p.second), frame, 24))
                 << p.first << ", " << p.second << ": " << colourText(canvas->at(p.first, p.second));
         for (const auto& p : {std::pair{50, 1}, {1, 9}, {97, 9}, {50, 16}, {9, 1}})
-            EXPECT_TRUE(nearColour(canvas->at(p.first, p.second), kBarBackdrop)) << p.first << ", " << p.second;
+            EXPECT_TRUE(colourNear(canvas->at(p.first, p.second), kBarBackdrop, 3)) << p.first << ", " << p.second;
         // No background and no brackets on the other tab; both labels inked.
         for (const auto& p : {std::pair{105, 1}, {104, 10}, {199, 16}})
-            EXPECT_TRUE(nearColour(canvas->at(p.first, p.second), kBarBackdrop)) << p.first << ", " << p.second;
+            EXPECT_TRUE(colourNear(canvas->at(p.first, p.second), kBarBackdrop, 3)) << p.first << ", " << p.second;
         EXPECT_GT(brightestIn(*canvas, CRect(30, 3, 70, 16)).red, 180);
         EXPECT_GT(brightestIn(*canvas, CRect(120, 3, 180, 16)).red, 100);
     }
@@ -248,9 +240,9 @@ TEST(CDynamicTabViewTabBarDraw, TheAddButtonShowsItsPlusInTheNormalShapesInk)
         // The glyph's ink in the normal shape's font colour on both sides of the middle, where its
         // plus is cut out of the ink and shows the button's fill.
         for (const CRect& side : {CRect(105, 4, 113, 15), CRect(120, 4, 128, 15)})
-            EXPECT_TRUE(nearColour(brightestIn(*canvas, side), normal.font.color, 30))
+            EXPECT_TRUE(colourNear(brightestIn(*canvas, side), normal.font.color, 30))
                 << colourText(brightestIn(*canvas, side));
-        EXPECT_TRUE(nearColour(canvas->at(116, 9), normal.fill, 12)) << colourText(canvas->at(116, 9));
-        EXPECT_TRUE(nearColour(canvas->at(150, 10), kBarBackdrop)) << "nothing right of it";
+        EXPECT_TRUE(colourNear(canvas->at(116, 9), normal.fill, 12)) << colourText(canvas->at(116, 9));
+        EXPECT_TRUE(colourNear(canvas->at(150, 10), kBarBackdrop, 3)) << "nothing right of it";
     }
 }
