@@ -390,6 +390,27 @@ TEST(CDynamicTabViewTabBar, DeleteMovesTheSelectionLeftRecordsTheUndoStepAndDeac
     EXPECT_EQ(world.keeper().countActiveModules(kModuleFilter), 1);
 }
 
+TEST(CDynamicTabViewTabBar, DeletingAnOscillatorMovesTheSoloAndMuteSlotsAboveItDown)
+{
+    TabWorld world;
+    world.activateFirst(kModuleOscillator, 3);
+    BarWorld w(world, kModuleOscillator);
+    for (int32_t i = 0; i < 8; ++i)
+        w.view->addModuleTab(world.oscillator(i), 0);
+    w.view->updateTabBar();
+    w.drawBar();
+    world.core->setSoloMute(3, 2, 1, -1);
+    ASSERT_TRUE(world.core->oscSoloMute[2].mute);
+
+    rightClick(w, 1);
+    ASSERT_TRUE(menuLines(w.bar->getMenu())[5].enabled);
+    choose(w, 5);  // Delete
+    EXPECT_EQ(world.keeper().countActiveModules(kModuleOscillator), 2);
+    EXPECT_TRUE(world.core->oscSoloMute[1].mute) << "oscillator 2's mute moved into slot 1";
+    EXPECT_FALSE(world.core->oscSoloMute[2].mute);
+    EXPECT_FALSE(world.core->oscSoloMute[0].mute);
+}
+
 TEST(CDynamicTabViewTabBar, OwnMenuEntriesShowWithSeparatorsAndRunTheirActionsByTag)
 {
     TabWorld world;
