@@ -74,12 +74,16 @@ bool contains(const std::vector<CBasicModule*>& modules, const CBasicModule* mod
 
 CDynamicTabView::OrderLock::OrderLock(CDynamicTabView* view) : view_(view)
 {
+    if (!view_)
+        return;
     Core::Threads::lock(view_->orderLock_);
     ++heldOrderLocks;
 }
 
 CDynamicTabView::OrderLock::~OrderLock()
 {
+    if (!view_)
+        return;
     --heldOrderLocks;
     Core::Threads::unlock(view_->orderLock_);
 }
@@ -314,8 +318,11 @@ CBasicModule* CDynamicTabView::getTabModule(int32_t position) const
 
 void CDynamicTabView::flashTab(int32_t position)
 {
-    if (checkPosition("flashTab", position))
-        order_[position]->flash.start();
+    if (!checkPosition("flashTab", position))
+        return;
+    // The bar's drawing reads the flash's progress under the order lock.
+    OrderLock flash(this);
+    order_[position]->flash.start();
 }
 
 // Selection ----------------------------------------------------------------------------------
@@ -336,7 +343,10 @@ void CDynamicTabView::storeSelection()
 
 void CDynamicTabView::selectTab(int32_t position)
 {
-    selected_ = position >= 0 && position < int32_t(order_.size()) ? position : 0;
+    {
+        OrderLock selection(this);
+        selected_ = position >= 0 && position < int32_t(order_.size()) ? position : 0;
+    }
     for (int32_t i = 0; i < int32_t(order_.size()); ++i)
         if (order_[i]->page)
             showTab(*order_[i], i == selected_);
@@ -361,7 +371,6 @@ void CDynamicTabView::updateTabBar()
         for (int32_t i = 0; i < tabCount_; ++i) {
             TabEntry& tab = tabs_[i];
             showTab(tab, false);
-            tab.flash.finish();
             if (tab.visible)
                 listed.push_back(&tab);
         }
@@ -371,7 +380,6 @@ void CDynamicTabView::updateTabBar()
             keeper_->getActiveModules(kind_, active);
         for (int32_t i = 0; i < tabCount_; ++i) {
             TabEntry& tab = tabs_[i];
-            tab.flash.finish();
             const bool listable = !tab.module || (tab.flags & kTabFixed) || contains(active, tab.module);
             if (!active.empty() && tab.visible && listable)
                 listed.push_back(&tab);
@@ -379,15 +387,18 @@ void CDynamicTabView::updateTabBar()
     }
 
     {
+        // The bar's drawing reads the list, the flashes and the selection under this lock.
         OrderLock exchange(this);
+        for (int32_t i = 0; i < tabCount_; ++i)
+            tabs_[i].flash.finish();
         order_.swap(listed);
+        if (selected_ >= int32_t(order_.size()))
+            --selected_;
     }
     if (bound)
         for (TabEntry* tab : listed)
             showTab(*tab, false);
 
-    if (selected_ >= int32_t(order_.size()))
-        --selected_;
     selectTab(selected_);
 
     if (bound && tabBar_) {
@@ -414,6 +425,8 @@ void CDynamicTabView::updateTabBar()
 
 void CDynamicTabView::refreshRouteSources()
 {
+    // The bar's drawing reads the route sources under this lock.
+    OrderLock sources(this);
     for (TabEntry* tab : order_)
         tab->routeSources.clear();
     const int32_t destination = routeDestinationOf(kind_);
@@ -476,8 +489,10 @@ void CDynamicTabView::moveOscillatorSelectionOffExtraTabs()
         return;
     const int32_t size = int32_t(order_.size());
     const int32_t c = std::min(selected_, size - 1);
-    if (c >= 0 && c < size && order_[c]->moduleType != kModuleOscillator)
+    if (c >= 0 && c < size && order_[c]->moduleType != kModuleOscillator) {
+        OrderLock selection(this);
         selected_ = c < 2 ? 0 : std::min(c - 1, size - 1);
+    }
 }
 
 void CDynamicTabView::showDependentModule(int32_t moduleType, int32_t moduleIndex)
@@ -490,8 +505,10 @@ void CDynamicTabView::showDependentModule(int32_t moduleType, int32_t moduleInde
         if (!matches)
             continue;
         selectTab(i);
-        if (tab.module || moduleType == kModuleMasterFilter)
+        if (tab.module || moduleType == kModuleMasterFilter) {
+            OrderLock flash(this);
             tab.flash.start();
+        }
         return;
     }
 }

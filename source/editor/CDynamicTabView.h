@@ -73,7 +73,8 @@ public:
     };
 
     // Holds the order lock for one scope, for readers of the listed tabs off the GUI thread's
-    // rebuild (the bar's drawing). Take it inside the frame lock, never around it.
+    // rebuild (the bar's drawing). Take it inside the frame lock, never around it. A null view
+    // takes none.
     class OrderLock {
     public:
         explicit OrderLock(CDynamicTabView* view);

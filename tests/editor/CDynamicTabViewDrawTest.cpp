@@ -79,8 +79,9 @@ TEST(CDynamicTabViewDraw, OnlyTheSelectedPageAndItsExtraViewShow)
         pages.view->selectTab(selected);
         expectShown(*pages.paint(), selected);
     }
-    // The bar's strip holds no page: the backdrop shows through the transparent view.
-    EXPECT_TRUE(sameTabColour(pages.paint()->at(150, 10), kTabViewBackdrop));
+    // Right of the three tabs the bar's strip holds no page: the backdrop shows through the
+    // transparent view.
+    EXPECT_TRUE(sameTabColour(pages.paint()->at(250, 10), kTabViewBackdrop));
 }
 
 TEST(CDynamicTabViewDraw, HidingTheSelectedTabShowsTheFirstListedPage)
@@ -130,7 +131,7 @@ TEST(CDynamicTabViewDraw, APageBitmapIsDrawnFromItsOffset)
     EXPECT_TRUE(sameTabColour(canvas->at(5, 100), red));
     EXPECT_TRUE(sameTabColour(canvas->at(15, 100), blue));
     EXPECT_TRUE(sameTabColour(canvas->at(390, 290), blue));
-    EXPECT_TRUE(sameTabColour(canvas->at(5, 10), kTabViewBackdrop)) << "above the page";
+    EXPECT_TRUE(sameTabColour(canvas->at(200, 10), kTabViewBackdrop)) << "above the page, right of the tab";
 }
 
 }  // namespace

@@ -411,10 +411,11 @@ TEST(CDynamicTabView, APlainViewHandsItsBarNoModuleButtonsAndTheAbbreviationSets
     EXPECT_EQ(bar->getParentView(), view);
     EXPECT_TRUE(bar->getCanAdd()) << "before the first rebuild";
     view->addTab("A", 0);
+    EXPECT_FALSE(bar->getNeedsLayout());
     view->updateTabBar();
     EXPECT_FALSE(bar->getCanAdd());
     EXPECT_FALSE(bar->getCanRemove());
-    EXPECT_EQ(bar->getModuleButtonCalls(), 1);
+    EXPECT_TRUE(bar->getNeedsLayout()) << "the module buttons were handed over";
 
     const struct {
         const char* list;
@@ -442,20 +443,31 @@ TEST(CDynamicTabView, ABoundViewMarksItsBarDirtyOnEveryRebuild)
     for (int32_t i = 0; i < 4; ++i)
         view->addModuleTab(world.module(kModuleFilter, i), 0);
     CDynamicTabViewTabBar* bar = view->getTabBar();
-    const int32_t before = bar->getDirtyMarks();
-    view->updateTabBar();
-    view->updateTabBar();
-    EXPECT_EQ(bar->getDirtyMarks(), before + 2);
+    for (int round = 0; round < 2; ++round) {
+        bar->setDirty(false);
+        view->updateTabBar();
+        EXPECT_TRUE(bar->isDirty()) << round;
+    }
     EXPECT_FALSE(bar->getCanAdd()) << "every filter is active";
     EXPECT_TRUE(bar->getCanRemove());
 
-    // A replacement bar takes the old one's place among the children.
-    auto* replacement = new CDynamicTabViewTabBar(Merra::CRect(0, 0, 400, 20), view, 0);
+    // A replacement bar takes the old one's place among the children, and its own module
+    // buttons are what the view calls.
+    struct CountingBar : CDynamicTabViewTabBar {
+        using CDynamicTabViewTabBar::CDynamicTabViewTabBar;
+        void setModuleButtons(bool canAdd, bool canRemove) override
+        {
+            ++calls;
+            CDynamicTabViewTabBar::setModuleButtons(canAdd, canRemove);
+        }
+        int calls = 0;
+    };
+    auto* replacement = new CountingBar(Merra::CRect(0, 0, 400, 20), view, 0);
     view->setTabBar(replacement);
     EXPECT_FALSE(view->isChild(bar));
     EXPECT_TRUE(view->isChild(replacement));
     view->updateTabBar();
-    EXPECT_EQ(replacement->getModuleButtonCalls(), 1);
+    EXPECT_EQ(replacement->calls, 1);
 }
 
 TEST(CDynamicTabView, TabsCarryTheirNamesPagesAndRecords)

@@ -1,5 +1,5 @@
 // A bound tab view rebuilt on the GUI thread while modules switch on and off, 1,000 times, with
-// its bar's drawing reading the listed tabs on another thread under the view's order lock.
+// its bar painting the listed tabs on another thread under the view's order lock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,19 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/modules/CModuleKeeper.h"
+#include "support/DisplayCanvas.h"
 #include "support/ScratchConfig.h"
+
+namespace {
+
+// Paints its tabs from another thread; the dirty state stays the GUI thread's.
+class OffThreadTabBar : public CDynamicTabViewTabBar {
+public:
+    using CDynamicTabViewTabBar::CDynamicTabViewTabBar;
+    void paintTabs(Merra::CDrawContext* context) { drawTabs(context); }
+};
+
+}  // namespace
 
 TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
 {
@@ -34,14 +46,18 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
     for (int32_t i = 0; i < filters; ++i)
         view->addModuleTab(keeper.getModule(kModuleFilter, i), 0);
     view->addTab("FIXED", CDynamicTabView::kTabFixed);
+    auto* bar = new OffThreadTabBar(Merra::CRect(0, 0, 400, 20), view, CDynamicTabView::kViewRouteIndicators);
+    view->setTabBar(bar);
+    view->setLabelAbbreviations(" |ILTER");
     view->updateTabBar();
 
     std::atomic<bool> done{false};
     int64_t namesRead = 0;
     int32_t largestList = 0;
     std::thread drawing([&] {
+        displaytest::AggCanvas canvas(400, 20);
         while (!done.load()) {
-            view->getTabBar()->draw(nullptr);
+            bar->paintTabs(canvas.context());
             CDynamicTabView::OrderLock reading(view);
             for (const CDynamicTabView::TabEntry* tab : view->getOrder())
                 namesRead += int64_t(std::strlen(tab->name)) + tab->width;
@@ -61,6 +77,6 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
     EXPECT_GT(namesRead, 0);
     EXPECT_GE(largestList, 2) << "filter 0 and the fixed tab are always listed";
     EXPECT_LE(largestList, filters + 1);
-    EXPECT_GE(view->getTabBar()->getDrawnTabCount(), 2);
+    EXPECT_GE(bar->getTabRects().size(), 2u) << "laid out while drawing";
     view->forget();
 }

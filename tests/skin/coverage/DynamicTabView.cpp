@@ -1,7 +1,9 @@
-// A plain dynamic tab view as the editor's pages build theirs: three tabs in the default tab
-// style, the second selected, drawn once.
+// Dynamic tab views as the editor's pages build theirs, each drawn once with its bar: three
+// tabs in the default tab style with the second selected, and the display tabs the system page
+// draws in style 1.
 #include "KeyCoverage.h"
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
 
 namespace {
@@ -19,6 +21,22 @@ void buildDynamicTabView(Merra::CDrawContext& canvas)
     view->forget();
 }
 
+void buildDisplayTabView(Merra::CDrawContext& canvas)
+{
+    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 600, 300), Merra::CRect(0, 0, 600, 20), nullptr, nullptr, -1,
+                                     0);
+    Merra::CSkinFile::tabs_item_t style = Merra::getSkinFile()->getTabsItem("display_tab_style");
+    style.style = 1;
+    view->setTabsItem(style);
+    view->setDefaultTabWidth(100);
+    for (const char* name : {"GLOBAL", "MIDI", "INFO"})
+        view->addTab(name, 0);
+    view->updateTabBar();
+    view->draw(&canvas);
+    view->forget();
+}
+
 }  // namespace
 
 QV_COVERAGE_PAGE("dynamic tab view", buildDynamicTabView);
+QV_COVERAGE_PAGE("display tab view", buildDisplayTabView);
