@@ -240,8 +240,11 @@ CMouseEventResult CExpansionView::dbOnMouseMoved(const CPoint&, const CButtonSta
 void CExpansionView::postProgress(uint64_t uid, int32_t state, float progress, float rate, bool keepRate)
 {
     window_->handOver().post([this, uid, state, progress, rate, keepRate] {
-        if (account_expansion_t* row = findRow(uid))
+        if (account_expansion_t* row = findRow(uid)) {
             account_->setExpansionProgress(row, state, progress, keepRate ? row->rate : rate);
+            if (rowChanged)
+                rowChanged(*row);
+        }
         setDirty(true);
     });
 }
@@ -308,8 +311,11 @@ void CExpansionView::trigger_import(uint64_t uid, const std::string& packagePath
     if (!imported)
         return;
     window_->handOver().post([this, uid] {
-        if (account_expansion_t* row = findRow(uid))
+        if (account_expansion_t* row = findRow(uid)) {
             account_->markInstalled(row);
+            if (rowChanged)
+                rowChanged(*row);
+        }
         setDirty(true);
         notifyFrame(nullptr, kRefreshPluginContent);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "lib/Merra_CDataBrowser.h"
@@ -58,6 +59,9 @@ public:
     static float measuredRate(const BManager::www::statistic_info_t& statistics, float currentRate);
     // "Word - 12.34%" while the rate is above 0, else the word; empty for the idle state.
     static std::string stateText(const BManager::account_expansion_t& entry);
+
+    // Told on the GUI thread after each change a worker handed over, with the changed row.
+    std::function<void(const BManager::account_expansion_t& row)> rowChanged;
 
     int32_t getHoverRow() const { return hoverRow_; }
     CBitmap* getButtonPicture() const { return buttonPicture_; }
