@@ -91,30 +91,6 @@ protected:
     std::vector<Steady::time_point> stateTimes;
 };
 
-// The text drawn as the row draws it (white, the standard face at 12, centred in the text box)
-// over the box's own background must give the painted pixels.
-void expectStateText(const displaytest::Canvas& painted, const CRect& box, const CRect& clip, const char* text)
-{
-    const CColor background = painted.at(int(box.left) + 1, int(box.top) + 1);
-    ASSERT_TRUE(cmgrtest::near(painted.at(int(box.left) + 1, int(box.bottom) - 1), background, 1));
-    displaytest::AggCanvas reference(painted.width, painted.height);
-    reference.paint(background);
-    reference.context()->setClipRect(clip);
-    reference.context()->setFont(nullptr, 12, 0);
-    reference.context()->setFontColor(CColor(255, 255, 255, 255));
-    reference.context()->drawString(text, box, true, Merra::kCenterText);
-    CRect area = box;
-    area.bound(clip);
-    int ink = 0, differing = 0;
-    for (int y = int(area.top); y < int(area.bottom); ++y)
-        for (int x = int(area.left); x < int(area.right); ++x) {
-            ink += reference.at(x, y).red > 200 && reference.at(x, y).blue > 200;
-            differing += !cmgrtest::near(painted.at(x, y), reference.at(x, y), 8);
-        }
-    EXPECT_GT(ink, 50) << text;
-    EXPECT_EQ(differing, 0) << text;
-}
-
 TEST_F(ExpansionViewTest, AZipIsDownloadedUnpackedAndImportedWithEachStepShown)
 {
     // After the size probe and the first 2 MiB piece, 2,097,154 of 5,592,411 bytes: 0.375.
@@ -138,7 +114,9 @@ TEST_F(ExpansionViewTest, AZipIsDownloadedUnpackedAndImportedWithEachStepShown)
         auto canvas = paint();
         CRect clip = list()->getViewSize();
         Merra::convertRectToAncestor(frame.get(), list(), clip);
-        expectStateText(*canvas, textBox(0), clip, "DOWNLOADING - 37.50%");
+        mainpagetest::expectTextDrawn(*canvas, textBox(0), "DOWNLOADING - 37.50%",
+                                      {&Merra::standardFont, 12, 0, Merra::kCenterText, CColor(255, 255, 255, 255)},
+                                      clip);
         // The red strip: three eighths of the row.
         const CRect strip = rowRect(0);
         const int y = int(strip.bottom) - 2;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Controls/Merra_CFileSelector.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFontDesc.h"
 #include "online/views/ContentManagerViewSupport.h"
 #include "platform/os/OsProcess.h"
 #include "source/online/CDownloadManager.h"
@@ -43,6 +45,8 @@ protected:
         Merra::CFileSelector::installBackend(
             [this](const Merra::CFileSelector::Request& request, std::vector<std::string>& paths) {
                 selectorRequests.push_back(request);
+                // The extension texts belong to the caller and are gone after the run.
+                selectorExtensions.push_back(request.types.empty() ? "" : request.types[0].getExtension(0));
                 if (chosenPath.empty())
                     return false;
                 paths = {chosenPath};
@@ -115,8 +119,47 @@ protected:
     std::mutex startsLock;
     std::vector<std::vector<std::string>> starts;
     std::vector<Merra::CFileSelector::Request> selectorRequests;
+    std::vector<std::string> selectorExtensions;
     std::string chosenPath;  // empty: the selector is cancelled
 };
+
+// How a text is drawn: font, size, face, alignment and colour.
+struct TextLook {
+    Merra::CFontDesc* font;
+    double size;
+    int32_t face;
+    int32_t alignment;
+    Merra::CColor colour;
+};
+
+// The text drawn in its look into the box (clipped to the clip, and to the box when none is
+// given) over the box's own background must give the painted pixels. The background is the
+// painted colour at the box's corner, which must be plain.
+inline void expectTextDrawn(const displaytest::Canvas& painted, const Merra::CRect& box, const char* text,
+                            const TextLook& look, Merra::CRect clip = Merra::CRect())
+{
+    if (clip.isEmpty())
+        clip = box;
+    Merra::CRect area = box;
+    area.bound(clip);
+    const Merra::CColor background = painted.at(int(area.left) + 1, int(area.top) + 1);
+    ASSERT_TRUE(cmgrtest::near(painted.at(int(area.left) + 1, int(area.bottom) - 1), background, 1))
+        << "the background under \"" << text << "\" is not plain";
+    displaytest::AggCanvas reference(painted.width, painted.height);
+    reference.paint(background);
+    reference.context()->setClipRect(area);
+    reference.context()->setFont(look.font, look.size, look.face);
+    reference.context()->setFontColor(look.colour);
+    reference.context()->drawString(text, box, true, look.alignment);
+    int ink = 0, differing = 0;
+    for (int y = int(area.top); y < int(area.bottom); ++y)
+        for (int x = int(area.left); x < int(area.right); ++x) {
+            ink += cmgrtest::near(reference.at(x, y), look.colour, 60);
+            differing += !cmgrtest::near(painted.at(x, y), reference.at(x, y), 8);
+        }
+    EXPECT_GT(ink, 20) << text;
+    EXPECT_EQ(differing, 0) << text;
+}
 
 // One expansion row of the reply.
 inline std::string expansionRow(uint64_t uid, const std::string& name, const std::string& url,
