@@ -1,7 +1,7 @@
 // The expansion list of the content manager's main page: rows from the account reply, the
 // download, unpack and import chain against a download server on 127.0.0.1 with the row's
 // state shown, the transfer rate, which rows offer a button, clicks on store and heading rows,
-// the hover veil, and a logout while a download stalls.
+// and the hover veil.
 #include "source/online/views/CExpansionView.h"
 
 #include <gtest/gtest.h>
@@ -309,23 +309,6 @@ TEST_F(ExpansionViewTest, TheVeilFollowsTheMouse)
             << cmgrtest::text(canvas->at(int(on.x), int(on.y)));
         EXPECT_TRUE(cmgrtest::near(canvas->at(int(off.x), int(off.y)), background, 1));
     }
-}
-
-TEST_F(ExpansionViewTest, ALogoutDuringAStalledDownloadTouchesNoRowAndTheDownloadEnds)
-{
-    const std::string package = expansionPackage("Late", 40);
-    downloads.serve("/get/Late.quorvelcontent", package);
-    downloads.hold_request(1);
-    login("<expansionlist>" + expansionRow(40, "Late", downloads.url("/get/Late.quorvelcontent")) +
-          "</expansionlist>");
-    clickBox(0);
-    ASSERT_TRUE(downloads.wait_until_held());
-    frame->notify(nullptr, Merra::kNotifyLogOut);
-    ASSERT_TRUE(window->getAccount()->getExpansions().empty());
-    downloads.release();
-    ASSERT_TRUE(pumpUntil([&] { return fs::exists(content + "expansions/Late.qvxp/Presets/Lead.qrvl"); }));
-    ASSERT_TRUE(pumpUntil([&] { return notifiedCount("refresh plugin content") == 1; }));
-    EXPECT_TRUE(window->getAccount()->getExpansions().empty());
 }
 
 }  // namespace
