@@ -44,6 +44,15 @@ std::string CDownloadManager::part_file_path(const std::string& folder, const st
     return path;
 }
 
+std::string CDownloadManager::final_file_path(const std::string& folder, const std::string& url,
+                                             const std::string& name)
+{
+    // The engine's own rule: everything before the first ".download".
+    std::string path = part_file_path(folder, url, name);
+    path.resize(path.find(".download"));
+    return path;
+}
+
 void CDownloadManager::set_pauses(Core::http::DownloadPauses pauses) { engine.set_pauses(pauses); }
 
 }  // namespace BManager::www

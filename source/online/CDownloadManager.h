@@ -67,6 +67,8 @@ public:
 
     // The part file's path: folder as given, the decoded name cut after its last separator.
     static std::string part_file_path(const std::string& folder, const std::string& url, const std::string& name);
+    // Where the finished file lands: the part file's path without its suffix.
+    static std::string final_file_path(const std::string& folder, const std::string& url, const std::string& name);
 
     // Tests shorten the waits; call before the first add.
     void set_pauses(Core::http::DownloadPauses pauses);

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "CORE/FileSystem.h"
@@ -176,6 +177,23 @@ void CMGRBase::logout()
     showPage(kLoginPageTag);
     account->clearExpansions();
     BManager::ForgetStoredPassword(*account);
+}
+
+int32_t CMGRBase::packVersion(const char* text)
+{
+    int major = 1, minor = 0, patch = 0;
+    if (text != nullptr && std::strchr(text, '.') != nullptr)
+        std::sscanf(text, "%i.%i.%i", &major, &minor, &patch);
+    // Fields of 256 and more run into the next one, as the packed value always has.
+    return int32_t(uint32_t(patch) | (uint32_t(minor) << 8) | (uint32_t(major) << 16));
+}
+
+bool CMGRBase::is_installer_update_available() const
+{
+    const int32_t ours = packVersion(version);
+    if (installerVersion.find('.') == std::string::npos)
+        return ours < packVersion(nullptr);
+    return ours < packVersion(installerVersion.c_str());
 }
 
 std::string CMGRBase::getContentLocation()

@@ -57,6 +57,11 @@ public:
     void set_manual_url(const std::string& url) override { manualUrl = url; }
     void set_installer_version(const char* version) override { installerVersion = version ? version : ""; }
     BManager::ContentManager* get_content_manager() override { return contentManager; }
+    // The account offers an installer newer than this plug-in.
+    bool is_installer_update_available() const;
+    // "major.minor.patch" read with "%i" fields (missing ones 1, 0, 0) packed as
+    // major << 16 | minor << 8 | patch, unmasked; 1.0.0 for a text without a '.'.
+    static int32_t packVersion(const char* text);
 
     BManager::account_data_t* getAccount() const { return account; }
     BManager::CAccountClient* getAccountClient() const { return accountClient; }

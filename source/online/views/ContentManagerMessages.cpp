@@ -7,5 +7,6 @@ const char* const kNotifyLogOut = "Notify:LogOut";
 const char* const kNotifyAccountDataUpdated = "Notify:AccountDataUpdated";
 const char* const kTriggerStartup = "trigger_startup";
 const char* const kCloseBman = "close bman";
+const char* const kRefreshPluginContent = "refresh plugin content";
 
 }  // namespace Merra

@@ -10,5 +10,6 @@ extern const char* const kNotifyLogOut;            // the account menu's "Logout
 extern const char* const kNotifyAccountDataUpdated;  // the account record was filled anew
 extern const char* const kTriggerStartup;          // asks the window for its start-up login
 extern const char* const kCloseBman;               // the window's close button: close the window
+extern const char* const kRefreshPluginContent;    // an expansion was installed
 
 }  // namespace Merra
