@@ -19,6 +19,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/ViewMessageBox.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/CTableManipulator.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -115,6 +116,9 @@ void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
     openThread_ = std::this_thread::get_id();
     if (core_)
         core_->setEditorOpen(true);
+    // The core builds its editor before its module keeper exists.
+    if (core_ && !getKeeper() && core_->getModuleKeeper())
+        core_->getModuleKeeper()->addListener(this);
     currentModule_ = nullptr;
     frame->setBackground(Merra::getSkinFile()->getElementBitmap(0));
     applyFPSMode(CConfigStore::getValue("FPSMode").c_str());

@@ -264,6 +264,13 @@ public:
     // does not hold its count of entries, or names a parameter not of this instance, changes
     // nothing of it.
     void undoParameters(undo_step_t* step, bool redo);
+    // Shown each 'parm' block as it is handed to the history (tests read the layout).
+    using StepObserver = void (*)(void* context, const uint8_t* data, int32_t size, const char* name);
+    void setParameterStepObserver(StepObserver observer, void* context)
+    {
+        stepObserver_ = observer;
+        stepObserverContext_ = context;
+    }
     int32_t getGestureDepth() const { return gestureDepth_; }
     size_t getGestureCount() const { return gestures_.size(); }
 
@@ -283,6 +290,8 @@ private:
     };
     std::vector<Gesture> gestures_;
     int32_t gestureDepth_ = 0;
+    StepObserver stepObserver_ = nullptr;
+    void* stepObserverContext_ = nullptr;
     bool presetLoading_ = false;
     bool wavetableEditorShown_ = false;
     bool soundBrowserOpen_ = false;

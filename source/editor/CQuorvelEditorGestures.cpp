@@ -156,6 +156,8 @@ void CQuorvelEditor::endParameterGesture(Ostra::IPluginParameter* parameter, con
         }
         if (stepName)
             name = stepName;
+        if (stepObserver_)
+            stepObserver_(stepObserverContext_, block, size, name.c_str());
         CUndoManager::createStep(this, kParameterStepTag, block, size, name.c_str());
     }
     gestures_.clear();

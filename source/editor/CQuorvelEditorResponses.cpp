@@ -320,11 +320,12 @@ void CQuorvelEditor::moduleDeactivated(CBasicModule* module, const char* /*label
 
 void CQuorvelEditor::onModuleActivationChanged(CBasicModule* /*module*/)
 {
-    if (presetLoading_)
+    // Without a window no view is bound to a parameter.
+    Merra::CFrame* frame = getFrame();
+    if (presetLoading_ || !frame)
         return;
     updateAllParameters();
-    if (Merra::CFrame* frame = getFrame())
-        frame->notify(nullptr, Notify::PresetChanged);
+    frame->notify(nullptr, Notify::PresetChanged);
 }
 
 void CQuorvelEditor::onCenterTabChanged(CDynamicTabView* tabView, int32_t index)
