@@ -62,18 +62,20 @@ void switchTo(Merra::COscSubEditorPage* page, int32_t oscillator)
 }
 
 // Draws one shape into one icon: the skin's background, then the shape as a white line over
-// the plot rectangle, each column the table value of the larger magnitude among its share.
+// the plot rectangle, each column the table value of the larger magnitude among its share. The
+// icon keeps its own size: a background of another size is stretched over it.
 void drawShapeIcon(Merra::CBitmap* icon, Merra::CBitmap* background, const float* table)
 {
-    if (background && background->getWidth() > 0 && background->getHeight() > 0 &&
-        (background->getWidth() != icon->getWidth() || background->getHeight() != icon->getHeight()))
-        icon->setSize(background->getWidth(), background->getHeight());
     const double width = icon->getWidth(), height = icon->getHeight();
     icon->pixelsChanged = true;
     Merra::CDrawContext_AGG& context = icon->ctx;
     context.clearTransparent();
-    if (background && background->getWidth() > 0)
-        background->drawToAggContext(&context, Merra::CRect(0, 0, width, height), Merra::CPoint());
+    const Merra::CRect whole(0, 0, width, height);
+    if (background && background->getWidth() == width && background->getHeight() == height)
+        background->drawToAggContext(&context, whole, Merra::CPoint());
+    else if (background && background->getWidth() > 0 && background->getHeight() > 0)
+        background->drawStretched(&context, Merra::CRect(0, 0, background->getWidth(), background->getHeight()), whole,
+                                  255);
     context.setLineWidth(2.0);
     const double left = 5, top = 4, right = width - 5, bottom = height - 4;
     const double centre = (top + bottom) * 0.5;
