@@ -203,6 +203,21 @@ TEST_F(CQuorvelEditorGestures, ASecondBeginIsIgnoredAndAReleaseAtTheStartMakesNo
     EXPECT_STREQ(name, "route edit");
 }
 
+TEST_F(CQuorvelEditorGestures, AValueHeldInDoublePrecisionLetGoAtItsStartIsNoChange)
+{
+    // 0.1 has no exact single-precision form: the start is kept as a float.
+    viewtree::FakeParameter held("Mix");
+    held.value = 0.1;
+    held.hostIndex = 40;
+    editor()->beginEdit(&held);
+    held.value = 0.3;
+    held.value = 0.1;
+    editor()->endEdit(&held);
+    EXPECT_EQ(undo().getStepCount(), 0);
+    EXPECT_EQ(count("beginEdit", 40), 1);
+    EXPECT_EQ(count("endEdit", 40), 1);
+}
+
 TEST_F(CQuorvelEditorGestures, AnEffectParameterIsFoundAgainByItsPlace)
 {
     CFXManager* effects = world->core().getFXManager();
