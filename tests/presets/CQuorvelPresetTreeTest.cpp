@@ -18,6 +18,7 @@
 #include "framework/IPluginParameter.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/EditorServiceStandIns.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
@@ -594,9 +595,13 @@ TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEdi
         if (row.open)
             editor().open(&parentWindow);
         editor().getCallLog().clear();
+        setZapfieldDataExpansionForTesting(0);
         ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"}, {"ZAP_FIELD", row.text}})));
         EXPECT_EQ(editor().getCallLog().count("Notify:ToggleZF"), row.toggles);
+        EXPECT_EQ(gZapfieldWindow != nullptr, row.toggles == 1) << "the editor's toggle knows the message";
         editor().close();
+        setZapfieldDataExpansionForTesting(-1);
+        EXPECT_EQ(gZapfieldWindow, nullptr) << "closing takes the game away";
     }
 }
 
