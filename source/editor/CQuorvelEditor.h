@@ -200,7 +200,6 @@ public:
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* step) override;
 
-
     // ---- Notifications and control responses ----------------------------------------------------
     // The messages no view of the open frame handled, told apart by address. 1 only for
     // "zoomchanged".
@@ -292,7 +291,8 @@ private:
     int32_t gestureDepth_ = 0;
     StepObserver stepObserver_ = nullptr;
     void* stepObserverContext_ = nullptr;
-    bool presetLoading_ = false;
+    // The core tells of a state load from the host's thread.
+    std::atomic<bool> presetLoading_{false};
     bool wavetableEditorShown_ = false;
     bool soundBrowserOpen_ = false;
     // What the idle pass last handed to the wheel views, counted by the MIDI side's stores.
