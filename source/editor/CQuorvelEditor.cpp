@@ -1,6 +1,7 @@
 #include "source/editor/CQuorvelEditor.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -18,10 +19,10 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/ViewMessageBox.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/CTableManipulator.h"
 #include "source/presets/CQuorvelPreset.h"
-#include "source/presets/StoredValue.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -115,6 +116,9 @@ void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
     openThread_ = std::this_thread::get_id();
     if (core_)
         core_->setEditorOpen(true);
+    // The core builds its editor before its module keeper exists.
+    if (core_ && !getKeeper() && core_->getModuleKeeper())
+        core_->getModuleKeeper()->addListener(this);
     currentModule_ = nullptr;
     frame->setBackground(Merra::getSkinFile()->getElementBitmap(0));
     applyFPSMode(CConfigStore::getValue("FPSMode").c_str());
@@ -146,6 +150,9 @@ void CQuorvelEditor::applyOpeningZoomReset(Merra::CFrame* frame)
 void CQuorvelEditor::close()
 {
     if (gZapfieldWindow && getFrame() && gZapfieldWindow->getFrame() == getFrame()) {
+        // The audio thread lets go of the game before its window goes.
+        if (core_)
+            core_->setMiniGameWrapper(nullptr);
         getFrame()->removeView(gZapfieldWindow, true);
         if (core_ && core_->getDispatcher())
             core_->getDispatcher()->reset();
@@ -168,6 +175,8 @@ void CQuorvelEditor::close()
         core_->setEditorOpen(false);
     }
     currentModule_ = nullptr;
+    // The views go with the frame.
+    pages = PageViews{};
     Merra::CMerrabelEditor::close();
 }
 
@@ -232,8 +241,7 @@ Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)
     return index >= 0 && index < kCustomShapeIcons ? customShapeIcons_[index] : nullptr;
 }
 
-void CQuorvelEditor::valueChanged(Merra::CControl* /*control*/) {}
-void CQuorvelEditor::restoreStep(undo_step_t* /*step*/, bool /*redo*/) {}
+void CQuorvelEditor::restoreStep(undo_step_t* step, bool redo) { undoParameters(step, redo); }
 void CQuorvelEditor::freeStepData(undo_step_t* /*step*/) {}
 
 int32_t CQuorvelEditor::getOscTabState(int32_t index)
@@ -275,12 +283,21 @@ void CQuorvelEditor::setEditorState(const void* data, int32_t length, const char
     editorStates_.set(data, length, name);
 }
 
-const CEditorStateList::Entry* CQuorvelEditor::getEditorState(void* output, const char* name) const
+const CQuorvelEditor::editor_state_t* CQuorvelEditor::getEditorState(void* output, const char* name) const
 {
-    const CEditorStateList::Entry* entry = editorStates_.find(name);
-    if (entry && output && !entry->data.empty())
-        std::memcpy(output, entry->data.data(), entry->data.size());
-    return entry;
+    return editorStates_.get(output, name);
+}
+
+void CQuorvelEditor::storeEditorStateByte(const uint8_t* value, const char* format, ...)
+{
+    if (!value || !format)
+        return;
+    char name[editor_state_t::kNameBytes];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(name, sizeof(name), format, arguments);
+    va_end(arguments);
+    editorStates_.setByte(*value, name);
 }
 
 // The open frame hears the step; with no frame and no preset browser page the message is dropped.
@@ -317,13 +334,15 @@ CPrevNextDummyParameter* CQuorvelEditor::findDummyParameterById(const char* id)
 void CQuorvelEditor::setModWheelDisplay(float value)
 {
     modWheel_.store(value);
+    wheelStores_.fetch_add(1, std::memory_order_release);
     calls_.record("setModWheelDisplay", static_cast<int32_t>(value * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::setPitchBendDisplay(float value)
 {
-    const float shown = (value + 1.0f) * 0.5f;
+    const float shown = std::clamp((value + 1.0f) * 0.5f, 0.0f, 1.0f);
     pitchWheel_.store(shown);
+    wheelStores_.fetch_add(1, std::memory_order_release);
     calls_.record("setPitchBendDisplay", static_cast<int32_t>(shown * 1000.0f + 0.5f));
 }
 
@@ -353,7 +372,7 @@ int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* sender, const char* me
     lastSender_.store(sender);
     lastMessage_.store(message);
     calls_.record(message);
-    return 0;
+    return onNotify(sender, message);
 }
 
 void CQuorvelEditor::postMidiStateChanged()
@@ -370,22 +389,15 @@ void CQuorvelEditor::onIdle()
         return;
     if (midiStatePending_.exchange(false))
         frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    showWheelValues();
     frame->notify(nullptr, Notify::kOnEditorIdle);
     // The frame's dirty rectangles decide what is really painted.
     frame->invalidRect(frame->getViewSize());
 }
 
-void CQuorvelEditor::saveEditorStates(Core::CDataStore* store)
-{
-    store->set_folder("EDITOR_STATES");
-    putStoredString(store, "page_state", pageState);
-}
+void CQuorvelEditor::saveEditorStates(Core::CDataStore* store) { editorStates_.save(store); }
 
-void CQuorvelEditor::loadEditorStates(Core::CDataStore* store)
-{
-    store->set_folder("EDITOR_STATES");
-    pageState = getStoredText(store, "page_state");
-}
+void CQuorvelEditor::loadEditorStates(Core::CDataStore* store) { editorStates_.load(store); }
 
 void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
 {

@@ -14,6 +14,7 @@
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/ITabMessageResponder.h"
 #include "source/engine/StandInCallLog.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/online/UpdateCheckRequest.h"
@@ -21,6 +22,7 @@
 
 class CBasicModule;
 class CChord;
+class CDynamicTabView;
 class CQuorvel;
 class CTableManipulator;
 namespace Core {
@@ -28,6 +30,12 @@ class CDataStore;
 }
 namespace Merra {
 class CBitmap;
+class CMidiKeySelector;
+class COptionMenu;
+class CAnalogEnvelopePreview;
+class CShaperEQPlot;
+class COscSubEditorPage;
+class CSampleOverlay;
 }
 
 // The plug-in's editor: one per instance, created and deleted with the core, with a window that
@@ -40,12 +48,14 @@ class CBitmap;
 class CQuorvelEditor : public Merra::CMerrabelEditor,
                        public CControlListener,
                        public CModuleListener,
-                       public IUndoAbleObject {
+                       public IUndoAbleObject,
+                       public ITabMessageResponder {
 public:
     static constexpr int32_t kEditorWidth = 1743;
     static constexpr int32_t kEditorHeight = 1118;
     static constexpr int32_t kOscViewStates = 9;  // the eight oscillators, then the drum kit
     static constexpr int32_t kCustomShapeIcons = 6;
+    using editor_state_t = ::editor_state_t;
 
     explicit CQuorvelEditor(CQuorvel* core);
     ~CQuorvelEditor() override;
@@ -85,11 +95,10 @@ public:
     using RefreshObserver = void (*)(void* context, Ostra::IPluginParameter* parameter);
     void setRefreshObserver(RefreshObserver observer, void* context);
 
-    // The editor's named states in "EDITOR_STATES", which stays the current folder. The pages
-    // that own states are not built: one text, "page_state", stands for them.
+    // The editor's named states in "EDITOR_STATES", which stays the current folder. Loading
+    // restores only the names the editor has; another size or a missing entry gives zeros.
     void saveEditorStates(Core::CDataStore* store);
     void loadEditorStates(Core::CDataStore* store);
-    std::string pageState;
     // While open an "OK" box at once; while closed kept for the next opening, which shows it
     // once. Recorded ("showMessageFromPreset") with its texts.
     void showMessageFromPreset(const char* title, const char* text);
@@ -110,6 +119,7 @@ public:
 
     // The wheels: called on the audio thread; keep the value (the pitch bend mapped from -1..1
     // to 0..1) and record "setModWheelDisplay" / "setPitchBendDisplay" with it in thousandths.
+    // The next idle pass hands the values to the wheel views.
     void setModWheelDisplay(float value);
     void setPitchBendDisplay(float value);
     float getModWheelDisplay() const { return modWheel_.load(); }
@@ -151,12 +161,17 @@ public:
     // Whether the oscillator sample editor shows, and for which oscillator: the editor states
     // "OSC_SAMPLE_EDITOR_VISIBLE" (1 or 0) and "OSC_SAMPLE_EDITOR_OSC_IDX".
     void storeOscSampleEditorState(bool visible, int32_t oscillatorIndex);
+    void storeSampleEditorState(bool visible, int32_t oscillatorIndex) { storeOscSampleEditorState(visible, oscillatorIndex); }
 
-    // The named editor states kept with the preset. GUI thread.
+    // The named editor states kept with the preset. Any thread; a store copies at most the
+    // length the name was created with.
     void setEditorState(const void* data, int32_t length, const char* name);
+    // The name formatted printf-style into 256 bytes; an existing record gets its first byte
+    // replaced, a new one has length 1.
+    void storeEditorStateByte(const uint8_t* value, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Copies the stored bytes to output (unless null) when the name is stored; null otherwise,
     // and output stays as it was.
-    const CEditorStateList::Entry* getEditorState(void* output, const char* name) const;
+    const editor_state_t* getEditorState(void* output, const char* name) const;
     CEditorStateList& getEditorStates() { return editorStates_; }
 
     // ---- What the instance keeps for the pages -------------------------------------------------
@@ -179,10 +194,84 @@ public:
     void createExpansionBrowser_2(Merra::CFrame* parent);
     Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser_; }
 
-    // The listener operations; the pages that answer them are not built.
+    // The controls of PageViews the editor listens to: zoom, wheels, locks, overlay switches,
+    // the key-track centre note.
     void valueChanged(Merra::CControl* control) override;
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* step) override;
+
+    // ---- Notifications and control responses ----------------------------------------------------
+    // The messages no view of the open frame handled, told apart by address. 1 only for
+    // "zoomchanged".
+    int32_t onNotify(Merra::CBaseObject* sender, const char* message);
+    void onModuleActivationChanged(CBasicModule* module);
+    void moduleActivated(CBasicModule* module, const char* label) override;
+    void moduleDeactivated(CBasicModule* module, const char* label) override;
+    // The centre and the oscillator tab views report their selections here.
+    void tabSelected(CDynamicTabView* view, int32_t position) override { onCenterTabChanged(view, position); }
+    void onCenterTabChanged(CDynamicTabView* tabView, int32_t index);
+    // Shows the oscillator sub-editor pages that fit the current module; the enabling or
+    // disabling message goes to the frame only when one is passed.
+    void updateOscillatorEditorPages(Merra::CFrame* frame);
+    // The small equaliser editor's view on the "EQ" tab's page.
+    void addViewToEQTab(Merra::CView* view);
+    void removeViewFromEQTab(Merra::CView* view);
+    // The six custom-shape icons drawn again from the core's three custom LFO shapes.
+    void redrawCustomShapeIcons();
+    bool isPresetLoading() const { return presetLoading_; }
+    bool isWavetableEditorShown() const { return wavetableEditorShown_; }
+    bool isSoundBrowserOpen() const { return soundBrowserOpen_; }
+
+    // The views the page builders store for the editor's responses; they live with the window
+    // and are null while it is closed. Tabs are -1 until the centre tab view has them.
+    struct PageViews {
+        CDynamicTabView* centerTabs = nullptr;
+        int32_t editorTab = -1;
+        int32_t eqTab = -1;
+        CDynamicTabView* oscillatorTabs = nullptr;
+        Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
+        Merra::COscSubEditorPage* spectralEditor = nullptr;
+        Merra::COscSubEditorPage* sampleEditor = nullptr;
+        Merra::COscSubEditorPage* wavetableEditor = nullptr;
+        Merra::CControl* resamplerOverlaySwitch = nullptr;
+        Merra::CSampleOverlay* resamplerOverlay = nullptr;
+        Merra::COscSubEditorPage* granularEditor = nullptr;
+        Merra::CSampleOverlay* granularOverlay = nullptr;
+        Merra::CControl* granularOverlaySwitch = nullptr;
+        Merra::COptionMenu* zoomMenu = nullptr;
+        Merra::CControl* modWheel = nullptr;
+        Merra::CControl* pitchWheel = nullptr;
+        Merra::CControl* lockShuffle = nullptr;
+        Merra::CControl* lockMasterVolume = nullptr;
+        Merra::CControl* lockMasterFilter = nullptr;
+        Merra::CMidiKeySelector* keytrackSelector = nullptr;
+        Merra::CAnalogEnvelopePreview* envelopePopUp = nullptr;
+        Merra::CShaperEQPlot* shaperPopUp = nullptr;
+    };
+    PageViews pages;
+
+    // ---- Edit gestures and parameter undo --------------------------------------------------------
+    static constexpr int32_t kParameterStepTag = 0x7061726D;  // 'parm'
+    static constexpr int32_t kParameterStepEntryBytes = 672;
+    static constexpr int32_t kParameterStepHeaderBytes = 8;
+    // The outermost gesture's end makes one undo step of the parameters that changed.
+    void beginEdit(Ostra::IPluginParameter* parameter) override;
+    void endEdit(Ostra::IPluginParameter* parameter) override;
+    // Ends one gesture level; a step name replaces the composed one.
+    void endParameterGesture(Ostra::IPluginParameter* parameter, const char* stepName);
+    // Applies a 'parm' step: the end values for redo, the start values for undo. A block that
+    // does not hold its count of entries, or names a parameter not of this instance, changes
+    // nothing of it.
+    void undoParameters(undo_step_t* step, bool redo);
+    // Shown each 'parm' block as it is handed to the history (tests read the layout).
+    using StepObserver = void (*)(void* context, const uint8_t* data, int32_t size, const char* name);
+    void setParameterStepObserver(StepObserver observer, void* context)
+    {
+        stepObserver_ = observer;
+        stepObserverContext_ = context;
+    }
+    int32_t getGestureDepth() const { return gestureDepth_; }
+    size_t getGestureCount() const { return gestures_.size(); }
 
 private:
     void init_dmy_params();
@@ -194,6 +283,27 @@ private:
 
     int32_t oscViewStates_[kOscViewStates] = {};
     CBasicModule* currentModule_ = nullptr;
+    struct Gesture {
+        float startValue;
+        Ostra::IPluginParameter* parameter;
+    };
+    std::vector<Gesture> gestures_;
+    int32_t gestureDepth_ = 0;
+    StepObserver stepObserver_ = nullptr;
+    void* stepObserverContext_ = nullptr;
+    // The core tells of a state load from the host's thread.
+    std::atomic<bool> presetLoading_{false};
+    bool wavetableEditorShown_ = false;
+    bool soundBrowserOpen_ = false;
+    // What the idle pass last handed to the wheel views, counted by the MIDI side's stores.
+    std::atomic<uint32_t> wheelStores_{0};
+    uint32_t wheelStoresShown_ = 0;
+    const Merra::CControl* wheelViewsShown_[2] = {};
+    void showWheelValues();
+    void toggleMiniGame();
+    void applyLockButtons();
+    bool isOwnParameter(Ostra::IPluginParameter* parameter) const;
+    void writeParameterEntry(uint8_t* entry, const Gesture& gesture);
     // Allocated once with the editor; their row buffers (tens of megabytes) only when a page
     // first renders a preview.
     std::unique_ptr<CTableManipulator> manipulators_[8];

@@ -59,7 +59,7 @@ private:
 
 }  // namespace Merra
 
-// The mini game's window in a frame (800 x 600), and the first of the known expansions holding
+// The mini game's window in a frame (800 x 600), a Merra::CZapfieldWrapper the core can mix, and the first of the known expansions holding
 // its data (negative for none; tests may set the answer).
 Merra::CView* createZapfield(Merra::CFrame* frame, CQuorvel* core);
 int32_t findZapfieldDataExpansion();

@@ -1,31 +1,59 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CQuorvelEditor;
 
-// The editor's named states (selected tabs, open overlays): small byte blocks under names of
-// up to 255 characters, kept with the preset.
+namespace Core {
+class CDataStore;
+}
+
+// One named view state of the editor: its length is fixed when it is first stored, and the
+// record never moves or shrinks while the editor lives.
+struct editor_state_t {
+    static constexpr int32_t kNameBytes = 256;  // 255 characters and the terminator
+
+    char name[kNameBytes] = {};
+    int32_t length = 0;
+    // length bytes and one spare zero byte.
+    std::unique_ptr<uint8_t[]> data;
+};
+
+// The editor's named states (selected tabs, open overlays) in creation order, kept with the
+// preset. Pages store on the GUI thread while a preset write or a host state load may run on
+// another: one lock serialises them, so a value is never saved or restored half-written.
 class CEditorStateList {
 public:
     static constexpr size_t kMaxNameLength = 255;
 
-    struct Entry {
-        std::string name;
-        std::vector<uint8_t> data;
-    };
-
-    // Replaces the data of the entry of that name, else appends one; a longer name is cut.
+    // Copies at most the record's length: a name keeps the length it was created with. A new
+    // name (a longer one is cut) gets a zeroed record of length bytes.
     void set(const void* data, int32_t length, const char* name);
-    // The entry of that name, or null.
-    const Entry* find(const char* name) const;
-    const std::vector<Entry>& entries() const { return entries_; }
-    void clear() { entries_.clear(); }
+    // The first data byte of the record, or a new record of length 1.
+    void setByte(uint8_t value, const char* name);
+    // The record, its bytes copied to output (unless null); null when the name is not stored.
+    const editor_state_t* get(void* output, const char* name) const;
+    // At most capacity bytes into output; false when the name is not stored.
+    bool read(void* output, size_t capacity, const char* name) const;
+    size_t size() const;
+    const editor_state_t* at(size_t index) const;
+
+    // Into the store's "EDITOR_STATES" folder, which stays current, replacing entries of the
+    // same names.
+    void save(Core::CDataStore* store) const;
+    // Every record is zeroed, then takes its entry of the folder when that has its length.
+    // Names the list does not have are ignored.
+    void load(Core::CDataStore* store);
 
 private:
-    std::vector<Entry> entries_;
+    editor_state_t* findLocked(const char* name) const;
+    editor_state_t* createLocked(int32_t length, const char* name);
+
+    mutable std::mutex lock_;
+    std::vector<std::unique_ptr<editor_state_t>> records_;
 };
 
 namespace Merra {

@@ -37,4 +37,26 @@ extern const char OSCExternalFMChanged[];
 extern const char StopEnvelopeRecorder[];
 // Posted by the editor's views: show a module's page (the sender names the module).
 extern const char ShowDependendModule[];
+// The editor's own responses: what it answers, forwards and sends to its pages.
+extern const char ZoomChanged[];
+extern const char CancelTagUpdate[];
+extern const char ShowDrumKitSampleEditor[];
+extern const char CustomLFOShapeChanged[];
+extern const char ShowEQTab[];
+extern const char ShowWaveTableEditor[];
+extern const char ShowSpectralEditor[];
+extern const char ShowFreeformEditorOnFreeformSelect[];
+extern const char OneSoundBrowserOpen[];
+extern const char QuerySoundBrowserState[];
+extern const char HideOscSoundBrowser[];
+extern const char ShowCorrectSoundBrowser[];
+extern const char ToggleZF[];
+extern const char EnableEditorsAdditionalTAB[];
+extern const char DisableEditorsAdditionalTAB[];
+extern const char ShowWaveTableSampleOverlay[];
+extern const char HideWaveTableSampleOverlay[];
+extern const char ShowGranularSampleOverlay[];
+extern const char HideGranularSampleOverlay[];
+extern const char HideEnvelopePopUp[];
+extern const char HideShaperPopUp[];
 }  // namespace Notify

@@ -422,7 +422,7 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
                 const std::string zap = getStoredText(tree, "ZAP_FIELD");
                 Ostra::IPluginEditor* editor = owner->getEditor();
                 if (zap == "START" && editor && editor->isOpen())
-                    editor->notify("Notify:ToggleZF");
+                    editor->notify(Notify::ToggleZF);
             }
             // Step 41.
             freeRequest(request);

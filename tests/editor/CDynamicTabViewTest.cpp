@@ -595,10 +595,10 @@ TEST(EditorStates, NamesAreCutAtTheBoundAndValuesKeepFourBytes)
     const std::string longName(300, 'n');
     const int32_t value = 41;
     Merra::storeEditorState(world.editor(), &value, "%s", longName.c_str());
-    const auto& entries = world.editor()->getEditorStates().entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, std::string(255, 'n'));
-    EXPECT_EQ(entries[0].data.size(), 4u);
+    const CEditorStateList& states = world.editor()->getEditorStates();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(std::string(states.at(0)->name), std::string(255, 'n'));
+    EXPECT_EQ(states.at(0)->length, 4);
     int32_t restored = 0;
     Merra::restoreEditorState(world.editor(), &restored, "%s", longName.c_str());
     EXPECT_EQ(restored, 41) << "the same cut finds it again";

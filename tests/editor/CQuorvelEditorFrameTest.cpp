@@ -51,6 +51,6 @@ TEST(CQuorvelEditorFrame, TheRootFrameIsBuiltOnTheSkinTheSettingNamesNow)
     frame->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(2)), Notify::HideOverlay);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_VISIBLE"), 0);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_OSC_IDX"), 2);
-    EXPECT_EQ(editor.getEditorStates().entries().size(), 2u) << "replaced in place, not appended";
+    EXPECT_EQ(editor.getEditorStates().size(), 2u) << "replaced in place, not appended";
     editor.close();
 }

@@ -18,6 +18,7 @@
 #include "framework/IPluginParameter.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/EditorServiceStandIns.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
@@ -217,7 +218,8 @@ void fillState(EngineTestHarness& engine)
     core.getModSourceController()->setMappedToModWheel(7, true);
     core.getModSourceController()->setMappedToModWheel(CMidiModSourceController::kAftertouchCode, true);
     core.getMidiControllerMap()->assignQuorvelParam(1, core.getModuleParam(3, 0, 12));
-    core.getQuorvelEditor()->pageState = "page 3";
+    const int32_t mixerTab = 6;
+    Merra::storeEditorState(core.getQuorvelEditor(), &mixerTab, "MAIN_TAB_STATE");
     p.setArpQuantize(2);
     p.expansionNames[9] = "Nine";
 
@@ -246,6 +248,9 @@ TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndW
 
     EngineTestHarness second;
     CQuorvelPreset& p = second.presets();
+    // Only the states the editor has are restored: the centre tabs were built.
+    const int32_t firstTab = 0;
+    Merra::storeEditorState(second.core().getQuorvelEditor(), &firstTab, "MAIN_TAB_STATE");
     ASSERT_TRUE(load(p, first));
     CQuorvel& core = second.core();
     EXPECT_STREQ(p.presetName, "Glass Pad");
@@ -280,7 +285,9 @@ TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndW
     EXPECT_TRUE(core.getModSourceController()->isMappedToModWheel(CMidiModSourceController::kAftertouchCode));
     ASSERT_EQ(core.getMidiControllerMap()->getTargets(1).size(), 1u);
     EXPECT_EQ(core.getMidiControllerMap()->getTargets(1)[0].hostParameter, core.getModuleParam(3, 0, 12));
-    EXPECT_EQ(core.getQuorvelEditor()->pageState, "page 3");
+    int32_t tab = -1;
+    Merra::restoreEditorState(core.getQuorvelEditor(), &tab, "MAIN_TAB_STATE");
+    EXPECT_EQ(tab, 6);
     EXPECT_EQ(p.arpQuantize, 2);
     ASSERT_EQ(p.expansionNames.size(), 1u);
     EXPECT_EQ(p.expansionNames.at(9), "Nine");
@@ -445,7 +452,8 @@ TEST_F(CQuorvelPresetTreeTest, TheLoadKindDecidesWhatAPresetFileLoadLeavesAlone)
         core.setMasterVolumeLocked(row.locked);
         core.setMasterGain("-5dB");
         core.getMidiControllerMap()->assignQuorvelParam(7, core.getModuleParam(5, 1, 4));
-        core.getQuorvelEditor()->pageState = "own";
+        const int32_t ownTab = 2;
+        Merra::storeEditorState(core.getQuorvelEditor(), &ownTab, "MAIN_TAB_STATE");
         other.presets().setPresetName("Own");
         core.getModuleParameter(14, 0, 0)->setNormalized(0.1, 1);
         core.getModuleParameter(11, 0, 0)->setNormalized(0.2, 1);
@@ -457,7 +465,9 @@ TEST_F(CQuorvelPresetTreeTest, TheLoadKindDecidesWhatAPresetFileLoadLeavesAlone)
         // A whole load takes the stored map; a partial one keeps the instance's own.
         EXPECT_EQ(core.getMidiControllerMap()->getTargets(1).size(), full ? 1u : 0u);
         EXPECT_EQ(core.getMidiControllerMap()->getTargets(7).size(), full ? 0u : 1u);
-        EXPECT_EQ(core.getQuorvelEditor()->pageState, full ? "page 3" : "own");
+        int32_t tab = -1;
+        Merra::restoreEditorState(core.getQuorvelEditor(), &tab, "MAIN_TAB_STATE");
+        EXPECT_EQ(tab, full ? 6 : 2) << "a host state sets the states, a preset file leaves them";
         EXPECT_EQ(core.getModSourceController()->isMappedToModWheel(7), full);
         const bool keeps = row.kind == 0 && row.locked;
         EXPECT_NEAR(normalized(core, 14, 0), keeps ? 0.1f : 0.8f, 1e-6);
@@ -585,9 +595,13 @@ TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEdi
         if (row.open)
             editor().open(&parentWindow);
         editor().getCallLog().clear();
+        setZapfieldDataExpansionForTesting(0);
         ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"}, {"ZAP_FIELD", row.text}})));
         EXPECT_EQ(editor().getCallLog().count("Notify:ToggleZF"), row.toggles);
+        EXPECT_EQ(gZapfieldWindow != nullptr, row.toggles == 1) << "the editor's toggle knows the message";
         editor().close();
+        setZapfieldDataExpansionForTesting(-1);
+        EXPECT_EQ(gZapfieldWindow, nullptr) << "closing takes the game away";
     }
 }
 

@@ -79,6 +79,10 @@ public:
     int32_t getDrumSlot() const { return drumSlot_; }
     const param_descriptor_t* getDescriptor() const { return descriptor_; }
     int32_t getKind() const { return kind_; }
+    // The module kind that owns a waveshaper parameter (7: the shaper page of an analogue
+    // envelope); -1 when none was set.
+    int32_t getOwnerKind() const { return ownerKind_; }
+    void setOwnerKind(int32_t kind) { ownerKind_ = kind; }
     int32_t getInstance() const { return instance_; }
     int32_t getIndex() const { return index_; }
     CQuorvel* getCore() const { return core_; }
@@ -100,6 +104,7 @@ private:
     float* cell_;
     int32_t flags_;
     int32_t drumSlot_ = 0;
+    int32_t ownerKind_ = -1;
     // Any thread sets the parameter: the host, the editor, a load.
     std::atomic<int32_t> lastOrigin_{0};
     Core::CStringBufferd<64> identifier_;

@@ -1,0 +1,161 @@
+#include "source/editor/EditorPageStandIns.h"
+
+#include "lib/Merra_CFrame.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/modules/ModuleType.h"
+
+namespace Merra {
+
+namespace {
+
+// The pages' area of the centre tab view.
+const CRect kPageRect(0, 0, 782, 350);
+const CRect kSwitchRect(0, 0, 20, 20);
+
+void recordPageCall(const char* page, const char* operation, int32_t argument)
+{
+    editorPageCalls().push_back(std::string(page) + ":" + operation + " " + std::to_string(argument));
+}
+
+}  // namespace
+
+std::vector<std::string>& editorPageCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+COscSubEditorPage::COscSubEditorPage(const char* name, const CRect& size)
+    : CViewContainer(size, nullptr, nullptr), name_(name)
+{
+    setTransparency(true);
+}
+
+void COscSubEditorPage::switchParameters(int32_t oscillatorIndex)
+{
+    recordPageCall(name_, "switchParameters", oscillatorIndex);
+}
+
+CSampleOverlay::CSampleOverlay(const char* name, const CRect& size) : CViewContainer(size, nullptr, nullptr), name_(name)
+{
+    setTransparency(true);
+}
+
+void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
+{
+    oscillator_ = oscillatorIndex;
+    recordPageCall(name_, "setOscillator", oscillatorIndex);
+}
+
+COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
+
+CAnalogEnvelopePreview::CAnalogEnvelopePreview(CViewContainer* /*container*/, CQuorvel* /*core*/)
+    : CViewContainer(CRect(0, 0, 200, 120), nullptr, nullptr)
+{
+    setVisible(false);
+}
+
+void CAnalogEnvelopePreview::showForModule(Ostra::IPluginParameter* parameter) { parameter_ = parameter; }
+
+CMessageResult CAnalogEnvelopePreview::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::HideEnvelopePopUp)
+        setVisible(false);
+    return CViewContainer::notify(sender, message);
+}
+
+CShaperEQPlot::CShaperEQPlot(CViewContainer* /*container*/, CQuorvel* /*core*/)
+    : CViewContainer(CRect(0, 0, 200, 120), nullptr, nullptr)
+{
+    setVisible(false);
+}
+
+void CShaperEQPlot::showForShaper(Ostra::IPluginParameter* parameter) { parameter_ = parameter; }
+
+CMessageResult CShaperEQPlot::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::HideShaperPopUp)
+        setVisible(false);
+    return CViewContainer::notify(sender, message);
+}
+
+}  // namespace Merra
+
+Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/,
+                                                bool visible, int32_t)
+{
+    auto* page = new Merra::COscSubEditorPage("sample", Merra::kPageRect);
+    page->setVisible(visible);
+    return page;
+}
+
+Merra::CSpectralEditor* CreateSpectralEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/)
+{
+    return new Merra::CSpectralEditor(Merra::kPageRect);
+}
+
+Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
+                                               Merra::CViewContainer* container, bool visible, int32_t)
+{
+    auto* page = new Merra::COscSubEditorPage("wavetable", Merra::kPageRect);
+    page->setVisible(visible);
+    auto* overlay = new Merra::CSampleOverlay("resamplerOverlay", Merra::kPageRect);
+    auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);
+    if (container) {
+        container->addView(overlay);
+        container->addView(toggle);
+    }
+    if (editor) {
+        editor->pages.wavetableEditor = page;
+        editor->pages.resamplerOverlay = overlay;
+        editor->pages.resamplerOverlaySwitch = toggle;
+    }
+    return page;
+}
+
+Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/)
+{
+    return new Merra::COscSubEditorPage("drumKit", Merra::kPageRect);
+}
+
+Merra::COscSubEditorPage* createGranularEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
+                                               Merra::CViewContainer* container)
+{
+    auto* page = new Merra::COscSubEditorPage("granular", Merra::kPageRect);
+    page->setVisible(false);
+    auto* overlay = new Merra::CSampleOverlay("granularOverlay", Merra::kPageRect);
+    auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);
+    if (container) {
+        container->addView(overlay);
+        container->addView(toggle);
+    }
+    if (editor) {
+        editor->pages.granularEditor = page;
+        editor->pages.granularOverlay = overlay;
+        editor->pages.granularOverlaySwitch = toggle;
+    }
+    return page;
+}
+
+CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContainer* container)
+{
+    if (!editor || !container)
+        return nullptr;
+    CQuorvel* core = editor->getCore();
+    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 400, 300), Merra::CRect(0, 0, 400, 20), container->getFrame(),
+                                     core, kModuleOscillator, 0);
+    container->addView(view);
+    if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr) {
+        for (int32_t i = 0; i < keeper->getModuleCount(kModuleOscillator); ++i)
+            view->addModuleTab(keeper->getModule(kModuleOscillator, i), 0);
+        view->addModuleTabNamed(keeper->getModule(kModuleDrumKit, 0), "DRUMS", CDynamicTabView::kTabFixed);
+    }
+    view->setStateName("OSC_TAB_STATE");
+    view->updateTabBar();
+    editor->pages.oscillatorTabs = view;
+    return view;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+// What the editor's responses need of pages that are not built yet: the oscillator tab view and
+// the oscillator sub-editor pages with their overlays and display switches, and the two pop-up
+// previews of the module panels. Each keeps its interface and writes down what it was asked in
+// one shared log ("<page>:<operation> <argument>"), so the editor's tests can read the calls
+// back in order. GUI thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/Merra_CControl.h"
+#include "lib/Merra_CViewContainer.h"
+
+class CDynamicTabView;
+class CQuorvel;
+class CQuorvelEditor;
+
+namespace Ostra {
+class IPluginParameter;
+}
+
+namespace Merra {
+
+std::vector<std::string>& editorPageCalls();
+
+// A page whose controls follow one oscillator.
+class COscParameterSwitch {
+public:
+    virtual void switchParameters(int32_t oscillatorIndex) = 0;
+
+protected:
+    ~COscParameterSwitch() = default;
+};
+
+// One oscillator sub-editor page of the "EDITOR" tab, named for the log.
+class COscSubEditorPage : public CViewContainer, public COscParameterSwitch {
+public:
+    COscSubEditorPage(const char* name, const CRect& size);
+    void switchParameters(int32_t oscillatorIndex) override;
+    const char* getPageName() const { return name_; }
+
+private:
+    const char* name_;
+};
+
+class CSpectralEditor : public COscSubEditorPage {
+public:
+    explicit CSpectralEditor(const CRect& size) : COscSubEditorPage("spectral", size) {}
+    // The wavetable editor page and the spectral editor page know each other.
+    void setCompanion(COscSubEditorPage* page) { companion_ = page; }
+    COscSubEditorPage* getCompanion() const { return companion_; }
+
+private:
+    COscSubEditorPage* companion_ = nullptr;
+};
+
+// An overlay that shows one oscillator's sample over the pages.
+class CSampleOverlay : public CViewContainer {
+public:
+    CSampleOverlay(const char* name, const CRect& size);
+    void setOscillator(int32_t oscillatorIndex);
+    int32_t getOscillator() const { return oscillator_; }
+
+private:
+    const char* name_;
+    int32_t oscillator_ = -1;
+};
+
+// A two-state switch that shows or hides an overlay; it draws nothing yet.
+class COverlaySwitch : public CControl {
+public:
+    COverlaySwitch(const CRect& size, CControlListener* listener);
+    void draw(CDrawContext* /*context*/) override { setDirty(false); }
+    CView* newCopy() const override { return new COverlaySwitch(*this); }
+};
+
+// The key-track centre-note selector; it draws nothing yet.
+class CMidiKeySelector : public CControl {
+public:
+    CMidiKeySelector(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
+    void draw(CDrawContext* /*context*/) override { setDirty(false); }
+    CView* newCopy() const override { return new CMidiKeySelector(*this); }
+    void setNote(int32_t note) { note_ = note; }
+    int32_t getNote() const { return note_; }
+
+private:
+    int32_t note_ = 60;
+};
+
+// The pop-up previews shown while an analogue envelope's or a waveshaper's parameter is edited;
+// "Notify:HideEnvelopePopUp" and "Notify:HideShaperPopUp" hide them.
+class CAnalogEnvelopePreview : public CViewContainer {
+public:
+    CAnalogEnvelopePreview(CViewContainer* container, CQuorvel* core);
+    void showForModule(Ostra::IPluginParameter* parameter);
+    Ostra::IPluginParameter* getShownParameter() const { return parameter_; }
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+
+private:
+    Ostra::IPluginParameter* parameter_ = nullptr;
+};
+
+class CShaperEQPlot : public CViewContainer {
+public:
+    CShaperEQPlot(CViewContainer* container, CQuorvel* core);
+    void showForShaper(Ostra::IPluginParameter* parameter);
+    Ostra::IPluginParameter* getShownParameter() const { return parameter_; }
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+
+private:
+    Ostra::IPluginParameter* parameter_ = nullptr;
+};
+
+}  // namespace Merra
+
+// The builders of the "EDITOR" tab's pages; each returns its page, which the caller adds. The
+// freeform builder also makes the resampler overlay and its switch, the granular builder the
+// granular page, its overlay and switch (the overlay and switch added to the container); both
+// store what they made in the editor, listened to by it.
+Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
+Merra::CSpectralEditor* CreateSpectralEditor(CQuorvel* core, Merra::CViewContainer* container);
+Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
+                                               bool visible, int32_t);
+Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* core, Merra::CViewContainer* container);
+Merra::COscSubEditorPage* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container);
+// The oscillator tab view ("OSC_TAB_STATE"): one tab per active oscillator and the fixed
+// "DRUMS" tab of the drum kit, the editor its listener; stored in the editor.
+CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContainer* container);

@@ -1,0 +1,408 @@
+// Edit gestures through the editor: knobs dragged in the fake window reach the host as begin,
+// automate and end, the outermost gesture's end makes one 'parm' undo step of the parameters
+// that changed, and undo and redo put the values back, also from a spill file; a forged step
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Controls/Merra_AnimKnob.h"
+#include "EditorResponseFixtures.h"
+#include "framework/ParameterProperty.h"
+#include "source/editor/EditorPageStandIns.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
+#include "source/presets/CUndoManager.h"
+#include "support/ViewTreeFixtures.h"
+
+namespace quorveleditorgesturestest {
+
+using Call = editortest::RecordingHostCallback::Call;
+
+constexpr int32_t kClipperEffect = 32;
+constexpr int32_t kStepTag = CQuorvelEditor::kParameterStepTag;
+
+template <typename T>
+T readAt(const uint8_t* data, size_t at)
+{
+    T value;
+    std::memcpy(&value, data + at, sizeof(value));
+    return value;
+}
+
+// The blocks the editor hands to the history, copied.
+struct SeenSteps {
+    static void observe(void* context, const uint8_t* data, int32_t size, const char* name)
+    {
+        auto* seen = static_cast<SeenSteps*>(context);
+        seen->blocks.emplace_back(data, data + size);
+        seen->names.emplace_back(name);
+    }
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<std::string> names;
+};
+
+// Two knobs bound to the host parameters 0 and 1 at the frame's top left: a film-strip knob
+// each, 200 pixels of vertical drag for the whole range.
+class CQuorvelEditorGestures : public editorresponsetest::EditorResponseTest {
+protected:
+    void SetUp() override
+    {
+        EditorResponseTest::SetUp();
+        strip = new Merra::CBitmap();
+        strip->setSize(20, 100);
+        a = makeKnob(Merra::CRect(10, 300, 30, 320), 0);
+        b = makeKnob(Merra::CRect(50, 300, 70, 320), 1);
+        undo().clear();
+        world->host.calls.clear();
+        editor()->setParameterStepObserver(&SeenSteps::observe, &seen);
+    }
+    void TearDown() override
+    {
+        editor()->setParameterStepObserver(nullptr, nullptr);
+        for (Merra::Merra_AnimKnob* knob : {a, b})
+            if (knob)
+                knob->setParameter(nullptr);
+        strip->forget();
+        EditorResponseTest::TearDown();
+    }
+    Merra::Merra_AnimKnob* makeKnob(const Merra::CRect& rect, int32_t hostIndex)
+    {
+        auto* knob = new Merra::Merra_AnimKnob(rect, nullptr, nullptr, 0, 5, 20.0, strip, Merra::CPoint(), nullptr);
+        frame()->addView(knob);
+        Ostra::IPluginParameter* parameter = world->core().getParameter(hostIndex);
+        parameter->setNormalized(0.25, 2);
+        knob->setParameter(parameter);
+        return knob;
+    }
+    CUndoManager& undo() { return *world->core().getUndoManager(); }
+    Ostra::IPluginParameter* parameterOf(Merra::Merra_AnimKnob* knob) { return knob->getParameter(); }
+    std::string nameOf(Merra::Merra_AnimKnob* knob) { return parameterOf(knob)->getName()->get(); }
+    std::string internalNameOf(Ostra::IPluginParameter* parameter) { return parameter->getInternalName()->get(); }
+    int32_t count(const char* kind, int32_t index)
+    {
+        int32_t n = 0;
+        for (const Call& call : world->host.calls)
+            n += call.kind == kind && call.index == index ? 1 : 0;
+        return n;
+    }
+    // One gesture on a parameter outside any control: begin, a new value, end.
+    void edit(Ostra::IPluginParameter* parameter, double value)
+    {
+        editor()->beginEdit(parameter);
+        parameter->setNormalized(value, 4);
+        editor()->endEdit(parameter);
+    }
+
+    SeenSteps seen;
+    Merra::CBitmap* strip = nullptr;
+    Merra::Merra_AnimKnob* a = nullptr;
+    Merra::Merra_AnimKnob* b = nullptr;
+};
+
+TEST_F(CQuorvelEditorGestures, OverlappingDragsMakeOneStepOfBothParameters)
+{
+    // A is held while B's gesture begins; A is let go first.
+    world->press(20, 310);
+    world->move(20, 270);  // 40 up: +0.2
+    fake->pump();
+    b->beginEdit();
+    b->setValue(0.75f);
+    b->valueChanged();
+    b->performEdit();
+    EXPECT_EQ(editor()->getGestureDepth(), 2);
+    world->release(20, 270);
+    fake->pump();
+    EXPECT_EQ(undo().getStepCount(), 0) << "the outer gesture is still open";
+    EXPECT_EQ(count("endEdit", 0), 1) << "A's end still reaches the host";
+    b->endEdit();
+    EXPECT_EQ(editor()->getGestureDepth(), 0);
+    EXPECT_EQ(editor()->getGestureCount(), 0u);
+
+    ASSERT_EQ(undo().getStepCount(), 1);
+    const char* name = nullptr;
+    undo().getStepName(0, &name);
+    const std::string expected = "param. change: " + nameOf(a) + "/" + nameOf(b);
+    EXPECT_EQ(std::string(name), expected);
+    EXPECT_EQ(count("beginEdit", 0), 1);
+    EXPECT_EQ(count("beginEdit", 1), 1);
+    EXPECT_EQ(count("endEdit", 1), 1);
+
+    ASSERT_EQ(seen.blocks.size(), 1u);
+    const std::vector<uint8_t>& block = seen.blocks[0];
+    ASSERT_EQ(block.size(), 1352u);
+    EXPECT_EQ(readAt<int32_t>(block.data(), 0), 2);
+    EXPECT_EQ(readAt<int32_t>(block.data(), 4), 0);
+    const Ostra::IPluginParameter* parameters[2] = {parameterOf(a), parameterOf(b)};
+    const float ends[2] = {float(parameterOf(a)->getNormalized()), 0.75f};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t* entry = block.data() + 8 + 672 * i;
+        EXPECT_EQ(readAt<uint64_t>(entry, 0), reinterpret_cast<uint64_t>(parameters[i]));
+        EXPECT_STREQ(reinterpret_cast<const char*>(entry + 8),
+                     internalNameOf(const_cast<Ostra::IPluginParameter*>(parameters[i])).c_str());
+        EXPECT_EQ(readAt<int32_t>(entry, 136), 0) << "bus, slot and id stay 0 for the core's parameters";
+        EXPECT_EQ(readAt<int32_t>(entry, 144), 0);
+        EXPECT_EQ(readAt<float>(entry, 148), 0.25f);
+        EXPECT_EQ(readAt<float>(entry, 152), ends[i]);
+        EXPECT_EQ(std::count(entry + 156, entry + 672, 0), 516);
+    }
+    EXPECT_NEAR(ends[0], 0.45f, 1e-6);
+
+    // Undo sets the start values, redo the end values; the bound views follow each time.
+    undo().undoToStep(0);
+    EXPECT_FLOAT_EQ(float(parameterOf(a)->getNormalized()), 0.25f);
+    EXPECT_FLOAT_EQ(float(parameterOf(b)->getNormalized()), 0.25f);
+    EXPECT_FLOAT_EQ(a->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ(b->getValue(), 0.25f);
+    undo().applyStep(0);
+    EXPECT_FLOAT_EQ(float(parameterOf(a)->getNormalized()), ends[0]);
+    EXPECT_FLOAT_EQ(float(parameterOf(b)->getNormalized()), 0.75f);
+    EXPECT_FLOAT_EQ(a->getValue(), ends[0]);
+    EXPECT_FLOAT_EQ(b->getValue(), 0.75f);
+}
+
+TEST_F(CQuorvelEditorGestures, ASecondBeginIsIgnoredAndAReleaseAtTheStartMakesNoStep)
+{
+    // A second press while the knob is held begins again: ignored.
+    world->press(20, 310);
+    world->press(20, 310);
+    world->move(20, 290);
+    fake->pump();
+    EXPECT_EQ(editor()->getGestureDepth(), 1);
+    EXPECT_EQ(count("beginEdit", 0), 1);
+    world->move(20, 310);  // back to the start
+    world->release(20, 310);
+    fake->pump();
+    EXPECT_EQ(editor()->getGestureDepth(), 0);
+    EXPECT_EQ(undo().getStepCount(), 0) << "let go at its start value";
+    EXPECT_EQ(count("beginEdit", 0), 1);
+    EXPECT_EQ(count("endEdit", 0), 1) << "the host still sees the gesture";
+    EXPECT_TRUE(seen.blocks.empty());
+
+    // The preset step parameter reaches the host but never the history.
+    CPrevNextDummyParameter* next = editor()->findDummyParameterById("@NextPreset");
+    ASSERT_NE(next, nullptr);
+    edit(next, 1.0);
+    EXPECT_EQ(editor()->getGestureCount(), 0u);
+    EXPECT_EQ(undo().getStepCount(), 0);
+
+    // A step name passed to the end replaces the composed one.
+    Ostra::IPluginParameter* p = parameterOf(b);
+    editor()->beginEdit(p);
+    p->setNormalized(0.5, 4);
+    editor()->endParameterGesture(p, "route edit");
+    ASSERT_EQ(undo().getStepCount(), 1);
+    const char* name = nullptr;
+    undo().getStepName(0, &name);
+    EXPECT_STREQ(name, "route edit");
+}
+
+TEST_F(CQuorvelEditorGestures, AValueHeldInDoublePrecisionLetGoAtItsStartIsNoChange)
+{
+    // 0.1 has no exact single-precision form: the start is kept as a float.
+    viewtree::FakeParameter held("Mix");
+    held.value = 0.1;
+    held.hostIndex = 40;
+    editor()->beginEdit(&held);
+    held.value = 0.3;
+    held.value = 0.1;
+    editor()->endEdit(&held);
+    EXPECT_EQ(undo().getStepCount(), 0);
+    EXPECT_EQ(count("beginEdit", 40), 1);
+    EXPECT_EQ(count("endEdit", 40), 1);
+}
+
+TEST_F(CQuorvelEditorGestures, AnEffectParameterIsFoundAgainByItsPlace)
+{
+    CFXManager* effects = world->core().getFXManager();
+    effects->assignEffect(2, 3, kClipperEffect);
+    undo().clear();
+    CInsertFX* effect = effects->getEffect(2, 3);
+    ASSERT_NE(effect, nullptr);
+    Ostra::ParameterProperty* property = nullptr;
+    for (int32_t i = 0; i < effect->getParameterCount() && !property; ++i)
+        if (effect->getProperty(i) && effect->getProperty(i)->isAutomatable())
+            property = effect->getProperty(i);
+    ASSERT_NE(property, nullptr);
+    ASSERT_EQ(property->ownerCode, 0x705F6678);
+    const double start = property->getNormalized();
+    const double end = start < 0.5 ? 0.9 : 0.1;
+    edit(property, end);
+    ASSERT_EQ(seen.blocks.size(), 1u);
+    const uint8_t* entry = seen.blocks[0].data() + 8;
+    EXPECT_EQ(readAt<uint64_t>(entry, 0), 0u) << "no pointer for an effect's parameter";
+    EXPECT_STREQ(reinterpret_cast<const char*>(entry + 8), property->getInternalNameText());
+    EXPECT_EQ(readAt<int32_t>(entry, 136), 2);
+    EXPECT_EQ(readAt<int32_t>(entry, 140), 3);
+    EXPECT_EQ(readAt<int32_t>(entry, 144), kClipperEffect);
+
+    // The effect is rebuilt in between: undo and redo reach the new object's parameter.
+    const std::string key = property->getInternalNameText();
+    const auto current = [&] {
+        Ostra::ParameterProperty* now = effects->getEffectParameter(2, 3, kClipperEffect, key.c_str());
+        return now ? now->getNormalized() : -1.0;
+    };
+    effects->assignEffect(2, 3, kClipperEffect);
+    ASSERT_NE(effects->getEffect(2, 3), effect);
+    effects->getEffectParameter(2, 3, kClipperEffect, key.c_str())->setNormalized(0.5, 4);
+    ASSERT_EQ(undo().getStepCount(), 1);
+    undo().undoToStep(0);
+    EXPECT_NEAR(current(), start, 1e-6);
+    undo().applyStep(0);
+    EXPECT_NEAR(current(), end, 1e-6);
+
+    // Gone: the entry is skipped.
+    effects->removeEffect(2, 3);
+    undo().undoToStep(0);
+    EXPECT_EQ(effects->getEffect(2, 3), nullptr);
+    undo().applyStep(0);
+    EXPECT_EQ(effects->getEffect(2, 3), nullptr);
+}
+
+TEST_F(CQuorvelEditorGestures, AStepSpilledToAFileAppliesTheSame)
+{
+    ASSERT_FALSE(undo().getTempFolder().empty()) << "the spill folder exists";
+    // 153 entries are 102,824 bytes, beyond the size kept in memory.
+    constexpr int32_t kParameters = 153;
+    std::vector<Ostra::IPluginParameter*> parameters;
+    for (int32_t i = 0; i < kParameters; ++i)
+        parameters.push_back(world->core().getParameter(i + 2));
+    std::vector<double> starts;
+    for (Ostra::IPluginParameter* p : parameters) {
+        starts.push_back(p->getNormalized());
+        editor()->beginEdit(p);
+    }
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i]->setNormalized(starts[i] < 0.5 ? 0.875 : 0.125, 4);
+    std::vector<double> ends;
+    for (Ostra::IPluginParameter* p : parameters) {
+        ends.push_back(p->getNormalized());
+        editor()->endEdit(p);
+    }
+    ASSERT_EQ(seen.blocks.size(), 1u);
+    ASSERT_EQ(seen.blocks[0].size(), size_t(8 + 672 * kParameters));
+    ASSERT_EQ(undo().getStepCount(), 1);
+    size_t spilled = 0;
+    for (const auto& file : std::filesystem::directory_iterator(undo().getTempFolder()))
+        spilled += file.is_regular_file() && file.file_size() >= seen.blocks[0].size() ? 1 : 0;
+    EXPECT_EQ(spilled, 1u) << "the block lives in a file";
+
+    undo().undoToStep(0);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        ASSERT_NEAR(parameters[i]->getNormalized(), starts[i], 1e-6) << i;
+    undo().applyStep(0);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        ASSERT_NEAR(parameters[i]->getNormalized(), ends[i], 1e-6) << i;
+}
+
+TEST_F(CQuorvelEditorGestures, AForgedBlockChangesNothing)
+{
+    Ostra::IPluginParameter* own = parameterOf(a);
+    // A parameter object of no instance, gone before the step is applied: using its address
+    // would be a use after free.
+    auto stranger = std::make_unique<viewtree::FakeParameter>();
+    const uint64_t strangerAddress = reinterpret_cast<uint64_t>(stranger.get());
+    stranger.reset();
+
+    struct Forgery {
+        const char* name;
+        int32_t count;
+        int32_t size;  // of the block handed to the history
+        uint64_t pointer;
+        int32_t bus;
+        bool unterminatedName;
+    };
+    const Forgery forgeries[] = {
+        {"no entries", 0, 8 + 672, reinterpret_cast<uint64_t>(own), 0, false},
+        {"a negative count", -3, 8 + 672, reinterpret_cast<uint64_t>(own), 0, false},
+        {"a count beyond the block", 2, 8 + 672, reinterpret_cast<uint64_t>(own), 0, false},
+        {"a block shorter than its header", 1, 4, reinterpret_cast<uint64_t>(own), 0, false},
+        {"an address of no parameter here", 1, 8 + 672, strangerAddress, 0, false},
+        {"an effect place outside the buses", 1, 8 + 672, 0, 99, false},
+        {"an effect name without its end", 1, 8 + 672, 0, 0, true},
+    };
+    for (const Forgery& forgery : forgeries) {
+        SCOPED_TRACE(forgery.name);
+        own->setNormalized(0.25, 2);
+        auto* block = static_cast<uint8_t*>(CUndoManager::allocBuffer(editor(), 8 + 672));
+        std::memcpy(block, &forgery.count, 4);
+        uint8_t* entry = block + 8;
+        std::memcpy(entry, &forgery.pointer, 8);
+        if (forgery.unterminatedName)
+            std::memset(entry + 8, 'x', 128);
+        else
+            std::strcpy(reinterpret_cast<char*>(entry + 8), internalNameOf(own).c_str());
+        std::memcpy(entry + 136, &forgery.bus, 4);
+        const float start = 0.9f, end = 0.8f;
+        std::memcpy(entry + 148, &start, 4);
+        std::memcpy(entry + 152, &end, 4);
+        undo().clear();
+        ASSERT_NE(CUndoManager::createStep(editor(), kStepTag, block, forgery.size, "forged"), nullptr);
+        undo().undoToStep(0);
+        undo().applyStep(0);
+        EXPECT_EQ(own->getNormalized(), 0.25);
+    }
+    // The same block with a true count and address applies.
+    auto* block = static_cast<uint8_t*>(CUndoManager::allocBuffer(editor(), 8 + 672));
+    const int32_t one = 1;
+    const uint64_t address = reinterpret_cast<uint64_t>(own);
+    const float start = 0.5f, end = 0.625f;
+    std::memcpy(block, &one, 4);
+    std::memcpy(block + 8, &address, 8);
+    std::memcpy(block + 8 + 148, &start, 4);
+    std::memcpy(block + 8 + 152, &end, 4);
+    undo().clear();
+    ASSERT_NE(CUndoManager::createStep(editor(), kStepTag, block, 8 + 672, "true"), nullptr);
+    undo().undoToStep(0);
+    EXPECT_EQ(float(own->getNormalized()), 0.5f);
+}
+
+TEST_F(CQuorvelEditorGestures, EnvelopeAndShaperParametersShowTheirPopUps)
+{
+    auto* envelope = new Merra::CAnalogEnvelopePreview(frame(), &world->core());
+    auto* shaper = new Merra::CShaperEQPlot(frame(), &world->core());
+    frame()->addView(envelope);
+    frame()->addView(shaper);
+    editor()->pages.envelopePopUp = envelope;
+    editor()->pages.shaperPopUp = shaper;
+    CQuorvelParam* attack = world->core().getModuleParam(kParamKindAnalogEnvelope, 0, 0);
+    CQuorvelParam* drive = world->core().getModuleParam(kParamKindShaper, 0, 0);
+    ASSERT_NE(attack, nullptr);
+    ASSERT_NE(drive, nullptr);
+
+    editor()->beginEdit(attack);
+    EXPECT_TRUE(envelope->isVisible());
+    EXPECT_EQ(envelope->getShownParameter(), attack);
+    EXPECT_FALSE(shaper->isVisible());
+    editor()->endEdit(attack);
+    EXPECT_FALSE(envelope->isVisible()) << "hidden by the end's message";
+    EXPECT_EQ(heard(Notify::HideEnvelopePopUp), 1);
+
+    editor()->beginEdit(drive);
+    EXPECT_TRUE(shaper->isVisible());
+    EXPECT_EQ(shaper->getShownParameter(), drive);
+    editor()->endEdit(drive);
+    EXPECT_FALSE(shaper->isVisible());
+
+    // An analogue envelope's shaper page shows no shaper pop-up.
+    drive->setOwnerKind(kParamKindAnalogEnvelope);
+    editor()->beginEdit(drive);
+    EXPECT_FALSE(shaper->isVisible());
+    editor()->endEdit(drive);
+    drive->setOwnerKind(-1);
+
+    // Without the pop-ups the end still sends its message.
+    editor()->pages.envelopePopUp = nullptr;
+    frame()->removeView(envelope, true);
+    editor()->beginEdit(attack);
+    editor()->endEdit(attack);
+    EXPECT_EQ(heard(Notify::HideEnvelopePopUp), 2);
+}
+
+}  // namespace quorveleditorgesturestest

@@ -1,0 +1,354 @@
+// The editor's message hook: messages told apart by address, what the views answer first, the
+// preset refresh and module activations, the "EQ" tab, the oscillator sub-editor pages each
+// oscillator kind shows, and the mini game's toggle across two instances.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "EditorResponseFixtures.h"
+#include "lib/Merra_CViewContainer.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorServiceStandIns.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/oscillator/COscillator.h"
+
+namespace quorveleditornotifytest {
+
+using editorresponsetest::EditorResponseTest;
+using editorresponsetest::EditorWorld;
+
+// Answers one message as handled, so that the frame passes it no further.
+class AnsweringView : public Merra::CViewContainer {
+public:
+    explicit AnsweringView(const char* answered) : CViewContainer(Merra::CRect(0, 0, 1, 1), nullptr, nullptr), answered_(answered) {}
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        if (message == answered_)
+            return Merra::kMessageNotified;
+        return CViewContainer::notify(sender, message);
+    }
+
+private:
+    const char* answered_;
+};
+
+// An open sound browser: it answers the editor's query through the frame.
+class OpenSoundBrowser : public Merra::CViewContainer {
+public:
+    OpenSoundBrowser() : CViewContainer(Merra::CRect(0, 0, 1, 1), nullptr, nullptr) {}
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        if (message == Notify::QuerySoundBrowserState && getFrame())
+            getFrame()->notify(this, Notify::OneSoundBrowserOpen);
+        return CViewContainer::notify(sender, message);
+    }
+};
+
+class CQuorvelEditorNotify : public EditorResponseTest {
+protected:
+    // The centre tab view with "EDITOR", "ARP", "MIXER" and the hidden "EQ".
+    CDynamicTabView* buildCentreTabs()
+    {
+        auto* view = new CDynamicTabView(Merra::CRect(0, 0, 782, 372), Merra::CRect(0, 0, 782, 22), frame(),
+                                         &world->core(), -1, 0);
+        frame()->addView(view);
+        CQuorvelEditor::PageViews& pages = editor()->pages;
+        pages.centerTabs = view;
+        pages.editorTab = view->addTab("EDITOR", 0);
+        view->addTab("ARP", 0);
+        view->addTab("MIXER", 0);
+        pages.eqTab = view->addTab("EQ", 1);
+        view->setTabVisible(pages.eqTab, false);
+        view->setTabListener(editor(), true);
+        return view;
+    }
+    // The nine sub-editor views and the oscillator tab view (oscillators 0..2 and the drum kit).
+    void buildOscillatorPages()
+    {
+        CModuleKeeper& keeper = *world->core().getModuleKeeper();
+        for (int32_t i = 0; i < keeper.getModuleCount(kModuleOscillator); ++i)
+            keeper.setModuleActive(keeper.getModule(kModuleOscillator, i), i < 3);
+        CQuorvelEditor::PageViews& pages = editor()->pages;
+        CQuorvel* core = &world->core();
+        pages.sampleEditor = CreateOscSampleEditor(core, frame(), false, 0);
+        frame()->addView(pages.sampleEditor);
+        Merra::CSpectralEditor* spectral = CreateSpectralEditor(core, frame());
+        pages.spectralEditor = spectral;
+        frame()->addView(spectral);
+        frame()->addView(createFreeformEditor(editor(), core, frame(), false, 0));
+        spectral->setCompanion(pages.wavetableEditor);
+        pages.drumKitSampleEditor = CreateDrumKitSampleEditor(core, frame());
+        frame()->addView(pages.drumKitSampleEditor);
+        frame()->addView(createGranularEditor(editor(), core, frame()));
+        CDynamicTabView* tabs = createOscillatorTabs(editor(), frame());
+        tabs->setTabListener(editor(), false);
+    }
+    // Visibility in the fixed order: drum kit, spectral, sample, wavetable, resampler switch,
+    // resampler overlay, granular editor, granular overlay, granular switch.
+    std::string shownPages()
+    {
+        const CQuorvelEditor::PageViews& p = editor()->pages;
+        const Merra::CView* views[] = {p.drumKitSampleEditor, p.spectralEditor,  p.sampleEditor,
+                                       p.wavetableEditor,     p.resamplerOverlaySwitch, p.resamplerOverlay,
+                                       p.granularEditor,      p.granularOverlay, p.granularOverlaySwitch};
+        std::string out;
+        for (const Merra::CView* view : views)
+            out += view->isVisible() ? '1' : '0';
+        return out;
+    }
+};
+
+TEST_F(CQuorvelEditorNotify, MessagesAreToldApartByAddressAndAViewsAnswerComesFirst)
+{
+    static const char copyOfBegin[] = "Notify:BeginSetPreset";
+    static const char copyOfZoom[] = "zoomchanged";
+    frame()->notify(nullptr, copyOfBegin);
+    EXPECT_FALSE(editor()->isPresetLoading()) << "the same text at another address";
+    EXPECT_EQ(frame()->notify(nullptr, copyOfZoom), 0);
+    EXPECT_EQ(frame()->notify(nullptr, Notify::ZoomChanged), 1) << "only the zoom message answers 1";
+    for (const char* message : {Notify::BeginSetPreset, Notify::PresetChanged, Notify::CustomLFOShapeChanged,
+                                Notify::ShowEQTab, Notify::HideEQTab, Notify::ToggleZF, Notify::OneSoundBrowserOpen})
+        EXPECT_EQ(editor()->onNotify(nullptr, message), 0) << message;
+    EXPECT_TRUE(editor()->isPresetLoading());
+    frame()->notify(nullptr, Notify::EndSetPreset);
+    EXPECT_FALSE(editor()->isPresetLoading());
+
+    // A view that answers the message keeps it from the hook.
+    frame()->addView(new AnsweringView(Notify::BeginSetPreset));
+    const int32_t before = heard(Notify::BeginSetPreset);
+    frame()->notify(nullptr, Notify::BeginSetPreset);
+    EXPECT_FALSE(editor()->isPresetLoading());
+    EXPECT_EQ(heard(Notify::BeginSetPreset), before);
+
+    // The wavetable flag, set through the frame when the freeform page is asked for.
+    buildCentreTabs()->selectTab(2);
+    frame()->notify(nullptr, Notify::ShowFreeformEditorOnFreeformSelect);
+    EXPECT_EQ(editor()->pages.centerTabs->getSelected(), 0);
+    EXPECT_TRUE(editor()->isWavetableEditorShown());
+    frame()->notify(nullptr, Notify::ShowSpectralEditor);
+    EXPECT_FALSE(editor()->isWavetableEditorShown());
+}
+
+TEST_F(CQuorvelEditorNotify, ActivationsDuringAPresetLoadRefreshNothing)
+{
+    CModuleKeeper& keeper = *world->core().getModuleKeeper();
+    CBasicModule* filter = keeper.getModule(kModuleFilter, 2);
+    const int32_t refreshes = editor()->getCallLog().count("updateAllParameters");
+    const int32_t presets = heard(Notify::PresetChanged);
+    frame()->notify(nullptr, Notify::BeginSetPreset);
+    keeper.setModuleActive(filter, true);
+    keeper.setModuleActive(filter, false);
+    EXPECT_EQ(editor()->getCallLog().count("updateAllParameters"), refreshes);
+    EXPECT_EQ(heard(Notify::PresetChanged), presets);
+
+    frame()->notify(nullptr, Notify::EndSetPreset);
+    keeper.setModuleActive(filter, true);
+    // A module may bring a linked one along: each activation refreshes, then the refresh of
+    // "Notify:PresetChanged" does again.
+    const int32_t activations = heard(Notify::PresetChanged) - presets;
+    EXPECT_GE(activations, 1);
+    EXPECT_EQ(editor()->getCallLog().count("updateAllParameters"), refreshes + 2 * activations);
+}
+
+TEST_F(CQuorvelEditorNotify, ThePresetRefreshSetsTheLocksAndTheKeyTrackNote)
+{
+    CQuorvelEditor::PageViews& pages = editor()->pages;
+    auto* shuffle = new Merra::COverlaySwitch(Merra::CRect(0, 0, 10, 10), editor());
+    auto* volume = new Merra::COverlaySwitch(Merra::CRect(10, 0, 20, 10), editor());
+    auto* selector = new Merra::CMidiKeySelector(Merra::CRect(20, 0, 30, 10), editor());
+    for (Merra::CView* view : std::initializer_list<Merra::CView*>{shuffle, volume, selector})
+        frame()->addView(view);
+    pages.lockShuffle = shuffle;
+    pages.lockMasterVolume = volume;
+    pages.keytrackSelector = selector;
+    world->core().setShuffleLocked(true);
+    world->core().setMasterVolumeLocked(false);
+    volume->setValue(1.0f);
+    world->core().setKeytrackCenterNote(48);
+    frame()->notify(nullptr, Notify::PresetChanged);
+    EXPECT_EQ(shuffle->getValue(), 1.0f);
+    EXPECT_EQ(volume->getValue(), 0.0f);
+    EXPECT_EQ(selector->getNote(), 48);
+
+    // And the other way: the controls set the core.
+    volume->setValue(0.7f);
+    editor()->valueChanged(volume);
+    EXPECT_TRUE(world->core().isMasterVolumeLocked());
+    selector->setNote(72);
+    editor()->valueChanged(selector);
+    EXPECT_EQ(world->core().getKeytrackCenterNote(), 72);
+}
+
+TEST_F(CQuorvelEditorNotify, TheEQTabShowsAndHidesAndTakesTheEqualisersView)
+{
+    CDynamicTabView* tabs = buildCentreTabs();
+    const int32_t eq = editor()->pages.eqTab;
+    EXPECT_EQ(tabs->getOrder().size(), 3u) << "hidden at the start";
+    frame()->notify(nullptr, Notify::ShowEQTab);
+    ASSERT_EQ(tabs->getOrder().size(), 4u);
+    EXPECT_EQ(tabs->getSelected(), 3);
+    frame()->notify(nullptr, Notify::HideEQTab);
+    EXPECT_EQ(tabs->getOrder().size(), 3u);
+    EXPECT_EQ(tabs->getSelected(), 0) << "the hidden tab was current";
+
+    frame()->notify(nullptr, Notify::ShowEQTab);
+    tabs->selectTab(1);
+    frame()->notify(nullptr, Notify::HideEQTab);
+    EXPECT_EQ(tabs->getSelected(), 1) << "another tab stays current";
+
+    frame()->notify(nullptr, Notify::ShowOSCSampleEditor);
+    EXPECT_EQ(tabs->getSelected(), 0);
+    tabs->selectTab(2);
+    frame()->notify(nullptr, Notify::ShowDrumKitSampleEditor);
+    EXPECT_EQ(tabs->getSelected(), 0);
+
+    auto* equaliser = new Merra::CViewContainer(Merra::CRect(0, 0, 100, 50), nullptr, nullptr);
+    editor()->addViewToEQTab(equaliser);
+    EXPECT_TRUE(tabs->getTabPage(eq)->isChild(equaliser));
+    editor()->removeViewFromEQTab(equaliser);
+}
+
+TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrder)
+{
+    struct Row {
+        const char* name;
+        int32_t generatorMode;
+        int32_t tableMode;
+        bool wavetableFlag;
+        const char* shown;
+        std::vector<std::string> calls;
+        const char* message;
+    };
+    const char* enable = Notify::EnableEditorsAdditionalTAB;
+    const char* disable = Notify::DisableEditorsAdditionalTAB;
+    const Row rows[] = {
+        {"A table mode 0", 0, 0, true, "010000000", {"spectral:switchParameters 2"}, disable},
+        {"A table mode 7", 0, 7, false, "010000000", {"spectral:switchParameters 2"}, disable},
+        {"A generator mode 5", 5, 1, true, "010000000", {"spectral:switchParameters 2"}, disable},
+        {"B spectral", 0, 1, false, "010000000", {"wavetable:switchParameters 2", "spectral:switchParameters 2"}, enable},
+        {"B wavetable", 0, 1, true, "000100000", {"wavetable:switchParameters 2", "spectral:switchParameters 2"}, enable},
+        {"C resampler", 0, 2, true, "000111000",
+         {"spectral:switchParameters 2", "wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"}, enable},
+        {"C wavetable", 0, 3, false, "010011000",
+         {"spectral:switchParameters 2", "wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"}, enable},
+        {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable},
+        {"E granular", 2, 0, false, "000000111", {"granular:switchParameters 2", "granularOverlay:setOscillator 2"},
+         disable},
+    };
+    buildOscillatorPages();
+    CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
+    ASSERT_EQ(tabs->getOrder().size(), 4u) << "three oscillators and the drum kit";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        COscillator* oscillator = world->core().getOscillator(2);
+        oscillator->generatorMode = row.generatorMode;
+        oscillator->sourceKind = row.tableMode;
+        frame()->notify(nullptr, row.wavetableFlag ? Notify::ShowWaveTableEditor : Notify::ShowSpectralEditor);
+        const int32_t enables = heard(enable), disables = heard(disable);
+        const int32_t hides = heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay);
+        Merra::editorPageCalls().clear();
+        tabs->selectTab(2);
+        EXPECT_EQ(editor()->getCurrentModule(), world->core().getModuleKeeper()->getModule(kModuleOscillator, 2));
+        EXPECT_EQ(shownPages(), row.shown);
+        EXPECT_EQ(Merra::editorPageCalls(), row.calls);
+        EXPECT_EQ(heard(enable) - enables, row.message == enable ? 1 : 0);
+        EXPECT_EQ(heard(disable) - disables, row.message == disable ? 1 : 0);
+        // The overlays' switches (both at 0) are applied again where their overlay shows.
+        const bool overlay = row.shown[5] == '1' || row.shown[7] == '1';
+        EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay) - hides,
+                  overlay ? 1 : 0);
+        if (row.generatorMode == 2) {
+            EXPECT_EQ(frame()->getView(frame()->getNbViews() - 1), editor()->pages.granularOverlay)
+                << "brought to the front";
+            EXPECT_EQ(editor()->pages.granularOverlay->getOscillator(), 2);
+        }
+    }
+}
+
+TEST_F(CQuorvelEditorNotify, TheDrumKitTabKeepsTheGranularOverlayAndAModuleChangeAsksForTheSoundBrowser)
+{
+    buildOscillatorPages();
+    CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
+    world->core().getOscillator(1)->generatorMode = 2;
+    tabs->selectTab(1);
+    ASSERT_EQ(shownPages(), "000000111");
+    const int32_t queries = heard(Notify::QuerySoundBrowserState);
+    const int32_t hides = heard(Notify::HideOscSoundBrowser);
+    Merra::editorPageCalls().clear();
+    tabs->selectTab(3);
+    EXPECT_EQ(editor()->getCurrentModule()->getModuleType(), kModuleDrumKit);
+    EXPECT_EQ(shownPages(), "100000011") << "the granular overlay and its switch keep their state";
+    EXPECT_TRUE(Merra::editorPageCalls().empty());
+    EXPECT_EQ(heard(Notify::QuerySoundBrowserState), queries + 1);
+    EXPECT_EQ(heard(Notify::HideOscSoundBrowser), hides + 1);
+    EXPECT_EQ(heard(Notify::ShowCorrectSoundBrowser), 0) << "no browser said it is open";
+
+    // The same tab again is no module change.
+    tabs->selectTab(3);
+    EXPECT_EQ(heard(Notify::QuerySoundBrowserState), queries + 1);
+    // A browser that answers the query is shown again for the new module.
+    frame()->addView(new OpenSoundBrowser());
+    tabs->selectTab(0);
+    EXPECT_TRUE(editor()->isSoundBrowserOpen());
+    EXPECT_EQ(heard(Notify::ShowCorrectSoundBrowser), 1);
+    EXPECT_EQ(heard(Notify::HideOscSoundBrowser), hides + 2);
+}
+
+// The mini game's toggle in two instances sharing the process-wide game.
+class CQuorvelEditorMiniGame : public EditorResponseTest {
+protected:
+    void TearDown() override
+    {
+        setZapfieldDataExpansionForTesting(-1);
+        EditorResponseTest::TearDown();
+    }
+    static int32_t heldKeys(EditorWorld& w) { return w.core().getDispatcher()->getHeldKeyCount(); }
+    static void holdKey(EditorWorld& w) { w.core().getDispatcher()->noteOn(60, 1.0f, 0, 1); }
+};
+
+TEST_F(CQuorvelEditorMiniGame, TwoTogglesOpenAndCloseItAndAnotherEditorLeavesIt)
+{
+    setZapfieldDataExpansionForTesting(-1);
+    frame()->notify(nullptr, Notify::ToggleZF);
+    EXPECT_EQ(gZapfieldWindow, nullptr) << "without the data expansion nothing happens";
+
+    setZapfieldDataExpansionForTesting(0);
+    holdKey(*world);
+    ASSERT_EQ(heldKeys(*world), 1);
+    frame()->notify(nullptr, Notify::ToggleZF);
+    ASSERT_NE(gZapfieldWindow, nullptr);
+    EXPECT_TRUE(gZapfieldRunning);
+    EXPECT_TRUE(frame()->isChild(gZapfieldWindow));
+    EXPECT_EQ(heldKeys(*world), 0) << "the engine was reset";
+    // Notes now play the game, not the engine.
+    world->core().playKeyboardNote(64, 1.0f);
+    EXPECT_EQ(heldKeys(*world), 0);
+
+    {
+        EditorWorld other(fake);
+        holdKey(other);
+        Merra::CView* game = gZapfieldWindow;
+        other.frame()->notify(nullptr, Notify::ToggleZF);
+        EXPECT_EQ(gZapfieldWindow, game) << "another editor's toggle leaves this one's game";
+        EXPECT_TRUE(gZapfieldRunning);
+        EXPECT_TRUE(frame()->isChild(game));
+        EXPECT_EQ(heldKeys(other), 1) << "and resets nothing";
+    }
+
+    holdKey(*world);
+    frame()->notify(nullptr, Notify::ToggleZF);
+    EXPECT_EQ(gZapfieldWindow, nullptr);
+    EXPECT_FALSE(gZapfieldRunning);
+    EXPECT_EQ(heldKeys(*world), 0) << "reset again";
+    world->core().playKeyboardNote(64, 1.0f);
+    EXPECT_EQ(heldKeys(*world), 1) << "notes reach the engine again";
+}
+
+}  // namespace quorveleditornotifytest
