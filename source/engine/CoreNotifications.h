@@ -37,4 +37,6 @@ extern const char OSCExternalFMChanged[];
 extern const char StopEnvelopeRecorder[];
 // Posted by the editor's views: show a module's page (the sender names the module).
 extern const char ShowDependendModule[];
+// "@RemapChanged": a MIDI controller was mapped onto the mod wheel or unmapped.
+extern const char RemapChanged[];
 }  // namespace Notify
