@@ -140,6 +140,8 @@ inline std::unique_ptr<displaytest::Canvas> paintFrameCanvas(Merra::CFrame& fram
     return canvas;
 }
 
+inline std::string rectText(const Merra::CRect& r) { return editortest::text(r); }
+
 inline bool sameColour(const Merra::CColor& a, const Merra::CColor& b, int tolerance = 2)
 {
     return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
