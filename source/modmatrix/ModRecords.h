@@ -92,5 +92,7 @@ mod_source_t* createModSource(CBasicModule* owner, const char* name, const char*
 mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char* displayName, float* values,
                               void* userData, int32_t kindArgument, int32_t orderNumber,
                               ModTargetCallback changeCallback);
+// Calls the source's locate callback; nothing for none.
+void locateModSource(mod_source_t* source);
 // Frees a block of the creation functions; nothing for none.
 void safeFree(void* block);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/FilmStripPng.h"
 #include "support/ScratchConfig.h"
 
 namespace modwidgettest {
@@ -31,14 +33,41 @@ constexpr int kFrameHeight = 200;
 const Merra::CColor kBackdrop(20, 22, 28, 255);
 const Merra::CColor kModulationColour(90, 190, 255, 255);
 
-// The velocity dropper of the main page at (10, 150), 80 x 20, white caption of size 12.
+// The droppers' strips: two frames, dark then warm; the remap switch's off then on.
+const Merra::CColor kStripOff(40, 40, 40, 255);
+const Merra::CColor kStripOn(200, 120, 20, 255);
+const Merra::CColor kSwitchOff(10, 60, 10, 255);
+const Merra::CColor kSwitchOn(10, 220, 10, 255);
+
+// The velocity dropper at (10, 150), 80 x 20, white caption of size 12; the mod-wheel dropper at
+// (100, 150) and the aftertouch dropper at (190, 150) with its remap switch 16 x 12 at (60, 4)
+// within it, both with two-frame strips.
 inline std::string modSkinText()
 {
     return "kDialModulationColor=(90,190,255,255)\n"
            "main.mod.velocity.pos=(10,150),(80,20)\n"
            "main.mod.velocity.font.color=(255,255,255,255)\n"
            "main.mod.velocity.font.size=12\n"
-           "main.mod.velocity.font.face=0\n";
+           "main.mod.velocity.font.face=0\n"
+           "main.mod.modwheel.pos=(100,150),(80,20)\n"
+           "main.mod.modwheel.bitmap_path=\"editor/strip.png\"\n"
+           "main.mod.modwheel.height_of_one=20\n"
+           "main.mod.modwheel.num_bitmaps=2\n"
+           "main.mod.aftertouch.pos=(190,150),(80,20)\n"
+           "main.mod.aftertouch.bitmap_path=\"editor/strip.png\"\n"
+           "main.mod.aftertouch.height_of_one=20\n"
+           "main.mod.aftertouch.num_bitmaps=2\n"
+           "main.mod.aftertouch.remap.pos=(60,4),(16,12)\n"
+           "main.mod.aftertouch.remap.bitmap_path=\"editor/switch.png\"\n"
+           "main.mod.aftertouch.remap.height_of_one=12\n"
+           "main.mod.aftertouch.remap.num_bitmaps=2\n";
+}
+
+inline std::map<std::string, std::string> modSkinFiles()
+{
+    return {{"editor/skin.txt", modSkinText()},
+            {"editor/strip.png", testsupport::filmStripPng(80, 20, {kStripOff, kStripOn})},
+            {"editor/switch.png", testsupport::filmStripPng(16, 12, {kSwitchOff, kSwitchOn})}};
 }
 
 // One core for the suite: building one loads the default preset. The matrix starts empty for
@@ -52,7 +81,7 @@ protected:
         core = nullptr;
     }
     // The skin load sets the highlight's colour and width and the modulation colour.
-    ModWidgetTest() { skin.load({{"editor/skin.txt", modSkinText()}}); }
+    ModWidgetTest() { skin.load(modSkinFiles()); }
     void SetUp() override
     {
         matrix()->clearAllSlots();
