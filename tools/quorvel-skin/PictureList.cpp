@@ -121,8 +121,11 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kDialStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;
-        picture.glyph = Glyph::kText;
-        picture.text = buttonLabel(picture.path);
+        // An item with a font of its own writes its caption over the faces itself.
+        if (!reader.hasKey(item.c_str(), ".font.")) {
+            picture.glyph = Glyph::kText;
+            picture.text = buttonLabel(picture.path);
+        }
     }
     return true;
 }
