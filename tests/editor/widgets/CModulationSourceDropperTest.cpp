@@ -134,6 +134,22 @@ TEST_F(SourceDroppers, CaptionsAndTheRectangleConstructor)
     EXPECT_FALSE(fromSkin.isDragging()) << "a dropper without a source never drags";
 }
 
+TEST_F(SourceDroppers, TheGripIconSitsAtTheCaptionsLeftEdge)
+{
+    Merra::CModulationSourceDropper grip(CRect(10, 5, 70, 25), frame.get(), core, source("MMX_MIDI_KEY"), true);
+    grip.setFont(Merra::CColor(255, 255, 255, 255), 12.0f, 0);
+    displaytest::AggCanvas canvas(80, 30);
+    canvas.paint(modwidgettest::kBackdrop);
+    grip.draw(canvas.context());
+    EXPECT_EQ(modwidgettest::inkIn(canvas, CRect(10, 5, 70, 25)), modwidgettest::inkIn(canvas, CRect(0, 0, 1, 1)))
+        << "no caption, no icon: nothing";
+    grip.setShowIcon(true, 12);
+    canvas.paint(modwidgettest::kBackdrop);
+    grip.draw(canvas.context());
+    EXPECT_GT(modwidgettest::inkIn(canvas, CRect(11, 6, 25, 24)), 170) << "the six dots, dimmed with the caption";
+    EXPECT_EQ(modwidgettest::inkIn(canvas, CRect(30, 5, 70, 25)), modwidgettest::inkIn(canvas, CRect(0, 0, 1, 1)));
+}
+
 TEST_F(SourceDroppers, LocatingASourceFlashesItsDropperUntilTheDropperIsGone)
 {
     mod_source_t* key = source("MMX_MIDI_KEY");
@@ -154,6 +170,15 @@ TEST_F(SourceDroppers, LocatingASourceFlashesItsDropperUntilTheDropperIsGone)
     locateModSource(key);  // a freed dropper would be reached here
     EXPECT_EQ(frame->getHighlightCount(), before + 2);
 
+    // A dropper given another source leaves none behind in the first.
+    mod_source_t* random = source("MMX_MATH_RND");
+    {
+        Merra::CModulationSourceDropper moving(CRect(0, 0, 10, 10), frame.get(), core, random, true);
+        moving.setModSource(key);
+        EXPECT_EQ(random->locateCallback, nullptr);
+        EXPECT_EQ(key->locateArgument, &moving);
+    }
+    EXPECT_EQ(key->locateCallback, nullptr);
     // A dropper takes out only the callback it installed itself.
     Merra::CModulationSourceDropper first(CRect(0, 0, 10, 10), frame.get(), core, key, true);
     {

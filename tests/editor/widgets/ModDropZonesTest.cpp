@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ModWidgetFixtures.h"
+#include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CViewContainer.h"
@@ -92,6 +93,11 @@ TEST_F(ModDropZones, EdgeCases)
              EXPECT_TRUE(view->getZones()[0].highlighted);
              EXPECT_TRUE(view->getZones()[1].highlighted);
              EXPECT_EQ(modwidgettest::rectText(view->getHighlightedZoneRect()), "(10, 10, 60, 40)");
+             displaytest::AggCanvas canvas(120, 50);
+             canvas.paint(modwidgettest::kBackdrop);
+             view->draw(canvas.context());
+             EXPECT_FALSE(modwidgettest::sameColour(canvas.at(30, 25), modwidgettest::kBackdrop)) << "the first zone";
+             EXPECT_TRUE(modwidgettest::sameColour(canvas.at(80, 25), modwidgettest::kBackdrop)) << "only the first";
              EXPECT_TRUE(view->onDrop(held.drag, CPoint(50, 20)));
              EXPECT_TRUE(routes(velocity, second));
              EXPECT_FALSE(routes(velocity, first));
@@ -213,6 +219,18 @@ TEST_F(ModDropZones, InstancesNameTheirBaseChainAndCopyTheirZones)
         CRect(0, 0, 10, 10), 0, nullptr, nullptr, 0u, nullptr);
     for (const char* name : {"CModResponderViewTemplate", "Merra_TextEdit", "CTextEdit", "CParamDisplay", "CControl", "CView"})
         EXPECT_TRUE(edit.isTypeOf(name)) << name;
+    Merra::CModResponderViewTemplate<Merra::CControl, Merra::IModDragNDropResponderMulti, 0> control(
+        CRect(0, 0, 10, 10), nullptr, nullptr, 0);
+    control.addModTarget(second, CRect(0, 0, 10, 10));
+    EXPECT_TRUE(control.isTypeOf("CControl"));
+    std::unique_ptr<Merra::CView> controlCopy(control.newCopy());
+    auto* copiedControl = dynamic_cast<Merra::IModDragNDropResponderMulti*>(controlCopy.get());
+    ASSERT_NE(copiedControl, nullptr);
+    EXPECT_EQ(copiedControl->getZones().size(), 1u);
+    Merra::CModResponderViewTemplate<Merra::Merra_ActionButton, Merra::IModDragNDropResponderMulti, 0> button(
+        CRect(0, 0, 10, 10), nullptr, static_cast<CControlListener*>(nullptr), 0, nullptr, 0, false, 1.0f);
+    EXPECT_TRUE(button.isTypeOf("CModResponderViewTemplate"));
+    EXPECT_TRUE(button.isTypeOf("CControl"));
     DropContainer container(CRect(0, 0, 10, 10), nullptr);
     EXPECT_TRUE(container.isTypeOf("CViewContainer"));
     EXPECT_FALSE(container.isTypeOf("CControl"));
