@@ -53,4 +53,5 @@ const char ShowGranularSampleOverlay[] = "Notify:ShowGranularSampleOverlay";
 const char HideGranularSampleOverlay[] = "Notify:HideGranularSampleOverlay";
 const char HideEnvelopePopUp[] = "Notify:HideEnvelopePopUp";
 const char HideShaperPopUp[] = "Notify:HideShaperPopUp";
+const char RemapChanged[] = "@RemapChanged";
 }  // namespace Notify

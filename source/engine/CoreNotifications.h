@@ -59,4 +59,6 @@ extern const char ShowGranularSampleOverlay[];
 extern const char HideGranularSampleOverlay[];
 extern const char HideEnvelopePopUp[];
 extern const char HideShaperPopUp[];
+// "@RemapChanged": a MIDI controller was mapped onto the mod wheel or unmapped.
+extern const char RemapChanged[];
 }  // namespace Notify

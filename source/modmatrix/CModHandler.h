@@ -161,6 +161,10 @@ public:
     void addRoute(mod_source_t* source, mod_target_t* target, int32_t flags);
     // The slots behind it move down one place; their target's values are released.
     void removeSlot(int32_t slot, bool updateLists);
+    // Set by editor code right before it edits the matrix (a drop, a route removed from a
+    // control's menu); addRoute and removeSlot clear it.
+    void setEditorEdit(bool on) { editorEdit_ = on; }
+    bool isEditorEdit() const { return editorEdit_; }
 
     // ---- Module-listener reactions ------------------------------------------------------------
     // No slot keeps a source or target of a module that is gone or inactive; a module whose
@@ -257,6 +261,7 @@ private:
     CQuorvel* core_;
     std::atomic<uint8_t> bypass_{0};
     bool listsReleased_ = false;
+    bool editorEdit_ = false;
     mod_target_t* emptyTarget_ = nullptr;
     mod_source_t* emptySource_ = nullptr;
     float emptyValue_ = 0.0f;  // both arrays of the "empty" target; stays 0

@@ -159,6 +159,7 @@ void CModHandler::setSlotTarget(int32_t slot, int32_t targetIndex)
 
 void CModHandler::addRoute(mod_source_t* source, mod_target_t* target, int32_t flags)
 {
+    editorEdit_ = false;
     if (listsReleased_)
         return;
     const bool reuse = (flags & kAddRouteReuse) != 0;
@@ -213,6 +214,7 @@ void CModHandler::addRoute(mod_source_t* source, mod_target_t* target, int32_t f
 
 void CModHandler::removeSlot(int32_t slot, bool updateLists)
 {
+    editorEdit_ = false;
     if (listsReleased_ || slot < 0 || slot >= kNumSlots)
         return;
     freeRouteTable();

@@ -57,4 +57,10 @@ mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char*
     return target;
 }
 
+void locateModSource(mod_source_t* source)
+{
+    if (source && source->locateCallback)
+        source->locateCallback(source, source->locateArgument);
+}
+
 void safeFree(void* block) { std::free(block); }

@@ -12,6 +12,8 @@ using ModSourceHook = void (*)(mod_source_t* source);
 using ModVoiceStartHook = void (*)(mod_source_t* source, int32_t voice, int32_t triggerArgument);
 using ModVoiceEndHook = void (*)(mod_source_t* source, int32_t voice);
 using ModTargetCallback = void (*)(mod_target_t* target);
+// Shows where a source can be dragged from; the argument is the one stored beside it.
+using ModLocateCallback = void (*)(mod_source_t* source, void* argument);
 
 // One modulation source as a module offers it to the matrix. Created zero-filled by
 // createModSource, owned by the handler once registered; the module keeps a plain reference.
@@ -39,6 +41,9 @@ struct mod_source_t {
     ModVoiceStartHook voiceStartHook;
     ModVoiceEndHook voiceEndHook;
     char aliasName[kNameCapacity];  // a second name the lookups accept when not empty
+    // Installed by the editor view that offers the source for dragging; none by default.
+    ModLocateCallback locateCallback;
+    void* locateArgument;
 };
 
 // One modulatable parameter. The matrix writes the sum of the mode-0 routes into the value
@@ -64,9 +69,14 @@ struct mod_target_t {
     CBasicModule* owner;
     ModTargetCallback changeCallback;  // after the matrix wrote or cleared the target's values
     CQuorvel* core;  // set at registration
+    // The largest excursion the audio thread posted since the editor last read it; -1000
+    // once the editor has read it.
     float shownPeakValue;
     float shownPeakOffset;
     char aliasName[kAliasCapacity];
+    // The amounts the editor showed last (offset, value), kept while nothing new is posted.
+    float lastShownOffset;
+    float lastShownValue;
 };
 
 // Multi-character module kinds of targets that are not module parameters.
@@ -82,5 +92,7 @@ mod_source_t* createModSource(CBasicModule* owner, const char* name, const char*
 mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char* displayName, float* values,
                               void* userData, int32_t kindArgument, int32_t orderNumber,
                               ModTargetCallback changeCallback);
+// Calls the source's locate callback; nothing for none.
+void locateModSource(mod_source_t* source);
 // Frees a block of the creation functions; nothing for none.
 void safeFree(void* block);

@@ -423,4 +423,20 @@ TEST_F(CModHandlerEditing, ARouteIntoARemovedSlotsStrengthDisturbsNoOtherSlot)
     EXPECT_EQ(slot(1).strengthOffset[0], 0.0f);
 }
 
+
+TEST_F(CModHandlerEditing, TheEditorEditFlagLastsUntilTheNextRouteOrSlotRemoval)
+{
+    mod_source_t* s = addSource("S");
+    mod_target_t* t = addTarget("T");
+    EXPECT_FALSE(matrix().isEditorEdit());
+    matrix().setEditorEdit(true);
+    matrix().rebuildRouteTable();
+    EXPECT_TRUE(matrix().isEditorEdit()) << "a rebuild is no edit";
+    matrix().addRoute(s, t, CModHandler::kAddRouteReuse);
+    EXPECT_FALSE(matrix().isEditorEdit());
+    matrix().setEditorEdit(true);
+    matrix().removeSlot(0, true);
+    EXPECT_FALSE(matrix().isEditorEdit());
+}
+
 }  // namespace

@@ -59,6 +59,16 @@ TEST(ModRecords, CreationFillsTheGivenFieldsAndLeavesTheRest)
     EXPECT_EQ(source->perVoice, 0);
     EXPECT_EQ(source->useCount, 0);
     EXPECT_EQ(source->aliasName[0], 0);
+    EXPECT_EQ(source->locateCallback, nullptr);
+    locateModSource(source);  // none installed: nothing
+    source->locateCallback = [](mod_source_t* located, void* argument) {
+        *static_cast<mod_source_t**>(argument) = located;
+    };
+    mod_source_t* located = nullptr;
+    source->locateArgument = &located;
+    locateModSource(source);
+    EXPECT_EQ(located, source);
+    locateModSource(nullptr);
     safeFree(source);
 
     mod_target_t* target = createModTarget(nullptr, "TGT", "Target", values, &marker, -1, 3, nullptr);
@@ -69,6 +79,8 @@ TEST(ModRecords, CreationFillsTheGivenFieldsAndLeavesTheRest)
     EXPECT_EQ(target->moduleIndex, -1);
     EXPECT_EQ(target->parameterId, -1);
     EXPECT_EQ(target->shownPeakValue, 0.0f);
+    EXPECT_EQ(target->lastShownValue, 0.0f);
+    EXPECT_EQ(target->lastShownOffset, 0.0f);
     safeFree(target);
 
     EXPECT_EQ(createModTarget(nullptr, "TGT", "Target", nullptr, nullptr, -1, 0, nullptr), nullptr);

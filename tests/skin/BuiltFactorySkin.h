@@ -8,7 +8,10 @@
 #include <string>
 
 #include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/skin/CBitmapCache.h"
 #include "source/skin/CSkinFileContainers.h"
+#include "source/skin/SkinOpening.h"
 
 namespace builtskin {
 
@@ -30,5 +33,29 @@ struct Pixel {
     int brightness() const { return (red + green + blue) / 3; }
 };
 Pixel pixelAt(Merra::CBitmap& bitmap, int x, int y);
+
+// The process's skin model over the built factory skin, as a core's editor makes it.
+class FactorySkinModel {
+public:
+    FactorySkinModel()
+    {
+        Merra::installSkinFile(&model);
+        Merra::clearBitmapCache();
+        Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
+        if (factory) {
+            model.loadSkin(factory);
+            factory->release();
+        }
+    }
+    ~FactorySkinModel()
+    {
+        Merra::clearBitmapCache();
+        Merra::installSkinFile(nullptr);
+    }
+    FactorySkinModel(const FactorySkinModel&) = delete;
+    FactorySkinModel& operator=(const FactorySkinModel&) = delete;
+
+    Merra::CSkinFile model;
+};
 
 }  // namespace builtskin

@@ -109,33 +109,9 @@ TEST(BuiltFactorySkin, SurvivesTheProductSkinFile)
     converted->release();
 }
 
-// The process's skin model over the built factory skin, as a core's editor makes it.
-class FactorySkinModel {
-public:
-    FactorySkinModel()
-    {
-        Merra::installSkinFile(&model);
-        Merra::clearBitmapCache();
-        Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
-        if (factory) {
-            model.loadSkin(factory);
-            factory->release();
-        }
-    }
-    ~FactorySkinModel()
-    {
-        Merra::clearBitmapCache();
-        Merra::installSkinFile(nullptr);
-    }
-    FactorySkinModel(const FactorySkinModel&) = delete;
-    FactorySkinModel& operator=(const FactorySkinModel&) = delete;
-
-    Merra::CSkinFile model;
-};
-
 TEST(BuiltFactorySkin, ElementBitmapsDrawTheGeneratedPixels)
 {
-    FactorySkinModel skin;
+    builtskin::FactorySkinModel skin;
     ASSERT_NE(skin.model.getContainer(), nullptr);
     for (const Merra::CSkinFile::element_t& element : Merra::kSkinElements) {
         SCOPED_TRACE(element.name);

@@ -121,12 +121,14 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kDialStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;
-        picture.glyph = Glyph::kText;
-        picture.text = buttonLabel(picture.path);
+        const std::string label = buttonLabel(picture.path);
         // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
-        if (picture.text == "ARROW_LEFT" || picture.text == "ARROW_RIGHT") {
-            picture.glyph = picture.text == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
-            picture.text.clear();
+        if (label == "ARROW_LEFT" || label == "ARROW_RIGHT") {
+            picture.glyph = label == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
+        } else if (!reader.hasKey(item.c_str(), ".font.")) {
+            // An item with a font of its own writes its caption over the faces itself.
+            picture.glyph = Glyph::kText;
+            picture.text = label;
         }
     }
     return true;

@@ -8,7 +8,8 @@
 // "<key>.container.pos", a page background's), its frame height from "<key>.height_of_one" (else
 // the rectangle's height) and its frames from "<key>.num_bitmaps". One frame is a panel; more are
 // a dial strip when the file name holds "dial", else a button stack labelled with the last
-// dotted part of the file name ("mixer.button.general.png": "GENERAL").
+// dotted part of the file name ("mixer.button.general.png": "GENERAL"), unless the item has a
+// font of its own ("<key>.font."), whose view writes its caption itself.
 
 #include <string>
 #include <vector>
