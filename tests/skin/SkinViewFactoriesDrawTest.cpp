@@ -185,8 +185,8 @@ TEST_F(SkinViewFactoriesDraw, AFilmStripDialAtHalfOfFiveFramesShowsTheMiddleOne)
     EXPECT_TRUE(testsupport::colourNear(canvas.at(49, 39), strip[2], 2));
     EXPECT_EQ(testsupport::colourText(canvas.at(40, 41)), testsupport::colourText(kBlack));
 
-    // The ends of the range show the first and the last frame.
-    for (const auto& [value, frame] : {std::pair<float, int>{0.0f, 0}, {1.0f, 4}, {0.3f, 1}}) {
+    // The ends of the range show the first and the last frame; values between frames cross-fade.
+    for (const auto& [value, frame] : {std::pair<float, int>{0.0f, 0}, {1.0f, 4}, {0.25f, 1}}) {
         made.dial->setValue(value);
         made.dial->draw(canvas.context());
         EXPECT_TRUE(testsupport::colourNear(canvas.at(40, 30), strip[size_t(frame)], 2)) << value;

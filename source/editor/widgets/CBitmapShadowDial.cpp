@@ -1,38 +1,69 @@
 #include "source/editor/widgets/CBitmapShadowDial.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/widgets/DialGeometry.h"
 
 namespace Merra {
 
+namespace {
+
+constexpr int32_t kDialShadowElement = 15;
+
+}  // namespace
+
+CBitmap* takeDialShadowBitmap()
+{
+    CBitmap* bitmap = getSkinFile()->getElementBitmap(kDialShadowElement);
+    if (bitmap)
+        bitmap->remember();
+    return bitmap;
+}
+
+void queueDialShadow(Merra_AnimKnob& dial, CDrawContext* context, CBitmap* shadow, float alpha)
+{
+    if (context && shadow)
+        dial.drawFrameShadow(dial.getViewSize(), shadow, context->offset, alpha);
+}
+
 CBitmapShadowDial::CBitmapShadowDial(const CRect& size, CFrame* frame, Ostra::IPluginParameter* parameter, CBitmap* bitmap,
                                      int32_t numBitmaps, int32_t heightOfOne)
-    : Merra_AnimKnob(size, frame, nullptr, 0, numBitmaps, double(heightOfOne), bitmap, CPoint(), parameter)
+    : Merra_AnimKnob(size, frame, nullptr, 0, numBitmaps, double(heightOfOne), bitmap, CPoint(), parameter),
+      shadowBitmap_(takeDialShadowBitmap())
 {
 }
 
-int32_t CBitmapShadowDial::frameForValue(float value) const
+CBitmapShadowDial::CBitmapShadowDial(const CBitmapShadowDial& other)
+    : Merra_AnimKnob(other), shadowBitmap_(other.shadowBitmap_), shadowDisabled_(other.shadowDisabled_)
 {
-    if (frameCount_ <= 1)
-        return 0;
-    const float position = std::clamp(value, 0.0f, 1.0f) * float(frameCount_ - 1);
-    return std::clamp(int32_t(std::lround(position)), int32_t(0), frameCount_ - 1);
+    if (shadowBitmap_)
+        shadowBitmap_->remember();
+}
+
+CBitmapShadowDial::~CBitmapShadowDial()
+{
+    if (shadowBitmap_)
+        shadowBitmap_->forget();
 }
 
 void CBitmapShadowDial::draw(CDrawContext* context)
 {
-    CBitmap* strip = getBackground();
-    if (context && strip)
-        strip->draw(context, viewSize_, CPoint(0, double(frameForValue(getValue())) * double(frameHeight_)));
-    setDirty(false);
+    if (!context)
+        return;
+    if (!shadowDisabled_)
+        queueDialShadow(*this, context, shadowBitmap_, 1.0f);
+    setDrawLayer(context, kDrawLayerDialBodies);
+    displayedValue_ = getValue();
+    Merra_AnimKnob::draw(context);
+    setDrawLayer(context, kDrawLayerDefault);
 }
 
 bool CBitmapShadowDial::isTypeOf(const char* className) const
 {
-    return std::strcmp(className, "CBitmapShadowDial") == 0 || Merra_AnimKnob::isTypeOf(className);
+    return (className && std::strcmp(className, "CBitmapShadowDial") == 0) || Merra_AnimKnob::isTypeOf(className);
 }
 
 }  // namespace Merra

@@ -6,13 +6,10 @@
 #include <memory>
 
 #include "ModWidgetFixtures.h"
-#include "lib/Merra_CFrameWin32.h"
-#include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "source/editor/widgets/CCustomOptionMenuModable.h"
 #include "source/editor/widgets/CModulationSourceDropper.h"
 #include "source/engine/CoreNotifications.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 
 namespace moddraginputtest {
 
@@ -30,10 +27,6 @@ protected:
     void SetUp() override
     {
         ModWidgetTest::SetUp();
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = makeFrame(&hostWindow);
         velocity = source("MMX_MIDI_VELO");
         ASSERT_NE(velocity, nullptr);
@@ -42,30 +35,18 @@ protected:
         frame->addView(dropper);
         menu = new Merra::CCustomOptionMenuModable(kMenuRect, frame.get(), macroParameter(1), kMenuEntries, 3);
         frame->addView(menu);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
-        ASSERT_NE(native, nullptr);
+        ASSERT_TRUE(input.attach(*frame));
     }
     void TearDown() override
     {
         menu->setParameter(nullptr);
         frame.reset();
-        fake->pump();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        input.pump();
         ModWidgetTest::TearDown();
     }
     void send(gui::RawInput::Type type, int x, int y, uint32_t button = 0, uint32_t state = 0)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.button = button;
-        input.state = state;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-        fake->pump();
+        input.send(type, x, y, button, state);
     }
     // The caption's strongest ink, on a fresh paint.
     int captionInk()
@@ -74,10 +55,8 @@ protected:
         return inkIn(*canvas, CRect(12, 152, 88, 168));
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
-    gui::FakeWindow* native = nullptr;
+    testsupport::FakeWindowInput input;
     int hostWindow = 0;
-    uint64_t time = 1000;
     std::unique_ptr<CFrameHack> frame;
     mod_source_t* velocity = nullptr;
     Merra::CModulationSourceDropper* dropper = nullptr;
