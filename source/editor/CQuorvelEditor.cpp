@@ -233,6 +233,11 @@ Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)
 }
 
 void CQuorvelEditor::valueChanged(Merra::CControl* /*control*/) {}
+void CQuorvelEditor::tabSelected(CDynamicTabView* view, int32_t position)
+{
+    if (view)
+        calls_.record("tabSelected", position);
+}
 void CQuorvelEditor::restoreStep(undo_step_t* /*step*/, bool /*redo*/) {}
 void CQuorvelEditor::freeStepData(undo_step_t* /*step*/) {}
 

@@ -13,7 +13,9 @@
 #include "lib/Merra_GuiHandOver.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/ITabMessageResponder.h"
 #include "source/engine/StandInCallLog.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/online/UpdateCheckRequest.h"
@@ -40,7 +42,9 @@ class CBitmap;
 class CQuorvelEditor : public Merra::CMerrabelEditor,
                        public CControlListener,
                        public CModuleListener,
-                       public IUndoAbleObject {
+                       public IUndoAbleObject,
+                       public ITabMessageResponder,
+                       public CQuorvelContentUpdater {
 public:
     static constexpr int32_t kEditorWidth = 1743;
     static constexpr int32_t kEditorHeight = 1118;
@@ -181,6 +185,9 @@ public:
 
     // The listener operations; the pages that answer them are not built.
     void valueChanged(Merra::CControl* control) override;
+    // The centre and oscillator tab views report their selection here; recorded
+    // ("tabSelected" with the position) for a tab view.
+    void tabSelected(CDynamicTabView* view, int32_t position) override;
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* step) override;
 

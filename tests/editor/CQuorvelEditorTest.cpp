@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/IdleList.h"
+#include "framework/ResourceStore.h"
+#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"
@@ -24,6 +26,8 @@
 #include "platform/os/OsTimer.h"
 #include "platform/os/OsWindow.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/content/ContentImportDialog.h"
+#include "source/editor/CDynamicTabView.h"
 #include "source/editor/CFadingReadout.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/EditorNotifications.h"
@@ -281,6 +285,66 @@ TEST_F(CQuorvelEditorWindow, APresetMessageWhileClosedShowsOnceAtTheNextOpening)
     editor->showMessageFromPreset("Warning!", "open now");
     ASSERT_EQ(boxes().size(), 1u) << "while open at once";
     EXPECT_EQ(boxes()[0]->getText(), "open now");
+}
+
+TEST_F(CQuorvelEditorWindow, TheModulePresetUpdateIsOfferedWhileItsFileIsMissingAndOkImportsTheBuiltInArchive)
+{
+    const std::string folder = CQuorvel::getContentPath(1);
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path marker = std::filesystem::path(folder) / "Chords" / "Basic Chords 1.arpPreset";
+    std::filesystem::remove(marker);
+    EXPECT_TRUE(CQuorvelContentUpdater::isUpdateNeeded());
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "preset";
+    EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded());
+
+    Merra::beginResourcePackAccess();
+    int32_t size = 0;
+    void* entry = Ostra::ResourceStore::getResource("updates/settings_update.zip", &size);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<uint8_t> archive(static_cast<uint8_t*>(entry), static_cast<uint8_t*>(entry) + size);
+    Ostra::ResourceStore::releaseResource(entry);
+    Merra::endResourcePackAccess();
+    ASSERT_FALSE(archive.empty());
+
+    open();
+    Merra::clearContentImportRequests();
+    struct Row {
+        const char* name;
+        size_t button;
+        size_t imports;
+    } const rows[] = {{"CANCEL", 1, 0}, {"OK", 0, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        editor->open_content_updater(editor->getFrame());
+        ASSERT_EQ(boxes().size(), 1u);
+        CBasicMessageBox* box = boxes()[0];
+        EXPECT_EQ(box->getTitle(), "Question");
+        EXPECT_EQ(box->getText(), "There is an update for the module-presets (ie. Arpeggiator).\nDo you want to install it?");
+        ASSERT_EQ(box->getButtons().size(), 2u);
+        EXPECT_STREQ(box->getButtons()[row.button].text, row.name);
+        click(box->getButtons()[row.button].rect);
+        EXPECT_TRUE(boxes().empty());
+        ASSERT_EQ(Merra::getContentImportRequests().size(), row.imports);
+    }
+    const Merra::ContentImportRequest& request = Merra::getContentImportRequests()[0];
+    EXPECT_EQ(request.frame, editor->getFrame());
+    EXPECT_TRUE(request.autoStart) << "the import starts at once";
+    EXPECT_EQ(request.data, archive) << "the built-in update archive";
+    Merra::clearContentImportRequests();
+}
+
+TEST_F(CQuorvelEditorWindow, TheTabViewsReportTheirSelectionToTheEditor)
+{
+    open();
+    editor->getCallLog().clear();
+    editor->tabSelected(nullptr, 3);
+    EXPECT_EQ(editor->getCallLog().count("tabSelected"), 0) << "no tab view, nothing";
+    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 400, 300), Merra::CRect(0, 0, 400, 20), editor->getFrame(),
+                                     nullptr, 0, 0);
+    editor->getFrame()->addView(view);
+    view->setTabListener(editor.get(), true);
+    EXPECT_EQ(editor->getCallLog().count("tabSelected"), 1) << "the current tab at once";
 }
 
 // The editor's window as the OpenGL one paints: every paint message draws the whole frame, here
