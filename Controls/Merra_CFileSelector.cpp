@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "CORE/PathUtils.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_IFrame.h"
 #include "platform/gui/window/WindowSystem.h"
+#include "platform/os/OsWindow.h"
 #include "platform/os/OsProcess.h"
 
 namespace Merra {
@@ -186,6 +189,7 @@ bool CFileSelector::run(int32_t kind)
         request.fileName = bounded(defaultFileName_, kFileNameBytes);
         if (!initialPath_.empty())
             request.startFolder = bounded(getStartFolder(), kTextBytes);
+        request.ownerWindow = ownerWindowOf(frame_);
 
         Backend backend;
         {
@@ -207,6 +211,16 @@ bool CFileSelector::run(int32_t kind)
         selectedPaths_.clear();
         return false;
     }
+}
+
+// The host's top-level window around the frame's native window.
+uintptr_t CFileSelector::ownerWindowOf(CFrame* frame)
+{
+    IFrame* platformFrame = frame ? frame->getPlatformFrame() : nullptr;
+    os::WindowInfo info;
+    if (!platformFrame || !os::getWindowInfo(platformFrame->getWindowHandle(), info) || !info.nativeId)
+        return 0;
+    return gui::activeWindowSystem().topLevelOf(info.nativeId);
 }
 
 // Desktop dialogs -----------------------------------------------------------------------------
@@ -279,8 +293,17 @@ bool runDesktopFileDialog(const CFileSelector::Request& request, std::vector<std
     std::string output;
     int exitCode = -1;
     // The host's windows keep painting while the dialog is open.
-    const os::ProcessPump pump = [] { gui::activeWindowSystem().pump(); };
-    if (!os::runProcessForOutput(buildDialogArguments(program, request), output, exitCode, pump) || exitCode != 0)
+    // The dialog program's windows become transient for the host's top-level window as they
+    // appear (zenity's file selection does not take a parent window).
+    int child = 0;
+    const os::ProcessPump pump = [&child, owner = request.ownerWindow] {
+        gui::WindowSystem& system = gui::activeWindowSystem();
+        system.pump();
+        if (owner && child > 0)
+            system.makeProcessWindowsTransient(child, owner);
+    };
+    if (!os::runProcessForOutput(buildDialogArguments(program, request), output, exitCode, pump, &child) ||
+        exitCode != 0)
         return false;
     size_t start = 0;
     while (start < output.size()) {

@@ -42,6 +42,9 @@ public:
         std::string startFolder;  // no trailing separator; may be empty
         std::string fileName;     // proposed name; may be empty
         bool multiple = false;
+        // The native top-level window holding the frame (the host's), which the dialog is
+        // transient for; 0 for none.
+        uintptr_t ownerWindow = 0;
     };
     // Shows the dialog and fills the chosen paths; false when cancelled or failed.
     using Backend = std::function<bool(const Request& request, std::vector<std::string>& paths)>;
@@ -72,6 +75,8 @@ public:
     static std::vector<std::string> parseMultiSelect(const char* buffer, size_t size);
     // The folder the next dialog opens in, without a trailing separator.
     std::string getStartFolder() const;
+    // The native top-level window holding the frame's window; 0 without one.
+    static uintptr_t ownerWindowOf(CFrame* frame);
 
     bool multipleSelection = false;  // set by the owner
 

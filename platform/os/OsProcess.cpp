@@ -131,7 +131,7 @@ void installProcessStarter(ProcessStarter starter) { installedStarter().install(
 bool findProgram(const std::string& program) { return !program.empty() && !resolveProgram(program).empty(); }
 
 bool runProcessForOutput(const std::vector<std::string>& arguments, std::string& output, int& exitCode,
-                         const ProcessPump& pump)
+                         const ProcessPump& pump, int* childId)
 {
     output.clear();
     exitCode = -1;
@@ -171,6 +171,8 @@ bool runProcessForOutput(const std::vector<std::string>& arguments, std::string&
         ::close(pipeFds[0]);
         return false;
     }
+    if (childId)
+        *childId = int(child);
     char buffer[4096];
     for (;;) {
         pollfd readable{pipeFds[0], POLLIN, 0};

@@ -21,10 +21,11 @@ void installProcessStarter(ProcessStarter starter);
 // Runs a program with an argument vector, never through a shell, and waits for it, reading
 // its standard output into output; pump runs every few ms meanwhile (the GUI thread keeps its
 // windows answering). Standard input is empty. True when the program ran to its end, with its
-// exit code; false when it could not be started or did not end normally.
+// exit code; false when it could not be started or did not end normally. A child id is set to
+// the program's process id before the first pump.
 using ProcessPump = std::function<void()>;
 bool runProcessForOutput(const std::vector<std::string>& arguments, std::string& output, int& exitCode,
-                         const ProcessPump& pump = {});
+                         const ProcessPump& pump = {}, int* childId = nullptr);
 
 // Test seam: the runner receives every argument vector in place of the real run. An empty
 // function restores the real one.

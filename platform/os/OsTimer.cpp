@@ -1,5 +1,6 @@
 #include "platform/os/OsTimer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -36,10 +37,13 @@ Timers& timers()
     return *instance;
 }
 
+std::atomic<TimerTickSource> tickSource{nullptr};
+
 // Caller holds the mutex.
 uint64_t now64(Timers& state)
 {
-    const uint64_t tick = tickCount();
+    const TimerTickSource source = tickSource.load();
+    const uint64_t tick = source ? source() : tickCount();
     if (tick < (state.lastTick & 0xFFFFFFFFu))
         state.tickBase += uint64_t{1} << 32;
     state.lastTick = state.tickBase + tick;
@@ -118,5 +122,7 @@ uint32_t timerInterval(uint32_t timerId)
     auto found = state.running.find(timerId);
     return found == state.running.end() ? 0 : found->second.interval;
 }
+
+void installTimerTickSource(TimerTickSource source) { tickSource.store(source); }
 
 }  // namespace os

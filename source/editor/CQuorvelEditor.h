@@ -13,6 +13,7 @@
 #include "lib/Merra_GuiHandOver.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/ITabMessageResponder.h"
 #include "source/engine/StandInCallLog.h"
@@ -49,7 +50,8 @@ class CQuorvelEditor : public Merra::CMerrabelEditor,
                        public CControlListener,
                        public CModuleListener,
                        public IUndoAbleObject,
-                       public ITabMessageResponder {
+                       public ITabMessageResponder,
+                       public CQuorvelContentUpdater {
 public:
     static constexpr int32_t kEditorWidth = 1743;
     static constexpr int32_t kEditorHeight = 1118;

@@ -2,7 +2,7 @@
 // editor whose frame holds coloured containers, a PNG bitmap drawn 1:1 and stretched, and text;
 // the window's pixels equal the same frame drawn through an OpenGL draw context into a CPU
 // canvas at the same zoom. A forced GLEW failure is shown and nothing is painted. The test host
-// writes the built module's editor as a PNG.
+// writes the built module's editor as a PNG equal to its frame drawn into a CPU canvas.
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@
 #include "support/PngEncoder.h"
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
 
 #include <X11/Xlib.h>
 
@@ -324,7 +325,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
 }
 
 // The editor does not fit the test screen at full size: it opens at the stored zoom of 70 %.
-TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsZoomedSizeOverTheFactoryBackground)
+TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanvasDrawsItAndClosesWithoutATrace)
 {
     displaytest::HostDisplay host;
     QV_REQUIRE_DISPLAY(host);
@@ -338,12 +339,45 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorIsWrittenAsAPngOfItsZoome
         testsupport::runProgram({std::string(buildDir) + "/quorvel-host", "--editor-screenshot", path});
     CQuorvel::writeRegistryString("EditorScale", "100");
     ASSERT_EQ(run.status, 0) << run.errors;
+    const int width = int(CQuorvelEditor::kEditorWidth * 0.7f), height = int(CQuorvelEditor::kEditorHeight * 0.7f);
+    EXPECT_EQ(width, 1220);
+    EXPECT_EQ(height, 782);
+    EXPECT_NE(run.output.find("The editor's window: 1220 x 782\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("The editor's window:"), run.output.rfind("The editor's window:")) << "one child";
     EXPECT_NE(run.output.find("Wrote the editor's picture to"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Closing the editor left no window"), std::string::npos) << run.output;
     testsupport::RgbaImage image;
     ASSERT_TRUE(testsupport::readPng(path, image));
-    EXPECT_EQ(image.width, int(CQuorvelEditor::kEditorWidth * 0.7f));
-    EXPECT_EQ(image.height, int(CQuorvelEditor::kEditorHeight * 0.7f));
     std::filesystem::remove_all(folder);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+
+    // The same editor in this process, its frame drawn into a CPU canvas at the module's zoom.
+    std::vector<uint8_t> expected;
+    {
+        enginetest::EngineTestHarness engine;
+        CQuorvelEditor& editor = *engine.core().getQuorvelEditor();
+        const double zoom = float(70) / 100.0f;
+        editor.setZoomFactor(zoom);
+        const Window hostWindow = host.createTopLevel(0, 0, width, height);
+        editor.open(reinterpret_cast<void*>(hostWindow));
+        ASSERT_NE(editor.getFrame(), nullptr);
+        displaytest::keepGlDriversLoaded();
+        expected = drawOnCanvas(editor.getFrame(), width, height, zoom);
+        editor.close();
+    }
+    ASSERT_EQ(expected.size(), size_t(width) * size_t(height) * 4);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* want = expected.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const uint8_t* shot = image.at(x, y);
+            if (std::memcmp(want, shot, 3) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << int(shot[0]) << " " << int(shot[1]) << " "
+                              << int(shot[2]) << ", canvas " << int(want[0]) << " " << int(want[1]) << " "
+                              << int(want[2]);
+        }
+    EXPECT_EQ(mismatches, 0);
 
     // Where no view lies, the picture is the factory background scaled to 0.7; the scaling
     // blends only along the background's own edges, which a few grid points may meet.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,19 +15,27 @@
 #include <vector>
 
 #include "framework/IdleList.h"
+#include "framework/ResourceStore.h"
+#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "platform/gui/window/FakeWindowSystem.h"
+#include "platform/os/OsTimer.h"
 #include "platform/os/OsWindow.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/content/ContentImportDialog.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CFadingReadout.h"
+#include "source/editor/CFrameHack.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
+#include "support/DisplayCanvas.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/PlainWindow.h"
 #include "support/ScratchConfig.h"
@@ -276,6 +285,146 @@ TEST_F(CQuorvelEditorWindow, APresetMessageWhileClosedShowsOnceAtTheNextOpening)
     editor->showMessageFromPreset("Warning!", "open now");
     ASSERT_EQ(boxes().size(), 1u) << "while open at once";
     EXPECT_EQ(boxes()[0]->getText(), "open now");
+}
+
+TEST_F(CQuorvelEditorWindow, TheModulePresetUpdateIsOfferedWhileItsFileIsMissingAndOkImportsTheBuiltInArchive)
+{
+    const std::string folder = CQuorvel::getContentPath(1);
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path marker = std::filesystem::path(folder) / "Chords" / "Basic Chords 1.arpPreset";
+    std::filesystem::remove(marker);
+    EXPECT_TRUE(CQuorvelContentUpdater::isUpdateNeeded());
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "preset";
+    EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded());
+
+    Merra::beginResourcePackAccess();
+    int32_t size = 0;
+    void* entry = Ostra::ResourceStore::getResource("updates/settings_update.zip", &size);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<uint8_t> archive(static_cast<uint8_t*>(entry), static_cast<uint8_t*>(entry) + size);
+    Ostra::ResourceStore::releaseResource(entry);
+    Merra::endResourcePackAccess();
+    ASSERT_FALSE(archive.empty());
+
+    open();
+    Merra::clearContentImportRequests();
+    struct Row {
+        const char* name;
+        size_t button;
+        size_t imports;
+    } const rows[] = {{"CANCEL", 1, 0}, {"OK", 0, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        editor->open_content_updater(editor->getFrame());
+        ASSERT_EQ(boxes().size(), 1u);
+        CBasicMessageBox* box = boxes()[0];
+        EXPECT_EQ(box->getTitle(), "Question");
+        EXPECT_EQ(box->getText(), "There is an update for the module-presets (ie. Arpeggiator).\nDo you want to install it?");
+        ASSERT_EQ(box->getButtons().size(), 2u);
+        EXPECT_STREQ(box->getButtons()[row.button].text, row.name);
+        click(box->getButtons()[row.button].rect);
+        EXPECT_TRUE(boxes().empty());
+        ASSERT_EQ(Merra::getContentImportRequests().size(), row.imports);
+    }
+    const Merra::ContentImportRequest& request = Merra::getContentImportRequests()[0];
+    EXPECT_EQ(request.frame, editor->getFrame());
+    EXPECT_TRUE(request.autoStart) << "the import starts at once";
+    EXPECT_EQ(request.data, archive) << "the built-in update archive";
+    Merra::clearContentImportRequests();
+}
+
+// The editor's window as the OpenGL one paints: every paint message draws the whole frame, here
+// onto a CPU canvas, and keeps the ink (sum of channels) inside the readout's rectangle.
+class FadeCountingWindow : public Merra::CFrameWin32 {
+public:
+    using CFrameWin32::CFrameWin32;
+    void paint(os::WindowHandle) override
+    {
+        Merra::CFrame* frame = getFrame();
+        Merra::CFrameLock lock(frame);
+        auto* hack = dynamic_cast<CFrameHack*>(frame);
+        if (!hack || !hack->getReadout())
+            return;
+        const Merra::CRect& size = frame->getViewSize();
+        const auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, int(size.getWidth()), int(size.getHeight()));
+        // A context without a frame clips to 1000 x 1000 by default.
+        canvas->context()->setClipRect(size);
+        frame->setDirty(true);
+        frame->draw(canvas->context());
+        canvas->finish();
+        const Merra::CRect r = hack->getReadout()->getViewSize();
+        int64_t ink = 0;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x) {
+                const Merra::CColor c = canvas->at(x, y);
+                ink += c.red + c.green + c.blue;
+            }
+        inks.push_back(ink);
+    }
+    static inline std::vector<int64_t> inks;
+};
+
+Merra::IFrame* fadeCountingWindow(Merra::CFrame* frame, const Merra::CRect& rect, void* parentWindow)
+{
+    return new FadeCountingWindow(frame, rect, parentWindow);
+}
+
+// The thread's timers count on the fixture's tick while it is installed.
+windowtest::FixedTick* fadeTestTick = nullptr;
+uint32_t readFadeTestTick() { return fadeTestTick->get(); }
+struct FadeTestTimerClock {
+    explicit FadeTestTimerClock(windowtest::FixedTick& tick)
+    {
+        fadeTestTick = &tick;
+        os::installTimerTickSource(&readFadeTestTick);
+    }
+    ~FadeTestTimerClock() { os::installTimerTickSource(nullptr); }
+};
+
+TEST_F(CQuorvelEditorWindow, WithNoInputARunningFadeIsPaintedOncePerIdleInterval)
+{
+    FadeCountingWindow::inks.clear();
+    Merra::installPlatformFrameFactory(&fadeCountingWindow);
+    const FadeTestTimerClock clock(tick);
+    open();
+    fake->pump();  // timers started before the clock's change are due once
+    auto* frame = dynamic_cast<CFrameHack*>(editor->getFrame());
+    ASSERT_NE(frame, nullptr);
+    CFadingReadout* readout = frame->getReadout();
+    ASSERT_NE(readout, nullptr);
+    ASSERT_GT(readout->getViewSize().getWidth(), 0);
+    for (int k = 0; k < 3; ++k)
+        fake->pump();
+    ASSERT_FALSE(FadeCountingWindow::inks.empty()) << "the first paint";
+    const int64_t blank = FadeCountingWindow::inks.back();
+
+    readout->setText("CUTOFF 1.20 KHZ");
+    // The value holds for a second, then fades: each idle pass paints the frame once.
+    tick.advance(CFadingReadout::kHoldMs + 100);
+    for (int k = 0; k < 3; ++k)
+        fake->pump();
+    int64_t previous = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        SCOPED_TRACE(pass);
+        const size_t before = FadeCountingWindow::inks.size();
+        // Within an interval nothing paints, however often the loop runs.
+        const uint32_t interval = uint32_t(Ostra::IdleList::instance().getInterval());
+        tick.advance(interval - 1);
+        for (int k = 0; k < 5; ++k)
+            fake->pump();
+        EXPECT_EQ(FadeCountingWindow::inks.size(), before) << "no paint before the interval is over";
+        tick.advance(1);
+        for (int k = 0; k < 5; ++k)
+            fake->pump();
+        ASSERT_EQ(FadeCountingWindow::inks.size(), before + 1) << "one paint per interval";
+        const int64_t ink = FadeCountingWindow::inks.back();
+        EXPECT_GT(ink, blank) << "the value still shows";
+        if (pass > 0) {
+            EXPECT_LT(ink, previous) << "and fades from pass to pass";
+        }
+        previous = ink;
+    }
 }
 
 TEST(CQuorvelEditorFrameRate, TheModeGivesTheIdleIntervalAtOpeningAndFromTheSystemPage)

@@ -8,6 +8,7 @@
 #include "framework/IdleList.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
+#include "support/Vst3RunLoopFrame.h"
 
 namespace {
 
@@ -163,35 +164,10 @@ TEST_F(Ostra_VST3_EditorViewTest, AViewThatOutlivesTerminateIsHarmless)
     sizeless->release();
 }
 
-// A Linux host's frame: it answers IRunLoop and keeps the registered timer.
-class RunLoopFrame : public vst3test::HostObject<vst3::IPlugFrame, vst3::IRunLoop> {
-public:
-    vst3::tresult resizeView(vst3::IPlugView*, vst3::ViewRect*) override { return vst3::kResultOk; }
-    vst3::tresult registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override { return vst3::kResultOk; }
-    vst3::tresult unregisterEventHandler(vst3::IEventHandler*) override { return vst3::kResultOk; }
-    vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds) override
-    {
-        timer = handler;
-        interval = milliseconds;
-        return vst3::kResultOk;
-    }
-    vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override
-    {
-        if (handler == timer)
-            timer = nullptr;
-        ++unregistered;
-        return vst3::kResultOk;
-    }
-
-    vst3::ITimerHandler* timer = nullptr;
-    vst3::TimerInterval interval = 0;
-    int unregistered = 0;
-};
-
 TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopTimerDrivesTheGuiLoop)
 {
     vst3::IPlugView* view = wrapper->createView("editor");
-    RunLoopFrame frame;
+    testsupport::RunLoopPlugFrame frame;
     ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
     auto* x11Window = reinterpret_cast<void*>(uintptr_t(0x2a00007));
     ASSERT_EQ(view->attached(x11Window, "X11EmbedWindowID"), vst3::kResultOk);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,11 +66,20 @@ TEST(OsProcessTest, RunForOutputWaitsReadsStandardOutputAndGivesTheExitCode)
     std::string output;
     int exitCode = -1;
     int pumps = 0;
+    int child = 0, childAtFirstPump = 0;
     // Arguments reach the program as given: no shell expands them.
-    ASSERT_TRUE(os::runProcessForOutput({"printf", "%s|", "a b", "$(x);*"}, output, exitCode, [&] { ++pumps; }));
+    ASSERT_TRUE(os::runProcessForOutput(
+        {"printf", "%s|", "a b", "$(x);*"}, output, exitCode,
+        [&] {
+            if (++pumps == 1)
+                childAtFirstPump = child;
+        },
+        &child));
     EXPECT_EQ(output, "a b|$(x);*|");
     EXPECT_EQ(exitCode, 0);
     EXPECT_GE(pumps, 1);
+    EXPECT_GT(childAtFirstPump, 0) << "the program's process id, known to the pump";
+    EXPECT_NE(childAtFirstPump, int(getpid()));
     ASSERT_TRUE(os::runProcessForOutput({"false"}, output, exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(output.empty());

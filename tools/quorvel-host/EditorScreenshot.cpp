@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,15 +111,24 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& 
             break;
         }
     }
+    const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     host.dispatch(effEditClose);
     window->sync();
     // The module's display connection goes with it; its GL driver must not.
     gui::keepLoadedGlDrivers();
     if (!still)
         return false;
+    const size_t left = window->children().size();
+    if (left != 0) {
+        error = "closing the editor left " + std::to_string(left) + " window(s) in the host's window";
+        return false;
+    }
     if (!writePng(path, shotWidth, shotHeight, shot, error))
         return false;
+    for (const gui::HostTopLevel::ChildSize& child : shown)
+        out << "The editor's window: " << child.width << " x " << child.height << "\n";
     out << "Wrote the editor's picture to " << path << " (" << shotWidth << " x " << shotHeight << ")\n";
+    out << "Closing the editor left no window\n";
     return true;
 }
 

@@ -9,7 +9,8 @@ class VstHost;
 
 // Opens the plug-in's editor in a top-level window of its size (effEditOpen with the window's
 // id), pumps effEditIdle until the picture holds still, and writes what the window shows as an
-// 8-bit RGB PNG. False with a message on any failure; the editor is closed again either way.
+// 8-bit RGB PNG, then tells the editor window's size. False with a message on any failure, and
+// when closing the editor leaves a window in the host's; the editor is closed again either way.
 bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error);
 
 }  // namespace quorvelhost

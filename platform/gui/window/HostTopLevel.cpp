@@ -101,6 +101,25 @@ bool HostTopLevel::capture(int& width, int& height, std::vector<uint8_t>& rgba)
     return true;
 }
 
+std::vector<HostTopLevel::ChildSize> HostTopLevel::children()
+{
+    auto* display = static_cast<Display*>(display_);
+    std::vector<ChildSize> sizes;
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, Window(window_), &root, &parent, &list, &count))
+        return sizes;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, list[i], &attributes))
+            sizes.push_back({attributes.width, attributes.height});
+    }
+    if (list)
+        XFree(list);
+    return sizes;
+}
+
 void keepLoadedGlDrivers()
 {
     std::vector<std::string> drivers;

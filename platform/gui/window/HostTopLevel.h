@@ -25,6 +25,11 @@ public:
     void sync();
     // R, G, B, A (alpha 255) of the window's area, top row first; false when it cannot be read.
     bool capture(int& width, int& height, std::vector<uint8_t>& rgba);
+    // The sizes of the window's child windows, what the editor left in it.
+    struct ChildSize {
+        int width, height;
+    };
+    std::vector<ChildSize> children();
 
 private:
     HostTopLevel() = default;

@@ -42,6 +42,12 @@ public:
     {
         return nullptr;
     }
+    // The top-level window (a child of the screen's root) that holds the native window, for
+    // dialogs of other programs to be transient for; 0 where the system cannot tell.
+    virtual uintptr_t topLevelOf(uintptr_t /*window*/) { return 0; }
+    // Makes the shown top-level windows of another program's process (a dialog program) that
+    // are transient for no window transient for the owner; returns how many it marked.
+    virtual int makeProcessWindowsTransient(int /*processId*/, uintptr_t /*owner*/) { return 0; }
     // The screen's size in pixels; false when the system cannot tell.
     virtual bool screenSize(int& /*width*/, int& /*height*/) { return false; }
 

@@ -484,7 +484,7 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createPopup(int x, int y, int wid
 namespace {
 
 // The child of the root that holds the window (its top-level), or the window when the walk fails.
-Window topLevelOf(Display* d, Window window)
+Window topLevelWindowOf(Display* d, Window window)
 {
     Window current = window;
     for (int depth = 0; depth < 64 && current; ++depth) {
@@ -503,6 +503,62 @@ Window topLevelOf(Display* d, Window window)
 
 }  // namespace
 
+uintptr_t X11WindowSystem::topLevelOf(uintptr_t window)
+{
+    noteNativeCall();
+    if (!window)
+        return 0;
+    lastXError = 0;
+    const Window found = topLevelWindowOf(x_->display, Window(window));
+    return lastXError == 0 ? uintptr_t(found) : 0;
+}
+
+int X11WindowSystem::makeProcessWindowsTransient(int processId, uintptr_t owner)
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    if (processId <= 0 || !owner)
+        return 0;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    lastXError = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    int marked = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const Window window = children[i];
+        if (window == Window(owner))
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* value = nullptr;
+        const bool hasPid = XGetWindowProperty(d, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                               &remaining, &value) == Success &&
+                            value && type == XA_CARDINAL && format == 32 && items == 1;
+        const bool ours = hasPid && long(*reinterpret_cast<unsigned long*>(value)) == processId;
+        if (value)
+            XFree(value);
+        if (!ours)
+            continue;
+        XWindowAttributes attributes{};
+        Window transientFor = 0;
+        // A window that is shown: toolkits keep unmapped leader windows that no one sees.
+        if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable ||
+            attributes.override_redirect || XGetTransientForHint(d, window, &transientFor))
+            continue;
+        XSetTransientForHint(d, window, Window(owner));
+        ++marked;
+    }
+    if (children)
+        XFree(children);
+    // A window that went meanwhile only makes an error that is dropped.
+    XSync(d, False);
+    lastXError = 0;
+    return marked;
+}
+
 std::unique_ptr<NativeWindow> X11WindowSystem::createDialog(uintptr_t owner, int width, int height,
                                                            const std::string& title)
 {
@@ -513,7 +569,7 @@ std::unique_ptr<NativeWindow> X11WindowSystem::createDialog(uintptr_t owner, int
     const int screen = DefaultScreen(d);
     const Window root = RootWindow(d, screen);
     lastXError = 0;
-    Window transientFor = owner ? topLevelOf(d, Window(owner)) : 0;
+    Window transientFor = owner ? topLevelWindowOf(d, Window(owner)) : 0;
     if (lastXError != 0)
         transientFor = 0;
     // Over the owner's top-level window when there is one, else in the middle of the screen.

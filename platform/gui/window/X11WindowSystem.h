@@ -32,6 +32,8 @@ public:
     std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
                                                const std::string& title) override;
     bool screenSize(int& width, int& height) override;
+    uintptr_t topLevelOf(uintptr_t window) override;
+    int makeProcessWindowsTransient(int processId, uintptr_t owner) override;
     void wake() override;
 
     void* display() const;  // the Display, for the GL layer
