@@ -120,6 +120,8 @@ void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
     applyFPSMode(CConfigStore::getValue("FPSMode").c_str());
     showPendingMessage(frame);
     applyOpeningZoomReset(frame);
+    if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
+        tagDatabase_.fire_update_thread();
     if (Merra::IFrame* platformFrame = frame->getPlatformFrame())
         platformFrame->paintDefault();
     Merra::endResourcePackAccess();
@@ -152,7 +154,7 @@ void CQuorvelEditor::close()
         gZapfieldWindow = nullptr;
         gZapfieldRunning = false;
     }
-    Merra::resetCallbackAndFlag(&tagDatabase_);
+    tagDatabase_.resetCallbackAndFlag();
     tagDatabase_.stopUpdateThread();
     // A load finishing on its worker must not notify views that are about to go.
     if (core_)
@@ -353,6 +355,10 @@ int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* sender, const char* me
     lastSender_.store(sender);
     lastMessage_.store(message);
     calls_.record(message);
+    if (message == Notify::PresetSaved)
+        tagDatabase_.fire_update_thread();
+    else if (message == Notify::CancelTagUpdate)
+        tagDatabase_.resetCallbackAndFlag();
     return 0;
 }
 

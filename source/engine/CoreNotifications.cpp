@@ -27,6 +27,7 @@ const char ShaperSplitOrModeChanged[] = "Notify:ShaperSplitOrModeChanged";
 const char AmpExternalChanged[] = "Notify:AmpExternalChanged";
 const char HideEQTab[] = "Notify:HideEQTab";
 const char PresetSaved[] = "Notify:PresetSaved";
+const char CancelTagUpdate[] = "Notify:CancelTagUpdate";
 const char MIDI_AssignmentChanged[] = "Notify:MIDI_AssignmentChanged";
 const char ExpansionsChanged[] = "Notify:ExpansionsChanged";
 const char OSCExternalFMChanged[] = "Notify:OSCExternalFMChanged";
