@@ -294,19 +294,15 @@ void CTagDatabase::add_artist(std::vector<artist_entry_t>& list, const std::stri
     list.push_back({text, 1});
 }
 
-void CTagDatabase::write_preset_index()
+bool CTagDatabase::writeIndexFile(const std::string& path, const std::vector<preset_entry_t>& entries)
 {
-    Core::Threads::ScopedLock guard(&lock_);
-    Core::Threads::ScopedLock fileGuard(&indexFileLock.lock);
-    const std::shared_ptr<const Snapshot> current = snapshot();
-    const std::string path = indexFilePath();
-    if (current->entries.empty() || path.empty())
-        return;
+    if (entries.empty() || path.empty())
+        return false;
     Core::CDataStore store;
     store.set_compress(true);
     store.set_scramble(true);
-    for (size_t i = 0; i < current->entries.size(); ++i) {
-        const preset_entry_t& entry = current->entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const preset_entry_t& entry = entries[i];
         store.set_folder("idx_%i", int(i));
         storeString(store, "fid", fieldText(entry.path));
         storeString(store, "tag", fieldText(entry.tags));
@@ -314,19 +310,16 @@ void CTagDatabase::write_preset_index()
     }
     store.set_folder("%s", "info");
     uint8_t count[4];
-    Core::write_le32(count, static_cast<uint32_t>(current->entries.size()));
+    Core::write_le32(count, static_cast<uint32_t>(entries.size()));
     store.set_data("num_files", count, sizeof count);
-    store.save_to_file(path.c_str());
+    return store.save_to_file(path.c_str());
 }
 
-void CTagDatabase::read_preset_index()
+std::shared_ptr<CTagDatabase::Snapshot> CTagDatabase::readIndexFile(const std::string& path)
 {
-    Core::Threads::ScopedLock guard(&lock_);
-    Core::Threads::ScopedLock fileGuard(&indexFileLock.lock);
     Core::CDataStore store;
     store.set_compress(true);
     store.set_scramble(true);
-    const std::string path = indexFilePath();
     if (!path.empty())
         store.load_from_file(path.c_str());
     store.set_folder("%s", "info");
@@ -347,7 +340,22 @@ void CTagDatabase::read_preset_index()
         add_artist(next->artists, fieldText(entry.artist));
         next->presetPaths.push_back(fid);
     }
-    commit(next);
+    return next;
+}
+
+void CTagDatabase::write_preset_index()
+{
+    Core::Threads::ScopedLock guard(&lock_);
+    Core::Threads::ScopedLock fileGuard(&indexFileLock.lock);
+    // Without entries the file on disk stays as it is.
+    writeIndexFile(indexFilePath(), snapshot()->entries);
+}
+
+void CTagDatabase::read_preset_index()
+{
+    Core::Threads::ScopedLock guard(&lock_);
+    Core::Threads::ScopedLock fileGuard(&indexFileLock.lock);
+    commit(readIndexFile(indexFilePath()));
     needsUpdate_ = true;
 }
 

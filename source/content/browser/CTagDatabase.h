@@ -62,6 +62,10 @@ public:
     // The update thread's body; a test may run it on its own thread.
     void run_update();
 
+    // The index file's form; false, and the file untouched, without entries or a path.
+    static bool writeIndexFile(const std::string& path, const std::vector<preset_entry_t>& entries);
+    // A missing or damaged file gives no entries.
+    static std::shared_ptr<Snapshot> readIndexFile(const std::string& path);
     // Tags and artist of one preset file; an unreadable file leaves both empty.
     static void read_preset_meta(ExpansionFile* file, preset_entry_t& entry);
     // One occurrence of an artist: an exact match counts up, a new name is appended.
