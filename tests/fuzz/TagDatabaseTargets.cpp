@@ -27,19 +27,6 @@ void checkTerminated(const CTagDatabase::preset_entry_t& entry)
         std::abort();
 }
 
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 QV_FUZZ_TARGET(presetIndex, "preset-index")
@@ -70,7 +57,7 @@ void addTagDatabaseSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>
                                   .string();
     CTagDatabase::writeIndexFile(index, {CTagDatabase::makeEntry("#ID#7/presets/Lead/Saw.qrvl", "Trance|Lead", "MR. X"),
                                          CTagDatabase::makeEntry("#ID#7/presets/Pad/Warm.qrvl", "", "ARTIST 9")});
-    seeds["preset-index"] = {fileBytes(index)};
+    seeds["preset-index"] = {fuzz::fileBytes(index)};
     std::remove(index.c_str());
 
     CQuorvel core(nullptr);
