@@ -124,6 +124,8 @@ void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
     applyFPSMode(CConfigStore::getValue("FPSMode").c_str());
     showPendingMessage(frame);
     applyOpeningZoomReset(frame);
+    if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
+        tagDatabase_.fire_update_thread();
     if (Merra::IFrame* platformFrame = frame->getPlatformFrame())
         platformFrame->paintDefault();
     Merra::endResourcePackAccess();
@@ -159,7 +161,7 @@ void CQuorvelEditor::close()
         gZapfieldWindow = nullptr;
         gZapfieldRunning = false;
     }
-    Merra::resetCallbackAndFlag(&tagDatabase_);
+    tagDatabase_.resetCallbackAndFlag();
     tagDatabase_.stopUpdateThread();
     // A load finishing on its worker must not notify views that are about to go.
     if (core_)

@@ -11,6 +11,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "source/content/browser/CTagDatabase.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/CQuorvelContentUpdater.h"

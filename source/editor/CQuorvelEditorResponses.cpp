@@ -120,7 +120,7 @@ int32_t CQuorvelEditor::onNotify(Merra::CBaseObject* /*sender*/, const char* mes
     }
     CDynamicTabView* centre = pages.centerTabs;
     if (message == Notify::CancelTagUpdate)
-        Merra::resetCallbackAndFlag(&tagDatabase_);
+        tagDatabase_.resetCallbackAndFlag();
     if ((message == Notify::ShowOSCSampleEditor || message == Notify::ShowDrumKitSampleEditor) && centre)
         centre->selectTab(std::max(0, positionOfTab(centre, pages.editorTab)));
     if (message == Notify::OscSampleChanged && pages.oscillatorTabs)

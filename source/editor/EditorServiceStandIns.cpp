@@ -13,31 +13,6 @@ StandInCallLog& editorServiceCalls()
     return calls;
 }
 
-void CTagDatabase::fire_update_thread()
-{
-    if (threadRunning_)
-        return;
-    threadRunning_ = true;
-    editorServiceCalls().record("fire_update_thread");
-}
-
-void CTagDatabase::stopUpdateThread()
-{
-    if (!threadRunning_)
-        return;
-    threadRunning_ = false;
-    editorServiceCalls().record("stopUpdateThread");
-}
-
-void resetCallbackAndFlag(CTagDatabase* database)
-{
-    if (!database)
-        return;
-    database->callback = nullptr;
-    database->callbackFlag = false;
-    editorServiceCalls().record("resetCallbackAndFlag");
-}
-
 namespace {
 std::atomic<int32_t> browserBuilds{0};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the editor object needs of subsystems that are not built yet: the tag database, the
-// expansion browser page and the mini game's window. Each keeps its interface and writes down
+// What the editor object needs of subsystems that are not built yet: the expansion browser
+// page and the mini game's window. Each keeps its interface and writes down
 // what it was asked in one shared log, so the editor's tests can read the calls back.
 
 #include <cstdint>
@@ -17,34 +17,8 @@ namespace Merra {
 
 class CFrame;
 
-// "fire_update_thread", "stopUpdateThread", "resetCallbackAndFlag", "createExpansionBrowser".
+// "createExpansionBrowser".
 StandInCallLog& editorServiceCalls();
-
-// The tag database of the content browser: its items and the update request flag the editor
-// reads at opening, and its update thread (recorded; no thread runs).
-class CTagDatabase {
-public:
-    CTagDatabase() = default;
-    ~CTagDatabase() { stopUpdateThread(); }
-    CTagDatabase(const CTagDatabase&) = delete;
-    CTagDatabase& operator=(const CTagDatabase&) = delete;
-
-    // Once: no second thread while one exists.
-    void fire_update_thread();
-    void stopUpdateThread();
-    bool isUpdateThreadRunning() const { return threadRunning_; }
-
-    int32_t itemCount = 0;
-    bool updateRequested = false;
-    std::function<void()> callback;
-    bool callbackFlag = false;
-
-private:
-    bool threadRunning_ = false;
-};
-
-// Drops the held callback and clears the flag beside it.
-void resetCallbackAndFlag(CTagDatabase* database);
 
 // The expansion browser page: the one view the editor keeps across openings. Built for the
 // skin active at its construction; numbered so that a rebuild can be told from the old page.

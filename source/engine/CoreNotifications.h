@@ -35,11 +35,12 @@ extern const char MIDI_AssignmentChanged[];
 extern const char ExpansionsChanged[];
 extern const char OSCExternalFMChanged[];
 extern const char StopEnvelopeRecorder[];
+// Sent when a content import starts: the tag database stops its update.
+extern const char CancelTagUpdate[];
 // Posted by the editor's views: show a module's page (the sender names the module).
 extern const char ShowDependendModule[];
 // The editor's own responses: what it answers, forwards and sends to its pages.
 extern const char ZoomChanged[];
-extern const char CancelTagUpdate[];
 extern const char ShowDrumKitSampleEditor[];
 extern const char CustomLFOShapeChanged[];
 extern const char ShowEQTab[];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -575,6 +576,28 @@ TEST_F(CQuorvelEditorLife, ClosingTellsTheViewsOnceWaitsForALoadAndEachOpeningIs
         EXPECT_EQ(editor().getFrame(), nullptr);
         EXPECT_EQ(MarkerView::alive, 0) << "the views die with the frame";
     }
+}
+
+TEST_F(CQuorvelEditorLife, TheTagDatabaseUpdatesAtOpeningAndOnASavedPresetAfterACancel)
+{
+    Merra::CTagDatabase& tags = editor().getTagDatabase();
+    auto ended = [&] {
+        for (int k = 0; k < 20000 && tags.isUpdateThreadRunning(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !tags.isUpdateThreadRunning();
+    };
+    EXPECT_TRUE(tags.needsUpdate());
+    editor().open(&parentWindow);
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(tags.needsUpdate()) << "the opening ran an update";
+    Merra::CFrame* frame = editor().getFrame();
+    frame->notify(nullptr, Notify::CancelTagUpdate);
+    EXPECT_EQ(tags.getRunFlag(), 0);
+    frame->notify(nullptr, Notify::PresetSaved);
+    EXPECT_EQ(tags.getRunFlag(), 1);
+    ASSERT_TRUE(ended());
+    editor().close();
+    EXPECT_EQ(tags.getRunFlag(), 0);
 }
 
 TEST_F(CQuorvelEditorLife, TabStatesKeepTheirRangeAndTheDrumKitsState)

@@ -48,19 +48,6 @@ private:
     std::string kept;
 };
 
-std::vector<uint8_t> bytesOfImportFile(const fs::path& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t block[4096];
-        size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 std::vector<uint8_t> patchZipSeed(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     const fs::path path = folder / "seed.zip";
@@ -77,7 +64,7 @@ std::vector<uint8_t> patchZipSeed(const fs::path& folder, const std::vector<std:
         zipCloseFileInZip(archive);
     }
     zipClose(archive, nullptr);
-    return bytesOfImportFile(path);
+    return fuzz::fileBytes(path);
 }
 
 std::vector<uint8_t> contentPackageSeed(const fs::path& folder, bool masked)
@@ -91,7 +78,7 @@ std::vector<uint8_t> contentPackageSeed(const fs::path& folder, bool masked)
     writer.addEntry(".settingsimport/Arpeggiator/Up.arpPreset", "arp", 3);
     writer.addEntry("a\\..\\..\\b", "evil", 4);
     writer.finish();
-    return bytesOfImportFile(path);
+    return fuzz::fileBytes(path);
 }
 
 }  // namespace

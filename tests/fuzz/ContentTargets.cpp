@@ -21,19 +21,6 @@ const char* const kInfoKeys[] = {"Name",    "Description", "Artist",         "Re
                                  "Presets", "UID",         "Shapes",         "Samples",         "SpecialSamples", "DrumKits",
                                  "Sequences", "WaveTables", "Resampler",     "Granular",        "ChordDetect"};
 
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t block[4096];
-        size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 std::vector<uint8_t> containerSeed(const std::string& folder, bool reversed)
 {
     const std::string path = folder + "/seed.qvxp";
@@ -45,7 +32,7 @@ std::vector<uint8_t> containerSeed(const std::string& folder, bool reversed)
     writer.addEntry("presets/Bass/Fat.qrvl", "preset bytes", 12);
     writer.addEntry(".settingsimport/FX/echo.fxp", "settings", 8);
     writer.finish();
-    return fileBytes(path);
+    return fuzz::fileBytes(path);
 }
 
 std::vector<uint8_t> ratingSeed(const std::string& folder, int count)
@@ -55,7 +42,7 @@ std::vector<uint8_t> ratingSeed(const std::string& folder, int count)
     for (int k = 0; k < count; ++k)
         database.setRated(("#ID#763165/presets/Bass/B" + std::to_string(k) + ".qrvl").c_str(), true);
     database.saveTo(path);
-    return fileBytes(path);
+    return fuzz::fileBytes(path);
 }
 
 }  // namespace

@@ -37,19 +37,6 @@ void writeBytes(const fs::path& path, const uint8_t* data, size_t size)
     }
 }
 
-std::vector<uint8_t> bytesOfFile(const fs::path& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t block[4096];
-        size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 std::vector<uint8_t> packageSeed(const fs::path& folder, bool encoded)
 {
     const fs::path path = folder / "seed.quorvelcontent";
@@ -61,7 +48,7 @@ std::vector<uint8_t> packageSeed(const fs::path& folder, bool encoded)
     writer.addEntry(".settingsimport/FX/echo.fxPreset", "settings", 8);
     writer.addEntry("../escape.txt", "evil", 4);
     writer.finish();
-    return bytesOfFile(path);
+    return fuzz::fileBytes(path);
 }
 
 std::vector<uint8_t> archiveSeed(const fs::path& folder)
@@ -81,7 +68,7 @@ std::vector<uint8_t> archiveSeed(const fs::path& folder)
         zipCloseFileInZip(archive);
     }
     zipClose(archive, nullptr);
-    return bytesOfFile(path);
+    return fuzz::fileBytes(path);
 }
 
 }  // namespace

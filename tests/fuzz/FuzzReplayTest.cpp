@@ -48,6 +48,7 @@ void addAccountReplySeeds(std::map<std::string, std::vector<std::vector<uint8_t>
 void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addToolTipSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addTagDatabaseSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -286,6 +287,7 @@ Seeds makeSeeds()
     fuzz::addExpansionVerifySeeds(seeds);
     fuzz::addContentImportSeeds(seeds);
     fuzz::addToolTipSeeds(seeds);
+    fuzz::addTagDatabaseSeeds(seeds);
     return seeds;
 }
 

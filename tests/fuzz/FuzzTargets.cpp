@@ -52,4 +52,17 @@ std::string scratchFile(const char* extension, const uint8_t* data, size_t size)
 
 std::vector<uint8_t> copyOf(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
 
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[4096];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 }  // namespace fuzz

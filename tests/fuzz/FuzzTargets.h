@@ -30,6 +30,8 @@ struct Registration {
 // Writes the bytes to a file of this process with the extension, for readers that take a path;
 // the same path on every call.
 std::string scratchFile(const char* extension, const uint8_t* data, size_t size);
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> fileBytes(const std::string& path);
 // A writable copy of the bytes: some readers work in place.
 std::vector<uint8_t> copyOf(const uint8_t* data, size_t size);
 
