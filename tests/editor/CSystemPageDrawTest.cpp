@@ -22,15 +22,6 @@ namespace {
 using Merra::CColor;
 using Merra::CRect;
 
-// A view's rectangle in frame coordinates.
-CRect frameRect(const Merra::CView* view)
-{
-    const CRect& size = view->getViewSize();
-    Merra::CPoint topLeft(size.left, size.top);
-    view->getParentView()->localToFrame(topLeft);
-    return CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
-}
-
 class SystemPagePixels : public testing::Test {
 protected:
     // The page's container drawn on a canvas of the frame's coordinates.

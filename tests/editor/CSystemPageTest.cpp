@@ -56,15 +56,6 @@ std::string shownText(const CSystemPageItem* row)
     return shownTitle(row);
 }
 
-// The control's centre in frame coordinates.
-Merra::CPoint centreInFrame(const Merra::CView* view)
-{
-    const Merra::CRect& r = view->getViewSize();
-    Merra::CPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    view->localToFrame(centre);
-    return centre;
-}
-
 // Chooses the entry with the title as the pop-up does.
 void chooseTitle(CSystemPageItem* row, const char* title)
 {

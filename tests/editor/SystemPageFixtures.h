@@ -31,6 +31,21 @@ inline std::vector<Merra::CSystemPageItem*> rowsOf(Merra::CViewContainer* contai
     return rows;
 }
 
+// A view's rectangle and centre in frame coordinates.
+inline Merra::CRect frameRect(const Merra::CView* view)
+{
+    const Merra::CRect& size = view->getViewSize();
+    Merra::CPoint topLeft(size.left, size.top);
+    view->getParentView()->localToFrame(topLeft);
+    return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
+}
+
+inline Merra::CPoint centreInFrame(const Merra::CView* view)
+{
+    const Merra::CRect r = frameRect(view);
+    return Merra::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
 inline std::string fileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
