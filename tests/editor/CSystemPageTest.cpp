@@ -183,6 +183,22 @@ TEST_F(SystemPage, AFreshConfigurationShowsTheSettingsInRegistrationOrderThenThe
     EXPECT_EQ(skins->getView(0)->getViewSize().getHeight(), skins->getViewSize().getHeight());
 }
 
+TEST_F(SystemPage, TheSubTabShownIsKeptInTheEditorStateAndShownByTheNextPage)
+{
+    world.tabs()->selectTab(kMidiTab);
+    int32_t stored = -1;
+    ASSERT_NE(world.core().getQuorvelEditor()->getEditorState(&stored, "SYS-SUB"), nullptr);
+    EXPECT_EQ(stored, int32_t(kMidiTab));
+    EXPECT_TRUE(world.tab(kMidiTab)->isVisible());
+    EXPECT_FALSE(world.tab(kSettingsTab)->isVisible());
+
+    Merra::CViewContainer* again = createSystemPage(world.frame, &world.core());
+    world.frame->addView(again);
+    auto* page = dynamic_cast<Merra::CSystemPage*>(again->getView(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getTabView()->getSelected(), int32_t(kMidiTab));
+}
+
 // Rows of a column exactly 5 rows high over settings of the test's own, with and without a row
 // on every order.
 TEST(SystemPageColumns, AColumnOfFiveRowHeightsHoldsFourRowsAndTheArpeggiatorRowsFollow)
