@@ -171,6 +171,7 @@ void CExpansionManager::initialize()
 
 void CExpansionManager::rescan()
 {
+    ++rescans;
     initialised = false;
     initialize();
     notifyListeners();

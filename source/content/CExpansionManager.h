@@ -57,6 +57,8 @@ public:
     void initialize();
     // Scans again on the calling thread, then tells every listening core "Notify:ExpansionsChanged".
     void rescan();
+    // Rescans since the process started (the settings page's path rows ask for them).
+    int32_t getRescanCount() const { return rescans.load(); }
     // Reads the expansion of that folder or file name inside the expansions folder and keeps it
     // when its ".info" reads.
     void addExpansion(const char* name, bool isFile);
@@ -181,6 +183,7 @@ public:
     std::string contentFolder;
     std::string lastError;
     std::atomic<bool> initialised{false};
+    std::atomic<int32_t> rescans{0};
     // Taken shared by readers, alone by writers; ContentList::copyEntries takes it too.
     mutable SharedContentLock lock;
     ContentList shapesList{&lock};
