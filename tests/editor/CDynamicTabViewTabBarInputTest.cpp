@@ -12,11 +12,13 @@
 #include "Controls/Merra_CDragContainer.h"
 #include "TabBarFixtures.h"
 #include "lib/Merra_CFrameWin32.h"
+#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/CModDragContainer.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/EditorFixtures.h"
 #include "support/PlainWindow.h"
 #include "support/TimerStepper.h"
 
