@@ -383,10 +383,10 @@ void CNPointEnvelopeDisplay::drawMillisecondGrid(CDrawContext* context, const CR
             context->drawLine(x, rect.top + 1.0, x, rect.bottom - 1.0);
         std::snprintf(label, sizeof label, "%lld", static_cast<long long>(double(m) * step));
         const double width = double(context->getStringWidth(label));
+        // Moved in whole rather than cut at the edges.
         CRect box(x - width / 2.0, rect.bottom, x + width / 2.0, rect.bottom + 12.0);
-        box.bound(labelBounds);
-        if (!box.isEmpty())
-            context->drawString(label, box, true, kCenterText);
+        box.moveInside(labelBounds);
+        context->drawString(label, box, true, kCenterText);
     }
 }
 

@@ -422,6 +422,31 @@ TEST_F(EnvelopeDisplayDraw, TheTimeZoomStaysWithinFourHundredAndEightyThousandMi
     EXPECT_TRUE(display->isTypeOf("CControl"));
     EXPECT_FALSE(display->isTypeOf("CLabelLayer"));
     EXPECT_STREQ(display->getClassName(), "CNPointEnvelopeDisplay");
+
+    // A copy keeps the settings and play positions.
+    display->syncMode = 2;
+    display->levelDisplayMode = CNPointEnvelopeDisplay::kBipolar;
+    display->readoutBias = 0.0f;
+    display->undoKind = 18;
+    display->undoIndex = 3;
+    display->setFlipAmount(0.25f);
+    display->addPlayPosition(1, 0.75f);
+    auto* copy = static_cast<CNPointEnvelopeDisplay*>(display->newCopy());
+    EXPECT_EQ(copy->syncMode, 2);
+    EXPECT_EQ(copy->levelDisplayMode, CNPointEnvelopeDisplay::kBipolar);
+    EXPECT_EQ(copy->readoutBias, 0.0f);
+    EXPECT_EQ(copy->undoKind, 18);
+    EXPECT_EQ(copy->undoIndex, 3);
+    EXPECT_FLOAT_EQ(copy->getFlipAmount(), 0.25f);
+    EXPECT_FALSE(copy->hasPendingUndo());
+    ASSERT_EQ(copy->getPlayMarkerCount(), 1);
+    int32_t index = 0;
+    float phase = 0.0f;
+    copy->getPlayMarker(0, index, phase);
+    EXPECT_EQ(index, 1);
+    EXPECT_FLOAT_EQ(phase, 0.75f);
+    EXPECT_EQ(copy->handles.size(), display->handles.size());
+    copy->forget();
 }
 
 }  // namespace

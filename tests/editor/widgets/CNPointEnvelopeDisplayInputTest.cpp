@@ -357,6 +357,17 @@ TEST_F(EnvelopeDisplayInput, AMiddleClickPutsAPointOnTheCentreLineInBipolarModeA
     EXPECT_FLOAT_EQ(envelope.getPoint(1)->level, 1.0f);
 }
 
+TEST_F(EnvelopeDisplayInput, HoveringSixPixelsBesideAPointPicksItForTheReadout)
+{
+    // Handles are 8 pixels wide; the hit margin grows them by 3 on each side.
+    const CPoint at = centre(2);
+    move(CPoint(at.x + 6, at.y), 0);
+    EXPECT_EQ(display->hoverHandle, 2);
+    EXPECT_EQ(display->hoverKind, 2);
+    move(CPoint(at.x + 9, at.y + 30), 0);
+    EXPECT_EQ(display->hoverKind == 2 ? display->hoverHandle : -1, -1);
+}
+
 TEST_F(EnvelopeDisplayInput, APresetChangeRereadsTheMarkersAndTellsTheFrame)
 {
     envelope.setMode(E::kModeLoop);
