@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "CORE/Lock.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -495,17 +496,21 @@ void CUndoHandler::applyEnvelopePoints(const uint8_t* data, int32_t size, bool r
     if (!snapshot.ok() || count < 0 ||
         int64_t(count) * kEnvelopePointBytes + kEnvelopeSnapshotHeader != int64_t(snapshotSize))
         return;
-    envelope->clearPoints();
-    envelope->startLevel = startLevel;
-    envelope->updateAllPoints();
-    for (int32_t i = 0; i < count; ++i) {
-        libFX::NPoint point;
-        snapshot.get(&point.index);
-        snapshot.get(&point.timeMs);
-        snapshot.get(&point.level);
-        snapshot.get(&point.curve);
-        snapshot.get(&point.flag);
-        envelope->insertPoint(-1, point);
+    {
+        // Playback sees the shape before or after, never the cleared list between.
+        Core::Threads::ScopedLock guard(envelope->lock);
+        envelope->clearPoints();
+        envelope->startLevel = startLevel;
+        envelope->updateAllPoints();
+        for (int32_t i = 0; i < count; ++i) {
+            libFX::NPoint point;
+            snapshot.get(&point.index);
+            snapshot.get(&point.timeMs);
+            snapshot.get(&point.level);
+            snapshot.get(&point.curve);
+            snapshot.get(&point.flag);
+            envelope->insertPoint(-1, point);
+        }
     }
     core_->notify(Notify::PresetChanged);
 }
