@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CORE/CDataStore.h"
+#include "CORE/Lock.h"
+#include "libFX/CNPointEnvelope.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/CSinglePresetFile.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -213,6 +220,9 @@ void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
     case kUndoPresetName:
         applyPresetName(step->data, step->size, redo);
         break;
+    case kUndoEnvelopePoints:
+        applyEnvelopePoints(step->data, step->size, redo);
+        break;
     default:
         break;
     }
@@ -366,5 +376,141 @@ void CUndoHandler::applyPresetName(const uint8_t* data, int32_t size, bool redo)
     char name[kPresetNameField] = {};
     std::memcpy(name, data + (redo ? kPresetNameField : 0), kPresetNameField - 1);
     presets->setPresetName(name);
+    core_->notify(Notify::PresetChanged);
+}
+
+
+// ---- Envelope points ----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> envelopeSnapshot(libFX::CNPointEnvelope* envelope)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(CUndoHandler::kEnvelopeSnapshotHeader) +
+                  size_t(std::max(envelope->numPoints, 0)) * CUndoHandler::kEnvelopePointBytes);
+    const auto put = [&bytes](const auto& value) {
+        const auto* raw = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), raw, raw + sizeof(value));
+    };
+    std::vector<const libFX::NPoint*> points;
+    for (int32_t i = 0; const libFX::NPoint* point = envelope->getPoint(i); ++i)
+        points.push_back(point);
+    put(envelope->startLevel);
+    put(int32_t(points.size()));
+    for (const libFX::NPoint* point : points) {
+        put(point->index);
+        put(point->timeMs);
+        put(point->level);
+        put(point->curve);
+        put(point->flag);
+    }
+    return bytes;
+}
+
+const char* envelopeStepName(int32_t ownerKind)
+{
+    if (ownerKind == 10)
+        return "Edit Mod.Envelope points";
+    if (ownerKind == 18)
+        return "Edit Granular Envelope points";
+    return "Edit Pitch-Envelope points";
+}
+
+}  // namespace
+
+libFX::CNPointEnvelope* CUndoHandler::findEnvelope(int32_t ownerKind, int32_t index) const
+{
+    if (!core_)
+        return nullptr;
+    if (ownerKind == 10) {
+        CModEnvelope* envelope = core_->getModEnvelope(index);
+        return envelope ? &envelope->getEnvelope() : nullptr;
+    }
+    if (ownerKind == 18) {
+        COscillator* oscillator = core_->getOscillator(index);
+        return oscillator && oscillator->granularEnvelope ? &oscillator->granularEnvelope->envelope : nullptr;
+    }
+    CPitchModule* pitch = core_->getPitchModule(index);
+    return pitch ? &pitch->getEnvelope() : nullptr;
+}
+
+EnvelopePointsCapture* CUndoHandler::captureEnvelopePoints(int32_t ownerKind, int32_t index,
+                                                           libFX::CNPointEnvelope* envelope)
+{
+    // A step may only ever write into the envelope its kind and index name.
+    if (!envelope || envelope != findEnvelope(ownerKind, index))
+        return nullptr;
+    auto* capture = new EnvelopePointsCapture;
+    capture->ownerKind = ownerKind;
+    capture->index = index;
+    capture->envelope = envelope;
+    capture->before = envelopeSnapshot(envelope);
+    return capture;
+}
+
+undo_step_t* CUndoHandler::envelopePointsEdited(EnvelopePointsCapture* capture)
+{
+    if (!capture)
+        return nullptr;
+    const std::unique_ptr<EnvelopePointsCapture> owned(capture);
+    const std::vector<uint8_t> after = envelopeSnapshot(capture->envelope);
+    if (after == capture->before)
+        return nullptr;
+    const auto beforeSize = int32_t(capture->before.size()), afterSize = int32_t(after.size());
+    const int32_t total = 4 * 4 + int32_t(sizeof(libFX::CNPointEnvelope*)) + beforeSize + afterSize;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(capture->ownerKind);
+    out.put(capture->index);
+    out.put(capture->envelope);
+    out.put(beforeSize);
+    out.put(afterSize);
+    out.bytes(capture->before.data(), capture->before.size());
+    out.bytes(after.data(), after.size());
+    return CUndoManager::createStep(this, kUndoEnvelopePoints, data, total, envelopeStepName(capture->ownerKind));
+}
+
+void CUndoHandler::applyEnvelopePoints(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t ownerKind = 0, index = 0, beforeSize = 0, afterSize = 0;
+    libFX::CNPointEnvelope* envelope = nullptr;
+    in.get(&ownerKind);
+    in.get(&index);
+    in.get(&envelope);
+    in.get(&beforeSize);
+    in.get(&afterSize);
+    const uint8_t* before = in.take(beforeSize);
+    const uint8_t* after = in.take(afterSize);
+    if (!in.ok() || !envelope || envelope != findEnvelope(ownerKind, index))
+        return;
+    PayloadReader snapshot(redo ? after : before, redo ? afterSize : beforeSize);
+    float startLevel = 0.0f;
+    int32_t count = 0;
+    snapshot.get(&startLevel);
+    snapshot.get(&count);
+    const int32_t snapshotSize = redo ? afterSize : beforeSize;
+    if (!snapshot.ok() || count < 0 ||
+        int64_t(count) * kEnvelopePointBytes + kEnvelopeSnapshotHeader != int64_t(snapshotSize))
+        return;
+    {
+        // Playback sees the shape before or after, never the cleared list between.
+        Core::Threads::ScopedLock guard(envelope->lock);
+        envelope->clearPoints();
+        envelope->startLevel = startLevel;
+        envelope->updateAllPoints();
+        for (int32_t i = 0; i < count; ++i) {
+            libFX::NPoint point;
+            snapshot.get(&point.index);
+            snapshot.get(&point.timeMs);
+            snapshot.get(&point.level);
+            snapshot.get(&point.curve);
+            snapshot.get(&point.flag);
+            envelope->insertPoint(-1, point);
+        }
+    }
     core_->notify(Notify::PresetChanged);
 }

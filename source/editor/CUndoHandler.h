@@ -1,19 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/presets/CUndoManager.h"
 
 class CFXManager;
 class CQuorvel;
+namespace libFX {
+class CNPointEnvelope;
+}
 
 // The kinds of the steps the undo handler records and applies.
 enum UndoStepKind : int32_t {
     kUndoPresetName = 1,
+    kUndoEnvelopePoints = 12,
     kUndoFXAssigned = 13,
     kUndoFXSlotsSwapped = 14,
     kUndoInsertFXPreset = 16,
     kUndoFXEditor = 17,  // pushed by the effect editors themselves, with this handler as owner
+};
+
+// The "before" state of an n-point envelope edit, held by the editing view from the capture to
+// the commit. A snapshot is the start level (float), the point count (int32), then per point its
+// index (int32), time (double), level, curve (floats) and flag (int32), packed.
+struct EnvelopePointsCapture {
+    int32_t ownerKind = 0;
+    int32_t index = 0;
+    libFX::CNPointEnvelope* envelope = nullptr;
+    std::vector<uint8_t> before;
 };
 
 // Turns the editor's effect edits into named steps of the instance's undo history and puts
@@ -47,6 +62,21 @@ public:
     // the current name.
     void presetNameChanged(const char* name);
 
+    // Kind 12. The owner kind names the step: 10 "Edit Mod.Envelope points", 18 "Edit Granular
+    // Envelope points", any other "Edit Pitch-Envelope points"; with the index it names the
+    // envelope of this instance (10 a modulation envelope, 18 an oscillator's granular envelope,
+    // any other a pitch module's), and any other envelope gives no capture (null).
+    static constexpr int32_t kEnvelopePointBytes = 24;
+    static constexpr int32_t kEnvelopeSnapshotHeader = 8;
+    EnvelopePointsCapture* captureEnvelopePoints(int32_t ownerKind, int32_t index, libFX::CNPointEnvelope* envelope);
+    // Takes the capture back in every case; records the step only when the points changed.
+    // The step's payload: owner kind, index, the envelope pointer, the two snapshot sizes
+    // (int32), then both snapshots. The step, or null when nothing was recorded.
+    undo_step_t* envelopePointsEdited(EnvelopePointsCapture* capture);
+    static void discardEnvelopeCapture(EnvelopePointsCapture* capture) { delete capture; }
+    // The envelope that an owner kind and index name in this instance; null when none.
+    libFX::CNPointEnvelope* findEnvelope(int32_t ownerKind, int32_t index) const;
+
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* /*step*/) override {}
@@ -57,6 +87,7 @@ private:
     void applyPresetChange(const uint8_t* data, int32_t size, bool redo);
     void applyEditorStep(const uint8_t* data, int32_t size, bool redo);
     void applyPresetName(const uint8_t* data, int32_t size, bool redo);
+    void applyEnvelopePoints(const uint8_t* data, int32_t size, bool redo);
     CFXManager* effectHost() const;
 
     CQuorvel* core_;

@@ -8,4 +8,6 @@ const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
 const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
 const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
 const char PresetNameChanged[] = "Notify:PresetNameChanged";
+const char LoopModeChanged[] = "@LoopModeChanged";
+const char ModEnvModeChanged[] = "Notify:ModEnvModeChanged";
 }  // namespace Notify

@@ -13,4 +13,8 @@ extern const char EditorWillBeClosed[];
 extern const char kOnEditorIdle[];
 // The preset's name changed without a preset change; the top menu shows the new name.
 extern const char PresetNameChanged[];
+// An envelope's play mode changed on its option bar ("@LoopModeChanged"); the envelope displays
+// read their markers again and tell the frame "Notify:ModEnvModeChanged".
+extern const char LoopModeChanged[];
+extern const char ModEnvModeChanged[];
 }  // namespace Notify

@@ -22,17 +22,33 @@ void CLabelLayer::draw(CDrawContext* context)
 {
     if (!context)
         return;
-    const double size = double(getSkinFile()->labelFontSize);
-    context->setFont(&kFontOswald, size, 1);
-    context->setFontColor(color);
+    const CSkinFile* skin = getSkinFile();
+    context->setFont(&kFontOswald, double(skin->labelFontSize), 1);
     const double height = context->getFontSize();
+    if (skin->kLabelBlur > kMinShadowBlur) {
+        context->setFontColor(CColor(0, 0, 0, 255));
+        context->setFontBlur(skin->kLabelBlur);
+        drawLabels(context, height);
+    }
+    context->setFontBlur(0.0f);
+    context->setFontColor(color);
+    drawLabels(context, height);
+    setDirty(false);
+}
+
+void CLabelLayer::drawLabels(CDrawContext* context, double height)
+{
+    constexpr double kQuarterTurn = 1.5707964;
     for (const label_t& label : labels_) {
         if ((label.flags & mask_) == 0)
             continue;
         const CRect rect(label.x - kHalfWidth, label.y, label.x + kHalfWidth, label.y + height);
-        context->drawString(label.text.c_str(), rect, true, kCenterText);
+        if (label.flags < kVerticalFlags)
+            context->drawString(label.text.c_str(), rect, true, kCenterText);
+        else
+            context->drawStringRotated(label.text.c_str(), rect,
+                                       (label.flags & kRotateLeftFlag) ? -kQuarterTurn : kQuarterTurn, kCenterText);
     }
-    setDirty(false);
 }
 
 bool CLabelLayer::isTypeOf(const char* className) const

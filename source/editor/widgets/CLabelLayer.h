@@ -10,14 +10,19 @@
 namespace Merra {
 
 // The static captions of a panel in one light view: each label a text centred on its x below
-// its y, in the layer's colour, shown while its group bits meet the layer's mask. Takes no
-// mouse input. Vertical captions and the blurred shadow pass come with the label layer's own
-// work.
+// its y, in the layer's colour, shown while its group bits meet the layer's mask. Flags from
+// 0x400 on turn a caption vertical. With the skin's label blur above 0.1 a blurred black copy
+// lies under every caption. Takes no mouse input.
 class CLabelLayer : public CView {
 public:
     static constexpr int32_t kDefaultMask = 31;
     // Each caption's rectangle reaches this far either side of its x.
     static constexpr double kHalfWidth = 100.0;
+    // Flags from here on draw the caption rotated: by -pi/2 with kRotateLeftFlag, else +pi/2.
+    static constexpr int32_t kVerticalFlags = 0x400;
+    static constexpr int32_t kRotateLeftFlag = 0x400;
+    // A skin blur at or below this draws no shadow pass.
+    static constexpr float kMinShadowBlur = 0.1f;
 
     struct label_t {
         int32_t flags = 0;
@@ -43,6 +48,8 @@ public:
     CColor color;  // the font colour of every label
 
 private:
+    void drawLabels(CDrawContext* context, double height);
+
     std::vector<label_t> labels_;
     int32_t mask_ = kDefaultMask;
 };
