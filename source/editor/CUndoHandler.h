@@ -13,7 +13,20 @@ enum UndoStepKind : int32_t {
     kUndoFXSlotsSwapped = 14,
     kUndoInsertFXPreset = 16,
     kUndoFXEditor = 17,  // pushed by the effect editors themselves, with this handler as owner
+    kUndoKeyzoneEdit = 18,
 };
+
+// The key and velocity zones of the eight generator slots and the drum kit's key range, before
+// and after a key-zone edit; the payload of a kind 18 step.
+struct KeyZoneUndoRecord {
+    struct Half {
+        int32_t keyLow[8], keyHigh[8], keyFadeLow[8], keyFadeHigh[8];
+        float velocityLow[8], velocityHigh[8], velocityFadeLow[8], velocityFadeHigh[8];
+        int32_t drumKeyLow, drumKeyHigh;
+    };
+    Half before, after;
+};
+static_assert(sizeof(KeyZoneUndoRecord) == 528, "the record is a plain block of 32-bit values");
 
 // Turns the editor's effect edits into named steps of the instance's undo history and puts
 // them back when the user undoes or redoes. Every payload is self-contained (the snapshot
@@ -40,6 +53,14 @@ public:
     // effect of the slot; an empty slot records nothing.
     void insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text);
 
+    // Kind 18: a record holding the zones as they are now, the caller's until it hands it to
+    // endKeyzoneEdit, which records "Keyzone edit" when the zones changed and frees it otherwise.
+    // Null without a core.
+    KeyZoneUndoRecord* beginKeyzoneEdit();
+    void endKeyzoneEdit(KeyZoneUndoRecord* record);
+    // Frees a record that never reaches endKeyzoneEdit.
+    static void freeKeyzoneRecord(KeyZoneUndoRecord* record);
+
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* /*step*/) override {}
@@ -49,6 +70,8 @@ private:
     void applySlotOrder(const uint8_t* data, int32_t size, bool redo);
     void applyPresetChange(const uint8_t* data, int32_t size, bool redo);
     void applyEditorStep(const uint8_t* data, int32_t size, bool redo);
+    void applyKeyzoneEdit(const uint8_t* data, int32_t size, bool redo);
+    void readKeyZones(KeyZoneUndoRecord::Half& half) const;
     CFXManager* effectHost() const;
 
     CQuorvel* core_;
