@@ -32,4 +32,5 @@ const char ExpansionsChanged[] = "Notify:ExpansionsChanged";
 const char OSCExternalFMChanged[] = "Notify:OSCExternalFMChanged";
 const char StopEnvelopeRecorder[] = "Notify:StopEnvelopeRecorder";
 const char ShowDependendModule[] = "Notify:ShowDependendModule";
+const char OSCNameChanged[] = "Notify:OSCNameChanged";
 }  // namespace Notify

@@ -37,4 +37,6 @@ extern const char OSCExternalFMChanged[];
 extern const char StopEnvelopeRecorder[];
 // Posted by the editor's views: show a module's page (the sender names the module).
 extern const char ShowDependendModule[];
+// Sent when an oscillator's name changes.
+extern const char OSCNameChanged[];
 }  // namespace Notify
