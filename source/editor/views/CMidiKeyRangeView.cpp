@@ -175,14 +175,7 @@ void CMidiKeyRangeView::draw(CDrawContext* context)
 
 CMouseEventResult CMidiKeyRangeView::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    mouseDown = true;
-    currentNote = -1;
-    dragMode = kNone;
-    if (buttons & kLButton)
-        dragMode = hitTest(where);
-    setDirty(true);
-    onMouseMoved(where, buttons);
-    return kMouseEventHandled;
+    return pressKeyDrag(*this, where, buttons);
 }
 
 CMouseEventResult CMidiKeyRangeView::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -236,11 +229,7 @@ CMouseEventResult CMidiKeyRangeView::onMouseMoved(CPoint& where, const CButtonSt
 
 CMouseEventResult CMidiKeyRangeView::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
-    dragMode = kNone;
-    mouseDown = false;
-    onMouseMoved(where, buttons);
-    setDirty(true);
-    return kMouseEventHandled;
+    return releaseKeyDrag(*this, where, buttons);
 }
 
 CMouseEventResult CMidiKeyRangeView::onMouseExited(CPoint& where, const CButtonState& buttons)

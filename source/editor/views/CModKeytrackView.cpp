@@ -84,14 +84,7 @@ void CModKeytrackView::draw(CDrawContext* context)
 
 CMouseEventResult CModKeytrackView::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    mouseDown = true;
-    currentNote = -1;
-    dragMode = kNone;
-    if (buttons & kLButton)
-        dragMode = hitTest(where);
-    setDirty(true);
-    onMouseMoved(where, buttons);
-    return kMouseEventHandled;
+    return pressKeyDrag(*this, where, buttons);
 }
 
 CMouseEventResult CModKeytrackView::onMouseMoved(CPoint& where, const CButtonState& /*buttons*/)
@@ -124,11 +117,7 @@ CMouseEventResult CModKeytrackView::onMouseMoved(CPoint& where, const CButtonSta
 
 CMouseEventResult CModKeytrackView::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
-    dragMode = kNone;
-    mouseDown = false;
-    onMouseMoved(where, buttons);
-    setDirty(true);
-    return kMouseEventHandled;
+    return releaseKeyDrag(*this, where, buttons);
 }
 
 CMessageResult CModKeytrackView::notify(CBaseObject* sender, const char* message)

@@ -6,6 +6,7 @@
 #include "lib/Merra_CAnimationTimer.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CRect.h"
+#include "lib/Merra_CView.h"
 
 namespace Merra {
 
@@ -66,5 +67,31 @@ public:
 
 // The fill of a handle whose partner sits on the same value: 40 % of the way to the tint.
 CColor tintTowards(const CColor& colour, const CColor& tint);
+
+// The press and the release of the views that drag keys over the keyboard: a press with the
+// left button takes the handle under the pointer and is handled as a move at once, so a click
+// on a handle already moves it; the release ends the drag.
+template <class KeyView>
+CMouseEventResult pressKeyDrag(KeyView& view, CPoint& where, const CButtonState& buttons)
+{
+    view.mouseDown = true;
+    view.currentNote = -1;
+    view.dragMode = 0;
+    if (buttons & kLButton)
+        view.dragMode = view.hitTest(where);
+    view.setDirty(true);
+    view.onMouseMoved(where, buttons);
+    return kMouseEventHandled;
+}
+
+template <class KeyView>
+CMouseEventResult releaseKeyDrag(KeyView& view, CPoint& where, const CButtonState& buttons)
+{
+    view.dragMode = 0;
+    view.mouseDown = false;
+    view.onMouseMoved(where, buttons);
+    view.setDirty(true);
+    return kMouseEventHandled;
+}
 
 }  // namespace Merra

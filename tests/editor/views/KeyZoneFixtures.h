@@ -9,10 +9,6 @@
 #include <memory>
 
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
-#include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/editor/views/CMidiKeyRangeView.h"
@@ -21,7 +17,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/skin/SkinOpening.h"
 #include "support/EditorFixtures.h"
-#include "support/PlainWindow.h"
+#include "support/FakeFrameWindow.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace keyzonetest {
@@ -42,24 +38,7 @@ class KeyZonePageInWindow : public testing::Test {
 protected:
     static constexpr int kWidth = 782, kHeight = 400;
 
-    void SetUp() override
-    {
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
-        frame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, kWidth, kHeight), &hostWindow, &editor);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
-        ASSERT_NE(native, nullptr);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
-    }
+    void SetUp() override { window.open(Merra::CRect(0, 0, kWidth, kHeight), &editor); }
     // Builds the page with n active oscillators.
     void build(int32_t activeOscillators)
     {
@@ -85,14 +64,7 @@ protected:
     }
     void send(gui::RawInput::Type type, const Merra::CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
-        fake->script(native->handle(), input);
-        fake->pump();
+        window.send(type, int(at.x), int(at.y), state, button);
     }
     // Press at one point of the view, move through the others, release at the last. The mask
     // is the held button's (and shift's); button 1 left, 3 right.
@@ -119,13 +91,10 @@ protected:
 
     FactorySkin skin;
     enginetest::EngineTestHarness engine;
-    gui::FakeWindowSystem* fake = nullptr;
-    gui::FakeWindow* native = nullptr;
-    int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, kWidth, kHeight};
-    std::unique_ptr<Merra::CFrame> frame;
+    testsupport::FakeFrameWindow window;
+    std::unique_ptr<Merra::CFrame>& frame = window.frame;
     Merra::CKeyZoneView* page = nullptr;
 };
 
