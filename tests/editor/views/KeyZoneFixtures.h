@@ -56,7 +56,7 @@ protected:
     CQuorvel& core() { return engine.core(); }
     Merra::CGenertorKeyZoneRow* row(int32_t index) { return index == 8 ? page->drumRow : page->rows[index]; }
 
-    // A point of the view's own coordinates in window pixels.
+    // A point of a view (in its parent's coordinates; a container's in its own) in window pixels.
     Merra::CPoint inWindow(const Merra::CView* view, Merra::CPoint local)
     {
         view->localToFrame(local);
