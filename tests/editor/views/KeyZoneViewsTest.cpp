@@ -291,4 +291,20 @@ TEST_F(KeyZonePageInWindow, ASoundingKeyLightsAtFullStrengthAndFadesOutOver500Mi
     EXPECT_EQ(keys->keyLevel[64], 0) << "a hidden view keeps none lit";
 }
 
+TEST_F(KeyZonePageInWindow, TheCoresKeyTableLightsTheRowsKeysAndTheirVelocityLines)
+{
+    build(3);
+    // A key the engine shows as sounding on its active oscillators, at velocity 0.8.
+    engine.dispatcher().setKeyDisplayState(64, 0.8f, -1);
+    auto* keys = static_cast<Merra::IMidiNotificationSender*>(&core());
+    frame->notify(keys, Notify::MidiStateChanged);
+    EXPECT_EQ(row(2)->keyRange->keyLevel[64], 255);
+    EXPECT_EQ(row(2)->keyRange->keyLevel[65], 0);
+    EXPECT_EQ(row(2)->velocity->heldVelocity[64], int32_t(0.8f * 127.0f)) << "its velocity line";
+    engine.dispatcher().setKeyDisplayState(64, 0.0f, -1);
+    frame->notify(keys, Notify::MidiStateChanged);
+    EXPECT_EQ(row(2)->keyRange->keyLevel[64], 254) << "the key fades once the note ends";
+    EXPECT_EQ(row(2)->velocity->heldVelocity[64], 0);
+}
+
 }  // namespace keyzoneviewstest
