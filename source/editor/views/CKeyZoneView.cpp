@@ -1,6 +1,8 @@
 #include "source/editor/views/CKeyZoneView.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
@@ -218,6 +220,14 @@ CKeyZoneView::CKeyZoneView(const CRect& size, CQuorvel* core_)
     keytrackView = new CModKeytrackView(CRect(0, 9 * rowHeight, w, 9 * rowHeight + keytrackHeight), core,
                                         CVectorMidiKeys::KeyColours::fromSkin());
     addView(keytrackView);
+}
+
+CKeyZoneView::CKeyZoneView(const CKeyZoneView& other)
+    : CScrollView(other), CModuleListener(other.core ? other.core->getModuleKeeper() : nullptr), core(other.core),
+      drumRow(other.drumRow), rowHeight(other.rowHeight), keytrackHeight(other.keytrackHeight),
+      keytrackView(other.keytrackView)
+{
+    std::copy(std::begin(other.rows), std::end(other.rows), std::begin(rows));
 }
 
 bool CKeyZoneView::isTypeOf(const char* className) const

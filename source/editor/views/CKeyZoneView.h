@@ -80,14 +80,15 @@ public:
     static constexpr int32_t kKeytrackHeight = 50;
 
     CKeyZoneView(const CRect& size, CQuorvel* core);
+    // Listens to the keeper on its own; the row pointers are the original's.
+    CKeyZoneView(const CKeyZoneView& other);
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void moduleActivated(CBasicModule* module, const char* label) override;
     void moduleDeactivated(CBasicModule* module, const char* label) override;
     const char* getClassName() const override { return "CKeyZoneView"; }
     bool isTypeOf(const char* className) const override;
-    // The page is one per editor: it does not copy itself.
-    CView* newCopy() const override { return nullptr; }
+    CView* newCopy() const override { return new CKeyZoneView(*this); }
 
     // Every row's values from the engine, then the layout.
     void reload();

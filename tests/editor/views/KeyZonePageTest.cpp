@@ -103,6 +103,23 @@ TEST_F(KeyZonePageInWindow, OddPositionsGetTheBandAndTheRowsAreNamedAfterTheirOs
     EXPECT_GT(bottom - top, 2 * (right - left));
 }
 
+TEST_F(KeyZonePageInWindow, APageCopyListensToTheKeeperOnItsOwnAndAnswersItsClass)
+{
+    build(1);
+    const size_t listeners = engine.keeper().getListeners().size();
+    Merra::CView* copy = page->newCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isTypeOf("CKeyZoneView"));
+    EXPECT_TRUE(copy->isTypeOf("CScrollView"));
+    EXPECT_STREQ(copy->getClassName(), "CKeyZoneView");
+    EXPECT_EQ(engine.keeper().getListeners().size(), listeners + 1);
+    copy->forget();
+    EXPECT_EQ(engine.keeper().getListeners().size(), listeners) << "and leaves the keeper with its life";
+    EXPECT_TRUE(row(0)->isTypeOf("CGenertorKeyZoneRow"));
+    EXPECT_TRUE(row(0)->keyRange->isTypeOf("CControl"));
+    EXPECT_STREQ(row(0)->velocity->getClassName(), "CVelocityZoneView");
+}
+
 class KeyZoneSelection : public KeyZonePageInWindow {
 protected:
     void SetUp() override
