@@ -237,9 +237,8 @@ TEST(KeyZoneUndo, AStepReadBackFromASpillFileAppliesAndACutPayloadChangesNothing
     CUndoHandler::freeKeyzoneRecord(after);
     undo_step_t* step = CUndoManager::createStep(handler, kUndoKeyzoneEdit, payload, large, "Keyzone edit");
     ASSERT_NE(step, nullptr);
-    if (!undo->getTempFolder().empty()) {
-        EXPECT_TRUE(step->spilled);
-    }
+    ASSERT_FALSE(undo->getTempFolder().empty()) << "large steps go to the spill folder";
+    EXPECT_TRUE(step->spilled);
     undo->undoToStep(0);
     EXPECT_EQ(core.getKeyZoneHigh(6), oldHigh);
     EXPECT_NE(core.getDrumKitKeyHigh(), 77);
