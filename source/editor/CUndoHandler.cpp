@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -198,6 +199,46 @@ void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* 
     CUndoManager::createStep(this, kUndoInsertFXPreset, data, total, text ? text : "");
 }
 
+void CUndoHandler::readKeyZones(KeyZoneUndoRecord::Half& half) const
+{
+    for (int32_t g = 0; g < 8; ++g) {
+        half.keyLow[g] = core_->getKeyZoneLow(g);
+        half.keyHigh[g] = core_->getKeyZoneHigh(g);
+        half.keyFadeLow[g] = core_->getKeyZoneFadeLow(g);
+        half.keyFadeHigh[g] = core_->getKeyZoneFadeHigh(g);
+        half.velocityLow[g] = float(core_->getVelocityZoneLow(g));
+        half.velocityHigh[g] = float(core_->getVelocityZoneHigh(g));
+        half.velocityFadeLow[g] = float(core_->getVelocityZoneFadeLow(g));
+        half.velocityFadeHigh[g] = float(core_->getVelocityZoneFadeHigh(g));
+    }
+    half.drumKeyLow = core_->getDrumKitKeyLow();
+    half.drumKeyHigh = core_->getDrumKitKeyHigh();
+}
+
+KeyZoneUndoRecord* CUndoHandler::beginKeyzoneEdit()
+{
+    if (!core_)
+        return nullptr;
+    auto* record = static_cast<KeyZoneUndoRecord*>(CUndoManager::allocBuffer(this, int32_t(sizeof(KeyZoneUndoRecord))));
+    if (record)
+        readKeyZones(record->before);
+    return record;
+}
+
+void CUndoHandler::endKeyzoneEdit(KeyZoneUndoRecord* record)
+{
+    if (!record)
+        return;
+    readKeyZones(record->after);
+    if (std::memcmp(&record->before, &record->after, sizeof(KeyZoneUndoRecord::Half)) == 0) {
+        freeKeyzoneRecord(record);
+        return;
+    }
+    CUndoManager::createStep(this, kUndoKeyzoneEdit, record, int32_t(sizeof(KeyZoneUndoRecord)), "Keyzone edit");
+}
+
+void CUndoHandler::freeKeyzoneRecord(KeyZoneUndoRecord* record) { std::free(record); }
+
 // ---- Applying ---------------------------------------------------------------------------------
 
 void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
@@ -223,9 +264,37 @@ void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
     case kUndoEnvelopePoints:
         applyEnvelopePoints(step->data, step->size, redo);
         break;
+    case kUndoKeyzoneEdit:
+        applyKeyzoneEdit(step->data, step->size, redo);
+        break;
     default:
         break;
     }
+}
+
+void CUndoHandler::applyKeyzoneEdit(const uint8_t* data, int32_t size, bool redo)
+{
+    if (!core_ || !data || size < int32_t(sizeof(KeyZoneUndoRecord)))
+        return;
+    KeyZoneUndoRecord record;
+    std::memcpy(&record, data, sizeof(record));
+    const KeyZoneUndoRecord::Half& half = redo ? record.after : record.before;
+    // Zone values are notes and velocities; a float that is none (NaN) cannot become an int.
+    const auto key = [](int32_t value) { return std::clamp(value, 0, 127); };
+    const auto velocity = [](float value) { return value >= 0.0f ? int32_t(std::min(value, 127.0f)) : 0; };
+    for (int32_t g = 0; g < 8; ++g) {
+        core_->setKeyZoneLow(g, key(half.keyLow[g]));
+        core_->setKeyZoneHigh(g, key(half.keyHigh[g]));
+        core_->setKeyZoneFadeLow(g, key(half.keyFadeLow[g]));
+        core_->setKeyZoneFadeHigh(g, key(half.keyFadeHigh[g]));
+        core_->setVelocityZoneLow(g, velocity(half.velocityLow[g]));
+        core_->setVelocityZoneHigh(g, velocity(half.velocityHigh[g]));
+        core_->setVelocityZoneFadeLow(g, velocity(half.velocityFadeLow[g]));
+        core_->setVelocityZoneFadeHigh(g, velocity(half.velocityFadeHigh[g]));
+    }
+    core_->setDrumKitKeyLow(key(half.drumKeyLow));
+    core_->setDrumKitKeyHigh(key(half.drumKeyHigh));
+    core_->notify(Notify::PresetChanged);
 }
 
 void CUndoHandler::applyAssignment(const uint8_t* data, int32_t size, bool redo)

@@ -19,6 +19,7 @@ enum UndoStepKind : int32_t {
     kUndoFXSlotsSwapped = 14,
     kUndoInsertFXPreset = 16,
     kUndoFXEditor = 17,  // pushed by the effect editors themselves, with this handler as owner
+    kUndoKeyzoneEdit = 18,
 };
 
 // The "before" state of an n-point envelope edit, held by the editing view from the capture to
@@ -30,6 +31,18 @@ struct EnvelopePointsCapture {
     libFX::CNPointEnvelope* envelope = nullptr;
     std::vector<uint8_t> before;
 };
+
+// The key and velocity zones of the eight generator slots and the drum kit's key range, before
+// and after a key-zone edit; the payload of a kind 18 step.
+struct KeyZoneUndoRecord {
+    struct Half {
+        int32_t keyLow[8], keyHigh[8], keyFadeLow[8], keyFadeHigh[8];
+        float velocityLow[8], velocityHigh[8], velocityFadeLow[8], velocityFadeHigh[8];
+        int32_t drumKeyLow, drumKeyHigh;
+    };
+    Half before, after;
+};
+static_assert(sizeof(KeyZoneUndoRecord) == 528, "the record is a plain block of 32-bit values");
 
 // Turns the editor's effect edits into named steps of the instance's undo history and puts
 // them back when the user undoes or redoes. Every payload is self-contained (the snapshot
@@ -77,6 +90,14 @@ public:
     // The envelope that an owner kind and index name in this instance; null when none.
     libFX::CNPointEnvelope* findEnvelope(int32_t ownerKind, int32_t index) const;
 
+    // Kind 18: a record holding the zones as they are now, the caller's until it hands it to
+    // endKeyzoneEdit, which records "Keyzone edit" when the zones changed and frees it otherwise.
+    // Null without a core.
+    KeyZoneUndoRecord* beginKeyzoneEdit();
+    void endKeyzoneEdit(KeyZoneUndoRecord* record);
+    // Frees a record that never reaches endKeyzoneEdit.
+    static void freeKeyzoneRecord(KeyZoneUndoRecord* record);
+
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* /*step*/) override {}
@@ -88,6 +109,9 @@ private:
     void applyEditorStep(const uint8_t* data, int32_t size, bool redo);
     void applyPresetName(const uint8_t* data, int32_t size, bool redo);
     void applyEnvelopePoints(const uint8_t* data, int32_t size, bool redo);
+
+    void applyKeyzoneEdit(const uint8_t* data, int32_t size, bool redo);
+    void readKeyZones(KeyZoneUndoRecord::Half& half) const;
     CFXManager* effectHost() const;
 
     CQuorvel* core_;

@@ -62,4 +62,6 @@ extern const char HideEnvelopePopUp[];
 extern const char HideShaperPopUp[];
 // "@RemapChanged": a MIDI controller was mapped onto the mod wheel or unmapped.
 extern const char RemapChanged[];
+// Sent when an oscillator's name changes.
+extern const char OSCNameChanged[];
 }  // namespace Notify
