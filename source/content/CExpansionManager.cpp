@@ -794,9 +794,13 @@ void CExpansionManager::registerContainerExpansion(int64_t id, const std::string
             return;
     if (!writer.finish())
         return;
-    // Read in like a scanned container: its ".info" gives the id and the name.
-    if (std::shared_ptr<CExpansion> expansion = adoptExpansion(path, true))
-        registered.push_back({std::move(expansion), id, name});
+    // Read in like a scanned container, then given the seam's id and name as a scan would
+    // (the ".info" reads the id without its sign).
+    if (std::shared_ptr<CExpansion> expansion = adoptExpansion(path, true)) {
+        SeamExpansion seam{std::move(expansion), id, name};
+        applySeamIdentity(seam);
+        registered.push_back(std::move(seam));
+    }
 }
 
 void CExpansionManager::removeRegisteredExpansions()
