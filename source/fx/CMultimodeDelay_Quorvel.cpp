@@ -370,6 +370,13 @@ void CMultimodeDelay_Quorvel::clearSoundState()
 // the cells that no index reaches, until the ring is clear. The output is the same as with the
 // whole ring cleared at once. A change of the layout (mode, lengths, ring) zeroes what is left.
 
+int32_t CMultimodeDelay_Quorvel::rightOffset() const
+{
+    // The right ring of the stereo modes is longer by this many milliseconds.
+    const int32_t ms = mode_ == kStereo ? 0 : mode_ == kStereo1ms ? 1 : mode_ == kStereo5ms ? 5 : kLongestOffsetMs;
+    return ms * millisecond();
+}
+
 void CMultimodeDelay_Quorvel::beginRingClear()
 {
     // Everything counts as unclear again, also what an earlier reset's spreading left: its
@@ -395,8 +402,7 @@ void CMultimodeDelay_Quorvel::beginRingClear()
     case kStereo1ms:
     case kStereo5ms:
     case kStereo10ms: {
-        const int32_t ms = mode_ == kStereo ? 0 : mode_ == kStereo1ms ? 1 : mode_ == kStereo5ms ? 5 : kLongestOffsetMs;
-        const int32_t lengthR = d + ms * millisecond();
+        const int32_t lengthR = d + rightOffset();
         if (size_t(d) + size_t(lengthR) <= ringLength_) {
             walk(0, d, indexL_, d);
             walk(size_t(d), lengthR, indexR_, lengthR);
@@ -681,9 +687,7 @@ void CMultimodeDelay_Quorvel::process(float** inputs, float** outputs, int32_t f
     case kStereo1ms:
     case kStereo5ms:
     case kStereo10ms: {
-        // The right ring is longer by this many milliseconds.
-        const int32_t ms = mode_ == kStereo ? 0 : mode_ == kStereo1ms ? 1 : mode_ == kStereo5ms ? 5 : kLongestOffsetMs;
-        written = runSeparate(inL, inR, outL, outR, frames, ms * millisecond());
+        written = runSeparate(inL, inR, outL, outR, frames, rightOffset());
         break;
     }
     case kCrossOver:

@@ -156,6 +156,8 @@ private:
     // Floats the rings of every mode need for a delay length, with room for the longest offset.
     static size_t ringNeededFor(int32_t length, float rate);
     int32_t millisecond() const { return int32_t(double(sampleRate_) * 0.001); }
+    // Samples the right ring of a stereo mode is longer than the left.
+    int32_t rightOffset() const;
     void updateLengths(int32_t length);
     void setFilterFrequency(float hz, float& frequency, float OnePoleStage::*coefficient);
     void designPeaks();
