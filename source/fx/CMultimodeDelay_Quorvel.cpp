@@ -353,7 +353,7 @@ void CMultimodeDelay_Quorvel::clearSoundState()
         beginRingClear();
     for (Channel* ch : {&left_, &right_}) {
         ch->shift.reset();
-        ch->vibrato.reset();
+        ch->vibrato.resetSpread();
         ch->lpfPeak.resetState();
         ch->hpfPeak.resetState();
         ch->stage.clear();
@@ -660,6 +660,8 @@ void CMultimodeDelay_Quorvel::process(float** inputs, float** outputs, int32_t f
     float* outL = outputs[0];
     float* outR = outputs[1];
     clearRingsAhead(frames);
+    left_.vibrato.clearAhead();
+    right_.vibrato.clearAhead();
 
     bool written = true;
     switch (mode_) {
