@@ -215,7 +215,7 @@ TEST(AudioThreadRealTimeTest, EffectAutomationAVibratoPastItsLimitAndAPresetSwit
         fx->assignEffect(id / CFXManager::kNumSlots, id % CFXManager::kNumSlots, id);
     // The modulation effect (kind 4, bus 0) as a vibrato at full strength. Effects run at
     // 44.1 kHz, where its deepest sweep (2,205 samples) stays far inside its line (65,536): run
-    // as at 3 MHz, the sweep passes the line's end in every other half cycle, four times a second.
+    // as at 3 MHz, the sweep passes the line's end for half of every cycle, about four times a second.
     CInsertFX* modulation = fx->getEffect(0, 4);
     ASSERT_NE(modulation, nullptr);
     modulation->setSampleRate(3.0e6f);
