@@ -139,7 +139,8 @@ TEST(CArpSequenceThreads, AReturnedDuplicateChangesBesideTheRender)
     ArpTestOwner owner;
     CMultiModeArpPattern& pattern = owner.pattern;
     for (int32_t step = 0; step < 8; ++step)
-        pattern.changeEvent(pattern.addEvent(0, step, 0.5, 60, 1.0f), [](ArpPatternEvent& e) { e.length = e.velocity; });
+        pattern.changeEvent(pattern.addEvent(0, step, 0.5, 60, 1.0f),
+                            [](ArpPatternEvent& e) { e.length = e.velocity; });
     std::atomic<bool> done{false};
     std::atomic<int32_t> halfChanged{0};
     std::thread audio([&] {

@@ -95,7 +95,8 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
     }
     // The first block is start-up, not steady rendering.
     message.renderCpuSeconds = processCpuSeconds() - renderCpuStart;
-    message.renderWallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count();
+    message.renderWallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count();
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
     host.stop();

@@ -120,7 +120,8 @@ void renderWithTraces(benchmark::State& state, const Module& module, int32_t tar
         settings.standardOutput = quorvelbench::StandardOutput::kUnreadPipe;
     } else {
         settings.standardOutput = quorvelbench::StandardOutput::kFile;
-        settings.standardOutputPath = (fs::temp_directory_path() / ("quorvel-bench-stdout-" + std::to_string(getpid()))).string();
+        const std::string name = "quorvel-bench-stdout-" + std::to_string(getpid());
+        settings.standardOutputPath = (fs::temp_directory_path() / name).string();
     }
     for (auto _ : state) {
         const RunFigures figures = quorvelbench::runInChild(settings);
@@ -335,10 +336,9 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     for (int32_t target = 0; target < 2; ++target)
-        benchmark::RegisterBenchmark(("trace/" + modules[0].label + "/stdout:" + (target == 0 ? "unread-pipe" : "file")).c_str(),
-                                     [module = modules[0], target](benchmark::State& state) {
-                                         renderWithTraces(state, module, target);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("trace/" + modules[0].label + "/stdout:" + (target == 0 ? "unread-pipe" : "file")).c_str(),
+            [module = modules[0], target](benchmark::State& state) { renderWithTraces(state, module, target); })
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
