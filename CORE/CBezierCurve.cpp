@@ -41,15 +41,19 @@ int64_t cellOf(double position)
 
 CurvePoint* CurveScratch::fill(const std::vector<CurvePoint>& points)
 {
-    const auto size = static_cast<int64_t>(points.size());
-    if (capacity < size) {
-        array.reset();
-        capacity = 0;
-        array = std::make_unique<CurvePoint[]>(static_cast<size_t>(size + 10));
-        capacity = size + 10;
-    }
+    reserve(static_cast<int64_t>(points.size()));
     std::copy(points.begin(), points.end(), array.get());
     return array.get();
+}
+
+void CurveScratch::reserve(int64_t size)
+{
+    if (capacity >= size)
+        return;
+    array.reset();
+    capacity = 0;
+    array = std::make_unique<CurvePoint[]>(static_cast<size_t>(size + 10));
+    capacity = size + 10;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,6 +162,16 @@ void CBezierCurveLinFade::invalidate()
 }
 
 void CBezierCurveLinFade::set_fade(float amount) { fade = std::sqrt(amount); }
+
+void CBezierCurveLinFade::reserve(size_t pointCount)
+{
+    // The derived polygon holds ten extra points per segment.
+    const size_t derived = pointCount > 0 ? 11 * (pointCount - 1) + 1 : 0;
+    points.reserve(pointCount);
+    derivedPoints.reserve(derived);
+    bezierScratch.reserve(static_cast<int64_t>(pointCount));
+    derivedScratch.reserve(static_cast<int64_t>(derived));
+}
 
 void CBezierCurveLinFade::rebuild()
 {

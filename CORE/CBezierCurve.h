@@ -17,6 +17,8 @@ class CurveScratch {
 public:
     // Copies the points in, growing to size + 10 when the array is too small.
     CurvePoint* fill(const std::vector<CurvePoint>& points);
+    // Grows as fill would for that many points, so that a later fill of no more allocates nothing.
+    void reserve(int64_t size);
     int64_t getCapacity() const { return capacity; }
 
 private:
@@ -82,6 +84,9 @@ public:
     // next point or clear, so clients set the fade before adding their points.
     void set_fade(float amount);
     float getFade() const { return fade; }
+    // Room for curves of up to pointCount points in every form the evaluation uses, so that
+    // adding and evaluating that many points afterwards allocates nothing.
+    void reserve(size_t pointCount);
 
     const std::vector<CurvePoint>& getDerivedPoints() const { return derivedPoints; }
     bool isDerivedDirty() const { return derivedDirty; }

@@ -75,12 +75,19 @@ bool CView::checkUpdate(const CRect& rect) const
 
 void CView::queueVisibleArea()
 {
-    if (!frame_)
+    CFrame* frame = frame_;
+    if (!frame)
         return;
+    // Views are marked dirty from the timer thread too: the walk up the tree runs under the
+    // frame lock, which the GUI thread holds while it changes the tree and paints. Timer-thread
+    // callers hold it already (they only try it), so this takes it again without waiting.
+    CFrameLock lock(frame);
+    if (frame_ != frame)
+        return;  // taken out of the frame meanwhile
     CRect area;
     getVisibleSize(area);
-    convertRectToAncestor(frame_, this, area);
-    frame_->addDirtyRect(area);
+    convertRectToAncestor(frame, this, area);
+    frame->addDirtyRect(area);
 }
 
 void CView::setDirty(bool dirty)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <vector>
 
@@ -161,7 +163,8 @@ protected:
 
     CRect viewSize_;
     CRect mouseableArea_;
-    bool dirty_ = false;
+    // Set from the timer thread too, while the GUI thread paints and clears it.
+    std::atomic<bool> dirty_{false};
     bool mouseEnabled_ = true;
     bool transparency_ = false;
     bool wantsFocus_ = false;

@@ -1,6 +1,7 @@
 #include "libFX/CVibrato.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CORE/TraceLines.h"
 #include "CORE/VectorOps.h"
@@ -98,10 +99,52 @@ void CVibrato::reset()
         Core::vec_zero_sparse(buffer2, maxDelay);
         ringsWritten_ = false;
     }
+    clearedFrom_ = 0;
+    restart();
+}
+
+void CVibrato::restart()
+{
     writePos = 1;
     currentDelay = 0.0f;
     beyondMaxDelay = false;
     retriggerLfos();
+}
+
+void CVibrato::resetSpread()
+{
+    if (ringsWritten_) {
+        // Element 0 is written only on a wrap but read right after the restart.
+        buffer1[0] = 0.0f;
+        buffer2[0] = 0.0f;
+        clearedFrom_ = maxDelay;
+    }
+    restart();
+}
+
+void CVibrato::zeroRings(int32_t from, int32_t to)
+{
+    if (from >= to)
+        return;
+    std::fill(buffer1 + from, buffer1 + to, 0.0f);
+    std::fill(buffer2 + from, buffer2 + to, 0.0f);
+}
+
+void CVibrato::clearAhead()
+{
+    constexpr int32_t kClearPerBlock = 4096;
+    const int32_t w = writePos;
+    if (clearedFrom_ <= w)
+        return;
+    // Until it wraps, the write position has written everything below it since the restart. A
+    // read that wraps lands at w + (maxDelay - 1) - distance and one element below, for a
+    // distance that glides within its value and twice the depth.
+    const float deepest = std::max(currentDelay, 2.0f * std::max(depthSmoothed, depthTarget));
+    const int32_t reach = int32_t(std::ceil(std::min(deepest, float(maxDelay)))) + 1;
+    const int32_t lowest = std::max(w, w + (maxDelay - 1) - reach - 2);
+    const int32_t from = std::max(w, std::min(lowest, clearedFrom_ - kClearPerBlock));
+    zeroRings(from, clearedFrom_);
+    clearedFrom_ = from;
 }
 
 void CVibrato::retriggerLfos()

@@ -28,6 +28,10 @@ public:
     // Restarts both LFOs; the depth in samples follows the new rate only when depth is set again.
     void setSampleRate(float hz);
     void reset();
+    // As reset, but the rings are zeroed over the blocks that follow, ahead of every read: the
+    // owner calls clearAhead before each block. The output is the same as after reset.
+    void resetSpread();
+    void clearAhead();
     void retriggerLfos();
 
     float processSample(float x);
@@ -60,6 +64,12 @@ private:
     // reading fresh pages commits them on some kernels (a filter bank holds four vibratos).
     os::ZeroPageArray<float> rings_;
     bool ringsWritten_ = false;
+    // After resetSpread: elements from the write position up to here still hold sound from
+    // before it; from here to maxDelay they are zero. At or below the write position: none.
+    int32_t clearedFrom_ = 0;
+
+    void zeroRings(int32_t from, int32_t to);
+    void restart();
 
     void smoothDepth();
     void smoothEnable();

@@ -49,6 +49,7 @@ libFXWaveShaper::libFXWaveShaper()
         curve.setRanges(0.0f, 1.0f, 0.0f, kCurveLengthMs, -0.1f, 0.1f);
         placeConstructionPoint(curve);
     }
+    reserveRendererRoom();
     for (CSampleRateConverter* converter : {&wetConverter, &dryConverter}) {
         converter->setInputRate(m_SampleRate);
         converter->setOutputRate(m_SampleRate);
@@ -133,7 +134,23 @@ void libFXWaveShaper::renderHalf(int half, float noiseFloor, float smooth, WaveS
     target.floor = a;
 }
 
+void libFXWaveShaper::reserveRendererRoom()
+{
+    // The renderer takes the start level and every point of a curve.
+    const int32_t most = std::max(curves[0].numPoints, curves[1].numPoints);
+    curveRenderer.reserve(size_t(std::max(most, 0)) + 1);
+}
+
 void libFXWaveShaper::rebuildTables()
+{
+    {
+        ScopedLock guard(&curveLock);
+        reserveRendererRoom();
+    }
+    renderTables();
+}
+
+void libFXWaveShaper::renderTables()
 {
     // One thread at a time owns the back tables. A request that finds another thread rendering
     // (the audio thread's own, from a parameter change, or the editor's) is left to that

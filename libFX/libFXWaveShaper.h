@@ -74,8 +74,12 @@ public:
     int32_t reset() override;
     void setMaxBlockSize(int32_t frames) override;
 
-    // Renders both curves into the back tables and swaps them to the front.
+    // After an edit of the curves, off the audio thread: makes the renderer's room for them,
+    // then renders both curves into the back tables and swaps them to the front.
     void rebuildTables();
+    // The same rendering for a change of smoothing or noise floor, which may come on the audio
+    // thread: the curves are as the last rebuild saw them, so the room is there.
+    void renderTables();
     // The plug-in's processing lock; process takes it when it is not the block's own.
     void setLock(Core::Threads::Lock* value) { lock = value; }
     // Held while the curves are rendered into the back tables; a writer of the curves takes it
@@ -112,6 +116,7 @@ private:
     // One curve through the given noise floor and smoothing into the target table.
     void renderHalf(int half, float noiseFloor, float smooth, WaveShaperTable& target);
     void renderAndSwapTables();
+    void reserveRendererRoom();
     void setFilterTargets(float value);
     void setOversampling(float value);
     void applyFactor();

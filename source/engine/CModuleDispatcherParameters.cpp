@@ -96,6 +96,9 @@ void CModuleDispatcher::setOscillatorParam(int32_t oscillator, int32_t row)
     voice_t* const* voices = count > 0 ? list.items : nullptr;
     if (oscillatorApplyHook_)
         oscillatorApplyHook_(oscillatorApplyContext_, oscillators_[oscillator].get(), row, voices, count);
+    // The worker's table rebuild reads what the setters write (the manipulator's settings and
+    // rows, the voice records): they run between its rebuilds, as the voices' render does.
+    Core::Threads::ScopedLock worker(&workerLock_);
     oscillators_[oscillator]->applyParameter(row, voices, count);
 }
 

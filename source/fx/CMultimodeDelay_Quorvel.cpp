@@ -19,6 +19,8 @@ constexpr float kHighestLPF = 22000.0f;
 // The low-pass peak sits higher than the high-pass one at the same resonance.
 constexpr float kLowPassPeakScale = 2.455f;
 constexpr int32_t kLongestOffsetMs = 10;
+// Cells outside the walked regions that a block zeroes after a reset.
+constexpr size_t kRingClearPerBlock = 8192;
 
 // The peaks' direct form I with the denormal guard of the feedback path.
 inline float peak(const CBiquadSection& f, CBiquadSection::ChannelState& s, float x)
@@ -124,6 +126,7 @@ void CMultimodeDelay_Quorvel::growRing(size_t floats)
         if (!ring_ || ringLength_ < floats) {
             ring_.swap(spare);
             ringLength_ = floats;
+            ringClearPending_ = false;  // the new ring is zero throughout
         }
     }
 }
@@ -131,6 +134,7 @@ void CMultimodeDelay_Quorvel::growRing(size_t floats)
 void CMultimodeDelay_Quorvel::updateLengths(int32_t length)
 {
     ScopedLock hold(sharedLock_);
+    ++layoutChanges_;
     indexR_ = length;
     tailLength_ = length;
     delayLength_ = length;
@@ -206,6 +210,7 @@ void CMultimodeDelay_Quorvel::setPattern(int32_t kind, int32_t unit)
     const int32_t d = int32_t(std::max<int64_t>(lengthL, 1));
     growRing(std::max(2 * size_t(longest), 2 * size_t(d) + size_t(kLongestOffsetMs * ms)));
     ScopedLock hold(sharedLock_);
+    ++layoutChanges_;
     patternLeft_ = int32_t(lengthL);
     patternRight_ = int32_t(lengthR);
     delayLength_ = d;
@@ -273,6 +278,7 @@ void CMultimodeDelay_Quorvel::designPeaks()
 void CMultimodeDelay_Quorvel::setMode(int32_t mode)
 {
     ScopedLock hold(sharedLock_);
+    ++layoutChanges_;
     mode_ = mode;
     for (Channel* ch : {&left_, &right_}) {
         ch->stage.clear();
@@ -344,15 +350,150 @@ void CMultimodeDelay_Quorvel::reset()
 void CMultimodeDelay_Quorvel::clearSoundState()
 {
     if (ring_)
-        std::memset(ring_.get(), 0, ringLength_ * sizeof(float));
+        beginRingClear();
     for (Channel* ch : {&left_, &right_}) {
         ch->shift.reset();
-        ch->vibrato.reset();
+        ch->vibrato.resetSpread();
         ch->lpfPeak.resetState();
         ch->hpfPeak.resetState();
         ch->stage.clear();
         ch->reducer.reset();
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Clearing the rings in parts
+//
+// A note restarts the delay on the audio thread, and the ring may hold many seconds. Every
+// index reads its cell before it writes it, so after a reset a cell only has to be zero when an
+// index first reaches it: each block zeroes the cells its indices reach first, and a share of
+// the cells that no index reaches, until the ring is clear. The output is the same as with the
+// whole ring cleared at once. A change of the layout (mode, lengths, ring) zeroes what is left.
+
+int32_t CMultimodeDelay_Quorvel::rightOffset() const
+{
+    // The right ring of the stereo modes is longer by this many milliseconds.
+    const int32_t ms = mode_ == kStereo ? 0 : mode_ == kStereo1ms ? 1 : mode_ == kStereo5ms ? 5 : kLongestOffsetMs;
+    return ms * millisecond();
+}
+
+void CMultimodeDelay_Quorvel::beginRingClear()
+{
+    // Everything counts as unclear again, also what an earlier reset's spreading left: its
+    // cells are in the walks' regions or outside them, and both are zeroed anew.
+    const int32_t d = delayLength_;
+    walkCount_ = 0;
+    auto walk = [this](size_t base, int32_t length, int32_t index, int32_t cells) {
+        RingWalk& w = walks_[walkCount_++];
+        w.base = base;
+        w.length = length;
+        w.start = index % length;
+        w.cells = cells;
+        w.zeroed = 0;
+    };
+    switch (mode_) {
+    case kMonoLR:
+    case kMonoL:
+    case kMonoR:
+        if (size_t(d) <= ringLength_)
+            walk(0, d, indexL_, d);
+        break;
+    case kStereo:
+    case kStereo1ms:
+    case kStereo5ms:
+    case kStereo10ms: {
+        const int32_t lengthR = d + rightOffset();
+        if (size_t(d) + size_t(lengthR) <= ringLength_) {
+            walk(0, d, indexL_, d);
+            walk(size_t(d), lengthR, indexR_, lengthR);
+        }
+        break;
+    }
+    case kCrossOver:
+    case kPingPong:
+        // One ring of 2d: each index is the first to reach the d cells before the other's start.
+        if (2 * size_t(d) <= ringLength_) {
+            walk(0, 2 * d, indexL_, d);
+            walk(0, 2 * d, walks_[0].start + d, d);
+        }
+        break;
+    case kPattern: {
+        const size_t half = ringLength_ / 2;
+        if (patternLeft_ >= 1 && patternRight_ >= 1 && size_t(patternLeft_) <= half &&
+            half + size_t(patternRight_) <= ringLength_) {
+            walk(0, patternLeft_, indexL_, patternLeft_);
+            walk(half, patternRight_, indexR_, patternRight_);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    clearLayout_ = layoutChanges_;
+    walkedFrames_ = 0;
+    sweepAt_ = 0;
+    ringClearPending_ = true;
+}
+
+void CMultimodeDelay_Quorvel::zeroWalk(RingWalk& walk, int32_t upTo)
+{
+    float* region = ring_.get() + walk.base;
+    while (walk.zeroed < upTo) {
+        const int32_t at = (walk.start + walk.zeroed) % walk.length;
+        const int32_t run = std::min(upTo - walk.zeroed, walk.length - at);
+        std::memset(region + at, 0, size_t(run) * sizeof(float));
+        walk.zeroed += run;
+    }
+}
+
+void CMultimodeDelay_Quorvel::sweepOutsideWalks(size_t budget)
+{
+    while (budget > 0 && sweepAt_ < ringLength_) {
+        size_t end = ringLength_;
+        bool inside = false;
+        for (int32_t k = 0; k < walkCount_; ++k) {
+            const RingWalk& w = walks_[k];
+            if (sweepAt_ >= w.base && sweepAt_ < w.base + size_t(w.length)) {
+                sweepAt_ = w.base + size_t(w.length);
+                inside = true;
+            } else if (w.base > sweepAt_) {
+                end = std::min(end, w.base);
+            }
+        }
+        if (inside)
+            continue;
+        const size_t run = std::min(budget, end - sweepAt_);
+        std::memset(ring_.get() + sweepAt_, 0, run * sizeof(float));
+        sweepAt_ += run;
+        budget -= run;
+    }
+}
+
+void CMultimodeDelay_Quorvel::finishRingClear()
+{
+    for (int32_t k = 0; k < walkCount_; ++k)
+        zeroWalk(walks_[k], walks_[k].cells);
+    sweepOutsideWalks(ringLength_);
+    ringClearPending_ = false;
+}
+
+void CMultimodeDelay_Quorvel::clearRingsAhead(int32_t frames)
+{
+    if (!ringClearPending_)
+        return;
+    if (layoutChanges_ != clearLayout_) {
+        finishRingClear();
+        return;
+    }
+    bool done = true;
+    for (int32_t k = 0; k < walkCount_; ++k) {
+        RingWalk& w = walks_[k];
+        zeroWalk(w, int32_t(std::min<int64_t>(w.cells, walkedFrames_ + frames)));
+        done = done && w.zeroed == w.cells;
+    }
+    walkedFrames_ += frames;
+    sweepOutsideWalks(kRingClearPerBlock);
+    ringClearPending_ = !(done && sweepAt_ >= ringLength_);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -518,6 +659,9 @@ void CMultimodeDelay_Quorvel::process(float** inputs, float** outputs, int32_t f
     const float* inR = inputs ? inputs[1] : nullptr;
     float* outL = outputs[0];
     float* outR = outputs[1];
+    clearRingsAhead(frames);
+    left_.vibrato.clearAhead();
+    right_.vibrato.clearAhead();
 
     bool written = true;
     switch (mode_) {
@@ -545,9 +689,7 @@ void CMultimodeDelay_Quorvel::process(float** inputs, float** outputs, int32_t f
     case kStereo1ms:
     case kStereo5ms:
     case kStereo10ms: {
-        // The right ring is longer by this many milliseconds.
-        const int32_t ms = mode_ == kStereo ? 0 : mode_ == kStereo1ms ? 1 : mode_ == kStereo5ms ? 5 : kLongestOffsetMs;
-        written = runSeparate(inL, inR, outL, outR, frames, ms * millisecond());
+        written = runSeparate(inL, inR, outL, outR, frames, rightOffset());
         break;
     }
     case kCrossOver:

@@ -63,7 +63,8 @@ public:
     void setSampleRate(float rate);
     // Not real-time: makes the scratch buffer of the mono sum.
     void setMaxBlockSize(int32_t frames);
-    // Clears all sound state; lengths, indices, parameters and the tail flag stay.
+    // Clears all sound state; lengths, indices, parameters and the tail flag stay. The rings read
+    // as zero at once; their zeroing is spread over the blocks that follow (see clearRingsAhead).
     void reset();
 
     // ms; 0 (and anything below one sample) gives a delay of one sample.
@@ -155,11 +156,31 @@ private:
     // Floats the rings of every mode need for a delay length, with room for the longest offset.
     static size_t ringNeededFor(int32_t length, float rate);
     int32_t millisecond() const { return int32_t(double(sampleRate_) * 0.001); }
+    // Samples the right ring of a stereo mode is longer than the left.
+    int32_t rightOffset() const;
     void updateLengths(int32_t length);
     void setFilterFrequency(float hz, float& frequency, float OnePoleStage::*coefficient);
     void designPeaks();
     float peakGain(float hz) const;
     void clearSoundState();
+
+    // The ring cells one channel index visits after a reset: a region of the ring walked
+    // cyclically from `start`, of which this index is the first to reach `cells`.
+    struct RingWalk {
+        size_t base = 0;
+        int32_t length = 1;
+        int32_t start = 0;
+        int32_t cells = 0;
+        int32_t zeroed = 0;  // from start on
+    };
+    void beginRingClear();
+    // Before a block of that many frames: zeroes what its indices visit first, and a share of
+    // the cells no index visits.
+    void clearRingsAhead(int32_t frames);
+    void zeroWalk(RingWalk& walk, int32_t upTo);
+    // Zeroes up to `budget` cells outside the walks' regions from the sweep position on.
+    void sweepOutsideWalks(size_t budget);
+    void finishRingClear();
 
     // The mode stage; the mono modes and PingPong run on a piece the scratch buffer holds.
     void fillMonoSum(const float* inL, const float* inR, int32_t frames);
@@ -198,6 +219,15 @@ private:
     int32_t tailLength_ = 4410;
     uint32_t silentRun_ = 0;
     Buffer scratch_;  // the mono sum of a block
+    // Counts the changes of what decides which cells the indices visit (mode, lengths,
+    // indices); one after a reset ends the spreading.
+    uint32_t layoutChanges_ = 0;
+    uint32_t clearLayout_ = 0;
+    bool ringClearPending_ = false;
+    RingWalk walks_[2];
+    int32_t walkCount_ = 0;
+    int64_t walkedFrames_ = 0;
+    size_t sweepAt_ = 0;
     int32_t scratchLength_ = 0;  // frames it holds
     Core::Threads::Lock* sharedLock_ = nullptr;
 };

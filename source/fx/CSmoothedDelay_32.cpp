@@ -11,6 +11,9 @@ namespace {
 constexpr int32_t kSlack = 20;  // floats past the capacity
 constexpr double kSmoothing = 0.0001;
 constexpr double kDenormalGuard = 1e-19;
+// Cells a block zeroes after a reset beyond those it reads: the whole line within about a
+// hundred blocks.
+constexpr int32_t kClearPerBlock = 10000;
 
 }  // namespace
 
@@ -24,7 +27,7 @@ void CSmoothedDelay_32::init()
     Core::vec_free(buffer);
     buffer = nullptr;
     smoothedDelay = targetDelay = 0.0f;
-    writePosition = capacity = secondPosition = 0;
+    writePosition = capacity = secondPosition = clearedFrom = 0;
     lock = nullptr;
 }
 
@@ -41,6 +44,7 @@ bool CSmoothedDelay_32::allocate(int32_t samples)
     buffer = grown;
     capacity = samples;
     writePosition = secondPosition = 0;
+    clearedFrom = 0;
     smoothedDelay = targetDelay;
     return true;
 }
@@ -49,8 +53,24 @@ void CSmoothedDelay_32::reset()
 {
     writePosition = secondPosition = 0;
     smoothedDelay = targetDelay;
-    if (buffer)
-        Core::vec_zero(buffer, capacity + kSlack);
+    // Nothing is zeroed yet: process zeroes what it reads before it reads it.
+    clearedFrom = capacity;
+}
+
+void CSmoothedDelay_32::clearAhead()
+{
+    const int32_t w = writePosition;
+    if (clearedFrom <= w)
+        return;
+    // Until it wraps, a block writes the cells from w on before it reads them; below w lies
+    // what was written since the reset. The reads that wrap land at w + (capacity - 1) - delay
+    // and one cell below, for a delay that glides within its value and target.
+    const int32_t reach = int32_t(std::ceil(std::max(smoothedDelay, targetDelay)));
+    const int32_t lowest = std::max(w, w + (capacity - 1) - reach - 2);
+    const int32_t from = std::max(w, std::min(lowest, clearedFrom - kClearPerBlock));
+    if (from < clearedFrom)
+        Core::vec_zero(buffer + from, clearedFrom - from);
+    clearedFrom = from;
 }
 
 void CSmoothedDelay_32::setDelay(float samples)
@@ -65,6 +85,7 @@ void CSmoothedDelay_32::process(float* samples, int32_t frames)
 {
     if (!buffer || capacity < 2)
         return;
+    clearAhead();
     // Positions 1 .. capacity - 1 hold the ring, so a read before position 1 wraps by
     // capacity - 1 (by the capacity it would land one sample late while the write position is
     // below the delay). Position 0 repeats position capacity - 1 for reads across the wrap.

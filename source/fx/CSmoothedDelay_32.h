@@ -21,7 +21,9 @@ public:
     // equal request keeps it), restarting both positions and jumping the delay to its target.
     // False when the line could not grow; it then keeps its old buffer and state.
     bool allocate(int32_t samples);
-    // Both positions to 0, the delay jumps to its target, the buffer is zeroed.
+    // Both positions to 0, the delay jumps to its target, the buffer reads as zero. The zeroing
+    // itself is spread over the following blocks, ahead of every read of a cell that was not
+    // written since (the whole line is megabytes long, and a note resets it on the audio thread).
     void reset();
     // Samples; the whole part of the value, limited to the longest delay the line holds.
     void setDelay(float samples);
@@ -31,6 +33,9 @@ public:
     // The largest target: the line holds capacity - 1 positions and writes before it reads, so
     // its longest delay is capacity - 2 samples.
     int32_t longestTarget() const { return capacity > 3 ? capacity - 3 : 0; }
+    // Before a block: zeroes the cells it may read that still hold sound from before the last
+    // reset, and a share of the rest.
+    void clearAhead();
 
     float smoothedDelay = 0.0f;  // samples
     float targetDelay = 0.0f;    // samples, always whole
@@ -38,6 +43,9 @@ public:
     int32_t writePosition = 0;
     int32_t capacity = 0;
     int32_t secondPosition = 0;  // cleared with the write position; nothing reads it
+    // After a reset: cells from the write position up to here still hold sound from before it;
+    // the cells from here to the capacity are zero. Capacity or less when nothing is pending.
+    int32_t clearedFrom = 0;
     // The owner's, held only while the buffer is reallocated; null for none.
     Core::Threads::Lock* lock = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
+#include "support/ThreadWriteCalls.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
 
@@ -49,14 +51,6 @@ long writeCallsIn(const char* path)
         std::fclose(io);
     }
     return calls;
-}
-
-// Write system calls made so far by the calling thread.
-long writeCallsOfThisThread()
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/io", static_cast<int>(gettid()));
-    return writeCallsIn(path);
 }
 
 // Write system calls made so far by every thread of the process but the trace writer, whose
@@ -203,15 +197,13 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
     EXPECT_EQ(writes, 0) << "a write system call outside the trace writer";
 }
 
-// Disabled: it fails today. Random automation of every effect makes the main output not a
-// number, the render makes one heap call and one write system call, and the vibrato's line does
-// not show; each needs its own mend first.
 // A passage with the arpeggiator running, the vibrato of the modulation effect past its longest
 // distance, every effect kind in a slot and automated between blocks (its host parameters and
 // its properties, as a host does from its audio thread), and a switch to a preset file that
-// another thread loads at a block boundary: the audio thread makes no heap call, sleeps on no
-// lock and makes no write system call; the trace lines arrive through the writer.
-TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAPresetSwitchBesideTheArpeggiator)
+// another thread loads at a block boundary: every sample is a number, the audio thread makes no
+// heap call, sleeps on no lock and makes no write system call; the trace lines arrive through
+// the writer.
+TEST(AudioThreadRealTimeTest, EffectAutomationAVibratoPastItsLimitAndAPresetSwitchBesideTheArpeggiator)
 {
     enginetest::EngineTestHarness engine;
     CQuorvel& core = engine.core();
@@ -221,28 +213,31 @@ TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAP
     constexpr int32_t kEffectKinds = 35;
     for (int32_t id = 0; id < kEffectKinds; ++id)
         fx->assignEffect(id / CFXManager::kNumSlots, id % CFXManager::kNumSlots, id);
+    // The modulation effect (kind 4, bus 0) as a vibrato at full strength. Effects run at
+    // 44.1 kHz, where its deepest sweep (2,205 samples) stays far inside its line (65,536): run
+    // as at 3 MHz, the sweep passes the line's end for half of every cycle, about four times a second.
+    CInsertFX* modulation = fx->getEffect(0, 4);
+    ASSERT_NE(modulation, nullptr);
+    modulation->setSampleRate(3.0e6f);
+    modulation->getProperty(CFXModMaster::kMode)->setValue(float(CFXModMaster::kFreqMod));
+    modulation->getProperty(CFXModMaster::kStrength)->setValue(1.0f);
+    modulation->getProperty(CFXModMaster::kFrequency)->setValue(0.26f);
+    modulation->getProperty(CFXModMaster::kMix)->setValue(1.0f);
     // A preset switch makes the effects anew: their properties are gathered again after it, into
-    // room taken beforehand.
+    // room taken beforehand. Until then the vibrato keeps its settings.
     std::vector<Ostra::ParameterProperty*> properties;
-    auto gatherProperties = [fx, &properties] {
+    auto gatherProperties = [fx, &properties](const CInsertFX* kept) {
         properties.clear();
         for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus)
             for (int32_t slot = 0; slot < CFXManager::kNumSlots; ++slot)
-                if (CInsertFX* effect = fx->getEffect(bus, slot))
+                if (CInsertFX* effect = fx->getEffect(bus, slot); effect && effect != kept)
                     for (int32_t id = 0; id < effect->getParameterCount(); ++id)
                         if (Ostra::ParameterProperty* property = effect->getProperty(id))
                             properties.push_back(property);
     };
-    gatherProperties();
+    gatherProperties(modulation);
     ASSERT_GT(properties.size(), size_t(kEffectKinds));
     properties.reserve(2 * properties.size());
-    // The modulation effect (kind 4, bus 0) as a vibrato at full strength: its distance swings
-    // past the longest the line holds.
-    CInsertFX* modulation = fx->getEffect(0, 4);
-    ASSERT_NE(modulation, nullptr);
-    modulation->getProperty(CFXModMaster::kMode)->setValue(float(CFXModMaster::kFreqMod));
-    modulation->getProperty(CFXModMaster::kStrength)->setValue(1.0f);
-    modulation->getProperty(CFXModMaster::kFrequency)->setValue(1.0f);
     // Every host parameter of the effect slots and the buses.
     std::vector<CQuorvelParam*> hostParameters;
     for (int32_t i = 0; i < core.getNumCreatedParameters(); ++i)
@@ -276,8 +271,10 @@ TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAP
     Core::Trace::flush();
     testing::internal::CaptureStdout();
     double energy = 0.0;
+    long notNumbers = 0;
     long heapCalls = 0;
-    const long writesBefore = writeCallsOfThisThread();
+    const long writesBefore = testsupport::writeCallsOfThisThread();
+    const long sanitizerWritesBefore = testsupport::sanitizerWriteCallsOfThisThread();
     const int64_t switchesBefore = voluntarySwitches();
     {
         testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
@@ -287,7 +284,7 @@ TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAP
                 switchState = 1;
                 while (switchState.load() == 1) {
                 }
-                gatherProperties();
+                gatherProperties(nullptr);
                 EXPECT_FALSE(properties.empty());
             }
             for (int32_t n = 0; n < 8; ++n) {
@@ -297,22 +294,28 @@ TEST(AudioThreadRealTimeTest, DISABLED_EffectAutomationAVibratoPastItsLimitAndAP
             }
             pressAndRelease(core, keys, b);
             blocks.process(core, 256);
-            for (float x : blocks.channel(0))
-                energy += double(x) * x;
+            for (int32_t c = 0; c < 2; ++c)
+                for (float x : blocks.channel(c)) {
+                    notNumbers += std::isfinite(x) ? 0 : 1;
+                    energy += std::isfinite(x) ? double(x) * x : 0.0;
+                }
         }
         heapCalls = counter.count();
     }
     const int64_t switches = voluntarySwitches() - switchesBefore;
-    const long writes = writeCallsOfThisThread() - writesBefore;
+    const long writes = testsupport::writeCallsOfThisThread() - writesBefore -
+                        (testsupport::sanitizerWriteCallsOfThisThread() - sanitizerWritesBefore);
     loader.join();
     Core::Trace::flush();
     const std::string printed = testing::internal::GetCapturedStdout();
 
     ASSERT_GE(writesBefore, 0) << "the kernel's per-thread counts are readable";
     EXPECT_EQ(switchState.load(), 2) << "the preset loaded";
+    EXPECT_EQ(notNumbers, 0) << "samples that are not finite numbers";
     EXPECT_GT(energy, 1e-3) << "the passage sounds";
     EXPECT_NE(printed.find("note on at: "), std::string::npos) << "the keys were traced";
     EXPECT_NE(printed.find("max delay exceed: delta "), std::string::npos) << "the vibrato passed its limit";
+    EXPECT_NE(printed.find(", max:65536\n"), std::string::npos);
     EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
     EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
     EXPECT_EQ(writes, 0) << "a write system call on the audio thread";

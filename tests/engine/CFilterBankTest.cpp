@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -286,6 +287,31 @@ TEST(CFilterBank, EveryMappedTypeRendersFiniteOutput)
         renderBlocks(*bank, signal, 0, signal.left.size(), 37);
         EXPECT_TRUE(testsupport::allFinite(signal.left));
         EXPECT_TRUE(testsupport::allFinite(signal.right));
+    }
+}
+
+// A type chosen while a voice sounds starts from its models' construction state (the models
+// are reset, the bank keeps running): each must stay stable there. The talk box took its
+// damping from no resonance at all and its upper formants grew without bound at full cutoff.
+TEST(CFilterBank, EveryTypeSwitchedInWhileAVoiceSoundsStaysBounded)
+{
+    for (int32_t key = 0; key <= 60; ++key) {
+        SCOPED_TRACE(key);
+        for (float cutoff : {0.5f, 1.0f}) {
+            SCOPED_TRACE(cutoff);
+            auto bank = makeBank(3, cutoff, 0.0f, 0.0f);
+            Stereo signal = noisePair(44100, 21);
+            renderBlocks(*bank, signal, 0, 64 * 4);
+            ASSERT_TRUE(bank->isRunning());
+            bank->setFilterType(key);
+            renderBlocks(*bank, signal, 64 * 4, signal.left.size());
+            float peak = 0.0f;
+            for (size_t n = 0; n < signal.left.size(); ++n)
+                peak = std::max({peak, std::fabs(signal.left[n]), std::fabs(signal.right[n])});
+            EXPECT_TRUE(testsupport::allFinite(signal.left));
+            EXPECT_TRUE(testsupport::allFinite(signal.right));
+            EXPECT_LT(peak, 100.0f);
+        }
     }
 }
 

@@ -564,6 +564,56 @@ TEST(CMultimodeDelay_Quorvel, ResetClearsTheSoundAndKeepsTheSettings)
     EXPECT_LT(std::max(largest(after.left), largest(after.right)), 1e-12f);
 }
 
+// A reset (a note's restart on the audio thread) zeroes the rings as the indices reach their
+// cells, not at once: in every mode the output is the same, bit for bit, as after a reset that
+// zeroes them whole (here forced by setting the mode again, which ends the spreading), also with
+// a second reset before the first one's zeroing has ended.
+TEST(CMultimodeDelay_Quorvel, AResetSpreadOverTheNextBlocksSoundsAsAWholeClear)
+{
+    for (int32_t mode = 0; mode < CMultimodeDelay_Quorvel::kNumModes; ++mode) {
+        for (bool secondReset : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (secondReset ? ", reset twice" : ""));
+            CMultimodeDelay_Quorvel spread;
+            CMultimodeDelay_Quorvel whole;
+            for (CMultimodeDelay_Quorvel* delay : {&spread, &whole}) {
+                delay->setMaxBlockSize(256);
+                delay->setMode(mode);
+                delay->setDelayTime(700.0f);
+                delay->setPattern(3, 4000);
+                delay->setFeedback(0.7f);
+                delay->setModDepth(0.05f);
+                delay->setShift(0.2f);
+                run(*delay, Pair{testsupport::noise(88200, 5u), testsupport::noise(88200, 6u)}, 256);
+            }
+            const float* ring = spread.getRingBuffer();
+            ASSERT_GT(std::fabs(*std::max_element(ring, ring + spread.getRingLength(),
+                                                  [](float a, float b) { return std::fabs(a) < std::fabs(b); })),
+                      0.01f);
+            auto resetBoth = [&] {
+                spread.reset();
+                whole.reset();
+                whole.setMode(mode);
+            };
+            resetBoth();
+            Pair first;
+            Pair second;
+            if (secondReset) {
+                first = run(spread, Pair{testsupport::noise(512, 7u), testsupport::noise(512, 8u)}, 256);
+                second = run(whole, Pair{testsupport::noise(512, 7u), testsupport::noise(512, 8u)}, 256);
+                resetBoth();
+            }
+            const Pair input{testsupport::noise(132300, 9u), testsupport::noise(132300, 10u)};
+            const Pair a = run(spread, input, 256);
+            const Pair b = run(whole, input, 256);
+            EXPECT_EQ(first.left, second.left);
+            EXPECT_EQ(first.right, second.right);
+            EXPECT_EQ(a.left, b.left);
+            EXPECT_EQ(a.right, b.right);
+            EXPECT_GT(largest(a.left) + largest(a.right), 0.01f);
+        }
+    }
+}
+
 TEST(CMultimodeDelay_Quorvel, NullInputsReadAsSilence)
 {
     for (int32_t mode = 0; mode < CMultimodeDelay_Quorvel::kNumModes; ++mode) {

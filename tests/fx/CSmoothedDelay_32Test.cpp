@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -234,9 +236,71 @@ TEST(CSmoothedDelay_32, ResetClearsTheLineAndJumpsToTheTarget)
     EXPECT_EQ(line.writePosition, 0);
     EXPECT_EQ(line.secondPosition, 0);
     EXPECT_EQ(line.smoothedDelay, 20.0f);
-    EXPECT_TRUE(testsupport::isSilent(line.buffer, 220, 0.0f));
     const std::vector<float> input = testsupport::noise(600, 10);
-    EXPECT_EQ(wholeDelay(input, runLine(line, input), 200), 21);
+    const std::vector<float> output = runLine(line, input);
+    EXPECT_TRUE(testsupport::isSilent(output.data(), 21, 0.0f)) << "the sound before the reset";
+    EXPECT_EQ(wholeDelay(input, output, 200), 21);
+}
+
+// A reset zeroes the line as the blocks after it read it, not at once: the output is the same,
+// sample for sample, as that of a line zeroed whole. Delays from none to the whole line, held
+// and gliding, long and short blocks, and a second reset before the spreading has ended.
+TEST(CSmoothedDelay_32, AResetReadsAsAWholeZeroedLineWhileItsZeroingIsSpread)
+{
+    struct Case {
+        float before;  // the delay while the line fills
+        float after;   // the target from the reset on
+        int32_t block;
+        bool secondReset;
+    } const cases[] = {
+        {100.0f, 100.0f, 64, false},    {50000.0f, 50000.0f, 256, false}, {0.0f, 59990.0f, 64, false},
+        {30000.0f, 10.0f, 512, false}, {59997.0f, 59997.0f, 37, false},   {20000.0f, 20000.0f, 37, true},
+        {2000.0f, 45000.0f, 3, true},
+    };
+    constexpr int32_t kCapacity = 60000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " in " << c.block);
+        CSmoothedDelay_32 lazy;
+        CSmoothedDelay_32 whole;
+        const std::vector<float> history = testsupport::noise(150000, 3);
+        for (CSmoothedDelay_32* line : {&lazy, &whole}) {
+            ASSERT_TRUE(line->allocate(kCapacity));
+            line->setDelay(c.before);
+            runLine(*line, history, 500);
+        }
+        ASSERT_FALSE(testsupport::isSilent(lazy.buffer, kCapacity, 0.1f));
+        auto resetBoth = [&](float target) {
+            for (CSmoothedDelay_32* line : {&lazy, &whole}) {
+                line->setDelay(target);
+                line->reset();
+            }
+            // The reference as a reset that zeroes the line at once.
+            std::fill(whole.buffer, whole.buffer + kCapacity, 0.0f);
+            whole.clearedFrom = 0;
+        };
+        resetBoth(c.after);
+        std::vector<float> spread;
+        std::vector<float> reference;
+        if (c.secondReset) {
+            // Part of a line's length after the reset, its zeroing not yet done.
+            const std::vector<float> part = testsupport::noise(size_t(c.block) * 2, 5);
+            spread = runLine(lazy, part, c.block);
+            reference = runLine(whole, part, c.block);
+            ASSERT_GT(lazy.clearedFrom, lazy.writePosition);
+            resetBoth(c.before);
+        }
+        const std::vector<float> input = testsupport::noise(200000, 4);
+        for (float x : runLine(lazy, input, c.block))
+            spread.push_back(x);
+        for (float x : runLine(whole, input, c.block))
+            reference.push_back(x);
+        ASSERT_EQ(spread.size(), reference.size());
+        size_t differing = 0;
+        for (size_t n = 0; n < spread.size(); ++n)
+            differing += std::memcmp(&spread[n], &reference[n], sizeof(float)) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+        EXPECT_LE(lazy.clearedFrom, lazy.writePosition) << "the zeroing ends";
+    }
 }
 
 TEST(CSmoothedDelay_32, AllocateReleasesTheOwnersLock)

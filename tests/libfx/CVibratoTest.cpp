@@ -341,3 +341,58 @@ TEST(CVibrato, ResetAfterEachFormSilencesBothRings)
         EXPECT_TRUE(testsupport::isSilent(right, 0.0f));
     }
 }
+
+// The delay's reset spreads the zeroing over the blocks after it, ahead of every read: in every
+// form, at depths from a few samples to the whole ring and with the depth raised during the
+// spreading, the output is the same, bit for bit, as after a reset that zeroes the rings at once.
+TEST(CVibrato, ASpreadResetSoundsAsAWholeOne)
+{
+    struct Case {
+        int32_t ring;
+        float rate;
+        float depth;       // 0..1; above 1: a held distance of that many samples
+        float laterDepth;  // set three blocks after the reset
+    } const cases[] = {
+        {65536, 5.0f, 0.1f, 0.1f}, {65536, 5.0f, 1.0f, 0.2f}, {3000, 300.0f, 0.5f, 1.0f},
+        {3000, 2.0f, 2990.0f, 0.3f}, {512, 6.0f, 0.9f, 0.9f},     {65536, 1.0f, 30000.0f, 30000.0f},
+        {65536, 3.0f, 65000.0f, 65000.0f},
+    };
+    for (const Case& c : cases) {
+        for (Form form : {Form::kMono, Form::kStereo, Form::kWide}) {
+            SCOPED_TRACE(testing::Message() << formName(form) << ", ring " << c.ring << ", depth " << c.depth);
+            CVibrato spread(c.ring);
+            CVibrato whole(c.ring);
+            for (CVibrato* v : {&spread, &whole}) {
+                v->setParameter(CVibrato::kRate, c.rate);
+                if (c.depth > 1.0f)
+                    holdDistance(*v, c.depth);
+                else
+                    v->setParameter(CVibrato::kDepth, c.depth);
+                render(*v, form, testsupport::noise(size_t(c.ring) * 2 + 777, 5));
+            }
+            spread.resetSpread();
+            whole.reset();
+            const std::vector<float> in = testsupport::noise(size_t(c.ring) + 30000, 6);
+            std::vector<float> a(in.size()), b(in.size()), ra(in.size()), rb(in.size());
+            constexpr size_t kBlock = 64;
+            for (size_t at = 0; at < in.size(); at += kBlock) {
+                if (at == 3 * kBlock && c.laterDepth != c.depth) {
+                    spread.setParameter(CVibrato::kDepth, c.laterDepth);
+                    whole.setParameter(CVibrato::kDepth, c.laterDepth);
+                }
+                spread.clearAhead();
+                const size_t end = std::min(in.size(), at + kBlock);
+                const std::vector<float> piece(in.begin() + long(at), in.begin() + long(end));
+                std::vector<float> rightA, rightB;
+                const std::vector<float> outA = render(spread, form, piece, &rightA);
+                const std::vector<float> outB = render(whole, form, piece, &rightB);
+                std::copy(outA.begin(), outA.end(), a.begin() + long(at));
+                std::copy(outB.begin(), outB.end(), b.begin() + long(at));
+                std::copy(rightA.begin(), rightA.end(), ra.begin() + long(at));
+                std::copy(rightB.begin(), rightB.end(), rb.begin() + long(at));
+            }
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(ra, rb);
+        }
+    }
+}

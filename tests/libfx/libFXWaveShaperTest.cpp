@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EffectBlockTestSupport.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 using libFX::libFXWaveShaper;
@@ -220,6 +221,51 @@ TEST(libFXWaveShaper, SmoothingRoundsTheCorners)
     const float round = cornerValue(1.0f);
     EXPECT_NEAR(sharp, 1.0f, 2e-3f);
     EXPECT_LT(round, sharp - 0.05f);
+}
+
+// A smoothing or noise floor change renders the tables again, on the audio thread when the host
+// automates it there: after an edit of the curves the renderer has its room for them already,
+// at any smoothing, and the tables come out as a rebuild makes them.
+TEST(libFXWaveShaper, SmoothingChangedAfterACurveEditRendersWithoutAllocating)
+{
+    // A zigzag of twenty points: more than the construction's curve leaves room for.
+    auto drawn = [](libFXWaveShaper& block) {
+        for (libFX::CFixedTimeNPoint& curve : block.curves) {
+            curve.clearPoints();
+            for (int32_t i = 0; i < 20; ++i) {
+                libFX::NPoint point;
+                point.timeMs = 50.0;
+                point.level = (i % 2 ? 0.3f : 0.7f) + 0.01f * float(i);
+                curve.insertPoint(-1, point);
+            }
+            curve.updateAllPoints();
+        }
+        block.setParameter(libFXWaveShaper::kSymmetric, 0.0f);
+    };
+    libFXWaveShaper automated;
+    drawn(automated);
+    automated.rebuildTables();
+    libFXWaveShaper reference;
+    drawn(reference);
+    long allocations = 0;
+    for (float smooth : {1.0f, 0.3f, 0.05f}) {
+        SCOPED_TRACE(smooth);
+        {
+            testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
+            automated.setParameter(libFXWaveShaper::kSmoothPositive, smooth);
+            automated.setParameter(libFXWaveShaper::kSmoothNegative, smooth);
+            automated.renderTables();
+            allocations += counter.count();
+        }
+        reference.setParameter(libFXWaveShaper::kSmoothPositive, smooth);
+        reference.setParameter(libFXWaveShaper::kSmoothNegative, smooth);
+        reference.rebuildTables();
+        std::vector<float> ramp(2048);
+        for (size_t n = 0; n < ramp.size(); ++n)
+            ramp[n] = -1.0f + 2.0f * float(n) / float(ramp.size() - 1);
+        EXPECT_EQ(render(automated, ramp), render(reference, ramp));
+    }
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST(libFXWaveShaper, InvertTwiceAndResetRestoreTheCurve)

@@ -131,6 +131,40 @@ TEST(CArpSequenceThreads, EditorEditsWhileTheAudioThreadWalksTheLists)
         EXPECT_TRUE(isSortedList(pattern.getEvents(p)));
 }
 
+// An added event that duplicates one in the list comes back as that one, and the editor then
+// sets its fields while the render reads them: through changeEvent, under the processing lock,
+// the render sees each event with both fields from one change (thread sanitizer: no race).
+TEST(CArpSequenceThreads, AReturnedDuplicateChangesBesideTheRender)
+{
+    ArpTestOwner owner;
+    CMultiModeArpPattern& pattern = owner.pattern;
+    for (int32_t step = 0; step < 8; ++step)
+        pattern.changeEvent(pattern.addEvent(0, step, 0.5, 60, 1.0f),
+                            [](ArpPatternEvent& e) { e.length = e.velocity; });
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> halfChanged{0};
+    std::thread audio([&] {
+        while (!done.load()) {
+            Core::Threads::ScopedLock guard(owner.getProcessingLock());
+            for (const ArpPatternEvent* event : pattern.getEvents(0))
+                if (event->velocity != event->length)
+                    ++halfChanged;
+        }
+    });
+    for (int32_t n = 0; n < 4000; ++n) {
+        ArpPatternEvent* event = pattern.addEvent(0, n % 8, 0.5, 60, 1.0f);
+        const float value = float(n % 100) / 100.0f;
+        pattern.changeEvent(event, [value](ArpPatternEvent& e) {
+            e.velocity = value;
+            e.length = value;
+        });
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(pattern.getEvents(0).size(), 8u) << "every add after the first was a duplicate";
+    EXPECT_EQ(halfChanged.load(), 0);
+}
+
 // A save copies the events while the editor adds, removes and frees them: the save never reads
 // a freed event or a list being exchanged, and each saved pattern is whole (as many event
 // folders as its count, each with a note the editor uses).

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "support/engine/PatternArpeggiatorRig.h"
@@ -52,6 +54,52 @@ TEST(CPatternArpeggiatorThreads, ACopyLandsBetweenBlocksWhileTheArpeggiatorPlays
     EXPECT_EQ(target.arp->getPatternLength(), source.arp->getPatternLength());
     for (int32_t i = 0; i < kNumArpParams; ++i)
         EXPECT_NEAR(target.arp->getParamValues()[i], source.arp->getParamValues()[i], 1e-6) << "parameter " << i;
+}
+
+// A save reads the events of the step grid while the editor adds events and clears the pattern
+// (freeing its events) and the arpeggiator plays: the save reads no freed event (address
+// sanitizer) and races with nothing (thread sanitizer), and every saved step holds an event the
+// editor made or none.
+TEST(CPatternArpeggiatorThreads, ASaveBesideEditsReadsOnlyLiveEvents)
+{
+    PatternArpeggiatorRig rig(0);
+    rig.setPlain(kEnabledParam, 1.0f);
+    rig.setPlain(kPatternLengthParam, 16.0f);
+    rig.press(60);
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int32_t n = 0; n < 3000; ++n) {
+            rig.arp->getPattern().addEvent(0, n % 16, 0.5, 3, 0.5f);
+            if (n % 40 == 39)
+                rig.arp->getPattern().clearEvents(0);
+        }
+        done = true;
+    });
+    std::thread audio([&] {
+        while (!done.load())
+            rig.run(64);
+    });
+    // The step records of the chunk: a used flag, then note, octave, velocity and length.
+    constexpr size_t kHead = 96;
+    constexpr size_t kRecord = 20;
+    int32_t saves = 0;
+    int32_t strangers = 0;
+    while (!done.load()) {
+        const std::vector<uint8_t> saved = rig.arp->writePresetData();
+        ASSERT_GT(saved.size(), kHead + 16 * kRecord);
+        for (size_t step = 0; step < 16; ++step) {
+            int32_t used = 0;
+            float velocity = 0.0f;
+            std::memcpy(&used, saved.data() + kHead + step * kRecord, 4);
+            std::memcpy(&velocity, saved.data() + kHead + step * kRecord + 12, 4);
+            strangers += used == 0 || velocity == 0.5f ? 0 : 1;
+        }
+        ++saves;
+    }
+    editor.join();
+    audio.join();
+    EXPECT_GT(saves, 0);
+    EXPECT_EQ(strangers, 0);
 }
 
 }  // namespace

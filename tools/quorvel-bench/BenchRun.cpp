@@ -1,5 +1,6 @@
 #include "tools/quorvel-bench/BenchRun.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "tools/quorvel-bench/BenchPassage.h"
@@ -30,6 +32,7 @@ struct Message {
     int64_t peakRssKiB;
     int64_t onlyReadKiB;
     double audioSeconds;
+    double renderWallSeconds;
     char error[256];
 };
 
@@ -40,7 +43,15 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-Message renderHere(const RunSettings& settings)
+bool sendMessage(int fd, const Message& message)
+{
+    return write(fd, &message, sizeof(message)) == ssize_t(sizeof(message));
+}
+
+// Reports through reportFd as soon as the render has ended, before the module is unloaded:
+// unloading waits for the module's trace lines to be written, and a standard output that
+// nobody reads before the report would hold that up. sent tells whether it did.
+Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
 {
     Message message{};
     const auto wallStart = std::chrono::steady_clock::now();
@@ -61,6 +72,7 @@ Message renderHere(const RunSettings& settings)
     std::vector<quorvelhost::BlockMidiEvent> events;
     std::vector<float> interleaved(size_t(2 * settings.blockSize));
     double renderCpuStart = 0.0;
+    auto renderWallStart = std::chrono::steady_clock::now();
     for (int64_t start = 0; start < passage.lengthFrames(); start += settings.blockSize) {
         const auto frames = int32_t(std::min<int64_t>(settings.blockSize, passage.lengthFrames() - start));
         passage.eventsInBlock(start, frames, events);
@@ -71,6 +83,7 @@ Message renderHere(const RunSettings& settings)
             message.firstBlockCpuSeconds = processCpuSeconds() - cpuStart;
             message.onlyReadKiB = zeroPageMappedKiB();
             renderCpuStart = processCpuSeconds();
+            renderWallStart = std::chrono::steady_clock::now();
         }
         if (output && host.outputCount() >= 2) {
             for (int32_t i = 0; i < frames; ++i) {
@@ -82,6 +95,8 @@ Message renderHere(const RunSettings& settings)
     }
     // The first block is start-up, not steady rendering.
     message.renderCpuSeconds = processCpuSeconds() - renderCpuStart;
+    message.renderWallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count();
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
     host.stop();
@@ -93,7 +108,37 @@ Message renderHere(const RunSettings& settings)
     getrusage(RUSAGE_SELF, &usage);
     message.peakRssKiB = usage.ru_maxrss;
     message.ok = 1;
+    sent = sendMessage(reportFd, message);
     return message;
+}
+
+// Counts the arpeggiator's key lines and the dropped lines a standard output received.
+void countTraceLines(const std::string& text, RunFigures& figures)
+{
+    figures.tracedKeys = 0;
+    figures.droppedLines = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        unsigned long long dropped = 0;
+        if (line.rfind("note on at: ", 0) == 0)
+            ++figures.tracedKeys;
+        else if (std::sscanf(line.c_str(), "... %llu trace lines dropped", &dropped) == 1)
+            figures.droppedLines += int64_t(dropped);
+        at = end + 1;
+    }
+}
+
+std::string readToEnd(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    return text;
 }
 
 bool readAll(int fd, void* data, size_t size)
@@ -119,27 +164,70 @@ RunFigures runInChild(const RunSettings& settings)
         figures.error = "cannot make a pipe";
         return figures;
     }
+    int output[2] = {-1, -1};
+    if (settings.standardOutput == StandardOutput::kUnreadPipe) {
+        if (pipe(output) != 0) {
+            close(channel[0]);
+            close(channel[1]);
+            figures.error = "cannot make a pipe";
+            return figures;
+        }
+        // One page: the lines of a minute fill it many times over.
+        fcntl(output[1], F_SETPIPE_SZ, 4096);
+    } else if (settings.standardOutput == StandardOutput::kFile) {
+        output[1] = open(settings.standardOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (output[1] < 0) {
+            close(channel[0]);
+            close(channel[1]);
+            figures.error = "cannot write '" + settings.standardOutputPath + "'";
+            return figures;
+        }
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
+        for (int fd : {channel[0], channel[1], output[0], output[1]})
+            if (fd >= 0)
+                close(fd);
         figures.error = "cannot fork";
         return figures;
     }
     if (child == 0) {
         close(channel[0]);
-        const Message message = renderHere(settings);
-        const ssize_t written = write(channel[1], &message, sizeof(message));
+        if (output[1] >= 0) {
+            if (output[0] >= 0)
+                close(output[0]);
+            dup2(output[1], STDOUT_FILENO);
+            close(output[1]);
+        }
+        bool sent = false;
+        const Message message = renderHere(settings, channel[1], sent);
+        if (!sent)
+            sent = sendMessage(channel[1], message);
         close(channel[1]);
-        _exit(written == ssize_t(sizeof(message)) ? 0 : 1);
+        std::fflush(stdout);
+        _exit(sent ? 0 : 1);
     }
     close(channel[1]);
+    if (output[1] >= 0)
+        close(output[1]);
     Message message{};
     const bool received = readAll(channel[0], &message, sizeof(message));
     close(channel[0]);
+    // The render has ended: only now is the pipe read, until the child has gone.
+    std::string printed;
+    if (output[0] >= 0) {
+        printed = readToEnd(output[0]);
+        close(output[0]);
+    }
     int status = 0;
     waitpid(child, &status, 0);
+    if (settings.standardOutput == StandardOutput::kFile) {
+        std::ifstream file(settings.standardOutputPath, std::ios::binary);
+        printed.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (settings.standardOutput != StandardOutput::kInherited)
+        countTraceLines(printed, figures);
     if (!received) {
         figures.error = WIFSIGNALED(status) ? "the render crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
                                             : std::string("the render reported nothing");
@@ -154,6 +242,7 @@ RunFigures runInChild(const RunSettings& settings)
     figures.peakRssKiB = message.peakRssKiB;
     figures.onlyReadKiB = message.onlyReadKiB;
     figures.audioSeconds = message.audioSeconds;
+    figures.renderWallSeconds = message.renderWallSeconds;
     return figures;
 }
 

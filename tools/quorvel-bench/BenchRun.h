@@ -17,7 +17,19 @@ struct RunFigures {
     // -1 when the kernel hides page frames.
     int64_t onlyReadKiB = -1;
     double audioSeconds = 0.0;
+    double renderWallSeconds = 0.0;  // wall clock of the same span as renderCpuSeconds
+    // With a standard output of the run's own: the lines that reached it ("note on at: ..."
+    // of the arpeggiator's keys) and the count of the "... N trace lines dropped" lines.
+    int64_t tracedKeys = -1;
+    int64_t droppedLines = 0;
     std::string error;
+};
+
+// Where the child's standard output goes.
+enum class StandardOutput {
+    kInherited,
+    kUnreadPipe,  // a pipe of one page that nobody reads until the render has ended
+    kFile,        // standardOutputPath
 };
 
 struct RunSettings {
@@ -27,6 +39,8 @@ struct RunSettings {
     int32_t blockSize = 256;
     // Where the main pair is written as raw floats for comparison; empty: not written.
     std::string outputPath;
+    StandardOutput standardOutput = StandardOutput::kInherited;
+    std::string standardOutputPath;
 };
 
 // Forks, loads the module in the child as the test host does, renders the passage and

@@ -1,5 +1,6 @@
 // The engine benchmark: renders a fixed passage through the release module as the test host
-// does, at 0, 1, 16 and 48 voices, optionally beside a second module (the build before a change).
+// does, at 0, 1, 16 and 48 voices, optionally beside a second module (the build before a change);
+// and the 48-voice passage with its trace lines going to a pipe nobody reads and to a file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,6 +49,19 @@ struct Best {
 };
 
 std::map<std::pair<std::string, int32_t>, Best> results;
+
+// The render with the arpeggiator's trace lines going to a pipe that nobody reads, and to a
+// file: the best wall clock of each, and what arrived.
+struct TraceBest {
+    bool ok = false;
+    double wall = 0.0;
+    double cpu = 0.0;
+    int64_t tracedKeys = 0;
+    int64_t droppedLines = 0;
+};
+constexpr int32_t kTraceVoices = 48;
+const char* const kTraceTargets[] = {"unread pipe", "file"};
+TraceBest traceResults[2];
 std::string compareFolder;
 
 const char* const kUsage =
@@ -93,6 +107,61 @@ void renderPassage(benchmark::State& state, const Module& module, int32_t voices
         best.peakKiB = best.ok ? std::min(best.peakKiB, figures.peakRssKiB) : figures.peakRssKiB;
         best.onlyReadKiB = best.ok ? std::min(best.onlyReadKiB, figures.onlyReadKiB) : figures.onlyReadKiB;
         best.ok = true;
+    }
+}
+
+// The init sound runs an arpeggiator, which traces every key it is handed to standard output.
+void renderWithTraces(benchmark::State& state, const Module& module, int32_t target)
+{
+    RunSettings settings;
+    settings.modulePath = module.path;
+    settings.voices = kTraceVoices;
+    if (target == 0) {
+        settings.standardOutput = quorvelbench::StandardOutput::kUnreadPipe;
+    } else {
+        settings.standardOutput = quorvelbench::StandardOutput::kFile;
+        const std::string name = "quorvel-bench-stdout-" + std::to_string(getpid());
+        settings.standardOutputPath = (fs::temp_directory_path() / name).string();
+    }
+    for (auto _ : state) {
+        const RunFigures figures = quorvelbench::runInChild(settings);
+        if (!figures.ok) {
+            state.SkipWithError(figures.error.c_str());
+            break;
+        }
+        state.SetIterationTime(figures.renderWallSeconds);
+        state.counters["cpu_s"] = figures.renderCpuSeconds;
+        state.counters["keys_traced"] = double(figures.tracedKeys);
+        state.counters["dropped"] = double(figures.droppedLines);
+        TraceBest& best = traceResults[target];
+        if (!best.ok || figures.renderWallSeconds < best.wall) {
+            best.wall = figures.renderWallSeconds;
+            best.cpu = figures.renderCpuSeconds;
+        }
+        best.tracedKeys = figures.tracedKeys;
+        best.droppedLines = figures.droppedLines;
+        best.ok = true;
+    }
+    if (!settings.standardOutputPath.empty()) {
+        std::error_code ignored;
+        fs::remove(settings.standardOutputPath, ignored);
+    }
+}
+
+void printTraceSummary()
+{
+    if (!traceResults[0].ok && !traceResults[1].ok)
+        return;
+    std::printf("\n%d voices with the arpeggiator tracing every key; standard output to:\n", kTraceVoices);
+    for (int32_t target = 0; target < 2; ++target) {
+        const TraceBest& best = traceResults[target];
+        if (!best.ok) {
+            std::printf("  %-12s not measured\n", kTraceTargets[target]);
+            continue;
+        }
+        std::printf("  %-12s render %.3f s wall, %.3f s CPU; afterwards %lld key lines arrived, %lld lines dropped\n",
+                    kTraceTargets[target], best.wall, best.cpu, static_cast<long long>(best.tracedKeys),
+                    static_cast<long long>(best.droppedLines));
     }
 }
 
@@ -266,12 +335,20 @@ int main(int argc, char** argv)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+    for (int32_t target = 0; target < 2; ++target)
+        benchmark::RegisterBenchmark(
+            ("trace/" + modules[0].label + "/stdout:" + (target == 0 ? "unread-pipe" : "file")).c_str(),
+            [module = modules[0], target](benchmark::State& state) { renderWithTraces(state, module, target); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\n60 s of audio at 44,100 Hz in blocks of 256; CPU of the whole process while rendering,\n"
                 "the best of the repetitions. Other work on the machine inflates every figure.\n");
     printSummary(modules);
+    printTraceSummary();
     if (!compareFolder.empty()) {
         std::error_code ignored;
         fs::remove_all(compareFolder, ignored);

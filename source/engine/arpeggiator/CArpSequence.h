@@ -74,8 +74,18 @@ public:
 
     // ---- Editing (editor, undo handler or loader thread) --------------------------------------
     // Snaps, tests for a duplicate at the same note and position (to 1/10000 step) and inserts.
-    // Returns the new event, or the existing one it duplicates (which the caller then changes).
+    // Returns the new event, or the existing one it duplicates (which the caller then changes,
+    // through changeEvent: the render may be reading it).
     ArpPatternEvent* addEvent(int32_t pattern, double ppq, double length, int32_t note, float velocity);
+    // Changes an event of the lists under the processing lock, so that the render never reads
+    // it half-changed.
+    template <typename Change>
+    void changeEvent(ArpPatternEvent* event, Change change) const
+    {
+        Core::Threads::ScopedLock guard(processingLock());
+        if (event)
+            change(*event);
+    }
     // The same for a list no other thread sees yet (a load's prepared lists).
     static ArpPatternEvent* addPreparedEvent(EventList& list, double ppq, double length, int32_t note, float velocity);
     // Exchanges the lists of the patterns whose bit is set in which for the prepared ones, in
@@ -90,7 +100,7 @@ public:
     // The same, for callers that keep the audio thread out themselves.
     void clearEventsUnlocked(int32_t pattern);
     // The first event in list order whose span covers ppq: its length with useLength, else one
-    // step.
+    // step. Callers hold the processing lock while they use it: an edit or a load may free it.
     ArpPatternEvent* findEventAt(int32_t pattern, float ppq, bool useLength);
     void setActive(uint8_t on) { active_.store(on, std::memory_order_relaxed); }
     void setOctaveShift(int32_t octaves) { octaveShift_.store(octaves, std::memory_order_relaxed); }

@@ -298,6 +298,8 @@ std::vector<uint8_t> CPatternArpeggiator::writePresetData()
         if (pattern_->isPatternEnabled(b))
             flags |= 1u << b;
     writeInt(p + 92, static_cast<int32_t>(flags));
+    // The events are read where they are: an edit or a load beside the save frees old ones.
+    Core::Threads::ScopedLock guard(getProcessingLock());
     for (int32_t b = 0; b < kStoredBanks; ++b)
         for (int32_t j = 0; j < kStoredSteps; ++j) {
             uint8_t* r = p + kHeadSize + (b * kStoredSteps + j) * kRecordSize;

@@ -33,8 +33,10 @@ private:
     float formantScale_ = 0.0f;
     float vowel_ = 0.0f;
     float vowelTarget_ = 0.0f;
-    float damping_ = 0.0f;
-    float pendingDamping_ = 0.0f;
+    // Until a resonance arrives, the damping of the lowest one (resonance 1): with none the
+    // resonators would run undamped and the upper formants grow without bound.
+    float damping_ = 0.8f;
+    float pendingDamping_ = 0.8f;
     Resonator sections_[3];
     bool initialised_ = false;
 };

@@ -252,8 +252,10 @@ void CFXWaveshaper::parameterChanged(Ostra::ParameterProperty* property)
     if (step == last)
         return;
     last = step;
-    if (!loading_)
-        rebuildTables();
+    if (!loading_) {
+        ++tableRebuilds_;
+        block_->renderTables();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
