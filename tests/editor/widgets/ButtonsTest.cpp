@@ -237,6 +237,15 @@ TEST_F(ModTargetButtonTest, ADroppedSourceRoutesToItsParameterAndLightsItsRectan
     EXPECT_TRUE(routes(velocity, target));
     EXPECT_FALSE(button->hasHighlightedZone());
     EXPECT_EQ(hostEditor.notified.back(), Notify::ModMatrixModified);
+    // Its copy is a plain drop-target button with the same zone.
+    Merra::CView* copy = button->newCopy();
+    EXPECT_STREQ(copy->getClassName(), "CModResponderViewTemplate");
+    EXPECT_EQ(dynamic_cast<CQuorvelModTargetButton*>(copy), nullptr);
+    auto* copied = dynamic_cast<ActionDropTarget*>(copy);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->getZones().size(), 1u);
+    EXPECT_EQ(copied->getZones()[0].target, target);
+    copy->forget();
 }
 
 // ---- simple button ---------------------------------------------------------------------------
@@ -248,7 +257,12 @@ TEST_F(SimpleButtonTest, BindingShowsTheStateAtOnceAndHostChangesFadeOver200Ms)
     FakeTickClock clock;
     viewtree::FakeParameter parameter;
     parameter.value = 1.0;
-    CSimpleButton button(CRect(20, 20, 40, 40), nullptr, nullptr, 0, skinBitmap("editor/simple.png"), 20, false, 1.0f);
+    // In a frame over an editor: binding reads the parameter through the editor as well.
+    auto frame = makeHostFrame();
+    auto* added = new CSimpleButton(CRect(20, 20, 40, 40), frame.get(), nullptr, 0, skinBitmap("editor/simple.png"), 20,
+                                    false, 1.0f);
+    frame->addView(added);
+    CSimpleButton& button = *added;
     auto paint = [&] {
         displaytest::AggCanvas canvas(400, 200);
         canvas.paint(kBlack);
@@ -288,6 +302,7 @@ TEST_F(SimpleButtonTest, BindingShowsTheStateAtOnceAndHostChangesFadeOver200Ms)
     const Merra::CColor rising = paint();
     EXPECT_NEAR(rising.blue, 127, 4);
     EXPECT_NEAR(rising.red, 64, 4);
+    button.setParameter(nullptr);
 }
 
 // ---- text button -----------------------------------------------------------------------------

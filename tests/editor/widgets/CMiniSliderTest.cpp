@@ -197,6 +197,19 @@ TEST_F(MiniSliderDrawing, TypeAndCopy)
     copy->forget();
 }
 
+TEST_F(MiniSliderDrawing, ANewParameterMovesTheZoneAndLeavesTheDisplaysBinding)
+{
+    CMiniSlider slider(CRect(20, 20, 121, 30), nullptr, nullptr, CMiniSlider::kFromLeft, macroParameter(1));
+    slider.setParameter(macroParameter(2));
+    EXPECT_EQ(slider.getParameter(), macroParameter(2));
+    ASSERT_EQ(slider.getZones().size(), 1u);
+    EXPECT_EQ(slider.getZones()[0].target, macroTarget(2)) << "drops go to what the slider edits";
+    EXPECT_EQ(slider.getModControlTarget(), macroTarget(1));
+    viewtree::FakeParameter plain;
+    slider.setParameter(&plain);
+    EXPECT_EQ(slider.getZones().size(), 1u) << "a parameter of no core leaves the zone";
+}
+
 // ---- input through the fake window system ------------------------------------------------------
 
 class MiniSliderInput : public sliderbuttontest::SliderButtonTest {
@@ -321,6 +334,9 @@ TEST_F(MiniSliderInput, WithStepsTheValueIsAStepNumber)
 TEST_F(MiniSliderInput, AMiddleClickResetsToTheDefaultAndStartsNoDrag)
 {
     CMiniSlider* slider = addSlider(CRect(20, 60, 120, 70), CMiniSlider::kFromLeft);
+    viewtree::Log log;
+    viewtree::RecordingListener listener(&log);
+    slider->setListener(&listener);
     parameter.value = 0.9;
     slider->updateFromParameter(&parameter);
     press(100, 65, 2);
@@ -335,6 +351,10 @@ TEST_F(MiniSliderInput, AMiddleClickResetsToTheDefaultAndStartsNoDrag)
     EXPECT_EQ(host.calls[1].kind, "automate");
     EXPECT_NEAR(host.calls[1].value, 0.3f, 1e-6);
     EXPECT_EQ(host.calls[2].kind, "endEdit");
+    // The control tells its listener of a gesture's end twice; the release adds no end of its own.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "beginEdit"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "endEdit"), 2);
+    slider->setListener(nullptr);
 }
 
 TEST_F(MiniSliderInput, TheWheelMovesByAnIncrementOrAStep)
