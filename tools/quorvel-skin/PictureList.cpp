@@ -115,7 +115,15 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         error = "no size for the picture of '" + item + "' (" + picture.path + ")";
         return false;
     }
-    if (picture.frames == 1) {
+    if (reader.hasKey(item.c_str(), ".btn1.pos")) {
+        // A button bar: its buttons' rectangles share the bar's coordinates.
+        picture.kind = Picture::Kind::kButtonBar;
+        for (const char* button : {".btn1.pos", ".btn2.pos", ".btn3.pos"}) {
+            Merra::CRect r = reader.rectValue((item + button).c_str());
+            r.offset(Merra::CPoint(-pos.left, -pos.top));
+            picture.segments.push_back(r);
+        }
+    } else if (picture.frames == 1) {
         picture.kind = Picture::Kind::kPanel;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {
         picture.kind = Picture::Kind::kDialStrip;

@@ -9,7 +9,8 @@
 // the rectangle's height) and its frames from "<key>.num_bitmaps". One frame is a panel; more are
 // a dial strip when the file name holds "dial", else a button stack labelled with the last
 // dotted part of the file name ("mixer.button.general.png": "GENERAL"), unless the item has a
-// font of its own ("<key>.font."), whose view writes its caption itself.
+// font of its own ("<key>.font."), whose view writes its caption itself. An item with
+// "<key>.btn1.pos" is a button bar: one frame per selection, its three buttons with one lit.
 
 #include <string>
 #include <vector>

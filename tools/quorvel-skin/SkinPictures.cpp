@@ -129,6 +129,22 @@ void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& p
     }
 }
 
+// One frame per selection: every button of the bar, the selected one lit.
+void drawButtonBar(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    for (int frame = 0; frame < picture.frames; ++frame) {
+        const double top = double(frame) * picture.frameHeight;
+        for (size_t i = 0; i < picture.segments.size(); ++i) {
+            const CRect& r = picture.segments[i];
+            const CRect face(r.left + 0.5, top + r.top + 0.5, r.right - 0.5, top + r.bottom - 0.5);
+            const bool lit = int(i) == frame;
+            const CColor fill = lit ? palette.accent : palette.raised;
+            roundPanel(ctx, face, 3.0, fill, lit ? mix(fill, palette.text, 0.4) : palette.frame);
+        }
+    }
+}
+
 // ---- dials
 
 // One frame per step of the value: the track, the value arc in the accent, the cap and the
@@ -328,6 +344,9 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kPreview:
         drawPreview(ctx, picture, palette);
+        break;
+    case Picture::Kind::kButtonBar:
+        drawButtonBar(ctx, picture, palette);
         break;
     }
 }

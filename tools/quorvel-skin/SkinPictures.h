@@ -1,11 +1,13 @@
 #pragma once
 
 // The factory skin's pictures, drawn on the software context in the skin's own colours: panels,
-// button state stacks, dial strips, shape icons, the dial shadow, the logos and the preview card.
+// button state stacks, button bars, dial strips, shape icons, the dial shadow, the logos and the preview card.
 
 #include <string>
+#include <vector>
 
 #include "lib/Merra_CColor.h"
+#include "lib/Merra_CRect.h"
 
 namespace Merra {
 class CBitmap;
@@ -33,7 +35,7 @@ Palette readPalette(Merra::CSkinReader& reader);
 enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
 
 struct Picture {
-    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview };
+    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar };
 
     std::string path;  // in the skin, "editor/..."
     Kind kind = Kind::kPanel;
@@ -44,6 +46,7 @@ struct Picture {
     std::string text;   // button label, logo text
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
+    std::vector<Merra::CRect> segments = {};  // a button bar's buttons, in the picture's coordinates
 };
 
 // Sizes the bitmap to the picture and draws it.

@@ -7,13 +7,19 @@ namespace Merra {
 
 void drawModDropHighlight(CDrawContext* context, const IModDragNDropResponderMulti& responder)
 {
-    if (!context || !responder.hasHighlightedZone())
+    if (responder.hasHighlightedZone())
+        drawModDropHighlightRect(context, responder.getHighlightedZoneRect());
+}
+
+void drawModDropHighlightRect(CDrawContext* context, const CRect& rect)
+{
+    if (!context)
         return;
     CSkinFile* skin = getSkinFile();
     context->setLineWidth(skin->highlightLineWidth);
     context->setFrameColor(skin->highlightColor);
     context->setFillColor(CColor(255, 255, 255, 100));
-    context->drawRect(responder.getHighlightedZoneRect(), kDrawFilledAndStroked);
+    context->drawRect(rect, kDrawFilledAndStroked);
 }
 
 void notifyModMatrixModified(CView* view)

@@ -16,6 +16,8 @@ class CFrame;
 // filled in translucent white and framed in the skin's highlight colour and width. Nothing when
 // no zone is highlighted.
 void drawModDropHighlight(CDrawContext* context, const IModDragNDropResponderMulti& responder);
+// The same highlight over a rectangle of the caller's choosing.
+void drawModDropHighlightRect(CDrawContext* context, const CRect& rect);
 
 // Sends "Notify:ModMatrixModified" to the view's frame with the view as sender.
 void notifyModMatrixModified(CView* view);
