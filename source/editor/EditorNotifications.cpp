@@ -8,4 +8,6 @@ const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
 const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
 const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
 const char PresetNameChanged[] = "Notify:PresetNameChanged";
+const char ShowLoadProgress[] = "Notify:ShowLoadProgress";
+const char HideLoadProgress[] = "Notify:HideLoadProgress";
 }  // namespace Notify

@@ -13,4 +13,8 @@ extern const char EditorWillBeClosed[];
 extern const char kOnEditorIdle[];
 // The preset's name changed without a preset change; the top menu shows the new name.
 extern const char PresetNameChanged[];
+// A preset load starts from a browser; the load progress bar shows until the load is done or
+// hidden.
+extern const char ShowLoadProgress[];
+extern const char HideLoadProgress[];
 }  // namespace Notify
