@@ -230,16 +230,20 @@ TEST(CWaveRendererPixels, TheOutlineFillsAtHalfAlphaAndStrokesTheMaxEdge)
     renderer.colour = CColor(0, 255, 0, 200);
     renderer.setSampleData(samples.data(), int32_t(samples.size()));
     renderer.buildPeaks();
-    displaytest::AggCanvas canvas(80, 40);
-    canvas.paint(kWaveBlack);
-    renderer.draw(canvas.context(), CRect(0, 0, 80, 40));
-    // The fill: alpha 100 of green over black.
-    EXPECT_NEAR(canvas.at(40, 20).green, 100, 3);
-    EXPECT_NEAR(canvas.at(40, 16).green, 100, 3);
-    // The stroke's row, at alpha 200 over the half-covered fill.
-    EXPECT_GT(canvas.at(40, 12).green, 190);
-    EXPECT_EQ(canvas.at(40, 8).green, 0) << "above the wave";
-    EXPECT_EQ(canvas.at(40, 32).green, 0) << "below the wave";
+    for (const displaytest::Backend backend : {displaytest::Backend::kSoftware, displaytest::Backend::kOpenGL}) {
+        SCOPED_TRACE(backend == displaytest::Backend::kSoftware ? "software" : "OpenGL");
+        auto canvas = displaytest::makeCanvas(backend, 80, 40);
+        canvas->paint(kWaveBlack);
+        renderer.draw(canvas->context(), CRect(0, 0, 80, 40));
+        canvas->finish();
+        // The fill: alpha 100 of green over black.
+        EXPECT_NEAR(canvas->at(40, 20).green, 100, 3);
+        EXPECT_NEAR(canvas->at(40, 16).green, 100, 3);
+        // The stroke's row, at alpha 200 over the half-covered fill.
+        EXPECT_GT(canvas->at(40, 12).green, 190);
+        EXPECT_EQ(canvas->at(40, 8).green, 0) << "above the wave";
+        EXPECT_EQ(canvas->at(40, 32).green, 0) << "below the wave";
+    }
 }
 
 TEST(CWaveRendererPixels, BarsStandEverySecondRecordAtTwiceTheRootOfThePeak)

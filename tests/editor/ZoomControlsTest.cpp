@@ -16,7 +16,9 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/EditorFixtures.h"
 #include "support/InEditorWindowFixtures.h"
+#include "support/ScratchConfig.h"
 
 namespace zoomcontrolstest {
 
@@ -183,6 +185,32 @@ TEST_F(ZoomControlsTest, BracketsInTheDisplayColourAndTheMagnifierLeftOfThePerce
     }
     EXPECT_GE(lastGlyph, int(r.left)) << "the magnifier has ink";
     EXPECT_GT(firstText, lastGlyph) << "the percentage starts right of the magnifier";
+}
+
+TEST(ZoomControlsStored, AStoredPercentageThatIsNoEntryLeavesTheMenuAndShowsItself)
+{
+    testsupport::ScratchConfig config;
+    CQuorvel::writeRegistryInt("EditorScale", 137);
+    {
+        CQuorvelEditor editor(nullptr);
+        EXPECT_NEAR(editor.getZoomFactor(), 1.37, 1e-6);
+        editortest::RecordingEditor owner(nullptr, CQuorvelEditor::kEditorWidth, CQuorvelEditor::kEditorHeight);
+        Merra::CFrame frame(CRect(0, 0, CQuorvelEditor::kEditorWidth, CQuorvelEditor::kEditorHeight), nullptr, &owner);
+        auto* untouched = new ZoomContext(CRect(0, 0, 60, 20), &editor);
+        const int32_t fresh = untouched->getCurrentIndex(true);
+        untouched->forget();
+        editor.createZoomControls(&frame, nullptr);
+        ASSERT_NE(editor.pages.zoomMenu, nullptr);
+        EXPECT_EQ(editor.pages.zoomMenu->getCurrentIndex(true), fresh) << "no entry is 137";
+        EXPECT_STREQ(editor.pages.zoomMenu->getDisplayText(), "137%");
+        // The handle sits in the corner of the editor's size when no background is given.
+        auto* handle = dynamic_cast<CZoomControl*>(frame.getView(frame.getNbViews() - 1));
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->getViewSize().left, CQuorvelEditor::kEditorWidth - 10);
+        EXPECT_EQ(handle->getViewSize().bottom, CQuorvelEditor::kEditorHeight);
+        editor.pages = CQuorvelEditor::PageViews{};
+    }
+    CQuorvel::writeRegistryInt("EditorScale", 100);
 }
 
 }  // namespace zoomcontrolstest
