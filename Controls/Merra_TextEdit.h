@@ -54,6 +54,8 @@ public:
     };
 
     explicit Merra_TextEdit(const CInfo& info);
+    // The product's look for a plain text field: transparent, the editor font at 9 in amber.
+    static void applyDefaultStyle(Merra_TextEdit* edit);
     Merra_TextEdit(const CRect& size, int32_t tag, const char* text, CBitmap* background = nullptr,
                    uint32_t style = 0, Ostra::IPluginParameter* parameter = nullptr);
     // The frame is set before the parameter is bound.

@@ -229,6 +229,13 @@ void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
     old->forget();
 }
 
+Merra::CExpansionBrowser* CQuorvelEditor::getSharedObject()
+{
+    if (expansionBrowser_)
+        expansionBrowser_->remember();
+    return expansionBrowser_;
+}
+
 CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
 {
     if (index < 0 || index >= 8)

@@ -38,6 +38,7 @@ class CAnalogEnvelopePreview;
 class CShaperEQPlot;
 class COscSubEditorPage;
 class CSampleOverlay;
+class CViewContainer;
 }
 
 // The plug-in's editor: one per instance, created and deleted with the core, with a window that
@@ -74,6 +75,9 @@ public:
     // ---- Zoom ----------------------------------------------------------------------------------
     // The desktop holds "force_quorvel_50.txt".
     static bool isHalfZoomForced();
+    // The zoom menu at "main.zoom" (kept in pages.zoomMenu) and the resize handle in the
+    // background's bottom-right corner, added to the container.
+    void createZoomControls(Merra::CViewContainer* container, Merra::CBitmap* background);
 
     // ---- Frame rate ------------------------------------------------------------------------------
     // The idle interval in ms for an "FPSMode" text: "ECO" 50, "MID" 33, "HIGH" 16, else 40.
@@ -196,6 +200,9 @@ public:
     // (Re)builds the owned page for the active skin; the old one goes under the frame lock.
     void createExpansionBrowser_2(Merra::CFrame* parent);
     Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser_; }
+    // The expansion browser page with a reference for the caller, who releases it; null when
+    // there is none.
+    Merra::CExpansionBrowser* getSharedObject();
 
     // The controls of PageViews the editor listens to: zoom, wheels, locks, overlay switches,
     // the key-track centre note.

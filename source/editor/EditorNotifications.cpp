@@ -10,4 +10,6 @@ const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
 const char PresetNameChanged[] = "Notify:PresetNameChanged";
 const char LoopModeChanged[] = "@LoopModeChanged";
 const char ModEnvModeChanged[] = "Notify:ModEnvModeChanged";
+const char ShowLoadProgress[] = "Notify:ShowLoadProgress";
+const char HideLoadProgress[] = "Notify:HideLoadProgress";
 }  // namespace Notify

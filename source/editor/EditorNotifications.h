@@ -17,4 +17,8 @@ extern const char PresetNameChanged[];
 // read their markers again and tell the frame "Notify:ModEnvModeChanged".
 extern const char LoopModeChanged[];
 extern const char ModEnvModeChanged[];
+// A preset load starts from a browser; the load progress bar shows until the load is done or
+// hidden.
+extern const char ShowLoadProgress[];
+extern const char HideLoadProgress[];
 }  // namespace Notify
