@@ -10,6 +10,7 @@
 #include "EditorResponseFixtures.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CDynamicTabView.h"
+#include "source/editor/CTabContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorServiceStandIns.h"

@@ -13,6 +13,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
@@ -127,6 +128,8 @@ TEST_F(CQuorvelEditorWheels, TheZoomMenuSetsTheZoomAndShowsItAndTheSwitchesSendT
     EXPECT_EQ(CQuorvel::readRegistryString("EditorScale", ""), "130");
     EXPECT_EQ(frame()->notify(nullptr, Notify::ZoomChanged), 1);
     EXPECT_STREQ(menu->getDisplayText(), "130%");
+    // The stored zoom outlives the test: the next editor would open at 130 %.
+    CQuorvel::writeRegistryString("EditorScale", "100");
 
     auto* toggle = new Merra::COverlaySwitch(Merra::CRect(0, 0, 10, 10), editor());
     frame()->addView(toggle);
