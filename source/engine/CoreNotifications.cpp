@@ -54,4 +54,5 @@ const char HideGranularSampleOverlay[] = "Notify:HideGranularSampleOverlay";
 const char HideEnvelopePopUp[] = "Notify:HideEnvelopePopUp";
 const char HideShaperPopUp[] = "Notify:HideShaperPopUp";
 const char RemapChanged[] = "@RemapChanged";
+const char MMXSlotStrengthChanged[] = "Notify:MMXSlotStrengthChanged";
 }  // namespace Notify

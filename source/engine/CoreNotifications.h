@@ -62,4 +62,6 @@ extern const char HideEnvelopePopUp[];
 extern const char HideShaperPopUp[];
 // "@RemapChanged": a MIDI controller was mapped onto the mod wheel or unmapped.
 extern const char RemapChanged[];
+// A knob's handle or the matrix list changed a route's strength; the sender is the view that did.
+extern const char MMXSlotStrengthChanged[];
 }  // namespace Notify
