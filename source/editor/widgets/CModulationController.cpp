@@ -158,9 +158,10 @@ int32_t CModulationController::checkedSlot(int32_t position)
 
 int32_t CModulationController::slotOfEntry(int32_t tag)
 {
-    if (slotList_ != menuSlots_)
+    if (slotList_ != menuSlots_ || tag < 0 || size_t(tag) >= menuSources_.size())
         return -1;
-    return checkedSlot(tag);
+    const int32_t slot = checkedSlot(tag);
+    return slot >= 0 && matrix()->getSlot(slot)->source == menuSources_[size_t(tag)] ? slot : -1;
 }
 
 void CModulationController::rebuildSlotList()
@@ -313,9 +314,11 @@ void CModulationController::openRouteMenu()
     menu_->setListener(this);
     menu_->removeAllEntries();
     CModHandler* handler = matrix();
+    menuSources_.assign(slotList_.size(), nullptr);
     for (size_t i = 0; i < slotList_.size(); ++i) {
         const int32_t slot = checkedSlot(int32_t(i));
         const mod_source_t* source = slot >= 0 ? handler->getSlot(slot)->source : nullptr;
+        menuSources_[i] = source;
         if (!source)
             continue;
         const int32_t flags = int32_t(i) == selectedIndex_ ? CMenuItem::kChecked : 0;

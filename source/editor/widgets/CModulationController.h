@@ -11,6 +11,7 @@
 class CModHandler;
 class CQuorvel;
 struct mod_slot_t;
+struct mod_source_t;
 struct mod_target_t;
 
 namespace Merra {
@@ -102,7 +103,8 @@ private:
     // The slot at that position of the list while the matrix still aims it at the target; -1
     // otherwise.
     int32_t checkedSlot(int32_t position);
-    // The slot of a menu entry while the list is the one the menu was made from; -1 otherwise.
+    // The slot of a menu entry while the list and the slot's source are the ones the menu was
+    // made from; -1 otherwise.
     int32_t slotOfEntry(int32_t tag);
     void openRouteMenu();
 
@@ -118,6 +120,7 @@ private:
     CModKnobContextHandler itemHandler_;
     // What the open menu and the running drag were made from.
     std::vector<int32_t> menuSlots_;
+    std::vector<const mod_source_t*> menuSources_;
     int32_t dragSlot_ = -1;
 };
 
