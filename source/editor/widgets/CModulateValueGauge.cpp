@@ -118,6 +118,11 @@ void CModulateValueGauge::drawArc(CDrawContext* context, float scaled, float add
         const double end = g * kSweep;
         points[count++] = onCircle(centre, radius, start - end);
         points[count++] = onCircle(centre, radius, start - (g <= 0.0 ? end + kMarkerStub : end - kMarkerStub));
+        // The stub relies on a round line cap, which the draw contexts do not all give: the dot
+        // it stands for is drawn as well.
+        const double r = (lineWidth + 1) / 2.0;
+        context->setFillColor(colour);
+        context->drawEllipse(CRect(points[0].x - r, points[0].y - r, points[0].x + r, points[0].y + r), kDrawFilled);
     }
     context->setFrameColor(colour);
     context->setLineWidth(lineWidth);

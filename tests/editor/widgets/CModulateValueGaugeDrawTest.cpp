@@ -38,9 +38,9 @@ protected:
     }
     ~GaugePixels() override { Merra::installTickCountSource(nullptr); }
 
-    std::unique_ptr<displaytest::Canvas> paint()
+    std::unique_ptr<displaytest::Canvas> paint(displaytest::Backend backend = displaytest::Backend::kSoftware)
     {
-        auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 100, 100);
+        auto canvas = displaytest::makeCanvas(backend, 100, 100);
         canvas->paint(CColor(0, 0, 0, 255));
         gauge.draw(canvas->context());
         canvas->finish();
@@ -93,6 +93,10 @@ TEST_F(GaugePixels, TheStrengthArcWhileDraggedAndItsEndDotAtRest)
         EXPECT_TRUE(red(at(*canvas, 1.0)));
         for (const double v : {0.3, 0.6, 0.9})
             EXPECT_TRUE(grey(at(*canvas, v))) << v;
+        // The OpenGL context's lines end flat: the dot must not depend on a round cap.
+        auto glCanvas = paint(displaytest::Backend::kOpenGL);
+        EXPECT_TRUE(red(at(*glCanvas, 1.0)));
+        EXPECT_TRUE(grey(at(*glCanvas, 0.9)));
     }
     gauge.active = true;
     gauge.strength[0] = 0.0f;
