@@ -189,6 +189,73 @@ TEST_F(ModableKnob, TheSkinItemChoosesTheDialAndItsLook)
     }
 }
 
+TEST_F(ModableKnob, EffectParametersBindThroughTheirTargetAndTheEffectConstructorHostsItsDial)
+{
+    modwidgettest::ListParameterWithTarget list(core);
+    {
+        SCOPED_TRACE("setParameter with the target kept under 'mmxt'");
+        Merra::CModableKnob* made = addKnob(knobItem(1), macroParameter(1));
+        made->setParameter(&list.property);
+        EXPECT_EQ(made->getModTarget(), list.target);
+        ASSERT_EQ(made->getZones().size(), 1u);
+        EXPECT_EQ(rectText(made->getZones()[0].rect), rectText(made->getDialRect())) << "the dial is the only zone";
+        EXPECT_EQ(made->getModHandler(), matrix());
+        EXPECT_EQ(made->dial->getParameter(), &list.property);
+        route(source("MMX_MIDI_CC1"), list.target, 0.4f);
+        EXPECT_TRUE(made->getController()->isVisible()) << "the handle follows the rebound target";
+        EXPECT_NEAR(made->getGauge()->strength[0] + made->getGauge()->strength[1], 0.4f, 1e-6);
+        made->setParameter(nullptr);
+        EXPECT_EQ(made->getModTarget(), list.target) << "a parameter of neither kind keeps the binding";
+        frame->removeView(made, true);
+        knob = nullptr;
+    }
+    {
+        SCOPED_TRACE("the effect editors' constructor");
+        auto* ready = new Merra::CMakroDial(CRect(0, 0, 10, 10), nullptr, nullptr);
+        auto* made = new Merra::CModableKnob(knobItem(1), frame.get(), core, list.target, &list.property, ready);
+        frame->addView(made);
+        EXPECT_EQ(made->dial, static_cast<Merra::CControl*>(ready));
+        EXPECT_EQ(rectText(ready->getViewSize()), "(5, 5, 51, 51)");
+        EXPECT_EQ(rectText(ready->getMouseableArea()), "(5, 5, 51, 51)");
+        EXPECT_TRUE(ready->getAlternativeDefaultReset());
+        EXPECT_EQ(made->getView(made->getNbViews() - 1), ready);
+        EXPECT_EQ(made->getModTarget(), list.target);
+        EXPECT_EQ(made->getKnobParameter(), nullptr);
+        ASSERT_EQ(made->getZones().size(), 1u);
+        EXPECT_TRUE(made->getController()->isVisible());
+
+        // A copy has children of its own, the handle reading the copy's target.
+        std::unique_ptr<Merra::CView> copied(made->newCopy());
+        auto* copy = dynamic_cast<Merra::CModableKnob*>(copied.get());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->getController(), nullptr);
+        EXPECT_NE(copy->getController(), made->getController());
+        EXPECT_TRUE(copy->isChild(copy->getController()) && copy->isChild(copy->getGauge()) && copy->isChild(copy->dial));
+        EXPECT_EQ(copy->getController()->getGauge(), copy->getGauge());
+        copy->refreshController();
+        EXPECT_EQ(copy->getController()->getSlotList(), made->getController()->getSlotList());
+        copied.release()->forget();
+        frame->removeView(made, true);
+    }
+    matrix()->clearAllSlots();
+    matrix()->rebuildRouteTable();
+}
+
+TEST_F(ModableKnob, DialAlphaReachesOnlyAMacroDial)
+{
+    Merra::CModableKnob* macro = addKnob(knobItem(1), macroParameter(1));
+    macro->setDialAlpha(0.4f);
+    EXPECT_FLOAT_EQ(static_cast<Merra::CMakroDial*>(macro->dial)->getOpacity(), 0.4f);
+    Merra::CModableKnob* composite = addKnob(knobItem(1), macroParameter(1), macroParameter(2));
+    composite->setDialAlpha(0.7f);
+    EXPECT_FLOAT_EQ(static_cast<Merra::CMakroDial*>(composite->dial)->getOpacity(), 0.7f);
+    composite->setParameter(nullptr);
+    Merra::CModableKnob* corona = addKnob(knobItem(2), macroParameter(1));
+    corona->setDialAlpha(0.2f);  // ignored
+    EXPECT_NE(dynamic_cast<Merra::CCoronaDial*>(corona->dial), nullptr);
+    macro->setParameter(nullptr);
+}
+
 TEST_F(ModableKnob, ALeftDoubleClickResetsTheDialToTheParametersDefaultInOneGesture)
 {
     Merra::CModableKnob* made = addKnob(knobItem(1), macroParameter(1));
