@@ -286,6 +286,22 @@ void CModableKnob::drawRect(CDrawContext* context, const CRect& updateRect)
     popDrawOffset(context, saved);
 }
 
+bool CModableKnob::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    if (getEnabled())
+        return Template::onDrop(drag, where);
+    mod_source_t* source = getDraggedModSource(drag);
+    const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
+    for (const ModDropZone& zone : getZones()) {
+        const CRect& r = zone.rect;
+        if (source && r.left <= local.x && local.x <= r.right && r.top <= local.y && local.y <= r.bottom) {
+            assign(source, zone.target);
+            break;
+        }
+    }
+    return true;
+}
+
 void CModableKnob::assign(mod_source_t* source, mod_target_t* target)
 {
     Template::assign(source, target);

@@ -60,6 +60,8 @@ public:
 
     // A drop makes the route and selects it on the handle.
     void assign(mod_source_t* source, mod_target_t* target) override;
+    // A disabled knob makes no route, but a source already routed here becomes the selected one.
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
     bool calcModulatedValue(int32_t flags) override;
     // Rebinds the dial and the modulation side; a parameter that is neither of the core nor an
     // effect's with a target keeps the modulation binding.

@@ -1,7 +1,6 @@
 #include "source/editor/widgets/CModulationController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Controls/Merra_CMenuItem.h"
@@ -40,7 +39,7 @@ IMenuItemHandler* CModKnobContextHandler::defaultHandler()
 
 CRect CModKnobContextHandler::deleteBox(const CRect& itemRect)
 {
-    const double centre = std::floor((itemRect.top + itemRect.bottom) / 2.0);
+    const double centre = (itemRect.top + itemRect.bottom) / 2.0;
     return CRect(itemRect.right - 12, centre - 5, itemRect.right - 2, centre + 5);
 }
 

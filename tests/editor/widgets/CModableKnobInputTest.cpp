@@ -16,6 +16,7 @@
 #include "ModWidgetFixtures.h"
 #include "lib/MerraTickCount.h"
 #include "source/editor/CDependentModuleCaller.h"
+#include "source/editor/CModDragContainer.h"
 #include "source/editor/widgets/CModulateValueGauge.h"
 #include "source/editor/widgets/CModulationController.h"
 #include "source/editor/widgets/CModulationSourceDropper.h"
@@ -175,6 +176,26 @@ TEST_F(ModableKnobInput, ADroppedSourceBecomesTheSelectedRouteShownAtOnce)
     matrix()->setSlotStrength(slotOf(velocity), 0.0f);
     dragHandle(100, Input::kShiftHeld);
     EXPECT_NEAR(strengthOf(velocity), 0.1f, 1e-5) << "shift: ten times finer";
+}
+
+TEST_F(ModableKnobInput, ADropOnADisabledKnobMakesNoRouteButSelectsTheSourcesRoute)
+{
+    route(wheel, 0.3f);
+    route(velocity, 0.6f);
+    knob->setEnabled(false);
+    const int32_t slots = matrix()->getNumSlots();
+    Merra::CModDragContainer* drag = Merra::CModDragContainer::create(keytrack, Merra::CPoint(0, 0));
+    EXPECT_TRUE(knob->onDrop(drag, Merra::CPoint(kDialX, kDialY)));
+    drag->forget();
+    EXPECT_EQ(matrix()->getNumSlots(), slots);
+    EXPECT_EQ(handle()->getSelectedIndex(), 0) << "a source without a route here changes nothing";
+    drag = Merra::CModDragContainer::create(velocity, Merra::CPoint(0, 0));
+    EXPECT_TRUE(knob->onDrop(drag, Merra::CPoint(kDialX, kDialY)));
+    drag->forget();
+    EXPECT_EQ(matrix()->getNumSlots(), slots);
+    EXPECT_EQ(handle()->getSelectedIndex(), 1);
+    EXPECT_NEAR(gaugeStrength(knob, velocity), 0.6f, 1e-6);
+    knob->setEnabled(true);
 }
 
 TEST_F(ModableKnobInput, TheHandleEditsTheFirstRouteUntilTheMenuChoosesAnotherAndOtherKnobsFollow)
