@@ -7,6 +7,7 @@ const char MidiStateChanged[] = "Notify:MidiStateChanged";
 const char BeginSetPreset[] = "Notify:BeginSetPreset";
 const char EndSetPreset[] = "Notify:EndSetPreset";
 const char ModMatrixModified[] = "Notify:ModMatrixModified";
+const char MMXSlotStrengthChanged[] = "Notify:MMXSlotStrengthChanged";
 const char NextPreset[] = "Notify:NextPreset";
 const char PreviousPreset[] = "Notify:PreviousPreset";
 const char OscRouteChanged[] = "Notify:OscRouteChanged";

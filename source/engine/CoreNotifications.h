@@ -9,6 +9,8 @@ extern const char MidiStateChanged[];
 extern const char BeginSetPreset[];
 extern const char EndSetPreset[];
 extern const char ModMatrixModified[];
+// A knob's handle or the matrix list changed a route's strength; the sender is the view that did.
+extern const char MMXSlotStrengthChanged[];
 extern const char NextPreset[];
 extern const char PreviousPreset[];
 // What a whole-preset change tells the editor, in the order it tells it.

@@ -216,7 +216,7 @@ TEST(COscParameterSwitch, RebindsEveryControlItsOscillatorHasAndSkipsTheMissingO
     Merra::CSkinFile::dialinfo_item_t macro;
     macro.pos = CRect(0, 0, 30, 30);
     macro.use_macro_dial = 1;
-    auto* knob = new Merra::CModableKnob(macro, nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* knob = new Merra::CModableKnob(macro, nullptr, nullptr, static_cast<CQuorvelParam*>(nullptr), nullptr, nullptr);
     ASSERT_NE(knob->dial, nullptr);
     editor.addControl(&a, 0);
     editor.addModControl(knob, 1);

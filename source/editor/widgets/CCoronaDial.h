@@ -26,6 +26,8 @@ public:
     int32_t getStyle() const { return style_; }
     // A diameter of 0 or less: no disc.
     void setInnerCircle(float diameter, const CColor& colour);
+    float getInnerDiameter() const { return innerDiameter_; }
+    const CColor& getInnerColour() const { return innerColour_; }
 
 private:
     CColor arcBackground_;
