@@ -8,4 +8,5 @@ const char ForceHideToolTip[] = "Notify:ForceHideToolTip";
 const char EditorWillBeClosed[] = "Notify:EditorWillBeClosed";
 const char kOnEditorIdle[] = "Notify:kOnEditorIdle";
 const char PresetNameChanged[] = "Notify:PresetNameChanged";
+const char CancelTagUpdate[] = "Notify:CancelTagUpdate";
 }  // namespace Notify

@@ -13,4 +13,6 @@ extern const char EditorWillBeClosed[];
 extern const char kOnEditorIdle[];
 // The preset's name changed without a preset change; the top menu shows the new name.
 extern const char PresetNameChanged[];
+// An import starts: the tag database's update stops.
+extern const char CancelTagUpdate[];
 }  // namespace Notify

@@ -37,16 +37,6 @@ void resetCallbackAndFlag(CTagDatabase* database)
     editorServiceCalls().record("resetCallbackAndFlag");
 }
 
-namespace {
-std::atomic<int32_t> browserBuilds{0};
-}
-
-CExpansionBrowser::CExpansionBrowser(CQuorvelEditor* /*editor*/)
-    : CViewContainer(CRect(0, 0, 0, 0), nullptr, nullptr), buildNumber_(++browserBuilds)
-{
-    editorServiceCalls().record("createExpansionBrowser", buildNumber_);
-}
-
 }  // namespace Merra
 
 Merra::CView* gZapfieldWindow = nullptr;
