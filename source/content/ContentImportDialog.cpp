@@ -274,8 +274,9 @@ void CContentImportDlg::closeDialog()
 CMessageResult CContentImportDlg::notify(CBaseObject* sender, const char* message)
 {
     if (message == Notify::EditorWillBeClosed) {
-        keepRunning.store(0);
+        // The rescan is called off before the import is: a zip import never looks at the flag.
         rescanAfterImport.store(false);
+        keepRunning.store(0);
         statusLabel->setText("Waiting for import canceled!");
         // Time for the import to see the flag; with none running nothing is waited for.
         if (importTask) {
