@@ -455,6 +455,8 @@ CMessageResult CContentInstallationGuide::notify(CBaseObject* sender, const char
             releaseTask(importTask);
         }
         releaseTask(searchTask_);
+        // What the tasks posted is for an editor that is going.
+        handOver_.revoke();
     }
     return CViewContainer::notify(sender, message);
 }

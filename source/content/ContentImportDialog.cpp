@@ -283,6 +283,8 @@ CMessageResult CContentImportDlg::notify(CBaseObject* sender, const char* messag
             Core::Threads::sleep_ms(closePauseMs.load());
             releaseTask();
         }
+        // What the worker posted is for an editor that is going.
+        handOver_.revoke();
     }
     return CBasicModalWindow::notify(sender, message);
 }
