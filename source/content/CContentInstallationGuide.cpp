@@ -86,9 +86,14 @@ CContentButton::CContentButton(const CRect& size, Merra::CFrame* frame, const ch
     setMode(kMomentary);
 }
 
+// A button that waits for a choice shows it by fading.
 void CContentButton::draw(Merra::CDrawContext* context)
 {
+    const float alpha = context->getGlobalAlpha();
+    if (!getEnabled())
+        context->setGlobalAlpha(alpha * 0.4f);
     gQuorvelLookAndFeel->drawButton(context, caption, getViewSize(), isOn() ? Merra::CLookAndFeel::kButtonPressed : 0);
+    context->setGlobalAlpha(alpha);
     setDirty(false);
 }
 
