@@ -27,6 +27,7 @@ public:
     // The caption is not copied: a constant text.
     CContentButton(const Merra::CRect& size, Merra::CFrame* frame, const char* caption);
     void draw(Merra::CDrawContext* context) override;
+    Merra::CView* newCopy() const override { return new CContentButton(*this); }
     const char* caption;
 };
 
