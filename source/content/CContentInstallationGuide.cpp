@@ -64,16 +64,41 @@ std::string locationOfFactory(std::string candidate)
     return candidate;
 }
 
-// The first entry below the folder (five levels deep) whose name holds "factory.qvxp", joined
-// to the folder; empty when there is none.
-std::string findFactoryLibrary(const std::string& folder)
+bool holdsFactoryName(const std::string& entry) { return Core::to_lower_copy(entry).find("factory.qvxp") != std::string::npos; }
+
+// The walk of Core::list_files_recursive, in its order: top-level files as their names, folders
+// and everything below as "/"-led relative paths, sub-folders down to the depth limit. It ends
+// at the first entry whose name holds "factory.qvxp", or as soon as it is asked to stop.
+bool findBelow(const std::string& folder, const std::string& prefix, int depth, int limit,
+               const std::atomic<bool>& stop, std::string& found)
 {
-    std::vector<std::string> entries;
-    Core::list_files_recursive(folder.c_str(), entries, 5);
-    for (const std::string& entry : entries)
-        if (Core::to_lower_copy(entry).find("factory.qvxp") != std::string::npos)
-            return folder + "/" + entry;
-    return {};
+    Core::CDirectoryIterator iterator(folder.c_str(), false, Core::CDirectoryIterator::kReturnHidden);
+    Core::CFileFinderEntry entry;
+    while (!stop.load() && iterator.next_entry(entry)) {
+        if (entry.name.empty() || entry.name == "." || entry.name == "..")
+            continue;
+        const std::string name = prefix.empty() && !entry.is_directory() ? entry.name : prefix + "/" + entry.name;
+        if (holdsFactoryName(name)) {
+            found = name;
+            return true;
+        }
+        if (entry.is_directory() && (prefix.empty() || depth < limit) &&
+            findBelow(folder + "/" + entry.name, name, prefix.empty() ? 1 : depth + 1, limit, stop, found))
+            return true;
+    }
+    return false;
+}
+
+// The first entry below the folder (five levels deep) whose name holds "factory.qvxp", joined
+// to the folder; empty when there is none or the search was stopped.
+std::string findFactoryLibrary(std::string folder, const std::atomic<bool>& stop)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    std::string found;
+    if (!findBelow(folder, "", 0, 5, stop, found) || stop.load())
+        return {};
+    return folder + "/" + found;
 }
 
 }  // namespace
@@ -236,6 +261,7 @@ CContentInstallationGuide::CContentInstallationGuide(const CRect& rect, CFrame* 
 CContentInstallationGuide::~CContentInstallationGuide()
 {
     keepRunning.store(0);
+    searchStop_.store(true);
     handOver_.revoke();
     releaseTask(importTask);
     releaseTask(searchTask_);
@@ -403,6 +429,7 @@ void CContentInstallationGuide::locate_installed_lib(CViewContainer* page)
     }
     if (folder.empty())
         return;
+    searchStop_.store(false);
     messageView->message = "parsing folders to locate factory content.\nThis may take a moment";
     messageView->setVisible(true);
     setEnabled(false);
@@ -410,7 +437,7 @@ void CContentInstallationGuide::locate_installed_lib(CViewContainer* page)
     if (CFrame* frame = getFrame())
         frame->setHintText("Try to find the content!");
     searchTask_ = Core::Threads::run_async(new Core::Threads::CTaskThread, [this, folder, page] {
-        std::string candidate = findFactoryLibrary(folder);
+        std::string candidate = findFactoryLibrary(folder, searchStop_);
         handOver_.post([this, candidate, page] { showSearchEnd(candidate, page); });
     });
     if (!searchTask_->thread) {
@@ -455,6 +482,7 @@ CMessageResult CContentInstallationGuide::notify(CBaseObject* sender, const char
 {
     if (message == Notify::EditorWillBeClosed) {
         keepRunning.store(0);
+        searchStop_.store(true);
         if (importTask) {
             Core::Threads::sleep_ms(guideClosePauseMs.load());
             releaseTask(importTask);

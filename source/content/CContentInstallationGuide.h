@@ -130,6 +130,8 @@ private:
     CViewContainer* panel_ = nullptr;  // holds the pages, in panel coordinates
     CViewContainer* pages_[3] = {};
     Core::Threads::CTaskThread* searchTask_ = nullptr;
+    // Ends a folder search early: the editor is closing or the guide goes.
+    std::atomic<bool> searchStop_{false};
     GuiHandOver handOver_;
 };
 

@@ -91,6 +91,13 @@ protected:
     {
         return dynamic_cast<Merra::CBasicMessageBox*>(frame->getView(frame->getNbViews() - 1));
     }
+    // Closed, the box goes at the next paint; until then it would take the clicks.
+    void closeBox()
+    {
+        topBox()->close();
+        windowtest::paintFrame(*frame, displaytest::Backend::kOpenGL);
+        ASSERT_EQ(topBox(), nullptr);
+    }
     std::string configText() const { return importfixture::textOf(CConfigStore::getPath()); }
     // Page 3 with the content file chosen through the file dialog.
     void toLocationPage(const std::string& file)
@@ -278,7 +285,7 @@ TEST_F(ContentInstallationGuideTest, AFailedSearchLeavesTheConfigurationFileAsIt
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getTitle(), "Error");
         EXPECT_EQ(box->getText(), "Could not locate factory library!");
-        box->close();
+        closeBox();
         EXPECT_EQ(shownPage(), 1);
         EXPECT_TRUE(guide->getEnabled());
         EXPECT_TRUE(guide->isVisible());
@@ -351,4 +358,44 @@ TEST_F(ContentInstallationGuideTest, TheGuideDimsTheEditorAndDrawsItsPanelWithSh
     for (int x = 500; x < 1250; ++x)
         above += canvas->at(x, 356).red > 230 ? 1 : 0;
     EXPECT_EQ(above, 0);
+}
+
+TEST_F(ContentInstallationGuideTest, TheSearchLooksSixNamesDownAndALibraryAtTheTopNamesTheParent)
+{
+    const std::filesystem::path root = location.content().parent_path() / "files" / "Search";
+    struct Row {
+        const char* chosen;   // below root
+        const char* library;  // below the chosen folder
+        const char* location;  // below root; null: not found
+    } const rows[] = {
+        {"Chosen", "Lib/expansions/Factory.qvxp", "Chosen/Lib/"},
+        {"Chosen", "1/2/3/4/expansions/FACTORY.QVXP", "Chosen/1/2/3/4/"},
+        {"Chosen", "1/2/3/4/5/expansions/Factory.qvxp", nullptr},
+        // The chosen folder is the expansions folder itself: its parent is the location.
+        {"Store/expansions", "Factory.qvxp", "Store/"},
+        // Met, but the folder above is no content location holding it.
+        {"Chosen", "Factory.qvxp", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.chosen) + " " + row.library);
+        std::filesystem::remove_all(root);
+        const std::filesystem::path library = root / row.chosen / row.library;
+        std::filesystem::create_directories(library);
+        testsupport::writeFileBytes(library / ".info", contenttest::bytesOf(factoryInfo(CExpansionManager::kFactoryExpansionId)));
+        guide->setVisible(true);
+        answer = (root / row.chosen).string() + "/";
+        click(kShortcutCentre);
+        ASSERT_TRUE(pumpUntil([this] { return !guide->isSearching(); }));
+        if (row.location) {
+            EXPECT_EQ(CConfigStore::getValue("ContentLocation"), root.string() + "/" + row.location);
+            EXPECT_FALSE(guide->isVisible());
+        } else {
+            EXPECT_EQ(CConfigStore::getValue("ContentLocation"), contentLocation);
+            ASSERT_NE(topBox(), nullptr);
+            EXPECT_EQ(topBox()->getText(), "Could not locate factory library!");
+            closeBox();
+        }
+        CConfigStore::getValue("ContentLocation") = contentLocation;
+        CExpansionManager::getInstance().rescan();
+    }
 }
