@@ -77,6 +77,8 @@ public:
     // "unknown expansion" when no listed expansion has the id.
     std::string getExpansionName(int64_t id) const;
     static int64_t getFactoryExpansionId() { return kFactoryExpansionId; }
+    // An expansion with the factory id is listed.
+    bool isFactoryLibraryInstalled() const;
     // Appends every expansion's preset references and sorts the whole vector (natural order).
     static void getPresetListVector(std::vector<std::string>& list);
     // List order: the factory expansion first, then by name (natural order, case ignored).

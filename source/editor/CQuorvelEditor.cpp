@@ -28,6 +28,8 @@
 #include "source/engine/CoreNotifications.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CFrameHack.h"
+#include "source/content/CContentInstallationGuide.h"
+#include "source/content/CExpansionManager.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 #include "source/skin/CBitmapCache.h"
@@ -126,6 +128,8 @@ void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
     applyOpeningZoomReset(frame);
     if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
         tagDatabase_.fire_update_thread();
+    if (!CExpansionManager::getInstance().isFactoryLibraryInstalled())
+        showContentInstallationGuide(frame);
     if (Merra::IFrame* platformFrame = frame->getPlatformFrame())
         platformFrame->paintDefault();
     Merra::endResourcePackAccess();
@@ -213,20 +217,29 @@ CQuorvelEditor::~CQuorvelEditor()
     }
 }
 
-void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
+Merra::CExpansionBrowser* CQuorvelEditor::createExpansionBrowser()
 {
     Merra::CExpansionBrowser* old = expansionBrowser_;
-    expansionBrowser_ = new Merra::CExpansionBrowser(this);
-    if (parent)
-        parent->addView(expansionBrowser_);
-    if (!old)
-        return;
-    Merra::CFrame* oldFrame = old->getFrame();
-    if (oldFrame) {
-        Merra::CFrameLock lock(oldFrame);
-        oldFrame->removeView(old, false);
+    expansionBrowser_ = Merra::CExpansionBrowser::build({core_, &tagDatabase_, &expansionBrowserState_.entries,
+                                                         &expansionBrowserState_.searchPanelVisible});
+    if (old) {
+        if (Merra::CFrame* oldFrame = old->getFrame()) {
+            Merra::CFrameLock lock(oldFrame);
+            if (auto* parent = dynamic_cast<Merra::CViewContainer*>(old->getParentView()))
+                parent->removeView(old, true);
+        }
+        old->forget();
     }
-    old->forget();
+    return expansionBrowser_;
+}
+
+void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
+{
+    Merra::CExpansionBrowser* page = createExpansionBrowser();
+    if (parent) {
+        page->remember();
+        parent->addView(page);
+    }
 }
 
 Merra::CExpansionBrowser* CQuorvelEditor::getSharedObject()

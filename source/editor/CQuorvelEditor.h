@@ -195,9 +195,15 @@ public:
         bool rescan = true;
         std::vector<std::string> records;
         int32_t listMode = 0;
+        // The content entries the page shows, and whether its search panel is shown.
+        std::vector<ContentListEntry> entries;
+        bool searchPanelVisible = false;
     };
     ExpansionBrowserState& getExpansionBrowserState() { return expansionBrowserState_; }
-    // (Re)builds the owned page for the active skin; the old one goes under the frame lock.
+    // Builds the page for the active skin and keeps it (one reference); a page kept before is
+    // taken out of its frame under the frame lock and released.
+    Merra::CExpansionBrowser* createExpansionBrowser();
+    // The same, and the new page is added to the parent with a reference of its own.
     void createExpansionBrowser_2(Merra::CFrame* parent);
     Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser_; }
     // The expansion browser page with a reference for the caller, who releases it; null when

@@ -13,16 +13,6 @@ StandInCallLog& editorServiceCalls()
     return calls;
 }
 
-namespace {
-std::atomic<int32_t> browserBuilds{0};
-}
-
-CExpansionBrowser::CExpansionBrowser(CQuorvelEditor* /*editor*/)
-    : CViewContainer(CRect(0, 0, 0, 0), nullptr, nullptr), buildNumber_(++browserBuilds)
-{
-    editorServiceCalls().record("createExpansionBrowser", buildNumber_);
-}
-
 }  // namespace Merra
 
 Merra::CView* gZapfieldWindow = nullptr;

@@ -1,13 +1,14 @@
 #pragma once
 
-// What the editor object needs of subsystems that are not built yet: the expansion browser
-// page and the mini game's window. Each keeps its interface and writes down
-// what it was asked in one shared log, so the editor's tests can read the calls back.
+// What the editor object needs of subsystems that are not built yet: the mini game's window.
+// It keeps its interface and writes down what it was asked in one shared log, so the editor's
+// tests can read the calls back.
 
 #include <cstdint>
 #include <functional>
 
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/browsers/CExpansionBrowser.h"
 #include "source/engine/StandInCallLog.h"
 
 class CQuorvel;
@@ -17,19 +18,8 @@ namespace Merra {
 
 class CFrame;
 
-// "createExpansionBrowser".
+// The calls the stand-ins were asked, in order.
 StandInCallLog& editorServiceCalls();
-
-// The expansion browser page: the one view the editor keeps across openings. Built for the
-// skin active at its construction; numbered so that a rebuild can be told from the old page.
-class CExpansionBrowser : public CViewContainer {
-public:
-    explicit CExpansionBrowser(CQuorvelEditor* editor);
-    int32_t getBuildNumber() const { return buildNumber_; }
-
-private:
-    int32_t buildNumber_;
-};
 
 }  // namespace Merra
 

@@ -15,6 +15,7 @@
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CUndoHandler.h"
@@ -196,10 +197,13 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         Core::Threads::join_async(&expansionScan_);
     Core::Threads::release_async(&expansionScan_);
     midiMap_->loadMapXml(CConfigStore::getValue("DefaultMCA"));
+    // The one page that outlives the editor's windows, built once the expansions are known.
+    editor_->createExpansionBrowser();
 }
 
 CQuorvel::~CQuorvel()
 {
+    frameHandOver_.revoke();
     presetHolder_.waitForPendingLoad();
     CExpansionManager::getInstance().removeListener(this);
     // Undo steps belong to engine objects: they go first.
@@ -381,6 +385,16 @@ voice_t** CQuorvel::getVoiceList()
 
 void CQuorvel::finishVoicesOfPitchModule(int32_t module) { dispatcher_->getVoicePool()->finishVoicesOfPitchModule(module); }
 
+namespace {
+
+bool offGuiThread()
+{
+    const gui::WindowSystem& windows = gui::activeWindowSystem();
+    return windows.hasGuiThread() && !windows.onGuiThread();
+}
+
+}  // namespace
+
 void CQuorvel::notify(const char* message)
 {
     // The call log keeps every message for the engine tests, whether or not an editor is open.
@@ -391,6 +405,15 @@ void CQuorvel::notify(const char* message)
         // The new tuning sounds at once.
         if (dispatcher_)
             dispatcher_->reapplyOscillatorParam3();
+    }
+    // A rescan on an import's worker: the frame hears it on the GUI thread.
+    if (message == Notify::ExpansionsChanged && offGuiThread()) {
+        frameHandOver_.post([this, message] {
+            if (editor_ && editor_->isOpen())
+                if (Merra::CFrame* frame = editor_->getFrame())
+                    frame->notify(static_cast<Merra::IMidiNotificationSender*>(this), message);
+        });
+        return;
     }
     if (!editor_ || !editor_->isOpen())
         return;

@@ -16,6 +16,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "lib/CMidiKeys.h"
 #include "lib/CZapfieldWrapper.h"
+#include "lib/Merra_GuiHandOver.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
@@ -517,6 +518,8 @@ private:
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
+    // Frame messages told off the GUI thread wait for the loop, and die with the core.
+    Merra::GuiHandOver frameHandOver_;
     std::atomic<int32_t> loadDepth_{0};
     uint8_t muteGuard_ = 0;
     uint8_t soloGuard_ = 0;

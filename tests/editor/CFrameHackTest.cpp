@@ -48,6 +48,15 @@ struct FileDrop {
     Merra::CDragContainer drag{&data};
 };
 
+// The frame leaves its modal view to whoever set it: the import dialog a drop opened goes here.
+void dismissImportDialog(Merra::CFrame& frame)
+{
+    if (Merra::CView* modal = frame.getModalView()) {
+        frame.setModalView(nullptr);
+        modal->forget();
+    }
+}
+
 }  // namespace
 
 TEST(CFrameHack, ATwentiethHighlightIsIgnoredUntilFinishedOnesArePaintedAway)
@@ -163,11 +172,14 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
         const auto& requests = Merra::getContentImportRequests();
         if (row.imported.empty()) {
             EXPECT_TRUE(requests.empty());
+            EXPECT_EQ(frame->getModalView(), nullptr);
         } else {
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0].path, row.imported);
             EXPECT_EQ(requests[0].frame, frame.get());
+            EXPECT_NE(dynamic_cast<Merra::CContentImportDlg*>(frame->getModalView()), nullptr);
         }
+        dismissImportDialog(*frame);
     }
 
     // A host's region naming an archive imports that file, not the XML that named it.
@@ -183,6 +195,7 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
     ASSERT_EQ(Merra::getContentImportRequests().size(), 1u);
     EXPECT_EQ(Merra::getContentImportRequests()[0].path, "/dl/Region Pack.zip");
     Merra::clearContentImportRequests();
+    dismissImportDialog(*frame);
 }
 
 TEST(CFrameHack, AMidiAssignmentDragShowsItsNumberAndLineButTheFrameDoesNotDropIt)
