@@ -579,6 +579,14 @@ TEST_F(SystemPageDialogs, OnlyAContentFileOpensTheImportDialog)
         if (step.opens) {
             EXPECT_EQ(requests[0].path, step.chosen);
             EXPECT_EQ(requests[0].frame, world.frame);
+            EXPECT_NE(dynamic_cast<Merra::CContentImportDlg*>(world.frame->getModalView()), nullptr);
+        } else {
+            EXPECT_EQ(world.frame->getModalView(), nullptr);
+        }
+        // The dialog is modal: the next row's click would not reach the page while it is open.
+        if (Merra::CView* modal = world.frame->getModalView()) {
+            world.frame->setModalView(nullptr);
+            modal->forget();
         }
     }
 }
