@@ -38,6 +38,7 @@ constexpr int kBracketX = 7;
 constexpr int kBracketY = 4;
 constexpr double kValueWidth = 59.0;
 constexpr double kLabelWidth = 30.0;
+constexpr double kSmallestTextSize = 9.0;
 
 }  // namespace
 
@@ -128,6 +129,12 @@ void CEnvelopeOptionBar::CLoopModeControl::draw(CDrawContext* context)
     context->setFontColor(labelColour_);
     context->drawString("MODE:", labelRect_, true, kCenterText);
     const char* text = textOfEnvelope();
+    // The longest mode texts are wider than the value box in some faces: they shrink, never clip.
+    double size = kTextSize;
+    while (size > kSmallestTextSize && context->getStringWidth(text) > valueRect_.getWidth() - 2) {
+        size -= 0.5;
+        context->setFont(&kFontOswald, size, kTextFace);
+    }
     context->setFontColor(valueColour_);
     context->drawString(text, valueRect_, true, kCenterText);
     currentText_ = text;
