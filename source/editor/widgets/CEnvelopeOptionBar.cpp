@@ -76,7 +76,7 @@ CEnvelopeOptionBar::CEnvelopeOptionBar(const char* skinPrefix, CFrame* frame, CM
 }
 
 CEnvelopeOptionBar::CEnvelopeOptionBar(const CEnvelopeOptionBar& other)
-    : CEnvelopeOptionBarBase(other),
+    : CEnvelopeOptionBarBase(static_cast<const CEnvelopeOptionBarBase&>(other)),
       editor_(other.editor_),
       switchRect_(other.switchRect_),
       switch_(counterpartOf(other, *this, other.switch_)),
