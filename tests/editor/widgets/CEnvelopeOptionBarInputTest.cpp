@@ -216,6 +216,21 @@ TEST_F(EnvelopeBarInput, TheSpeedMenuSetsFractionsAndMultiplesInOneGestureEach)
     menu->closePopup();
 }
 
+TEST_F(EnvelopeBarInput, OpenPopUpsCloseWhenTheBarLeavesTheFrame)
+{
+    Merra::CTimeScaleControl* value = bar->getSpeedControl();
+    value->remember();
+    click(speedCentre(), 3);
+    ASSERT_NE(value->getSpeedMenu()->getOpenContainer(), nullptr);
+    frame->removeView(bar);
+    bar = nullptr;
+    EXPECT_EQ(value->getSpeedMenu()->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    click(CPoint(300, 200));
+    value->setParameter(nullptr);
+    value->forget();
+}
+
 TEST_F(EnvelopeBarInput, TogglingTheSwitchTellsTheFrameOncePerChange)
 {
     Merra::CEnvelopeOnOffControl* control = bar->getOnOffControl();
