@@ -128,7 +128,7 @@ void CPopupCurveControl::draw(CDrawContext* context)
 {
     CSkinFile* skin = getSkinFile();
     if (buttonBitmap_) {
-        context->drawBitmap(buttonRect_, buttonBitmap_, CPoint(0, open_ ? heightOfOne_ : 0), 255);
+        buttonBitmap_->draw(context, buttonRect_, CPoint(0, open_ ? heightOfOne_ : 0));
     } else {
         context->setLineWidth(1);
         context->setFrameColor(skin->labelFontColor);
@@ -150,7 +150,7 @@ void CPopupCurveControl::draw(CDrawContext* context)
     const int32_t savedLayer = setDrawLayer(context, kPopupLayer);
     const CRect& view = getViewSize();
     if (popupBitmap_)
-        context->drawBitmap(view, popupBitmap_, CPoint(0, 0), 255);
+        popupBitmap_->draw(context, view, CPoint(0, 0));
     CRect curve = curveRect_;
     curve.offset(CPoint(view.left, view.top));
     context->setClipRect(curve);
