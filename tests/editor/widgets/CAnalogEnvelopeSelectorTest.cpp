@@ -12,6 +12,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "lib/MerraTickCount.h"
 #include "libFX/CNPointEnvelope.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CBasicModule.h"
@@ -188,6 +189,27 @@ TEST_F(EnvelopeSelector, ChoosingTheAssignedEntryMakesNoStepAnotherOneAStepThatU
     EXPECT_EQ(core().getAmpEnvelopeAssignment(2), 2);
     engine.undo().applyStep(0);
     EXPECT_EQ(core().getAmpEnvelopeAssignment(2), 1);
+}
+
+TEST_F(EnvelopeSelector, AnEndForAnotherIndexRecordsNothingTheSameIndexAlsoAnUnchangedSource)
+{
+    CUndoHandler& handler = *core().getUndoHandler();
+    core().setFilterEnvelopeAssignment(3, 7);
+    handler.beginExternalSourceChange(CAnalogEnvelopeSelector::kFilter, 3);
+    core().setFilterEnvelopeAssignment(3, 9);
+    handler.endExternalSourceChange(CAnalogEnvelopeSelector::kFilter, 2);
+    handler.endExternalSourceChange(CAnalogEnvelopeSelector::kAmplifier, 3);
+    EXPECT_EQ(engine.undo().getStepCount(), 0);
+    handler.endExternalSourceChange(CAnalogEnvelopeSelector::kFilter, 3);
+    ASSERT_EQ(engine.undo().getStepCount(), 1);
+    engine.undo().undoToStep(0);
+    EXPECT_EQ(core().getFilterEnvelopeAssignment(3), 7);
+    engine.undo().applyStep(0);
+    EXPECT_EQ(core().getFilterEnvelopeAssignment(3), 9);
+
+    handler.beginExternalSourceChange(CAnalogEnvelopeSelector::kFilter, 3);
+    handler.endExternalSourceChange(CAnalogEnvelopeSelector::kFilter, 3);
+    EXPECT_EQ(engine.undo().getStepCount(), 2) << "recorded although nothing changed";
 }
 
 TEST_F(EnvelopeSelector, AnotherKindFollowsAssignmentZeroAndOnlyThePresetAndModeMessages)
