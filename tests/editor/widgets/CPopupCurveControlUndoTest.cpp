@@ -30,6 +30,8 @@ class PopupCurveUndo : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Window points are frame points only at 100 % (an earlier test may have left another).
+        CQuorvel::writeRegistryString("EditorScale", "100");
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
