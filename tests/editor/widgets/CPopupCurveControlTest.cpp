@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "PopupCurveFixtures.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_DrawingHelpers.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/editor/CFadingReadout.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/widgets/CMakroDial.h"
 #include "support/DisplayCanvas.h"
@@ -106,6 +108,17 @@ TEST_F(PopupCurveInput, OnlyTheButtonTakesThePressThoughTheViewCoversThePopup)
     release(160, 20);
     EXPECT_FALSE(control->isOpen());
     EXPECT_EQ(bend, 0.0f) << "the drag was not the control's";
+}
+
+TEST_F(PopupCurveInput, HoveringTheButtonShowsTheTitleAsTheHint)
+{
+    ASSERT_NE(frame->getReadout(), nullptr);
+    input.send(gui::RawInput::kMotion, 210, 128, 0, 0);
+    EXPECT_STREQ(frame->getReadout()->getText(), "VELOCITY CURVE");
+    EXPECT_FALSE(control->isOpen());
+    // A longer title is cut at 63 characters.
+    control->setTitle(std::string(100, 'x').c_str());
+    EXPECT_EQ(std::string(control->getTitle()), std::string(63, 'x'));
 }
 
 TEST_F(PopupCurveInput, NearTheRightEdgeThePopupIsMovedInsideTheFrame)
