@@ -26,6 +26,8 @@ public:
     static constexpr int32_t kTitle = 128;
 
     virtual ~IMenuItemHandler() = default;
+    // Separators and section titles: rows that choose nothing.
+    static bool isInactiveItem(const CMenuItem* item) { return item && (item->isSeparator() || item->isTitle()); }
     // True: the click closes the pop-up at once (separators and titles).
     virtual bool onItemMouseDown(CMenuItem* item, const CRect& rect, const CPoint& where, const CButtonState& buttons);
     virtual void drawBackground(CDrawContext* context, const CRect& rect, CCustomOptionMenu* menu) = 0;

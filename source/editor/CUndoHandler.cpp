@@ -14,6 +14,7 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CFilterModule.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
@@ -266,6 +267,12 @@ void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
         break;
     case kUndoKeyzoneEdit:
         applyKeyzoneEdit(step->data, step->size, redo);
+        break;
+    case kUndoExternalSource:
+        applyExternalSource(step->data, step->size, redo);
+        break;
+    case kUndoVelocityCurve:
+        applyVelocityCurve(step->data, step->size, redo);
         break;
     default:
         break;
@@ -582,4 +589,110 @@ void CUndoHandler::applyEnvelopePoints(const uint8_t* data, int32_t size, bool r
         }
     }
     core_->notify(Notify::PresetChanged);
+}
+
+// ---- Envelope sources and curve values ---------------------------------------------------------
+
+int32_t CUndoHandler::currentAssignment(int32_t kind, int32_t index, int32_t fallback) const
+{
+    if (kind == kSourceAmplifier)
+        return core_->getAmpEnvelopeAssignment(index);
+    if (kind == kSourceFilter)
+        return core_->getFilterEnvelopeAssignment(index);
+    return fallback;
+}
+
+void CUndoHandler::beginExternalSourceChange(int32_t kind, int32_t index)
+{
+    externalSource_.kind = kind;
+    externalSource_.index = index;
+    externalSource_.oldValue = currentAssignment(kind, index, externalSource_.oldValue);
+}
+
+void CUndoHandler::endExternalSourceChange(int32_t kind, int32_t index)
+{
+    externalSource_.newValue = currentAssignment(kind, index, externalSource_.newValue);
+    if (kind != externalSource_.kind || index != externalSource_.index)
+        return;
+    constexpr int32_t total = 4 * int32_t(sizeof(int32_t));
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    PayloadWriter out(data);
+    out.put(externalSource_.oldValue);
+    out.put(externalSource_.newValue);
+    out.put(externalSource_.kind);
+    out.put(externalSource_.index);
+    CUndoManager::createStep(this, kUndoExternalSource, data, total, "External source changed");
+}
+
+void CUndoHandler::applyExternalSource(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t oldValue = 0, newValue = 0, kind = 0, index = 0;
+    in.get(&oldValue);
+    in.get(&newValue);
+    in.get(&kind);
+    in.get(&index);
+    if (!in.ok())
+        return;
+    const int32_t value = redo ? newValue : oldValue;
+    if (kind == kSourceAmplifier) {
+        core_->setAmpEnvelopeAssignment(index, value);
+        core_->notify(Notify::AmpExternalChanged);
+    } else {
+        core_->setFilterEnvelopeAssignment(index, value);
+        core_->notify(Notify::FilterExternalChanged);
+    }
+}
+
+bool CUndoHandler::isCurveCell(const float* value) const
+{
+    if (!value)
+        return false;
+    for (int32_t f = 0; f < CQuorvel::kNumFilters; ++f)
+        if (CFilterModule* filter = core_->getFilterModule(f))
+            for (int32_t c = 0; c < CFilterModule::kNumVelocityCurves; ++c)
+                if (filter->getVelocityCurveCell(c) == value)
+                    return true;
+    for (int32_t o = 0; o < 8; ++o)
+        if (COscillator* osc = core_->getOscillator(o); osc && &osc->velocityCurve == value)
+            return true;
+    return false;
+}
+
+void CUndoHandler::beginVelocityCurveChange(float* value)
+{
+    velocityCurve_.value = value;
+    if (value)
+        velocityCurve_.oldValue = *value;
+}
+
+void CUndoHandler::endVelocityCurveChange(float* value)
+{
+    if (!value)
+        return;
+    velocityCurve_.newValue = *value;
+    // A NaN on either side compares unequal: a change.
+    const bool same = velocityCurve_.newValue == velocityCurve_.oldValue;
+    if (value != velocityCurve_.value || same)
+        return;
+    constexpr int32_t total = int32_t(sizeof(float*) + 2 * sizeof(float));
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    PayloadWriter out(data);
+    out.put(velocityCurve_.value);
+    out.put(velocityCurve_.oldValue);
+    out.put(velocityCurve_.newValue);
+    CUndoManager::createStep(this, kUndoVelocityCurve, data, total, "Velocity curve changed");
+}
+
+void CUndoHandler::applyVelocityCurve(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    float* value = nullptr;
+    float oldValue = 0.0f, newValue = 0.0f;
+    in.get(&value);
+    in.get(&oldValue);
+    in.get(&newValue);
+    // A payload read back from a spill file may hold any pointer: write only into our own cells.
+    if (in.ok() && isCurveCell(value))
+        *value = redo ? newValue : oldValue;
 }

@@ -20,6 +20,9 @@ enum UndoStepKind : int32_t {
     kUndoInsertFXPreset = 16,
     kUndoFXEditor = 17,  // pushed by the effect editors themselves, with this handler as owner
     kUndoKeyzoneEdit = 18,
+
+    kUndoExternalSource = 21,
+    kUndoVelocityCurve = 22,
 };
 
 // The "before" state of an n-point envelope edit, held by the editing view from the capture to
@@ -98,6 +101,21 @@ public:
     // Frees a record that never reaches endKeyzoneEdit.
     static void freeKeyzoneRecord(KeyZoneUndoRecord* record);
 
+    // Kind 21, "External source changed": the envelope assignment of an amplifier (kind 6) or
+    // a filter (kind 5). The end records whenever kind and index are the captured ones, also
+    // for an unchanged assignment; other kinds leave the captured old value as it was.
+    static constexpr int32_t kSourceFilter = 5;
+    static constexpr int32_t kSourceAmplifier = 6;
+    void beginExternalSourceChange(int32_t kind, int32_t index);
+    void endExternalSourceChange(int32_t kind, int32_t index);
+    // Kind 22, "Velocity curve changed": one curve value, recorded when it changed (a NaN on
+    // either side counts as a change) and the end names the captured pointer. A step writes
+    // only through a pointer that is one of this instance's curve cells.
+    void beginVelocityCurveChange(float* value);
+    void endVelocityCurveChange(float* value);
+    // The velocity curves of the filters and the oscillators.
+    bool isCurveCell(const float* value) const;
+
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
     void freeStepData(undo_step_t* /*step*/) override {}
@@ -112,7 +130,17 @@ private:
 
     void applyKeyzoneEdit(const uint8_t* data, int32_t size, bool redo);
     void readKeyZones(KeyZoneUndoRecord::Half& half) const;
+    void applyExternalSource(const uint8_t* data, int32_t size, bool redo);
+    void applyVelocityCurve(const uint8_t* data, int32_t size, bool redo);
+    int32_t currentAssignment(int32_t kind, int32_t index, int32_t fallback) const;
     CFXManager* effectHost() const;
 
     CQuorvel* core_;
+    struct {
+        int32_t oldValue = 0, newValue = 0, kind = 0, index = 0;
+    } externalSource_;
+    struct {
+        float* value = nullptr;
+        float oldValue = 0.0f, newValue = 0.0f;
+    } velocityCurve_;
 };

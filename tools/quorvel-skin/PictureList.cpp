@@ -63,6 +63,9 @@ const Picture kMixerDefaults[] = {
     {"editor/mixer/mixer.button.drums.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "DRUMS", "", false},
     {"editor/mixer/mixer.button.amp.png", Picture::Kind::kButtonStack, 108, 24, 2, Glyph::kText, "AMP", "", false},
 };
+// The sine that the LFO shape menu shows in a slot its skin leaves without an icon.
+const Picture kShapeMenuFallback = {"editor/shape_icons/Icon Sine.png", Picture::Kind::kShapeIcon, 32, 16, 1,
+                                    Glyph::kNone, "", "sine", false};
 const Picture kPreview = {"editor/preview.png", Picture::Kind::kPreview, 310, 198, 1, Glyph::kNone, "", "", false};
 
 bool endsWith(const std::string& text, const std::string& end)
@@ -183,6 +186,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
     for (const Picture& logo : kLogos)
         byPath.emplace(logo.path, logo);
     byPath.emplace(kPreview.path, kPreview);
+    byPath.emplace(kShapeMenuFallback.path, kShapeMenuFallback);
     pictures.clear();
     for (auto& [path, picture] : byPath)
         pictures.push_back(picture);

@@ -80,6 +80,11 @@ public:
     // -1..1, 0 linear; the filter panel writes them.
     void setVelocityCurve(int32_t curve, float value);
     float getVelocityCurve(int32_t curve) const;
+    // The stored curve, for an editor control that edits it in place; null outside.
+    float* getVelocityCurveCell(int32_t curve)
+    {
+        return curve >= 0 && curve < kNumVelocityCurves ? &velocityCurves_[curve] : nullptr;
+    }
     float* getParameters() { return parameters_; }
     // Only once the banks are prepared.
     CFilterBank& getBank(int32_t voiceSlot) { return banks_[voiceSlot]; }
