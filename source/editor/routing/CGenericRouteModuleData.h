@@ -146,6 +146,7 @@ public:
     CCustomOptionMenu* getMenu() const { return menu; }
     bool hasPendingClick() const { return pending != 0; }
     const CRect& getSliderRect() const { return sliderRect; }
+    const CColor& getSliderFillColor() const { return sliderFillColor; }
     const CRect& getLabelRect() const { return labelRect; }
     const CRect& getSwitchRect() const { return switchRect; }
     bool isReordering() const { return reordering; }
