@@ -384,7 +384,7 @@ std::string CGenericRouteModuleData::rowLabel(const RouteRow& row)
             return kBusNames[index];
         return "#ERROR";
     case kRouteGain: {
-        const mod_target_t* target = entry ? entry->target : nullptr;
+        const mod_target_t* target = targetOf(entry);
         if (!target)
             return "GAIN";
         const char* name = target->displayName;
@@ -399,6 +399,25 @@ std::string CGenericRouteModuleData::rowLabel(const RouteRow& row)
     default:
         return "#ERROR";
     }
+}
+
+mod_target_t* CGenericRouteModuleData::targetOf(const RouteEntry* entry) const
+{
+    if (!entry)
+        return nullptr;
+    if (entry->target)
+        return entry->target;
+    CModuleDispatcher* dispatcher = core ? core->getDispatcher() : nullptr;
+    if (!dispatcher)
+        return nullptr;
+    if (entry->kind == kRouteSend)
+        return dispatcher->getSendTarget(ownerKind, slot, entry->index);
+    if (entry->kind == kRouteGain && entry->gainId >= 100) {
+        const int32_t owner = ownerKind == 3 ? slot : CModuleDispatcher::kNumOscillators + slot;
+        RouteGainEntry* gain = dispatcher->getRouteGainEntry(owner, int32_t(entry->gainId - 100));
+        return gain ? gain->target : nullptr;
+    }
+    return nullptr;
 }
 
 bool CGenericRouteModuleData::rowHasSwitch(const RouteRow& row) const
@@ -433,7 +452,7 @@ bool CGenericRouteModuleData::switchState(const RouteRow& row) const
 void CGenericRouteModuleData::modulationAmounts(const RouteEntry* entry, float& scaling, float& additive) const
 {
     scaling = additive = 0.0f;
-    const mod_target_t* target = entry ? entry->target : nullptr;
+    const mod_target_t* target = targetOf(entry);
     if (!target || presetLoading)
         return;
     const float* values = target->values;
@@ -1139,8 +1158,8 @@ void CGenericRouteModuleData::onDestinationChosen(CControl* control)
     case kRouteSend:
         if (d == -1 && entry->kind == kRouteSend) {
             entry->kind = kRoutePlaceholder;
-            if (entry->target && core && core->getModHandler()) {
-                core->getModHandler()->removeRoutesToTarget(entry->target);
+            if (mod_target_t* target = targetOf(entry); target && core && core->getModHandler()) {
+                core->getModHandler()->removeRoutesToTarget(target);
                 modMatrixChanged = true;
             }
         }
@@ -1166,8 +1185,8 @@ void CGenericRouteModuleData::onDestinationChosen(CControl* control)
         break;
     case kRouteGain:
         if (d == -1 && entry->kind == kRouteGain) {
-            if (entry->target && core && core->getModHandler())
-                core->getModHandler()->removeRoutesToTarget(entry->target);
+            if (mod_target_t* target = targetOf(entry); target && core && core->getModHandler())
+                core->getModHandler()->removeRoutesToTarget(target);
             if (core && core->getDispatcher())
                 core->getDispatcher()->updateSendRoute(ownerKind, slot, entry->gainId, true);
             entry->kind = kRouteModuleMarker;
@@ -1294,8 +1313,8 @@ bool CGenericRouteModuleData::dbOnDrop(CDragContainer* drag, const CPoint& where
                                        CDataBrowser* browser)
 {
     if (getDraggedModSource(drag) && row >= 0 && row <= lastRow && rows[row].entry &&
-        (rows[row].type == kRouteSend || rows[row].type == kRouteGain) && rows[row].entry->target && browser) {
-        setModTarget(rows[row].entry->target, CRect(-1.0e6, -1.0e6, 1.0e6, 1.0e6));
+        (rows[row].type == kRouteSend || rows[row].type == kRouteGain) && targetOf(rows[row].entry) && browser) {
+        setModTarget(targetOf(rows[row].entry), CRect(-1.0e6, -1.0e6, 1.0e6, 1.0e6));
         if (core)
             setModHandler(core->getModHandler());
         IModDragNDropResponderMulti::onDrop(drag, where);

@@ -137,6 +137,9 @@ public:
     // or beyond the slider's range, reads as the nearest end of -24..24 dB.
     static float gainToDb(float gain);
     static float sliderToGain(float value);
+    // The modulation target of a send's level or a gain stage's gain: the entry's own, else the
+    // one the engine keeps for that send or gain id; null for none.
+    mod_target_t* targetOf(const RouteEntry* entry) const;
 
     int32_t getLastRow() const { return lastRow; }
     const RouteRow& getRow(int32_t row) const { return rows[row]; }

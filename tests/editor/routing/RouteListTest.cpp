@@ -18,12 +18,15 @@
 #include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDependentModuleCaller.h"
+#include "source/editor/CModDragContainer.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/routing/CGenericModuleRouteView.h"
 #include "source/editor/routing/CGenericRouteModuleData.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/routing/RouteTable.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
 #include "source/presets/CUndoManager.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
@@ -594,6 +597,50 @@ TEST_F(RouteListInWindow, AShaperDropsOnlyOnAFreeShaperPosition)
     input(gui::RawInput::kButtonRelease, free, gui::kXButton1Mask, 1, 20);
     EXPECT_EQ(shaperRow(), freeRow) << "the shaper took the free position";
     EXPECT_EQ(stepNames().size(), 1u);
+}
+
+// ---- Modulation drops ------------------------------------------------------------------------
+
+TEST_F(RouteListInWindow, ASourceDroppedOnASendRoutesToItsTargetAndTheSliderLightsOnHover)
+{
+    build(3, 0, {routeOf(kRouteAmp, 0), routeOf(kRouteSend, 2, 1, 0.5f), routeOf(kRouteOutput, 0, 1)}, true);
+    const int32_t send = rowLabeled("S3: empty!");
+    ASSERT_GE(send, 0);
+    mod_target_t* target = model()->targetOf(model()->getRow(send).entry);
+    ASSERT_NE(target, nullptr) << "the engine gave the send its level target";
+    CModHandler* matrix = core().getModHandler();
+    mod_source_t* velocity = matrix->findSourceByName("MMX_MIDI_VELO");
+    ASSERT_NE(velocity, nullptr);
+    const auto routed = [&] {
+        for (int32_t i = 0; i < matrix->getNumSlots(); ++i)
+            if (matrix->getSlot(i)->source == velocity && matrix->getSlot(i)->target == target)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(routed());
+    Merra::CDragContainer* drag = Merra::CModDragContainer::create(velocity, CPoint(1, 1));
+
+    const int32_t amp = rowLabeled("AMP1");
+    model()->dbOnDragMove(drag, CPoint(10, 10), amp, 0, view);
+    EXPECT_EQ(model()->getModDropRow(), -1) << "a row without a slider takes nothing";
+    model()->dbOnDragMove(drag, CPoint(10, 10), send, 0, view);
+    EXPECT_EQ(model()->getModDropRow(), send);
+    // The slider is drawn lit: translucent white over it.
+    auto lit = drawRow(send);
+    const CRect& s = model()->getSliderRect();
+    const auto litPixel = lit->at(int(s.right) - 3, int(s.top) + 3);
+    model()->dbOnDragLeave(drag, CPoint(10, 10), send, 0, view);
+    EXPECT_EQ(model()->getModDropRow(), -1);
+    auto dark = drawRow(send);
+    const auto darkPixel = dark->at(int(s.right) - 3, int(s.top) + 3);
+    EXPECT_GT(litPixel.red, darkPixel.red + 50) << "lit " << int(litPixel.red) << " dark " << int(darkPixel.red);
+
+    model()->dbOnDragMove(drag, CPoint(10, 10), send, 0, view);
+    model()->dbOnDrop(drag, CPoint(10, 10), send, 0, view);
+    EXPECT_TRUE(routed());
+    EXPECT_EQ(model()->getModDropRow(), -1);
+    EXPECT_TRUE(stepNames().empty()) << "a drop records no route-edit step";
+    drag->forget();
 }
 
 // ---- Undo records ----------------------------------------------------------------------------
