@@ -131,7 +131,8 @@ CGenericRouteModuleData::CGenericRouteModuleData(CQuorvel* core, int32_t ownerKi
         labelFontColor = labelFont.color;
         labelFontSize = labelFont.size;
         labelFontStyle = labelFont.face;
-        sliderFillColor = skin->getColor("osc.routing.row.slider.fill_color");
+        if (skin->hasKey("osc.routing.row.slider.fill_color"))
+            sliderFillColor = skin->getColor("osc.routing.row.slider.fill_color");
         modulationColor = skin->kDialModulationColor;
     }
     // A skin that lacks the routing keys still gives a list a musician can use.
@@ -155,6 +156,8 @@ CGenericRouteModuleData::CGenericRouteModuleData(CQuorvel* core, int32_t ownerKi
     }
     if (sliderFillColor.alpha == 0)
         sliderFillColor = CColor(70, 130, 190, 255);
+    // Without the label font key the label colour above is kept; the fill must stay apart from
+    // the text drawn over it.
 
     table = core ? core->getRouteTable(ownerKind, slot) : nullptr;
     {
@@ -561,11 +564,24 @@ void CGenericRouteModuleData::drawRow(CDrawContext* context, const CRect& rect, 
     context->setFont(&kFontOswald, labelFontSize, labelFontStyle);
     context->setFontColor(labelFontColor);
     context->drawString(label.c_str(), movedBy(labelRect, origin), true, kCenterText);
-    if (rowHasSwitch(row) && switchBitmap)
-        context->drawBitmap(movedBy(switchRect, origin), switchBitmap,
-                            CPoint(0, switchState(row) ? switchFrameHeight : 0), 255);
-    if (row.type == kRouteSend || row.type == kRouteGain)
+    if (rowHasSwitch(row)) {
+        if (switchBitmap) {
+            context->drawBitmap(movedBy(switchRect, origin), switchBitmap,
+                                CPoint(0, switchState(row) ? switchFrameHeight : 0), 255);
+        } else {
+            // A skin without the switch picture still shows the state: a lit or a dark lamp.
+            context->setFillColor(switchState(row) ? CColor(230, 150, 60, 255) : CColor(70, 74, 82, 255));
+            context->drawRoundRect(movedBy(switchRect, origin), 2.0f, kDrawFilled);
+        }
+    }
+    if (row.type == kRouteSend || row.type == kRouteGain) {
+        if (!bigRowBitmap) {
+            // The track the row picture would show.
+            context->setFillColor(CColor(24, 26, 31, 255));
+            context->drawRect(movedBy(sliderRect, origin), kDrawFilled);
+        }
         drawSlider(context, movedBy(sliderRect, origin), row, index);
+    }
 }
 
 void CGenericRouteModuleData::dbDrawCell(CDrawContext* context, const CRect& rect, int32_t row, int32_t /*column*/,
