@@ -24,6 +24,9 @@
 #include "source/editor/routing/CGenericRouteModuleData.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/routing/ProcessingEntry.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -197,12 +200,12 @@ protected:
         return names;
     }
     // The pixels of one row as the list draws it.
-    std::unique_ptr<displaytest::Canvas> drawRow(int32_t row)
+    std::unique_ptr<displaytest::Canvas> drawRow(int32_t row, Merra::CColor background = Merra::CColor(0, 0, 0, 255))
     {
         const CRect cell = view->getCellBounds(row, 0);
         auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, int(cell.getWidth()),
                                               int(cell.getHeight()));
-        canvas->paint(Merra::CColor(0, 0, 0, 255));
+        canvas->paint(background);
         model()->dbDrawCell(canvas->context(), CRect(0, 0, cell.getWidth(), cell.getHeight()), row, 0, 0, view);
         canvas->finish();
         return canvas;
@@ -386,6 +389,43 @@ TEST_F(RouteListInWindow, ASwitchClickTogglesTheStageAsOneStep)
     const bool wasOn = masterOn->getNormalized() > 0.5;
     click(switchOf(rowLabeled("MST.FILTER")));
     EXPECT_EQ(masterOn->getNormalized() > 0.5, !wasOn);
+}
+
+TEST_F(RouteListInWindow, TheEnginesCompiledRouteFollowsASwitch)
+{
+    CModuleKeeper& keeper = engine.keeper();
+    if (keeper.countActiveModules(4) == 0) {
+        ASSERT_TRUE(keeper.activateFirstInactive(4));
+    }
+    build(3, 0, {routeOf(kRouteFilter, 0, 1), routeOf(kRouteAmp, 0), routeOf(kRouteOutput, 1, 1)}, true);
+    const auto compiledFilters = [this] {
+        int32_t n = 0;
+        const ProcessingEntry* block = engine.dispatcher().getRoutingBlock(0);
+        for (int32_t e = 0; e < kMaxCompiledEntries && block[e].kind != kEntryEnd; ++e)
+            n += block[e].kind == kEntryFilter ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(compiledFilters(), 1);
+    click(switchOf(rowLabeled("FILTER1")));
+    EXPECT_EQ(compiledFilters(), 0) << "the routing was rebuilt without the bypassed filter";
+    click(switchOf(rowLabeled("FILTER1")));
+    EXPECT_EQ(compiledFilters(), 1);
+}
+
+TEST_F(RouteListInWindow, TheChainLineRunsThroughEveryRowButTheOutputs)
+{
+    build(4, 0, {routeOf(kRouteAmp, 0), routeOf(kRouteOutput, CGenericRouteModuleData::kDrumAux + 2)});
+    const Merra::CColor grey(128, 128, 128, 255);
+    const auto centreInk = [&](int32_t row) {
+        auto canvas = drawRow(row, grey);
+        return int(canvas->at(canvas->width / 2, canvas->height - 2).red);
+    };
+    EXPECT_LT(centreInk(rowLabeled("AMP1")), 30) << "a black line";
+    EXPECT_NEAR(centreInk(rowLabeled("AUX [SN1]")), 128, 2) << "no line into an AUX output";
+    frame->removeView(view, true);
+    build(3, 0, {routeOf(kRouteAmp, 0)});
+    EXPECT_NEAR(centreInk(rowLabeled("OUTPUT")), 128, 2);
+    EXPECT_LT(centreInk(rowLabeled("MST.FILTER")), 30);
 }
 
 TEST_F(RouteListInWindow, SendDragsFollowTheMouseShiftAndRightButtonTenTimesSlower)
