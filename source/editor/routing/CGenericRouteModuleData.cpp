@@ -172,6 +172,9 @@ CGenericRouteModuleData::~CGenericRouteModuleData()
 {
     pending = 0;
     if (menu) {
+        // An open pop-up would call back into a model that is gone.
+        if (menu->getOpenContainer())
+            menu->closePopup();
         menu->setListener(nullptr);
         menu->setFrame(nullptr);
         menu->forget();
