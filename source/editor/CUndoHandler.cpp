@@ -1,6 +1,7 @@
 #include "source/editor/CUndoHandler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,8 @@ void restoreSlotSnapshot(CFXManager* fx, int32_t bus, int32_t slot, const uint8_
 }  // namespace
 
 CUndoHandler::CUndoHandler(CQuorvel* core, CUndoManager* manager) : core_(core) { undoManager = manager; }
+
+CUndoHandler::~CUndoHandler() { std::free(pendingRouteEdit_); }
 
 CFXManager* CUndoHandler::effectHost() const
 {
@@ -273,6 +276,9 @@ void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
         break;
     case kUndoVelocityCurve:
         applyVelocityCurve(step->data, step->size, redo);
+        break;
+    case kUndoRouteEdit:
+        applyRouteEdit(step->data, step->size, redo);
         break;
     default:
         break;
@@ -695,4 +701,62 @@ void CUndoHandler::applyVelocityCurve(const uint8_t* data, int32_t size, bool re
     // A payload read back from a spill file may hold any pointer: write only into our own cells.
     if (in.ok() && isCurveCell(value))
         *value = redo ? newValue : oldValue;
+}
+
+// ---- Route edits ------------------------------------------------------------------------------
+
+static_assert(sizeof(RouteUndoRecord::before) == size_t(CUndoHandler::kRouteTableBytes),
+              "a route step keeps the used records of a route table");
+
+route_t* CUndoHandler::routeTableOf(int32_t kind, int32_t index) const
+{
+    if (!core_ || (kind != 3 && kind != 4))
+        return nullptr;
+    return core_->getRouteTable(kind, index);
+}
+
+void CUndoHandler::beginRouteEdit(int32_t kind, int32_t index)
+{
+    std::free(pendingRouteEdit_);
+    pendingRouteEdit_ = static_cast<RouteUndoRecord*>(CUndoManager::allocBuffer(this, int32_t(sizeof(RouteUndoRecord))));
+    if (!pendingRouteEdit_)
+        return;
+    pendingRouteEdit_->index = index;
+    pendingRouteEdit_->kind = kind;
+    if (const route_t* table = routeTableOf(kind, index))
+        std::memcpy(pendingRouteEdit_->before, table, kRouteTableBytes);
+}
+
+void CUndoHandler::routeEdited()
+{
+    RouteUndoRecord* record = pendingRouteEdit_;
+    pendingRouteEdit_ = nullptr;
+    if (!record)
+        return;
+    if (const route_t* table = routeTableOf(record->kind, record->index))
+        std::memcpy(record->after, table, kRouteTableBytes);
+    if (std::memcmp(record->before, record->after, kRouteTableBytes) == 0) {
+        std::free(record);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s%d route edit", record->kind == 3 ? "OSC" : "DK Slot", record->index + 1);
+    CUndoManager::createStep(this, kUndoRouteEdit, record, int32_t(sizeof(RouteUndoRecord)), text);
+}
+
+void CUndoHandler::applyRouteEdit(const uint8_t* data, int32_t size, bool redo)
+{
+    if (!data || size < int32_t(sizeof(RouteUndoRecord)))
+        return;
+    int32_t index = 0, kind = 0;
+    std::memcpy(&index, data + offsetof(RouteUndoRecord, index), sizeof(index));
+    std::memcpy(&kind, data + offsetof(RouteUndoRecord, kind), sizeof(kind));
+    route_t* table = routeTableOf(kind, index);
+    if (!table)
+        return;
+    const size_t half = redo ? offsetof(RouteUndoRecord, after) : offsetof(RouteUndoRecord, before);
+    std::memcpy(static_cast<void*>(table), data + half, kRouteTableBytes);
+    core_->notify(Notify::OscRouteChanged);
+    core_->notify(Notify::PresetChanged);
+    core_->rebuildRouting();
 }

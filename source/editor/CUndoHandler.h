@@ -7,6 +7,7 @@
 
 class CFXManager;
 class CQuorvel;
+struct route_t;
 namespace libFX {
 class CNPointEnvelope;
 }
@@ -20,7 +21,7 @@ enum UndoStepKind : int32_t {
     kUndoInsertFXPreset = 16,
     kUndoFXEditor = 17,  // pushed by the effect editors themselves, with this handler as owner
     kUndoKeyzoneEdit = 18,
-
+    kUndoRouteEdit = 19,
     kUndoExternalSource = 21,
     kUndoVelocityCurve = 22,
 };
@@ -46,6 +47,15 @@ struct KeyZoneUndoRecord {
     Half before, after;
 };
 static_assert(sizeof(KeyZoneUndoRecord) == 528, "the record is a plain block of 32-bit values");
+
+// One slot's route table before and after a routing-list edit; the payload of a kind 19 step.
+// Kind 3 an oscillator, 4 a drum-kit slot.
+struct RouteUndoRecord {
+    int32_t index;
+    int32_t kind;
+    uint8_t before[3200];
+    uint8_t after[3200];
+};
 
 // Turns the editor's effect edits into named steps of the instance's undo history and puts
 // them back when the user undoes or redoes. Every payload is self-contained (the snapshot
@@ -115,6 +125,12 @@ public:
     void endVelocityCurveChange(float* value);
     // The velocity curves of the filters and the oscillators.
     bool isCurveCell(const float* value) const;
+    // Kind 19: keeps the slot's route table (kind 3 oscillator, 4 drum-kit slot) as it is now,
+    // replacing a capture still pending; routeEdited records "OSC<n> route edit" or
+    // "DK Slot<n> route edit" when the table changed since, and nothing otherwise.
+    void beginRouteEdit(int32_t kind, int32_t index);
+    void routeEdited();
+    ~CUndoHandler();
 
     // The manager's call: redo false steps back over the step, true steps forward again.
     void restoreStep(undo_step_t* step, bool redo) override;
@@ -129,6 +145,8 @@ private:
     void applyEnvelopePoints(const uint8_t* data, int32_t size, bool redo);
 
     void applyKeyzoneEdit(const uint8_t* data, int32_t size, bool redo);
+    void applyRouteEdit(const uint8_t* data, int32_t size, bool redo);
+    route_t* routeTableOf(int32_t kind, int32_t index) const;
     void readKeyZones(KeyZoneUndoRecord::Half& half) const;
     void applyExternalSource(const uint8_t* data, int32_t size, bool redo);
     void applyVelocityCurve(const uint8_t* data, int32_t size, bool redo);
@@ -143,4 +161,5 @@ private:
         float* value = nullptr;
         float oldValue = 0.0f, newValue = 0.0f;
     } velocityCurve_;
+    RouteUndoRecord* pendingRouteEdit_ = nullptr;
 };
