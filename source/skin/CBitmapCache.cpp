@@ -121,8 +121,9 @@ void destroyBitmapCache()
 {
     CacheLists& cache = lists();
     for (std::vector<CBitmapCache::entry_t>* list : {&cache.entries, &cache.retired}) {
+        // The cache gives up its own reference: a view still showing a cached picture keeps it.
         for (const CBitmapCache::entry_t& entry : *list)
-            delete entry.bitmap;
+            entry.bitmap->forget();
         list->clear();
         list->shrink_to_fit();
     }

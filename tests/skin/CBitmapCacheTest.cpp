@@ -117,6 +117,21 @@ TEST(CBitmapCache, AfterAClearTheNewSkinDecodesAfreshWhileOldBitmapsStillDraw)
     EXPECT_TRUE(testsupport::colourNear(canvas->at(12, 5), kSecondColour, 2)) << testsupport::colourText(canvas->at(12, 5));
 }
 
+TEST(CBitmapCache, DestroyingTheCacheLeavesAPictureAViewStillHoldsAlive)
+{
+    skinmodeltest::InstalledModel skins("");
+    skins.load({{"editor/skin.txt", ""}, {"editor/held.png", skinmodeltest::flatPng(kFirstColour, 8, 8)}});
+    Merra::CBitmap* held = Merra::getCachedBitmap("editor/held.png");
+    ASSERT_TRUE(shows(held, kFirstColour));
+    held->remember();  // as a view's background does
+
+    Merra::destroyBitmapCache();
+    EXPECT_TRUE(CBitmapCache::getEntries().empty());
+    // Still readable (the address sanitizer would stop a read of freed memory), then released.
+    EXPECT_TRUE(shows(held, kFirstColour));
+    held->forget();
+}
+
 TEST(CBitmapCache, PairLookupsReadDiskFilesAndContentReferences)
 {
     skinmodeltest::InstalledModel skins("");
