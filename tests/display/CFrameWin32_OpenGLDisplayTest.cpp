@@ -335,15 +335,11 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
     const std::string path = (folder / "editor.png").string();
     // The host inherits this process's registry root.
     CQuorvel::writeRegistryString("EditorScale", "70");
-    // And its content location, where the factory library is installed: no installation guide
-    // covers the editor.
-    const std::filesystem::path library = std::filesystem::path(CQuorvel::getContentPath(0)) / "Factory.qvxp";
-    std::filesystem::create_directories(library);
-    testsupport::writeFileBytes(library / ".info", {'U', 'I', 'D', '=', '7', '6', '3', '1', '6', '5', '\n'});
+    // And its content location, where the factory library is installed for both editors.
+    const displaytest::InstalledFactoryLibrary library;
     const testsupport::ProgramRun run =
         testsupport::runProgram({std::string(buildDir) + "/quorvel-host", "--editor-screenshot", path});
     CQuorvel::writeRegistryString("EditorScale", "100");
-    std::filesystem::remove_all(library);
     ASSERT_EQ(run.status, 0) << run.errors;
     const int width = int(CQuorvelEditor::kEditorWidth * 0.7f), height = int(CQuorvelEditor::kEditorHeight * 0.7f);
     EXPECT_EQ(width, 1220);

@@ -7,12 +7,15 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
+#include "source/engine/CQuorvel.h"
 #include "support/PngFile.h"
+#include "support/TestSupport.h"
 
 namespace displaytest {
 
@@ -76,5 +79,22 @@ bool showFrameWindow(os::WindowHandle handle, Window& frameWindow);
 
 // Waits on a driver thread, in short naps, until the condition holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, int timeLimitMs = 3000);
+
+// A factory library in the content location while it lives, so that no installation guide
+// covers an editor opened meanwhile (in this process or in a program it starts).
+class InstalledFactoryLibrary {
+public:
+    InstalledFactoryLibrary() : folder_(std::filesystem::path(CQuorvel::getContentPath(0)) / "Factory.qvxp")
+    {
+        std::filesystem::create_directories(folder_);
+        testsupport::writeFileBytes(folder_ / ".info", {'U', 'I', 'D', '=', '7', '6', '3', '1', '6', '5', '\n'});
+    }
+    ~InstalledFactoryLibrary() { std::filesystem::remove_all(folder_); }
+    InstalledFactoryLibrary(const InstalledFactoryLibrary&) = delete;
+    InstalledFactoryLibrary& operator=(const InstalledFactoryLibrary&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
 
 }  // namespace displaytest

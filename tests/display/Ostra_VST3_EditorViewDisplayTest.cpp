@@ -132,6 +132,8 @@ TEST(Ostra_VST3_EditorViewDisplay, TheEditorIsAChildOfTheHostsWindowPaintedByIts
     ASSERT_STREQ(gui::activeWindowSystem().name(), "x11");
     // Half size fits the test screen.
     CQuorvel::writeRegistryString("EditorScale", "50");
+    // No installation guide covers the editor.
+    const displaytest::InstalledFactoryLibrary library;
     const int width = int(CQuorvelEditor::kEditorWidth * 0.5f), height = int(CQuorvelEditor::kEditorHeight * 0.5f);
     const Window topLevel = host.createTopLevel(0, 0, width + 40, height + 60);
     // The host's embedding window lies inside its top-level window, below the host's own bar.
