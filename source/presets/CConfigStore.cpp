@@ -3,6 +3,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
@@ -16,6 +18,9 @@ constexpr const char kRootElement[] = "Quorvel";
 
 struct Store {
     CConfigStore::SettingMap settings;
+    // Guards the tree itself: a late registration can meet a worker looking a setting up.
+    // Entries never move once made.
+    std::shared_mutex treeLock;
     std::vector<CQuorvel*> cores;
     std::string path;
     int32_t saves = 0;
@@ -90,9 +95,10 @@ void CConfigStore::registerSetting(const char* key, const char* defaultValue, co
     entry.displayName = displayName ? displayName : "";
     entry.defaultValue = defaultValue ? defaultValue : "";
     entry.value = load(key, entry.defaultValue.c_str());
-    entry.order = static_cast<int32_t>(s.settings.size());
     entry.type = type;
     entry.options = options;
+    std::unique_lock<std::shared_mutex> guard(s.treeLock);
+    entry.order = static_cast<int32_t>(s.settings.size());
     s.settings.emplace(entry.key, entry);
 }
 
@@ -124,6 +130,7 @@ std::string& CConfigStore::getValue(const char* key)
 CConfigStore::SettingMap::iterator CConfigStore::findEntry(const char* key)
 {
     Store& s = store();
+    std::shared_lock<std::shared_mutex> guard(s.treeLock);
     return key ? s.settings.find(key) : s.settings.end();
 }
 

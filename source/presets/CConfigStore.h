@@ -20,8 +20,9 @@ struct ConfigEntry {
 
 // The process-wide global settings, shared by every instance, kept as text in memory and in
 // "config.xml" under the common application-data folder. A registration reads its value from
-// the file once; save rewrites the whole file. No lock: registrations and saves come from
-// instance construction and destruction and from the editor.
+// the file once; save rewrites the whole file. Registrations and lookups of the tree take a
+// reader-writer lock (a window can register a setting while a worker looks one up); values
+// and saves take none: they come from instance construction and destruction and the editor.
 class CConfigStore {
 public:
     using SettingMap = std::map<std::string, ConfigEntry>;
