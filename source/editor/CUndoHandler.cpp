@@ -439,7 +439,7 @@ void CUndoHandler::presetNameChanged(const char* name)
     char next[kPresetNameField] = {};
     std::strncpy(next, name, kPresetNameField - 1);
     char old[kPresetNameField] = {};
-    std::strncpy(old, presets->presetName, kPresetNameField - 1);
+    std::memcpy(old, presets->presetName, strnlen(presets->presetName, kPresetNameField - 1));
     if (std::strcmp(old, next) == 0)
         return;
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, 2 * kPresetNameField));
