@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/Merra_CFileSelector.h"
@@ -298,6 +300,34 @@ TEST_F(MidiMcaViewTest, AssignmentAndPresetMessagesReloadTheTable)
         view->notify(nullptr, message);
         EXPECT_EQ(model()->dbGetNumRows(view), before + 1) << message;
     }
+}
+
+// Rows deleted one by one while the MIDI side reads the controller lists (run under the
+// thread sanitizer too).
+TEST_F(MidiMcaViewTest, DeletingRowsWhileControllersArriveRunsClean)
+{
+    for (int32_t i = 0; i < 40; ++i)
+        map().assignPluginParam(uint8_t(i % 4), world->core().getParameter(i));
+    build({});
+    std::atomic<bool> stop{false};
+    std::thread midi([&] {
+        while (!stop.load()) {
+            Ostra::MidiList events(4);
+            for (int32_t c = 0; c < 4; ++c) {
+                events[size_t(c)].kind = Ostra::MidiRecord::kController;
+                events[size_t(c)].valueB.controllerNumber = c;
+                events[size_t(c)].valueA.valueFloat = 0.5f;
+            }
+            world->core().processMidi(events);
+        }
+    });
+    while (model()->dbGetNumRows(view) > 0) {
+        model()->dbOnMouseDown(CPoint(), Merra::kLButton, 0, 2, view);
+        model()->dbOnMouseUp(CPoint(), Merra::kLButton | Merra::kShift, 0, 2, view);
+    }
+    stop = true;
+    midi.join();
+    EXPECT_TRUE(controllers().empty());
 }
 
 }  // namespace
