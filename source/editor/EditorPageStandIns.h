@@ -12,6 +12,7 @@
 
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/views/CMidiKeySelector.h"
 
 class CDynamicTabView;
 class CQuorvel;
@@ -74,19 +75,6 @@ public:
     COverlaySwitch(const CRect& size, CControlListener* listener);
     void draw(CDrawContext* /*context*/) override { setDirty(false); }
     CView* newCopy() const override { return new COverlaySwitch(*this); }
-};
-
-// The key-track centre-note selector; it draws nothing yet.
-class CMidiKeySelector : public CControl {
-public:
-    CMidiKeySelector(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
-    void draw(CDrawContext* /*context*/) override { setDirty(false); }
-    CView* newCopy() const override { return new CMidiKeySelector(*this); }
-    void setNote(int32_t note) { note_ = note; }
-    int32_t getNote() const { return note_; }
-
-private:
-    int32_t note_ = 60;
 };
 
 // The pop-up previews shown while an analogue envelope's or a waveshaper's parameter is edited;
