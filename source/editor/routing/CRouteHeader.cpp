@@ -49,12 +49,21 @@ CRouteHeader::CRouteHeader(const CRect& size, CFrame* frame, CQuorvel* core, int
     addRect.left = titleRect.right + 2;
     addMenu = new CCustomOptionMenu(CRect(), frame, nullptr, nullptr, 0);
     addMenu->setSelectCallback([this](CMenuItem* item) { onAddMenuChoice(item); });
+    // A skin without the header keys still shows a title and a usable plus button.
+    titleColor = CColor(214, 218, 226, 255);
+    titleSize = 12.0f;
+    addGlyphColor = CColor(230, 230, 230, 255);
+    addBackgroundColor = CColor(60, 64, 72, 255);
     if (CSkinFile* skin = getSkinFile()) {
-        const CSkinFile::font_item_t title = skin->getFont("osc.routing.header.font");
-        titleColor = title.color;
-        titleSize = title.size;
-        addGlyphColor = skin->getFont("osc.routing.header.add.font").color;
-        addBackgroundColor = skin->getColor("osc.routing.header.add.bg.color");
+        if (skin->hasKey("osc.routing.header.font")) {
+            const CSkinFile::font_item_t title = skin->getFont("osc.routing.header.font");
+            titleColor = title.color;
+            titleSize = title.size;
+        }
+        if (skin->hasKey("osc.routing.header.add.font"))
+            addGlyphColor = skin->getFont("osc.routing.header.add.font").color;
+        if (skin->hasKey("osc.routing.header.add.bg.color"))
+            addBackgroundColor = skin->getColor("osc.routing.header.add.bg.color");
     }
     if (ownerKind == 3)
         fmSource = isOscillatorFmSource(core, slot);
