@@ -27,6 +27,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/routing/RouteTable.h"
+#include "skin/SkinModelTestSupport.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
@@ -468,28 +469,40 @@ TEST_F(RouteHeaderInWindow, TitleAndPlusAreCentredInTheirRectangles)
     EXPECT_NEAR(p.y, (add.top + add.bottom) / 2, 2.0);
 }
 
-TEST_F(RouteHeaderInWindow, TheContainerHoldsHeaderThenListAndDrawsNothingOfItsOwn)
+TEST_F(RouteHeaderInWindow, TheContainerPlacesHeaderAndListByTheSkin)
 {
     fill(0, {routetest::routeOf(kRouteAmp, 0)});
-    Merra::CViewContainer* container =
-        Merra::CreateOscRoutingView(CRect(0, 0, 160, 300), frame.get(), &core(), 0);
-    ASSERT_EQ(container->getNbViews(), 2);
-    EXPECT_NE(dynamic_cast<Merra::CRouteHeader*>(container->getView(0)), nullptr);
-    auto* routes = dynamic_cast<Merra::CGenericModuleRouteView*>(container->getView(1));
-    ASSERT_NE(routes, nullptr);
-    EXPECT_EQ(container->getBackground(), nullptr);
-    EXPECT_TRUE(container->getTransparency());
-    // The test skin has no routing keys: both children are empty and invisible.
-    EXPECT_TRUE(container->getView(0)->getViewSize().isEmpty());
-    EXPECT_TRUE(routes->getViewSize().isEmpty());
-
-    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 160, 300);
     const Merra::CColor grey(40, 40, 40, 255);
-    canvas->paint(grey);
-    container->draw(canvas->context());
-    canvas->finish();
-    EXPECT_EQ(inkCentre(*canvas, CRect(0, 0, 160, 300), grey).x, -1) << "nothing drawn";
-    container->forget();
+    {
+        // A skin without the routing keys: no background, invisible children.
+        skinmodeltest::InstalledModel skin("other=1\n");
+        Merra::CViewContainer* container = Merra::CreateOscRoutingView(CRect(0, 0, 160, 300), frame.get(), &core(), 0);
+        ASSERT_EQ(container->getNbViews(), 2);
+        EXPECT_NE(dynamic_cast<Merra::CRouteHeader*>(container->getView(0)), nullptr) << "the header first";
+        EXPECT_NE(dynamic_cast<Merra::CGenericModuleRouteView*>(container->getView(1)), nullptr) << "then the list";
+        EXPECT_EQ(container->getBackground(), nullptr);
+        EXPECT_TRUE(container->getTransparency());
+        EXPECT_TRUE(container->getView(0)->getViewSize().isEmpty());
+        EXPECT_TRUE(container->getView(1)->getViewSize().isEmpty());
+        auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 160, 300);
+        canvas->paint(grey);
+        container->draw(canvas->context());
+        canvas->finish();
+        EXPECT_EQ(inkCentre(*canvas, CRect(0, 0, 160, 300), grey).x, -1) << "nothing drawn";
+        container->forget();
+    }
+    {
+        skinmodeltest::InstalledModel skin("other=1\n");
+        skin.load({{"editor/skin.txt", "osc.routing.header.pos=(2,2),(148,20)\nosc.routing.pos=(2,24),(148,200)\n"
+                                       "osc.routing.container.bitmap_path=\"editor/bg.png\"\n"},
+                   {"editor/bg.png", skinmodeltest::flatPng(Merra::CColor(200, 40, 40, 255), 160, 300)}});
+        Merra::CViewContainer* container = Merra::CreateOscRoutingView(CRect(0, 0, 160, 300), frame.get(), &core(), 0);
+        const auto corners = [](const CRect& r) { return std::vector<double>{r.left, r.top, r.right, r.bottom}; };
+        EXPECT_EQ(corners(container->getView(0)->getViewSize()), (std::vector<double>{2, 2, 150, 22}));
+        EXPECT_EQ(corners(container->getView(1)->getViewSize()), (std::vector<double>{2, 24, 150, 224}));
+        EXPECT_NE(container->getBackground(), nullptr);
+        container->forget();
+    }
 }
 
 }  // namespace routeheadertest
