@@ -61,9 +61,10 @@ CGenericModuleRouteView::~CGenericModuleRouteView()
 {
     if (CScrollViewScrollbar* bar = getVerticalScrollbar())
         bar->setDrawer(nullptr);
+    // The browser lets go of its source before the source goes.
+    setDataBrowser(nullptr);
     delete model_;
     model_ = nullptr;
-    setDataBrowser(nullptr);
 }
 
 void CGenericModuleRouteView::updateRows(int32_t slot)
