@@ -447,6 +447,7 @@ CPoint inkCentre(const displaytest::Canvas& canvas, const CRect& r, Merra::CColo
 
 TEST_F(RouteHeaderInWindow, TitleAndPlusAreCentredInTheirRectangles)
 {
+    skinmodeltest::InstalledModel skin("other=1\n");
     build(0, {routetest::routeOf(kRouteAmp, 0)});
     auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 160, int(kHeaderHeight));
     const Merra::CColor black(0, 0, 0, 255);
@@ -461,8 +462,15 @@ TEST_F(RouteHeaderInWindow, TitleAndPlusAreCentredInTheirRectangles)
 
     const CRect& add = header->getAddRect();
     EXPECT_EQ(add.left, title.right + 2);
-    const Merra::CColor background = canvas->at(int(add.left) + 1, int(add.top) + 1);
-    EXPECT_GT(background.red + background.green + background.blue, 30) << "the button's background";
+    // The test skin has no header keys: the built-in button colour (60, 64, 72) shows around the glyph.
+    int backgroundPixels = 0;
+    for (int y = int(add.top); y < int(add.bottom); ++y)
+        for (int x = int(add.left); x < int(add.right); ++x) {
+            const Merra::CColor c = canvas->at(x, y);
+            backgroundPixels += std::abs(c.red - 60) + std::abs(c.green - 64) + std::abs(c.blue - 72) < 12 ? 1 : 0;
+        }
+    EXPECT_GT(backgroundPixels, 10) << "the button's background";
+    const Merra::CColor background(60, 64, 72, 255);
     const CPoint p = inkCentre(*canvas, add, background);
     ASSERT_GE(p.x, 0) << "the plus is drawn";
     EXPECT_NEAR(p.x, (add.left + add.right) / 2, 2.0);
