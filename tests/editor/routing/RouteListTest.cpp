@@ -35,6 +35,7 @@
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
 #include "support/engine/EngineTestHarness.h"
+#include "editor/routing/RouteTestTables.h"
 
 namespace routelisttest {
 
@@ -59,18 +60,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> calls;
 };
 
-route_t routeOf(int32_t kind, int32_t index, float flagOrGain = 1.0f, float level = 0.0f)
-{
-    route_t r{};
-    r.kind = kind;
-    r.index = index;
-    if (kind == kRouteGain)
-        r.flag.gain = flagOrGain;
-    else
-        r.flag.on = flagOrGain != 0.0f ? 1 : 0;
-    r.level = level;
-    return r;
-}
+using routetest::routeOf;
 
 class RouteListInWindow : public testing::Test {
 protected:
