@@ -153,7 +153,7 @@ void Merra_TextEdit::updateFromParameter(Ostra::IPluginParameter* parameter)
 
 // Drawing ------------------------------------------------------------------------------------
 
-void Merra_TextEdit::draw(CDrawContext* context)
+CColor Merra_TextEdit::drawFieldBackground(CDrawContext* context)
 {
     const CRect& size = getViewSize();
     if (!getTransparency()) {
@@ -166,9 +166,16 @@ void Merra_TextEdit::draw(CDrawContext* context)
     if (disabled)
         context->setGlobalAlpha(context->getGlobalAlpha() * 0.5f);
     context->setFont(getFont(), double(getFontSize()), getTextFace() == 1 ? 1 : 0, -1);
-    CColor fontColour = getFontColor();
+    CColor colour = getFontColor();
     if (disabled)
-        fontColour.alpha = uint8_t(fontColour.alpha / 2);
+        colour.alpha = uint8_t(colour.alpha / 2);
+    return colour;
+}
+
+void Merra_TextEdit::draw(CDrawContext* context)
+{
+    const CRect& size = getViewSize();
+    CColor fontColour = drawFieldBackground(context);
     context->setFontColor(fontColour);
 
     const CTextAlignment alignment = getHoriAlign();

@@ -111,6 +111,9 @@ public:
 protected:
     // The frame the edit's callback part answers, for derived fields.
     CFrame* getCallbackFrame() const { return getEditFrame(); }
+    // What every field's drawing starts with: the background unless transparent, half alpha
+    // while disabled, the font set; the text colour to draw in (halved while disabled).
+    CColor drawFieldBackground(CDrawContext* context);
 
 private:
     // The callback part.

@@ -117,19 +117,7 @@ bool CTimeScaleControl::calcModulatedValue(int32_t flags)
 void CTimeScaleControl::draw(CDrawContext* context)
 {
     const CRect& size = getViewSize();
-    if (!getTransparency()) {
-        context->setFillColor(getBackColor());
-        context->drawRect(CRect(std::floor(size.left) + 0.5, std::floor(size.top) + 0.5, std::floor(size.right) + 0.5,
-                                std::floor(size.bottom) + 0.5),
-                          kDrawFilled);
-    }
-    const bool disabled = !getEnabled();
-    if (disabled)
-        context->setGlobalAlpha(context->getGlobalAlpha() * 0.5f);
-    context->setFont(getFont(), double(getFontSize()), getTextFace() == 1 ? 1 : 0, -1);
-    CColor colour = getFontColor();
-    if (disabled)
-        colour.alpha = uint8_t(colour.alpha / 2);
+    CColor colour = drawFieldBackground(context);
 
     char modulated[CModEnvelope::kSpeedTextCapacity] = {};
     const char* text = getText();

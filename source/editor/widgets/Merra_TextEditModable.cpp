@@ -40,19 +40,7 @@ void Merra_TextEditModable::setParameter(Ostra::IPluginParameter* parameter)
 void Merra_TextEditModable::draw(CDrawContext* context)
 {
     const CRect& size = getViewSize();
-    if (!getTransparency()) {
-        context->setFillColor(getBackColor());
-        context->drawRect(CRect(std::floor(size.left) + 0.5, std::floor(size.top) + 0.5, std::floor(size.right) + 0.5,
-                                std::floor(size.bottom) + 0.5),
-                          kDrawFilled);
-    }
-    const bool disabled = !getEnabled();
-    if (disabled)
-        context->setGlobalAlpha(context->getGlobalAlpha() * 0.5f);
-    context->setFont(getFont(), double(getFontSize()), getTextFace() == 1 ? 1 : 0, -1);
-    CColor colour = getFontColor();
-    if (disabled)
-        colour.alpha = uint8_t(colour.alpha / 2);
+    CColor colour = drawFieldBackground(context);
 
     char modulated[kModulatedTextCapacity] = {};
     const char* text = getText();
