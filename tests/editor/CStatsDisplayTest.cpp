@@ -21,6 +21,7 @@
 #include "source/editor/EditorFonts.h"
 #include "source/engine/CoreNotifications.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "TopBarFixtures.h"
 
@@ -169,44 +170,27 @@ protected:
     {
         guitest::fakeTick = 500000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        input = std::make_unique<testsupport::FakeWindowInput>();
         world = std::make_unique<topbartest::FactorySkinEditor>();
         world->core().setVoiceLimit(16);
         frame = world->open();
         ASSERT_NE(frame, nullptr);
         status = createStatusDisplay(frame, &world->core());
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
-        ASSERT_NE(native, nullptr);
+        ASSERT_TRUE(input->attach(*frame));
     }
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        input.reset();
         Merra::installTickCountSource(nullptr);
     }
     void click(int x, int y)
     {
-        for (const auto type : {gui::RawInput::kButtonPress, gui::RawInput::kButtonRelease}) {
-            gui::RawInput input;
-            input.type = type;
-            input.x = x, input.y = y;
-            input.state = type == gui::RawInput::kButtonPress ? 0 : gui::kXButton1Mask;
-            input.button = 1;
-            input.timeMs = time += 700;
-            fake->script(native->handle(), input);
-            fake->pump();
-        }
+        input->send(gui::RawInput::kButtonPress, x, y, 1, 0);
+        input->send(gui::RawInput::kButtonRelease, x, y, 1, testsupport::FakeWindowInput::kLeftHeld);
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
-    gui::FakeWindow* native = nullptr;
-    uint64_t time = 1000;
+    std::unique_ptr<testsupport::FakeWindowInput> input;
     std::unique_ptr<topbartest::FactorySkinEditor> world;
     Merra::CFrame* frame = nullptr;
     CStatsDisplay* status = nullptr;

@@ -16,6 +16,7 @@
 #include "source/editor/CSystemPageControls.h"
 #include "SystemPageFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 
 namespace systempagetest {
@@ -28,33 +29,20 @@ protected:
     {
         guitest::fakeTick = 500000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        input = std::make_unique<testsupport::FakeWindowInput>();
         world = std::make_unique<SystemPageWorld>();
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(world->frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
-        ASSERT_NE(native, nullptr);
+        ASSERT_TRUE(input->attach(*world->frame));
+        native = input->window();
     }
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        input.reset();
         Merra::installTickCountSource(nullptr);
     }
     void send(gui::RawInput::Type type, const Merra::CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-        fake->pump();
+        input->send(type, int(at.x), int(at.y), button, state);
     }
     void click(const Merra::CPoint& at)
     {
@@ -62,9 +50,8 @@ protected:
         send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1);
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
+    std::unique_ptr<testsupport::FakeWindowInput> input;
     gui::FakeWindow* native = nullptr;
-    uint64_t time = 1000;
     std::unique_ptr<SystemPageWorld> world;
 };
 

@@ -59,6 +59,8 @@ public:
         system_->pump();
     }
     void pump() { system_->pump(); }
+    // The attached frame's fake window (its cursor, its damage).
+    gui::FakeWindow* window() const { return native_; }
 
 private:
     gui::FakeWindowSystem* system_ = nullptr;
