@@ -151,6 +151,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
         if (label == "ARROW_LEFT" || label == "ARROW_RIGHT") {
             picture.glyph = label == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
+        } else if (label == "ONOFF") {
+            // A stage switch is too small for a word: "....onoff.png" shows the power sign.
+            picture.glyph = Glyph::kPower;
         } else if (!reader.hasKey(item.c_str(), ".font.")) {
             // An item with a font of its own writes its caption over the faces itself.
             picture.glyph = Glyph::kText;
