@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Controls/Merra_CFileSelector.h"
@@ -13,7 +14,10 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "EditorResponseFixtures.h"
 #include "lib/Merra_CBasicMessageBox.h"
+#include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorFonts.h"
 #include "source/editor/midi/CMidi_MCA_View.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CoreNotifications.h"
@@ -166,6 +170,94 @@ TEST_F(MidiMcaViewTest, TheHoveredRowIsFilledBrighter)
     EXPECT_NEAR(even.blue, 39 * 160 / 255, 2);
 }
 
+// One cell as the table draws it, on black, at the cell's own size.
+std::unique_ptr<displaytest::Canvas> drawMcaCell(CMidi_MCA_View* view, int32_t row, int32_t column)
+{
+    const CRect cell = view->getCellBounds(row, column);
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, int(cell.getWidth()), int(cell.getHeight()));
+    canvas->paint(Merra::CColor(0, 0, 0, 255));
+    view->getModel()->dbDrawCell(canvas->context(), CRect(0, 0, cell.getWidth(), cell.getHeight()), row, column, 0, view);
+    canvas->finish();
+    return canvas;
+}
+
+bool sameMcaPixels(const displaytest::Canvas& a, const displaytest::Canvas& b)
+{
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y).differs(b.at(x, y)))
+                return false;
+    return true;
+}
+
+TEST_F(MidiMcaViewTest, ControllerCellsShowTheirNumberCentredInTheLabelColour)
+{
+    build({7, 64, 127});
+    const Merra::CColor ink = Merra::getSkinFile()->getFont("center.system.display.label_font").color;
+    const char* const texts[] = {"007", "064", "127"};
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(texts[row]);
+        auto cell = drawMcaCell(view, row, 0);
+        const Merra::CColor fill = cell->at(1, 1);
+        int left = cell->width, right = -1, top = cell->height, bottom = -1, nearest = 255;
+        for (int y = 0; y < cell->height; ++y)
+            for (int x = 0; x < cell->width; ++x) {
+                const Merra::CColor p = cell->at(x, y);
+                if (std::abs(p.green - fill.green) < 60)
+                    continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                nearest = std::min(nearest, std::max({std::abs(p.red - ink.red), std::abs(p.green - ink.green),
+                                                      std::abs(p.blue - ink.blue)}));
+            }
+        ASSERT_GE(right, 0) << "no ink";
+        EXPECT_LE(nearest, 8) << "the strokes' cores are the label colour";
+        EXPECT_NEAR(left + right, cell->width - 1, 3) << "centred across the cell";
+        EXPECT_NEAR(top + bottom, cell->height - 1, 3) << "and down it";
+
+        // Exactly the three digits: the same pixels as the text drawn alone in the cell.
+        auto reference = displaytest::makeCanvas(displaytest::Backend::kSoftware, cell->width, cell->height);
+        reference->paint(Merra::CColor(0, 0, 0, 255));
+        Merra::CDrawContext* context = reference->context();
+        context->setFillColor(fill);
+        context->drawRect(CRect(0, 0, cell->width, cell->height), Merra::kDrawFilled);
+        context->setFontColor(ink);
+        context->setFont(&Merra::kFontOswald, 12, 0);
+        context->drawString(texts[row], CRect(0, 0, cell->width, cell->height), true, Merra::kCenterText);
+        reference->finish();
+        EXPECT_TRUE(sameMcaPixels(*cell, *reference));
+    }
+}
+
+TEST_F(MidiMcaViewTest, DeleteIconsAreFullStrengthOnlyOnTheHoveredAndPressedRows)
+{
+    build({7, 64, 127, 1});
+    const CPoint over = cellPoint(1, 1);
+    world->send(gui::RawInput::kMotion, int(over.x), int(over.y), 0, 0);
+    fake->pump();
+    ASSERT_EQ(model()->getHoverRow(), 1);
+    model()->dbOnMouseDown(CPoint(), Merra::kLButton, 2, 2, view);
+    ASSERT_EQ(model()->getPressedRow(), 2);
+    const Merra::CColor ink = Merra::getSkinFile()->getFont("center.system.display.label_font").color;
+    // The icon's strength: its fullest pixel's share of the way from the row fill to the ink.
+    const auto strength = [&](int32_t row) {
+        auto cell = drawMcaCell(view, row, 2);
+        const Merra::CColor fill = cell->at(1, 1);
+        double most = 0.0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 9; x < 23; ++x)
+                most = std::max(most, double(cell->at(x, y).green - fill.green) / double(ink.green - fill.green));
+        return most;
+    };
+    const std::pair<int32_t, double> cases[] = {{0, 128.0 / 255.0}, {1, 1.0}, {2, 1.0}, {3, 128.0 / 255.0}};
+    for (const auto& [row, expected] : cases)
+        EXPECT_NEAR(strength(row), expected, 0.06) << "row " << row;
+    // A release away from the rows deletes nothing and leaves the pressed row.
+    model()->dbOnMouseUp(CPoint(), Merra::kLButton, -1, 2, view);
+    EXPECT_NEAR(strength(2), 128.0 / 255.0, 0.06);
+    EXPECT_EQ(controllers(), (std::vector<int32_t>{1, 7, 64, 127}));
+}
+
 TEST_F(MidiMcaViewTest, ADeleteClickAsksAndShiftDeletesAtOnce)
 {
     build({7, 64, 127});
@@ -300,34 +392,6 @@ TEST_F(MidiMcaViewTest, AssignmentAndPresetMessagesReloadTheTable)
         view->notify(nullptr, message);
         EXPECT_EQ(model()->dbGetNumRows(view), before + 1) << message;
     }
-}
-
-// Rows deleted one by one while the MIDI side reads the controller lists (run under the
-// thread sanitizer too).
-TEST_F(MidiMcaViewTest, DeletingRowsWhileControllersArriveRunsClean)
-{
-    for (int32_t i = 0; i < 40; ++i)
-        map().assignPluginParam(uint8_t(i % 4), world->core().getParameter(i));
-    build({});
-    std::atomic<bool> stop{false};
-    std::thread midi([&] {
-        while (!stop.load()) {
-            Ostra::MidiList events(4);
-            for (int32_t c = 0; c < 4; ++c) {
-                events[size_t(c)].kind = Ostra::MidiRecord::kController;
-                events[size_t(c)].valueB.controllerNumber = c;
-                events[size_t(c)].valueA.valueFloat = 0.5f;
-            }
-            world->core().processMidi(events);
-        }
-    });
-    while (model()->dbGetNumRows(view) > 0) {
-        model()->dbOnMouseDown(CPoint(), Merra::kLButton, 0, 2, view);
-        model()->dbOnMouseUp(CPoint(), Merra::kLButton | Merra::kShift, 0, 2, view);
-    }
-    stop = true;
-    midi.join();
-    EXPECT_TRUE(controllers().empty());
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ TEST(BuiltFactorySkin, TheSkinToolRefusesSourcesItCannotDraw)
         {"picture outside the skin", "a.bitmap_path=\"../../escaped.png\"\na.pos=(0,0),(8,8)\n",
          "picture path outside the skin: '../../escaped.png'"},
         {"picture without a size", "a.bitmap_path=\"editor/a.png\"\n", "no size for the picture of 'a'"},
+        {"row picture without its row height", "osc.routing.bitmap_path_bigitem=\"editor/row.png\"\n",
+         "no row height 'osc.routing.row_height_big'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);

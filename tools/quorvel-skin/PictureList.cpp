@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "source/editor/routing/CGenericRouteModuleData.h"
 #include "source/skin/CSkinReader.h"
 #include "source/skin/SkinElements.h"
 
@@ -12,6 +13,19 @@ namespace skintool {
 namespace {
 
 constexpr char kBitmapPathSuffix[] = ".bitmap_path";
+
+// The routing list's row pictures have keys of their own naming. Each is one row as the list
+// draws it: its column wide, as high as the row's height key; the big row holds the slider.
+struct RouteRowKey {
+    const char* key;
+    const char* heightKey;
+    bool slider;
+};
+constexpr RouteRowKey kRouteRowKeys[] = {
+    {"osc.routing.bitmap_path_smallitem", "osc.routing.row_height_small", false},
+    {"osc.routing.bitmap_path_bigitem", "osc.routing.row_height_big", true},
+};
+constexpr char kRouteSliderKey[] = "osc.routing.row.slider.pos";
 
 // Sizes of the standard elements' pictures, which no skin item gives.
 struct ElementPicture {
@@ -137,11 +151,36 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
         if (label == "ARROW_LEFT" || label == "ARROW_RIGHT") {
             picture.glyph = label == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
+        } else if (label == "ONOFF") {
+            // A stage switch is too small for a word: "....onoff.png" shows the power sign.
+            picture.glyph = Glyph::kPower;
         } else if (!reader.hasKey(item.c_str(), ".font.")) {
             // An item with a font of its own writes its caption over the faces itself.
             picture.glyph = Glyph::kText;
             picture.text = label;
         }
+    }
+    return true;
+}
+
+bool addRouteRowPictures(Merra::CSkinReader& reader, std::map<std::string, Picture>& byPath, std::string& error)
+{
+    for (const RouteRowKey& row : kRouteRowKeys) {
+        const std::string path = Merra::CSkinReader::getSubValue(row.key, nullptr, reader.getEntries());
+        if (path.empty())
+            continue;
+        Picture picture;
+        picture.path = path;
+        picture.kind = Picture::Kind::kRouteRow;
+        picture.width = int(Merra::CGenericRouteModuleData::kColumnWidth);
+        picture.frameHeight = reader.intValue(row.heightKey);
+        if (picture.frameHeight <= 0) {
+            error = std::string("no row height '") + row.heightKey + "' for the picture of '" + row.key + "' (" + path + ")";
+            return false;
+        }
+        if (row.slider)
+            picture.segments.push_back(reader.rectValue(kRouteSliderKey));
+        byPath.emplace(picture.path, picture);
     }
     return true;
 }
@@ -180,6 +219,8 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         else if (!error.empty())
             return false;
     }
+    if (!addRouteRowPictures(reader, byPath, error))
+        return false;
     addElementPictures(byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);

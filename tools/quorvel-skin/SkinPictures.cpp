@@ -145,6 +145,20 @@ void drawButtonBar(CDrawContext& ctx, const Picture& picture, const Palette& pal
     }
 }
 
+// ---- routing rows
+
+// One stage of the routing list: a raised face with two clear pixels above and below, where the
+// list's chain line joins the stages; the big row's slider gets a sunken track.
+void drawRouteRow(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    const double w = picture.width;
+    const double h = picture.frameHeight;
+    roundPanel(ctx, CRect(1, 2, w - 1, h - 2), 3.0, palette.raised, palette.frame);
+    for (const CRect& track : picture.segments)
+        roundPanel(ctx, track, 2.0, mix(palette.panel, CColor(0, 0, 0, 255), 0.3), palette.frame);
+}
+
 // ---- dials
 
 // One frame per step of the value: the track, the value arc in the accent, the cap and the
@@ -347,6 +361,9 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kButtonBar:
         drawButtonBar(ctx, picture, palette);
+        break;
+    case Picture::Kind::kRouteRow:
+        drawRouteRow(ctx, picture, palette);
         break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The factory skin's pictures, drawn on the software context in the skin's own colours: panels,
-// button state stacks, button bars, dial strips, shape icons, the dial shadow, the logos and the preview card.
+// button state stacks, button bars, dial strips, shape icons, the dial shadow, the logos, the
+// preview card and the routing list's rows.
 
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ Palette readPalette(Merra::CSkinReader& reader);
 enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
 
 struct Picture {
-    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar };
+    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar, kRouteRow };
 
     std::string path;  // in the skin, "editor/..."
     Kind kind = Kind::kPanel;
@@ -46,7 +47,8 @@ struct Picture {
     std::string text;   // button label, logo text
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
-    std::vector<Merra::CRect> segments = {};  // a button bar's buttons, in the picture's coordinates
+    // A button bar's buttons, a routing row's slider track; in the picture's coordinates.
+    std::vector<Merra::CRect> segments = {};
 };
 
 // Sizes the bitmap to the picture and draws it.

@@ -12,6 +12,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "framework/IPluginParameter.h"
 #include "lib/MerraTickCount.h"
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -561,16 +562,16 @@ void CGenericRouteModuleData::drawRow(CDrawContext* context, const CRect& rect, 
         context->drawLine(x, rect.top, x, rect.bottom);
     }
     CBitmap* background = row.type == kRouteSend || row.type == kRouteGain ? bigRowBitmap : smallRowBitmap;
+    // Through the bitmap: the context's own bitmap call draws nothing on the software context.
     if (background)
-        context->drawBitmap(rect, background, CPoint(0, 0), 255);
+        background->draw(context, rect, CPoint(0, 0));
     const std::string label = rowLabel(row);
     context->setFont(&kFontOswald, labelFontSize, labelFontStyle);
     context->setFontColor(labelFontColor);
     context->drawString(label.c_str(), movedBy(labelRect, origin), true, kCenterText);
     if (rowHasSwitch(row)) {
         if (switchBitmap) {
-            context->drawBitmap(movedBy(switchRect, origin), switchBitmap,
-                                CPoint(0, switchState(row) ? switchFrameHeight : 0), 255);
+            switchBitmap->draw(context, movedBy(switchRect, origin), CPoint(0, switchState(row) ? switchFrameHeight : 0));
         } else {
             // A skin without the switch picture still shows the state: a lit or a dark lamp.
             context->setFillColor(switchState(row) ? CColor(230, 150, 60, 255) : CColor(70, 74, 82, 255));

@@ -60,6 +60,7 @@ public:
     static constexpr int32_t kAssignAux = 0x6173736E;        // 'assn'
     static constexpr int32_t kAssignBus = 0x66783030;        // 'fx00'
     static constexpr int32_t kRowCapacity = 101;
+    static constexpr double kColumnWidth = 140.0;  // the one column: every row is this wide
     static constexpr int32_t kPendingGain = 1;
     static constexpr int32_t kPendingSend = 2;
     // A press this long or shorter on a slider is a click: it sets the value only after it.
@@ -75,7 +76,7 @@ public:
     // IDataBrowser
     int32_t dbGetNumRows(CDataBrowser* browser) override;
     int32_t dbGetNumColumns(CDataBrowser* /*browser*/) override { return 1; }
-    double dbGetCurrentColumnWidth(int32_t /*column*/, CDataBrowser* /*browser*/) override { return 140.0; }
+    double dbGetCurrentColumnWidth(int32_t /*column*/, CDataBrowser* /*browser*/) override { return kColumnWidth; }
     double dbGetDefaultRowHeight(CDataBrowser* /*browser*/) override { return 1.0; }
     double dbGetRowHeight(CDataBrowser* browser, int32_t row) override;
     void dbDrawHeader(CDrawContext* /*context*/, const CRect& /*rect*/, int32_t /*column*/, int32_t /*flags*/,

@@ -16,7 +16,9 @@
 #include "Controls/Merra_TextEdit.h"
 #include "framework/IPluginParameter.h"
 #include "lib/MerraTickCount.h"
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CModDragContainer.h"
 #include "source/editor/CUndoHandler.h"
@@ -190,11 +192,11 @@ protected:
         return names;
     }
     // The pixels of one row as the list draws it.
-    std::unique_ptr<displaytest::Canvas> drawRow(int32_t row, Merra::CColor background = Merra::CColor(0, 0, 0, 255))
+    std::unique_ptr<displaytest::Canvas> drawRow(int32_t row, Merra::CColor background = Merra::CColor(0, 0, 0, 255),
+                                                 displaytest::Backend backend = displaytest::Backend::kOpenGL)
     {
         const CRect cell = view->getCellBounds(row, 0);
-        auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, int(cell.getWidth()),
-                                              int(cell.getHeight()));
+        auto canvas = displaytest::makeCanvas(backend, int(cell.getWidth()), int(cell.getHeight()));
         canvas->paint(background);
         model()->dbDrawCell(canvas->context(), CRect(0, 0, cell.getWidth(), cell.getHeight()), row, 0, 0, view);
         canvas->finish();
@@ -297,6 +299,73 @@ TEST_F(RouteListInWindow, AFullTableWithoutAnEndRecordStopsAfter99Rows)
     EXPECT_EQ(model()->getLastRow(), kMaxRoutes + 1);
     EXPECT_EQ(model()->rowLabel(model()->getRow(kMaxRoutes)), "MST.FILTER");
     EXPECT_EQ(model()->rowLabel(model()->getRow(kMaxRoutes + 1)), "OUTPUT");
+}
+
+// ---- Row pictures ----------------------------------------------------------------------------
+
+// A pixel of a skin picture, as the bitmap holds it (premultiplied, so as drawn when opaque).
+Merra::CColor routePicturePixel(Merra::CBitmap& bitmap, int x, int y)
+{
+    const auto* bytes = static_cast<const uint8_t*>(bitmap.getPixelBuffer()) +
+                        (size_t(y) * size_t(bitmap.getWidth()) + size_t(x)) * 4;
+    return Merra::CColor(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+bool nearRouteColour(const Merra::CColor& a, const Merra::CColor& b, int tolerance)
+{
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+TEST_F(RouteListInWindow, RowsShowTheSkinsRowPicturesAndSwitchFrames)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    ASSERT_NE(skin, nullptr);
+    Merra::CBitmap* small = skin->getBitmap("osc.routing.bitmap_path_smallitem");
+    Merra::CBitmap* big = skin->getBitmap("osc.routing.bitmap_path_bigitem");
+    const Merra::CSkinFile::bitmap_item_t onOff = skin->getBitmapItem("osc.routing.row.onoff");
+    Merra::CBitmap* strip = skin->getBitmapByPath(onOff.bitmap_path.c_str());
+    ASSERT_TRUE(small && big && strip);
+    ASSERT_TRUE(small->getPixelBuffer() && big->getPixelBuffer() && strip->getPixelBuffer());
+    build(3, 0, {routeOf(kRouteFilter, 0, 1), routeOf(kRouteShaper, 0, 0), routeOf(kRouteSend, 8, 1, 0.0f)});
+    const int32_t on = rowLabeled("FILTER1"), off = rowLabeled("SHAPER1"), send = rowLabeled("Send FX Bus");
+    ASSERT_TRUE(on >= 0 && off >= 0 && send >= 0);
+    EXPECT_EQ(view->getCellBounds(on, 0).getWidth(), small->getWidth()) << "the pictures are as wide as the rows";
+    EXPECT_EQ(view->getCellBounds(on, 0).getHeight(), small->getHeight());
+    EXPECT_EQ(view->getCellBounds(send, 0).getHeight(), big->getHeight());
+
+    const Merra::CColor grey(128, 128, 128, 255);
+    const CRect& switchRect = model()->getSwitchRect();
+    const CRect& slider = model()->getSliderRect();
+    const int switchX = int((switchRect.left + switchRect.right) / 2), switchY = int((switchRect.top + switchRect.bottom) / 2);
+    const int local = switchY - int(switchRect.top);
+    for (const displaytest::Backend backend : {displaytest::Backend::kSoftware, displaytest::Backend::kOpenGL}) {
+        SCOPED_TRACE(backend == displaytest::Backend::kSoftware ? "software" : "OpenGL");
+        const int tolerance = backend == displaytest::Backend::kSoftware ? 0 : 3;
+        auto lit = drawRow(on, grey, backend);
+        // The face right of the label, the clear margin beside the chain line, the line itself.
+        const int faceX = lit->width - 12, faceY = lit->height / 2;
+        ASSERT_EQ(routePicturePixel(*small, faceX, faceY).alpha, 255);
+        EXPECT_TRUE(nearRouteColour(lit->at(faceX, faceY), routePicturePixel(*small, faceX, faceY), tolerance));
+        EXPECT_FALSE(nearRouteColour(lit->at(faceX, faceY), grey, 8)) << "the picture covers the list";
+        EXPECT_TRUE(nearRouteColour(lit->at(10, 0), grey, 2)) << "the margin above the face is clear";
+        EXPECT_LT(lit->at(lit->width / 2, 0).red, 30) << "where the chain line joins the next stage";
+
+        // The switch shows the strip's lower frame while on, the upper one while off.
+        const Merra::CColor onFrame = routePicturePixel(*strip, switchX - int(switchRect.left), onOff.height_of_one + local);
+        const Merra::CColor offFrame = routePicturePixel(*strip, switchX - int(switchRect.left), local);
+        ASSERT_FALSE(nearRouteColour(onFrame, offFrame, 8));
+        EXPECT_TRUE(nearRouteColour(lit->at(switchX, switchY), onFrame, tolerance));
+        auto dark = drawRow(off, grey, backend);
+        EXPECT_TRUE(nearRouteColour(dark->at(switchX, switchY), offFrame, tolerance));
+
+        // The big row's picture holds the slider's track; a level of 0 leaves it bare.
+        auto sendRow = drawRow(send, grey, backend);
+        const int trackX = int(slider.left) + 4, trackY = int(slider.top) + 3;
+        EXPECT_TRUE(nearRouteColour(sendRow->at(trackX, trackY), routePicturePixel(*big, trackX, trackY), tolerance));
+        EXPECT_FALSE(nearRouteColour(routePicturePixel(*big, trackX, trackY), routePicturePixel(*big, faceX, 6), 4))
+            << "the track stands apart from the face";
+    }
 }
 
 // ---- Slider pixels ---------------------------------------------------------------------------
