@@ -64,7 +64,7 @@ inline Merra::CColor pixelOf(const Picture& picture, double x, double y)
 }
 
 class ArpDisplayInWindow : public testing::Test {
-protected:
+public:
     static constexpr int kWidth = 782, kHeight = 400;
     // The page behind the display, in the factory skin's panel grey.
     static inline const Merra::CColor kPanel{30, 33, 38, 255};
