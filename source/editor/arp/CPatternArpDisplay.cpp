@@ -443,21 +443,23 @@ void CPatternArpDisplay::addToSelection(ArpPatternEvent* event)
 {
     if (!event || isSelected(event))
         return;
-    // The frame lock before the processing lock, as the deletes take them.
-    CFrameLock guard(this);
-    Core::Threads::ScopedLock reading(getProcessingLock());
-    if (!isEventInList(event))
-        return;
     ArpSelectionEntry entry;
-    entry.clickStamp = clickStamp;
-    entry.event = event;
-    entry.note = event->note;
-    entry.arp_note = event->arp_note;
-    entry.arp_octave = event->arp_octave;
-    entry.arp_mutemask = event->arp_mutemask;
-    entry.chord = event->playedChord;
-    entry.dragStartNote = event->arp_note;
-    entry.dragStartOctave = event->arp_octave;
+    {
+        Core::Threads::ScopedLock reading(getProcessingLock());
+        if (!isEventInList(event))
+            return;
+        entry.clickStamp = clickStamp;
+        entry.event = event;
+        entry.note = event->note;
+        entry.arp_note = event->arp_note;
+        entry.arp_octave = event->arp_octave;
+        entry.arp_mutemask = event->arp_mutemask;
+        entry.chord = event->playedChord;
+        entry.dragStartNote = event->arp_note;
+        entry.dragStartOctave = event->arp_octave;
+    }
+    // The two locks one after the other: the entry's pointer is only compared later.
+    CFrameLock guard(this);
     selection.push_back(entry);
 }
 

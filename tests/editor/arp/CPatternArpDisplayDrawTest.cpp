@@ -210,3 +210,38 @@ TEST_F(ArpDisplayPixels, ThePlayingStepIsLitOnlyWhileAKeyIsHeld)
 }
 
 }  // namespace arpdisplaydrawtest
+
+namespace arpdisplaydrawtest {
+
+TEST_F(ArpDisplayPixels, InStrumEditModeTheNoteBoxesFadeToAFifthOverTheStrumBars)
+{
+    ArpPatternEvent* down = add({0, 2, 0, 0});
+    ArpPatternEvent* up = add({4, 2, 0, 0});
+    add({8, 2, 0, 0});
+    sequence().changeEvent(down, [](ArpPatternEvent& e) { e.strum_amount = 0.8f; });
+    sequence().changeEvent(up, [](ArpPatternEvent& e) { e.strum_amount = -0.6f; });
+    const Picture plain = draw();
+    display->strumEditMode = true;
+    const Picture strum = draw();
+    keep(strum, "arp-display-strum.png");
+
+    const CRect box = rects(down, kNoteBox);
+    const double x = box.left + 3, y = box.top + box.getHeight() / 2;
+    const CColor solid = pixelOf(plain, x, y);
+    const CColor faded = pixelOf(strum, x, y);
+    EXPECT_LE(colourDistance(solid, noteBoxInk(display->noteOctaveColour)), 2);
+    EXPECT_GT(colourDistance(faded, solid), 60) << "a fifth of the box over the bar";
+
+    // The bars run from the lane's middle: down for a positive amount, up for a negative one.
+    const CRect lane = rects(down, arpdisplaytest::kLane);
+    const double middle = (lane.top + lane.bottom) / 2;
+    const double quarterBelow = middle + (lane.bottom - middle) / 2, quarterAbove = middle - (middle - lane.top) / 2;
+    const double xDown = lane.left + 3, xUp = rects(up, arpdisplaytest::kLane).left + 3;
+    const CColor cell = display->cellBackground;
+    EXPECT_GT(colourDistance(pixelOf(strum, xDown, quarterBelow), cell), 10) << "down: a bar below the middle";
+    EXPECT_LE(colourDistance(pixelOf(strum, xDown, quarterAbove), cell), 3) << "and none above";
+    EXPECT_GT(colourDistance(pixelOf(strum, xUp, quarterAbove), cell), 10) << "up: a bar above the middle";
+    EXPECT_LE(colourDistance(pixelOf(strum, xUp, quarterBelow), cell), 3) << "and none below";
+}
+
+}  // namespace arpdisplaydrawtest
