@@ -377,18 +377,19 @@ void CPatternArpDisplay::onSizeChanged()
 
 void CPatternArpDisplay::setViewSize(const CRect& rect, bool invalidate)
 {
-    if (notePopup && notePopup->isVisible()) {
-        const CPoint by(rect.left - viewSize_.left, rect.top - viewSize_.top);
-        notePopup->offsetContent(by);
-        // A pop-up no longer over the part of the display that shows has nothing to point at.
-        CRect visible;
-        getVisibleSize(visible);
-        convertRectToAncestor(nullptr, this, visible);
-        CRect popup = notePopup->getViewSize();
-        if (popup.bound(visible).isEmpty())
-            notePopup->hide(false);
-    }
+    const bool moving = notePopup && notePopup->isVisible();
+    if (moving)
+        notePopup->offsetContent(CPoint(rect.left - viewSize_.left, rect.top - viewSize_.top));
     CView::setViewSize(rect, invalidate);
+    if (!moving)
+        return;
+    // A pop-up no longer over the part of the display that shows has nothing to point at.
+    CRect visible;
+    getVisibleSize(visible);
+    convertRectToAncestor(nullptr, this, visible);
+    CRect popup = notePopup->getViewSize();
+    if (popup.bound(visible).isEmpty())
+        notePopup->hide(false);
 }
 
 // ---- Messages ----------------------------------------------------------------------------------

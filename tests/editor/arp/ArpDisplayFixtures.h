@@ -23,6 +23,7 @@
 #include "source/engine/arpeggiator/CArpSequence.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/presets/CConfigStore.h"
 #include "source/skin/SkinOpening.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
@@ -163,6 +164,17 @@ public:
     std::unique_ptr<Merra::CFrame>& frame = window.frame;
     Merra::CViewContainer* panel = nullptr;
     Merra::CPatternArpDisplay* display = nullptr;
+};
+
+// "ChordArpScrollView" as the test found it comes back at the end.
+class ChordArpScrollViewValue {
+public:
+    ChordArpScrollViewValue() : saved_(CConfigStore::getValue("ChordArpScrollView")) {}
+    ~ChordArpScrollViewValue() { CConfigStore::getValue("ChordArpScrollView") = saved_; }
+    void set(const char* text) { CConfigStore::getValue("ChordArpScrollView") = text; }
+
+private:
+    std::string saved_;
 };
 
 // Which of the rectangles rects() gives.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ArpDisplayFixtures.h"
+#include "lib/Merra_CScrollView.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "support/DisplayCanvas.h"
 #include "support/TimerStepper.h"
@@ -288,6 +289,29 @@ TEST_F(NoteMutePopupInWindow, OneNoteIsACentredCircleInAHundredPixels)
     EXPECT_EQ(r.getWidth(), 100);
     EXPECT_EQ(popup->noteCells[0].left - r.left, 35);
     EXPECT_EQ(popup->noteCells[0].getWidth(), 30);
+}
+
+TEST_F(NoteMutePopupInWindow, ItMovesWithTheScrolledDisplayAndHidesWhenItsBoxScrollsAway)
+{
+    arpdisplaytest::ChordArpScrollViewValue setting;
+    setting.set("true");
+    setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 32);
+    ASSERT_TRUE(display->isWideLayout());
+    ArpPatternEvent* chord = add({2, 2, 0, 0});
+    hover(chord);
+    wait(850);
+    ASSERT_TRUE(popup->isVisible());
+    const CRect before = popup->getViewSize();
+    const CRect cellBefore = popup->noteCells[0];
+
+    display->scrollView->setScrollOffset(CPoint(-40, 0));
+    const double moved = popup->getViewSize().left - before.left;
+    EXPECT_EQ(moved, -40) << "with the display";
+    EXPECT_EQ(popup->noteCells[0].left - cellBefore.left, moved);
+    EXPECT_TRUE(popup->isVisible());
+
+    display->scrollView->setScrollOffset(CPoint(-600, 0));
+    EXPECT_FALSE(popup->isVisible()) << "its note box scrolled out of sight";
 }
 
 }  // namespace notemutepopuptest

@@ -9,8 +9,9 @@
 #include "ArpDisplayFixtures.h"
 #include "lib/Merra_CScrollView.h"
 #include "lib/Merra_CScrollViewScrollbar.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/views/BrowserScrollBarDrawer.h"
 #include "source/engine/CoreNotifications.h"
-#include "source/presets/CConfigStore.h"
 
 namespace arpdisplaylayouttest {
 
@@ -124,6 +125,10 @@ TEST_F(ArpDisplayLayout, WithoutAnEventTheRectanglesAreThoseOfAFullStepAtZero)
 TEST_F(ArpDisplayLayout, ChordModeHasSevenRowsAndTheChordBoxUnderThem)
 {
     EXPECT_EQ(display->getRowCount(), 5);
+    Merra::CScrollViewScrollbar* bar = display->scrollView->getHorizontalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getDrawer(), Merra::getBrowserScrollBarDrawer()) << "the lists' and browsers' scroll bar look";
+    EXPECT_EQ(display->scrollView->getViewSize().getWidth(), Merra::getSkinFile()->getRect("center.arp.display.pos").getWidth());
     chordMode(true);
     EXPECT_EQ(display->getMode(), 7);
     EXPECT_EQ(display->getRowCount(), 7);
@@ -145,20 +150,9 @@ TEST_F(ArpDisplayLayout, ChordModeHasSevenRowsAndTheChordBoxUnderThem)
     EXPECT_EQ(display->getRowCount(), 5);
 }
 
-// The setting as the test found it comes back after each case.
-class ChordArpScrollViewValue {
-public:
-    ChordArpScrollViewValue() : saved_(CConfigStore::getValue("ChordArpScrollView")) {}
-    ~ChordArpScrollViewValue() { CConfigStore::getValue("ChordArpScrollView") = saved_; }
-    void set(const char* text) { CConfigStore::getValue("ChordArpScrollView") = text; }
-
-private:
-    std::string saved_;
-};
-
 TEST_F(ArpDisplayLayout, OnlyTheExactTrueWidensTheChordLayoutOfMoreThanSixteenSteps)
 {
-    ChordArpScrollViewValue setting;
+    arpdisplaytest::ChordArpScrollViewValue setting;
     const double visible = display->scrollView->getViewSize().getWidth();
     struct Row {
         const char* value;
