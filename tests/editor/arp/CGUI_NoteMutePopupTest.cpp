@@ -276,6 +276,21 @@ TEST_F(NoteMutePopupInWindow, ADragReleasedOutsideClosesItASecondLater)
     backgroundInk();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_FALSE(popup->isClosing());
+
+    // Back over the pop-up when the second is up: it stays.
+    stepper.advance(400);
+    hover(chord);
+    wait(850);
+    ASSERT_TRUE(popup->isVisible());
+    press(offset);
+    move(outside, gui::kXButton1Mask);
+    release(outside);
+    ASSERT_TRUE(popup->isClosing());
+    move(centreOf(popup->subBox));
+    stepper.advance(1100);
+    backgroundInk();
+    EXPECT_FALSE(popup->isClosing());
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(NoteMutePopupInWindow, OneNoteIsACentredCircleInAHundredPixels)
