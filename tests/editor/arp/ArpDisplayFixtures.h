@@ -1,0 +1,183 @@
+#pragma once
+
+// The pattern display of arpeggiator 0 in a panel of a test editor's frame on the fake window
+// system, over the built factory skin and a real core; events are put into the shown pattern
+// directly, and the display is drawn on the CPU vector canvas at any zoom.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
+#include "platform/gui/vector/NanoVG.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/arp/CGUI_NoteMutePopup.h"
+#include "source/editor/arp/CPatternArpDisplay.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/arpeggiator/CArpSequence.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/presets/CConfigStore.h"
+#include "source/skin/SkinOpening.h"
+#include "support/EditorFixtures.h"
+#include "support/FakeFrameWindow.h"
+#include "support/PngFile.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace arpdisplaytest {
+
+// The factory skin as the active one, for as long as the object lives.
+class ArpFactorySkin {
+public:
+    ArpFactorySkin()
+    {
+        Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
+        installed.model.loadSkin(factory);
+        factory->release();
+    }
+    skinmodeltest::InstalledModel installed{""};
+};
+
+// What one event of a test pattern is.
+struct EventSpec {
+    float ppq;
+    float length;
+    int32_t arpNote;
+    int32_t arpOctave;
+    float velocity = 1.0f;
+    const char* chord = "maj";
+    uint32_t muteMask = 0;
+};
+
+// A drawing of the display: RGBA, opaque, top row first.
+using Picture = testsupport::RgbaImage;
+
+inline Merra::CColor pixelOf(const Picture& picture, double x, double y)
+{
+    const uint8_t* p = picture.at(int(x), int(y));
+    return Merra::CColor(p[0], p[1], p[2], p[3]);
+}
+
+class ArpDisplayInWindow : public testing::Test {
+public:
+    static constexpr int kWidth = 782, kHeight = 400;
+    // The page behind the display, in the factory skin's panel grey.
+    static inline const Merra::CColor kPanel{30, 33, 38, 255};
+
+    void SetUp() override
+    {
+        window.open(Merra::CRect(0, 0, kWidth, kHeight), &editor);
+        panel = new Merra::CViewContainer(Merra::CRect(0, 0, kWidth, kHeight), frame.get());
+        frame->addView(panel);
+        display = Merra::createArpPatternDisplay(frame.get(), &core(), 0, panel);
+        ASSERT_NE(display, nullptr);
+        ASSERT_NE(display->getSequence(), nullptr);
+    }
+
+    CQuorvel& core() { return engine.core(); }
+    CPatternArpeggiator& arp() { return *engine.dispatcher().getPatternArpeggiator(0); }
+    CArpSequence& sequence() { return *display->getSequence(); }
+
+    ArpPatternEvent* add(const EventSpec& spec, int32_t pattern = 0)
+    {
+        ArpPatternEvent* event =
+            sequence().addEvent(pattern, spec.ppq, spec.length, spec.arpNote + 12 * spec.arpOctave, spec.velocity);
+        sequence().changeEvent(event, [&](ArpPatternEvent& e) {
+            e.arp_note = spec.arpNote;
+            e.arp_octave = spec.arpOctave;
+            e.setChordName(spec.chord);
+            e.arp_mutemask = spec.muteMask;
+        });
+        return event;
+    }
+    // A plain value through the host parameter, and the editor's call to the display.
+    void setParameter(int32_t index, double plain)
+    {
+        Ostra::IPluginParameter* p = display->parameters[index];
+        ASSERT_NE(p, nullptr);
+        p->setNormalized(p->toNormalized(plain), 1);
+        display->updateFromParameter(p);
+    }
+    // Chords mode as the panel sets it: the key settings' mode and the Mode parameter.
+    void chordMode(bool on)
+    {
+        arp().keySettings().playMode = on ? 7 : 0;
+        setParameter(Merra::CPatternArpDisplay::kParamMode, on ? 7 : 0);
+    }
+
+    // The display alone, its own rectangle at the picture's origin, at the zoom.
+    Picture draw(float zoom = 1.0f)
+    {
+        const Merra::CRect size = display->getViewSize();
+        const int w = int(size.getWidth() * zoom + 0.5), h = int(size.getHeight() * zoom + 0.5);
+        nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+        Picture picture;
+        {
+            Merra::CDrawContext_GL context(nullptr, nullptr, nullptr);
+            nvg::nvgBeginFrame(vg, w, h, 1.0f);
+            nvg::nvgScale(vg, zoom, zoom);
+            context.attachNVGContext(vg);
+            context.setSurfaceSize(int(size.getWidth()), int(size.getHeight()));
+            context.resetClipRect();
+            context.offset = Merra::CPoint(-size.left, -size.top);
+            context.setFillColor(kPanel);
+            context.drawRect(size, Merra::kDrawFilled);
+            display->draw(&context);
+            nvg::nvgEndFrame(vg);
+            const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
+            picture.width = w;
+            picture.height = h;
+            picture.pixels.resize(size_t(w) * size_t(h) * 4);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        picture.pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
+                            canvas.pixels[size_t(y) * size_t(canvas.stride) + size_t(x) * 4 + size_t(c)];
+        }
+        nvg::nvgDeleteCPU(vg);
+        return picture;
+    }
+    // For looking at: the picture in the test's temporary folder.
+    static void keep(const Picture& picture, const std::string& name)
+    {
+        EXPECT_TRUE(testsupport::writePng(testing::TempDir() + name, picture)) << name;
+    }
+    Merra::CRect rects(const ArpPatternEvent* event, int which)
+    {
+        Merra::CRect r[6];
+        display->computeLayout();
+        display->getEventRects(event, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
+        return r[which];
+    }
+
+    ArpFactorySkin skin;
+    enginetest::EngineTestHarness engine;
+    editortest::RecordingHostCallback host;
+    editortest::RecordingEditor editor{&host, kWidth, kHeight};
+    testsupport::FakeFrameWindow window;
+    std::unique_ptr<Merra::CFrame>& frame = window.frame;
+    Merra::CViewContainer* panel = nullptr;
+    Merra::CPatternArpDisplay* display = nullptr;
+};
+
+// "ChordArpScrollView" as the test found it comes back at the end.
+class ChordArpScrollViewValue {
+public:
+    ChordArpScrollViewValue() : saved_(CConfigStore::getValue("ChordArpScrollView")) {}
+    ~ChordArpScrollViewValue() { CConfigStore::getValue("ChordArpScrollView") = saved_; }
+    void set(const char* text) { CConfigStore::getValue("ChordArpScrollView") = text; }
+
+private:
+    std::string saved_;
+};
+
+// Which of the rectangles rects() gives.
+constexpr int kBody = 0, kNoteBox = 1, kLane = 2, kValueBox = 3, kColumn = 4, kChordBox = 5;
+
+}  // namespace arpdisplaytest
