@@ -35,7 +35,10 @@ Palette readPalette(Merra::CSkinReader& reader);
 enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
 
 struct Picture {
-    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar };
+    enum class Kind {
+        kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
+        kMeter, kFaderHandle, kMixerStrip
+    };
 
     std::string path;  // in the skin, "editor/..."
     Kind kind = Kind::kPanel;
@@ -46,7 +49,9 @@ struct Picture {
     std::string text;   // button label, logo text
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
-    std::vector<Merra::CRect> segments = {};  // a button bar's buttons, in the picture's coordinates
+    // A button bar's buttons; a mixer strip's left and right meter and fader column. In the
+    // picture's coordinates.
+    std::vector<Merra::CRect> segments = {};
 };
 
 // Sizes the bitmap to the picture and draws it.
