@@ -77,6 +77,22 @@ TEST_F(FaderInWindow, TheTrackIsLinearAboveZeroDecibelsAndAFifthPowerBelow)
     setGain(0.5);
     EXPECT_NEAR((handle.top + handle.bottom) / 2, fader->yOfDb(-6.0206f), 1e-3);
 
+    // Without modulation the translucent handle lies under the handle.
+    fader->setLevels(0.0f, 0.0f);
+    EXPECT_EQ(fader->getModHandleRect().top, handle.top);
+    EXPECT_EQ(fader->getModHandleRect().left, handle.left);
+    // A dropped source lands in the handle's column.
+    for (const ModDropZone& zone : fader->getZones())
+        EXPECT_EQ(zone.rect.top, fader->getSliderRect().top);
+    EXPECT_TRUE(fader->isTypeOf("CVUSliderCombi"));
+    EXPECT_TRUE(fader->isTypeOf("CModResponderViewTemplate"));
+    EXPECT_TRUE(fader->isTypeOf("CControl"));
+    EXPECT_STREQ(fader->getClassName(), "CVUSliderCombi");
+    Merra::CView* copy = fader->newCopy();
+    EXPECT_STREQ(copy->getClassName(), "CVUSliderCombi");
+    EXPECT_NE(static_cast<CVUSliderCombi*>(copy)->getLeftBar(), fader->getLeftBar()) << "a copy owns bars of its own";
+    copy->forget();
+
     // The scale: "+6" above 0, "-96" drawn where -90 sits.
     ASSERT_EQ(fader->getMarkCount(), 8);
     EXPECT_STREQ(fader->getMark(0).text, "+6");

@@ -87,6 +87,9 @@ TEST_F(MixerPageInWindow, OnlyTheOscillatorPageShowsAfterBuildingAndEachButtonSh
     EXPECT_EQ(page->getDrumPage()->getChannelStrips().size(), 12u);
     EXPECT_EQ(page->getAmpPage()->getChannelStrips().size(), 4u);
     EXPECT_EQ(inFrame(page->getAmpPage()).top, inFrame(page->getDrumPage()).top) << "the same place";
+    EXPECT_TRUE(page->isTypeOf("CMixerPageController"));
+    EXPECT_TRUE(page->isTypeOf("CViewContainer"));
+    EXPECT_STREQ(page->getClassName(), "CMixerPageController");
 
     clickButton(CMixerPageController::kDrumPage);
     EXPECT_FALSE(page->getOscillatorPage()->isVisible());
