@@ -6,7 +6,7 @@
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/browsers/CPresetBrowser.h"
-#include "source/editor/panels/CMuteSoloControl.h"
+#include "source/editor/GUI_Mixer/CMuteSoloControl.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CQuorvel.h"
@@ -184,7 +184,8 @@ CMuteSoloControl* createMuteSoloControl(const CRect& muteRect, const CRect& solo
 {
     CRect both = muteRect;
     both.unite(soloRect);
-    return new CMuteSoloControl(both, nullptr, core, kindCode, slotIndex, muteRect, soloRect);
+    const CRect buttons[2] = {muteRect, soloRect};
+    return new CMuteSoloControl(both, nullptr, core, kindCode, slotIndex, buttons);
 }
 
 CModResponderView* createModResponderView(const char* key, CQuorvelParam* parameter)

@@ -12,7 +12,7 @@
 #include "SkinModelTestSupport.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/browsers/CPresetBrowser.h"
-#include "source/editor/panels/CMuteSoloControl.h"
+#include "source/editor/GUI_Mixer/CMuteSoloControl.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/editor/widgets/CMakroDial.h"

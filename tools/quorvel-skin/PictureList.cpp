@@ -115,6 +115,16 @@ std::string shapeName(const std::string& path)
     return stem.substr(dot == std::string::npos ? 0 : dot + 1);
 }
 
+// A mixer strip's meters and fader column, in the strip's coordinates; false for other items.
+bool mixerStripParts(Merra::CSkinReader& reader, const std::string& item, std::vector<Merra::CRect>& parts)
+{
+    Merra::CSkinFile::mixerslot_item_t slot;
+    if (!reader.readMixerSlot(item.c_str(), slot) || slot.vu_pos_left.getHeight() <= 0)
+        return false;
+    parts = {slot.vu_pos_left, slot.vu_pos_right, slot.slider_pos};
+    return true;
+}
+
 bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture& picture, std::string& error)
 {
     Merra::CSkinFile::bitmap_item_t record;
@@ -125,6 +135,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
     // A page's background item keeps its size on its container.
     if (pos.getWidth() <= 0 || pos.getHeight() <= 0)
         pos = reader.rectValue((item + ".container.pos").c_str());
+    // A level meter's picture is the size of its bar.
+    if (pos.getWidth() <= 0 || pos.getHeight() <= 0)
+        pos = reader.rectValue((item + ".pos_left").c_str());
     picture.path = record.bitmap_path;
     picture.width = int(pos.getWidth());
     picture.frames = std::max(1, record.num_bitmaps);
@@ -141,6 +154,12 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
             r.offset(Merra::CPoint(-pos.left, -pos.top));
             picture.segments.push_back(r);
         }
+    } else if (picture.frames == 1 && fileStem(picture.path).find(".vu") != std::string::npos) {
+        picture.kind = Picture::Kind::kMeter;
+    } else if (picture.frames == 1 && fileStem(picture.path).find(".fader") != std::string::npos) {
+        picture.kind = Picture::Kind::kFaderHandle;
+    } else if (picture.frames == 1 && mixerStripParts(reader, item, picture.segments)) {
+        picture.kind = Picture::Kind::kMixerStrip;
     } else if (picture.frames == 1) {
         picture.kind = Picture::Kind::kPanel;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {

@@ -11,6 +11,9 @@
 // dotted part of the file name ("mixer.button.general.png": "GENERAL"), unless the item has a
 // font of its own ("<key>.font."), whose view writes its caption itself. An item with
 // "<key>.btn1.pos" is a button bar: one frame per selection, its three buttons with one lit.
+// A level meter's item ("....vu.png") takes its size from "<key>.pos_left"; a one-frame picture
+// named "....fader.png" is a fader's cap; a mixer strip's background (an item with meters) shows
+// wells under its meters and the groove of its fader.
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MixerPictures.h"
 #include "PictureDrawing.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -364,6 +365,16 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kRouteRow:
         drawRouteRow(ctx, picture, palette);
+        break;
+    case Picture::Kind::kMeter:
+        drawMeterPicture(ctx, picture);
+        break;
+    case Picture::Kind::kFaderHandle:
+        drawFaderHandle(ctx, picture, palette);
+        break;
+    case Picture::Kind::kMixerStrip:
+        drawPanel(ctx, picture, palette);
+        drawMixerStripWells(ctx, picture, palette);
         break;
     }
 }

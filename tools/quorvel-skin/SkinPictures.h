@@ -36,7 +36,10 @@ Palette readPalette(Merra::CSkinReader& reader);
 enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
 
 struct Picture {
-    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar, kRouteRow };
+    enum class Kind {
+        kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
+        kRouteRow, kMeter, kFaderHandle, kMixerStrip
+    };
 
     std::string path;  // in the skin, "editor/..."
     Kind kind = Kind::kPanel;
@@ -47,7 +50,8 @@ struct Picture {
     std::string text;   // button label, logo text
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
-    // A button bar's buttons, a routing row's slider track; in the picture's coordinates.
+    // A button bar's buttons, a routing row's slider track; a mixer strip's left and right meter
+    // and fader column. In the picture's coordinates.
     std::vector<Merra::CRect> segments = {};
 };
 
