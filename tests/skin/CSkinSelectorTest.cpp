@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SkinContainerTestSupport.h"
 #include "SkinSelectorTestSupport.h"
 #include "SkinsFolderFixture.h"
 #include "framework/ResourceStore.h"
