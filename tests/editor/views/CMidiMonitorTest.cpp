@@ -7,6 +7,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/CStatsDisplay.h"
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/chords/CChord.h"
@@ -145,6 +146,36 @@ TEST_F(MidiMonitorInEditor, GoesQuietlyWithTheWindow)
         send(midiBytes(0x90, key, 100));
     renderBlock();
     EXPECT_EQ(core().getChordTracker()->findTracker(0)->getCurrentChord() != nullptr, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MidiMonitorInEditor, SitsInTheStatusLineLeftAligned)
+{
+    CStatsDisplay* status = createStatusDisplay(frame(), &core());
+    status->setVoices(3);
+    status->setCPU(0.25f);
+    status->setOscillators(2);
+    for (const uint8_t key : {60, 64, 67})
+        send(midiBytes(0x90, key, 100));
+    renderBlock();
+    idlePass();
+    auto canvas = midiviewstest::paintWholeFrame(*frame());
+    const Merra::CRect& r = monitor->getViewSize();
+    int firstInkedColumn = -1;
+    for (int x = int(r.left); x < int(r.right) && firstInkedColumn < 0; ++x)
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            if (canvas->at(x, y).green > 120) {
+                firstInkedColumn = x;
+                break;
+            }
+    EXPECT_GE(firstInkedColumn, int(r.left));
+    EXPECT_LT(firstInkedColumn, int(r.left) + 6);
+    const Merra::CRect around(r.left - 120, r.top - 12, r.right + 10, r.bottom + 12);
+    for (const double zoom : {1.0, 0.5})
+        midiviewstest::writeZoomedPngIfAsked(*frame(), zoom, around, "midimonitor");
 }
 
 }  // namespace
