@@ -6,6 +6,7 @@
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "lib/Merra_CFrame.h"
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/voices/CVoicePool.h"

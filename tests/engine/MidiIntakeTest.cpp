@@ -13,6 +13,7 @@
 #include "lib/CMidiKeys.h"
 #include "lib/CZapfieldWrapper.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "lib/Merra_CFrame.h"
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CoreNotifications.h"

@@ -247,6 +247,7 @@ TEST_F(MidiLearnDisplay, ADragOverAnAutomatableKnobOutlinesItInGreen)
         auto canvas = paint();
         EXPECT_GE(countGreen(*canvas), 2);
         EXPECT_FALSE(green(canvas->at(int(centre.x), int(centre.y)))) << "an outline, not a disc";
+        midiviewstest::writeZoomedPngIfAsked(*frame(), 1.0, CRect(350, 0, 1300, 400), "midilearn_drag");
     }
 
     // Over the knob whose parameter is not automatable: no outline.
