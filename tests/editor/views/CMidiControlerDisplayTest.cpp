@@ -11,6 +11,9 @@
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CMidiDragContainer.h"
+#include "source/editor/CPrevNextDummyParameter.h"
+#include "source/editor/CTopMenuPresetHandlingContainer.h"
+#include "source/editor/IMidiDropShapeDraw.h"
 #include "source/editor/views/CMidiControlerDisplay.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CQuorvel.h"
@@ -310,6 +313,7 @@ TEST_F(MidiLearnDisplay, AnAssignedParameterMovesOnlyAfterTheWarningIsConfirmed)
         EXPECT_EQ(display->drag, nullptr) << "the drag ends while the box asks";
         Merra::CBasicMessageBox* box = topBox();
         ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getTitle(), "WARNING!");
         EXPECT_EQ(box->getText(), "This will overwrite the existing assignment.\nAre you sure?");
         ASSERT_EQ(box->getButtons().size(), 2u);
         EXPECT_STREQ(box->getButtons()[0].text, "OK");
@@ -320,6 +324,33 @@ TEST_F(MidiLearnDisplay, AnAssignedParameterMovesOnlyAfterTheWarningIsConfirmed)
         EXPECT_EQ(controllersOf(volume), row.controllers);
         EXPECT_EQ(heard(Notify::MIDI_AssignmentChanged), row.notifications);
     }
+}
+
+TEST_F(MidiLearnDisplay, AButtonThatTakesDropsOutlinesItselfAndTakesTheEditorsParameter)
+{
+    // The next-preset parameter: not automatable, named "@...", behind a drop-taking button.
+    CPrevNextDummyParameter* next = editor()->getDummyParameter(0);
+    ASSERT_NE(next, nullptr);
+    const CRect buttonRect(800, 300, 840, 324);
+    auto* button = new Merra::Merra_ActionButton_MIDIDrop(buttonRect, frame(), next, nullptr, 12, false, 0.0f);
+    frame()->addView(button);
+    controller(74);
+    tick.advance(500);
+    const CPoint centre = centreOf(buttonRect);
+    pressAndMove({CPoint(centre.x, centre.y - 30), centre});
+    ASSERT_TRUE(display->showTarget);
+    EXPECT_EQ(display->shapeTarget, static_cast<Merra::IMidiDropShapeDraw*>(button));
+    {
+        // Its own outline: the rectangle's edge, green.
+        auto canvas = paint();
+        const Merra::CColor edge = canvas->at(int(buttonRect.left), int(centre.y));
+        EXPECT_GT(edge.green, 180);
+        EXPECT_LT(edge.red, 90);
+    }
+    releaseAt(centre);
+    EXPECT_EQ(controllersOf(next), std::vector<int32_t>{74});
+    EXPECT_TRUE(map().isPluginParamAssigned(next));
+    EXPECT_EQ(heard(Notify::MIDI_AssignmentChanged), 1);
 }
 
 TEST_F(MidiLearnDisplay, LooksRightAtBothZooms)
