@@ -9,8 +9,8 @@
 namespace Merra {
 
 // The payload of a MIDI controller assignment's drag: one 8-byte item holding the controller
-// number in its first byte; as text, the number in decimal. The start point is where the drag
-// began, in frame coordinates.
+// number in its first byte; as text "CC " and the number in decimal. The start point is where
+// the drag began.
 class CMidiDragContainer : public CDragContainer {
 public:
     static constexpr int32_t kItemSize = 8;
@@ -21,7 +21,7 @@ public:
     void* next(int32_t& size, int32_t& type) override;
     int32_t getType() const override { return kDragMidiAssignment; }
     int32_t getCount() const override { return 1; }
-    std::string getItemText(int32_t) override { return std::to_string(int(controller_)); }
+    std::string getItemText(int32_t) override { return "CC " + std::to_string(int(controller_)); }
 
     uint8_t getController() const { return controller_; }
     const CPoint& getStartPoint() const { return startPoint_; }

@@ -28,6 +28,8 @@
 #include "source/engine/CoreNotifications.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CFrameHack.h"
+#include "source/editor/CStatsDisplay.h"
+#include "source/editor/views/CMidiMonitor.h"
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansionManager.h"
 #include "source/fx/CFXManager.h"
@@ -183,6 +185,7 @@ void CQuorvelEditor::close()
     currentModule_ = nullptr;
     // The views go with the frame.
     pages = PageViews{};
+    midiMonitor_.store(nullptr);
     Merra::CMerrabelEditor::close();
 }
 
@@ -412,6 +415,12 @@ void CQuorvelEditor::onIdle()
     if (midiStatePending_.exchange(false))
         frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
     showWheelValues();
+    if (CStatsDisplay* status = pages.statusLine) {
+        status->setVoices(core_->getActiveVoiceCount());
+        status->setCPU(core_->getDisplayedCpuLoad());
+        status->setOscillators(core_->getActiveOscillatorCount());
+        status->setDirty(true);
+    }
     frame->notify(nullptr, Notify::kOnEditorIdle);
     // The frame's dirty rectangles decide what is really painted.
     frame->invalidRect(frame->getViewSize());
@@ -436,8 +445,9 @@ void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
 
 void CQuorvelEditor::showDetectedChord(const CChord* chord)
 {
-    std::snprintf(detectedChord_, sizeof(detectedChord_), "%s", chord ? chord->getFullName() : "");
-    calls_.record("showDetectedChord", chord ? chord->getNoteCount() : -1);
+    Merra::CMidiMonitor* monitor = midiMonitor_.load();
+    if (isOpen() && monitor && chord)
+        monitor->showName(chord);
 }
 
 void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)

@@ -26,13 +26,16 @@ class CBasicModule;
 class CChord;
 class CDynamicTabView;
 class CQuorvel;
+class CStatsDisplay;
 class CTableManipulator;
 namespace Core {
 class CDataStore;
 }
 namespace Merra {
 class CBitmap;
+class CMidiControlerDisplay;
 class CMidiKeySelector;
+class CMidiMonitor;
 class COptionMenu;
 class CAnalogEnvelopePreview;
 class CShaperEQPlot;
@@ -118,11 +121,13 @@ public:
     void openMessageBox(Merra::MessageBoxRequest request) override;
     std::vector<Merra::MessageBoxRequest> getMessageBoxes() const;
     void clearMessageBoxes();
-    // The chord display: called on the audio thread while open; keeps the chord's full name
-    // ("" for none) and records "showDetectedChord" with its note count (-1 for none).
+    // The core's chord tracker, under the core's processing lock (usually the audio thread):
+    // while open, a chord's name goes to the MIDI monitor when there is one.
     void showDetectedChord(const CChord* chord);
-    // The name last shown; read while the audio thread is not showing one.
-    const char* getDetectedChordName() const { return detectedChord_; }
+    // The status line's MIDI monitor the page building made, kept while the window is open;
+    // the monitor clears it as it goes. Set on the GUI thread, read on the core's MIDI path.
+    void setMidiMonitor(Merra::CMidiMonitor* monitor) { midiMonitor_.store(monitor); }
+    Merra::CMidiMonitor* getMidiMonitor() const { return midiMonitor_.load(); }
 
     // The wheels: called on the audio thread; keep the value (the pitch bend mapped from -1..1
     // to 0..1) and record "setModWheelDisplay" / "setPitchBendDisplay" with it in thousandths.
@@ -263,6 +268,9 @@ public:
         Merra::CMidiKeySelector* keytrackSelector = nullptr;
         Merra::CAnalogEnvelopePreview* envelopePopUp = nullptr;
         Merra::CShaperEQPlot* shaperPopUp = nullptr;
+        // The idle pass feeds the status line its counts.
+        CStatsDisplay* statusLine = nullptr;
+        Merra::CMidiControlerDisplay* midiLearn = nullptr;
     };
     PageViews pages;
 
@@ -345,7 +353,7 @@ private:
     std::atomic<Merra::CBaseObject*> lastSender_{nullptr};
     std::atomic<const char*> lastMessage_{nullptr};
     std::atomic<bool> midiStatePending_{false};
-    char detectedChord_[32] = {};
+    std::atomic<Merra::CMidiMonitor*> midiMonitor_{nullptr};
     mutable std::mutex messageBoxLock_;
     std::vector<Merra::MessageBoxRequest> messageBoxes_;
     CEditorStateList editorStates_;

@@ -142,7 +142,7 @@ TEST(CDragContainerTest, InternalModulationAndMidiContainersHaveOneItemOfTheirTy
         std::string text;
     };
     for (const Row& row : {Row{&internal, 1024, 18, "/presets/Bass.qvp"}, Row{&modulation, 1000, 3, std::string("\x07")},
-                           Row{&midi, 2048, 8, "74"}}) {
+                           Row{&midi, 2048, 8, "CC 74"}}) {
         SCOPED_TRACE(row.type);
         int32_t size = 0, type = 0;
         EXPECT_NE(row.drag->first(size, type), nullptr);

@@ -209,7 +209,7 @@ TEST(CFrameHack, AMidiAssignmentDragShowsItsNumberAndLineButTheFrameDoesNotDropI
 
     frame->onDragMove(&midi, CPoint(200, 150));
     ASSERT_NE(frame->getDragView(), nullptr);
-    EXPECT_EQ(frame->getDragView()->getLabel(), "74");
+    EXPECT_EQ(frame->getDragView()->getLabel(), "CC 74");
     EXPECT_TRUE(frame->getDragView()->isLineMode());
     EXPECT_EQ(frame->getDragView()->getLineOrigin().x, 12);
     EXPECT_EQ(frame->getDragView()->getLineOrigin().y, 34);

@@ -110,7 +110,7 @@ TEST(DragPayloads, ModulationAndMidiDragsAnswerTheirFlagsWhateverTheList)
             EXPECT_EQ(CDragContainer::matchFileExtension(&midi, list, !flag, flag), flag);
         }
     }
-    // The record names the source; the MIDI item is 8 bytes, its text the number.
+    // The record names the source; the MIDI item is 8 bytes, its text "CC " and the number.
     EXPECT_EQ(modulation->getItemText(0), "LFO_1");
     EXPECT_EQ(modulation->getSource(), &source);
     int32_t size = 0, type = 0;
@@ -119,9 +119,9 @@ TEST(DragPayloads, ModulationAndMidiDragsAnswerTheirFlagsWhateverTheList)
     EXPECT_EQ(size, 8);
     EXPECT_EQ(type, Merra::kDragMidiAssignment);
     EXPECT_EQ(item[0], 74);
-    EXPECT_EQ(midi.getItemText(0), "74");
-    EXPECT_EQ(Merra::CMidiDragContainer(0).getItemText(0), "0");
-    EXPECT_EQ(Merra::CMidiDragContainer(127).getItemText(0), "127");
+    EXPECT_EQ(midi.getItemText(0), "CC 74");
+    EXPECT_EQ(Merra::CMidiDragContainer(0).getItemText(0), "CC 0");
+    EXPECT_EQ(Merra::CMidiDragContainer(127).getItemText(0), "CC 127");
     modulation->forget();
 }
 

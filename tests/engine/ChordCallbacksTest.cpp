@@ -6,6 +6,8 @@
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "lib/Merra_CFrame.h"
+#include "source/editor/views/CMidiMonitor.h"
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/voices/CVoicePool.h"
 
@@ -181,7 +183,7 @@ TEST(ChordTrackerInTheCore, AChordFromMidiReachesTheOpenEditor)
     Ostra::MidiList closed{midi(0, 0x90, 62, 100), midi(0, 0x90, 65, 100), midi(0, 0x90, 69, 100)};
     core.processMidi(closed);
     blocks.process(core, 64);
-    EXPECT_EQ(editor.getCallLog().count("showDetectedChord"), 0) << "a closed editor shows nothing";
+    EXPECT_EQ(editor.getMidiMonitor(), nullptr) << "a closed editor has no monitor to show it";
     ASSERT_NE(tracker.findTracker(0)->getCurrentChord(), nullptr);
     EXPECT_STREQ(tracker.findTracker(0)->getCurrentChord()->getFullName(), "Dmin");
     Ostra::MidiList up{midi(0, 0x80, 62, 0), midi(0, 0x80, 65, 0), midi(0, 0x80, 69, 0)};
@@ -191,12 +193,16 @@ TEST(ChordTrackerInTheCore, AChordFromMidiReachesTheOpenEditor)
 
     int parent = 0;
     core.getEditor()->open(&parent);
+    Merra::CMidiMonitor* monitor = CreateMidiMonitor(editor.getFrame(), &core);
+    editor.setMidiMonitor(monitor);
     Ostra::MidiList chord{midi(10, 0x90, 60, 100), midi(20, 0x90, 64, 100), midi(30, 0x90, 67, 100)};
     core.processMidi(chord);
     blocks.process(core, 64);
-    EXPECT_STREQ(editor.getDetectedChordName(), "Cmaj");
-    EXPECT_EQ(editor.getCallLog().lastArgument("showDetectedChord"), 3);
+    monitor->takeMidiMailbox();
+    EXPECT_EQ(monitor->getEventText(), "G 2 vel 100");
+    EXPECT_STREQ(monitor->getNameSuffix(), " (Cmaj)");
     core.getEditor()->close();
+    EXPECT_EQ(editor.getMidiMonitor(), nullptr) << "the monitor went with the window";
 }
 
 TEST(ChordTrackerInTheCore, AFloodOfNotesInOneBlockIsSafe)

@@ -13,6 +13,8 @@
 #include "lib/CMidiKeys.h"
 #include "lib/CZapfieldWrapper.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "lib/Merra_CFrame.h"
+#include "source/editor/views/CMidiMonitor.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/IQuorvelMidiListener.h"
@@ -284,11 +286,14 @@ TEST_F(MidiIntake, TheOnScreenKeyboardShowsItsChordInTheOpenEditor)
 {
     int parent = 0;
     editor().open(&parent);
+    Merra::CMidiMonitor* monitor = CreateMidiMonitor(editor().getFrame(), &core());
+    editor().setMidiMonitor(monitor);
     for (int32_t key : {60, 64, 67})
         core().playKeyboardNote(key, 1.0f);
     HostBlocks blocks(64);
     blocks.process(core(), 64);
-    EXPECT_STREQ(editor().getDetectedChordName(), "Cmaj");
+    monitor->takeMidiMailbox();
+    EXPECT_STREQ(monitor->getNameSuffix(), " (Cmaj)");
     editor().close();
 }
 
