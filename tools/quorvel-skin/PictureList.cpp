@@ -1,5 +1,7 @@
 #include "PictureList.h"
 
+#include "KeyboardPictures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -131,12 +133,17 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kPanel;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {
         picture.kind = Picture::Kind::kDialStrip;
+    } else if (fileStem(picture.path).find("wheel") != std::string::npos) {
+        picture.kind = Picture::Kind::kWheelStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;
         const std::string label = buttonLabel(picture.path);
         // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
         if (label == "ARROW_LEFT" || label == "ARROW_RIGHT") {
             picture.glyph = label == "ARROW_LEFT" ? Glyph::kArrowLeft : Glyph::kArrowRight;
+        } else if (isLockLabel(label)) {
+            picture.glyph = Glyph::kLock;
+            picture.text = lockCaption(label);
         } else if (!reader.hasKey(item.c_str(), ".font.")) {
             // An item with a font of its own writes its caption over the faces itself.
             picture.glyph = Glyph::kText;
@@ -175,7 +182,11 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
             continue;
         const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kBitmapPathSuffix) - 1));
         Picture picture;
-        if (pictureOfItem(reader, item, picture, error))
+        if (keyStripOfItem(reader, item, picture)) {
+            byPath.emplace(picture.path, picture);
+            for (const Picture& grey : greyKeyStrips(picture))
+                byPath.emplace(grey.path, grey);
+        } else if (pictureOfItem(reader, item, picture, error))
             byPath.emplace(picture.path, picture);
         else if (!error.empty())
             return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "KeyboardPictures.h"
 #include "PictureDrawing.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -111,6 +112,9 @@ void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, con
             ctx.setFillColor(ink);
             ctx.drawEllipse(CRect(x - r * 0.3, cy - r * 0.3, x + r * 0.3, cy + r * 0.3), Merra::kDrawFilled);
         }
+        break;
+    case Glyph::kLock:
+        drawLockLabel(ctx, picture.text, face, ink);
         break;
     }
 }
@@ -347,6 +351,12 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kButtonBar:
         drawButtonBar(ctx, picture, palette);
+        break;
+    case Picture::Kind::kWheelStrip:
+        drawWheelStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kKeyStrip:
+        drawKeyStrip(ctx, picture, palette);
         break;
     }
 }

@@ -32,10 +32,21 @@ struct Palette {
 Palette readPalette(Merra::CSkinReader& reader);
 
 // What a button face shows besides its state colour.
-enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
+enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext, kLock };
+
+// The on-screen keyboard's strips: 13 rows, a white key at the left of a row, a black key right
+// of it; a black key stands blackOffsets[position] right of the white key below it.
+struct KeyStripShape {
+    int state = 0;      // 0 normal, 1 pressed, 2 second pressed
+    bool grey = false;  // a disabled key's strip
+    double whiteWidth = 0.0;
+    double blackWidth = 0.0;
+    double blackHeight = 0.0;
+    int blackOffsets[12] = {};
+};
 
 struct Picture {
-    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar };
+    enum class Kind { kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar, kWheelStrip, kKeyStrip };
 
     std::string path;  // in the skin, "editor/..."
     Kind kind = Kind::kPanel;
@@ -47,6 +58,7 @@ struct Picture {
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
     std::vector<Merra::CRect> segments = {};  // a button bar's buttons, in the picture's coordinates
+    KeyStripShape keys = {};
 };
 
 // Sizes the bitmap to the picture and draws it.
