@@ -74,10 +74,9 @@ void drawBlackKey(CDrawContext& ctx, const KeyStripShape& keys, double top, cons
     const double x = keys.whiteWidth;
     const CRect body(x, top, x + keys.blackWidth, top + keys.blackHeight);
     roundPanel(ctx, body, 2.0, face, edge);
-    // The lighter top of the key, shorter while it is held down.
-    const double lip = keys.blackHeight * 0.12;
-    fillRect(ctx, CRect(x + 3, top + keys.blackHeight - lip - 3, x + keys.blackWidth - 3, top + keys.blackHeight - 3),
-             mix(face, CColor(255, 255, 255, 255), 0.18));
+    // The key's lit front edge.
+    fillRect(ctx, CRect(x + 2, top + keys.blackHeight - 6, x + keys.blackWidth - 2, top + keys.blackHeight - 2),
+             mix(face, CColor(255, 255, 255, 255), 0.12));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kPanel;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {
         picture.kind = Picture::Kind::kDialStrip;
-    } else if (fileStem(picture.path).find("wheel") != std::string::npos) {
+    } else if (picture.frames > 2 && fileStem(picture.path).find("wheel") != std::string::npos) {
         picture.kind = Picture::Kind::kWheelStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;

@@ -11,6 +11,9 @@
 // dotted part of the file name ("mixer.button.general.png": "GENERAL"), unless the item has a
 // font of its own ("<key>.font."), whose view writes its caption itself. An item with
 // "<key>.btn1.pos" is a button bar: one frame per selection, its three buttons with one lit.
+// More than two frames with "wheel" in the file name are a wheel's strip; "keys.normal",
+// "keys.pressed" and "keys.pressed2" the keyboard's key strips, each with its grey strip; a
+// button file named "...lock_<name>.png" shows a padlock and the name.
 
 #include <string>
 #include <vector>
