@@ -16,6 +16,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/DisplayCanvas.h"
 
 namespace keyboardareatest {
 
@@ -154,6 +155,29 @@ TEST_F(KeyboardAreaTest, TheNineHandlesCarryTheirSourcesCaptionsAndRemappedContr
         EXPECT_EQ(remap ? remap->getRemapController() : -1, row.remapController);
     }
     EXPECT_EQ(found, keyboardarea::kHandleCount);
+    // Each caption is drawn inside its handle's rectangle, and nothing around it.
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 1743, 1118);
+    const Merra::CColor clear(0, 0, 255, 255);
+    canvas->context()->setClipRect(Merra::CRect(0, 0, 1743, 1118));
+    canvas->paint(clear);
+    for (int32_t i = 0; i < frame()->getNbViews(); ++i)
+        if (auto* handle = dynamic_cast<Merra::CModulationSourceDropper*>(frame()->getView(i)))
+            handle->draw(canvas->context());
+    canvas->finish();
+    for (const keyboardarea::HandleRow& row : keyboardarea::kHandles) {
+        SCOPED_TRACE(row.caption);
+        const Merra::CRect r = Merra::getSkinFile()->getRect(row.skinKey, ".pos");
+        int32_t bright = 0;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x) {
+                const Merra::CColor c = canvas->at(x, y);
+                bright += c.red > 120 && c.green > 120 && c.blue > 120;
+            }
+        EXPECT_GT(bright, 20) << "the caption's strokes";
+        const Merra::CColor above = canvas->at(int(r.left + r.right) / 2, int(r.top) - 3);
+        EXPECT_EQ(above.blue, 255);
+        EXPECT_EQ(above.red, 0);
+    }
     EXPECT_NE(lastWheel, nullptr);
     const int32_t remapped[] = {24948, 2, 11, 64};
     for (int32_t k = 0; k < 4; ++k)

@@ -129,11 +129,11 @@ void drawKeyStrip(CDrawContext& ctx, const Picture& picture, const Palette& pale
     CColor blackFace = ebony;
     if (keys.state == 1) {
         whiteFace = mix(ivory, palette.accent, 0.55);
-        blackFace = mix(ebony, palette.accent, 0.6);
+        blackFace = mix(ebony, palette.accent, 0.75);
     } else if (keys.state == 2) {
         // Beside a held key below it: a shade apart, so that the two read as two keys.
         whiteFace = mix(ivory, palette.accent, 0.7);
-        blackFace = mix(ebony, palette.accent, 0.75);
+        blackFace = mix(ebony, palette.accent, 0.88);
     }
     if (keys.grey) {
         whiteFace = grey(whiteFace);

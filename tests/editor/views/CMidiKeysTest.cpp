@@ -383,3 +383,23 @@ TEST_F(CMidiKeysTest, ACopyKeepsTheStateAndTheOriginalStaysAttachedUntilItGoes)
 }
 
 }  // namespace midikeystest
+
+namespace midikeystest {
+
+TEST_F(CMidiKeysTest, EachOctaveIsDrawnTheSkinsSpacingFurtherRightThanTheOneBelow)
+{
+    skin.load({{"editor/skin.txt", std::string(kKeysSkin) + "keys.octave_offset=4\n"}});
+    build(24, 25);
+    EXPECT_EQ(keys->octaveShift(24), 0.0);
+    EXPECT_EQ(keys->octaveShift(35), 0.0);
+    EXPECT_EQ(keys->octaveShift(36), 4.0);
+    EXPECT_EQ(keys->octaveShift(48), 8.0);
+    keys->setKeyOn(0, 36);
+    const Merra::CRect& c = keys->getKey(36).rect;
+    EXPECT_EQ(c.left, kLeft + 70) << "the layout itself is not shifted";
+    EXPECT_TRUE(sameColour(drawnAt(Merra::CPoint(c.left + 2, c.bottom - 5)), Merra::CColor(0, 0, 255, 255)))
+        << "the gap the shift leaves";
+    EXPECT_TRUE(sameColour(drawnAt(Merra::CPoint(c.right + 2, c.bottom - 5)), kPressedColour));
+}
+
+}  // namespace midikeystest
