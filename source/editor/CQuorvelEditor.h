@@ -36,6 +36,7 @@ class CBitmap;
 class CMidiControlerDisplay;
 class CMidiKeySelector;
 class CMidiMonitor;
+class CMidiKeys;
 class COptionMenu;
 class CAnalogEnvelopePreview;
 class CShaperEQPlot;
@@ -81,6 +82,13 @@ public:
     // The zoom menu at "main.zoom" (kept in pages.zoomMenu) and the resize handle in the
     // background's bottom-right corner, added to the container.
     void createZoomControls(Merra::CViewContainer* container, Merra::CBitmap* background);
+
+    // ---- Performance area ---------------------------------------------------------------------
+    // The wheels at their remembered positions, the on-screen keyboard and the nine modulation
+    // source handles, added to the frame (kept in pages).
+    void createKeyboardArea(CQuorvel* core, Merra::CFrame* frame);
+    // The shuffle, master volume and master filter locks, showing the core's flags.
+    void createLockButtons(Merra::CFrame* frame, CQuorvel* core);
 
     // ---- Frame rate ------------------------------------------------------------------------------
     // The idle interval in ms for an "FPSMode" text: "ECO" 50, "MID" 33, "HIGH" 16, else 40.
@@ -265,6 +273,7 @@ public:
         Merra::CControl* lockShuffle = nullptr;
         Merra::CControl* lockMasterVolume = nullptr;
         Merra::CControl* lockMasterFilter = nullptr;
+        Merra::CMidiKeys* keyboard = nullptr;
         Merra::CMidiKeySelector* keytrackSelector = nullptr;
         Merra::CAnalogEnvelopePreview* envelopePopUp = nullptr;
         Merra::CShaperEQPlot* shaperPopUp = nullptr;

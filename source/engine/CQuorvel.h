@@ -131,8 +131,9 @@ public:
     void getActiveKeys(int32_t index, int32_t* keys) override;
 
     // The on-screen keyboard that mirrors played notes; attached by the editor, null detaches.
-    void setKeyboardDisplay(Merra::CMidiKeys* view) { keyboardView_ = view; }
-    Merra::CMidiKeys* getKeyboardDisplay() const { return keyboardView_; }
+    // The caller holds the processing lock, which every note path holds while it reports.
+    void setKeyboardDisplay(Merra::IMidiKeysDisplay* view) { keyboardView_ = view; }
+    Merra::IMidiKeysDisplay* getKeyboardDisplay() const { return keyboardView_; }
 
     // ---- Mini game ---------------------------------------------------------------------------
     // Attached under the processing lock; null detaches.
@@ -480,7 +481,7 @@ private:
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
     Merra::CZapfieldWrapper* miniGame_ = nullptr;
-    Merra::CMidiKeys* keyboardView_ = nullptr;
+    Merra::IMidiKeysDisplay* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     char modEnvelopePresetNames_[8][kLabelCapacity] = {};

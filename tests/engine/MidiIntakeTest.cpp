@@ -61,7 +61,7 @@ struct RecordingGame : Merra::CZapfieldWrapper {
     void sendMidi(const uint8_t* bytes) override { messages.push_back({bytes[0], bytes[1], bytes[2]}); }
 };
 
-struct RecordingKeys : Merra::CMidiKeys {
+struct RecordingKeys : Merra::IMidiKeysDisplay {
     std::vector<std::string> calls;
     void setKeyOn(int32_t channel, int32_t key) override
     {

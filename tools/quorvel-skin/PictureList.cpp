@@ -1,5 +1,7 @@
 #include "PictureList.h"
 
+#include "KeyboardPictures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -164,6 +166,8 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kPanel;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {
         picture.kind = Picture::Kind::kDialStrip;
+    } else if (picture.frames > 2 && fileStem(picture.path).find("wheel") != std::string::npos) {
+        picture.kind = Picture::Kind::kWheelStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;
         const std::string label = buttonLabel(picture.path);
@@ -173,6 +177,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         } else if (label == "ONOFF") {
             // A stage switch is too small for a word: "....onoff.png" shows the power sign.
             picture.glyph = Glyph::kPower;
+        } else if (isLockLabel(label)) {
+            picture.glyph = Glyph::kLock;
+            picture.text = lockCaption(label);
         } else if (!reader.hasKey(item.c_str(), ".font.")) {
             // An item with a font of its own writes its caption over the faces itself.
             picture.glyph = Glyph::kText;
@@ -233,7 +240,11 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
             continue;
         const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kBitmapPathSuffix) - 1));
         Picture picture;
-        if (pictureOfItem(reader, item, picture, error))
+        if (keyStripOfItem(reader, item, picture)) {
+            byPath.emplace(picture.path, picture);
+            for (const Picture& grey : greyKeyStrips(picture))
+                byPath.emplace(grey.path, grey);
+        } else if (pictureOfItem(reader, item, picture, error))
             byPath.emplace(picture.path, picture);
         else if (!error.empty())
             return false;

@@ -14,6 +14,9 @@
 // A level meter's item ("....vu.png") takes its size from "<key>.pos_left"; a one-frame picture
 // named "....fader.png" is a fader's cap; a mixer strip's background (an item with meters) shows
 // wells under its meters and the groove of its fader.
+// More than two frames with "wheel" in the file name are a wheel's strip; "keys.normal",
+// "keys.pressed" and "keys.pressed2" the keyboard's key strips, each with its grey strip; a
+// button file named "...lock_<name>.png" shows a padlock and the name.
 
 #include <string>
 #include <vector>

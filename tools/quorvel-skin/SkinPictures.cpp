@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MixerPictures.h"
+#include "KeyboardPictures.h"
 #include "PictureDrawing.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -112,6 +113,9 @@ void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, con
             ctx.setFillColor(ink);
             ctx.drawEllipse(CRect(x - r * 0.3, cy - r * 0.3, x + r * 0.3, cy + r * 0.3), Merra::kDrawFilled);
         }
+        break;
+    case Glyph::kLock:
+        drawLockLabel(ctx, picture.text, face, ink);
         break;
     }
 }
@@ -375,6 +379,12 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
     case Picture::Kind::kMixerStrip:
         drawPanel(ctx, picture, palette);
         drawMixerStripWells(ctx, picture, palette);
+        break;
+    case Picture::Kind::kWheelStrip:
+        drawWheelStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kKeyStrip:
+        drawKeyStrip(ctx, picture, palette);
         break;
     }
 }

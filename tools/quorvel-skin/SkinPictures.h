@@ -33,12 +33,23 @@ struct Palette {
 Palette readPalette(Merra::CSkinReader& reader);
 
 // What a button face shows besides its state colour.
-enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext };
+enum class Glyph { kNone, kText, kUndo, kMemory, kPower, kPlus, kInit, kCollapse, kArrowLeft, kArrowRight, kContext, kLock };
+
+// The on-screen keyboard's strips: 13 rows, a white key at the left of a row, a black key right
+// of it; a black key stands blackOffsets[position] right of the white key below it.
+struct KeyStripShape {
+    int state = 0;      // 0 normal, 1 pressed, 2 second pressed
+    bool grey = false;  // a disabled key's strip
+    double whiteWidth = 0.0;
+    double blackWidth = 0.0;
+    double blackHeight = 0.0;
+    int blackOffsets[12] = {};
+};
 
 struct Picture {
     enum class Kind {
         kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
-        kRouteRow, kMeter, kFaderHandle, kMixerStrip
+        kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip
     };
 
     std::string path;  // in the skin, "editor/..."
@@ -53,6 +64,7 @@ struct Picture {
     // A button bar's buttons, a routing row's slider track; a mixer strip's left and right meter
     // and fader column. In the picture's coordinates.
     std::vector<Merra::CRect> segments = {};
+    KeyStripShape keys = {};
 };
 
 // Sizes the bitmap to the picture and draws it.
