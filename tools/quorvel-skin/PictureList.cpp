@@ -12,6 +12,8 @@ namespace skintool {
 namespace {
 
 constexpr char kBitmapPathSuffix[] = ".bitmap_path";
+// A button's second strip (the macro buttons' special mode): the item's size and frames.
+constexpr char kOrStatePathSuffix[] = ".or_state_bitmap_path";
 
 // Sizes of the standard elements' pictures, which no skin item gives.
 struct ElementPicture {
@@ -179,6 +181,23 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
             byPath.emplace(picture.path, picture);
         else if (!error.empty())
             return false;
+    }
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        if (!endsWith(entry.key, kOrStatePathSuffix))
+            continue;
+        const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kOrStatePathSuffix) - 1));
+        Picture picture;
+        if (!pictureOfItem(reader, item, picture, error)) {
+            if (!error.empty())
+                return false;
+            continue;
+        }
+        std::string path = reader.stringValue(entry.key.c_str());
+        path.erase(std::remove(path.begin(), path.end(), '"'), path.end());
+        picture.path = path;
+        if (picture.glyph == Glyph::kText)
+            picture.text = buttonLabel(path);
+        byPath.emplace(picture.path, picture);
     }
     addElementPictures(byPath);
     for (const Picture& fixed : kMixerDefaults)
