@@ -128,14 +128,7 @@ CMakroTextBox::CMakroTextBox(const Merra::CSkinFile::textbox_item_t& item, Merra
     nameEdit_->setTransparency(true);
     bindNameEdit();
 
-    dropper_ = new Merra::CModulationSourceDropper(Merra::CRect(0, 0, w, h), frame, core,
-                                                   findMacroSource(core, macroIndex), true);
-    dropper_->setTransparency(true);
-    Merra::CSkinFile* skin = Merra::getSkinFile();
-    const Merra::CSkinFile::font_item_t handleFont = skin->getFont("macros.macrodial1.textbox", ".font");
-    dropper_->setFont(handleFont.color, handleFont.size, handleFont.face);
-    dropper_->setShowIcon(true, skin->getInt("macros.mmxdrop.icon_size"));
-    dropper_->setText("");
+    dropper_ = makeDropper(frame);
     dropper_->setHighlightRect(item.pos);
 
     // The edit lies over the handle: a click on the name edits it, a drag from the rest of the
@@ -153,8 +146,15 @@ CMakroTextBox::CMakroTextBox(const CMakroTextBox& other)
     for (int32_t i = 0; i < other.getNbViews(); ++i) {
         if (other.getView(i) == other.nameEdit_)
             nameEdit_ = dynamic_cast<Merra::Merra_TextEdit*>(getView(i));
-        if (other.getView(i) == other.dropper_)
-            dropper_ = dynamic_cast<Merra::CModulationSourceDropper*>(getView(i));
+        if (other.getView(i) == other.dropper_ && other.dropper_) {
+            // A dropper does not copy itself: a plain view stands in its place, and a new handle
+            // takes that place.
+            Merra::CView* standIn = getView(i);
+            dropper_ = makeDropper(other.getFrame());
+            dropper_->setHighlightRect(getViewSize());
+            addViewBefore(dropper_, standIn);
+            removeView(standIn);
+        }
     }
     contextMenu_ = new Merra::CCustomOptionMenu(Merra::CRect(), other.getFrame(), nullptr, nullptr, 0);
     contextMenu_->setSelectCallback(other.contextMenu_->getSelectCallback());
@@ -175,10 +175,23 @@ CMakroTextBox::~CMakroTextBox()
         releaseShowMod(source);
 }
 
+Merra::CModulationSourceDropper* CMakroTextBox::makeDropper(Merra::CFrame* frame)
+{
+    const Merra::CRect whole(0, 0, getViewSize().getWidth(), getViewSize().getHeight());
+    auto* dropper = new Merra::CModulationSourceDropper(whole, frame, core_, findMacroSource(core_, macroIndex_), true);
+    dropper->setTransparency(true);
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const Merra::CSkinFile::font_item_t font = skin->getFont("macros.macrodial1.textbox", ".font");
+    dropper->setFont(font.color, font.size, font.face);
+    dropper->setShowIcon(true, skin->getInt("macros.mmxdrop.icon_size"));
+    dropper->setText("");
+    return dropper;
+}
+
 void CMakroTextBox::bindNameEdit()
 {
     if (nameEdit_)
-        nameEdit_->setTextCallback([this](const char* text, Merra::Merra_TextEdit*) { commitName(text); });
+        nameEdit_->setCommitCallback([this](const char* text, Merra::Merra_TextEdit*) { commitName(text); });
 }
 
 bool CMakroTextBox::isTypeOf(const char* className) const

@@ -57,6 +57,8 @@ public:
 
 private:
     void bindNameEdit();
+    // The drag handle over the whole field, for the macro's source.
+    Merra::CModulationSourceDropper* makeDropper(Merra::CFrame* frame);
     void applyColours();
 
     CQuorvel* core_;

@@ -6,19 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EditorResponseFixtures.h"
 #include "TopBarFixtures.h"
+#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "platform/gui/vector/NanoVG.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "support/ContentLocation.h"
 #include "support/PlainWindow.h"
+#include "support/PngFile.h"
 
 namespace centerareatest {
 
@@ -51,6 +55,38 @@ inline Merra::CRect rectInFrame(const Merra::CView* view)
     if (auto* parent = dynamic_cast<const Merra::CViewContainer*>(view->getParentView()))
         parent->localToFrame(topLeft);
     return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
+}
+
+// The frame as the editor's OpenGL context draws it, at the zoom, on a CPU canvas.
+inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoom)
+{
+    testsupport::RgbaImage image;
+    image.width = int(frame->getViewSize().getWidth() * zoom);
+    image.height = int(frame->getViewSize().getHeight() * zoom);
+    nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+    {
+        Merra::CDrawContext_GL context(frame, nullptr, nullptr);
+        context.attachNVGContext(nvg);
+        nvg::nvgBeginFrame(nvg, float(image.width), float(image.height), 1.0f);
+        nvg::nvgScale(nvg, float(zoom), float(zoom));
+        frame->setDirty(true);
+        frame->draw(&context);
+        nvg::nvgEndFrame(nvg);
+        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
+            image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
+        }
+    }
+    nvg::nvgDeleteCPU(nvg);
+    return image;
+}
+
+// With QUORVEL_TEST_PNG_DIR set, the frame at the zoom goes to "<dir>/<name>.png", to be looked at.
+inline void writeFramePngIfAsked(Merra::CFrame* frame, const char* name, double zoom)
+{
+    if (const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR"))
+        testsupport::writePng(std::string(folder) + "/" + name + ".png", drawFrameOnCanvas(frame, zoom));
 }
 
 class CenterAreaTest : public testing::Test {

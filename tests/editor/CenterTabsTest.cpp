@@ -167,6 +167,9 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     ASSERT_NE(told, recorder->messages.end());
     EXPECT_EQ(recorder->senders[size_t(told - recorder->messages.begin())], p.sampleEditor);
     EXPECT_STREQ(tabs->getStateName(), "MAIN_TAB_STATE");
+    CQuorvelEditor::createMacroArea(editor(), frame(), &core());
+    centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-100", 1.0);
+    centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-50", 0.5);
 }
 
 TEST_F(CenterAreaTest, EqShowsOnlyWhenAskedAndHidingItMovesToTheFirstTab)
