@@ -390,3 +390,39 @@ TEST_F(MacroAreaTest, ANameFieldCopiesAsItsOwnField)
     EXPECT_STREQ(core().getPresetHolder()->macroNames[3], "Copied");
     copy->forget();
 }
+
+TEST_F(MacroAreaTest, ASourceDraggedOverAButtonLightsItAndTheDropModulatesTheButton)
+{
+    CMacroSpecialButtonContainer* holder = built.buttons[1];
+    const Merra::CRect target = rectInFrame(holder);
+    const Merra::CRect field = rectInFrame(built.names[0]);
+    const Merra::CPoint from(field.left + 5, (field.top + field.bottom) / 2);
+    const Merra::CPoint over = centreOf(target);
+    // Just inside the frame's 2-pixel line, and a point of the face away from the caption.
+    const Merra::CPoint edge(target.left + 12, target.top + 0.5);
+    const Merra::CPoint face(target.left + 10, target.top + 13);
+    const testsupport::RgbaImage plain = paint();
+
+    using gui::RawInput;
+    world->send(RawInput::kButtonPress, int(from.x), int(from.y), 0);
+    world->send(RawInput::kMotion, int(from.x) + 20, int(from.y) + 20, gui::kXButton1Mask, 0);
+    world->send(RawInput::kMotion, int(over.x), int(over.y), gui::kXButton1Mask, 0);
+    fake->pump();
+    ASSERT_TRUE(holder->hasHighlightedZone());
+    const testsupport::RgbaImage lit = paint();
+    const uint8_t* line = lit.at(int(edge.x), int(edge.y));
+    // The highlight colour (0, 128, 255), its edge smoothed over the panel.
+    EXPECT_LE(line[0], 100);
+    EXPECT_NEAR(line[1], 128, 40);
+    EXPECT_GE(line[2], 200);
+    // White at alpha 60 over the face: each channel moves 60/255 of the way to white.
+    for (int c = 0; c < 3; ++c) {
+        const double below = plain.at(int(face.x), int(face.y))[c];
+        EXPECT_NEAR(lit.at(int(face.x), int(face.y))[c], below + (255.0 - below) * 60.0 / 255.0, 4.0) << c;
+    }
+
+    world->send(RawInput::kButtonRelease, int(over.x), int(over.y), gui::kXButton1Mask);
+    fake->pump();
+    EXPECT_TRUE(routes(macroSource(0), macroTarget(4)));
+    EXPECT_FALSE(holder->hasHighlightedZone());
+}
