@@ -426,3 +426,34 @@ TEST_F(MacroAreaTest, ASourceDraggedOverAButtonLightsItAndTheDropModulatesTheBut
     EXPECT_TRUE(routes(macroSource(0), macroTarget(4)));
     EXPECT_FALSE(holder->hasHighlightedZone());
 }
+
+TEST_F(MacroAreaTest, AClickOnAButtonFlipsItsMacroAndTheHostSeesTheEdit)
+{
+    CQuorvelParam* parameter = macroParameter(3);
+    parameter->setNormalized(0.0, 4);
+    ASSERT_GE(parameter->hostIndex, 0);
+    world->host.calls.clear();
+    const Merra::CPoint at = centreOf(rectInFrame(built.buttons[0]));
+    click(at);
+    EXPECT_DOUBLE_EQ(parameter->getNormalized(), 1.0);
+    const auto kinds = [&] {
+        std::vector<std::string> seen;
+        for (const auto& call : world->host.calls)
+            if (call.index == parameter->hostIndex)
+                seen.push_back(call.kind);
+        return seen;
+    };
+    const std::vector<std::string> seen = kinds();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), "beginEdit");
+    EXPECT_EQ(seen.back(), "endEdit");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "automate"), seen.end());
+    EXPECT_EQ(world->host.calls.back().kind, "endEdit");
+    EXPECT_EQ(built.buttons[0]->getButton()->currentFrame(), 1);
+    click(at);
+    EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);
+    // A right click opens the menu and leaves the button as it is.
+    click(at, 3);
+    EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);
+    built.buttons[0]->getContextMenu()->closePopup();
+}
