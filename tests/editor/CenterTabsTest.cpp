@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/CSystemPage.h"
 #include "source/editor/CTabContainer.h"
 #include "source/editor/CenterTabPageStandIns.h"
 #include "source/editor/EditorNotifications.h"
@@ -170,6 +172,13 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     CQuorvelEditor::createMacroArea(editor(), frame(), &core());
     centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-100", 1.0);
     centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-50", 0.5);
+    if (std::getenv("QUORVEL_TEST_PNG_DIR")) {
+        tabs->selectTab(7);
+        centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-zones-100", 1.0);
+        tabs->selectTab(8);
+        centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-sys-100", 1.0);
+        centerareatest::writeFramePngIfAsked(frame(), "centre-tabs-sys-50", 0.5);
+    }
 }
 
 TEST_F(CenterAreaTest, EqShowsOnlyWhenAskedAndHidingItMovesToTheFirstTab)
@@ -269,4 +278,31 @@ TEST_F(CenterAreaTest, InitializeOnTheDrumSequencerTabClearsTheSequenceAndTellsT
     drums.menuEntries[0].action(nullptr);
     EXPECT_EQ(sequencer->getNumEvents(), 0);
     EXPECT_EQ(recorder->count(Notify::DrumSequenceChanged), 1);
+}
+
+TEST_F(CenterAreaTest, ShowingATabLeavesWhatItsPageHidHidden)
+{
+    editor()->createCenterTabs(frame(), &core());
+    CDynamicTabView* tabs = editor()->pages.centerTabs;
+    CTabContainer* sysTab = tabs->getTabPage(addedIndexOf(tabs, "SYS"));
+    auto* outer = dynamic_cast<Merra::CViewContainer*>(sysTab->getView(0));
+    ASSERT_NE(outer, nullptr);
+    auto* page = dynamic_cast<Merra::CSystemPage*>(outer->getView(0));
+    ASSERT_NE(page, nullptr);
+    CDynamicTabView* subTabs = page->getTabView();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(tabCentreInFrame(tabs, 8));
+        ASSERT_EQ(shownTabName(tabs), "SYS");
+        EXPECT_TRUE(sysTab->isVisible());
+        int shownPages = 0;
+        for (int32_t i = 0; i < subTabs->getTabCount(); ++i)
+            shownPages += subTabs->getTabPage(i)->isVisible() ? 1 : 0;
+        EXPECT_EQ(shownPages, 1) << "one of the system page's own tabs";
+        EXPECT_TRUE(subTabs->getTabPage(subTabs->getTab(0).index)->isVisible());
+        click(tabCentreInFrame(tabs, 0));
+        EXPECT_FALSE(sysTab->isVisible());
+    }
+    // The granular page stays hidden on the "EDITOR" tab.
+    EXPECT_FALSE(editor()->pages.granularEditor->isVisible());
 }
