@@ -259,6 +259,11 @@ public:
         Merra::COscSubEditorPage* granularEditor = nullptr;
         Merra::CSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;
+        Merra::CViewContainer* arpPage = nullptr;
+        Merra::CViewContainer* drumSequencerPage = nullptr;
+        Merra::CViewContainer* tranceGatePage = nullptr;
+        Merra::CViewContainer* pitchPage = nullptr;
+        Merra::CViewContainer* keyZonePage = nullptr;
         Merra::COptionMenu* zoomMenu = nullptr;
         Merra::CControl* modWheel = nullptr;
         Merra::CControl* pitchWheel = nullptr;
@@ -268,11 +273,6 @@ public:
         Merra::CMidiKeySelector* keytrackSelector = nullptr;
         Merra::CAnalogEnvelopePreview* envelopePopUp = nullptr;
         Merra::CShaperEQPlot* shaperPopUp = nullptr;
-        Merra::CViewContainer* arpPage = nullptr;
-        Merra::CViewContainer* drumSequencerPage = nullptr;
-        Merra::CViewContainer* tranceGatePage = nullptr;
-        Merra::CViewContainer* pitchPage = nullptr;
-        Merra::CViewContainer* keyZonePage = nullptr;
     };
     PageViews pages;
 

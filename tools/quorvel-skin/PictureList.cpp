@@ -12,8 +12,6 @@ namespace skintool {
 namespace {
 
 constexpr char kBitmapPathSuffix[] = ".bitmap_path";
-// A button's second strip (the macro buttons' special mode): the item's size and frames.
-constexpr char kOrStatePathSuffix[] = ".or_state_bitmap_path";
 
 // Sizes of the standard elements' pictures, which no skin item gives.
 struct ElementPicture {
@@ -167,21 +165,11 @@ void addElementPictures(std::map<std::string, Picture>& byPath)
     }
 }
 
-}  // namespace
-
-bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, std::string& error)
+// A button's second strip under "<item>.or_state_bitmap_path" (the macro buttons' special
+// mode): the item's size, frames and kind, its own picture.
+bool addOrStatePictures(Merra::CSkinReader& reader, std::map<std::string, Picture>& byPath, std::string& error)
 {
-    std::map<std::string, Picture> byPath;
-    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
-        if (!endsWith(entry.key, kBitmapPathSuffix))
-            continue;
-        const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kBitmapPathSuffix) - 1));
-        Picture picture;
-        if (pictureOfItem(reader, item, picture, error))
-            byPath.emplace(picture.path, picture);
-        else if (!error.empty())
-            return false;
-    }
+    constexpr char kOrStatePathSuffix[] = ".or_state_bitmap_path";
     for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
         if (!endsWith(entry.key, kOrStatePathSuffix))
             continue;
@@ -199,6 +187,24 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
             picture.text = buttonLabel(path);
         byPath.emplace(picture.path, picture);
     }
+    return true;
+}
+
+}  // namespace
+
+bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, std::string& error)
+{
+    std::map<std::string, Picture> byPath;
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        if (!endsWith(entry.key, kBitmapPathSuffix))
+            continue;
+        const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kBitmapPathSuffix) - 1));
+        Picture picture;
+        if (pictureOfItem(reader, item, picture, error))
+            byPath.emplace(picture.path, picture);
+        else if (!error.empty())
+            return false;
+    }
     addElementPictures(byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);
@@ -206,6 +212,8 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         byPath.emplace(logo.path, logo);
     byPath.emplace(kPreview.path, kPreview);
     byPath.emplace(kShapeMenuFallback.path, kShapeMenuFallback);
+    if (!addOrStatePictures(reader, byPath, error))
+        return false;
     pictures.clear();
     for (auto& [path, picture] : byPath)
         pictures.push_back(picture);
