@@ -329,8 +329,10 @@ void CDynamicTabView::flashTab(int32_t position)
 
 void CDynamicTabView::showTab(TabEntry& tab, bool visible)
 {
+    // Only the page itself: what its views hid (a nested tab view's other pages, a page's unused
+    // rows) stays hidden when the tab shows again.
     if (tab.page)
-        tab.page->setVisible(visible);
+        tab.page->setVisibleRecursive(visible, false);
     for (Merra::CView* view : tab.extraViews)
         view->setVisible(visible);
 }

@@ -242,6 +242,11 @@ public:
     // Shows the oscillator sub-editor pages that fit the current module; the enabling or
     // disabling message goes to the frame only when one is passed.
     void updateOscillatorEditorPages(Merra::CFrame* frame);
+    // The centre tab view and its ten tabs' pages, with the granular overlay over the frame; the
+    // tab shown is kept as "MAIN_TAB_STATE" and shown again when the tabs are built.
+    void createCenterTabs(Merra::CFrame* frame, CQuorvel* core);
+    // The five macros' names, dials and buttons in their container, added to the frame.
+    static void createMacroArea(CQuorvelEditor* editor, Merra::CFrame* frame, CQuorvel* core);
     // The small equaliser editor's view on the "EQ" tab's page.
     void addViewToEQTab(Merra::CView* view);
     void removeViewFromEQTab(Merra::CView* view);
@@ -267,6 +272,11 @@ public:
         Merra::COscSubEditorPage* granularEditor = nullptr;
         Merra::CSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;
+        Merra::CViewContainer* arpPage = nullptr;
+        Merra::CViewContainer* drumSequencerPage = nullptr;
+        Merra::CViewContainer* tranceGatePage = nullptr;
+        Merra::CViewContainer* pitchPage = nullptr;
+        Merra::CViewContainer* keyZonePage = nullptr;
         Merra::COptionMenu* zoomMenu = nullptr;
         Merra::CControl* modWheel = nullptr;
         Merra::CControl* pitchWheel = nullptr;

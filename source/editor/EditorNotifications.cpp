@@ -12,4 +12,6 @@ const char LoopModeChanged[] = "@LoopModeChanged";
 const char ModEnvModeChanged[] = "Notify:ModEnvModeChanged";
 const char ShowLoadProgress[] = "Notify:ShowLoadProgress";
 const char HideLoadProgress[] = "Notify:HideLoadProgress";
+const char SetSampleEditor[] = "Notify:SetSampleEditor";
+const char MacroNameChanged[] = "Notify:MacroNameChanged";
 }  // namespace Notify

@@ -21,4 +21,8 @@ extern const char ModEnvModeChanged[];
 // hidden.
 extern const char ShowLoadProgress[];
 extern const char HideLoadProgress[];
+// The oscillator sample editor page, as sender, tells the pages which view it is.
+extern const char SetSampleEditor[];
+// A macro's name changed; the name field is the sender.
+extern const char MacroNameChanged[];
 }  // namespace Notify

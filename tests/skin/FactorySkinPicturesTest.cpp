@@ -65,6 +65,10 @@ TEST(FactorySkinPictures, ButtonStatesDifferAtTheirCentres)
     for (const char* path : {"editor/mixer/mixer.button.general.png", "editor/mixer/mixer.button.drums.png",
                              "editor/mixer/mixer.button.amp.png"})
         rows.push_back({path, 2});
+    // The macro buttons' strips, the special mode's from its own key: off, on and the two held
+    // by modulation.
+    for (const char* path : {"editor/main/macros.on.png", "editor/main/macros.or.png"})
+        rows.push_back({path, 4});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         auto stack = builtskin::factoryPicture(row.path);

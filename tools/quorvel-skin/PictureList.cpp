@@ -230,6 +230,31 @@ void addElementPictures(std::map<std::string, Picture>& byPath)
     }
 }
 
+// A button's second strip under "<item>.or_state_bitmap_path" (the macro buttons' special
+// mode): the item's size, frames and kind, its own picture.
+bool addOrStatePictures(Merra::CSkinReader& reader, std::map<std::string, Picture>& byPath, std::string& error)
+{
+    constexpr char kOrStatePathSuffix[] = ".or_state_bitmap_path";
+    for (const Merra::CSkinReader::entry_t& entry : reader.getEntries()) {
+        if (!endsWith(entry.key, kOrStatePathSuffix))
+            continue;
+        const std::string item = entry.key.substr(0, entry.key.size() - (sizeof(kOrStatePathSuffix) - 1));
+        Picture picture;
+        if (!pictureOfItem(reader, item, picture, error)) {
+            if (!error.empty())
+                return false;
+            continue;
+        }
+        std::string path = reader.stringValue(entry.key.c_str());
+        path.erase(std::remove(path.begin(), path.end(), '"'), path.end());
+        picture.path = path;
+        if (picture.glyph == Glyph::kText)
+            picture.text = buttonLabel(path);
+        byPath.emplace(picture.path, picture);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, std::string& error)
@@ -258,6 +283,8 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         byPath.emplace(logo.path, logo);
     byPath.emplace(kPreview.path, kPreview);
     byPath.emplace(kShapeMenuFallback.path, kShapeMenuFallback);
+    if (!addOrStatePictures(reader, byPath, error))
+        return false;
     pictures.clear();
     for (auto& [path, picture] : byPath)
         pictures.push_back(picture);

@@ -11,14 +11,14 @@ void drawModDropHighlight(CDrawContext* context, const IModDragNDropResponderMul
         drawModDropHighlightRect(context, responder.getHighlightedZoneRect());
 }
 
-void drawModDropHighlightRect(CDrawContext* context, const CRect& rect)
+void drawModDropHighlightRect(CDrawContext* context, const CRect& rect, uint8_t fillAlpha)
 {
     if (!context)
         return;
     CSkinFile* skin = getSkinFile();
     context->setLineWidth(skin->highlightLineWidth);
     context->setFrameColor(skin->highlightColor);
-    context->setFillColor(CColor(255, 255, 255, 100));
+    context->setFillColor(CColor(255, 255, 255, fillAlpha));
     context->drawRect(rect, kDrawFilledAndStroked);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -17,7 +18,7 @@ class CFrame;
 // no zone is highlighted.
 void drawModDropHighlight(CDrawContext* context, const IModDragNDropResponderMulti& responder);
 // The same highlight over a rectangle of the caller's choosing.
-void drawModDropHighlightRect(CDrawContext* context, const CRect& rect);
+void drawModDropHighlightRect(CDrawContext* context, const CRect& rect, uint8_t fillAlpha = 100);
 
 // Sends "Notify:ModMatrixModified" to the view's frame with the view as sender.
 void notifyModMatrixModified(CView* view);

@@ -1,0 +1,40 @@
+#pragma once
+
+// The pages of the centre tabs whose own builders are not written yet: the arpeggiator, drum
+// sequencer, trance-gate, pitch, modulation-envelope and mixer pages. Each builder makes an
+// empty, transparent page of the tab's page size that keeps what it was built with, and writes
+// "<builder> <arguments>" to Merra::editorPageCalls(). GUI thread.
+
+#include <cstdint>
+#include <string>
+
+#include "lib/Merra_CViewContainer.h"
+
+class CQuorvel;
+
+namespace Merra {
+
+class CCenterTabPageStandIn : public CViewContainer {
+public:
+    CCenterTabPageStandIn(const char* builder, const CRect& size, CViewContainer* container, CQuorvel* core);
+    const char* getBuilder() const { return builder_; }
+    CViewContainer* getBuiltInto() const { return builtInto_; }
+    CQuorvel* getBuiltFor() const { return builtFor_; }
+
+private:
+    const char* builder_;
+    CViewContainer* builtInto_;
+    CQuorvel* builtFor_;
+};
+
+}  // namespace Merra
+
+Merra::CViewContainer* CreateArpGUIModule(Merra::CViewContainer* container, CQuorvel* core);
+Merra::CViewContainer* CreateDrumSequencerGUIModule(const Merra::CRect& pageRect, Merra::CViewContainer* container,
+                                                    CQuorvel* core);
+Merra::CViewContainer* CreateTranceGateGUIModule(Merra::CViewContainer* container, CQuorvel* core);
+Merra::CViewContainer* CreatePitchGUIModule(Merra::CViewContainer* container, CQuorvel* core);
+Merra::CViewContainer* CreateModEnvGUIModule(Merra::CViewContainer* container, CQuorvel* core);
+// The position is recorded only; the page fills the tab like the others.
+Merra::CViewContainer* CreateMixerGUIModule(Merra::CViewContainer* container, const Merra::CPoint& position,
+                                            CQuorvel* core);

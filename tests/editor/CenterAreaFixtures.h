@@ -1,0 +1,138 @@
+#pragma once
+
+// A core's editor open in a fake window over the built factory skin, with a factory library in a
+// scratch content location (so no installation guide covers the pages), for the tests of the
+// centre tabs and the macro area: input is scripted as window events at frame points.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditorResponseFixtures.h"
+#include "TopBarFixtures.h"
+#include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CHeadlessFrame.h"
+#include "platform/gui/vector/NanoVG.h"
+#include "platform/gui/window/FakeWindowSystem.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "support/ContentLocation.h"
+#include "support/PlainWindow.h"
+#include "support/PngFile.h"
+
+namespace centerareatest {
+
+// Writes down every message the frame's broadcast reaches it with, and the sender.
+class MessageRecorderView : public Merra::CView {
+public:
+    MessageRecorderView() : CView(Merra::CRect(0, 0, 1, 1)) {}
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        messages.push_back(message);
+        senders.push_back(sender);
+        return CView::notify(sender, message);
+    }
+    int count(const char* message) const
+    {
+        int n = 0;
+        for (const char* m : messages)
+            n += m == message ? 1 : 0;
+        return n;
+    }
+    std::vector<const char*> messages;
+    std::vector<Merra::CBaseObject*> senders;
+};
+
+// A view's rectangle in frame coordinates (a container's own rectangle is in its parent's).
+inline Merra::CRect rectInFrame(const Merra::CView* view)
+{
+    const Merra::CRect& size = view->getViewSize();
+    Merra::CPoint topLeft(size.left, size.top);
+    if (auto* parent = dynamic_cast<const Merra::CViewContainer*>(view->getParentView()))
+        parent->localToFrame(topLeft);
+    return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
+}
+
+// The frame as the editor's OpenGL context draws it, at the zoom, on a CPU canvas.
+inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoom)
+{
+    testsupport::RgbaImage image;
+    image.width = int(frame->getViewSize().getWidth() * zoom);
+    image.height = int(frame->getViewSize().getHeight() * zoom);
+    nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+    {
+        Merra::CDrawContext_GL context(frame, nullptr, nullptr);
+        context.attachNVGContext(nvg);
+        nvg::nvgBeginFrame(nvg, float(image.width), float(image.height), 1.0f);
+        nvg::nvgScale(nvg, float(zoom), float(zoom));
+        frame->setDirty(true);
+        frame->draw(&context);
+        nvg::nvgEndFrame(nvg);
+        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
+            image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
+        }
+    }
+    nvg::nvgDeleteCPU(nvg);
+    return image;
+}
+
+// With QUORVEL_TEST_PNG_DIR set, the frame at the zoom goes to "<dir>/<name>.png", to be looked at.
+inline void writeFramePngIfAsked(Merra::CFrame* frame, const char* name, double zoom)
+{
+    if (const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR"))
+        testsupport::writePng(std::string(folder) + "/" + name + ".png", drawFrameOnCanvas(frame, zoom));
+}
+
+class CenterAreaTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        location.folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\n");
+        location.scan();
+        topbartest::loadBuiltFactorySkin(skin);
+        auto system = std::make_unique<gui::FakeWindowSystem>();
+        fake = system.get();
+        gui::installWindowSystem(std::move(system));
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        world = std::make_unique<editorresponsetest::EditorWorld>(fake);
+        ASSERT_NE(world->native(), nullptr);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
+        gui::installWindowSystem(nullptr);
+    }
+
+    CQuorvel& core() { return world->core(); }
+    CQuorvelEditor* editor() { return world->editor(); }
+    Merra::CFrame* frame() { return world->frame(); }
+    // The window opens again and the tabs are built anew.
+    void reopen()
+    {
+        editor()->close();
+        int parent = 0;
+        editor()->open(&parent);
+    }
+    void click(const Merra::CPoint& at, uint32_t button = 1)
+    {
+        using gui::RawInput;
+        const uint32_t mask = button == 3 ? gui::kXButton3Mask : gui::kXButton1Mask;
+        world->send(RawInput::kButtonPress, int(at.x), int(at.y), 0, button);
+        world->send(RawInput::kButtonRelease, int(at.x), int(at.y), mask, button);
+        fake->pump();
+    }
+
+    testsupport::ContentLocation location;
+    skinmodeltest::InstalledModel skin{""};
+    gui::FakeWindowSystem* fake = nullptr;
+    std::unique_ptr<editorresponsetest::EditorWorld> world;
+};
+
+}  // namespace centerareatest
