@@ -1,0 +1,77 @@
+#pragma once
+
+// The undo handler on a real core: steps forced through a spill file, the messages an undo sends
+// in their order, and what a module holds as bytes to compare.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "source/editor/CUndoHandler.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/presets/CUndoManager.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace undohandlertest {
+
+// A copy of the step's payload, grown past the spill threshold, recorded as a new step of the
+// same kind and name: the manager keeps it in a spill file and reads it back to apply it. A
+// step already spilled is returned as it is.
+inline undo_step_t* pushSpilledCopy(CUndoHandler& handler, const undo_step_t* step)
+{
+    if (!step)
+        return nullptr;
+    if (step->spilled)
+        return const_cast<undo_step_t*>(step);
+    const int32_t size = std::max(step->size, CUndoManager::kSpillThreshold + 1);
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(&handler, size));
+    std::memcpy(data, step->data, size_t(step->size));
+    return CUndoManager::createStep(&handler, step->kind, data, size, step->name);
+}
+
+// The module's saved state as bytes.
+inline std::string savedModuleState(CBasicModule* module)
+{
+    if (!module)
+        return {};
+    Core::CDataStore store;
+    module->saveState(&store);
+    void* bytes = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&bytes, &length);
+    return std::string(static_cast<const char*>(bytes), length);
+}
+
+// The core's messages (and the dispatcher's routing rebuild) since the last clear, checked to be
+// exactly the listed ones, each once, in this order.
+inline void expectMessagesInOrder(CQuorvel& core, const std::vector<const char*>& expected)
+{
+    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    int64_t previous = -1;
+    for (const char* message : expected) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(log.count(message), 1);
+        const int64_t position = log.lastPosition(message);
+        EXPECT_GT(position, previous) << "out of order";
+        previous = position;
+    }
+}
+
+// The handler's step kinds' messages: none of them since the last clear.
+inline void expectNoHandlerMessages(CQuorvel& core)
+{
+    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    for (const char* message : {Notify::PresetChanged, Notify::ARPChanged, Notify::TGPatternChanged,
+                                Notify::OscSampleChanged, Notify::CHORDChanged, Notify::ShaperSplitOrModeChanged})
+        EXPECT_EQ(log.count(message), 0) << message;
+}
+
+}  // namespace undohandlertest
