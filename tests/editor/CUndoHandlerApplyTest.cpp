@@ -40,6 +40,8 @@ namespace {
 
 using undohandlertest::expectMessagesInOrder;
 using undohandlertest::expectNoHandlerMessages;
+using undohandlertest::payloadOf;
+using undohandlertest::pushPayload;
 using undohandlertest::pushSpilledCopy;
 using undohandlertest::savedModuleState;
 
@@ -396,6 +398,90 @@ TEST(CUndoHandlerApply, EveryKindUndoesAndRedoesWithItsMessagesAlsoFromASpillFil
         ASSERT_FALSE(world.engine.undo().getTempFolder().empty());
         EXPECT_TRUE(spilled->spilled);
         undoAndRedo(world, row, before, after);
+    }
+}
+
+TEST(CUndoHandlerApply, APayloadOneByteShortChangesNothingWhenUndoneOrRedone)
+{
+    for (const ApplyCase& row : applyCases()) {
+        SCOPED_TRACE(row.name);
+        UndoApplyWorld world;
+        if (row.prepare)
+            row.prepare(world);
+        undo_step_t* step = row.edit(world);
+        ASSERT_NE(step, nullptr);
+        const std::string after = row.read(world);
+        std::vector<uint8_t> cut = payloadOf(step);
+        ASSERT_FALSE(cut.empty());
+        cut.pop_back();
+        ASSERT_NE(pushPayload(world.handler(), step->kind, step->name, cut), nullptr);
+        CUndoManager& undo = world.engine.undo();
+        world.engine.dispatcher().getCallLog().clear();
+        undo.undoToStep(undo.getCurrentIndex());
+        world.presets().waitForPendingLoad();
+        EXPECT_EQ(row.read(world), after) << "undone";
+        undo.applyStep(undo.getCurrentIndex() + 1);
+        world.presets().waitForPendingLoad();
+        EXPECT_EQ(row.read(world), after) << "redone";
+        expectNoHandlerMessages(world.core());
+    }
+}
+
+// A step naming a core object applies only to this instance's own: the same object of another
+// instance, whose address a spill file may hold, is never written.
+TEST(CUndoHandlerApply, AStepNamingAnotherInstancesObjectChangesNeither)
+{
+    UndoApplyWorld world;
+    UndoApplyWorld other;
+    struct Forged {
+        const char* name;
+        std::function<undo_step_t*(UndoApplyWorld&)> record;
+        std::function<std::string(UndoApplyWorld&)> read;
+        size_t pointerOffset;
+        std::function<const void*(UndoApplyWorld&)> objectOf;
+    };
+    const std::vector<Forged> rows = {
+        {"matrix target",
+         [](UndoApplyWorld& w) {
+             CModHandler& matrix = w.engine.matrix();
+             const int32_t chosen = matrix.getNumTargets() - 1;
+             return w.handler().modMatrixTargetChanged(&matrix, 0, "", matrix.getTargetEntry(chosen)->record->name);
+         },
+         [](UndoApplyWorld& w) {
+             const mod_target_t* target = w.engine.matrix().getSlot(0)->target;
+             return std::string(target ? target->name : "none");
+         },
+         0, [](UndoApplyWorld& w) -> const void* { return &w.engine.matrix(); }},
+        {"velocity curve",
+         [](UndoApplyWorld& w) {
+             float* cell = &w.core().getOscillator(0)->velocityCurve;
+             w.handler().beginVelocityCurveChange(cell);
+             *cell = 0.9f;
+             undo_step_t* step = w.handler().endVelocityCurveChange(cell);
+             *cell = 0.5f;
+             return step;
+         },
+         [](UndoApplyWorld& w) { return std::to_string(w.core().getOscillator(0)->velocityCurve); }, 0,
+         [](UndoApplyWorld& w) -> const void* { return &w.core().getOscillator(0)->velocityCurve; }},
+    };
+    for (const Forged& row : rows) {
+        SCOPED_TRACE(row.name);
+        world.engine.undo().clear();
+        undo_step_t* step = row.record(world);
+        ASSERT_NE(step, nullptr);
+        std::vector<uint8_t> forged = payloadOf(step);
+        const int32_t kind = step->kind;
+        const std::string name = step->name;
+        const void* foreign = row.objectOf(other);
+        ASSERT_GE(forged.size(), row.pointerOffset + sizeof(foreign));
+        std::memcpy(forged.data() + row.pointerOffset, &foreign, sizeof(foreign));
+        world.engine.undo().clear();
+        const std::string ours = row.read(world), theirs = row.read(other);
+        ASSERT_NE(pushPayload(world.handler(), kind, name, forged), nullptr);
+        world.engine.undo().undoToStep(0);
+        world.engine.undo().applyStep(0);
+        EXPECT_EQ(row.read(world), ours);
+        EXPECT_EQ(row.read(other), theirs);
     }
 }
 

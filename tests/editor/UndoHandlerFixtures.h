@@ -18,6 +18,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/presets/CUndoManager.h"
+#include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace undohandlertest {
@@ -35,6 +36,26 @@ inline undo_step_t* pushSpilledCopy(CUndoHandler& handler, const undo_step_t* st
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(&handler, size));
     std::memcpy(data, step->data, size_t(step->size));
     return CUndoManager::createStep(&handler, step->kind, data, size, step->name);
+}
+
+// The step's payload as the manager holds it, in memory or in its spill file.
+inline std::vector<uint8_t> payloadOf(const undo_step_t* step)
+{
+    if (!step)
+        return {};
+    if (step->spilled)
+        return testsupport::readFileBytes(step->spillPath);
+    return std::vector<uint8_t>(step->data, step->data + step->size);
+}
+
+// A new step of the kind and name holding these bytes.
+inline undo_step_t* pushPayload(CUndoHandler& handler, int32_t kind, const std::string& name,
+                                const std::vector<uint8_t>& bytes)
+{
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(&handler, int32_t(bytes.size())));
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    return CUndoManager::createStep(&handler, kind, data, int32_t(bytes.size()), name.c_str());
 }
 
 // The module's saved state as bytes.
