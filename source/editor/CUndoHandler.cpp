@@ -125,6 +125,8 @@ public:
         return std::string(chars, strnlen(chars, field > 0 ? field - 1 : 0));
     }
     bool ok() const { return ok_; }
+    // Read without failing up to the last byte.
+    bool atEnd() const { return ok_ && left_ == 0; }
 
 private:
     const uint8_t* at_;
@@ -1238,7 +1240,8 @@ void CUndoHandler::applyArpPattern(const uint8_t* data, int32_t size, bool redo)
         }
         events[half] = in.take(total * int64_t(sizeof(ArpPatternEvent)));
     }
-    CPatternArpeggiator* arp = in.ok() ? patternArpeggiator(core_, index) : nullptr;
+    // Sized by its content: counts that do not account for every byte are a damaged step.
+    CPatternArpeggiator* arp = in.atEnd() ? patternArpeggiator(core_, index) : nullptr;
     if (!arp)
         return;
     const int32_t half = redo ? 1 : 0;

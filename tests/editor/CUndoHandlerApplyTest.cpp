@@ -198,8 +198,10 @@ const std::vector<ApplyCase>& applyCases()
         {"7 arpeggiator pattern", [](UndoApplyWorld& w) { return arpEventsOf(w.arp(0)); },
          [](UndoApplyWorld& w) {
              ArpPatternUndoRecord* record = w.handler().beginArpPatternEdit(0);
-             w.arp(0).getPattern().addEvent(0, 2.0, 1.0, 60, 0.8f);
-             w.arp(0).getPattern().addEvent(3, 5.0, 0.5, 67, 0.4f);
+             // Enough events for a payload the manager spills by itself: a pattern payload holds
+             // exactly its events and cannot be padded.
+             for (int32_t i = 0; i < 130; ++i)
+                 w.arp(0).getPattern().addEvent(i % 4, 0.25 * i, 0.5, 48 + i % 24, 0.8f);
              return w.handler().endArpPatternEdit(0, record, "Add events");
          },
          {Notify::ARPChanged}},
