@@ -1269,23 +1269,24 @@ undo_step_t* CUndoHandler::modulePresetChanged(int32_t index, const char* path, 
     CPatternArpeggiator* arp = patternArpeggiator(core_, index);
     if (!arp)
         return nullptr;
-    const std::vector<uint8_t> chunk = arp->writePresetData();
-    // Without its data the step could only break the arpeggiator when undone.
-    if (chunk.empty())
-        return nullptr;
-    const int32_t head[] = {index, int32_t(chunk.size())};
-    return pushModulePresetStep(kUndoArpPreset, head, 2, arp->presetName().c_str(), path, chunk.data(),
-                                int32_t(chunk.size()), text);
+    // The whole saved state: the preset chunk keeps only one event per whole step and no note
+    // numbers, so an undo from it would lose the pattern.
+    const std::vector<uint8_t> state = moduleState(arp);
+    const int32_t head[] = {index, int32_t(state.size())};
+    return pushModulePresetStep(kUndoArpPreset, head, 2, arp->presetName().c_str(), path, state.data(),
+                                int32_t(state.size()), text);
 }
 
 void CUndoHandler::applyArpPreset(const uint8_t* data, int32_t size, bool redo)
 {
     const ModulePresetStep step = readModulePresetStep(data, size, false);
-    CPatternArpeggiator* arp = step.ok && step.stateSize > 0 ? patternArpeggiator(core_, step.index) : nullptr;
+    CPatternArpeggiator* arp = step.ok ? patternArpeggiator(core_, step.index) : nullptr;
     if (!arp)
         return;
     if (!redo) {
-        underProcessingLock(core_, [&] { arp->loadPresetData(step.state, step.stateSize, false); });
+        Core::CDataStore store;
+        store.load_from_memory(step.state, uint32_t(step.stateSize));
+        underProcessingLock(core_, [&] { arp->loadState(&store, -1, 0); });
         arp->presetName() = step.name;
     } else if (isDefaultMarker(step.path)) {
         loadArpDefaults(core_, step.index);

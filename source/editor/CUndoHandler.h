@@ -150,7 +150,7 @@ public:
     undo_step_t* endArpPatternEdit(int32_t index, ArpPatternUndoRecord* record, const char* text);
     static void freeArpPatternRecord(ArpPatternUndoRecord* record) { delete record; }
     // Kind 8 with the caller's text, before a preset file (or the marker) is loaded into
-    // arpeggiator index: its preset data and preset name.
+    // arpeggiator index: its saved state and preset name.
     undo_step_t* modulePresetChanged(int32_t index, const char* path, const char* text);
     // Kind 9, "Arp. settings": start key, end key, arpeggio mode and trigger word.
     undo_step_t* arpSettingsChanged(int32_t index, const int32_t* oldSettings, const int32_t* newSettings);

@@ -38,6 +38,7 @@ namespace undoapplytest {
 
 namespace {
 
+using undohandlertest::addEditorArpEvent;
 using undohandlertest::expectMessagesInOrder;
 using undohandlertest::expectNoHandlerMessages;
 using undohandlertest::payloadOf;
@@ -206,12 +207,9 @@ const std::vector<ApplyCase>& applyCases()
          },
          {Notify::ARPChanged}},
         {"8 arpeggiator preset",
-         [](UndoApplyWorld& w) {
-             const std::vector<uint8_t> chunk = w.arp(0).writePresetData();
-             return std::string(chunk.begin(), chunk.end()) + "|" + w.arp(0).presetName();
-         },
+         [](UndoApplyWorld& w) { return savedModuleState(&w.arp(0)) + "|" + arpEventsOf(w.arp(0)); },
          [](UndoApplyWorld& w) -> undo_step_t* {
-             w.arp(1).getPattern().addEvent(0, 1.0, 2.0, 48, 0.6f);
+             addEditorArpEvent(w.arp(1), 0, 1.0, 2.0, 48, 0.6f);
              const std::string path = w.file("Climb.arpPreset");
              if (!w.presets().saveArpPresetFile(path.c_str(), 1))
                  return nullptr;
@@ -220,7 +218,10 @@ const std::vector<ApplyCase>& applyCases()
              w.arp(0).presetName() = "Climb";
              return step;
          },
-         {Notify::ARPChanged, Notify::PresetChanged}},
+         {Notify::ARPChanged, Notify::PresetChanged},
+         true,
+         // Notes off the whole steps, which only the saved state keeps.
+         [](UndoApplyWorld& w) { addEditorArpEvent(w.arp(0), 2, 1.5, 0.5, 63, 0.9f); }},
         {"9 arpeggiator settings",
          [](UndoApplyWorld& w) {
              const ArpKeySetting& s = w.presets().arpKeySettings[0];

@@ -163,9 +163,9 @@ const std::vector<RecordCase>& recordCases()
          kUndoArpPattern, "Move events"},
         {"arpeggiator preset",
          [](RecordWorld& w) {
-             const int64_t chunk = int64_t(w.arp(3).writePresetData().size());
+             const int64_t state = int64_t(savedModuleState(&w.arp(3)).size());
              return Recorded{w.handler().modulePresetChanged(3, "/a/Up.arpPreset", "Arp preset changed"),
-                             8 + kModulePresetHeader + chunk};
+                             8 + kModulePresetHeader + state};
          },
          kUndoArpPreset, "Arp preset changed"},
         {"arpeggiator settings",

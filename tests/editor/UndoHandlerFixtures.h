@@ -16,6 +16,8 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/presets/CUndoManager.h"
 #include "support/TestSupport.h"
@@ -56,6 +58,18 @@ inline undo_step_t* pushPayload(CUndoHandler& handler, int32_t kind, const std::
     if (!bytes.empty())
         std::memcpy(data, bytes.data(), bytes.size());
     return CUndoManager::createStep(&handler, kind, data, int32_t(bytes.size()), name.c_str());
+}
+
+// An arpeggiator event as the editor makes one: its note also as semitone and octave, which is
+// what the saved pattern keeps.
+inline void addEditorArpEvent(CPatternArpeggiator& arp, int32_t list, double ppq, double length, int32_t note,
+                              float velocity)
+{
+    ArpPatternEvent* event = arp.getPattern().addEvent(list, ppq, length, note, velocity);
+    arp.getPattern().changeEvent(event, [note](ArpPatternEvent& e) {
+        e.arp_note = note % 12;
+        e.arp_octave = note / 12;
+    });
 }
 
 // The module's saved state as bytes.
