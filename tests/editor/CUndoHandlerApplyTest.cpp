@@ -39,11 +39,9 @@ namespace undoapplytest {
 namespace {
 
 using undohandlertest::addEditorArpEvent;
-using undohandlertest::expectMessagesInOrder;
 using undohandlertest::expectNoHandlerMessages;
 using undohandlertest::payloadOf;
 using undohandlertest::pushPayload;
-using undohandlertest::pushSpilledCopy;
 using undohandlertest::savedModuleState;
 
 class UndoApplyWorld {
@@ -352,33 +350,6 @@ const std::vector<ApplyCase>& applyCases()
     return cases;
 }
 
-void checkMessages(UndoApplyWorld& world, const ApplyCase& row)
-{
-    if (!row.checkMessages)
-        return;
-    if (row.messages.empty())
-        expectNoHandlerMessages(world.core());
-    else
-        expectMessagesInOrder(world.core(), row.messages);
-}
-
-// Undoes the current step and redoes it, checking the state and the messages each way.
-void undoAndRedo(UndoApplyWorld& world, const ApplyCase& row, const std::string& before, const std::string& after)
-{
-    CUndoManager& undo = world.engine.undo();
-    StandInCallLog& log = world.engine.dispatcher().getCallLog();
-    log.clear();
-    undo.undoToStep(undo.getCurrentIndex());
-    world.presets().waitForPendingLoad();
-    EXPECT_EQ(row.read(world), before) << "undone";
-    checkMessages(world, row);
-    log.clear();
-    undo.applyStep(undo.getCurrentIndex() + 1);
-    world.presets().waitForPendingLoad();
-    EXPECT_EQ(row.read(world), after) << "redone";
-    checkMessages(world, row);
-}
-
 TEST(CUndoHandlerApply, EveryKindUndoesAndRedoesWithItsMessagesAlsoFromASpillFile)
 {
     for (const ApplyCase& row : applyCases()) {
@@ -391,16 +362,9 @@ TEST(CUndoHandlerApply, EveryKindUndoesAndRedoesWithItsMessagesAlsoFromASpillFil
         ASSERT_NE(step, nullptr);
         const std::string after = row.read(world);
         ASSERT_NE(before, after) << "the edit changes what the step restores";
-        {
-            SCOPED_TRACE("in memory or as recorded");
-            undoAndRedo(world, row, before, after);
-        }
-        SCOPED_TRACE("read back from a spill file");
-        undo_step_t* spilled = pushSpilledCopy(world.handler(), step);
-        ASSERT_NE(spilled, nullptr);
-        ASSERT_FALSE(world.engine.undo().getTempFolder().empty());
-        EXPECT_TRUE(spilled->spilled);
-        undoAndRedo(world, row, before, after);
+        undohandlertest::expectUndoAndRedoAlsoSpilled(world.handler(), world.core(), step,
+                                                      [&] { return row.read(world); }, before, after,
+                                                      row.checkMessages ? &row.messages : nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/modules/CBasicModule.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
@@ -107,6 +109,51 @@ inline void expectNoHandlerMessages(CQuorvel& core)
     for (const char* message : {Notify::PresetChanged, Notify::ARPChanged, Notify::TGPatternChanged,
                                 Notify::OscSampleChanged, Notify::CHORDChanged, Notify::ShaperSplitOrModeChanged})
         EXPECT_EQ(log.count(message), 0) << message;
+}
+
+// Undoes the current step and redoes it: what read gives is the state before, then the state
+// after; each way the messages are the listed ones (empty: none of the handler's; null: not
+// looked at).
+inline void expectUndoAndRedo(CQuorvel& core, const std::function<std::string()>& read, const std::string& before,
+                              const std::string& after, const std::vector<const char*>* messages)
+{
+    CUndoManager& undo = *core.getUndoManager();
+    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    const auto checkMessages = [&] {
+        if (!messages)
+            return;
+        if (messages->empty())
+            expectNoHandlerMessages(core);
+        else
+            expectMessagesInOrder(core, *messages);
+    };
+    log.clear();
+    undo.undoToStep(undo.getCurrentIndex());
+    core.getPresetHolder()->waitForPendingLoad();
+    EXPECT_EQ(read(), before) << "undone";
+    checkMessages();
+    log.clear();
+    undo.applyStep(undo.getCurrentIndex() + 1);
+    core.getPresetHolder()->waitForPendingLoad();
+    EXPECT_EQ(read(), after) << "redone";
+    checkMessages();
+}
+
+// The same for the step as recorded and once more for a copy read back from a spill file.
+inline void expectUndoAndRedoAlsoSpilled(CUndoHandler& handler, CQuorvel& core, undo_step_t* step,
+                                         const std::function<std::string()>& read, const std::string& before,
+                                         const std::string& after, const std::vector<const char*>* messages)
+{
+    {
+        SCOPED_TRACE("as recorded");
+        expectUndoAndRedo(core, read, before, after, messages);
+    }
+    SCOPED_TRACE("read back from a spill file");
+    undo_step_t* spilled = pushSpilledCopy(handler, step);
+    ASSERT_NE(spilled, nullptr);
+    ASSERT_FALSE(core.getUndoManager()->getTempFolder().empty());
+    EXPECT_TRUE(spilled->spilled);
+    expectUndoAndRedo(core, read, before, after, messages);
 }
 
 }  // namespace undohandlertest
