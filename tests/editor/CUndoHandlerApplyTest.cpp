@@ -101,12 +101,7 @@ std::string gateStepsOf(CTranceGateModule& gate)
 
 std::string drumSequenceOf(CQuorvel& core)
 {
-    Core::CDataStore store;
-    core.getDrumKitSequencer()->saveState(&store);
-    void* bytes = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&bytes, &length);
-    return std::string(static_cast<const char*>(bytes), length);
+    return savedModuleState(core.getDrumKitSequencer());
 }
 
 struct ApplyCase {

@@ -87,10 +87,7 @@ int64_t drumSequenceBytes(CQuorvel& core)
     store.set_scramble(true);
     store.set_compress(true);
     core.getDrumKitSequencer()->saveState(&store);
-    void* bytes = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&bytes, &length);
-    return length;
+    return int64_t(undohandlertest::serialisedStore(store).size());
 }
 
 constexpr int64_t kModulePresetHeader = CUndoHandler::kPresetNameBytes + CUndoHandler::kModulePathField;

@@ -74,6 +74,16 @@ inline void addEditorArpEvent(CPatternArpeggiator& arp, int32_t list, double ppq
     });
 }
 
+// A store's binary form.
+inline std::vector<uint8_t> serialisedStore(Core::CDataStore& store)
+{
+    void* bytes = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&bytes, &length);
+    const auto* begin = static_cast<const uint8_t*>(bytes);
+    return begin ? std::vector<uint8_t>(begin, begin + length) : std::vector<uint8_t>();
+}
+
 // The module's saved state as bytes.
 inline std::string savedModuleState(CBasicModule* module)
 {
@@ -81,10 +91,8 @@ inline std::string savedModuleState(CBasicModule* module)
         return {};
     Core::CDataStore store;
     module->saveState(&store);
-    void* bytes = nullptr;
-    uint32_t length = 0;
-    store.save_to_memory(&bytes, &length);
-    return std::string(static_cast<const char*>(bytes), length);
+    const std::vector<uint8_t> bytes = serialisedStore(store);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The core's messages (and the dispatcher's routing rebuild) since the last clear, checked to be

@@ -43,14 +43,6 @@ protected:
         }
         return text;
     }
-    std::vector<uint8_t> serialised(Core::CDataStore& store)
-    {
-        void* bytes = nullptr;
-        uint32_t length = 0;
-        store.save_to_memory(&bytes, &length);
-        const auto* begin = static_cast<const uint8_t*>(bytes);
-        return std::vector<uint8_t>(begin, begin + length);
-    }
     void check(undo_step_t* step, int32_t b, const std::string& before, const std::vector<const char*>& messages)
     {
         ASSERT_NE(step, nullptr);
@@ -68,7 +60,7 @@ TEST_F(EffectUndoSpillTest, AnAssignmentThatDeletesAnEffect)
     Core::CDataStore store;
     store.set_compress(true);
     fx().writeSlotSnapshot(2, 4, &store);
-    const std::vector<uint8_t> snapshot = serialised(store);
+    const std::vector<uint8_t> snapshot = undohandlertest::serialisedStore(store);
     undo_step_t* step =
         handler().fxAssigned(&fx(), 2, 4, -1, snapshot.data(), int32_t(snapshot.size()));
     fx().assignEffect(2, 4, -1);
@@ -82,7 +74,7 @@ TEST_F(EffectUndoSpillTest, ASlotMove)
     const std::string before = busOf(1);
     Core::CDataStore store;
     fx().saveBusState(1, &store);
-    const std::vector<uint8_t> snapshot = serialised(store);
+    const std::vector<uint8_t> snapshot = undohandlertest::serialisedStore(store);
     undo_step_t* step = handler().fxSlotsSwapped(&fx(), 1, 3, -1, snapshot.data(), int32_t(snapshot.size()), 1);
     fx().moveSlot(1, 3, -1);
     check(step, 1, before, {Notify::PresetChanged});
