@@ -1,22 +1,34 @@
 #include "source/editor/CUndoHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CORE/CDataStore.h"
 #include "CORE/Lock.h"
+#include "CORE/PathUtils.h"
+#include "framework/IPluginEditor.h"
+#include "framework/IPluginParameter.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/presets/ModuleDefaultSettings.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/arpeggiator/CArpSequence.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
+#include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/routing/RouteTable.h"
@@ -24,6 +36,7 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/CSinglePresetFile.h"
 #include "source/modmatrix/CModEnvelope.h"
+#include "source/modmatrix/CModHandler.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -46,6 +59,30 @@ public:
         if (size)
             std::memcpy(at_, data, size);
         at_ += size;
+    }
+    // A text in a zero-filled field of field bytes, cut where a whole character ends so that the
+    // terminator always fits.
+    void text(const char* value, size_t field)
+    {
+        const size_t length = cutTextLength(value, field);
+        std::memset(at_, 0, field);
+        if (length)
+            std::memcpy(at_, value, length);
+        at_ += field;
+    }
+
+    static size_t cutTextLength(const char* value, size_t field)
+    {
+        if (!value || field == 0)
+            return 0;
+        size_t length = strnlen(value, field);
+        if (length < field)
+            return length;
+        length = field - 1;
+        // A UTF-8 continuation byte at the cut means a character would be split.
+        while (length > 0 && (uint8_t(value[length]) & 0xC0) == 0x80)
+            --length;
+        return length;
     }
 
 private:
@@ -78,7 +115,18 @@ public:
         left_ -= size_t(size);
         return start;
     }
+    // A text field of field bytes; whatever it holds, the text ends inside it.
+    std::string text(size_t field)
+    {
+        const uint8_t* start = take(int64_t(field));
+        if (!start)
+            return {};
+        const char* chars = reinterpret_cast<const char*>(start);
+        return std::string(chars, strnlen(chars, field > 0 ? field - 1 : 0));
+    }
     bool ok() const { return ok_; }
+    // Read without failing up to the last byte.
+    bool atEnd() const { return ok_ && left_ == 0; }
 
 private:
     const uint8_t* at_;
@@ -101,7 +149,20 @@ void restoreSlotSnapshot(CFXManager* fx, int32_t bus, int32_t slot, const uint8_
 
 }  // namespace
 
-CUndoHandler::CUndoHandler(CQuorvel* core, CUndoManager* manager) : core_(core) { undoManager = manager; }
+CUndoHandler::CUndoHandler(CQuorvel* core, Ostra::IPluginEditor* editor, CUndoManager* manager)
+    : core_(core), editor_(editor)
+{
+    undoManager = manager ? manager : core ? core->getUndoManager() : nullptr;
+    presetLoadUndoEnabled_ = CQuorvel::readRegistryInt("endable_undo_preset_load", 1) != 0;
+}
+
+void CUndoHandler::tell(const char* message) const
+{
+    if (core_)
+        core_->notify(message);
+    else if (editor_)
+        editor_->notify(message);
+}
 
 CUndoHandler::~CUndoHandler() { std::free(pendingRouteEdit_); }
 
@@ -113,11 +174,11 @@ CFXManager* CUndoHandler::effectHost() const
 
 // ---- Recording --------------------------------------------------------------------------------
 
-void CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot, int32_t effectId, const void* snapshot,
-                              int32_t size)
+undo_step_t* CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot, int32_t effectId, const void* snapshot,
+                                      int32_t size)
 {
     if (!fx)
-        return;
+        return nullptr;
     if (!snapshot || size < 0)
         size = 0;
     const bool rack = CFXManager::isSendRack(bus);
@@ -127,7 +188,7 @@ void CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot, int32_t
                           (withRoutes ? kRouteTables * kRouteTableBytes : 0) + size;
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
     if (!data)
-        return;
+        return nullptr;
     PayloadWriter out(data);
     out.put(fx);
     out.put(bus);
@@ -142,20 +203,20 @@ void CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot, int32_t
             out.bytes(routeTable(presets, t), kRouteTableBytes);
     out.bytes(snapshot, size_t(size));
     const std::string text = std::string("assign FX ") + fx->getEffectNameById(effectId);
-    CUndoManager::createStep(this, kUndoFXAssigned, data, total, text.c_str());
+    return CUndoManager::createStep(this, kUndoFXAssigned, data, total, text.c_str());
 }
 
-void CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t slotA, int32_t slotB, const void* snapshot,
-                                  int32_t size, int32_t mode)
+undo_step_t* CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t slotA, int32_t slotB,
+                                          const void* snapshot, int32_t size, int32_t mode)
 {
     if (!fx)
-        return;
+        return nullptr;
     if (!snapshot || size < 0)
         size = 0;
     const int32_t total = int32_t(sizeof(CFXManager*)) + 6 * 4 + size;
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
     if (!data)
-        return;
+        return nullptr;
     PayloadWriter out(data);
     out.put(fx);
     out.put(bus);
@@ -165,15 +226,15 @@ void CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t slotA, in
     out.put(mode);
     out.put(size);
     out.bytes(snapshot, size_t(size));
-    CUndoManager::createStep(this, kUndoFXSlotsSwapped, data, total, "swap fx slot");
+    return CUndoManager::createStep(this, kUndoFXSlotsSwapped, data, total, "swap fx slot");
 }
 
-void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text)
+undo_step_t* CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text)
 {
     CFXManager* fx = effectHost();
     CInsertFX* effect = fx ? fx->getEffect(bus, slot) : nullptr;
     if (!effect)
-        return;
+        return nullptr;
     Core::CDataStore store;
     store.set_scramble(false);
     store.set_compress(true);
@@ -187,7 +248,7 @@ void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* 
     const int32_t total = 4 * 3 + kPresetNameBytes + 4 + pathSize + size;
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
     if (!data)
-        return;
+        return nullptr;
     char name[kPresetNameBytes] = {};
     if (const char* presetName = effect->getPresetName())
         std::memcpy(name, presetName, std::min(std::strlen(presetName), sizeof(name) - 1));
@@ -200,7 +261,7 @@ void CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* 
     out.put(pathSize);
     out.bytes(file.data(), file.size());
     out.bytes(snapshot, size_t(size));
-    CUndoManager::createStep(this, kUndoInsertFXPreset, data, total, text ? text : "");
+    return CUndoManager::createStep(this, kUndoInsertFXPreset, data, total, text ? text : "");
 }
 
 void CUndoHandler::readKeyZones(KeyZoneUndoRecord::Half& half) const
@@ -229,27 +290,69 @@ KeyZoneUndoRecord* CUndoHandler::beginKeyzoneEdit()
     return record;
 }
 
-void CUndoHandler::endKeyzoneEdit(KeyZoneUndoRecord* record)
+undo_step_t* CUndoHandler::endKeyzoneEdit(KeyZoneUndoRecord* record)
 {
     if (!record)
-        return;
+        return nullptr;
     readKeyZones(record->after);
     if (std::memcmp(&record->before, &record->after, sizeof(KeyZoneUndoRecord::Half)) == 0) {
         freeKeyzoneRecord(record);
-        return;
+        return nullptr;
     }
-    CUndoManager::createStep(this, kUndoKeyzoneEdit, record, int32_t(sizeof(KeyZoneUndoRecord)), "Keyzone edit");
+    return CUndoManager::createStep(this, kUndoKeyzoneEdit, record, int32_t(sizeof(KeyZoneUndoRecord)), "Keyzone edit");
 }
 
 void CUndoHandler::freeKeyzoneRecord(KeyZoneUndoRecord* record) { std::free(record); }
 
 // ---- Applying ---------------------------------------------------------------------------------
 
-void CUndoHandler::restoreStep(undo_step_t* step, bool redo)
+void CUndoHandler::applyUndoAction(undo_step_t* step, bool redo)
 {
     if (!step)
         return;
     switch (step->kind) {
+    case kUndoPresetLoad:
+        applyPresetLoad(step->data, step->size, redo);
+        break;
+    case kUndoOscillatorEdit:
+        applyOscillatorEdit(step->data, step->size, redo);
+        break;
+    case kUndoPitchModEnvPreset:
+        applyPitchModEnvPreset(step->data, step->size, redo);
+        break;
+    case kUndoModMatrixTarget:
+        applyModMatrixTarget(step->data, step->size, redo);
+        break;
+    case kUndoArpPattern:
+        applyArpPattern(step->data, step->size, redo);
+        break;
+    case kUndoArpPreset:
+        applyArpPreset(step->data, step->size, redo);
+        break;
+    case kUndoArpSettings:
+        applyArpSettings(step->data, step->size, redo);
+        break;
+    case kUndoTranceGateEdit:
+        applyTranceGateEdit(step->data, step->size, redo);
+        break;
+    case kUndoTranceGatePreset:
+        applyTranceGatePreset(step->data, step->size, redo);
+        break;
+    case kUndoFXBypass:
+        applyFXBypass(step->data, step->size, redo);
+        break;
+    case kUndoDrumSequence:
+        applyDrumSequence(step->data, step->size, redo);
+        break;
+    case kUndoShaperSplit:
+        applyShaperSplit(step->data, step->size, redo);
+        break;
+    case kUndoShaperModel:
+        applyShaperModel(step->data, step->size, redo);
+        break;
+    case kUndoChorder:
+        applyChorder(step->data, step->size, redo);
+        break;
     case kUndoFXAssigned:
         applyAssignment(step->data, step->size, redo);
         break;
@@ -430,24 +533,24 @@ void CUndoHandler::applyEditorStep(const uint8_t* data, int32_t size, bool redo)
 
 // ---- Preset name --------------------------------------------------------------------------------
 
-void CUndoHandler::presetNameChanged(const char* name)
+undo_step_t* CUndoHandler::presetNameChanged(const char* name)
 {
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     if (!presets || !name)
-        return;
+        return nullptr;
     // Compared as the preset will keep it.
     char next[kPresetNameField] = {};
     std::strncpy(next, name, kPresetNameField - 1);
     char old[kPresetNameField] = {};
     std::memcpy(old, presets->presetName, strnlen(presets->presetName, kPresetNameField - 1));
     if (std::strcmp(old, next) == 0)
-        return;
+        return nullptr;
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, 2 * kPresetNameField));
     if (!data)
-        return;
+        return nullptr;
     std::memcpy(data, old, kPresetNameField);
     std::memcpy(data + kPresetNameField, next, kPresetNameField);
-    CUndoManager::createStep(this, kUndoPresetName, data, 2 * kPresetNameField, "preset name changed");
+    return CUndoManager::createStep(this, kUndoPresetName, data, 2 * kPresetNameField, "preset name changed");
 }
 
 void CUndoHandler::applyPresetName(const uint8_t* data, int32_t size, bool redo)
@@ -615,11 +718,11 @@ void CUndoHandler::beginExternalSourceChange(int32_t kind, int32_t index)
     externalSource_.oldValue = currentAssignment(kind, index, externalSource_.oldValue);
 }
 
-void CUndoHandler::endExternalSourceChange(int32_t kind, int32_t index)
+undo_step_t* CUndoHandler::endExternalSourceChange(int32_t kind, int32_t index)
 {
     externalSource_.newValue = currentAssignment(kind, index, externalSource_.newValue);
     if (kind != externalSource_.kind || index != externalSource_.index)
-        return;
+        return nullptr;
     constexpr int32_t total = 4 * int32_t(sizeof(int32_t));
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
     PayloadWriter out(data);
@@ -627,7 +730,7 @@ void CUndoHandler::endExternalSourceChange(int32_t kind, int32_t index)
     out.put(externalSource_.newValue);
     out.put(externalSource_.kind);
     out.put(externalSource_.index);
-    CUndoManager::createStep(this, kUndoExternalSource, data, total, "External source changed");
+    return CUndoManager::createStep(this, kUndoExternalSource, data, total, "External source changed");
 }
 
 void CUndoHandler::applyExternalSource(const uint8_t* data, int32_t size, bool redo)
@@ -672,22 +775,22 @@ void CUndoHandler::beginVelocityCurveChange(float* value)
         velocityCurve_.oldValue = *value;
 }
 
-void CUndoHandler::endVelocityCurveChange(float* value)
+undo_step_t* CUndoHandler::endVelocityCurveChange(float* value)
 {
     if (!value)
-        return;
+        return nullptr;
     velocityCurve_.newValue = *value;
     // A NaN on either side compares unequal: a change.
     const bool same = velocityCurve_.newValue == velocityCurve_.oldValue;
     if (value != velocityCurve_.value || same)
-        return;
+        return nullptr;
     constexpr int32_t total = int32_t(sizeof(float*) + 2 * sizeof(float));
     auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
     PayloadWriter out(data);
     out.put(velocityCurve_.value);
     out.put(velocityCurve_.oldValue);
     out.put(velocityCurve_.newValue);
-    CUndoManager::createStep(this, kUndoVelocityCurve, data, total, "Velocity curve changed");
+    return CUndoManager::createStep(this, kUndoVelocityCurve, data, total, "Velocity curve changed");
 }
 
 void CUndoHandler::applyVelocityCurve(const uint8_t* data, int32_t size, bool redo)
@@ -718,7 +821,8 @@ route_t* CUndoHandler::routeTableOf(int32_t kind, int32_t index) const
 void CUndoHandler::beginRouteEdit(int32_t kind, int32_t index)
 {
     std::free(pendingRouteEdit_);
-    pendingRouteEdit_ = static_cast<RouteUndoRecord*>(CUndoManager::allocBuffer(this, int32_t(sizeof(RouteUndoRecord))));
+    pendingRouteEdit_ =
+        static_cast<RouteUndoRecord*>(CUndoManager::allocBuffer(this, int32_t(sizeof(RouteUndoRecord))));
     if (!pendingRouteEdit_)
         return;
     pendingRouteEdit_->index = index;
@@ -727,21 +831,21 @@ void CUndoHandler::beginRouteEdit(int32_t kind, int32_t index)
         std::memcpy(pendingRouteEdit_->before, table, kRouteTableBytes);
 }
 
-void CUndoHandler::routeEdited()
+undo_step_t* CUndoHandler::routeEdited()
 {
     RouteUndoRecord* record = pendingRouteEdit_;
     pendingRouteEdit_ = nullptr;
     if (!record)
-        return;
+        return nullptr;
     if (const route_t* table = routeTableOf(record->kind, record->index))
         std::memcpy(record->after, table, kRouteTableBytes);
     if (std::memcmp(record->before, record->after, kRouteTableBytes) == 0) {
         std::free(record);
-        return;
+        return nullptr;
     }
     char text[64];
     std::snprintf(text, sizeof(text), "%s%d route edit", record->kind == 3 ? "OSC" : "DK Slot", record->index + 1);
-    CUndoManager::createStep(this, kUndoRouteEdit, record, int32_t(sizeof(RouteUndoRecord)), text);
+    return CUndoManager::createStep(this, kUndoRouteEdit, record, int32_t(sizeof(RouteUndoRecord)), text);
 }
 
 void CUndoHandler::applyRouteEdit(const uint8_t* data, int32_t size, bool redo)
@@ -759,4 +863,859 @@ void CUndoHandler::applyRouteEdit(const uint8_t* data, int32_t size, bool redo)
     core_->notify(Notify::OscRouteChanged);
     core_->notify(Notify::PresetChanged);
     core_->rebuildRouting();
+}
+
+// ---- Shared by the module kinds -----------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kPresetLoadTag = 2;
+constexpr int32_t kOscillatorParameterKind = 3;
+
+bool isDefaultMarker(const std::string& path) { return path == CUndoHandler::kDefaultPresetMarker; }
+
+// The store's binary form; the store keeps the buffer, the result is a copy.
+std::vector<uint8_t> serialise(Core::CDataStore& store)
+{
+    void* bytes = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&bytes, &length);
+    const auto* begin = static_cast<const uint8_t*>(bytes);
+    return begin ? std::vector<uint8_t>(begin, begin + length) : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> moduleState(CBasicModule* module)
+{
+    Core::CDataStore store;
+    module->saveState(&store);
+    return serialise(store);
+}
+
+// Room for a payload of header bytes plus two blocks, refused when the sum leaves the int32
+// sizes a step carries.
+bool fitsPayload(int64_t header, int64_t first, int64_t second = 0)
+{
+    return first >= 0 && second >= 0 && header + first + second <= int64_t(INT32_MAX);
+}
+
+// What the render must not see half-changed is changed under the processing lock.
+template <typename Change>
+void underProcessingLock(CQuorvel* core, Change change)
+{
+    Core::Threads::ScopedLock guard(core->getProcessingLock());
+    change();
+}
+
+// A module preset step read back: the head words, the shown name, the path and the state.
+struct ModulePresetStep {
+    int32_t code = 0;
+    int32_t index = 0;
+    int32_t stateSize = 0;
+    std::string name;
+    std::string path;
+    const uint8_t* state = nullptr;
+    bool ok = false;
+};
+
+ModulePresetStep readModulePresetStep(const uint8_t* data, int32_t size, bool withCode)
+{
+    PayloadReader in(data, size);
+    ModulePresetStep step;
+    if (withCode)
+        in.get(&step.code);
+    in.get(&step.index);
+    in.get(&step.stateSize);
+    step.name = in.text(CUndoHandler::kPresetNameBytes);
+    step.path = in.text(CUndoHandler::kModulePathField);
+    step.state = in.take(step.stateSize);
+    step.ok = in.ok();
+    return step;
+}
+
+}  // namespace
+
+undo_step_t* CUndoHandler::pushModulePresetStep(int32_t kind, const int32_t* head, int32_t headWords, const char* name,
+                                                const char* path, const void* state, int32_t size, const char* text)
+{
+    const int64_t header = int64_t(headWords) * 4 + kPresetNameBytes + kModulePathField;
+    if (!fitsPayload(header, size))
+        return nullptr;
+    const auto total = int32_t(header + size);
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    for (int32_t i = 0; i < headWords; ++i)
+        out.put(head[i]);
+    out.text(name, kPresetNameBytes);
+    out.text(path, kModulePathField);
+    out.bytes(state, size_t(size));
+    return CUndoManager::createStep(this, kind, data, total, text ? text : "");
+}
+
+// ---- Kind 2: a whole preset load ----------------------------------------------------------------
+
+undo_step_t* CUndoHandler::presetLoaded(const char* path)
+{
+    if (!presetLoadUndoEnabled_ || !core_)
+        return nullptr;
+    void* blob = nullptr;
+    const int32_t size = core_->getChunk(&blob);
+    const int64_t header = 2 * 4 + kStatePathField;
+    if (!blob || size <= 0 || !fitsPayload(header, size))
+        return nullptr;
+    const auto total = int32_t(header + size);
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(kPresetLoadTag);
+    out.put(size);
+    out.text(path, kStatePathField);
+    out.bytes(blob, size_t(size));
+    return CUndoManager::createStep(this, kUndoPresetLoad, data, total, "load preset");
+}
+
+void CUndoHandler::applyPresetLoad(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t tag = 0, blobSize = 0;
+    in.get(&tag);
+    in.get(&blobSize);
+    const std::string path = in.text(kStatePathField);
+    const uint8_t* blob = in.take(blobSize);
+    if (!in.ok() || tag != kPresetLoadTag || !core_ || blobSize <= 0)
+        return;
+    if (!redo)
+        core_->setChunk(blob, blobSize);
+    else if (!path.empty())
+        core_->getPresetHolder()->loadPresetFile(path.c_str());
+}
+
+// ---- Kind 3: an oscillator's state --------------------------------------------------------------
+
+void CUndoHandler::beginOscillatorEdit(int32_t index)
+{
+    oscillatorSnapshot_.clear();
+    oscillatorIndex_ = index;
+    if (COscillator* oscillator = core_ ? core_->getOscillator(index) : nullptr)
+        oscillator->saveState(&oscillatorSnapshot_);
+}
+
+undo_step_t* CUndoHandler::endOscillatorEdit(int32_t index, const char* text)
+{
+    COscillator* oscillator = core_ ? core_->getOscillator(index) : nullptr;
+    if (index != oscillatorIndex_ || !oscillator)
+        return nullptr;
+    const std::vector<uint8_t> before = serialise(oscillatorSnapshot_);
+    const std::vector<uint8_t> after = moduleState(oscillator);
+    if (before == after) {
+        oscillatorSnapshot_.clear();
+        return nullptr;
+    }
+    const auto beforeSize = int32_t(before.size()), afterSize = int32_t(after.size());
+    if (!fitsPayload(3 * 4, beforeSize, afterSize))
+        return nullptr;
+    const int32_t total = 3 * 4 + beforeSize + afterSize;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    out.put(beforeSize);
+    out.put(afterSize);
+    out.bytes(before.data(), before.size());
+    out.bytes(after.data(), after.size());
+    return CUndoManager::createStep(this, kUndoOscillatorEdit, data, total, text ? text : "");
+}
+
+void CUndoHandler::applyOscillatorEdit(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0, beforeSize = 0, afterSize = 0;
+    in.get(&index);
+    in.get(&beforeSize);
+    in.get(&afterSize);
+    const uint8_t* before = in.take(beforeSize);
+    const uint8_t* after = in.take(afterSize);
+    COscillator* oscillator = core_ && in.ok() ? core_->getOscillator(index) : nullptr;
+    if (!oscillator)
+        return;
+    Core::CDataStore store;
+    store.load_from_memory(redo ? after : before, uint32_t(redo ? afterSize : beforeSize));
+    // An oscillator's load reaches the sample pool, whose lock is never taken under the
+    // processing lock: the render sits out the load in silence instead, as during a state load.
+    core_->setEngineBusy(true);
+    { Core::Threads::ScopedLock settled(core_->getProcessingLock()); }
+    oscillator->loadState(&store, -1, 0);
+    core_->setEngineBusy(false);
+    tell(Notify::OscSampleChanged);
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kind 4: a pitch or modulation-envelope preset ----------------------------------------------
+
+undo_step_t* CUndoHandler::pitchModEnvPresetChanged(int32_t kindCode, int32_t index, const char* path, const char* text)
+{
+    CBasicModule* module = pitchModEnvModule(core_, kindCode, index);
+    if (!module)
+        return nullptr;
+    const std::vector<uint8_t> state = moduleState(module);
+    const int32_t head[] = {kindCode, index, int32_t(state.size())};
+    return pushModulePresetStep(kUndoPitchModEnvPreset, head, 3, pitchModEnvPresetName(core_, kindCode, index),
+                                path, state.data(), int32_t(state.size()), text);
+}
+
+void CUndoHandler::applyPitchModEnvPreset(const uint8_t* data, int32_t size, bool redo)
+{
+    const ModulePresetStep step = readModulePresetStep(data, size, true);
+    CBasicModule* module = step.ok ? pitchModEnvModule(core_, step.code, step.index) : nullptr;
+    if (!module)
+        return;
+    if (!redo) {
+        Core::CDataStore store;
+        store.load_from_memory(step.state, uint32_t(step.stateSize));
+        underProcessingLock(core_, [&] { module->loadState(&store, -1, 0); });
+        setPitchModEnvPresetName(core_, step.code, step.index, step.name.c_str());
+    } else if (isDefaultMarker(step.path)) {
+        loadPitchModEnvDefaults(core_, step.code, step.index);
+    } else {
+        loadPitchModEnvPresetFile(core_, module, step.path.c_str());
+        setPitchModEnvPresetName(core_, step.code, step.index, Core::get_file_title_str(step.path.c_str()).c_str());
+    }
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kind 5: a matrix slot's target -------------------------------------------------------------
+
+undo_step_t* CUndoHandler::modMatrixTargetChanged(CModHandler* handler, int32_t slot, const char* oldTarget,
+                                                  const char* newTarget)
+{
+    if (!handler)
+        return nullptr;
+    constexpr int32_t total = int32_t(sizeof(CModHandler*)) + 4 + 2 * kTargetNameField;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(handler);
+    out.put(slot);
+    out.text(oldTarget, kTargetNameField);
+    out.text(newTarget, kTargetNameField);
+    return CUndoManager::createStep(this, kUndoModMatrixTarget, data, total, "Mod Matrix target changed");
+}
+
+void CUndoHandler::applyModMatrixTarget(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    CModHandler* handler = nullptr;
+    int32_t slot = 0;
+    in.get(&handler);
+    in.get(&slot);
+    const std::string oldTarget = in.text(kTargetNameField);
+    const std::string newTarget = in.text(kTargetNameField);
+    // Only this instance's matrix: a spilled payload may name any address.
+    if (!in.ok() || !handler || !core_ || handler != core_->getModHandler())
+        return;
+    handler->setSlotTarget(slot, handler->findTargetIndexByName((redo ? newTarget : oldTarget).c_str()));
+    handler->rebuildRouteTable();
+}
+
+// ---- Kind 7: an arpeggiator's pattern -----------------------------------------------------------
+
+static_assert(std::is_trivially_copyable_v<ArpPatternEvent>, "pattern events travel as plain bytes");
+
+namespace {
+
+constexpr int32_t kArpLists = CArpSequence::kNumPatterns;
+
+CPatternArpeggiator* patternArpeggiator(CQuorvel* core, int32_t index)
+{
+    CModuleDispatcher* dispatcher = core ? core->getDispatcher() : nullptr;
+    return dispatcher ? dispatcher->getPatternArpeggiator(index) : nullptr;
+}
+
+// A stored event as a list event: links and play state of the time of the recording do not
+// come back (nothing of it is sounding now), and its texts end inside their fields.
+ArpPatternEvent* restoredEvent(const uint8_t* stored)
+{
+    ArpPatternEvent value;
+    std::memcpy(static_cast<void*>(&value), stored, sizeof(ArpPatternEvent));
+    auto* event = new ArpPatternEvent;
+    event->copyFrom(value);
+    event->chord[ArpPatternEvent::kChordNameCapacity - 1] = 0;
+    event->noteOnCountdown = -1;
+    event->noteOffCountdown = -1;
+    event->elapsedFrames = 0;
+    event->soundingCount = 0;
+    event->mutedSlots = 0;
+    std::memset(event->soundingNotes, 0, sizeof(event->soundingNotes));
+    std::memset(event->sourceNotes, 0, sizeof(event->sourceNotes));
+    event->playedChord = CChord();
+    return event;
+}
+
+}  // namespace
+
+bool CUndoHandler::snapshotArpPattern(int32_t index, int32_t* counts, std::vector<ArpPatternEvent>& events) const
+{
+    CPatternArpeggiator* arp = patternArpeggiator(core_, index);
+    if (!arp)
+        return false;
+    CArpSequence& sequence = arp->getPattern();
+    // The render changes the events' play fields: they are copied under the lock, into room
+    // made outside it.
+    for (;;) {
+        size_t needed = 0;
+        {
+            Core::Threads::ScopedLock guard(core_->getProcessingLock());
+            for (int32_t p = 0; p < kArpLists; ++p)
+                needed += sequence.getEvents(p).size();
+            if (needed <= events.capacity()) {
+                events.clear();
+                for (int32_t p = 0; p < kArpLists; ++p) {
+                    const CArpSequence::EventList& list = sequence.getEvents(p);
+                    counts[p] = int32_t(list.size());
+                    for (const ArpPatternEvent* event : list)
+                        events.push_back(*event);
+                }
+                return true;
+            }
+        }
+        events.reserve(needed);
+    }
+}
+
+ArpPatternUndoRecord* CUndoHandler::beginArpPatternEdit(int32_t index)
+{
+    auto record = std::make_unique<ArpPatternUndoRecord>();
+    record->index = index;
+    if (!snapshotArpPattern(index, record->counts, record->events))
+        return nullptr;
+    return record.release();
+}
+
+undo_step_t* CUndoHandler::endArpPatternEdit(int32_t index, ArpPatternUndoRecord* record, const char* text)
+{
+    const std::unique_ptr<ArpPatternUndoRecord> before(record);
+    int32_t counts[kArpLists] = {};
+    std::vector<ArpPatternEvent> after;
+    if (!record || !snapshotArpPattern(index, counts, after))
+        return nullptr;
+    constexpr int64_t kEventBytes = sizeof(ArpPatternEvent);
+    const int64_t header = 4 + 2 * kArpLists * 4;
+    const int64_t beforeBytes = int64_t(record->events.size()) * kEventBytes;
+    const int64_t afterBytes = int64_t(after.size()) * kEventBytes;
+    if (!fitsPayload(header, beforeBytes, afterBytes))
+        return nullptr;
+    const auto total = int32_t(header + beforeBytes + afterBytes);
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    for (const int32_t count : record->counts)
+        out.put(count);
+    out.bytes(record->events.data(), size_t(beforeBytes));
+    for (const int32_t count : counts)
+        out.put(count);
+    out.bytes(after.data(), size_t(afterBytes));
+    return CUndoManager::createStep(this, kUndoArpPattern, data, total, text ? text : "");
+}
+
+void CUndoHandler::applyArpPattern(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0;
+    in.get(&index);
+    int32_t counts[2][kArpLists] = {};
+    const uint8_t* events[2] = {};
+    for (int32_t half = 0; half < 2; ++half) {
+        int64_t total = 0;
+        for (int32_t& count : counts[half]) {
+            in.get(&count);
+            if (count < 0)
+                return;
+            total += count;
+        }
+        events[half] = in.take(total * int64_t(sizeof(ArpPatternEvent)));
+    }
+    // Sized by its content: counts that do not account for every byte are a damaged step.
+    CPatternArpeggiator* arp = in.atEnd() ? patternArpeggiator(core_, index) : nullptr;
+    if (!arp)
+        return;
+    const int32_t half = redo ? 1 : 0;
+    // The new lists are built aside: the render waits for no allocation.
+    CArpSequence::PatternLists prepared;
+    const uint8_t* at = events[half];
+    for (int32_t p = 0; p < kArpLists; ++p) {
+        prepared[p].reserve(size_t(counts[half][p]));
+        for (int32_t i = 0; i < counts[half][p]; ++i, at += sizeof(ArpPatternEvent))
+            prepared[p].push_back(restoredEvent(at));
+    }
+    CArpSequence& sequence = arp->getPattern();
+    // The processing lock is re-entrant: each change below holds it, the swap's old events are
+    // freed after it.
+    underProcessingLock(core_, [&] { sequence.releaseAll(); });
+    sequence.replacePatterns(prepared, (1u << kArpLists) - 1);
+    underProcessingLock(core_, [&] { arp->applyPatternLength(); });
+    tell(Notify::ARPChanged);
+}
+
+// ---- Kind 8: an arpeggiator preset --------------------------------------------------------------
+
+undo_step_t* CUndoHandler::modulePresetChanged(int32_t index, const char* path, const char* text)
+{
+    CPatternArpeggiator* arp = patternArpeggiator(core_, index);
+    if (!arp)
+        return nullptr;
+    // The whole saved state: the preset chunk keeps only one event per whole step and no note
+    // numbers, so an undo from it would lose the pattern.
+    const std::vector<uint8_t> state = moduleState(arp);
+    const int32_t head[] = {index, int32_t(state.size())};
+    return pushModulePresetStep(kUndoArpPreset, head, 2, arp->presetName().c_str(), path, state.data(),
+                                int32_t(state.size()), text);
+}
+
+void CUndoHandler::applyArpPreset(const uint8_t* data, int32_t size, bool redo)
+{
+    const ModulePresetStep step = readModulePresetStep(data, size, false);
+    CPatternArpeggiator* arp = step.ok ? patternArpeggiator(core_, step.index) : nullptr;
+    if (!arp)
+        return;
+    if (!redo) {
+        Core::CDataStore store;
+        store.load_from_memory(step.state, uint32_t(step.stateSize));
+        underProcessingLock(core_, [&] { arp->loadState(&store, -1, 0); });
+        arp->presetName() = step.name;
+    } else if (isDefaultMarker(step.path)) {
+        loadArpDefaults(core_, step.index);
+    } else {
+        core_->getPresetHolder()->loadArpPreset(step.path.c_str(), step.index);
+        arp->presetName() = Core::get_file_title_str(step.path.c_str());
+    }
+    tell(Notify::ARPChanged);
+    tell(Notify::PresetChanged);
+    underProcessingLock(core_, [&] { arp->applyPatternLength(); });
+}
+
+// ---- Kind 9: an arpeggiator's key settings ------------------------------------------------------
+
+undo_step_t* CUndoHandler::arpSettingsChanged(int32_t index, const int32_t* oldSettings, const int32_t* newSettings)
+{
+    if (!oldSettings || !newSettings)
+        return nullptr;
+    constexpr int32_t total = 9 * 4;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    out.bytes(oldSettings, 4 * sizeof(int32_t));
+    out.bytes(newSettings, 4 * sizeof(int32_t));
+    return CUndoManager::createStep(this, kUndoArpSettings, data, total, "Arp. settings");
+}
+
+void CUndoHandler::applyArpSettings(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0, words[2][4] = {};
+    in.get(&index);
+    for (auto& half : words)
+        for (int32_t& word : half)
+            in.get(&word);
+    if (!in.ok() || !core_ || index < 0 || index >= 8)
+        return;
+    const int32_t* w = words[redo ? 1 : 0];
+    core_->getPresetHolder()->arpKeySettings[index] = ArpKeySetting{w[0], w[1], w[2], w[3]};
+    core_->applyArpKeyRange(index);
+    tell(Notify::ARPChanged);
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kind 10: a trance gate's step table --------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kGateSteps = 2 * kTGMaxSteps;
+
+CTranceGateModule* tranceGate(CQuorvel* core, int32_t index)
+{
+    CModuleDispatcher* dispatcher = core ? core->getDispatcher() : nullptr;
+    return dispatcher && index >= 0 && index < 8 ? dispatcher->getTranceGateModule(index) : nullptr;
+}
+
+// A stored step read field by field: its switch may hold any byte.
+TranceGateStep storedGateStep(const uint8_t* stored)
+{
+    TranceGateStep step;
+    uint8_t on = 0;
+    std::memcpy(&on, stored + offsetof(TranceGateStep, on), 1);
+    step.on = on != 0;
+    std::memcpy(&step.level, stored + offsetof(TranceGateStep, level), sizeof(step.level));
+    std::memcpy(&step.auxValue, stored + offsetof(TranceGateStep, auxValue), sizeof(step.auxValue));
+    std::memcpy(&step.tie, stored + offsetof(TranceGateStep, tie), sizeof(step.tie));
+    std::memcpy(&step.tieLevel, stored + offsetof(TranceGateStep, tieLevel), sizeof(step.tieLevel));
+    return step;
+}
+
+}  // namespace
+
+void CUndoHandler::readTranceGateSteps(int32_t index, TranceGateStep* steps) const
+{
+    CTranceGateModule* gate = tranceGate(core_, index);
+    if (!gate)
+        return;
+    CTranceGateEngine& engine = gate->getEngine();
+    for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+        const TranceGateStep left = loadTranceGateStep(engine.stepsLeft[i]);
+        const TranceGateStep right = loadTranceGateStep(engine.stepsRight[i]);
+        std::memcpy(static_cast<void*>(&steps[i]), &left, sizeof(TranceGateStep));
+        std::memcpy(static_cast<void*>(&steps[kTGMaxSteps + i]), &right, sizeof(TranceGateStep));
+    }
+}
+
+TranceGateUndoRecord* CUndoHandler::beginTranceGateEdit(int32_t index)
+{
+    if (!tranceGate(core_, index))
+        return nullptr;
+    auto* record =
+        static_cast<TranceGateUndoRecord*>(CUndoManager::allocBuffer(this, int32_t(sizeof(TranceGateUndoRecord))));
+    if (!record)
+        return nullptr;
+    record->index = index;
+    readTranceGateSteps(index, record->before);
+    return record;
+}
+
+undo_step_t* CUndoHandler::endTranceGateEdit(int32_t index, TranceGateUndoRecord* record)
+{
+    if (!record)
+        return nullptr;
+    if (!tranceGate(core_, index)) {
+        freeTranceGateRecord(record);
+        return nullptr;
+    }
+    record->index = index;
+    readTranceGateSteps(index, record->after);
+    return CUndoManager::createStep(this, kUndoTranceGateEdit, record, int32_t(sizeof(TranceGateUndoRecord)),
+                                    "Edit TranceGate");
+}
+
+void CUndoHandler::freeTranceGateRecord(TranceGateUndoRecord* record) { std::free(record); }
+
+void CUndoHandler::applyTranceGateEdit(const uint8_t* data, int32_t size, bool redo)
+{
+    if (!data || size < int32_t(sizeof(TranceGateUndoRecord)))
+        return;
+    int32_t index = 0;
+    std::memcpy(&index, data + offsetof(TranceGateUndoRecord, index), sizeof(index));
+    CTranceGateModule* gate = tranceGate(core_, index);
+    if (!gate)
+        return;
+    const size_t half = redo ? offsetof(TranceGateUndoRecord, after) : offsetof(TranceGateUndoRecord, before);
+    const uint8_t* steps = data + half;
+    CTranceGateEngine& engine = gate->getEngine();
+    for (int32_t i = 0; i < kGateSteps; ++i) {
+        TranceGateStep& target = i < kTGMaxSteps ? engine.stepsLeft[i] : engine.stepsRight[i - kTGMaxSteps];
+        storeTranceGateStep(target, storedGateStep(steps + size_t(i) * sizeof(TranceGateStep)));
+    }
+    syncTranceGatePattern(engine);
+    tell(Notify::TGPatternChanged);
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kind 11: a trance-gate preset --------------------------------------------------------------
+
+undo_step_t* CUndoHandler::tranceGatePresetChanged(int32_t index, const char* path, const char* text)
+{
+    CTranceGateModule* gate = tranceGate(core_, index);
+    if (!gate)
+        return nullptr;
+    const std::vector<uint8_t> state = moduleState(gate);
+    const int32_t head[] = {index, int32_t(state.size())};
+    const char* name = core_->getPresetHolder()->tranceGatePresetName[index].c_str();
+    return pushModulePresetStep(kUndoTranceGatePreset, head, 2, name, path, state.data(), int32_t(state.size()),
+                                text);
+}
+
+void CUndoHandler::applyTranceGatePreset(const uint8_t* data, int32_t size, bool redo)
+{
+    const ModulePresetStep step = readModulePresetStep(data, size, false);
+    CTranceGateModule* gate = step.ok ? tranceGate(core_, step.index) : nullptr;
+    if (!gate)
+        return;
+    std::string& shownName = core_->getPresetHolder()->tranceGatePresetName[step.index];
+    if (!redo) {
+        Core::CDataStore store;
+        store.load_from_memory(step.state, uint32_t(step.stateSize));
+        underProcessingLock(core_, [&] { gate->loadState(&store, -1, 0); });
+        shownName = step.name;
+    } else if (isDefaultMarker(step.path)) {
+        loadTranceGateDefaults(core_, step.index);
+    } else {
+        shownName = Core::get_file_title_str(step.path.c_str());
+        // A file that cannot be read leaves the gate as it is.
+        (void)gate->readSettingsBlob(step.path.c_str());
+    }
+    tell(Notify::TGPatternChanged);
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kind 15: an effect slot's bypass -----------------------------------------------------------
+
+undo_step_t* CUndoHandler::fxBypassChanged(int32_t bus, int32_t slot, bool bypass)
+{
+    constexpr int32_t total = 2 * 4 + 2;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(bus);
+    out.put(slot);
+    out.put(uint8_t(bypass ? 0 : 1));
+    out.put(uint8_t(bypass ? 1 : 0));
+    return CUndoManager::createStep(this, kUndoFXBypass, data, total, "FX bypass changed");
+}
+
+void CUndoHandler::applyFXBypass(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t bus = 0, slot = 0;
+    uint8_t oldState = 0, newState = 0;
+    in.get(&bus);
+    in.get(&slot);
+    in.get(&oldState);
+    in.get(&newState);
+    if (CFXManager* fx = in.ok() ? effectHost() : nullptr)
+        fx->setSlotBypass(bus, slot, (redo ? newState : oldState) != 0);
+}
+
+// ---- Kind 20: the drum sequencer ----------------------------------------------------------------
+
+std::vector<uint8_t> CUndoHandler::serialiseDrumSequence() const
+{
+    CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
+    if (!sequencer)
+        return {};
+    Core::CDataStore store;
+    store.set_scramble(true);
+    store.set_compress(true);
+    sequencer->saveState(&store);
+    return serialise(store);
+}
+
+DrumSequenceCapture* CUndoHandler::captureDrumSequence()
+{
+    if (!core_ || !core_->getDrumKitSequencer())
+        return nullptr;
+    auto* capture = new DrumSequenceCapture;
+    capture->before = serialiseDrumSequence();
+    return capture;
+}
+
+undo_step_t* CUndoHandler::drumSequenceEdited(DrumSequenceCapture* capture, const char* text)
+{
+    const std::unique_ptr<DrumSequenceCapture> owned(capture);
+    if (!capture)
+        return nullptr;
+    const std::vector<uint8_t> after = serialiseDrumSequence();
+    if (after == capture->before)
+        return nullptr;
+    const auto beforeSize = int32_t(capture->before.size()), afterSize = int32_t(after.size());
+    if (!fitsPayload(2 * 4, beforeSize, afterSize))
+        return nullptr;
+    const int32_t total = 2 * 4 + beforeSize + afterSize;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(beforeSize);
+    out.put(afterSize);
+    out.bytes(capture->before.data(), capture->before.size());
+    out.bytes(after.data(), after.size());
+    return CUndoManager::createStep(this, kUndoDrumSequence, data, total, text ? text : "Seq. edit");
+}
+
+void CUndoHandler::applyDrumSequence(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t beforeSize = 0, afterSize = 0;
+    in.get(&beforeSize);
+    in.get(&afterSize);
+    const uint8_t* before = in.take(beforeSize);
+    const uint8_t* after = in.take(afterSize);
+    CDrumKitSequencer* sequencer = in.ok() && core_ ? core_->getDrumKitSequencer() : nullptr;
+    if (!sequencer)
+        return;
+    Core::CDataStore store;
+    store.set_scramble(true);
+    store.set_compress(true);
+    store.load_from_memory(redo ? after : before, uint32_t(redo ? afterSize : beforeSize));
+    {
+        // Sequence edits and preset loads never interleave. The sequencer swaps its events in
+        // under its own locks and tells the editor itself.
+        Core::Threads::ScopedLock holder(&core_->getPresetHolder()->lock);
+        sequencer->loadState(&store, -1, 0);
+    }
+    tell(Notify::PresetChanged);
+}
+
+// ---- Kinds 23 and 24: the shaper's split and model ----------------------------------------------
+
+namespace {
+
+constexpr int32_t kNumShapers = 4;
+
+}  // namespace
+
+void CUndoHandler::beginShaperSplitChange(int32_t index)
+{
+    CShaperModule* shaper = core_ ? core_->getShaperModule(index) : nullptr;
+    shaperSplit_.index = index;
+    shaperSplit_.oldState = shaper && shaper->getSplitState() != 0 ? 1 : 0;
+}
+
+undo_step_t* CUndoHandler::endShaperSplitChange(int32_t index)
+{
+    CShaperModule* shaper = core_ ? core_->getShaperModule(index) : nullptr;
+    if (index != shaperSplit_.index || !shaper)
+        return nullptr;
+    shaperSplit_.newState = shaper->getSplitState() != 0 ? 1 : 0;
+    constexpr int32_t total = 4 + 2;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    out.put(shaperSplit_.oldState);
+    out.put(shaperSplit_.newState);
+    return CUndoManager::createStep(this, kUndoShaperSplit, data, total, "Shaper split changed");
+}
+
+void CUndoHandler::applyShaperSplit(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0;
+    uint8_t oldState = 0, newState = 0;
+    in.get(&index);
+    in.get(&oldState);
+    in.get(&newState);
+    CShaperModule* shaper = in.ok() && core_ ? core_->getShaperModule(index) : nullptr;
+    if (!shaper)
+        return;
+    shaper->setSplitState((redo ? newState : oldState) != 0);
+    tell(Notify::ShaperSplitOrModeChanged);
+}
+
+void CUndoHandler::beginShaperModelChange(int32_t index)
+{
+    shaperModel_.index = index;
+    std::memset(shaperModel_.oldName, 0, sizeof(shaperModel_.oldName));
+    if (core_ && index >= 0 && index < kNumShapers) {
+        PayloadWriter out(reinterpret_cast<uint8_t*>(shaperModel_.oldName));
+        out.text(core_->getPresetHolder()->shaperModelNames[index], kShaperModelField);
+    }
+}
+
+undo_step_t* CUndoHandler::endShaperModelChange(int32_t index)
+{
+    if (index != shaperModel_.index || !core_ || index < 0 || index >= kNumShapers)
+        return nullptr;
+    PayloadWriter name(reinterpret_cast<uint8_t*>(shaperModel_.newName));
+    name.text(core_->getPresetHolder()->shaperModelNames[index], kShaperModelField);
+    if (std::strcmp(shaperModel_.oldName, shaperModel_.newName) == 0)
+        return nullptr;
+    constexpr int32_t total = 4 + 2 * kShaperModelField;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    out.bytes(shaperModel_.oldName, kShaperModelField);
+    out.bytes(shaperModel_.newName, kShaperModelField);
+    return CUndoManager::createStep(this, kUndoShaperModel, data, total, "Shaper Model changed");
+}
+
+void CUndoHandler::applyShaperModel(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0;
+    in.get(&index);
+    const std::string oldName = in.text(kShaperModelField);
+    const std::string newName = in.text(kShaperModelField);
+    CShaperModule* shaper = in.ok() && core_ && index >= 0 && index < kNumShapers ? core_->getShaperModule(index)
+                                                                                  : nullptr;
+    if (!shaper)
+        return;
+    const std::string& name = redo ? newName : oldName;
+    core_->getPresetHolder()->setShaperCurveName(index, name.c_str());
+    shaper->setCurveById(name.c_str());
+    tell(Notify::ShaperSplitOrModeChanged);
+}
+
+// ---- Kind 25: an oscillator's chorder -----------------------------------------------------------
+
+void CUndoHandler::readChorderValues(int32_t index, float* values) const
+{
+    for (int32_t i = 0; i < kChorderValues; ++i) {
+        Ostra::IPluginParameter* parameter =
+            core_->getModuleParameter(kOscillatorParameterKind, index, kFirstChorderParameter + i);
+        values[i] = parameter ? float(parameter->getNormalized()) : 0.0f;
+    }
+}
+
+void CUndoHandler::beginChorderChange(int32_t index)
+{
+    chorder_.index = index;
+    if (!core_ || index < 0 || index >= 8)
+        return;
+    PayloadWriter name(reinterpret_cast<uint8_t*>(chorder_.oldName));
+    name.text(core_->getPresetHolder()->chorderPresetName[index].c_str(), kPresetNameField);
+    readChorderValues(index, chorder_.oldValues);
+}
+
+undo_step_t* CUndoHandler::endChorderChange(int32_t index, const char* text)
+{
+    if (index != chorder_.index || !core_ || index < 0 || index >= 8)
+        return nullptr;
+    PayloadWriter name(reinterpret_cast<uint8_t*>(chorder_.newName));
+    name.text(core_->getPresetHolder()->chorderPresetName[index].c_str(), kPresetNameField);
+    readChorderValues(index, chorder_.newValues);
+    constexpr int32_t total = 4 + 2 * kPresetNameField + 2 * kChorderValues * 4;
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    out.put(index);
+    out.bytes(chorder_.oldName, kPresetNameField);
+    out.bytes(chorder_.newName, kPresetNameField);
+    out.bytes(chorder_.oldValues, sizeof(chorder_.oldValues));
+    out.bytes(chorder_.newValues, sizeof(chorder_.newValues));
+    return CUndoManager::createStep(this, kUndoChorder, data, total, text ? text : "");
+}
+
+void CUndoHandler::applyChorder(const uint8_t* data, int32_t size, bool redo)
+{
+    PayloadReader in(data, size);
+    int32_t index = 0;
+    in.get(&index);
+    const std::string oldName = in.text(kPresetNameField);
+    const std::string newName = in.text(kPresetNameField);
+    float values[2][kChorderValues] = {};
+    for (auto& half : values)
+        for (float& value : half)
+            in.get(&value);
+    if (!in.ok() || !core_ || index < 0 || index >= 8)
+        return;
+    const float* chosen = values[redo ? 1 : 0];
+    for (int32_t i = 0; i < kChorderValues; ++i) {
+        Ostra::IPluginParameter* parameter =
+            core_->getModuleParameter(kOscillatorParameterKind, index, kFirstChorderParameter + i);
+        // Normalised values; one that is none (NaN) is not set.
+        if (parameter && std::isfinite(chosen[i]))
+            parameter->setNormalized(std::clamp(double(chosen[i]), 0.0, 1.0), 4);
+    }
+    core_->getPresetHolder()->chorderPresetName[index] = redo ? newName : oldName;
+    tell(Notify::CHORDChanged);
 }

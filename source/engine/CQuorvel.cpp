@@ -152,7 +152,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     : CAudioPreviews(this),
       callback_(callback),
       presetHolder_(this),
-      undoManager_(this, kUndoSteps), undoHandler_(std::make_unique<CUndoHandler>(this, &undoManager_))
+      undoManager_(this, kUndoSteps)
 {
     Merra::initRuntimeOnce();
     Core::Trace::acquireWriter();
@@ -170,6 +170,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     // After the settings: the editor opens the skin that "SkinFile" names, and opening it
     // reads the content location, which must keep its settings-page registration.
     editor_ = std::make_unique<CQuorvelEditor>(this);
+    undoHandler_ = std::make_unique<CUndoHandler>(this, editor_.get());
     loadDefaultPreset();
 
     CQuorvel* self = this;

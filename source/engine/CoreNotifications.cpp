@@ -56,4 +56,5 @@ const char HideEnvelopePopUp[] = "Notify:HideEnvelopePopUp";
 const char HideShaperPopUp[] = "Notify:HideShaperPopUp";
 const char RemapChanged[] = "@RemapChanged";
 const char OSCNameChanged[] = "Notify:OSCNameChanged";
+const char TGPatternChanged[] = "Notify:TGPatternChanged";
 }  // namespace Notify

@@ -66,4 +66,6 @@ extern const char HideShaperPopUp[];
 extern const char RemapChanged[];
 // Sent when an oscillator's name changes.
 extern const char OSCNameChanged[];
+// Sent when a trance gate's step pattern changed (an undo, a preset load).
+extern const char TGPatternChanged[];
 }  // namespace Notify

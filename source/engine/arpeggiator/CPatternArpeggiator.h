@@ -129,6 +129,8 @@ public:
     float getPatternIndexOffset() const;
     void markPatternChanged() { resyncPending_ = true; }
     void applyPatternLength();
+    // Every step of the four banks on and one step long, as a fresh arpeggiator has them.
+    void resetStepGrid();
     // Under the core's processing lock.
     void setPatternLength(int32_t steps);
     void syncStepClock();
@@ -230,7 +232,6 @@ private:
     void applyPendingSpeedChange();
     void setSpeed(int32_t index);
     void setEnabled(bool on);
-    void resetStepGrid();
     void clearStepEvents();
     void zeroModulation();
     // This arpeggiator's key range and mode in the preset holder back to their defaults.
