@@ -61,11 +61,3 @@ Merra::CViewContainer* CreateModEnvGUIModule(Merra::CViewContainer* container, C
 {
     return Merra::buildStandIn("CreateModEnvGUIModule", Merra::kCenterPageRect, container, core, "");
 }
-
-Merra::CViewContainer* CreateMixerGUIModule(Merra::CViewContainer* container, const Merra::CPoint& position,
-                                            CQuorvel* core)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "(%g, %g)", position.x, position.y);
-    return Merra::buildStandIn("CreateMixerGUIModule", Merra::kCenterPageRect, container, core, text);
-}

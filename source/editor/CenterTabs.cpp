@@ -11,6 +11,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr char kCenterTabState[] = "MAIN_TAB_STATE";
 constexpr char kSampleEditorVisibleState[] = "OSC_SAMPLE_EDITOR_VISIBLE";
-const Merra::CPoint kMixerPosition(504, 238);
+const Merra::CRect kMixerPosition(504, 238, 504, 238);
 
 // The tabs in the order the bar lists them; "EQ" is the only one added with flag 1.
 enum CenterTab { kEditor, kArp, kDrumSequence, kStepSequence, kPitch, kModEnvelope, kMixer, kZones, kSystem, kEq, kNumTabs };

@@ -20,6 +20,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -156,13 +157,10 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     EXPECT_EQ(static_cast<Merra::CSpectralEditor*>(p.spectralEditor)->getCompanion(), p.wavetableEditor);
     EXPECT_EQ(editortest::text(p.drumSequencerPage->getViewSize()), "(0, 0, 782, 353)") << "below the 19-pixel bar";
     const std::vector<std::string>& calls = Merra::editorPageCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateMixerGUIModule (504, 238)"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateDrumSequencerGUIModule (0, 0, 782, 353)"), calls.end());
-    auto* mixer = dynamic_cast<Merra::CCenterTabPageStandIn*>(
-        tabs->getTabPage(addedIndexOf(tabs, "MIXER"))->getView(0));
-    ASSERT_NE(mixer, nullptr);
-    EXPECT_EQ(mixer->getBuiltFor(), &core());
-    EXPECT_EQ(mixer->getBuiltInto(), frame());
+    EXPECT_NE(dynamic_cast<Merra::CMixerPageController*>(tabs->getTabPage(addedIndexOf(tabs, "MIXER"))->getView(0)),
+              nullptr)
+        << "MIXER holds the mixer";
 
     // The sample editor page told the others who it is.
     const auto told = std::find(recorder->messages.begin(), recorder->messages.end(), Notify::SetSampleEditor);
