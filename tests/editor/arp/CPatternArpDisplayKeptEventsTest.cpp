@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ArpDisplayFixtures.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -66,25 +67,6 @@ public:
     std::vector<ArpPatternEvent*> events;
 };
 
-// The step of a pattern undo, in its order: under the core lock the sounding notes end, every
-// list is rebuilt from stored records, the clock re-fits, then "Notify:ARPChanged" (here through
-// the frame, where the core's editor delivers it).
-void undoPatternStep(CQuorvel& core, CPatternArpeggiator& arp, CArpSequence& sequence, Merra::CFrame& frame,
-                     const std::vector<std::vector<ArpPatternEvent>>& stored)
-{
-    Core::Threads::ScopedLock guard(core.getProcessingLock());
-    sequence.releaseAll();
-    for (int32_t list = 0; list < CArpSequence::kNumPatterns; ++list) {
-        sequence.clearEvents(list);
-        for (const ArpPatternEvent& record : stored[size_t(list)]) {
-            ArpPatternEvent* event = sequence.addEvent(list, record.ppq, 1, 1, 1.0f);
-            sequence.changeEvent(event, [&](ArpPatternEvent& e) { e.copyFrom(record); });
-        }
-    }
-    arp.applyPatternLength();
-    frame.notify(nullptr, Notify::ARPChanged);
-}
-
 TEST_F(ArpDisplayKeptEvents, AfterAnyListRebuildNothingKeptRemainsAndTheNextEditsTouchNothingFreed)
 {
     const std::string presetPath = testing::TempDir() + "kept-events.arp";
@@ -95,11 +77,16 @@ TEST_F(ArpDisplayKeptEvents, AfterAnyListRebuildNothingKeptRemainsAndTheNextEdit
     const Row rows[] = {
         {"pattern undo",
          [](ArpDisplayKeptEvents& t) {
-             std::vector<std::vector<ArpPatternEvent>> stored(4);
-             for (const ArpPatternEvent* e : t.sequence().getEvents(0))
-                 stored[0].push_back(*e);
-             stored[0].pop_back();
-             undoPatternStep(t.core(), t.arp(), t.sequence(), *t.frame, stored);
+             // A pattern edit undone by the core's undo handler; its "Notify:ARPChanged" reaches
+             // the frame as the editor forwards it.
+             t.engine.undo().clear();
+             ArpPatternUndoRecord* record = t.core().getUndoHandler()->beginArpPatternEdit(0);
+             ASSERT_NE(record, nullptr);
+             t.add({12, 1, 2, 0});
+             ASSERT_NE(t.core().getUndoHandler()->endArpPatternEdit(0, record, "Add event"), nullptr);
+             t.engine.undo().undoToStep(0);
+             ASSERT_EQ(t.sequence().getEvents(0).size(), 3u) << "the undo put the three events back";
+             t.frame->notify(nullptr, Notify::ARPChanged);
          }},
         {"strip clear",
          [](ArpDisplayKeptEvents& t) {
