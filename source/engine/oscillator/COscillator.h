@@ -525,6 +525,17 @@ private:
     void renderKernel(int32_t voice, voice_t* dispatcherVoice, float* left, float* right, int32_t frames, float pre);
     void applyVoiceGainLevelAndPan(int32_t voice, const voice_t* dispatcherVoice, float* left, float* right,
                                    int32_t frames, float linearGain);
+    // Group 0's pan gains and the voice level, as applyVoiceGainLevelAndPan applies them.
+    struct VoicePanLevel {
+        float panLeft;
+        float panRight;
+        float level;
+    };
+    VoicePanLevel voicePanLevel(int32_t voice, const voice_t* dispatcherVoice) const;
+    // Steady gain, level and pan on a voice without noise or fade-in: the voice's scaling and the
+    // output's sign and guard in one pass over each channel, each product as the passes round it.
+    bool renderSteadyGains(int32_t voice, const voice_t* dispatcherVoice, float linearGain, float** outputs,
+                           int32_t frames);
     void applyMicroFade(int32_t voice, float* left, float* right, int32_t frames);
     void addNoise(int32_t voice, float* left, float* right, int32_t frames);
     void runDcBlocker(int32_t voice, float* left, float* right, int32_t frames);
