@@ -301,6 +301,11 @@ public:
     uint8_t voiceSettingsDirty[kNumVoices] = {};  // chord-settings flag per voice
     uint8_t voiceRebuildRequests[kNumVoices] = {};
     float voiceLastGains[kNumVoices] = {};  // the linear output gain of each voice's last block
+    // The gain in dB each voice's power was last taken of, and its result: the gain seldom
+    // moves, so the power is taken again only when it does.
+    float voiceGainDb[kNumVoices] = {};
+    float voiceGainDbPower[kNumVoices] = {};
+    bool voiceGainDbKnown[kNumVoices] = {};
 
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();

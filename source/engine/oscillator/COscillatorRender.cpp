@@ -140,7 +140,13 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
         voice.lastPreGain = pre;
 
         voice.gain.advance();
-        float linearGain = std::pow(10.0f, 0.05f * voice.gain.value());
+        const float gainDb = voice.gain.value();
+        if (!voiceGainDbKnown[v] || !(gainDb == voiceGainDb[v])) {
+            voiceGainDb[v] = gainDb;
+            voiceGainDbPower[v] = std::pow(10.0f, 0.05f * gainDb);
+            voiceGainDbKnown[v] = true;
+        }
+        float linearGain = voiceGainDbPower[v];
         if (linearGain <= kSilentGain)
             linearGain = 0.0f;
         voice.groups[0].pan.advance();
