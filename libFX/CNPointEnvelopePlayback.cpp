@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "source/engine/dsp/PhaseRun.h"
+
 // Playback of the envelope's play states, on the audio thread. Nothing here locks: the owner
 // keeps edits out by holding the envelope's lock for the whole block.
 
@@ -138,16 +140,9 @@ void CNPointEnvelope::stepVoiceRun(NPointVoiceState* voice, int32_t steps)
     while (steps > 0 && state.segment) {
         const double increment = double(speed) * state.segment->rate;
         double phase = state.phase;
-        int32_t taken = 0;
-        bool ended = false;
-        while (taken < steps) {
-            phase += increment;
-            ++taken;
-            if (phase >= 1.0) {
-                ended = true;
-                break;
-            }
-        }
+        int32_t left = steps;
+        const bool ended = PhaseRun::advanceToOne<PhaseRun::End::kAtOne>(phase, increment, left);
+        const int32_t taken = steps - left;
         state.phase = phase;
         advancePosition(state, taken);
         steps -= taken;

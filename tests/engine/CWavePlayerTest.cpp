@@ -484,7 +484,8 @@ TEST(CWavePlayerTest, ABlockOfPlainStepsEqualsTheStepsOneByOne)
         BoundPlayer single;
         block.start(table, frequency, 0.7);
         single.start(table, frequency, 0.7);
-        for (int32_t frames : {1, 7, 64, 64, 33}) {
+        // Blocks longer than the render's run of 64 phases too.
+        for (int32_t frames : {1, 7, 64, 64, 33, 80, 130}) {
             std::vector<float> out(static_cast<size_t>(frames));
             block.player.renderPlain(out.data(), frames);
             const std::vector<float> expected = single.render(frames, &CWavePlayer::stepPlain);

@@ -325,14 +325,18 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
 
     float* gainLeft = gains_.getChannel(0);
     float* gainRight = gains_.getChannel(1);
-    if (total == s.lastGain || s.firstBlock) {
-        Core::vec_set(total, gainLeft, n);
-    } else {
-        const float last = s.lastGain;
-        for (int32_t i = 0; i < n; ++i)
-            gainLeft[i] = last + (total - last) * static_cast<float>(i) / static_cast<float>(n);
-    }
-    Core::vec_copy(gainLeft, gainRight, n);
+    const bool flatGain = total == s.lastGain || s.firstBlock;
+    const float last = s.lastGain;
+    // The gain curves, made only where a ramp or the spike needs them.
+    const auto fillGains = [&] {
+        if (flatGain) {
+            Core::vec_set(total, gainLeft, n);
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                gainLeft[i] = last + (total - last) * static_cast<float>(i) / static_cast<float>(n);
+        }
+        Core::vec_copy(gainLeft, gainRight, n);
+    };
     s.lastGain = total;
 
     s.panOffset += (s.panTarget - s.panOffset) * 0.01f;
@@ -346,6 +350,7 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
         const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
         const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
         if (level > 0.001f) {
+            fillGains();
             applySpike(s, voice, gainLeft, gainRight, n, gl, gr);
             spiked = true;
         } else {
@@ -353,15 +358,22 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
             s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
         }
     }
-    if (!spiked) {
-        ApplyGainRamp(gainLeft, s.lastLeftPanGain, gl, n);
-        ApplyGainRamp(gainRight, s.lastRightPanGain, gr, n);
+    if (!spiked && flatGain && gl == s.lastLeftPanGain && gr == s.lastRightPanGain) {
+        // Nothing moves: each sample times the gain the curves would hold (the ramp's start,
+        // whose zero may carry the other sign), in one pass.
+        Core::vec_mul_const(outLeft + start, total * s.lastLeftPanGain, outLeft + start, n);
+        Core::vec_mul_const(outRight + start, total * s.lastRightPanGain, outRight + start, n);
+    } else {
+        if (!spiked) {
+            fillGains();
+            ApplyGainRamp(gainLeft, s.lastLeftPanGain, gl, n);
+            ApplyGainRamp(gainRight, s.lastRightPanGain, gr, n);
+        }
+        Core::vec_mul(outLeft + start, gainLeft, outLeft + start, n);
+        Core::vec_mul(outRight + start, gainRight, outRight + start, n);
     }
     s.lastLeftPanGain = gl;
     s.lastRightPanGain = gr;
-
-    Core::vec_mul(outLeft + start, gainLeft, outLeft + start, n);
-    Core::vec_mul(outRight + start, gainRight, outRight + start, n);
     if (accumulator_) {
         accumulator_[0] += peakOf(outLeft, frames);
         accumulator_[1] += peakOf(outRight, frames);

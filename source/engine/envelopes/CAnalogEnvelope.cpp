@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
+#include "source/engine/dsp/PhaseRun.h"
 #include "source/engine/parameters/ParamModTarget.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -373,15 +374,8 @@ bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLe
             float phase = v.phase;
             // Hold ends at 1 or above; the curved stages run while below 1 (a NaN ends them).
             const bool hold = stage == kStageHold;
-            bool ended = false;
-            while (count > 0) {
-                --count;
-                phase += rate;
-                if (hold ? phase >= 1.0f : !(phase < 1.0f)) {
-                    ended = true;
-                    break;
-                }
-            }
+            const bool ended = hold ? PhaseRun::advanceToOne<PhaseRun::End::kAtOne>(phase, rate, count)
+                                    : PhaseRun::advanceToOne<PhaseRun::End::kNotBelowOne>(phase, rate, count);
             v.phase = phase;
             stale = !hold && !ended;
             if (hold)

@@ -301,6 +301,11 @@ public:
     uint8_t voiceSettingsDirty[kNumVoices] = {};  // chord-settings flag per voice
     uint8_t voiceRebuildRequests[kNumVoices] = {};
     float voiceLastGains[kNumVoices] = {};  // the linear output gain of each voice's last block
+    // The gain in dB each voice's power was last taken of, and its result: the gain seldom
+    // moves, so the power is taken again only when it does.
+    float voiceGainDb[kNumVoices] = {};
+    float voiceGainDbPower[kNumVoices] = {};
+    bool voiceGainDbKnown[kNumVoices] = {};
 
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();
@@ -525,6 +530,17 @@ private:
     void renderKernel(int32_t voice, voice_t* dispatcherVoice, float* left, float* right, int32_t frames, float pre);
     void applyVoiceGainLevelAndPan(int32_t voice, const voice_t* dispatcherVoice, float* left, float* right,
                                    int32_t frames, float linearGain);
+    // Group 0's pan gains and the voice level, as applyVoiceGainLevelAndPan applies them.
+    struct VoicePanLevel {
+        float panLeft;
+        float panRight;
+        float level;
+    };
+    VoicePanLevel voicePanLevel(int32_t voice, const voice_t* dispatcherVoice) const;
+    // Steady gain, level and pan on a voice without noise or fade-in: the voice's scaling and the
+    // output's sign and guard in one pass over each channel, each product as the passes round it.
+    bool renderSteadyGains(int32_t voice, const voice_t* dispatcherVoice, float linearGain, float** outputs,
+                           int32_t frames);
     void applyMicroFade(int32_t voice, float* left, float* right, int32_t frames);
     void addNoise(int32_t voice, float* left, float* right, int32_t frames);
     void runDcBlocker(int32_t voice, float* left, float* right, int32_t frames);

@@ -83,6 +83,7 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
     const int32_t v = dispatcherVoice->poolPosition;
     OscVoice& voice = voices[v];
     const uint64_t block = blockCounter ? *blockCounter : 0;
+    bool outputsWritten = false;
 
     if (voiceRenderedAt[v] != block || forced) {
         takeFmAmInput(v, dispatcherVoice, outputs, frames);
@@ -139,7 +140,13 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
         voice.lastPreGain = pre;
 
         voice.gain.advance();
-        float linearGain = std::pow(10.0f, 0.05f * voice.gain.value());
+        const float gainDb = voice.gain.value();
+        if (!voiceGainDbKnown[v] || !(gainDb == voiceGainDb[v])) {
+            voiceGainDb[v] = gainDb;
+            voiceGainDbPower[v] = std::pow(10.0f, 0.05f * gainDb);
+            voiceGainDbKnown[v] = true;
+        }
+        float linearGain = voiceGainDbPower[v];
         if (linearGain <= kSilentGain)
             linearGain = 0.0f;
         voice.groups[0].pan.advance();
@@ -202,16 +209,26 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
             if (linearGain != voiceLastGains[v]) {
                 ApplyGainRampStereo(left, right, voiceLastGains[v], linearGain, frames);
                 voiceLastGains[v] = linearGain;
+            } else if (renderSteadyGains(v, dispatcherVoice, linearGain, outputs, frames)) {
+                renders = false;
+                outputsWritten = true;
             } else {
                 Core::vec_mul_const(left, linearGain, left, frames);
                 Core::vec_mul_const(right, linearGain, right, frames);
             }
+        }
+        if (renders) {
             addNoise(v, left + start, right + start, count);
             applyVoiceGainLevelAndPan(v, dispatcherVoice, left, right, frames, linearGain);
             applyMicroFade(v, left + start, right + start, count);
         }
         if (restarted)
             voice.voiceActive = 1;
+    }
+    if (outputsWritten) {
+        if (recording && CBasicModule::getNumActiveVoices() > 0)
+            valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope, recordedGrainPosition());
+        return;
     }
 
     const float sign = invert ? -1.0f : 1.0f;
@@ -353,15 +370,44 @@ void COscillator::runDcBlocker(int32_t v, float* left, float* right, int32_t fra
     }
 }
 
+COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* dispatcherVoice) const
+{
+    const OscVoice& voice = voices[v];
+    const float p = smoothedPosition(voice.groups[0].pan);
+    // The velocity scaling and range flags are never set by the dispatcher yet.
+    return {clamp01(2.0f * (1.0f - p)), clamp01(2.0f * p),
+            voice.groups[0].volume.value() * dispatcherLevel(dispatcherVoice)};
+}
+
+bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, float linearGain, float** outputs,
+                                    int32_t frames)
+{
+    const OscVoice& voice = voices[v];
+    if (voice.noiseType == 1 || voice.noiseType == 2 || voice.noiseType == 3 ||
+        (voice.fadeInActive && voice.fadeInLength > 0))
+        return false;
+    const VoicePanLevel gains = voicePanLevel(v, dispatcherVoice);
+    if (gains.level != voice.lastLevel)
+        return false;
+    const float sign = invert ? -1.0f : 1.0f;
+    // The voice buffers keep the scaled block: an FM carrier asks for it again in this block.
+    const auto run = [&](float* buffer, float panLevel, float* out) {
+        for (int32_t i = 0; i < frames; ++i) {
+            const float scaled = (buffer[i] * linearGain) * panLevel;
+            buffer[i] = scaled;
+            out[i] = scaled * sign + kDenormalGuard;
+        }
+    };
+    run(outLeft, gains.panLeft * gains.level, outputs[0]);
+    run(outRight, gains.panRight * gains.level, outputs[1]);
+    return true;
+}
+
 void COscillator::applyVoiceGainLevelAndPan(int32_t v, const voice_t* dispatcherVoice, float* left, float* right,
                                             int32_t frames, float)
 {
     OscVoice& voice = voices[v];
-    const float p = smoothedPosition(voice.groups[0].pan);
-    const float panLeft = clamp01(2.0f * (1.0f - p));
-    const float panRight = clamp01(2.0f * p);
-    // The velocity scaling and range flags are never set by the dispatcher yet.
-    const float level = voice.groups[0].volume.value() * dispatcherLevel(dispatcherVoice);
+    const auto [panLeft, panRight, level] = voicePanLevel(v, dispatcherVoice);
     if (level != voice.lastLevel) {
         ApplyGainRampStereo(left, right, voice.lastLevel, level, frames);
         Core::vec_mul_const(left, panLeft, left, frames);

@@ -3,6 +3,7 @@
 // sync envelope. Audio thread, inside the dispatcher's processing; nothing here takes a lock.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -34,7 +35,19 @@ float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 int32_t limitKeytrackNote(int32_t note) { return std::clamp(note, 5, 122); }
 
-float noteFrequency(int32_t note) { return 13.75f * std::pow(2.0f, (note - 9) / 12.0f); }
+// The frequencies of the notes the key-track limits allow, made once per process when the module
+// loads. The base is read at run time, so the library computes each value as a call per block did.
+const std::array<float, 128> kKeytrackNoteFrequencies = [] {
+    volatile float runTimeTwo = 2.0f;
+    const float two = runTimeTwo;
+    std::array<float, 128> table{};
+    for (int32_t note = 0; note < int32_t(table.size()); ++note)
+        table[size_t(note)] = 13.75f * std::pow(two, (note - 9) / 12.0f);
+    return table;
+}();
+
+// note: a limited key-track note.
+float noteFrequency(int32_t note) { return kKeytrackNoteFrequencies[size_t(note)]; }
 
 // -1 at the low end, 0 at the centre, +1 at the high end; 0 on a side without width.
 template <typename T>

@@ -33,17 +33,17 @@ void fillPairs(float* pairs, float value, int count)
 }
 
 // The row's settings; its transforms and curves come with prepareRowBuffers.
-void initRow(ManipulatorRow& row, int index)
+void initRow(ManipulatorRow& row, ManipulatorRowBuffers& buffers, int index)
 {
     row.index = index;
     row.crusher = 1.0f;
     row.lastSweepStep = kNoSweepStep;
     row.filterKey = Spectral::kNoFilterKey;
-    row.liveSpectrum = row.spectrumA;
-    row.pendingSpectrum = row.spectrumB;
-    row.gainPairs = row.gainStorage;
-    row.variationCurve = row.variationStorage;
-    row.filterCurve = row.filterStorage;
+    row.liveSpectrum = buffers.spectrumA;
+    row.pendingSpectrum = buffers.spectrumB;
+    row.gainPairs = buffers.gainStorage;
+    row.variationCurve = buffers.variationStorage;
+    row.filterCurve = buffers.filterStorage;
     row.variationTime = kDefaultVariationTime;
     row.variationStrength = kDefaultVariationStrength;
     row.variationSeed = kDefaultVariationSeed;
@@ -77,11 +77,12 @@ double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 441
 CTableManipulator::CTableManipulator(bool deferRows)
 {
     rowMemory.reset(static_cast<ManipulatorRow*>(std::calloc(kRows, sizeof(ManipulatorRow))));
-    if (!rowMemory)
+    bufferMemory.reset(static_cast<ManipulatorRowBuffers*>(std::calloc(kRows, sizeof(ManipulatorRowBuffers))));
+    if (!rowMemory || !bufferMemory)
         throw std::bad_alloc();
     rows = rowMemory.get();
     for (int v = 0; v < kRows; ++v)
-        initRow(rows[v], v);
+        initRow(rows[v], bufferMemory[size_t(v)], v);
     fillPairs(spectrumGains, 1.0f, kBins);
     Core::Threads::create_lock(lock);
     cache = new CManipulatorCache();

@@ -53,13 +53,17 @@ struct ManipulatorRow {
     uint64_t lastTimeStep;
     int32_t lastStrengthStep;
     uint8_t variationDirty;
+};
 
+// A row's spectra and curves, kept apart from the rows' settings: the settings of all rows share
+// a few pages, and the buffers of a row that never renders stay untouched.
+struct ManipulatorRowBuffers {
     // Spectra and gain pairs hold kBufferRoom complex values, the curves kBufferRoom floats.
-    alignas(16) float spectrumA[2 * kBufferRoom];
-    alignas(16) float spectrumB[2 * kBufferRoom];
-    alignas(16) float gainStorage[2 * kBufferRoom];
-    alignas(16) float variationStorage[kBufferRoom];
-    alignas(16) float filterStorage[kBufferRoom];
+    alignas(16) float spectrumA[2 * ManipulatorRow::kBufferRoom];
+    alignas(16) float spectrumB[2 * ManipulatorRow::kBufferRoom];
+    alignas(16) float gainStorage[2 * ManipulatorRow::kBufferRoom];
+    alignas(16) float variationStorage[ManipulatorRow::kBufferRoom];
+    alignas(16) float filterStorage[ManipulatorRow::kBufferRoom];
 };
 
 // Turns the single-cycle wave a voice's source delivers into the spectrum its table generator
@@ -143,10 +147,11 @@ private:
     void buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key);
 
     struct FreeDeleter {
-        void operator()(ManipulatorRow* p) const { std::free(p); }
+        void operator()(void* p) const { std::free(p); }
     };
-    // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
     std::unique_ptr<ManipulatorRow[], FreeDeleter> rowMemory;
+    // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
+    std::unique_ptr<ManipulatorRowBuffers[], FreeDeleter> bufferMemory;
     std::atomic<bool> rowsReady{false};
 
 public:

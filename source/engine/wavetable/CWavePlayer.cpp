@@ -1,8 +1,13 @@
 #include "source/engine/wavetable/CWavePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CORE/VectorOps.h"
 
@@ -419,11 +424,52 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
     const double step = state->frequencyFactor * state->phaseStep;
     const float* s = state->current->samples;
     double phase = state->phase;
-    for (int32_t n = 0; n < frames; ++n) {
-        const double p = phase * kTableSize;
+    const auto sample = [s](double at) {
+        const double p = at * kTableSize;
         const int32_t i = static_cast<int32_t>(p);
-        out[n] = static_cast<float>(s[i] + (p - i) * (s[i + 1] - s[i]));
-        phase = wrapPhase(phase + step);
+        return static_cast<float>(s[i] + (p - i) * (s[i + 1] - s[i]));
+    };
+    if (phase >= 0.0 && phase < 1.0 && step >= 0.0 && step < 1.0) {
+        // A phase below 1 plus a step below 1 stays below 2 (at most 2 - 2^-52), so wrapPhase's
+        // truncation is the exact subtraction of 1. The phases come first, one after the other;
+        // the reads then take two frames at a time, each operation rounding as sample's does.
+        constexpr int32_t kRun = 64;
+        alignas(16) double phases[kRun];
+        for (int32_t first = 0; first < frames; first += kRun) {
+            const int32_t count = std::min(kRun, frames - first);
+            for (int32_t n = 0; n < count; ++n) {
+                phases[n] = phase;
+                phase += step;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+            }
+            float* to = out + first;
+            int32_t n = 0;
+#if defined(__SSE2__)
+            const __m128d scale = _mm_set1_pd(kTableSize);
+            for (; n + 1 < count; n += 2) {
+                const __m128d p = _mm_mul_pd(_mm_load_pd(phases + n), scale);
+                const __m128i index = _mm_cvttpd_epi32(p);
+                const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
+                const int32_t i0 = _mm_cvtsi128_si32(index);
+                const int32_t i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+                // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
+                const __m128 none = _mm_setzero_ps();
+                const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
+                                                     _mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i1)));
+                const __m128d rise = _mm_cvtps_pd(_mm_sub_ps(_mm_movehl_ps(pairs, pairs), pairs));
+                const __m128d value = _mm_add_pd(_mm_cvtps_pd(pairs), _mm_mul_pd(fraction, rise));
+                _mm_storel_pi(reinterpret_cast<__m64*>(to + n), _mm_cvtpd_ps(value));
+            }
+#endif
+            for (; n < count; ++n)
+                to[n] = sample(phases[n]);
+        }
+    } else {
+        for (int32_t n = 0; n < frames; ++n) {
+            out[n] = sample(phase);
+            phase = wrapPhase(phase + step);
+        }
     }
     state->phase = phase;
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace PhaseRun {
+
+// Whether a phase counts as having reached the end of its run.
+enum class End {
+    kAtOne,        // phase >= 1: a phase that is not a number runs on
+    kNotBelowOne,  // !(phase < 1): a phase that is not a number ends the run
+};
+
+template <End kEnd, typename T>
+bool reachedEnd(T phase)
+{
+    if constexpr (kEnd == End::kAtOne)
+        return phase >= T(1);
+    else
+        return !(phase < T(1));
+}
+
+// Up to count steps of `phase += rate`, stopping after the step that reaches the end; count is
+// reduced by the steps taken, and the result is whether the run ended. The phase comes out bit
+// for bit as the steps one by one would leave it, in far fewer operations: while the phase stays
+// in one binade below 1, every sum rounds to that binade's grid, so k steps add exactly k times
+// the rate rounded to the grid (unless the rate lies halfway between two grid points, where the
+// rounding depends on the phase and the step is taken as it is).
+template <End kEnd, typename T>
+bool advanceToOne(T& phase, T rate, int32_t& count)
+{
+    static_assert(std::numeric_limits<T>::is_iec559 && std::numeric_limits<T>::radix == 2);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    constexpr int kDigits = std::numeric_limits<T>::digits;  // with the hidden bit
+    constexpr int kFractionBits = kDigits - 1;
+    constexpr Bits kFractionMask = (Bits(1) << kFractionBits) - 1;
+    constexpr int64_t kTop = (int64_t(1) << kDigits) - 1;
+    // A rate of more grid points than fit beside the phase's is taken step by step (it ends a
+    // run in a few steps anyway).
+    constexpr int kMostLeftShift = 62 - kDigits;
+    const T smallest = std::numeric_limits<T>::min();
+    while (count > 0) {
+        if (phase >= smallest && phase < T(1) && rate >= smallest && rate < T(1)) {
+            // Both normal and positive: value = significand * 2^(exponent - bias - fraction bits),
+            // so the phase's grid point is one unit of its significand.
+            const auto phaseBits = std::bit_cast<Bits>(phase);
+            const auto rateBits = std::bit_cast<Bits>(rate);
+            const int exponent = int(phaseBits >> kFractionBits);
+            const int shift = exponent - int(rateBits >> kFractionBits);
+            const auto points = int64_t((phaseBits & kFractionMask) | (Bits(1) << kFractionBits));
+            const auto significand = int64_t((rateBits & kFractionMask) | (Bits(1) << kFractionBits));
+            // The rate in grid points, rounded to the nearest; -1 where it falls halfway.
+            int64_t step = -1;
+            if (shift <= 0) {
+                if (-shift <= kMostLeftShift)
+                    step = significand << -shift;
+            } else if (shift > kDigits) {
+                step = 0;
+            } else {
+                const int64_t half = int64_t(1) << (shift - 1);
+                const int64_t rest = significand & ((int64_t(1) << shift) - 1);
+                if (rest != half)
+                    step = (significand >> shift) + (rest > half ? 1 : 0);
+            }
+            if (step == 0) {
+                // Below half a grid point: the phase never moves again.
+                count = 0;
+                return false;
+            }
+            if (step > 0) {
+                const int64_t steps = std::min<int64_t>((kTop - points) / step, count);
+                const auto moved = Bits(points + steps * step);
+                phase = std::bit_cast<T>((Bits(exponent) << kFractionBits) | (moved & kFractionMask));
+                count -= int32_t(steps);
+                if (count == 0)
+                    return false;
+            }
+        }
+        // The step that leaves the binade (or one the grid does not cover), as it is.
+        --count;
+        phase += rate;
+        if (reachedEnd<kEnd>(phase))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace PhaseRun
