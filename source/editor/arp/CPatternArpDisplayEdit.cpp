@@ -501,12 +501,15 @@ CMouseEventResult CPatternArpDisplay::onMouseDown(CPoint& where, const CButtonSt
         currentEvent = createEventAtStep(step, right);
     }
     if (left && currentEvent) {
-        ArpPatternEvent& e = *currentEvent;
-        e.velocity = 1.0f;
-        e.length = 1.0f;
-        e.arp_octave = rowAt(where.y);
-        e.arp_note = 0;
-        e.note = 12 * e.arp_octave;
+        // Still part of making the event, which the render may already read.
+        const int32_t row = rowAt(where.y);
+        getSequence()->changeEvent(currentEvent, [row](ArpPatternEvent& e) {
+            e.velocity = 1.0f;
+            e.length = 1.0f;
+            e.arp_octave = row;
+            e.arp_note = 0;
+            e.note = 12 * row;
+        });
         octaveFollow = 1;
     }
     dragPart = kArpPartPainting;

@@ -195,7 +195,7 @@ TEST_F(ArpDisplayMouse, EachPressEditsThePatternAndRecordsOneStepThatUndoes)
              EXPECT_EQ(e->note, 12);
              EXPECT_STREQ(e->chord, "maj");
          }},
-        {"a paint drag fills the steps passed and stops at a longer event",
+        {"a paint drag adds a note at each step it reaches and stops at a longer event",
          {{6, 2, 0, 0}},
          false,
          [](ArpDisplayMouse& t) {
