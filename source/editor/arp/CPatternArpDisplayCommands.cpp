@@ -80,15 +80,14 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
             const std::vector<ArpPatternEvent*>& list = *shownList();
             if (list.size() <= room) {
                 if (!selection.empty())
-                    std::stable_sort(selection.begin(), selection.end(),
-                                     [&](const ArpSelectionEntry& x, const ArpSelectionEntry& y) {
-                                         const auto at = [&](const ArpPatternEvent* e) {
-                                             return std::find(list.begin(), list.end(), e) != list.end()
-                                                        ? e->ppq
-                                                        : float(kNumSteps);
-                                         };
-                                         return at(x.event) < at(y.event);
-                                     });
+                    std::sort(selection.begin(), selection.end(),
+                              [&](const ArpSelectionEntry& x, const ArpSelectionEntry& y) {
+                                  const auto at = [&](const ArpPatternEvent* e) {
+                                      const bool live = std::find(list.begin(), list.end(), e) != list.end();
+                                      return live ? e->ppq : float(kNumSteps);
+                                  };
+                                  return at(x.event) < at(y.event);
+                              });
                 int32_t d = 0;
                 if (direction < 0) {
                     d = -wholeLength(sequence->findEventAt(shownPattern, float(first), true));
