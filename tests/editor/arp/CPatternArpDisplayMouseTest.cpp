@@ -303,6 +303,27 @@ TEST_F(ArpDisplayMouse, EachPressEditsThePatternAndRecordsOneStepThatUndoes)
              EXPECT_EQ(t.display->getSelection()[0].event, t.at(1));
              EXPECT_EQ(t.sequence().getEvents(0).size(), 2u) << "nothing deleted";
          }},
+        {"a click on the grid with a selection only empties the selection",
+         {{1, 1, 0, 0}, {2, 1, 0, 0}},
+         false,
+         [](ArpDisplayMouse& t) {
+             t.display->addToSelection(t.at(1));
+             t.click(t.cell(2, -2), 1);
+         },
+         0,
+         [](ArpDisplayMouse& t) {
+             EXPECT_TRUE(t.display->getSelection().empty());
+             EXPECT_EQ(t.at(2)->arp_octave, 0) << "the click moved nothing";
+         }},
+        {"a left click off the grid and the boxes records nothing",
+         {{1, 1, 0, 0}},
+         false,
+         [](ArpDisplayMouse& t) {
+             const CRect view = t.display->getViewSize();
+             t.click(CPoint(view.left + 2, view.top + 2), 1);
+         },
+         0,
+         [](ArpDisplayMouse& t) { EXPECT_EQ(t.sequence().getEvents(0).size(), 1u); }},
         {"a shift rubber band selects what it touches and deselects what was selected",
          {{1, 1, 0, 0}, {2, 1, 0, 0}, {5, 1, 0, 0}},
          false,
