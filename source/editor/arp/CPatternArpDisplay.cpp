@@ -154,8 +154,12 @@ CPatternArpDisplay::~CPatternArpDisplay()
         notePopup->detachDisplay(this);
         notePopup->forget();
     }
-    if (chordMenu)
+    if (chordMenu) {
+        chordMenu->closePopup();
+        chordMenu->setSelectCallback({});
         chordMenu->forget();
+    }
+    dropUndoSnapshot();
 }
 
 bool CPatternArpDisplay::isTypeOf(const char* className) const

@@ -16,6 +16,7 @@ class CPatternArpeggiator;
 class CQuorvel;
 class CUndoHandler;
 struct ArpKeySetting;
+struct ArpPatternUndoRecord;
 namespace Ostra {
 class IPluginParameter;
 }
@@ -24,6 +25,8 @@ namespace Merra {
 
 class CCustomOptionMenu;
 class CGUI_NoteMutePopup;
+class CMenuItem;
+struct CKeyCode;
 class CScrollView;
 class CViewContainer;
 
@@ -137,6 +140,42 @@ public:
     bool isSelected(const ArpPatternEvent* event) const;
     const std::vector<ArpSelectionEntry>& getSelection() const { return selection; }
 
+    // ---- Mouse editing ------------------------------------------------------------------------
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
+    // The first event whose column holds the point, and what of it (or of the grid) is there: chord
+    // box, value box, note box, then the grid.
+    ArpPatternEvent* findEventAt(const CPoint& where, int32_t& part);
+    // The event covering the step, or a new one there; from memory it takes what the step last held.
+    ArpPatternEvent* createEventAtStep(int32_t step, bool fromMemory);
+    void updateRubberBand(const CPoint& where);
+    void drawVelocityLine(CPoint& where, const CButtonState& buttons);
+    void dragNoteValue(CPoint& where, const CButtonState& buttons);
+    void dragLength(CPoint& where, const CButtonState& buttons);
+    void paintEvents(CPoint& where, const CButtonState& buttons);
+
+    // ---- Commands ---------------------------------------------------------------------------
+    // Rotates the events of the whole pattern, or of the last rubber band's steps, by one event
+    // to the left (-1) or the right (+1).
+    void shiftPattern(int32_t direction);
+    // By 1, -1, 12 or -12 semitones: the selection, or the first event starting at each step.
+    void transposePattern(int32_t semitones);
+    // Left and right shift, up and down transpose.
+    int32_t onKeyDown(CKeyCode& key) override;
+    // The chord menu for the current event, under its chord box.
+    void on_chord_select();
+    struct ChordMenuRow {
+        const char* text;  // "#" a section title, "*" a new column
+        int32_t tag;       // -1 for titles and columns
+    };
+    static constexpr int32_t kChordMenuRowCount = 47;
+    static constexpr int32_t kChordNameCount = 37;
+    static const ChordMenuRow kChordMenuRows[kChordMenuRowCount];
+    // The chord name a menu tag stands for; tags outside 0..36 are clamped.
+    static const char* chordNameOfTag(int32_t tag);
+
     CGUI_NoteMutePopup* getNoteMutePopup() const { return notePopup; }
     CPatternArpeggiator* getArpeggiator() const { return arp; }
     CArpSequence* getSequence() const;
@@ -216,6 +255,37 @@ public:
     CColor currentTickColour{255, 255, 255, 60};
 
 private:
+    // Mouse values of the last layout.
+    float laneValueAt(double y) const;
+    int32_t rowAt(double y) const;
+    int32_t stepAt(double x) const;
+    CPoint clampedPoint(const CPoint& where) const;
+    double rowOffset() const;
+    // List look-ups under the processing lock; the event is only used on this thread, which is
+    // the only one that frees events.
+    ArpPatternEvent* eventCovering(int32_t step) const;
+    ArpPatternEvent* eventStartingAt(int32_t step) const;
+    ArpPatternEvent* eventWithColumnAt(const CPoint& where) const;
+    // 1 + the steps after step, below the step count, at which no event starts.
+    int32_t freeStepsAfter(int32_t step) const;
+    // Frame lock, then the processing lock: out of the list, into the step memory, destroyed.
+    void deleteEvent(ArpPatternEvent* event);
+    // Kept pointers that are no longer in the shown list are forgotten.
+    void forgetStaleEvents();
+    float laneValueOf(const ArpPatternEvent& event) const;
+    void setLaneValue(ArpPatternEvent& event, float value) const;
+    void laneDrag(CPoint& where);
+    void hover(const CPoint& where);
+    void showHint();
+    void setCursor(int32_t kind);
+    void takeUndoSnapshot();
+    void dropUndoSnapshot();
+    void removeFromSelection(const ArpPatternEvent* event);
+    bool isPendingDeselection(const ArpPatternEvent* event) const;
+    void chordChosen(CMenuItem* item);
+
+    int32_t lastPaintColumn_ = -1;
+
     bool chordRows() const;
     double plainValue(int32_t parameter) const;
     // The shown list copied under the processing lock (memory grown outside it), with the

@@ -1,6 +1,8 @@
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,6 +28,53 @@ void ArpPatternEvent::copyFrom(const ArpPatternEvent& other)
     *this = other;
     prev = keptPrev;
     next = keptNext;
+}
+
+void ArpPatternEvent::transposeFiveOctaves(int32_t semitones)
+{
+    int32_t n = arp_note;
+    int32_t c = arp_octave;
+    if (std::abs(semitones) >= 12) {
+        c += semitones / 12;
+    } else {
+        n += semitones;
+        if (semitones > 0 && n >= 12) {
+            n = 0;
+            ++c;
+        } else if (semitones < 0 && n <= -12) {
+            n = 0;
+            --c;
+        }
+    }
+    arp_octave = std::clamp(c, -2, 2);
+    arp_note = std::clamp(n, -12, 12);
+    note = std::clamp(arp_note + 12 * arp_octave, -24, 24);
+}
+
+void ArpPatternEvent::transposeSevenOctaves(int32_t semitones)
+{
+    int32_t n = arp_note;
+    int32_t c = arp_octave;
+    if (std::abs(semitones) >= 12)
+        c += semitones / 12;
+    else
+        n += semitones;
+    if (c >= 3 && n > 11) {
+        n = 11;
+        c = 3;
+    } else if (c <= -3 && n < -11) {
+        n = -11;
+        c = -3;
+    } else if (semitones > 0 && n >= 12) {
+        n = 0;
+        ++c;
+    } else if (semitones < 0 && n <= -12) {
+        n = 0;
+        --c;
+    }
+    arp_octave = std::clamp(c, -3, 3);
+    arp_note = std::clamp(n, -12, 12);
+    note = std::clamp(arp_note + 12 * arp_octave, -36, 36);
 }
 
 void ArpPatternEvent::setChordName(const char* text)

@@ -49,6 +49,12 @@ struct ArpPatternEvent {
     void copyFrom(const ArpPatternEvent& other);
     // At most 15 characters; null gives an empty name.
     void setChordName(const char* text);
+    // Transposes by 1, -1, 12 or -12 semitones within five octave rows (-2..2): a semitone step
+    // past 11 or -11 wraps into the next row, an octave step keeps the offset.
+    void transposeFiveOctaves(int32_t semitones);
+    // The same within the seven rows of chord mode (-3..3), stopping at 11 on the top row and at
+    // -11 on the bottom row.
+    void transposeSevenOctaves(int32_t semitones);
     // Lets go of the played chord and, when free is set, deletes the event.
     void destroy(bool free);
 
