@@ -13,6 +13,7 @@
 
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/popup/PopupMenu.h"
 #include "platform/gui/vector/NanoVG.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CDynamicTabView.h"
@@ -55,6 +56,68 @@ inline std::string colourText(const Merra::CColor& c)
     return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
            std::to_string(c.alpha) + ")";
 }
+
+inline std::string popupText(const gui::PopupItem& item) { return std::string(item.text.begin(), item.text.end()); }
+
+// Walks the titles from the top level down and chooses the entry the last one names (none when
+// a title is missing or the path is empty); writes down every menu shown.
+class PathPopupChooser : public gui::PopupPresenter {
+public:
+    int32_t present(const gui::PopupRequest& request) override
+    {
+        shown.push_back(*request.menu);
+        const std::vector<gui::PopupItem>* items = &request.menu->items;
+        const gui::PopupItem* found = nullptr;
+        for (const std::string& title : path) {
+            found = nullptr;
+            for (const gui::PopupItem& item : *items)
+                if (popupText(item) == title) {
+                    found = &item;
+                    break;
+                }
+            if (!found)
+                return gui::kNoChoice;
+            items = &found->subItems;
+        }
+        return found ? found->id : gui::kNoChoice;
+    }
+    // The entry at the titles in the last menu shown; null when missing.
+    const gui::PopupItem* find(const std::vector<std::string>& titles) const
+    {
+        if (shown.empty())
+            return nullptr;
+        const std::vector<gui::PopupItem>* items = &shown.back().items;
+        const gui::PopupItem* found = nullptr;
+        for (const std::string& title : titles) {
+            found = nullptr;
+            for (const gui::PopupItem& item : *items)
+                if (popupText(item) == title)
+                    found = &item;
+            if (!found)
+                return nullptr;
+            items = &found->subItems;
+        }
+        return found;
+    }
+
+    std::vector<std::string> path;
+    std::vector<gui::PopupMenu> shown;
+};
+
+// The chooser installed for the object's life.
+class InstalledPathChooser {
+public:
+    InstalledPathChooser()
+    {
+        auto owned = std::make_unique<PathPopupChooser>();
+        chooser = owned.get();
+        gui::installPopupPresenter(std::move(owned));
+    }
+    ~InstalledPathChooser() { gui::installPopupPresenter(nullptr); }
+    InstalledPathChooser(const InstalledPathChooser&) = delete;
+    InstalledPathChooser& operator=(const InstalledPathChooser&) = delete;
+    PathPopupChooser* chooser = nullptr;
+};
 
 // A slot to set up: source name (null: none), target name (null: none).
 struct SlotSpec {
@@ -174,6 +237,7 @@ public:
 
     MatrixFactorySkin skin;
     enginetest::EngineTestHarness engine;
+    InstalledPathChooser popups;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, kWidth, kHeight};
     testsupport::FakeFrameWindow window;
