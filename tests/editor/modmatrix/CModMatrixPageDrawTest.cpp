@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ModMatrixPageFixtures.h"
+#include "lib/Merra_CSkinFile.h"
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/modmatrix/CModHandler.h"
 
@@ -79,6 +80,22 @@ TEST_F(CModMatrixPageDrawTest, RowsShowTheirAmountAsABarFromTheMiddleAndTheirLag
         for (int yy = int(lag.top); yy < int(lag.bottom); ++yy)
             lit += colourText(pixelOf(picture, x, yy)) == colourText(l.target_lag.value_color);
     EXPECT_GT(lit, 20) << "the strip's frame is drawn in the lag colour";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CModMatrixPageDrawTest, ReadingTheSameSkinAgainKeepsTheLagStrips)
+{
+    mmx_layout_t& l = getModMatrixLayout();
+    const int32_t renders = l.lagRenders;
+    readModMatrixSkinLayout(*Merra::getSkinFile());
+    readModMatrixSkinLayout(*Merra::getSkinFile());
+    EXPECT_EQ(l.lagRenders, renders) << "same lag colour and shape-box size";
+    EXPECT_EQ(l.lagKeyWidth, int32_t(l.target_shape.pos.getWidth()));
+    EXPECT_EQ(l.lagKeyHeight, int32_t(l.target_shape.pos.getHeight()));
+    EXPECT_EQ(mmxpagetest::colourText(l.lagKeyColor), mmxpagetest::colourText(l.target_lag.value_color));
 }
 
 }  // namespace
