@@ -227,7 +227,7 @@ void CModMatrixDB::drawSourceRow(Merra::CDrawContext* context, const CRect& rect
     drawText(context, l.source_font, text, CRect(left, rect.top, right, rect.bottom), Merra::kLeftText);
 }
 
-void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, int32_t rowIndex, const mmx_row_t& row)
+void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, int32_t rowIndex, const mmx_row_t&)
 {
     const mmx_layout_t& l = getModMatrixLayout();
     const double x = rect.left + l.target_offset, y = rect.top;
@@ -254,7 +254,8 @@ void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, 
     }
     const CRect select = placed(l.target_select.pos, x, y);
     fillShape(context, l.target_select, select, l.target_select.fill);
-    const char* name = emptyTarget(modHandler, row.target) ? "---" : row.target->displayName;
+    // The slot's own target: a row's copy may name a target removed since the last rebuild.
+    const char* name = emptyTarget(modHandler, slot->target) ? "---" : slot->target->displayName;
     drawText(context, l.target_select.font, name, CRect(select.left + 6, select.top, select.right - 4, select.bottom),
              Merra::kLeftText);
     const CRect mode = placed(l.target_mode.pos, x, y);
