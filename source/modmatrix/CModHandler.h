@@ -86,6 +86,8 @@ public:
                            bool renumber);
     bool isSourceEnabled(const mod_source_t* source) const;
     void setSourceEnabled(mod_source_t* source, bool enabled);
+    // The group switch of the matrix page's source rows.
+    void setGroupState(mod_source_t* source, bool on) { setSourceEnabled(source, on); }
     // Inactive flags from the owners, target values to 0, visible lists and table rebuilt.
     void refreshActiveFlags();
     void clearTargetValues();
@@ -194,6 +196,9 @@ public:
     int32_t findTargetIndexByName(const char* name) const;
     void sortSourceGroupMembers();
     void sortTargetGroupMembers();
+    // The menus' member order.
+    void sortSourceGroups() { sortSourceGroupMembers(); }
+    void sortTargetGroups() { sortTargetGroupMembers(); }
     void renameOscillatorGroups(const char* prefix, const char* suffix);
 
     int32_t getNumSources() const { return static_cast<int32_t>(sources_.size()); }

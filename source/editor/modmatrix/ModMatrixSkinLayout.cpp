@@ -1,5 +1,9 @@
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "lib/Merra_CDrawContext.h"
 #include "source/skin/CSkinReader.h"
 
 namespace {
@@ -38,7 +42,10 @@ mmx_layout_t::mmx_layout_t()
       target_strength_value(startShape()),
       target_strength_value_modulated(startShape()),
       target_lag(startShape()),
-      target_shape(startShape())
+      target_shape(startShape()),
+      lagStrip(new Merra::CBitmap()),
+      lagStripHighlight(new Merra::CBitmap()),
+      lagKeyColor(0, 255, 255, 255)
 {
     container.tab_selected = startShape();
     container.tab_normal = startShape();
@@ -79,4 +86,40 @@ void readModMatrixSkinLayout(Merra::CSkinFile& skin)
     reader->readShapeInfo("modmatrix.display.target.strength_value_modulated", l.target_strength_value_modulated);
     reader->readShapeInfo("modmatrix.display.target.lag", l.target_lag);
     reader->readShapeInfo("modmatrix.display.target.shape", l.target_shape);
+    renderModMatrixLagStrips(l, l.target_lag.value_color, int32_t(l.target_lag.inset),
+                             int32_t(l.target_shape.pos.getWidth() + 0.02),
+                             int32_t(l.target_shape.pos.getHeight() + 0.02));
+}
+
+void renderModMatrixLagStrips(mmx_layout_t& l, const Merra::CColor& c, int32_t n, int32_t W, int32_t H)
+{
+    const Merra::CColor& k = l.lagKeyColor;
+    const bool sameColour = c.red == k.red && c.green == k.green && c.blue == k.blue && c.alpha == k.alpha;
+    if (sameColour && W == l.lagKeyWidth && H == l.lagKeyHeight)
+        return;
+    ++l.lagRenders;
+    const Merra::CColor white(255, 255, 255, 255);
+    for (Merra::CBitmap* strip : {l.lagStrip, l.lagStripHighlight}) {
+        strip->setSize(std::max(W, 0), std::max(H, 0) * 100);
+        strip->ctx.clearTransparent();
+        strip->ctx.setLineWidth(1);
+        strip->ctx.setFrameColor(strip == l.lagStrip ? c : white);
+        strip->pixelsChanged = true;
+    }
+    const int32_t m = int32_t(std::floor(double(W) - 2.0 * n + 0.02));
+    const int32_t half = m / 2;
+    for (int32_t i = 0; i < 100 && W > 0 && H > 0; ++i) {
+        const double bottom = double(i + 1) * H;
+        const double a = std::pow(1.0 - 0.5 * i / 100.0, 3.0);
+        double v = 0.0;
+        for (int32_t j = 0; j < m; ++j) {
+            v += ((j <= half ? 1.0 : 0.0) - v) * a;
+            const double y = (bottom - 1) - (H - n) * v;
+            for (Merra::CBitmap* strip : {l.lagStrip, l.lagStripHighlight})
+                strip->ctx.drawLine(n + j + 0.5, y, n + j + 0.5, bottom);
+        }
+    }
+    l.lagKeyColor = c;
+    l.lagKeyWidth = W;
+    l.lagKeyHeight = H;
 }

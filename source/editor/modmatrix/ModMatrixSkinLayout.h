@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 
 // The modulation-matrix page's layout, one record shared by every editor and refilled at every
@@ -36,7 +37,22 @@ struct mmx_layout_t {
     Skin::shapeinfo_item_t target_strength_value_modulated;
     Skin::shapeinfo_item_t target_lag;
     Skin::shapeinfo_item_t target_shape;
+
+    // One-pole lag responses to a step up and down, 100 frames stacked vertically, frame i
+    // for a lag of i / 99; the highlight strip is the same in white. Rendered again only when
+    // the lag colour or the shape box's size changes.
+    Merra::CBitmap* lagStrip = nullptr;
+    Merra::CBitmap* lagStripHighlight = nullptr;
+    Merra::CColor lagKeyColor;
+    int32_t lagKeyWidth = 0;
+    int32_t lagKeyHeight = 0;
+    int32_t lagRenders = 0;  // how often the strips were rendered
 };
+
+// Renders both lag strips for this lag colour, inset and frame size (W x H per frame) unless
+// they were last rendered for the same colour and size.
+void renderModMatrixLagStrips(mmx_layout_t& layout, const Merra::CColor& colour, int32_t inset, int32_t width,
+                              int32_t height);
 
 mmx_layout_t& getModMatrixLayout();
 

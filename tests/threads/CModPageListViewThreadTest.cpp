@@ -1,0 +1,84 @@
+// The modulation-matrix list rebuilds its rows when a preset change is announced on another
+// thread, while the GUI thread paints the rows under the frame lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "lib/Merra_CFrame.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/editor/modmatrix/CModMatrixDB.h"
+#include "source/editor/modmatrix/CModPageListView.h"
+#include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/modmatrix/CModHandler.h"
+#include "support/DisplayCanvas.h"
+#include "support/ScratchConfig.h"
+
+namespace {
+
+ModMatrix::CModPageListView* findMatrixList(Merra::CViewContainer* container)
+{
+    for (int32_t i = 0; i < container->getNbViews(); ++i) {
+        if (auto* list = dynamic_cast<ModMatrix::CModPageListView*>(container->getView(i)))
+            return list;
+        if (auto* inner = dynamic_cast<Merra::CViewContainer*>(container->getView(i)))
+            if (auto* list = findMatrixList(inner))
+                return list;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheListPaints)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CModHandler& matrix = *core->getModHandler();
+    matrix.clearAllSlots();
+    const char* sources[] = {"MMX_LFO_1", "MMX_MIDI_VELO", "MMX_MIDI_CC1"};
+    for (int32_t i = 0; i < 6; ++i) {
+        matrix.setSlotSource(i, matrix.findSourceIndexByName(sources[i % 3]));
+        matrix.setSlotTarget(i, matrix.findTargetIndexByName("FLT_ 1_Cutoff"));
+    }
+    matrix.rebuildRouteTable();
+    CQuorvelEditor* editor = core->getQuorvelEditor();
+    int parent = 0;
+    editor->open(&parent);
+    Merra::CFrame* frame = editor->getFrame();
+    CDynamicTabView* page = CreateModMatrixGUIModule(frame, core.get());
+    ASSERT_NE(page, nullptr);
+    ModMatrix::CModPageListView* list = findMatrixList(page);
+    ASSERT_NE(list, nullptr);
+    ModMatrix::CModMatrixDB* model = list->getModel();
+    ASSERT_EQ(model->dbGetNumRows(list), 9);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> rebuilds{0};
+    std::thread presets([&] {
+        while (!stop.load()) {
+            list->notify(nullptr, Notify::PresetChanged);
+            rebuilds.fetch_add(1);
+        }
+    });
+    displaytest::AggCanvas canvas(460, 24);
+    int32_t broken = 0;
+    for (int32_t pass = 0; pass < 200 || rebuilds.load() < 20; ++pass) {
+        Merra::CFrameLock lock(frame);
+        const int32_t rows = model->dbGetNumRows(list);
+        broken += rows == 9 ? 0 : 1;
+        for (int32_t row = 0; row < rows; ++row)
+            model->dbDrawCell(canvas.context(), Merra::CRect(0, 0, 460, 24), row, 0, 0, list);
+    }
+    stop = true;
+    presets.join();
+    EXPECT_EQ(broken, 0) << "a painter never sees a half-built row list";
+    EXPECT_GE(rebuilds.load(), 20);
+    editor->close();
+}
