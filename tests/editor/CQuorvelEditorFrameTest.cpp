@@ -8,6 +8,7 @@
 #include "core/ZipFixtures.h"
 #include "lib/Merra_CSkinFile.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/editor/CFadingReadout.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorNotifications.h"
