@@ -49,6 +49,8 @@ public:
     bool isGhostShown() const { return ghostShown_; }
     bool isShown() const { return fade_.isShown(); }
     int64_t getTestLength() const { return testLength_; }
+    const Merra_EQPlot& getMainPlot() const { return main_; }
+    const Merra_EQPlot& getGhostPlot() const { return ghost_; }
 
 private:
     void unbind();
