@@ -17,10 +17,12 @@
 #include "source/engine/shaper/ShaperCurveTable.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
+#include "lib/Merra_CSkinFile.h"
 
 namespace shapercontainertest {
 
 using shaperpaneltest::ShaperPanelInEditor;
+using Merra::CRect;
 
 class ShaperPanel : public ShaperPanelInEditor {
 protected:
@@ -146,6 +148,36 @@ TEST_F(ShaperPanel, TheVelocityCurveEditsTheShapersDriveCurve)
     EXPECT_FLOAT_EQ(curve->getBend(), 0.25f) << "bound to the module's cell on refresh";
     EXPECT_TRUE(core().getUndoHandler()->isCurveCell(core().getShaperModule(2)->getDriveCurveCell()))
         << "its undo steps may write the cell";
+}
+
+}  // namespace shapercontainertest
+
+namespace shapercontainertest {
+
+// Drawn on a CPU canvas: written at zoom 1 and 0.5 for a look by eye; the knobs' value arcs
+// take the waveshapers' violet.
+TEST_F(ShaperPanel, ThePageDrawsItsKnobsInTheShaperAccent)
+{
+    shaperParameter(CShaperModule::kLevel)->setNormalized(0.8, 1);
+    const CRect area = tabs->getViewSize();
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, 1743, 1118);
+    canvas->context()->setClipRect(CRect(0, 0, 1743, 1118));
+    canvas->paint(Merra::CColor(0, 0, 0, 255));
+    tabs->setDirty(true);
+    tabs->drawRect(canvas->context(), area);
+    canvas->finish();
+    writeRegionPng(*canvas, area, "shaper-panel");
+    writeHalfZoomRegionPng(tabs, area, "shaper-panel");
+
+    CRect knob = Merra::getSkinFile()->getRect("shaper.dial.drive.pos");
+    knob.offset(Merra::CPoint(area.left, area.top + tabs->getPageRect().top));
+    int violet = 0;
+    for (int y = int(knob.top) - 4; y < int(knob.bottom) + 4; ++y)
+        for (int x = int(knob.left) - 4; x < int(knob.right) + 4; ++x) {
+            const Merra::CColor c = canvas->at(x, y);
+            violet += c.red > 150 && c.blue > 150 && c.green < 150;
+        }
+    EXPECT_GT(violet, 30) << "the drive's value arc";
 }
 
 }  // namespace shapercontainertest

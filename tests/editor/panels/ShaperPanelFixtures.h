@@ -12,6 +12,8 @@
 #include "../EditorResponseFixtures.h"
 #include "../GUI_Mixer/MixerFixtures.h"
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CDrawContext_GL.h"
+#include "platform/gui/vector/NanoVG.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -85,6 +87,7 @@ protected:
         view->draw(canvas->context());
         canvas->finish();
         writeRegionPng(*canvas, view->getViewSize(), name);
+        writeHalfZoomRegionPng(view, view->getViewSize(), name);
         return canvas;
     }
 
@@ -103,6 +106,41 @@ protected:
                 image.pixels.insert(image.pixels.end(), {c.red, c.green, c.blue, 255});
             }
         testsupport::writePng(std::string(folder) + "/" + name + ".png", image);
+    }
+
+    // The view drawn at half zoom, the region of the frame alone, for a look by eye.
+    static void writeHalfZoomRegionPng(Merra::CView* view, const Merra::CRect& region, const char* name)
+    {
+        const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR");
+        if (!folder || region.isEmpty())
+            return;
+        const int width = int(region.getWidth()) / 2, height = int(region.getHeight()) / 2;
+        nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+        {
+            Merra::CDrawContext_GL ctx(nullptr, nullptr, nullptr);
+            nvg::nvgBeginFrame(nvg, width, height, 1.0f);
+            nvg::nvgScale(nvg, 0.5f, 0.5f);
+            nvg::nvgTranslate(nvg, -float(region.left), -float(region.top));
+            ctx.attachNVGContext(nvg);
+            ctx.setSurfaceSize(1743, 1118);
+            ctx.setClipRect(region);
+            ctx.setFillColor(Merra::CColor(0, 0, 0, 255));
+            ctx.drawRect(region, Merra::kDrawFilled);
+            view->setDirty(true);
+            view->drawRect(&ctx, view->getViewSize());
+            nvg::nvgEndFrame(nvg);
+            const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+            testsupport::RgbaImage image;
+            image.width = width;
+            image.height = height;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* p = canvas.pixels + size_t(y) * size_t(canvas.stride) + size_t(x) * 4;
+                    image.pixels.insert(image.pixels.end(), {p[0], p[1], p[2], 255});
+                }
+            testsupport::writePng(std::string(folder) + "/" + name + "-half.png", image);
+        }
+        nvg::nvgDeleteCPU(nvg);
     }
 
     windowtest::FixedTick tick;
