@@ -169,7 +169,8 @@ TEST_F(ShaperPopUp, FullUntilHalfASecondAfterTheEditThenFadesOutAndAMoveOverTheP
     EXPECT_TRUE(shaperPopUp->isShown()) << "a move over the page keeps it";
     EXPECT_EQ(brightness(drawAlone(shaperPopUp, "shaper-fade-back")->at(px, py)), full);
 
-    frame()->notify(page(0), Notify::HideShaperPopUp);
+    hover(Merra::CPoint(40, 300));
+    EXPECT_FALSE(shaperPopUp->isShown()) << "leaving the page starts the wait again";
     tick.advance(501);
     drawAlone(shaperPopUp, "shaper-fade-again");
     tick.advance(121);
