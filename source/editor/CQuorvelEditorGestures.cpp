@@ -10,6 +10,7 @@
 #include "framework/IPluginParameter.h"
 #include "framework/ParameterProperty.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/panels/EditPopUps.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -61,16 +62,7 @@ void CQuorvelEditor::beginEdit(Ostra::IPluginParameter* parameter)
 {
     if (!parameter)
         return;
-    if (auto* own = dynamic_cast<CQuorvelParam*>(parameter)) {
-        if (pages.envelopePopUp && own->getKind() == kParamKindAnalogEnvelope) {
-            pages.envelopePopUp->showForModule(parameter);
-            pages.envelopePopUp->setVisible(true);
-        }
-        if (pages.shaperPopUp && own->getKind() == kParamKindShaper && own->getOwnerKind() != kParamKindAnalogEnvelope) {
-            pages.shaperPopUp->showForShaper(parameter);
-            pages.shaperPopUp->setVisible(true);
-        }
-    }
+    Merra::showEditPopUps(pages.envelopePopUp, pages.shaperPopUp, parameter);
     // The preset step parameters reach the host, never the history.
     if (internalNameOf(parameter)[0] == '@') {
         Merra::CMerrabelEditor::beginEdit(parameter);

@@ -753,10 +753,19 @@ void CUndoHandler::applyExternalSource(const uint8_t* data, int32_t size, bool r
     }
 }
 
+namespace {
+
+constexpr int32_t kNumShaperCells = 4;
+
+}  // namespace
+
 bool CUndoHandler::isCurveCell(const float* value) const
 {
     if (!value)
         return false;
+    for (int32_t i = 0; i < kNumShaperCells; ++i)
+        if (CShaperModule* shaper = core_->getShaperModule(i); shaper && shaper->getDriveCurveCell() == value)
+            return true;
     for (int32_t f = 0; f < CQuorvel::kNumFilters; ++f)
         if (CFilterModule* filter = core_->getFilterModule(f))
             for (int32_t c = 0; c < CFilterModule::kNumVelocityCurves; ++c)
@@ -1604,7 +1613,11 @@ void CUndoHandler::applyShaperSplit(const uint8_t* data, int32_t size, bool redo
     CShaperModule* shaper = in.ok() && core_ ? core_->getShaperModule(index) : nullptr;
     if (!shaper)
         return;
-    shaper->setSplitState((redo ? newState : oldState) != 0);
+    {
+        // The split resets the voices' blocks that the audio thread is running.
+        Core::Threads::ScopedLock processing(core_->getProcessingLock());
+        shaper->setSplitState((redo ? newState : oldState) != 0);
+    }
     tell(Notify::ShaperSplitOrModeChanged);
 }
 

@@ -53,36 +53,6 @@ void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
 
 COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
 
-CAnalogEnvelopePreview::CAnalogEnvelopePreview(CViewContainer* /*container*/, CQuorvel* /*core*/)
-    : CViewContainer(CRect(0, 0, 200, 120), nullptr, nullptr)
-{
-    setVisible(false);
-}
-
-void CAnalogEnvelopePreview::showForModule(Ostra::IPluginParameter* parameter) { parameter_ = parameter; }
-
-CMessageResult CAnalogEnvelopePreview::notify(CBaseObject* sender, const char* message)
-{
-    if (message == Notify::HideEnvelopePopUp)
-        setVisible(false);
-    return CViewContainer::notify(sender, message);
-}
-
-CShaperEQPlot::CShaperEQPlot(CViewContainer* /*container*/, CQuorvel* /*core*/)
-    : CViewContainer(CRect(0, 0, 200, 120), nullptr, nullptr)
-{
-    setVisible(false);
-}
-
-void CShaperEQPlot::showForShaper(Ostra::IPluginParameter* parameter) { parameter_ = parameter; }
-
-CMessageResult CShaperEQPlot::notify(CBaseObject* sender, const char* message)
-{
-    if (message == Notify::HideShaperPopUp)
-        setVisible(false);
-    return CViewContainer::notify(sender, message);
-}
-
 }  // namespace Merra
 
 Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/,

@@ -1,10 +1,9 @@
 #pragma once
 
 // What the editor's responses need of pages that are not built yet: the oscillator tab view and
-// the oscillator sub-editor pages with their overlays and display switches, and the two pop-up
-// previews of the module panels. Each keeps its interface and writes down what it was asked in
-// one shared log ("<page>:<operation> <argument>"), so the editor's tests can read the calls
-// back in order. GUI thread.
+// the oscillator sub-editor pages with their overlays and display switches. Each keeps its
+// interface and writes down what it was asked in one shared log ("<page>:<operation>
+// <argument>"), so the editor's tests can read the calls back in order. GUI thread.
 
 #include <cstdint>
 #include <string>
@@ -75,30 +74,6 @@ public:
     COverlaySwitch(const CRect& size, CControlListener* listener);
     void draw(CDrawContext* /*context*/) override { setDirty(false); }
     CView* newCopy() const override { return new COverlaySwitch(*this); }
-};
-
-// The pop-up previews shown while an analogue envelope's or a waveshaper's parameter is edited;
-// "Notify:HideEnvelopePopUp" and "Notify:HideShaperPopUp" hide them.
-class CAnalogEnvelopePreview : public CViewContainer {
-public:
-    CAnalogEnvelopePreview(CViewContainer* container, CQuorvel* core);
-    void showForModule(Ostra::IPluginParameter* parameter);
-    Ostra::IPluginParameter* getShownParameter() const { return parameter_; }
-    CMessageResult notify(CBaseObject* sender, const char* message) override;
-
-private:
-    Ostra::IPluginParameter* parameter_ = nullptr;
-};
-
-class CShaperEQPlot : public CViewContainer {
-public:
-    CShaperEQPlot(CViewContainer* container, CQuorvel* core);
-    void showForShaper(Ostra::IPluginParameter* parameter);
-    Ostra::IPluginParameter* getShownParameter() const { return parameter_; }
-    CMessageResult notify(CBaseObject* sender, const char* message) override;
-
-private:
-    Ostra::IPluginParameter* parameter_ = nullptr;
 };
 
 }  // namespace Merra

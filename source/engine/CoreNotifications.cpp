@@ -54,6 +54,7 @@ const char ShowGranularSampleOverlay[] = "Notify:ShowGranularSampleOverlay";
 const char HideGranularSampleOverlay[] = "Notify:HideGranularSampleOverlay";
 const char HideEnvelopePopUp[] = "Notify:HideEnvelopePopUp";
 const char HideShaperPopUp[] = "Notify:HideShaperPopUp";
+const char KeepPopupVisible[] = "Notify:KeepPopupVisible";
 const char RemapChanged[] = "@RemapChanged";
 const char OSCNameChanged[] = "Notify:OSCNameChanged";
 const char TGPatternChanged[] = "Notify:TGPatternChanged";

@@ -62,6 +62,8 @@ extern const char ShowGranularSampleOverlay[];
 extern const char HideGranularSampleOverlay[];
 extern const char HideEnvelopePopUp[];
 extern const char HideShaperPopUp[];
+// The mouse moves over a shaper page: the shaper pop-up stays at full opacity.
+extern const char KeepPopupVisible[];
 // "@RemapChanged": a MIDI controller was mapped onto the mod wheel or unmapped.
 extern const char RemapChanged[];
 // Sent when an oscillator's name changes.

@@ -13,6 +13,8 @@
 #include "EditorResponseFixtures.h"
 #include "framework/ParameterProperty.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/panels/CAnalogEnvelopePreview.h"
+#include "source/editor/panels/CShaperEQPlot.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/fx/CFXManager.h"
@@ -369,6 +371,9 @@ TEST_F(CQuorvelEditorGestures, EnvelopeAndShaperParametersShowTheirPopUps)
     auto* shaper = new Merra::CShaperEQPlot(frame(), &world->core());
     frame()->addView(envelope);
     frame()->addView(shaper);
+    // Hidden at once, as the editor builds them: nothing is bound yet.
+    envelope->setVisible(false);
+    shaper->setVisible(false);
     editor()->pages.envelopePopUp = envelope;
     editor()->pages.shaperPopUp = shaper;
     CQuorvelParam* attack = world->core().getModuleParam(kParamKindAnalogEnvelope, 0, 0);
@@ -381,19 +386,18 @@ TEST_F(CQuorvelEditorGestures, EnvelopeAndShaperParametersShowTheirPopUps)
     EXPECT_EQ(envelope->getShownParameter(), attack);
     EXPECT_FALSE(shaper->isVisible());
     editor()->endEdit(attack);
-    EXPECT_FALSE(envelope->isVisible()) << "hidden by the end's message";
-    EXPECT_EQ(heard(Notify::HideEnvelopePopUp), 1);
+    EXPECT_FALSE(envelope->isShown()) << "fading after the end's message, which the pop-up answers";
 
     editor()->beginEdit(drive);
     EXPECT_TRUE(shaper->isVisible());
     EXPECT_EQ(shaper->getShownParameter(), drive);
     editor()->endEdit(drive);
-    EXPECT_FALSE(shaper->isVisible());
+    EXPECT_FALSE(shaper->isShown());
 
     // An analogue envelope's shaper page shows no shaper pop-up.
     drive->setOwnerKind(kParamKindAnalogEnvelope);
     editor()->beginEdit(drive);
-    EXPECT_FALSE(shaper->isVisible());
+    EXPECT_FALSE(shaper->isShown());
     editor()->endEdit(drive);
     drive->setOwnerKind(-1);
 
@@ -402,7 +406,7 @@ TEST_F(CQuorvelEditorGestures, EnvelopeAndShaperParametersShowTheirPopUps)
     frame()->removeView(envelope, true);
     editor()->beginEdit(attack);
     editor()->endEdit(attack);
-    EXPECT_EQ(heard(Notify::HideEnvelopePopUp), 2);
+    EXPECT_EQ(heard(Notify::HideEnvelopePopUp), 1);
 }
 
 }  // namespace quorveleditorgesturestest

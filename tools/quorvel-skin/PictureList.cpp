@@ -140,6 +140,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
     // A level meter's picture is the size of its bar.
     if (pos.getWidth() <= 0 || pos.getHeight() <= 0)
         pos = reader.rectValue((item + ".pos_left").c_str());
+    // A pop-up placed per use (the envelope preview) is as large as its amplifier placement.
+    if (pos.getWidth() <= 0 || pos.getHeight() <= 0)
+        pos = reader.rectValue((item + ".amp.pos").c_str());
     picture.path = record.bitmap_path;
     picture.width = int(pos.getWidth());
     picture.frames = std::max(1, record.num_bitmaps);

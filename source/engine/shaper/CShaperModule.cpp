@@ -193,6 +193,17 @@ void CShaperModule::setSplitState(bool on)
     invalidateSettings();
 }
 
+void CShaperModule::renderCurvePreview(const float* input, float* output, int64_t count, float drive) const
+{
+    if (!input || !output || count <= 0)
+        return;
+    const float amount = std::isfinite(drive) ? clamp01(drive) : 0.0f;
+    const int32_t curve = getCurveNumber();
+    constexpr int64_t kRun = 1 << 30;
+    for (int64_t done = 0; done < count; done += kRun)
+        plotShaperCurve(curve, input + done, output + done, int32_t(std::min(kRun, count - done)), amount);
+}
+
 // ---- Module operations ----------------------------------------------------------------------
 
 void CShaperModule::clearModulation()

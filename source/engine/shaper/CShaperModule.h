@@ -53,6 +53,11 @@ public:
     int32_t getSplitState() const { return split_.load(std::memory_order_relaxed); }
     float getDriveCurve() const { return driveCurve_; }
     void setDriveCurve(float value) { driveCurve_ = value; }
+    // The drive's velocity curve as the cell the editor's curve control edits in place.
+    float* getDriveCurveCell() { return &driveCurve_; }
+    // The selected curve at a drive (limited to 0..1) over count samples, as the editor plots
+    // it; curve numbers from 18 on draw as the default curve. Allocates nothing.
+    void renderCurvePreview(const float* input, float* output, int64_t count, float drive) const;
     const char* getModelName() const { return modelSlot_; }
     float* getParameters() { return parameters_; }
     ShaperVoiceState& getVoiceState(int32_t voice) { return voices_[voice]; }

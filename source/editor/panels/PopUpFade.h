@@ -1,0 +1,35 @@
+#pragma once
+
+// The timing the two edit pop-ups share: shown at once, kept at full opacity for half a second
+// after the edit ends, then faded out over 120 ms. Ticks come from the GUI tick source, so
+// tests step the clock. GUI thread.
+
+#include <cstdint>
+
+#include "lib/Merra_CAnimationTimer.h"
+
+namespace Merra {
+
+class CPopUpFade {
+public:
+    static constexpr uint32_t kHoldMs = 500;
+    static constexpr int32_t kFadeMs = 120;
+
+    CPopUpFade();
+
+    void show() { shown_ = true; }
+    // Starts the wait: the pop-up keeps its opacity until the hold has passed.
+    void hide();
+    bool isShown() const { return shown_; }
+    // This frame's opacity factor, 1 while shown or waiting, falling to 0 over the fade;
+    // negative once the fade has run out (the pop-up hides for good).
+    float step();
+
+private:
+    CAnimationTimer timer_;
+    uint32_t hideTick_ = 0;
+    bool fadeStarted_ = false;
+    bool shown_ = true;
+};
+
+}  // namespace Merra

@@ -1,0 +1,87 @@
+#include "source/editor/panels/CShaperContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "framework/IProcessContext.h"
+#include "source/editor/widgets/CSimpleButton.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/routing/RouteTable.h"
+#include "source/engine/shaper/CShaperModule.h"
+#include "source/presets/CQuorvelPreset.h"
+#include "source/presets/CUndoManager.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace {
+
+// The host renders notes through shaper 0 while the panel's split switch toggles and the
+// editor undoes and redoes the toggles: each reset of the voices' blocks lands between two
+// blocks, the output stays finite and the thread sanitizer sees no race.
+TEST(CShaperContainerThreads, SplitTogglesWhileNotesRenderThroughTheShaper)
+{
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    route_t& route = engine.presets().oscRouteTable[0][2];
+    route.kind = kRouteShaper;
+    route.index = 0;
+    route.flag.on = 1;
+    engine.dispatcher().rebuildRoutingTable();
+    CShaperModule* shaper = core.getShaperModule(0);
+    ASSERT_TRUE(shaper->isActive());
+    core.getModuleParameter(kParamKindShaper, 0, CShaperModule::kLevel)->setNormalized(1.0, 1);
+
+    CShaperContainer page(Merra::CRect(0, 0, 432, 233), nullptr, &core, 0);
+    page.buildControls();
+    page.refresh();
+    CSimpleButton* split = page.getSplitSwitch();
+    ASSERT_NE(split, nullptr);
+    CUndoManager& undo = *core.getUndoManager();
+    undo.clear();
+
+    core.playKeyboardNote(60, 1.0f);
+    core.playKeyboardNote(67, 1.0f);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> badSamples{0};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(128));
+        std::vector<float*> pointers;
+        for (auto& buffer : buffers)
+            pointers.push_back(buffer.data());
+        while (!done.load()) {
+            Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 128);
+            core.process(&context);
+            for (float sample : buffers[0])
+                if (!std::isfinite(sample))
+                    ++badSamples;
+            ++blocks;
+        }
+    });
+    for (int32_t i = 0; i < 40; ++i) {
+        split->setValue(i % 2 == 0 ? 1.0f : 0.0f);
+        page.valueChanged(split);
+    }
+    const int32_t last = undo.getCurrentIndex();
+    for (int32_t round = 0; round < 3; ++round) {
+        undo.undoToStep(0);
+        for (int32_t i = 0; i <= last; ++i)
+            undo.applyStep(i);
+    }
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+
+    EXPECT_EQ(badSamples.load(), 0);
+    EXPECT_EQ(last, 19) << "every toggle is a step; the history keeps the last 20";
+    EXPECT_EQ(shaper->getSplitState(), 0);
+    EXPECT_GT(shaper->getNewestVoice(), -1) << "the notes ran through the shaper";
+}
+
+}  // namespace
