@@ -93,6 +93,7 @@ Merra::CMessageResult CAmpContainer::notify(Merra::CBaseObject* sender, const ch
 void CAmpContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
 {
     Merra::CViewContainer::drawBackgroundRect(context, rect);
+    modulepanel::drawSliderWells(context, *this);
     if (externalActive_)
         modulepanel::drawBlackout(context, blackout_);
 }

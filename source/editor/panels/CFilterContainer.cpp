@@ -281,6 +281,7 @@ void CFilterContainer::setVisible(bool visible)
 void CFilterContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
 {
     Merra::CViewContainer::drawBackgroundRect(context, rect);
+    modulepanel::drawSliderWells(context, *this);
     if (externalActive_)
         modulepanel::drawBlackout(context, blackout_);
 }

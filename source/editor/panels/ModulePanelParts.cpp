@@ -7,6 +7,7 @@
 #include "source/editor/EditorFonts.h"
 #include "source/editor/widgets/CMiniSlider.h"
 #include "source/editor/widgets/CPopupCurveControl.h"
+#include "source/editor/widgets/CRoundSlider.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
@@ -16,6 +17,8 @@ namespace modulepanel {
 
 // Black at this alpha (of 255) darkens the envelope area.
 constexpr uint8_t kBlackoutAlpha = 100;
+// The round sliders' background arc colour.
+const Merra::CColor kSliderWellColour(58, 62, 78, 255);
 
 Merra::modable_knob_result_t addKnob(Merra::CViewContainer* container, const char* key, CQuorvel* core,
                                      Ostra::IPluginParameter* parameter, Ostra::IPluginParameter* second)
@@ -47,6 +50,18 @@ void applyTextBox(Merra::CParamDisplay& view, const Merra::CSkinFile::textbox_it
     view.setFont(&Merra::kFontOswald, int32_t(item.font.size));
     view.setFontColor(item.font.color);
     view.setTextFace(item.font.face);
+}
+
+void drawSliderWells(Merra::CDrawContext* context, Merra::CViewContainer& page)
+{
+    context->setFillColor(kSliderWellColour);
+    for (int32_t i = 0; i < page.getNbViews(); ++i) {
+        Merra::CView* view = page.getView(i);
+        // The round sliders draw their own background arc.
+        if (view && view->isVisible() && dynamic_cast<Merra::CMiniSlider*>(view) &&
+            !dynamic_cast<Merra::CRoundSlider*>(view))
+            context->drawRoundRect(view->getViewSize(), 1.0f, Merra::kDrawFilled);
+    }
 }
 
 void drawBlackout(Merra::CDrawContext* context, const Merra::CRect& rect)

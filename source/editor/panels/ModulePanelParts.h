@@ -42,6 +42,8 @@ Merra::CMiniSlider* addMiniSlider(Merra::CViewContainer* container, const char* 
                                   Ostra::IPluginParameter* parameter);
 // Transparent, in the editor font at the text box's size, colour and face.
 void applyTextBox(Merra::CParamDisplay& view, const Merra::CSkinFile::textbox_item_t& item);
+// A dark well behind each bar slider of the page, so that a slider at 0 can still be found.
+void drawSliderWells(Merra::CDrawContext* context, Merra::CViewContainer& page);
 // The translucent black over the envelope area while an external envelope drives the module.
 void drawBlackout(Merra::CDrawContext* context, const Merra::CRect& rect);
 

@@ -175,6 +175,51 @@ TEST_F(PanelsInWindow, TheResoModeMenuFollowsTheTypeAndGivesWayToTheResoLabel)
     EXPECT_GT(ink, 10) << "\"RESO\" is drawn";
 }
 
+// The control bound to the parameter of that internal name, anywhere under the container.
+Merra::CControl* controlBoundTo(Merra::CViewContainer* container, const std::string& name)
+{
+    for (int32_t i = 0; container && i < container->getNbViews(); ++i) {
+        Merra::CView* view = container->getView(i);
+        if (auto* control = dynamic_cast<Merra::CControl*>(view))
+            if (Ostra::IPluginParameter* p = control->getParameter(); p && name == p->getInternalName()->get())
+                return control;
+        if (Merra::CControl* inner = controlBoundTo(dynamic_cast<Merra::CViewContainer*>(view), name))
+            return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(PanelsInWindow, EachControlSitsWhereItsKeyPutsItAndEditsItsOwnModule)
+{
+    struct Row {
+        int32_t tab;  // amplifier tab, or 10 + filter tab
+        const char* key;
+        const char* parameter;
+    };
+    const Row rows[] = {
+        {1, "amp.dials.volume.pos", "AMP_ 1_Volume"},       {1, "amp.slider.volvelo.pos", "AMP_ 1_Velocity"},
+        {1, "amp.slider.spikevelo.pos", "AMP_ 1_Velo2Spike"}, {1, "amp.dials.spread.pos", "AMP_ 1_Spread"},
+        {1, "amp.dials.envattack.pos", "ENV_ 1_Attack"},     {3, "amp.dials.envrelease.pos", "ENV_ 3_Release"},
+        {10, "filter.dials.cutoff.pos", "FLT_ 0_Cutoff"},     {10, "filter.dials.envattack.pos", "ENV_ 4_Attack"},
+        {12, "filter.dials.envsustain.pos", "ENV_ 6_Sustain"}, {12, "filter.textbox.envmode.pos", "FLT_ 2_EnvMode"},
+        {12, "filter.slider.envvelo.pos", "FLT_ 2_VelToEnvAmount"}, {13, "filter.textbox.keytrack.pos", "FLT_ 3_Keytrack"},
+        {14, "masterfilter.dial.gain.pos", "MasterFLT_Gain"}, {14, "masterfilter.enable.pos", "MasterFLT_Enable"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parameter);
+        CDynamicTabView* tabs = row.tab >= 10 ? filters : amps;
+        tabs->selectTab(row.tab % 10);
+        Merra::CViewContainer* page = tabs->getTabPage(row.tab % 10);
+        ASSERT_NE(page, nullptr);
+        Merra::CControl* control = controlBoundTo(page, row.parameter);
+        ASSERT_NE(control, nullptr);
+        const CRect where = pageRectInFrame(page->getView(0), row.key);
+        const CRect at = paneltest::rectInFrame(control);
+        const CPoint centre((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        EXPECT_TRUE(where.pointInside(centre)) << centre.x << "," << centre.y;
+    }
+}
+
 TEST_F(PanelsInWindow, EveryPageIsDrawnForALookAtZoomOneAndHalf)
 {
     // The filter page with a type, the master page, the amplifier's third page.
