@@ -40,9 +40,19 @@ CEnvelopeStateLED::~CEnvelopeStateLED()
     handOver_->revoke();
 }
 
+bool CEnvelopeStateLED::attached(CView* parent)
+{
+    if (!CView::attached(parent))
+        return false;
+    polledFrame_.store(getFrame());
+    return true;
+}
+
 bool CEnvelopeStateLED::removed(CView* parent)
 {
+    // Once this returns no pass is running or will come.
     unregisterTimer(this);
+    polledFrame_.store(nullptr);
     return CView::removed(parent);
 }
 
@@ -61,13 +71,13 @@ int32_t CEnvelopeStateLED::litAlpha(float level)
 
 bool CEnvelopeStateLED::tryIsShown() const
 {
-    CFrame* frame = getFrame();
-    if (!frame || !isAttached())
+    CFrame* frame = polledFrame_.load();
+    if (!frame)
         return false;
     // The tree changes under the frame lock; a pass that finds it taken skips this tick.
     if (!frame->tryLock())
         return false;
-    const bool shown = isVisibleInHierarchy();
+    const bool shown = isAttached() && isVisibleInHierarchy();
     frame->unlock();
     return shown;
 }

@@ -39,6 +39,7 @@ public:
     int32_t getModuleIndex() const { return moduleIndex_; }
 
     void draw(CDrawContext* context) override;
+    bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return new CEnvelopeStateLED(*this); }
@@ -58,6 +59,8 @@ private:
     CQuorvel* core_;
     CBitmap* bitmap_ = nullptr;
     std::unique_ptr<GuiHandOver> handOver_;
+    // The frame while attached, for the timer thread: the view's own pointer is the GUI's.
+    std::atomic<CFrame*> polledFrame_{nullptr};
     std::atomic<bool> redrawPosted_{false};
 };
 

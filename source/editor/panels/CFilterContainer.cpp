@@ -51,6 +51,12 @@ Merra::Merra_AnimKnob* animKnobOf(const Merra::modable_knob_result_t& knob)
 
 }  // namespace
 
+int32_t truncatedType(Ostra::IPluginParameter* type)
+{
+    const double plain = type ? type->fromNormalized(type->getNormalized()) : -1.0;
+    return std::isfinite(plain) && std::fabs(plain) < 1.0e9 ? int32_t(plain) : -1;
+}
+
 const char* const* resoModeTexts(int32_t list, int32_t& count)
 {
     count = countFilterModeOptions(list);
@@ -154,8 +160,7 @@ void CFilterContainer::createControls(Merra::CFrame* frame)
 
     // Filled once for the current type; shown or hidden from the first type report on.
     if (module)
-        refillResoModes(module->getModeListIndex(), typeParameter_ ? int32_t(filterTypeOfParameter(typeParameter_)) : -1,
-                        false);
+        refillResoModes(module->getModeListIndex(), truncatedType(typeParameter_), false);
 }
 
 void CFilterContainer::createEnvelopeControls(Merra::CFrame* frame)
@@ -249,9 +254,7 @@ void CFilterContainer::updateFromParameter(Ostra::IPluginParameter* parameter)
     if (!module)
         return;
     const bool available = module->isResoModeAvailable();
-    const double plain = parameter->fromNormalized(parameter->getNormalized());
-    const int32_t type = std::isfinite(plain) ? int32_t(plain) : -1;
-    refillResoModes(module->getModeListIndex(), type, true);
+    refillResoModes(module->getModeListIndex(), truncatedType(parameter), true);
     if (resoMenu_)
         resoMenu_->setVisible(available);
     if (resoLabel_)

@@ -84,6 +84,9 @@ private:
 // to the frame; the tab view is returned for the caller's reference only.
 CDynamicTabView* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame);
 
+// The type index the pages remember a reso-mode list for: the plain value truncated; -1
+// without a parameter.
+int32_t truncatedType(Ostra::IPluginParameter* type);
 // The texts of a reso-mode list; the count through the second argument.
 const char* const* resoModeTexts(int32_t list, int32_t& count);
 // A filter page's type menu from its text box: tag "FLTR", 20 entries a column. Not added.

@@ -26,7 +26,7 @@ int32_t filterTypeOfParameter(Ostra::IPluginParameter* parameter)
     if (!parameter)
         return -1;
     const double v = plainOf(parameter) + 0.02;
-    return std::isfinite(v) ? int32_t(v) : -1;
+    return std::isfinite(v) && std::fabs(v) < 1.0e9 ? int32_t(v) : -1;
 }
 
 void drawMenuTextOnly(Merra::COptionMenu& menu, Merra::CDrawContext* context, const char* text)

@@ -1,7 +1,5 @@
 #include "source/editor/panels/CMaterFilterContainer.h"
 
-#include <cmath>
-
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CSkinFile.h"
@@ -99,8 +97,7 @@ void CMaterFilterContainer::updateFromParameter(Ostra::IPluginParameter* paramet
         resoMenu_->setVisible(available);
     if (resoLabel_)
         resoLabel_->setVisible(!available);
-    const double plain = parameter->fromNormalized(parameter->getNormalized());
-    const int32_t type = std::isfinite(plain) ? int32_t(plain) : -1;
+    const int32_t type = truncatedType(parameter);
     const int32_t list = master->getModeListIndex(-1);
     if (list == lastModeList_ && type == lastType_)
         return;
