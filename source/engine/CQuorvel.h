@@ -413,6 +413,10 @@ public:
     // Other filter numbers are ignored (or read as 0).
     void setFilterPostProcess(int32_t filter, int32_t mode);
     int32_t getFilterPostProcess(int32_t filter);
+    // The editor's name for the same word: the filter panels' additional-mode menu writes 0 drive,
+    // 1 oversampled drive, 2 comb; it is saved as the filter's "post_process".
+    void setFilterAdditionalMode(int32_t filter, int32_t mode) { setFilterPostProcess(filter, mode); }
+    int32_t getFilterAdditionalMode(int32_t filter) { return getFilterPostProcess(filter); }
 
 private:
     // Created before and destroyed after everything that uses them.

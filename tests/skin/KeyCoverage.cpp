@@ -20,7 +20,6 @@ const std::vector<LaterKeys> kKeysLeftToLaterPages = {
     {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
     {"editor.granular.", "the granular page writes its layout keys; the skin load reads them already"},
-    {"amp.curve.", "the amplifier panel writes its curve buttons' keys; the curve pop-up reads them already"},
 };
 
 bool registerPage(const char* name, PageBuilder build)

@@ -167,6 +167,8 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kMixerStrip;
     } else if (picture.frames == 1) {
         picture.kind = Picture::Kind::kPanel;
+    } else if (picture.frames == 2 && fileStem(picture.path).find(".led") != std::string::npos) {
+        picture.kind = Picture::Kind::kLed;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {
         picture.kind = Picture::Kind::kDialStrip;
     } else if (picture.frames > 2 && fileStem(picture.path).find("wheel") != std::string::npos) {

@@ -134,6 +134,27 @@ void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& p
     }
 }
 
+// A round light: the dark lamp in the upper frame, the lit lamp with its bright core below.
+void drawLedStrip(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    for (int frame = 0; frame < 2; ++frame) {
+        const double top = double(frame) * picture.frameHeight;
+        const CRect lamp(1.0, top + 1.0, picture.width - 1.0, top + picture.frameHeight - 1.0);
+        ctx.setFillColor(frame ? palette.accent : mix(palette.panel, palette.frame, 0.5));
+        ctx.drawEllipse(lamp, Merra::kDrawFilled);
+        ctx.setFrameColor(frame ? mix(palette.accent, palette.text, 0.4) : palette.frame);
+        ctx.setLineWidth(1.0);
+        ctx.drawEllipse(lamp, Merra::kDrawStroked);
+        if (frame) {
+            const double inset = picture.width / 3.5;
+            ctx.setFillColor(mix(palette.accent, CColor(255, 255, 255, 255), 0.6));
+            ctx.drawEllipse(CRect(lamp.left + inset, lamp.top + inset, lamp.right - inset, lamp.bottom - inset),
+                            Merra::kDrawFilled);
+        }
+    }
+}
+
 // One frame per selection: every button of the bar, the selected one lit.
 void drawButtonBar(CDrawContext& ctx, const Picture& picture, const Palette& palette)
 {
@@ -385,6 +406,9 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kKeyStrip:
         drawKeyStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kLed:
+        drawLedStrip(ctx, picture, palette);
         break;
     }
 }

@@ -91,6 +91,9 @@ public:
     // What the panel shows of a voice: cutoff and additional value relative to their parameters.
     float getCutoffDisplayOffset(int32_t voiceSlot) const { return cutoffOffset_[voiceSlot]; }
     float getAdditionalDisplayOffset(int32_t voiceSlot) const { return additionalOffset_[voiceSlot]; }
+    // The 80 slots themselves, for the panel's knobs, which take each posted value.
+    float* getCutoffDisplayOffsets() { return cutoffOffset_; }
+    float* getAdditionalDisplayOffsets() { return additionalOffset_; }
     float getSmoothedValue(int32_t smoother) const { return smoothers_[smoother].value; }
     // The registered matrix target of a parameter; none for Type and EnvMode.
     mod_target_t* getModTarget(int32_t parameter) const { return targets_[parameter].target; }

@@ -1,0 +1,129 @@
+#include "source/editor/panels/CAmpContainer.h"
+
+#include <vector>
+
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/editor/widgets/CAnalogEnvelopeSelector.h"
+#include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CPopupCurveControl.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/modules/CBasicModule.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+
+namespace {
+
+constexpr int32_t kNumAmplifiers = 4;
+constexpr int32_t kTabBarFlags = 32;
+
+}  // namespace
+
+CAmpContainer::CAmpContainer(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t amplifier)
+    : Merra::CViewContainer(size, frame), core_(core), amplifier_(amplifier)
+{
+}
+
+CAmpContainer::~CAmpContainer() = default;
+
+void CAmpContainer::createControls(Merra::CFrame* frame)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    auto amp = [this](int32_t index) {
+        return core_ ? core_->getModuleParameter(kParamKindAmplifier, amplifier_, index) : nullptr;
+    };
+    auto env = [this](int32_t index) {
+        return core_ ? core_->getModuleParameter(kParamKindAnalogEnvelope, amplifier_, index) : nullptr;
+    };
+    const Merra::CRect& size = getViewSize();
+    addView(Merra::createLabelLayer(skin->getLabelItem("amp.labels"), Merra::CRect(0, 0, size.getWidth(), size.getHeight())));
+    modulepanel::addKnob(this, "amp.dials.volume", core_, amp(0));
+    volumeCurve_ = modulepanel::addVelocityCurve(this, "amp.curve.volume", frame);
+    modulepanel::addMiniSlider(this, "amp.slider.volvelo", frame, amp(1));
+    modulepanel::addKnob(this, "amp.dials.spike", core_, amp(4), amp(5));
+    spikeCurve_ = modulepanel::addVelocityCurve(this, "amp.curve.spike", frame);
+    modulepanel::addMiniSlider(this, "amp.slider.spikevelo", frame, amp(7));
+    modulepanel::addKnob(this, "amp.dials.pan", core_, amp(2));
+    modulepanel::addKnob(this, "amp.dials.keytrack", core_, amp(6));
+    modulepanel::addKnob(this, "amp.dials.spread", core_, amp(3));
+    modulepanel::addKnob(this, "amp.dials.envattack", core_, env(0), env(1));
+    modulepanel::addKnob(this, "amp.dials.envhold", core_, env(2));
+    modulepanel::addKnob(this, "amp.dials.envdecay", core_, env(3), env(4));
+    modulepanel::addKnob(this, "amp.dials.envsustain", core_, env(5));
+    modulepanel::addKnob(this, "amp.dials.envrelease", core_, env(6), env(7));
+
+    const Merra::CSkinFile::textbox_item_t box = skin->getTextBox("amp.textbox.external");
+    auto* source = new Merra::CAnalogEnvelopeSelector(box.pos, frame);
+    modulepanel::applyTextBox(*source, box);
+    addView(source);
+    source->setModule(core_, Merra::CAnalogEnvelopeSelector::kAmplifier, amplifier_, this);
+
+    auto* light = new Merra::CEnvelopeStateLED(skin->getRect("amp.led.pos"), kModuleAmp, amplifier_, core_);
+    light->setBitmap(skin->getBitmap("amp.led.bitmap_path"));
+    addView(light);
+}
+
+void CAmpContainer::bindCurves()
+{
+    CAmpModule* module = core_ ? core_->getAmpModule(amplifier_) : nullptr;
+    if (!module)
+        return;
+    if (spikeCurve_)
+        spikeCurve_->setCurveValue(&module->spikeCurve);
+    if (volumeCurve_)
+        volumeCurve_->setCurveValue(&module->volumeCurve);
+}
+
+Merra::CMessageResult CAmpContainer::notify(Merra::CBaseObject* sender, const char* message)
+{
+    if (message == Merra::kMessageExternalActive || message == Merra::kMessageExternalInctive) {
+        externalActive_ = message == Merra::kMessageExternalActive;
+        setDirty(true);
+    } else if (message == Notify::PresetChanged) {
+        bindCurves();
+    }
+    return Merra::CViewContainer::notify(sender, message);
+}
+
+void CAmpContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
+{
+    Merra::CViewContainer::drawBackgroundRect(context, rect);
+    modulepanel::drawSliderWells(context, *this);
+    if (externalActive_)
+        modulepanel::drawBlackout(context, blackout_);
+}
+
+CDynamicTabView* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("amp.container");
+    auto* tabs = new CDynamicTabView(item.pos, item.tabs_pos, frame, core, kModuleAmp, kTabBarFlags);
+    tabs->setTabsItem(item);
+    tabs->setDefaultTabWidth(item.default_tab_width);
+    if (frame)
+        frame->addView(tabs);
+    const Merra::CRect page(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
+
+    std::vector<CBasicModule*> modules;
+    if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr)
+        keeper->getModules(kModuleAmp, modules);
+    for (int32_t i = 0; i < kNumAmplifiers && i < int32_t(modules.size()); ++i) {
+        const int32_t tab = tabs->addModuleTab(modules[size_t(i)], 0);
+        auto* container = new CAmpContainer(page, frame, core, i);
+        container->setBackground(skin->getBitmap("amp.container.bitmap_path"));
+        container->createControls(frame);
+        container->bindCurves();
+        container->setBlackoutRect(skin->getRect("amp.external.blackout.pos"));
+        tabs->addViewToTab(tab, container);
+        container->getReveal().install(tabs, tab, core, i);
+    }
+    tabs->setStateName("AMP_ACTIVE_TAB");
+    // The bar lists the tabs of the active modules from the start.
+    tabs->updateTabBar();
+    return tabs;
+}

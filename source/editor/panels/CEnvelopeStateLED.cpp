@@ -1,0 +1,113 @@
+#include "source/editor/panels/CEnvelopeStateLED.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_GuiHandOver.h"
+#include "source/engine/CQuorvel.h"
+
+namespace Merra {
+
+CEnvelopeStateLED::CEnvelopeStateLED(const CRect& size, int32_t moduleType, int32_t moduleIndex, CQuorvel* core)
+    : CView(size, nullptr),
+      moduleType_(moduleType),
+      moduleIndex_(moduleIndex),
+      core_(core),
+      handOver_(std::make_unique<GuiHandOver>())
+{
+    registerTimer(this, kPollIntervalMs, true);
+}
+
+CEnvelopeStateLED::CEnvelopeStateLED(const CEnvelopeStateLED& other)
+    : CView(other),
+      CTimerObject(other),
+      moduleType_(other.moduleType_),
+      moduleIndex_(other.moduleIndex_),
+      level_(other.getLevel()),
+      core_(other.core_),
+      bitmap_(other.bitmap_),
+      handOver_(std::make_unique<GuiHandOver>())
+{
+    registerTimer(this, kPollIntervalMs, true);
+}
+
+CEnvelopeStateLED::~CEnvelopeStateLED()
+{
+    unregisterTimer(this);
+    handOver_->revoke();
+}
+
+bool CEnvelopeStateLED::attached(CView* parent)
+{
+    if (!CView::attached(parent))
+        return false;
+    polledFrame_.store(getFrame());
+    return true;
+}
+
+bool CEnvelopeStateLED::removed(CView* parent)
+{
+    // Once this returns no pass is running or will come.
+    unregisterTimer(this);
+    polledFrame_.store(nullptr);
+    return CView::removed(parent);
+}
+
+bool CEnvelopeStateLED::isTypeOf(const char* className) const
+{
+    return className && (std::strcmp(className, "CEnvelopeStateLED") == 0 || CView::isTypeOf(className));
+}
+
+int32_t CEnvelopeStateLED::litAlpha(float level)
+{
+    if (!(level > 0.0f))
+        return 0;
+    const float clamped = level < 1.0f ? level : 1.0f;
+    return int32_t(255.0f * clamped * clamped);
+}
+
+bool CEnvelopeStateLED::tryIsShown() const
+{
+    CFrame* frame = polledFrame_.load();
+    if (!frame)
+        return false;
+    // The tree changes under the frame lock; a pass that finds it taken skips this tick.
+    if (!frame->tryLock())
+        return false;
+    const bool shown = isAttached() && isVisibleInHierarchy();
+    frame->unlock();
+    return shown;
+}
+
+void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
+{
+    if (!core_ || !tryIsShown())
+        return;
+    const float previous = level_.load(std::memory_order_relaxed);
+    const float level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
+    level_.store(level, std::memory_order_relaxed);
+    // Any difference redraws, a NaN included; one posted redraw at a time.
+    if (!(level == previous) && !redrawPosted_.exchange(true))
+        handOver_->post([this] {
+            redrawPosted_ = false;
+            setDirty(true);
+        });
+}
+
+void CEnvelopeStateLED::draw(CDrawContext* context)
+{
+    if (bitmap_) {
+        const CRect& r = getViewSize();
+        bitmap_->draw(context, r, CPoint(0, 0));
+        // The lit half blended over the unlit one in the normal mode: the same look as an
+        // additive blend of the glow, and its opacity reads directly off the pixels.
+        if (const int32_t alpha = litAlpha(getLevel()); alpha > 0)
+            bitmap_->drawAlphaBlend(context, r, CPoint(0, std::floor(bitmap_->getHeight() / 2)), uint8_t(alpha));
+    }
+    setDirty(false);
+}
+
+}  // namespace Merra
