@@ -93,8 +93,7 @@ class CenterAreaTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        location.folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\n");
-        location.scan();
+        location.installFactoryLibrary();
         topbartest::loadBuiltFactorySkin(skin);
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
@@ -114,12 +113,7 @@ protected:
     CQuorvelEditor* editor() { return world->editor(); }
     Merra::CFrame* frame() { return world->frame(); }
     // The window opens again and the tabs are built anew.
-    void reopen()
-    {
-        editor()->close();
-        int parent = 0;
-        editor()->open(&parent);
-    }
+    void reopen() { world->reopen(); }
     void click(const Merra::CPoint& at, uint32_t button = 1)
     {
         using gui::RawInput;

@@ -109,7 +109,8 @@ protected:
         matrix()->rebuildRouteTable();
         for (int32_t i = 0; i < 5; ++i)
             core().getPresetHolder()->setMacroName(i, ("Macro " + std::to_string(i + 1)).c_str());
-        CQuorvelEditor::createMacroArea(editor(), frame(), &core());
+        // The opening builds the macro area: open again so it shows these names.
+        reopen();
         built = findMacroArea(frame());
         ASSERT_NE(built.area, nullptr);
         for (CMakroTextBox* name : built.names)
