@@ -8,6 +8,7 @@
 
 #include "CoreProcessTestSupport.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/amp/CAmpModule.h"
@@ -25,6 +26,20 @@ namespace {
 
 using enginetest::HostBlocks;
 using enginetest::midi;
+
+// Every message the frame's broadcast brings, with its sender, in order.
+class CoreMessageRecorderView : public Merra::CView {
+public:
+    CoreMessageRecorderView() : CView(Merra::CRect(0, 0, 1, 1)) {}
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        messages.push_back(message);
+        senders.push_back(sender);
+        return CView::notify(sender, message);
+    }
+    std::vector<const char*> messages;
+    std::vector<Merra::CBaseObject*> senders;
+};
 
 class CoreEditorServices : public ::testing::Test {
 protected:
@@ -89,10 +104,17 @@ TEST_F(CoreEditorServices, OnlyAnOpenEditorsFrameHearsTheCoreAsSender)
     EXPECT_EQ(editorLog().count("postMidiStateChanged"), 0);
 
     openEditor();
+    // The opening loads the current preset's values once by itself, with no sender.
+    const int32_t opened = editorLog().count(Notify::PresetChanged);
+    EXPECT_EQ(opened, 1);
+    auto* heard = new CoreMessageRecorderView();
+    editor().getFrame()->addView(heard);
     core().notify(Notify::PresetChanged);
-    EXPECT_EQ(editorLog().count(Notify::PresetChanged), 1);
-    EXPECT_EQ(editor().getLastNotifySender(), coreAsSender());
-    EXPECT_EQ(editor().getLastNotifyMessage(), Notify::PresetChanged) << "the shared text itself";
+    EXPECT_EQ(editorLog().count(Notify::PresetChanged), opened + 1);
+    // The pages' own messages in answer may come first.
+    const auto at = std::find(heard->messages.begin(), heard->messages.end(), Notify::PresetChanged);
+    ASSERT_NE(at, heard->messages.end()) << "the shared text itself";
+    EXPECT_EQ(heard->senders[size_t(at - heard->messages.begin())], coreAsSender());
 
     // The audio thread's message is only marked; the editor's idle broadcasts it once.
     core().notify(Notify::MidiStateChanged);
