@@ -21,31 +21,13 @@
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "support/ContentLocation.h"
+#include "support/MessageRecorderView.h"
 #include "support/PlainWindow.h"
 #include "support/PngFile.h"
 
 namespace centerareatest {
 
-// Writes down every message the frame's broadcast reaches it with, and the sender.
-class MessageRecorderView : public Merra::CView {
-public:
-    MessageRecorderView() : CView(Merra::CRect(0, 0, 1, 1)) {}
-    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
-    {
-        messages.push_back(message);
-        senders.push_back(sender);
-        return CView::notify(sender, message);
-    }
-    int count(const char* message) const
-    {
-        int n = 0;
-        for (const char* m : messages)
-            n += m == message ? 1 : 0;
-        return n;
-    }
-    std::vector<const char*> messages;
-    std::vector<Merra::CBaseObject*> senders;
-};
+using MessageRecorderView = testsupport::MessageRecorderView;
 
 // A view's rectangle in frame coordinates (a container's own rectangle is in its parent's).
 inline Merra::CRect rectInFrame(const Merra::CView* view)

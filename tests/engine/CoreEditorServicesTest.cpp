@@ -8,7 +8,6 @@
 
 #include "CoreProcessTestSupport.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/amp/CAmpModule.h"
@@ -21,25 +20,12 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CUndoManager.h"
+#include "support/MessageRecorderView.h"
 
 namespace {
 
 using enginetest::HostBlocks;
 using enginetest::midi;
-
-// Every message the frame's broadcast brings, with its sender, in order.
-class CoreMessageRecorderView : public Merra::CView {
-public:
-    CoreMessageRecorderView() : CView(Merra::CRect(0, 0, 1, 1)) {}
-    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
-    {
-        messages.push_back(message);
-        senders.push_back(sender);
-        return CView::notify(sender, message);
-    }
-    std::vector<const char*> messages;
-    std::vector<Merra::CBaseObject*> senders;
-};
 
 class CoreEditorServices : public ::testing::Test {
 protected:
@@ -107,7 +93,7 @@ TEST_F(CoreEditorServices, OnlyAnOpenEditorsFrameHearsTheCoreAsSender)
     // The opening loads the current preset's values once by itself, with no sender.
     const int32_t opened = editorLog().count(Notify::PresetChanged);
     EXPECT_EQ(opened, 1);
-    auto* heard = new CoreMessageRecorderView();
+    auto* heard = new testsupport::MessageRecorderView();
     editor().getFrame()->addView(heard);
     core().notify(Notify::PresetChanged);
     EXPECT_EQ(editorLog().count(Notify::PresetChanged), opened + 1);
