@@ -136,17 +136,12 @@ bool CViewContainer::removeAll(bool withForget)
     std::vector<CView*> leaving;
     leaving.swap(children_);
     mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
-    // A leaving child may let go of a later one (a control closing its open pop-up menu).
-    for (CView* child : leaving)
-        child->remember();
     for (CView* child : leaving) {
         if (attached_)
             child->removed(this);
         if (withForget)
             child->forget();
     }
-    for (CView* child : leaving)
-        child->forget();
     return true;
 }
 

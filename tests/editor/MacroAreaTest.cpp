@@ -458,3 +458,21 @@ TEST_F(MacroAreaTest, AClickOnAButtonFlipsItsMacroAndTheHostSeesTheEdit)
     EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);
     built.buttons[0]->getContextMenu()->closePopup();
 }
+
+namespace {
+
+// The frame lets go of its views while a button's open menu is one of them: the button closes
+// the menu as it goes, and the frame must not touch the menu again.
+TEST_F(MacroAreaTest, ClosingTheWindowWithAButtonsMenuOpenLetsBothGo)
+{
+    click(centreOf(rectInFrame(built.buttons[1])), 3);
+    Merra::CCustomOptionMenu* menu = built.buttons[1]->getContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getOpenContainer(), nullptr) << "the menu is open";
+    editor()->close();
+    EXPECT_EQ(editor()->getFrame(), nullptr);
+    world->open();
+    EXPECT_NE(macroareatest::findMacroArea(frame()).area, nullptr) << "the next window is built as before";
+}
+
+}  // namespace
