@@ -487,6 +487,20 @@ bool MenuView::onWheelAxis(const CPoint& where, int32_t, float distance, const C
 
 // Closing --------------------------------------------------------------------------------------
 
+namespace {
+
+// Takes an open menu's container out of its frame and lets go of the frame's reference. A frame
+// letting go of all its views has taken it out already and releases that reference itself.
+void releaseFromFrame(CMenuContainer* container)
+{
+    CFrame* frame = container->getFrame();
+    if (frame && !frame->removeView(container, false))
+        return;
+    container->forget();
+}
+
+}  // namespace
+
 CMessageResult MenuView::notify(CBaseObject* sender, const char* message)
 {
     if (message == kMsgSetCloseView) {
@@ -506,11 +520,8 @@ CMessageResult MenuView::notify(CBaseObject* sender, const char* message)
             const bool released = closeSteps(wasClosing);
             // A forced close of views that are not closing announces nothing, so no view would
             // release the container: the top view does, once it has closed.
-            if (!released && wasTop && !anyCloseView && container) {
-                if (CFrame* frame = container->getFrame())
-                    frame->removeView(container, false);
-                container->forget();
-            }
+            if (!released && wasTop && !anyCloseView && container)
+                releaseFromFrame(container);
         }
         const CMessageResult result = CView::notify(sender, message);
         forget();
@@ -565,11 +576,8 @@ bool MenuView::closeSteps(bool wasClosing)
         parentView_->close();
     }
     if (closeView_ == this && container_) {
-        CMenuContainer* container = container_;
-        if (CFrame* owner = container->getFrame())
-            owner->removeView(container, false);
         // Releases this view too: nothing of it is touched afterwards.
-        container->forget();
+        releaseFromFrame(container_);
         return true;
     }
     return false;

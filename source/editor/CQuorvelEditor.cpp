@@ -29,6 +29,17 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/CStatsDisplay.h"
+#include "source/editor/CLoadProgress.h"
+#include "source/editor/CToolTipWindow.h"
+#include "source/editor/CTopMenuPresetHandlingContainer.h"
+#include "source/editor/CUndoButton.h"
+#include "source/editor/EditorBuildStandIns.h"
+#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/GUI_Mixer/CStereoVUView.h"
+#include "source/editor/views/CMidiControlerDisplay.h"
+#include "source/engine/modules/CMasterMixer.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/skin/SkinViewFactories.h"
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansionManager.h"
@@ -113,28 +124,88 @@ void applyFPSMode(const char* mode)
 
 // ---- Opening and closing ------------------------------------------------------------------------
 
-void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame)
+void CQuorvelEditor::onFrameCreated(Merra::CFrame* frame) { createGUI(frame); }
+
+void CQuorvelEditor::createGUI(Merra::CFrame* frame)
 {
     // Every bitmap and font of the build comes from one open archive.
     Merra::beginResourcePackAccess();
     openThread_ = std::this_thread::get_id();
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const uint8_t showRating = CConfigStore::getValue("browser.show_rating") == "true" ? 1 : 0;
+    storeEditorStateByte(&showRating, "%s", "browser.show_rating");
+    if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
+        tagDatabase_.fire_update_thread();
     if (core_)
         core_->setEditorOpen(true);
     // The core builds its editor before its module keeper exists.
     if (core_ && !getKeeper() && core_->getModuleKeeper())
         core_->getModuleKeeper()->addListener(this);
     currentModule_ = nullptr;
-    frame->setBackground(Merra::getSkinFile()->getElementBitmap(0));
+    Merra::CBitmap* background = skin->getElementBitmap(0);
+    frame->setBackground(background);
+
+    pages.meter = new Merra::CStereoVUView(skin->getRect("main.meter.left.pos"), skin->getRect("main.meter.right.pos"),
+                                           skin->getBitmap("main.meter.bitmap_path"),
+                                           skin->getInt("main.meter.zero_offset"), 1);
+    frame->addView(pages.meter);
+    Merra::createModableKnobFromSkin(frame, "main.dial.volume", core_,
+                                     core_ ? core_->getModuleParameter(kParamKindMixer, 0, 0) : nullptr, nullptr,
+                                     nullptr);
+    redrawCustomShapeIcons();
+    frame->addView(new CSaveButton(frame, core_));
+    frame->addView(new Merra::CUndoButton(Merra::CRect(565, 8, 565 + 86, 8 + 42),
+                                          core_ ? core_->getUndoManager() : nullptr));
+    pages.statusLine = createStatusDisplay(frame, core_);
+    setMidiMonitor(CreateMidiMonitor(frame, core_));
+    createOscillatorTabs(this, frame);
+    auto* toolTips = new CToolTipWindow();
+    frame->addView(toolTips);
+    if (auto* hack = dynamic_cast<CFrameHack*>(frame))
+        hack->setToolTipWindow(toolTips);
+    CreateAmpGUIModules(core_, frame);
+    CreateFilterGUIModule(core_, frame);
+    CreateShaperGUIModule(core_, frame);
+    CreateModMatrixGUIModule(frame, core_);
+    createMacroArea(this, frame, core_);
+    createCenterTabs(frame, core_);
+    CreateFXGUIModule(core_, frame);
+    createKeyboardArea(core_, frame);
+    createBrowserModule(frame, core_);
+    createTopMenuPresetArea(frame, core_);
+    createLockButtons(frame, core_);
+    // The resampler overlay lies over every page.
+    if (pages.resamplerOverlay)
+        frame->bringToFront(pages.resamplerOverlay);
+    pages.envelopePopUp = new Merra::CAnalogEnvelopePreview(frame, core_);
+    pages.envelopePopUp->setVisible(false);
+    frame->addView(pages.envelopePopUp);
+    pages.shaperPopUp = new Merra::CShaperEQPlot(frame, core_);
+    pages.shaperPopUp->setVisible(false);
+    frame->addView(pages.shaperPopUp);
+    // Every page that listens loads its values from the current preset.
+    frame->notify(nullptr, Notify::PresetChanged);
+    pages.midiLearn = new Merra::CMidiControlerDisplay("main.midilearn", frame, core_);
+    frame->addView(pages.midiLearn);
+    createZoomControls(frame, background);
+    createLoadProgress(frame, core_, background);
+    updateOscillatorEditorPages(frame);
+
     applyFPSMode(CConfigStore::getValue("FPSMode").c_str());
     showPendingMessage(frame);
-    applyOpeningZoomReset(frame);
-    if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
-        tagDatabase_.fire_update_thread();
-    if (!CExpansionManager::getInstance().isFactoryLibraryInstalled())
+    const bool factoryLibrary = CExpansionManager::getInstance().isFactoryLibraryInstalled();
+    if (!factoryLibrary) {
         showContentInstallationGuide(frame);
+        // The zoom can still be changed over the guide.
+        if (pages.zoomMenu)
+            frame->bringToFront(pages.zoomMenu);
+    }
+    applyOpeningZoomReset(frame);
     if (Merra::IFrame* platformFrame = frame->getPlatformFrame())
         platformFrame->paintDefault();
     Merra::endResourcePackAccess();
+    if (factoryLibrary && isUpdateNeeded())
+        open_content_updater(frame);
 }
 
 void CQuorvelEditor::showPendingMessage(Merra::CFrame* frame)
@@ -406,7 +477,6 @@ void CQuorvelEditor::postMidiStateChanged()
     calls_.record("postMidiStateChanged");
 }
 
-// The status line and the meters that take the counts and levels are not built yet.
 void CQuorvelEditor::onIdle()
 {
     Merra::CFrame* frame = getFrame();
@@ -415,11 +485,18 @@ void CQuorvelEditor::onIdle()
     if (midiStatePending_.exchange(false))
         frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
     showWheelValues();
-    if (CStatsDisplay* status = pages.statusLine) {
+    if (CStatsDisplay* status = core_ ? pages.statusLine : nullptr) {
         status->setVoices(core_->getActiveVoiceCount());
         status->setCPU(core_->getDisplayedCpuLoad());
         status->setOscillators(core_->getActiveOscillatorCount());
         status->setDirty(true);
+    }
+    if (Merra::CStereoVUView* meter = core_ ? pages.meter : nullptr) {
+        float left = 0.0f, right = 0.0f, heldLeft = 0.0f, heldRight = 0.0f;
+        core_->getMeterLevels(CMasterMixer::kOutputMeterSlot, &left, &right);
+        core_->takeHeldOutputLevels(&heldLeft, &heldRight);
+        meter->setLevels(std::max(left, heldLeft), std::max(right, heldRight));
+        meter->setDirty(true);
     }
     frame->notify(nullptr, Notify::kOnEditorIdle);
     // The frame's dirty rectangles decide what is really painted.

@@ -40,6 +40,7 @@ class CMidiKeys;
 class COptionMenu;
 class CAnalogEnvelopePreview;
 class CShaperEQPlot;
+class CStereoVUView;
 class COscSubEditorPage;
 class CSampleOverlay;
 class CViewContainer;
@@ -48,8 +49,8 @@ class CViewContainer;
 // The plug-in's editor: one per instance, created and deleted with the core, with a window that
 // the host opens and closes any number of times. What lives as long as the instance (skin name,
 // zoom, wheels, tab states, the pending message, the preview manipulators, the expansion
-// browser) is kept here; the frame and the views live only while the window is open. Its pages
-// are not built yet; it keeps what the core asked of it (messages while open, parameter
+// browser) is kept here; the frame and the views live only while the window is open, built at
+// each opening by createGUI. It keeps what the core asked of it (messages while open, parameter
 // refreshes and full refreshes) in a log that never allocates, so the audio thread may call it.
 // Large (eight table manipulators): always on the heap.
 class CQuorvelEditor : public Merra::CMerrabelEditor,
@@ -71,8 +72,12 @@ public:
     // ---- Window --------------------------------------------------------------------------------
     // The window's views go; what the instance keeps stays. Waits for a background preset load.
     void close() override;
-    // Builds what the window shows around the pages, once per opening.
+    // Builds the pages, once per opening: createGUI.
     void onFrameCreated(Merra::CFrame* frame) override;
+    // Everything the window shows, in drawing order, then the idle rate, a message left for the
+    // user, the factory-library guide and the content-update question. GUI thread, before the
+    // editor takes idle calls.
+    void createGUI(Merra::CFrame* frame);
     // "replace_text_edit" under the product's key is "true" in any case.
     bool useReplacementTextEdit() override;
 
@@ -289,6 +294,8 @@ public:
         Merra::CShaperEQPlot* shaperPopUp = nullptr;
         // The idle pass feeds the status line its counts.
         CStatsDisplay* statusLine = nullptr;
+        // The main output meter: the idle pass feeds it the larger of live and held levels.
+        Merra::CStereoVUView* meter = nullptr;
         Merra::CMidiControlerDisplay* midiLearn = nullptr;
     };
     PageViews pages;

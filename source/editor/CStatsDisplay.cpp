@@ -97,8 +97,10 @@ CStatsDisplay::CStatsDisplay(const char* skinKey, Merra::CFrame* frame, CQuorvel
     const double w = getViewSize().getWidth();
     const double h = getViewSize().getHeight() / 2.0;
 
-    voiceField = new CVoiceLimitControl(CRect(0, 0, kColumnWidth, h), frame, core);
-    oscLabel = new Merra::CTextLabel(CRect(0, h, kColumnWidth, 2 * h), "OSC", nullptr, 0);
+    // Both columns at the right end: the MIDI monitor writes from the left of the same rectangle.
+    const double counts = w - 2 * kColumnWidth;
+    voiceField = new CVoiceLimitControl(CRect(counts, 0, counts + kColumnWidth, h), frame, core);
+    oscLabel = new Merra::CTextLabel(CRect(counts, h, counts + kColumnWidth, 2 * h), "OSC", nullptr, 0);
     cpuLabel = new Merra::CTextLabel(CRect(w - kColumnWidth, 0, w, 12), "CPU", nullptr, 0);
     tempoLabel = new Merra::CTextLabel(CRect(w - kColumnWidth, h - 4, w, h + 16), "100 BPM", nullptr, 0);
     showTempo();

@@ -116,7 +116,8 @@ CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContai
     if (!editor || !container)
         return nullptr;
     CQuorvel* core = editor->getCore();
-    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 400, 300), Merra::CRect(0, 0, 400, 20), container->getFrame(),
+    // Where the oscillator panel goes: below the top bar at the left, clear of the other areas.
+    auto* view = new CDynamicTabView(Merra::CRect(16, 72, 416, 372), Merra::CRect(0, 0, 400, 20), container->getFrame(),
                                      core, kModuleOscillator, 0);
     container->addView(view);
     if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr) {

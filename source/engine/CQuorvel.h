@@ -298,6 +298,8 @@ public:
     float queryModuleDisplayValue(int32_t kind, int32_t i);
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
+    // The output's highest peaks since the last call (left, right), which resets them.
+    void takeHeldOutputLevels(float* left, float* right);
     int32_t getActiveVoiceCount();
     int32_t getActiveOscillatorCount();
     int32_t getGeneratorPlayIndex(int32_t g);

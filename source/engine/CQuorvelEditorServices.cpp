@@ -165,6 +165,17 @@ void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)
         *right = mixer->getDisplayedMeter(channel, 1);
 }
 
+void CQuorvel::takeHeldOutputLevels(float* left, float* right)
+{
+    CMasterMixer* mixer = dispatcher_->getMasterMixer();
+    const float l = mixer->takeHeldOutputPeak(0);
+    const float r = mixer->takeHeldOutputPeak(1);
+    if (left)
+        *left = l;
+    if (right)
+        *right = r;
+}
+
 int32_t CQuorvel::getActiveVoiceCount() { return dispatcher_->getVoicePool()->getCountedVoices(); }
 
 int32_t CQuorvel::getActiveOscillatorCount() { return dispatcher_->getDisplayedVoiceCount(); }

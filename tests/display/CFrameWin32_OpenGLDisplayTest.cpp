@@ -28,11 +28,18 @@
 #include "platform/os/OsMessageBox.h"
 #include "platform/os/OsWindow.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/editor/CMakroTextBox.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/CUndoButton.h"
+#include "source/editor/views/CMidiKeys.h"
+#include "source/editor/KeyboardArea.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/ZoomControls.h"
 #include "source/skin/SkinOpening.h"
 #include "source/engine/CQuorvel.h"
 #include "support/PngEncoder.h"
 #include "support/RunProgram.h"
+#include "support/EditorFixtures.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -354,8 +361,15 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
     ASSERT_EQ(image.width, width);
     ASSERT_EQ(image.height, height);
 
-    // The same editor in this process, its frame drawn into a CPU canvas at the module's zoom.
+    // The same editor in this process, its frame drawn into a CPU canvas at the module's zoom;
+    // the rectangles of its views, and those of the areas a musician looks for first.
     std::vector<uint8_t> expected;
+    std::vector<Merra::CRect> viewRects;
+    struct Area {
+        const char* name;
+        Merra::CRect rect;
+    };
+    std::vector<Area> areas;
     {
         enginetest::EngineTestHarness engine;
         CQuorvelEditor& editor = *engine.core().getQuorvelEditor();
@@ -366,8 +380,35 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
         ASSERT_NE(editor.getFrame(), nullptr);
         displaytest::keepGlDriversLoaded();
         expected = drawOnCanvas(editor.getFrame(), width, height, zoom);
+        Merra::CFrame* frame = editor.getFrame();
+        for (int32_t i = 0; i < frame->getNbViews(); ++i)
+            if (frame->getView(i)->isVisible())
+                viewRects.push_back(frame->getView(i)->getViewSize());
+        const CQuorvelEditor::PageViews& pages = editor.pages;
+        for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+            auto* area = dynamic_cast<Merra::CViewContainer*>(frame->getView(i));
+            if (area && area->getNbViews() > 0 && dynamic_cast<CMakroTextBox*>(area->getView(0)))
+                areas.push_back({"macro area", area->getViewSize()});
+            if (dynamic_cast<Merra::CUndoButton*>(frame->getView(i)))
+                areas.push_back({"undo button", frame->getView(i)->getViewSize()});
+        }
+        areas.push_back({"keyboard", pages.keyboard->getViewSize()});
+        areas.push_back({"pitch wheel", pages.pitchWheel->getViewSize()});
+        areas.push_back({"modulation wheel", pages.modWheel->getViewSize()});
+        areas.push_back({"centre tabs", pages.centerTabs->getViewSize()});
+        areas.push_back({"zoom menu", pages.zoomMenu->getViewSize()});
         editor.close();
     }
+    // Where the factory skin places them.
+    ASSERT_EQ(areas.size(), 7u) << "the macro area and the undo button are in the frame";
+    const auto rectOf = [&areas](const std::string& name) {
+        for (const Area& area : areas)
+            if (name == area.name)
+                return editortest::text(area.rect);
+        return std::string();
+    };
+    EXPECT_EQ(rectOf("undo button"), "(565, 8, 651, 50)");
+    EXPECT_EQ(rectOf("centre tabs"), "(481, 478, 1263, 850)");
     ASSERT_EQ(expected.size(), size_t(width) * size_t(height) * 4);
     int mismatches = 0;
     for (int y = 0; y < height; ++y)
@@ -382,7 +423,8 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
     EXPECT_EQ(mismatches, 0);
 
     // Where no view lies, the picture is the factory background scaled to 0.7; the scaling
-    // blends only along the background's own edges, which a few grid points may meet.
+    // blends only along the background's own edges, which a few grid points may meet. Each area
+    // shows more than the background.
     skinmodeltest::InstalledModel model("");
     Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
     model.model.loadSkin(factory);
@@ -393,16 +435,44 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
     const auto* pixels = static_cast<const uint8_t*>(background->getPixelBuffer());
     ASSERT_NE(pixels, nullptr);
     int points = 0, matching = 0;
+    const auto backgroundAt = [&](int x, int y) {
+        return pixels + (size_t(int(y / 0.7)) * size_t(CQuorvelEditor::kEditorWidth) + size_t(int(x / 0.7))) * 4;
+    };
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.name);
+        int differing = 0;
+        for (int y = int(area.rect.top * 0.7); y < int(area.rect.bottom * 0.7); ++y)
+            for (int x = int(area.rect.left * 0.7); x < int(area.rect.right * 0.7); ++x) {
+                const uint8_t* shot = image.at(x, y);
+                const uint8_t* drawn = backgroundAt(x, y);
+                differing += std::abs(shot[0] - drawn[0]) > 8 || std::abs(shot[1] - drawn[1]) > 8 ||
+                                     std::abs(shot[2] - drawn[2]) > 8
+                                 ? 1
+                                 : 0;
+            }
+        EXPECT_GT(differing, 20) << "drawn over the background";
+    }
+    const auto underAView = [&](int x, int y) {
+        const double fx = x / 0.7, fy = y / 0.7;
+        for (const Merra::CRect& r : viewRects)
+            // A few pixels more: halos and antialiased edges.
+            if (fx >= r.left - 6 && fx < r.right + 6 && fy >= r.top - 6 && fy < r.bottom + 6)
+                return true;
+        return false;
+    };
     for (int y = 60; y < image.height - 60; y += 23)
         for (int x = 10; x < image.width - 10; x += 31) {
+            if (underAView(x, y))
+                continue;
             const uint8_t* shot = image.at(x, y);
-            const uint8_t* drawn = pixels + (size_t(int(y / 0.7)) * size_t(CQuorvelEditor::kEditorWidth) + size_t(int(x / 0.7))) * 4;
+            const uint8_t* drawn = backgroundAt(x, y);
             ++points;
             matching += std::abs(shot[0] - drawn[0]) <= 3 && std::abs(shot[1] - drawn[1]) <= 3 &&
                                 std::abs(shot[2] - drawn[2]) <= 3
                             ? 1
                             : 0;
         }
+    EXPECT_GT(points, 100) << "the pages leave the background visible in places";
     EXPECT_GT(matching, points * 95 / 100) << matching << " of " << points;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/os/OsWindow.h"
 #include "source/engine/CQuorvel.h"
 #include "support/PngFile.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
 namespace displaytest {
@@ -88,8 +89,14 @@ public:
     {
         std::filesystem::create_directories(folder_);
         testsupport::writeFileBytes(folder_ / ".info", {'U', 'I', 'D', '=', '7', '6', '3', '1', '6', '5', '\n'});
+        // With its module presets up to date: no update question covers the pages.
+        testsupport::writeUpdateCheckFiles();
     }
-    ~InstalledFactoryLibrary() { std::filesystem::remove_all(folder_); }
+    ~InstalledFactoryLibrary()
+    {
+        std::filesystem::remove_all(folder_);
+        testsupport::removeUpdateCheckFiles();
+    }
     InstalledFactoryLibrary(const InstalledFactoryLibrary&) = delete;
     InstalledFactoryLibrary& operator=(const InstalledFactoryLibrary&) = delete;
 

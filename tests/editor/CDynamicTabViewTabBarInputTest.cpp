@@ -114,6 +114,14 @@ protected:
         windows.system->pump();
     }
 
+    // The editor's other pages run timers of their own (the mixer's meters): passes go on until
+    // the clock reaches the tick.
+    void passTimersUntil(uint32_t tick)
+    {
+        while (stepper.now() < tick)
+            ASSERT_TRUE(stepper.pass());
+    }
+
     TabBarWindows windows;
     testsupport::TimerStepper stepper;
     TabWorld world;
@@ -224,8 +232,8 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     dragTo(w, 129, 10);
     uint32_t rested = stepper.now();
     stepper.advance(385);
-    ASSERT_TRUE(stepper.pass());
-    ASSERT_EQ(stepper.now() - rested, 400u) << "one 15 ms pass";
+    passTimersUntil(rested + 400);
+    ASSERT_EQ(stepper.now() - rested, 400u) << "the bar's 15 ms pass";
     windows.system->pump();
     EXPECT_EQ(w.view->getSelected(), 1);
 
@@ -233,7 +241,7 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     dragTo(w, 130, 10);
     rested = stepper.now();
     stepper.advance(386);
-    ASSERT_TRUE(stepper.pass());
+    passTimersUntil(rested + 401);
     ASSERT_EQ(stepper.now() - rested, 401u);
     EXPECT_EQ(w.view->getSelected(), 1) << "decided on the timer thread, not done there";
     windows.system->pump();
@@ -244,7 +252,7 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     dragTo(w, 300, 10);
     rested = stepper.now();
     stepper.advance(386);
-    ASSERT_TRUE(stepper.pass());
+    passTimersUntil(rested + 401);
     windows.system->pump();
     EXPECT_EQ(w.view->getSelected(), 0);
 

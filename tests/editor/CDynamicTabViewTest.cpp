@@ -367,19 +367,20 @@ TEST(CDynamicTabView, AnyViewClampsItsSelectionAtTheEndOfALoad)
 TEST(CDynamicTabView, TheSelectionIsStoredUnderTheStateNameAndAgainWhenTheEditorCloses)
 {
     TabWorld world;
+    // A name of its own: the editor's centre tab view keeps "MAIN_TAB_STATE".
     CDynamicTabView* view = world.makeView(-1);
     for (const char* name : {"A", "B", "C"})
         view->addTab(name, 0);
     view->updateTabBar();
-    EXPECT_EQ(world.stored("MAIN_TAB_STATE"), -99) << "no state name, nothing stored";
-    view->setStateName("MAIN_TAB_STATE");
+    EXPECT_EQ(world.stored("TEST_TAB_STATE"), -99) << "no state name, nothing stored";
+    view->setStateName("TEST_TAB_STATE");
     view->selectTab(2);
-    EXPECT_EQ(world.stored("MAIN_TAB_STATE"), 2);
+    EXPECT_EQ(world.stored("TEST_TAB_STATE"), 2);
 
     const int32_t other = 0;
-    Merra::storeEditorState(world.editor(), &other, "MAIN_TAB_STATE");
+    Merra::storeEditorState(world.editor(), &other, "TEST_TAB_STATE");
     world.frame()->notify(nullptr, Notify::EditorWillBeClosed);
-    EXPECT_EQ(world.stored("MAIN_TAB_STATE"), 2) << "the frame passed the message on to the view";
+    EXPECT_EQ(world.stored("TEST_TAB_STATE"), 2) << "the frame passed the message on to the view";
     view->notify(nullptr, Notify::PresetChanged);
     EXPECT_EQ(view->getSelected(), 2) << "restored after a preset change";
 }
@@ -594,11 +595,13 @@ TEST(EditorStates, NamesAreCutAtTheBoundAndValuesKeepFourBytes)
     TabWorld world;
     const std::string longName(300, 'n');
     const int32_t value = 41;
-    Merra::storeEditorState(world.editor(), &value, "%s", longName.c_str());
     const CEditorStateList& states = world.editor()->getEditorStates();
-    ASSERT_EQ(states.size(), 1u);
-    EXPECT_EQ(std::string(states.at(0)->name), std::string(255, 'n'));
-    EXPECT_EQ(states.at(0)->length, 4);
+    // The opening stored the states of the pages it built.
+    const size_t built = states.size();
+    Merra::storeEditorState(world.editor(), &value, "%s", longName.c_str());
+    ASSERT_EQ(states.size(), built + 1);
+    EXPECT_EQ(std::string(states.at(built)->name), std::string(255, 'n'));
+    EXPECT_EQ(states.at(built)->length, 4);
     int32_t restored = 0;
     Merra::restoreEditorState(world.editor(), &restored, "%s", longName.c_str());
     EXPECT_EQ(restored, 41) << "the same cut finds it again";

@@ -49,9 +49,10 @@ TEST(CQuorvelEditorFrame, TheRootFrameIsBuiltOnTheSkinTheSettingNamesNow)
     frame->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(5)), Notify::ShowOSCSampleEditor);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_VISIBLE"), 1);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_OSC_IDX"), 5);
+    const size_t states = editor.getEditorStates().size();
     frame->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(2)), Notify::HideOverlay);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_VISIBLE"), 0);
     EXPECT_EQ(stored("OSC_SAMPLE_EDITOR_OSC_IDX"), 2);
-    EXPECT_EQ(editor.getEditorStates().size(), 2u) << "replaced in place, not appended";
+    EXPECT_EQ(editor.getEditorStates().size(), states) << "replaced in place, not appended";
     editor.close();
 }

@@ -15,8 +15,10 @@ class StatusLineIdle : public editorresponsetest::EditorResponseTest {};
 TEST_F(StatusLineIdle, EachIdlePassShowsVoicesLoadAndOscillators)
 {
     CQuorvel& core = world->core();
-    CStatsDisplay* status = createStatusDisplay(frame(), &core);
-    editor()->pages.statusLine = status;
+    // The page building made it.
+    CStatsDisplay* status = editor()->pages.statusLine;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(frame()->isChild(status));
     status->getCpuLabel()->setText("stale");
     status->getOscLabel()->setText("stale");
     for (const int32_t key : {60, 64, 67})

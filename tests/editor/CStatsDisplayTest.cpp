@@ -52,7 +52,7 @@ protected:
 TEST_F(StatusLine, StartsWithNoVoicesAgainstTheLimitPlaceholdersAndTheCoresTempo)
 {
     EXPECT_TRUE(frame->isChild(status));
-    EXPECT_EQ(editortest::text(status->getViewSize()), "(1548, 16, 1728, 56)");
+    EXPECT_EQ(editortest::text(status->getViewSize()), "(1320, 16, 1728, 56)");
     EXPECT_TRUE(status->getTransparency());
     CVoiceLimitControl* field = status->getVoiceField();
     EXPECT_STREQ(field->getText(), "0/16");
@@ -62,7 +62,8 @@ TEST_F(StatusLine, StartsWithNoVoicesAgainstTheLimitPlaceholdersAndTheCoresTempo
     ASSERT_EQ(status->getNbViews(), 4);
     const Merra::CParamDisplay* inOrder[] = {field, status->getOscLabel(), status->getCpuLabel(),
                                              status->getTempoLabel()};
-    const char* rects[] = {"(0, 0, 62, 20)", "(0, 20, 62, 40)", "(118, 0, 180, 12)", "(118, 16, 180, 36)"};
+    // The counts and the load at the right end, the MIDI monitor's room at the left.
+    const char* rects[] = {"(284, 0, 346, 20)", "(284, 20, 346, 40)", "(346, 0, 408, 12)", "(346, 16, 408, 36)"};
     for (int32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(status->getView(i), inOrder[i]);
@@ -117,11 +118,12 @@ TEST_F(StatusLine, TheVoiceFieldTurnsRedAtTheLimit)
         SCOPED_TRACE(row.text);
         status->setVoices(row.active);
         EXPECT_STREQ(field->getText(), row.text);
-        displaytest::AggCanvas canvas(62, 20);
+        // The field draws at its place in the status line.
+        const CRect all = field->getViewSize();
+        displaytest::AggCanvas canvas(int(all.right), int(all.bottom));
         canvas.paint(CColor(0, 0, 0, 255));
         field->draw(canvas.context());
         canvas.finish();
-        const CRect all(0, 0, 62, 20);
         const int redInk = topbartest::countNear(canvas, all, red, 60);
         const int fontInk = topbartest::countNear(canvas, all, kStatusFontColour, 60);
         EXPECT_EQ(redInk > 0, row.red) << redInk;
@@ -199,7 +201,7 @@ protected:
 TEST_F(StatusLineMenu, ChoosingALimitSetsTheCoresAndTheTextFollowsAtTheNextIdlePass)
 {
     CVoiceLimitControl* field = status->getVoiceField();
-    click(1548 + 31, 16 + 10);  // the voice field's middle
+    click(1320 + 284 + 31, 16 + 10);  // the voice field's middle
     Merra::CMenuContainer* container = field->getOpenContainer();
     ASSERT_NE(container, nullptr);
     auto* list = static_cast<Merra::MenuView*>(container->getView(0));

@@ -21,31 +21,13 @@
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "support/ContentLocation.h"
+#include "support/MessageRecorderView.h"
 #include "support/PlainWindow.h"
 #include "support/PngFile.h"
 
 namespace centerareatest {
 
-// Writes down every message the frame's broadcast reaches it with, and the sender.
-class MessageRecorderView : public Merra::CView {
-public:
-    MessageRecorderView() : CView(Merra::CRect(0, 0, 1, 1)) {}
-    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
-    {
-        messages.push_back(message);
-        senders.push_back(sender);
-        return CView::notify(sender, message);
-    }
-    int count(const char* message) const
-    {
-        int n = 0;
-        for (const char* m : messages)
-            n += m == message ? 1 : 0;
-        return n;
-    }
-    std::vector<const char*> messages;
-    std::vector<Merra::CBaseObject*> senders;
-};
+using MessageRecorderView = testsupport::MessageRecorderView;
 
 // A view's rectangle in frame coordinates (a container's own rectangle is in its parent's).
 inline Merra::CRect rectInFrame(const Merra::CView* view)
@@ -93,8 +75,7 @@ class CenterAreaTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        location.folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\n");
-        location.scan();
+        location.installFactoryLibrary();
         topbartest::loadBuiltFactorySkin(skin);
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
@@ -114,12 +95,7 @@ protected:
     CQuorvelEditor* editor() { return world->editor(); }
     Merra::CFrame* frame() { return world->frame(); }
     // The window opens again and the tabs are built anew.
-    void reopen()
-    {
-        editor()->close();
-        int parent = 0;
-        editor()->open(&parent);
-    }
+    void reopen() { world->reopen(); }
     void click(const Merra::CPoint& at, uint32_t button = 1)
     {
         using gui::RawInput;

@@ -210,8 +210,9 @@ TEST_F(CenterAreaTest, TheChosenTabIsInTheHostsStateAndShowsAgainAfterReopening)
     EXPECT_EQ(chunkTabState(core()), (std::vector<uint8_t>{6, 0, 0, 0}));
 
     reopen();
-    EXPECT_EQ(editor()->pages.centerTabs, nullptr) << "built anew with each window";
-    editor()->createCenterTabs(frame(), &core());
+    // The opening builds the tabs anew, into the new window's frame.
+    ASSERT_NE(editor()->pages.centerTabs, nullptr);
+    EXPECT_TRUE(frame()->isChild(editor()->pages.centerTabs));
     EXPECT_EQ(shownTabName(editor()->pages.centerTabs), "MIXER");
 }
 

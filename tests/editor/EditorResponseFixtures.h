@@ -20,6 +20,7 @@
 #include "source/engine/CQuorvel.h"
 #include "support/EditorFixtures.h"
 #include "support/PlainWindow.h"
+#include "support/ContentLocation.h"
 #include "support/ScratchConfig.h"
 
 namespace editorresponsetest {
@@ -40,9 +41,13 @@ class EditorWorld {
 public:
     explicit EditorWorld(gui::FakeWindowSystem* system) : fake_(system), core_(std::make_unique<CQuorvel>(&host))
     {
-        editor()->open(&hostWindow_);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame()->getPlatformFrame());
-        native_ = window ? static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle())) : nullptr;
+        open();
+    }
+    // The window closes and opens again with pages built anew (and a window of its own).
+    void reopen()
+    {
+        editor()->close();
+        open();
     }
     ~EditorWorld()
     {
@@ -50,6 +55,12 @@ public:
             editor()->close();
     }
 
+    void open()
+    {
+        editor()->open(&hostWindow_);
+        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame()->getPlatformFrame());
+        native_ = window ? static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle())) : nullptr;
+    }
     CQuorvel& core() { return *core_; }
     CQuorvelEditor* editor() { return core_->getQuorvelEditor(); }
     Merra::CFrame* frame() { return editor()->getFrame(); }
@@ -92,6 +103,8 @@ class EditorResponseTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // No installation guide covers the pages.
+        location.installFactoryLibrary();
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
@@ -110,7 +123,8 @@ protected:
     // How often the message reached the editor's hook so far.
     int32_t heard(const char* message) { return editor()->getCallLog().count(message); }
 
-    testsupport::ScratchConfig config;
+    testsupport::ContentLocation location;
+    const testsupport::ScratchConfig& config = location.config();
     skinmodeltest::InstalledModel skin{"default_tab_style.default_tab_width=75\n"};
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<EditorWorld> world;

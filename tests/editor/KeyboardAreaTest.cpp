@@ -22,23 +22,8 @@ namespace keyboardareatest {
 
 class KeyboardAreaTest : public editorresponsetest::EditorResponseTest {
 protected:
-    void SetUp() override
-    {
-        EditorResponseTest::SetUp();
-        build();
-    }
-    void build()
-    {
-        editor()->createKeyboardArea(&world->core(), frame());
-        editor()->createLockButtons(frame(), &world->core());
-    }
-    void reopen()
-    {
-        editor()->close();
-        int parent = 0;
-        editor()->open(&parent);
-        build();
-    }
+    // The opening builds the keyboard area and the lock buttons.
+    void reopen() { world->reopen(); }
     static Merra::CPoint middleOf(const Merra::CRect& r) { return Merra::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
     void pressAt(const Merra::CPoint& p, uint32_t button = 1)
     {

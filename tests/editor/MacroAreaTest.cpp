@@ -109,7 +109,8 @@ protected:
         matrix()->rebuildRouteTable();
         for (int32_t i = 0; i < 5; ++i)
             core().getPresetHolder()->setMacroName(i, ("Macro " + std::to_string(i + 1)).c_str());
-        CQuorvelEditor::createMacroArea(editor(), frame(), &core());
+        // The opening builds the macro area: open again so it shows these names.
+        reopen();
         built = findMacroArea(frame());
         ASSERT_NE(built.area, nullptr);
         for (CMakroTextBox* name : built.names)
@@ -457,3 +458,21 @@ TEST_F(MacroAreaTest, AClickOnAButtonFlipsItsMacroAndTheHostSeesTheEdit)
     EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);
     built.buttons[0]->getContextMenu()->closePopup();
 }
+
+namespace {
+
+// The frame lets go of its views while a button's open menu is one of them: the button closes
+// the menu as it goes, and the frame must not touch the menu again.
+TEST_F(MacroAreaTest, ClosingTheWindowWithAButtonsMenuOpenLetsBothGo)
+{
+    click(centreOf(rectInFrame(built.buttons[1])), 3);
+    Merra::CCustomOptionMenu* menu = built.buttons[1]->getContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getOpenContainer(), nullptr) << "the menu is open";
+    editor()->close();
+    EXPECT_EQ(editor()->getFrame(), nullptr);
+    world->open();
+    EXPECT_NE(macroareatest::findMacroArea(frame()).area, nullptr) << "the next window is built as before";
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "source/engine/voices/CVoicePool.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CUndoManager.h"
+#include "support/MessageRecorderView.h"
 
 namespace {
 
@@ -89,10 +90,17 @@ TEST_F(CoreEditorServices, OnlyAnOpenEditorsFrameHearsTheCoreAsSender)
     EXPECT_EQ(editorLog().count("postMidiStateChanged"), 0);
 
     openEditor();
+    // The opening loads the current preset's values once by itself, with no sender.
+    const int32_t opened = editorLog().count(Notify::PresetChanged);
+    EXPECT_EQ(opened, 1);
+    auto* heard = new testsupport::MessageRecorderView();
+    editor().getFrame()->addView(heard);
     core().notify(Notify::PresetChanged);
-    EXPECT_EQ(editorLog().count(Notify::PresetChanged), 1);
-    EXPECT_EQ(editor().getLastNotifySender(), coreAsSender());
-    EXPECT_EQ(editor().getLastNotifyMessage(), Notify::PresetChanged) << "the shared text itself";
+    EXPECT_EQ(editorLog().count(Notify::PresetChanged), opened + 1);
+    // The pages' own messages in answer may come first.
+    const auto at = std::find(heard->messages.begin(), heard->messages.end(), Notify::PresetChanged);
+    ASSERT_NE(at, heard->messages.end()) << "the shared text itself";
+    EXPECT_EQ(heard->senders[size_t(at - heard->messages.begin())], coreAsSender());
 
     // The audio thread's message is only marked; the editor's idle broadcasts it once.
     core().notify(Notify::MidiStateChanged);

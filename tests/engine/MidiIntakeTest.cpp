@@ -247,6 +247,8 @@ TEST_F(MidiIntake, OnScreenKeyboardPlaysUntransposedAndReleasesPastThePedal)
     setTranspose("12");
     int parent = 0;
     editor().open(&parent);
+    // The editor's own keyboard took the key display: the recording one comes back.
+    core().setKeyboardDisplay(&keys);
     editor().getCallLog().clear();
     listener.count = 0;
     core().playKeyboardNote(60, 0.8f);

@@ -17,11 +17,31 @@
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/DeferredPassClock.h"
+#include "source/editor/CQuorvelContentUpdater.h"
+#include "source/engine/CQuorvel.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {
+
+// The files whose absence makes an opening editor ask about a content update, written into the
+// current content location (or removed): a test editor opens without that question.
+inline void writeUpdateCheckFiles()
+{
+    for (const CQuorvelContentUpdater::UpdateCheckEntry& entry : CQuorvelContentUpdater::kUpdateCheckTable) {
+        const std::filesystem::path file = std::filesystem::path(CQuorvel::getContentPath(entry.kind)) / entry.relativePath;
+        std::filesystem::create_directories(file.parent_path());
+        writeFileBytes(file, {'x'});
+    }
+}
+
+inline void removeUpdateCheckFiles()
+{
+    std::error_code ignored;
+    for (const CQuorvelContentUpdater::UpdateCheckEntry& entry : CQuorvelContentUpdater::kUpdateCheckTable)
+        std::filesystem::remove(std::filesystem::path(CQuorvel::getContentPath(entry.kind)) / entry.relativePath, ignored);
+}
 
 // Time stands still: sleeps return after a moment of real time.
 class StillClock : public DeferredPassClock {
@@ -56,6 +76,15 @@ public:
     ContentLocation& operator=(const ContentLocation&) = delete;
 
     const std::filesystem::path& expansions() const { return expansions_; }
+    const ScratchConfig& config() const { return config_; }
+    // The factory library installed with its module presets up to date, scanned: an editor
+    // opens on its pages with no installation guide and no update question.
+    void installFactoryLibrary() const
+    {
+        folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\n");
+        scan();
+        writeUpdateCheckFiles();
+    }
 
     // A file below the expansions folder; its folders are made.
     std::string writeFile(const std::string& relative, const std::string& bytes) const

@@ -34,8 +34,31 @@ double dbOfRow(double h, double length)
 
 }  // namespace
 
+// A bar wider than high lights from the left: quiet at the left end, 0 dB near the right.
+void drawHorizontalMeterPicture(Merra::CDrawContext& ctx, const Picture& picture)
+{
+    const int width = picture.width;
+    ctx.clear(kMeterGap);
+    for (int x = 0; x < width; ++x) {
+        // Segments of two columns from the left: the right column of each is the gap.
+        if (x % 2 == 1)
+            continue;
+        const double db = dbOfRow(width - x - 0.5, width);
+        const CColor colour = db > 0.0 ? kMeterRed : db > kAmberDb ? kMeterAmber : kMeterGreen;
+        for (int y = 0; y < picture.frameHeight; ++y) {
+            const bool edge = y == 0 || y == picture.frameHeight - 1;
+            ctx.setFillColor(edge ? mix(colour, kMeterGap, 0.3) : colour);
+            ctx.drawRect(CRect(x, y, x + 1, y + 1), Merra::kDrawFilled);
+        }
+    }
+}
+
 void drawMeterPicture(Merra::CDrawContext& ctx, const Picture& picture)
 {
+    if (picture.width > picture.frameHeight) {
+        drawHorizontalMeterPicture(ctx, picture);
+        return;
+    }
     const int height = picture.frameHeight;
     ctx.clear(kMeterGap);
     for (int y = 0; y < height; ++y) {

@@ -153,6 +153,12 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
     }
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
+    for (int32_t c = 0; c < 2; ++c) {
+        float held = heldOutput_[c].load(std::memory_order_relaxed);
+        // A reader's reset in between wins: the peak is then lost for one pass only.
+        if (accumulated_[2 * kOutputMeterSlot + c] > held)
+            heldOutput_[c].compare_exchange_strong(held, accumulated_[2 * kOutputMeterSlot + c], std::memory_order_relaxed);
+    }
     if (!isMetering()) {
         // Mostly the same levels block after block (silence, an idle engine's offset): then
         // every store would write what the display already holds.
@@ -175,6 +181,13 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
 float* CMasterMixer::getMeterSlot(int32_t slot)
 {
     return slot >= 0 && slot < kNumMeterSlots ? &accumulated_[2 * slot] : nullptr;
+}
+
+float CMasterMixer::takeHeldOutputPeak(int32_t channel)
+{
+    if (channel < 0 || channel > 1)
+        return 0.0f;
+    return heldOutput_[channel].exchange(0.0f, std::memory_order_relaxed);
 }
 
 float CMasterMixer::getDisplayedMeter(int32_t slot, int32_t channel) const

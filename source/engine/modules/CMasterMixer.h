@@ -48,6 +48,9 @@ public:
     float* getMeterSlot(int32_t slot);
     // What the meters show: channel 0 left, 1 right.
     float getDisplayedMeter(int32_t slot, int32_t channel) const;
+    // The output pair's highest peak since the last call, which resets it: a peak between two
+    // editor passes still reaches the main meter. Channel 0 left, 1 right; 0 outside.
+    float takeHeldOutputPeak(int32_t channel);
     void setMetering(bool on) { metering_.store(on, std::memory_order_relaxed); }
     bool isMetering() const { return metering_.load(std::memory_order_relaxed); }
     void registerNames(CModHandler* handler);
@@ -82,4 +85,5 @@ private:
     float accumulated_[2 * kNumMeterSlots] = {};
     std::atomic<float> displayed_[2 * kNumMeterSlots] = {};
     float published_[2 * kNumMeterSlots] = {};  // what displayed_ holds; the audio thread's own
+    std::atomic<float> heldOutput_[2] = {};
 };

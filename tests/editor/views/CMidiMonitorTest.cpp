@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         MidiViewsInEditor::SetUp();
-        monitor = CreateMidiMonitor(frame(), &core());
-        editor()->setMidiMonitor(monitor);
+        // The page building made it.
+        monitor = editor()->getMidiMonitor();
+        ASSERT_NE(monitor, nullptr);
     }
     // The brightest green of the text's pixels over the monitor's rectangle (the text colour's
     // green scaled by its alpha over the dark bar).
@@ -33,8 +34,9 @@ protected:
         auto canvas = midiviewstest::paintWholeFrame(*frame());
         const Merra::CRect& r = monitor->getViewSize();
         int brightest = 0;
+        // Left of the status line's two columns, which share the rectangle.
         for (int y = int(r.top); y < int(r.bottom); ++y)
-            for (int x = int(r.left); x < int(r.right); ++x)
+            for (int x = int(r.left); x < int(r.right - 2 * CStatsDisplay::kColumnWidth); ++x)
                 brightest = std::max(brightest, int(canvas->at(x, y).green));
         return brightest;
     }
@@ -154,7 +156,8 @@ namespace {
 
 TEST_F(MidiMonitorInEditor, SitsInTheStatusLineLeftAligned)
 {
-    CStatsDisplay* status = createStatusDisplay(frame(), &core());
+    CStatsDisplay* status = editor()->pages.statusLine;
+    ASSERT_NE(status, nullptr);
     status->setVoices(3);
     status->setCPU(0.25f);
     status->setOscillators(2);

@@ -121,8 +121,7 @@ class MidiViewsInEditor : public testing::Test {
 protected:
     void SetUp() override
     {
-        location.folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\n");
-        location.scan();
+        location.installFactoryLibrary();
         auto system = std::make_unique<gui::FakeWindowSystem>();
         fake = system.get();
         gui::installWindowSystem(std::move(system));

@@ -1,0 +1,52 @@
+#include "source/editor/EditorBuildStandIns.h"
+
+#include "lib/Merra_CFrame.h"
+#include "source/editor/EditorPageStandIns.h"
+
+namespace {
+
+Merra::CViewContainer* addBuildStandIn(const char* builder, Merra::CFrame* frame, CQuorvel* core)
+{
+    Merra::editorPageCalls().push_back(builder);
+    auto* page = new Merra::CCenterTabPageStandIn(builder, Merra::CRect(), frame, core);
+    if (frame)
+        frame->addView(page);
+    return page;
+}
+
+}  // namespace
+
+CSaveButton::CSaveButton(Merra::CFrame* /*frame*/, CQuorvel* /*core*/) : Merra::CView(Merra::CRect(), nullptr)
+{
+    Merra::editorPageCalls().push_back("CSaveButton");
+}
+
+Merra::CViewContainer* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame)
+{
+    return addBuildStandIn("CreateAmpGUIModules", frame, core);
+}
+
+Merra::CViewContainer* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame)
+{
+    return addBuildStandIn("CreateFilterGUIModule", frame, core);
+}
+
+Merra::CViewContainer* CreateShaperGUIModule(CQuorvel* core, Merra::CFrame* frame)
+{
+    return addBuildStandIn("CreateShaperGUIModule", frame, core);
+}
+
+Merra::CViewContainer* CreateModMatrixGUIModule(Merra::CFrame* frame, CQuorvel* core)
+{
+    return addBuildStandIn("CreateModMatrixGUIModule", frame, core);
+}
+
+Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame)
+{
+    return addBuildStandIn("CreateFXGUIModule", frame, core);
+}
+
+Merra::CViewContainer* createBrowserModule(Merra::CFrame* frame, CQuorvel* core)
+{
+    return addBuildStandIn("createBrowserModule", frame, core);
+}
