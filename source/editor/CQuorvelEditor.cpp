@@ -36,6 +36,12 @@
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
+#include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
+#include "source/editor/panels/CAmpContainer.h"
+#include "source/editor/panels/CAnalogEnvelopePreview.h"
+#include "source/editor/panels/CFilterContainer.h"
+#include "source/editor/panels/CShaperContainer.h"
+#include "source/editor/panels/CShaperEQPlot.h"
 #include "source/editor/views/CMidiControlerDisplay.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -163,10 +169,10 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     frame->addView(toolTips);
     if (auto* hack = dynamic_cast<CFrameHack*>(frame))
         hack->setToolTipWindow(toolTips);
-    CreateAmpGUIModules(core_, frame);
-    CreateFilterGUIModule(core_, frame);
-    CreateShaperGUIModule(core_, frame);
-    CreateModMatrixGUIModule(frame, core_);
+    pages.ampPanel = CreateAmpGUIModules(core_, frame);
+    pages.filterPanel = CreateFilterGUIModule(core_, frame);
+    pages.shaperPanel = CreateShaperGUIModule(core_, frame);
+    pages.modMatrix = CreateModMatrixGUIModule(frame, core_);
     createMacroArea(this, frame, core_);
     createCenterTabs(frame, core_);
     CreateFXGUIModule(core_, frame);

@@ -292,6 +292,10 @@ public:
         Merra::CMidiKeySelector* keytrackSelector = nullptr;
         Merra::CAnalogEnvelopePreview* envelopePopUp = nullptr;
         Merra::CShaperEQPlot* shaperPopUp = nullptr;
+        CDynamicTabView* ampPanel = nullptr;
+        CDynamicTabView* filterPanel = nullptr;
+        CDynamicTabView* shaperPanel = nullptr;
+        CDynamicTabView* modMatrix = nullptr;
         // The idle pass feeds the status line its counts.
         CStatsDisplay* statusLine = nullptr;
         // The main output meter: the idle pass feeds it the larger of live and held levels.

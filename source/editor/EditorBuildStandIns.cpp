@@ -21,26 +21,6 @@ CSaveButton::CSaveButton(Merra::CFrame* /*frame*/, CQuorvel* /*core*/) : Merra::
     Merra::editorPageCalls().push_back("CSaveButton");
 }
 
-Merra::CViewContainer* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame)
-{
-    return addBuildStandIn("CreateAmpGUIModules", frame, core);
-}
-
-Merra::CViewContainer* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame)
-{
-    return addBuildStandIn("CreateFilterGUIModule", frame, core);
-}
-
-Merra::CViewContainer* CreateShaperGUIModule(CQuorvel* core, Merra::CFrame* frame)
-{
-    return addBuildStandIn("CreateShaperGUIModule", frame, core);
-}
-
-Merra::CViewContainer* CreateModMatrixGUIModule(Merra::CFrame* frame, CQuorvel* core)
-{
-    return addBuildStandIn("CreateModMatrixGUIModule", frame, core);
-}
-
 Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame)
 {
     return addBuildStandIn("CreateFXGUIModule", frame, core);

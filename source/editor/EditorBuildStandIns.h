@@ -1,7 +1,7 @@
 #pragma once
 
 // What the editor's page building needs of pages that are not built yet: the preset save
-// button, the module panels, the modulation matrix, the effect page and the browser. Each
+// button, the effect page and the browser. Each
 // builder adds an empty, transparent view to the frame that keeps what it was built with and
 // writes its name to Merra::editorPageCalls(), so the build order can be read back. GUI thread.
 
@@ -23,9 +23,5 @@ public:
     const char* getClassName() const override { return "CSaveButton"; }
 };
 
-Merra::CViewContainer* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame);
-Merra::CViewContainer* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame);
-Merra::CViewContainer* CreateShaperGUIModule(CQuorvel* core, Merra::CFrame* frame);
-Merra::CViewContainer* CreateModMatrixGUIModule(Merra::CFrame* frame, CQuorvel* core);
 Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame);
 Merra::CViewContainer* createBrowserModule(Merra::CFrame* frame, CQuorvel* core);

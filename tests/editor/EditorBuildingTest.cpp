@@ -22,6 +22,8 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
+#include "source/editor/panels/CAnalogEnvelopePreview.h"
+#include "source/editor/panels/CShaperEQPlot.h"
 #include "source/editor/views/CMidiControlerDisplay.h"
 #include "source/editor/views/CMidiKeys.h"
 #include "source/editor/views/CMidiMonitor.h"
@@ -76,8 +78,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
     const std::vector<std::string> expected = {
-        "CSaveButton",          "CreateAmpGUIModules",   "CreateFilterGUIModule",        "CreateShaperGUIModule",
-        "CreateModMatrixGUIModule", "CreateArpGUIModule", "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
+        "CSaveButton",          "CreateArpGUIModule",    "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
         "CreatePitchGUIModule", "CreateModEnvGUIModule", "CreateFXGUIModule",            "createBrowserModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
@@ -102,6 +103,10 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
         {"MIDI monitor", indexOfView(editor()->getMidiMonitor())},
         {"oscillator tabs", indexOfView(pages.oscillatorTabs)},
         {"tooltips", indexOfType<CToolTipWindow>()},
+        {"amplifier panel", indexOfView(pages.ampPanel)},
+        {"filter panel", indexOfView(pages.filterPanel)},
+        {"shaper panel", indexOfView(pages.shaperPanel)},
+        {"modulation matrix", indexOfView(pages.modMatrix)},
         {"macro area", macros},
         {"centre tabs", indexOfView(pages.centerTabs)},
         {"keyboard", indexOfView(pages.keyboard)},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelFixtures.h"
+#include "source/editor/CTabContainer.h"
 #include "source/editor/panels/CFilterContainer.h"
 #include "source/editor/panels/CMaterFilterContainer.h"
 #include "source/engine/filters/CMasterFilter.h"
