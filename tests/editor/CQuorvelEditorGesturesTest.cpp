@@ -367,15 +367,13 @@ TEST_F(CQuorvelEditorGestures, AForgedBlockChangesNothing)
 
 TEST_F(CQuorvelEditorGestures, EnvelopeAndShaperParametersShowTheirPopUps)
 {
-    auto* envelope = new Merra::CAnalogEnvelopePreview(frame(), &world->core());
-    auto* shaper = new Merra::CShaperEQPlot(frame(), &world->core());
-    frame()->addView(envelope);
-    frame()->addView(shaper);
-    // Hidden at once, as the editor builds them: nothing is bound yet.
-    envelope->setVisible(false);
-    shaper->setVisible(false);
-    editor()->pages.envelopePopUp = envelope;
-    editor()->pages.shaperPopUp = shaper;
+    // The editor built both pop-ups, hidden: nothing is bound yet.
+    Merra::CAnalogEnvelopePreview* envelope = editor()->pages.envelopePopUp;
+    Merra::CShaperEQPlot* shaper = editor()->pages.shaperPopUp;
+    ASSERT_NE(envelope, nullptr);
+    ASSERT_NE(shaper, nullptr);
+    EXPECT_FALSE(envelope->isVisible());
+    EXPECT_FALSE(shaper->isVisible());
     CQuorvelParam* attack = world->core().getModuleParam(kParamKindAnalogEnvelope, 0, 0);
     CQuorvelParam* drive = world->core().getModuleParam(kParamKindShaper, 0, 0);
     ASSERT_NE(attack, nullptr);

@@ -30,25 +30,16 @@ namespace shaperpaneltest {
 
 class ShaperPanelInEditor : public editorresponsetest::EditorResponseTest {
 protected:
+    // The editor built the shaper page and both pop-ups, hidden, as it opened.
     void SetUp() override
     {
         EditorResponseTest::SetUp();
-        tabs = CreateShaperGUIModule(&world->core(), frame());
-        envelopePopUp = new Merra::CAnalogEnvelopePreview(frame(), &world->core());
-        shaperPopUp = new Merra::CShaperEQPlot(frame(), &world->core());
-        frame()->addView(envelopePopUp);
-        frame()->addView(shaperPopUp);
-        envelopePopUp->setVisible(false);
-        shaperPopUp->setVisible(false);
-        editor()->pages.envelopePopUp = envelopePopUp;
-        editor()->pages.shaperPopUp = shaperPopUp;
-        frame()->notify(nullptr, Notify::PresetChanged);
-    }
-    void TearDown() override
-    {
-        editor()->pages.envelopePopUp = nullptr;
-        editor()->pages.shaperPopUp = nullptr;
-        EditorResponseTest::TearDown();
+        tabs = editor()->pages.shaperPanel;
+        envelopePopUp = editor()->pages.envelopePopUp;
+        shaperPopUp = editor()->pages.shaperPopUp;
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_NE(envelopePopUp, nullptr);
+        ASSERT_NE(shaperPopUp, nullptr);
     }
     CQuorvel& core() { return world->core(); }
     CShaperContainer* page(int32_t tab)
