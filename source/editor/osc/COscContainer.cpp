@@ -100,6 +100,16 @@ void styleMenu(CCustomOptionMenu* menu, const CSkinFile::textbox_item_t& item, b
         menu->setStyle(kDisplayStyle);
 }
 
+// A tab view (the voicing switch) only as a whole: its pages keep the visibility its selection
+// gave them.
+void showModeView(CView* view, bool visible)
+{
+    if (auto* tabs = dynamic_cast<CDynamicTabView*>(view))
+        tabs->setVisibleRecursive(visible, false);
+    else
+        view->setVisible(visible);
+}
+
 }  // namespace
 
 COscContainer::COscContainer(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core)
@@ -412,9 +422,9 @@ void COscContainer::switchMode(int32_t mode, bool tell)
     for (int32_t m = 0; m < kNumGeneratorModes; ++m)
         if (m != mode)
             for (CView* view : lists_[m])
-                view->setVisible(false);
+                showModeView(view, false);
     for (CView* view : lists_[mode])
-        view->setVisible(true);
+        showModeView(view, true);
     if (CSkinFile* skin = getSkinFile())
         setBackground(skin->getBitmap(kModeRecords[mode].background));
     if (labels_)

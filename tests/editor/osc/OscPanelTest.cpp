@@ -76,20 +76,18 @@ TEST_F(OscAreaTest, SwitchingTableToGranularHidesTheTableRowsShowsTheGrainRowsAn
     for (int n = 23; n <= 27; ++n)
         EXPECT_FALSE(row(n)->isVisible()) << "granular row " << n;
 
-    auto drawPage = [&]() {
-        auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, 900, 360);
+    tabs->selectTab(1);
+    auto drawPage = [&](const char* name) {
+        auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, 940, 480);
         canvas->paint(Merra::CColor(0, 0, 0, 255));
-        page->setDirty(true);
-        const CRect size = page->getViewSize();
-        // Drawn at the canvas's origin.
-        page->setViewSize(CRect(0, 0, size.getWidth(), size.getHeight()), false);
-        page->drawRect(canvas->context(), page->getViewSize());
-        page->setViewSize(size, false);
+        tabs->setDirty(true);
+        tabs->drawRect(canvas->context(), tabs->getViewSize());
         canvas->finish();
+        mixertest::writeCanvasPng(*canvas, name);
+        mixertest::writeHalfZoomPng(tabs, 940, 480, name);
         return canvas;
     };
-    auto table = drawPage();
-    mixertest::writeCanvasPng(*table, "osc-panel-table");
+    auto table = drawPage("osc-panel-table");
 
     COscillator* osc = core().getOscillator(1);
     osc->setGeneratorMode(2);
@@ -102,17 +100,24 @@ TEST_F(OscAreaTest, SwitchingTableToGranularHidesTheTableRowsShowsTheGrainRowsAn
     for (int n = 23; n <= 27; ++n)
         EXPECT_TRUE(row(n)->isVisible()) << "granular row " << n;
     EXPECT_TRUE(page->getVoicingSwitch()->isVisible());
+    auto* voicing = dynamic_cast<CDynamicTabView*>(page->getVoicingSwitch());
+    ASSERT_NE(voicing, nullptr);
+    EXPECT_TRUE(voicing->getTabPage(0)->isVisible()) << "the B-Saw page stays selected";
+    EXPECT_FALSE(voicing->getTabPage(1)->isVisible());
     EXPECT_EQ(page->getBackground(), Merra::getSkinFile()->getBitmap("osc.bitmap_path_granular"));
     EXPECT_EQ(page->getLabels()->getMask(), 8);
     EXPECT_EQ(log->count(Notify::OSCModeChangedToSample), 1);
     EXPECT_EQ(page->getDisplay()->getGeneratorMode(), 2);
 
-    // The mode caption in the section's corner is the granular background's.
-    auto granular = drawPage();
-    mixertest::writeCanvasPng(*granular, "osc-panel-granular");
+    // The mode caption in the section's corner is the granular background's (page coordinates
+    // (446, 114) to (530, 126), under the tab row).
+    CRect caption(446, 114, 530, 126);
+    caption.offset(CPoint(page->getViewSize().left, page->getViewSize().top));
+    caption = inFrame(page, caption);
+    auto granular = drawPage("osc-panel-granular");
     int changed = 0;
-    for (int y = 112; y < 126; ++y)
-        for (int x = 446; x < 530; ++x) {
+    for (int y = int(caption.top); y < int(caption.bottom); ++y)
+        for (int x = int(caption.left); x < int(caption.right); ++x) {
             const Merra::CColor a = table->at(x, y), b = granular->at(x, y);
             changed += (a.red != b.red || a.green != b.green || a.blue != b.blue) ? 1 : 0;
         }

@@ -151,6 +151,9 @@ TEST_F(OscTabBarCanvas, AMeterPairDrawsItsLevelLinesUnderTheTab)
     EXPECT_FLOAT_EQ(bar->getLevel(1, 0), 1.0f) << "clamped";
     EXPECT_FLOAT_EQ(bar->getLevel(1, 1), 0.0f) << "clamped";
 
+    // A soloed oscillator keeps the buttons shown.
+    core().setSoloMute(3, 1, -1, 1);
+    frame()->notify(nullptr, Notify::SoloMuteChanged);
     tabs->selectTab(2);
     auto canvas = drawArea("osc-tabbar-levels");
     const CRect tab = tabRect(0);
@@ -180,11 +183,11 @@ TEST_F(OscTabBarCanvas, AnFMSourceIsLabelledDrawsItsLEDOffAndABracketAndNoStripe
     Merra::CSkinFile* skin = Merra::getSkinFile();
     const Merra::CColor ledOff = skin->getBitmap("osc.container.tab.led_off") ? Merra::CColor(58, 62, 78, 255)
                                                                                 : Merra::CColor();
-    // The LED's centre: 12 pixels into the tab, on the adjusted tab's vertical centre.
+    // The LED's centre: 8 pixels into the tab, on the adjusted tab's vertical centre.
     auto ledCentre = [&](int32_t position, bool selected) {
         const CRect tab = tabRect(position);
         const double top = tab.top + (selected ? 1 : 3);
-        return CPoint(tab.left + 12, std::trunc((top + tab.bottom) / 2));
+        return CPoint(tab.left + 8, std::trunc((top + tab.bottom) / 2));
     };
     const CPoint fmLed = ledCentre(2, false), plainLed = ledCentre(3, false);
 
