@@ -46,6 +46,9 @@ public:
     virtual void prepare();
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     void updateFromParameter(Ostra::IPluginParameter* parameter) override;
+    // The select callback writes the choice: an entry's position is not its value (the
+    // phase-lock entry sits past a separator).
+    void valueChanged() override {}
 
     int32_t getCurrentValue() const { return current_; }
     bool getPhaseLock() const { return phaseLock_; }
