@@ -110,23 +110,3 @@ Merra::COscSubEditorPage* createGranularEditor(CQuorvelEditor* editor, CQuorvel*
     }
     return page;
 }
-
-CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContainer* container)
-{
-    if (!editor || !container)
-        return nullptr;
-    CQuorvel* core = editor->getCore();
-    // Where the oscillator panel goes: below the top bar at the left, clear of the other areas.
-    auto* view = new CDynamicTabView(Merra::CRect(16, 72, 416, 372), Merra::CRect(0, 0, 400, 20), container->getFrame(),
-                                     core, kModuleOscillator, 0);
-    container->addView(view);
-    if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr) {
-        for (int32_t i = 0; i < keeper->getModuleCount(kModuleOscillator); ++i)
-            view->addModuleTab(keeper->getModule(kModuleOscillator, i), 0);
-        view->addModuleTabNamed(keeper->getModule(kModuleDrumKit, 0), "DRUMS", CDynamicTabView::kTabFixed);
-    }
-    view->setStateName("OSC_TAB_STATE");
-    view->updateTabBar();
-    editor->pages.oscillatorTabs = view;
-    return view;
-}

@@ -58,4 +58,8 @@ const char KeepPopupVisible[] = "Notify:KeepPopupVisible";
 const char RemapChanged[] = "@RemapChanged";
 const char OSCNameChanged[] = "Notify:OSCNameChanged";
 const char TGPatternChanged[] = "Notify:TGPatternChanged";
+const char TabBSaw[] = "TABBSAW";
+const char TabChorder[] = "TABCHORDER";
+const char OSCModeChangedToWT[] = "Notify:OSCModeChangedToWT";
+const char OSCModeChangedToSample[] = "Notify:OSCModeChangedToSample";
 }  // namespace Notify

@@ -70,4 +70,10 @@ extern const char RemapChanged[];
 extern const char OSCNameChanged[];
 // Sent when a trance gate's step pattern changed (an undo, a preset load).
 extern const char TGPatternChanged[];
+// The oscillator pages' B-Saw/Voicing switch chose its page; every page's switch follows.
+extern const char TabBSaw[];
+extern const char TabChorder[];
+// An oscillator page switched to the table generator, or to the sample player or granular mode.
+extern const char OSCModeChangedToWT[];
+extern const char OSCModeChangedToSample[];
 }  // namespace Notify

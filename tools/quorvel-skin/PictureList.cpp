@@ -1,6 +1,7 @@
 #include "PictureList.h"
 
 #include "KeyboardPictures.h"
+#include "OscPictures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -282,6 +283,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
     if (!addRouteRowPictures(reader, byPath, error))
         return false;
     addElementPictures(byPath);
+    addOscPagePictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);
     for (const Picture& logo : kLogos)

@@ -6,6 +6,7 @@
 
 #include "MixerPictures.h"
 #include "KeyboardPictures.h"
+#include "OscPictures.h"
 #include "PictureDrawing.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -409,6 +410,12 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kLed:
         drawLedStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kOscPage:
+        drawOscPage(ctx, picture, palette);
+        break;
+    case Picture::Kind::kOscLed:
+        drawLed(ctx, picture, palette);
         break;
     }
 }

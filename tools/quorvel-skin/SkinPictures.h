@@ -49,7 +49,7 @@ struct KeyStripShape {
 struct Picture {
     enum class Kind {
         kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
-        kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed
+        kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed, kOscPage, kOscLed
     };
 
     std::string path;  // in the skin, "editor/..."

@@ -1,0 +1,59 @@
+#include "source/editor/osc/OscPageStandIns.h"
+
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/EditorFonts.h"
+
+namespace Merra {
+
+COscStandInPanel::COscStandInPanel(const CRect& rect, CFrame* frame, const char* title)
+    : CViewContainer(rect, frame), title_(title ? title : "")
+{
+    setTransparency(true);
+}
+
+void COscStandInPanel::drawBackgroundRect(CDrawContext* context, const CRect& /*updateRect*/)
+{
+    CSkinFile* skin = getSkinFile();
+    const CRect r(0.5, 0.5, getViewSize().getWidth() - 0.5, getViewSize().getHeight() - 0.5);
+    context->setFillColor(skin ? skin->getColor("kDisplayColor1") : CColor(28, 30, 38, 255));
+    context->setFrameColor(skin ? skin->getColor("kDisplayColor3") : CColor(58, 62, 78, 255));
+    context->setLineWidth(1);
+    context->drawRoundRect(r, 3, kDrawFilledAndStroked);
+    context->setFontColor(skin ? skin->getColor("kDisplayTextColorDARK") : CColor(120, 126, 142, 255));
+    context->setFont(&kFontOswald, 10, 1);
+    context->drawString(title_.c_str(), CRect(6, 3, r.right - 6, 17), true, kLeftText);
+}
+
+COscDisplayContainer::COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator)
+    : COscStandInPanel(rect, frame, "WAVE DISPLAY"), core_(core), oscillator_(oscillator)
+{
+}
+
+CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
+    : COscStandInPanel(rect, frame, "B-SAW UNISON")
+{
+}
+
+CChorderModule::CChorderModule(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
+    : COscStandInPanel(rect, frame, "VOICING")
+{
+}
+
+CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame, int32_t oscillator,
+                                               CQuorvel* /*core*/)
+    : COscStandInPanel(rect, frame, "SOUND BROWSER"), oscillator_(oscillator)
+{
+}
+
+}  // namespace Merra
+
+void CreateDrumKitGUIModule(CDynamicTabView* tabs, int32_t tabIndex, Merra::CFrame* frame, CQuorvel* /*core*/)
+{
+    if (!tabs)
+        return;
+    const Merra::CRect page = tabs->getPageRect();
+    auto* panel = new Merra::COscStandInPanel(Merra::CRect(0, 0, page.getWidth(), page.getHeight()), frame, "DRUM KIT");
+    tabs->addViewToTab(tabIndex, panel);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The views the oscillator page holds whose own pages come later: the oscillator display, the
+// unison and chorder pages, the sound browser and the drum-kit panel. Each keeps what the page
+// hands it and draws a plain panel with its title so the page reads as laid out.
+
+#include <cstdint>
+#include <string>
+
+#include "lib/Merra_CViewContainer.h"
+
+class CDynamicTabView;
+class CQuorvel;
+
+namespace Merra {
+
+class CBSawVoicing;
+class CSoundBrowserContainer;
+
+// A dark rounded panel with a title at its top-left, under its children.
+class COscStandInPanel : public CViewContainer {
+public:
+    COscStandInPanel(const CRect& rect, CFrame* frame, const char* title);
+    void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
+    const std::string& getTitle() const { return title_; }
+
+private:
+    std::string title_;
+};
+
+class COscDisplayContainer : public COscStandInPanel {
+public:
+    COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
+    void setGeneratorMode(int32_t mode) { generatorMode_ = mode; }
+    int32_t getGeneratorMode() const { return generatorMode_; }
+    void setSoundBrowser(CSoundBrowserContainer* browser) { soundBrowser_ = browser; }
+    CSoundBrowserContainer* getSoundBrowser() const { return soundBrowser_; }
+
+private:
+    CQuorvel* core_;
+    int32_t oscillator_;
+    int32_t generatorMode_ = -1;
+    CSoundBrowserContainer* soundBrowser_ = nullptr;
+};
+
+class CUnisonContainer : public COscStandInPanel {
+public:
+    CUnisonContainer(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
+    void assignShowModGUIEvent(CDynamicTabView* oscillatorTabs, CBSawVoicing* voicing)
+    {
+        oscillatorTabs_ = oscillatorTabs;
+        voicing_ = voicing;
+    }
+    CDynamicTabView* getOscillatorTabs() const { return oscillatorTabs_; }
+    CBSawVoicing* getVoicing() const { return voicing_; }
+
+private:
+    CDynamicTabView* oscillatorTabs_ = nullptr;
+    CBSawVoicing* voicing_ = nullptr;
+};
+
+class CChorderModule : public COscStandInPanel {
+public:
+    CChorderModule(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
+};
+
+class CSoundBrowserContainer : public COscStandInPanel {
+public:
+    CSoundBrowserContainer(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
+    int32_t getOscillator() const { return oscillator_; }
+
+private:
+    int32_t oscillator_;
+};
+
+}  // namespace Merra
+
+// Builds the drum-kit panel into the tab at the index of the tab view.
+void CreateDrumKitGUIModule(CDynamicTabView* tabs, int32_t tabIndex, Merra::CFrame* frame, CQuorvel* core);
