@@ -65,6 +65,9 @@ protected:
         CModuleKeeper* keeper = core().getModuleKeeper();
         while (keeper->countActiveModules(kModuleOscillator) < 4)
             ASSERT_NE(keeper->activateFirstInactive(kModuleOscillator), nullptr);
+        // The area again on the four, in place of the one the editor built for the first.
+        if (CDynamicTabView* built = world->editor()->pages.oscillatorTabs)
+            frame()->removeView(built, true);
         tabs = createOscillatorTabs(world->editor(), frame());
         ASSERT_NE(tabs, nullptr);
         bar = dynamic_cast<Merra::COscTabBarWithMuteControlls*>(tabs->getTabBar());
