@@ -104,6 +104,10 @@ void CMerrabelEditor::idle()
 {
     if (!Core::Threads::try_lock(editorLock_))
         return;
+    if (frame_ && frame_->takeMissedDirtyViews()) {
+        CFrameLock lock(frame_);
+        frame_->invalidateDirtyViews();
+    }
     if (frame_)
         frame_->paintNow();
     onIdle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "CORE/Lock.h"
@@ -129,6 +130,10 @@ public:
     void lock() { Core::Threads::lock(frameLock_); }
     void unlock() { Core::Threads::unlock(frameLock_); }
     bool tryLock() { return Core::Threads::try_lock(frameLock_); }
+    // A view marked dirty while another thread held the lock queues its area at the next idle
+    // pass instead: the audio thread (a parameter the host or MIDI moves) must never wait here.
+    void noteMissedDirtyView() { missedDirtyViews_.store(true, std::memory_order_release); }
+    bool takeMissedDirtyViews() { return missedDirtyViews_.exchange(false, std::memory_order_acq_rel); }
 
     static constexpr int32_t kMaxDirtyRects = 512;
 
@@ -152,6 +157,7 @@ private:
     CPoint mouseLocation_{-1.0, -1.0};
     CButtonState mouseButtons_ = 0;
     Core::Threads::Lock frameLock_;
+    std::atomic<bool> missedDirtyViews_{false};
 };
 
 // Holds a frame's lock for one scope. A null frame, or a view outside any frame, takes none.

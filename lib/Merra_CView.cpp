@@ -78,16 +78,21 @@ void CView::queueVisibleArea()
     CFrame* frame = frame_;
     if (!frame)
         return;
-    // Views are marked dirty from the timer thread too: the walk up the tree runs under the
-    // frame lock, which the GUI thread holds while it changes the tree and paints. Timer-thread
-    // callers hold it already (they only try it), so this takes it again without waiting.
-    CFrameLock lock(frame);
-    if (frame_ != frame)
-        return;  // taken out of the frame meanwhile
-    CRect area;
-    getVisibleSize(area);
-    convertRectToAncestor(frame, this, area);
-    frame->addDirtyRect(area);
+    // Views are marked dirty from the timer and audio threads too: the walk up the tree runs
+    // under the frame lock, which the GUI thread holds while it changes the tree and paints (and
+    // may hold while it waits for the processing lock). So it is only tried: when another thread
+    // holds it, the view stays dirty and the next idle pass queues its area.
+    if (!frame->tryLock()) {
+        frame->noteMissedDirtyView();
+        return;
+    }
+    if (frame_ == frame) {  // else taken out of the frame meanwhile
+        CRect area;
+        getVisibleSize(area);
+        convertRectToAncestor(frame, this, area);
+        frame->addDirtyRect(area);
+    }
+    frame->unlock();
 }
 
 void CView::setDirty(bool dirty)
