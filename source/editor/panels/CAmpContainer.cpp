@@ -101,13 +101,8 @@ void CAmpContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra
 CDynamicTabView* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame)
 {
     Merra::CSkinFile* skin = Merra::getSkinFile();
-    const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("amp.container");
-    auto* tabs = new CDynamicTabView(item.pos, item.tabs_pos, frame, core, kModuleAmp, kTabBarFlags);
-    tabs->setTabsItem(item);
-    tabs->setDefaultTabWidth(item.default_tab_width);
-    if (frame)
-        frame->addView(tabs);
-    const Merra::CRect page(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
+    Merra::CRect page;
+    CDynamicTabView* tabs = modulepanel::createPanelTabs("amp.container", frame, core, kModuleAmp, kTabBarFlags, page);
 
     std::vector<CBasicModule*> modules;
     if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr)

@@ -23,7 +23,6 @@ namespace Merra {
 
 namespace {
 
-constexpr int32_t kPopUpLayer = 20;
 constexpr int32_t kFirstFilterEnvelope = 4;
 constexpr double kStrokeWidth = 2.5;
 constexpr double kMarkerWidth = 3.6;
@@ -229,19 +228,9 @@ void CAnalogEnvelopePreview::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
-    context->setBlendMode(kPopUpLayer);
-    const float alpha = context->getGlobalAlpha();
-    const float factor = fade_.step();
-    if (factor < 0.0f) {
-        CView::setVisible(false);
-        context->setGlobalAlpha(alpha);
-        context->setBlendMode(0);
-        setDirty(false);
+    float alpha = 1.0f;
+    if (!fade_.beginDraw(*this, context, getBackground(), alpha))
         return;
-    }
-    context->setGlobalAlpha(alpha * factor);
-    if (CBitmap* background = getBackground())
-        background->draw(context, viewSize_, CPoint());
     const CRect clip = context->getClipRectRelative(display_, CPoint(-1, -1));
 
     const Shape shape = computeShape();

@@ -292,13 +292,8 @@ void CFilterContainer::drawBackgroundRect(Merra::CDrawContext* context, const Me
 CDynamicTabView* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame)
 {
     Merra::CSkinFile* skin = Merra::getSkinFile();
-    const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("filter.container");
-    auto* tabs = new CDynamicTabView(item.pos, item.tabs_pos, frame, core, kModuleFilter, kTabBarFlags);
-    tabs->setTabsItem(item);
-    tabs->setDefaultTabWidth(item.default_tab_width);
-    if (frame)
-        frame->addView(tabs);
-    const Merra::CRect page(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
+    Merra::CRect page;
+    CDynamicTabView* tabs = modulepanel::createPanelTabs("filter.container", frame, core, kModuleFilter, kTabBarFlags, page);
 
     std::vector<CBasicModule*> modules;
     if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr)

@@ -7,6 +7,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
+#include "source/editor/panels/ModulePanelParts.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/editor/widgets/CMiniSlider.h"
@@ -162,14 +163,8 @@ void CShaperContainer::valueChanged(Merra::CControl* control)
 
 CDynamicTabView* CreateShaperGUIModule(CQuorvel* core, Merra::CFrame* frame)
 {
-    Merra::CSkinFile* skin = Merra::getSkinFile();
-    const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("shaper.container");
-    auto* tabs = new CDynamicTabView(item.pos, item.tabs_pos, frame, core, kModuleShaper, kTabBarFlags);
-    tabs->setTabsItem(item);
-    tabs->setDefaultTabWidth(item.default_tab_width);
-    const CRect page(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
-    if (frame)
-        frame->addView(tabs);
+    Merra::CRect page;
+    CDynamicTabView* tabs = modulepanel::createPanelTabs("shaper.container", frame, core, kModuleShaper, kTabBarFlags, page);
 
     std::vector<CBasicModule*> shapers;
     if (CModuleKeeper* keeper = core ? core->getModuleKeeper() : nullptr)

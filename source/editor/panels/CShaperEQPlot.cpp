@@ -23,7 +23,6 @@ namespace Merra {
 
 namespace {
 
-constexpr int32_t kPopUpLayer = 20;
 // Where each bound parameter sits in the shaper's parameter table.
 constexpr int32_t kBoundIndexes[CShaperEQPlot::kNumBound] = {1, 2, 3, 4, 5, 6, 0};
 constexpr int32_t kDriveSlot = 6;
@@ -274,19 +273,9 @@ void CShaperEQPlot::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
-    context->setBlendMode(kPopUpLayer);
-    const float alpha = context->getGlobalAlpha();
-    const float factor = fade_.step();
-    if (factor < 0.0f) {
-        CView::setVisible(false);
-        context->setGlobalAlpha(alpha);
-        context->setBlendMode(0);
-        setDirty(false);
+    float alpha = 1.0f;
+    if (!fade_.beginDraw(*this, context, getBackground(), alpha))
         return;
-    }
-    context->setGlobalAlpha(alpha * factor);
-    if (CBitmap* background = getBackground())
-        background->draw(context, viewSize_, CPoint());
 
     drawGrid(context);
     drawTransferCurve(context);

@@ -1,6 +1,7 @@
 #include "source/editor/panels/ModulePanelParts.h"
 
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFrame.h"
 #include "lib/Merra_CParamDisplay.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CDynamicTabView.h"
@@ -112,6 +113,19 @@ void revealModuleTab(mod_source_t* /*source*/, void* argument)
             reveal->tabs_->flashTab(position);
             return;
         }
+}
+
+CDynamicTabView* createPanelTabs(const char* key, Merra::CFrame* frame, CQuorvel* core, int32_t moduleType,
+                                 int32_t flags, Merra::CRect& page)
+{
+    const Merra::CSkinFile::tabs_item_t item = Merra::getSkinFile()->getTabsItem(key);
+    auto* tabs = new CDynamicTabView(item.pos, item.tabs_pos, frame, core, moduleType, flags);
+    tabs->setTabsItem(item);
+    tabs->setDefaultTabWidth(item.default_tab_width);
+    if (frame)
+        frame->addView(tabs);
+    page = Merra::CRect(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
+    return tabs;
 }
 
 }  // namespace modulepanel

@@ -47,6 +47,11 @@ void drawSliderWells(Merra::CDrawContext* context, Merra::CViewContainer& page);
 // The translucent black over the envelope area while an external envelope drives the module.
 void drawBlackout(Merra::CDrawContext* context, const Merra::CRect& rect);
 
+// A module panel's tab view from the key's tabs item, added to the frame; page is the size of
+// one tab's page below the bar.
+CDynamicTabView* createPanelTabs(const char* key, Merra::CFrame* frame, CQuorvel* core, int32_t moduleType,
+                                 int32_t flags, Merra::CRect& page);
+
 // The locate callback: selects the argument's tab and restarts its highlight (nothing while the
 // tab is not listed).
 void revealModuleTab(mod_source_t* source, void* argument);

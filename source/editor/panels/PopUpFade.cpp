@@ -1,6 +1,9 @@
 #include "source/editor/panels/PopUpFade.h"
 
 #include "lib/MerraTickCount.h"
+#include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CView.h"
 
 namespace Merra {
 
@@ -32,6 +35,24 @@ float CPopUpFade::step()
     if (timer_.isFinished())
         return -1.0f;
     return 1.0f - progress;
+}
+
+bool CPopUpFade::beginDraw(CView& view, CDrawContext* context, CBitmap* background, float& alpha)
+{
+    context->setBlendMode(kPopUpLayer);
+    alpha = context->getGlobalAlpha();
+    const float factor = step();
+    if (factor < 0.0f) {
+        view.CView::setVisible(false);
+        context->setGlobalAlpha(alpha);
+        context->setBlendMode(0);
+        view.setDirty(false);
+        return false;
+    }
+    context->setGlobalAlpha(alpha * factor);
+    if (background)
+        background->draw(context, view.getViewSize(), CPoint());
+    return true;
 }
 
 }  // namespace Merra

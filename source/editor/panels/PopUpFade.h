@@ -10,6 +10,10 @@
 
 namespace Merra {
 
+class CBitmap;
+class CDrawContext;
+class CView;
+
 class CPopUpFade {
 public:
     static constexpr uint32_t kHoldMs = 500;
@@ -24,6 +28,12 @@ public:
     // This frame's opacity factor, 1 while shown or waiting, falling to 0 over the fade;
     // negative once the fade has run out (the pop-up hides for good).
     float step();
+    // Opens a pop-up's draw: the pop-up layer, this frame's faded alpha (the context's alpha
+    // before it in alpha) and the background. False once the fade has run out: the view is
+    // hidden for good and the context left as it was.
+    bool beginDraw(CView& view, CDrawContext* context, CBitmap* background, float& alpha);
+
+    static constexpr int32_t kPopUpLayer = 20;
 
 private:
     CAnimationTimer timer_;
