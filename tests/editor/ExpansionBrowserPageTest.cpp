@@ -13,7 +13,7 @@
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/browsers/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ContentLocation.h"
 #include "support/EditorFixtures.h"

@@ -1,7 +1,7 @@
 // The expansion browser page as the editor builds it for the active skin, drawn once.
 #include "KeyCoverage.h"
 #include "lib/Merra_CDrawContext.h"
-#include "source/editor/browsers/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 
 namespace {
 
