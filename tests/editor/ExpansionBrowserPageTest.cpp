@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CFrame.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/content/CContentInstallationGuide.h"
@@ -16,8 +17,8 @@
 #include "source/content/CFadingContainer.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/editor/CQuorvelEditor.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ContentLocation.h"
 #include "support/EditorFixtures.h"
@@ -201,4 +202,48 @@ TEST(ExpansionBrowserEditor, TheWindowShowsTheInstallationGuideOnlyWithoutTheFac
     editor->open(&parent);
     EXPECT_EQ(guidesIn(editor->getFrame()), 0);
     editor->close();
+}
+
+TEST(ExpansionBrowserEditor, AStateByteIsRestoredOnlyWhenStoredAndOnlyItsFirstByte)
+{
+    testsupport::ScratchConfig config;
+    auto editor = std::make_unique<CQuorvelEditor>(nullptr);
+    uint8_t value = 7;
+    editor->restoreEditorStateByte(&value, "browser.%s", "show_rating");
+    EXPECT_EQ(value, 7) << "never stored: the byte keeps its value";
+    const uint8_t on = 1;
+    editor->storeEditorStateByte(&on, "%s", "browser.show_rating");
+    editor->restoreEditorStateByte(&value, "browser.%s", "show_rating");
+    EXPECT_EQ(value, 1);
+    editor->restoreEditorStateByte(&value, "%s", "Browser.show_rating");
+    EXPECT_EQ(value, 1) << "names are case-sensitive: nothing found, nothing changed";
+    // A longer state under a name (a preset may carry one) gives its first byte only.
+    const uint8_t block[8] = {0, 9, 9, 9, 9, 9, 9, 9};
+    editor->setEditorState(block, sizeof(block), "WIDE_STATE");
+    uint8_t guarded[2] = {5, 42};
+    editor->restoreEditorStateByte(&guarded[0], "%s", "WIDE_STATE");
+    EXPECT_EQ(guarded[0], 0);
+    EXPECT_EQ(guarded[1], 42) << "nothing written past the byte";
+}
+
+TEST(ExpansionBrowserEditor, ACopiedMenuBarHasMenusOfItsOwnAndActsOnItself)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    auto editor = std::make_unique<CQuorvelEditor>(nullptr);
+    CExpansionBrowser* page = editor->createExpansionBrowser();
+    auto* copy = static_cast<Merra::CExpansionBrowser_Menu*>(page->menuBar->newCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->viewModeMenu, page->menuBar->viewModeMenu);
+    EXPECT_NE(copy->sortMenu, page->menuBar->sortMenu);
+    EXPECT_EQ(copy->sortMenu->getNbEntries(), 2);
+    EXPECT_EQ(copy->viewModeMenu->getNbEntries(), 10);
+    const bool shown = page->menuBar->showRating;
+    copy->buttons[Merra::CExpansionBrowser_Menu::kFavourites].action();
+    EXPECT_NE(copy->showRating, shown);
+    EXPECT_EQ(page->menuBar->showRating, shown) << "the original is left alone";
+    EXPECT_TRUE(copy->isTypeOf("CView"));
+    EXPECT_TRUE(copy->isTypeOf("CExpansionBrowser_Menu"));
+    EXPECT_FALSE(copy->isTypeOf("CViewContainer"));
+    copy->forget();
 }

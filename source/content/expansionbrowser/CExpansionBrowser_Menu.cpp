@@ -296,7 +296,13 @@ void CExpansionBrowser_Menu::drawViewModeIndicator(CDrawContext* context, const 
 {
     const int32_t m = std::clamp(page ? page->viewMode : 0, 0, 8);
     if (m == 0) {
-        context->setFont(&kFontOswald, 12, 0);
+        // Size 12 unless the narrow button needs it smaller to show the whole word.
+        double size = 12;
+        context->setFont(&kFontOswald, size, 0);
+        while (size > 6 && context->getStringWidth("LIST") > rect.getWidth()) {
+            size -= 1;
+            context->setFont(&kFontOswald, size, 0);
+        }
         context->setFontColor(CColor(255, 255, 255, 255));
         context->drawString("LIST", rect, true, kCenterText);
         return;
