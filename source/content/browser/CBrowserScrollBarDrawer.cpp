@@ -3,14 +3,13 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 
-namespace {
-
-// Built with the module, before any editor.
-CBrowserScrollBarDrawer sharedDrawer;
-
-}  // namespace
-
-CBrowserScrollBarDrawer& CBrowserScrollBarDrawer::shared() { return sharedDrawer; }
+CBrowserScrollBarDrawer& CBrowserScrollBarDrawer::shared()
+{
+    // Built at the first use, which may come from another file's static set-up; never freed
+    // before the module goes.
+    static CBrowserScrollBarDrawer drawer;
+    return drawer;
+}
 
 void CBrowserScrollBarDrawer::drawBackground(Merra::CDrawContext* context, const Merra::CRect& track,
                                              int32_t direction, Merra::CScrollViewScrollbar* /*bar*/)

@@ -123,7 +123,7 @@ void CExpansionBrowser_Menu::buildMenus()
     viewModeMenu->addEntry("List")->setTag(0);
     viewModeMenu->addSeparator();
     for (int32_t perRow = 1; perRow <= 8; ++perRow) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof(text), "%d per row", perRow);
         viewModeMenu->addEntry(text)->setTag(perRow);
     }
