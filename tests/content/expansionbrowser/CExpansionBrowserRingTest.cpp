@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CORE/Lock.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
@@ -296,4 +298,26 @@ TEST(ExpansionBrowserRing, WithNoWindowTheNextPresetParameterLoadsTheNextOneAndA
     world.presets().waitForPendingLoad();
     EXPECT_EQ(world.ring().size(), 6u);
     EXPECT_EQ(world.current(), "#ID#7/presets/Pads/Zz.qrvl");
+}
+
+TEST(ExpansionBrowserRing, AStepAskedOffTheGuiThreadRunsOnTheGuiLoop)
+{
+    auto owned = std::make_unique<gui::FakeWindowSystem>();
+    gui::FakeWindowSystem* system = owned.get();
+    gui::installWindowSystem(std::move(owned));
+    system->pump();  // this thread is the GUI thread from now on
+    {
+        RingWorld world;
+        world.install(kFiveRingPresets);
+        const std::string before = world.current();
+        // A MIDI controller moves the parameter on the audio thread.
+        std::thread midi([&] { world.editor().findDummyParameterById("@NextPreset")->setNormalized(1.0, 4); });
+        midi.join();
+        world.presets().waitForPendingLoad();
+        EXPECT_EQ(world.current(), before) << "nothing loaded on the MIDI thread";
+        system->pump();
+        world.presets().waitForPendingLoad();
+        EXPECT_EQ(world.current(), "#ID#7/presets/Pads/Zeta.qrvl");
+    }
+    gui::installWindowSystem(nullptr);
 }
