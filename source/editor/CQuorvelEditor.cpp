@@ -49,6 +49,7 @@
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/fx/CFXManager.h"
 #include "source/presets/CConfigStore.h"
 #include "source/skin/CBitmapCache.h"
@@ -280,16 +281,16 @@ void CQuorvelEditor::applySkinSetting()
     if (core_ && core_->getDispatcher())
         core_->getFXManager()->refreshEditors();
     // The one view that outlives the window was built from the old skin.
-    if (expansionBrowser_)
+    if (expansionBrowser)
         createExpansionBrowser_2(nullptr);
 }
 
 CQuorvelEditor::~CQuorvelEditor()
 {
     handOver_.revoke();
-    if (expansionBrowser_)
-        expansionBrowser_->forget();
-    expansionBrowser_ = nullptr;
+    if (expansionBrowser)
+        expansionBrowser->forget();
+    expansionBrowser = nullptr;
     deleteDummyParameters();
     for (Merra::CBitmap*& icon : customShapeIcons_) {
         icon->forget();
@@ -299,9 +300,8 @@ CQuorvelEditor::~CQuorvelEditor()
 
 Merra::CExpansionBrowser* CQuorvelEditor::createExpansionBrowser()
 {
-    Merra::CExpansionBrowser* old = expansionBrowser_;
-    expansionBrowser_ = Merra::CExpansionBrowser::build({core_, &tagDatabase_, &expansionBrowserState_.entries,
-                                                         &expansionBrowserState_.searchPanelVisible});
+    Merra::CExpansionBrowser* old = expansionBrowser;
+    expansionBrowser = Merra::CExpansionBrowser::build(this, core_);
     if (old) {
         if (Merra::CFrame* oldFrame = old->getFrame()) {
             Merra::CFrameLock lock(oldFrame);
@@ -310,7 +310,7 @@ Merra::CExpansionBrowser* CQuorvelEditor::createExpansionBrowser()
         }
         old->forget();
     }
-    return expansionBrowser_;
+    return expansionBrowser;
 }
 
 void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
@@ -324,9 +324,9 @@ void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
 
 Merra::CExpansionBrowser* CQuorvelEditor::getSharedObject()
 {
-    if (expansionBrowser_)
-        expansionBrowser_->remember();
-    return expansionBrowser_;
+    if (expansionBrowser)
+        expansionBrowser->remember();
+    return expansionBrowser;
 }
 
 CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
@@ -390,6 +390,21 @@ const CQuorvelEditor::editor_state_t* CQuorvelEditor::getEditorState(void* outpu
     return editorStates_.get(output, name);
 }
 
+void CQuorvelEditor::restoreEditorStateByte(uint8_t* value, const char* format, ...)
+{
+    if (!value || !format)
+        return;
+    char name[260];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(name, sizeof(name), format, arguments);
+    va_end(arguments);
+    // Only the first byte: a state of the name that a preset stored longer must not run past it.
+    const editor_state_t* state = getEditorState(nullptr, name);
+    if (state && state->length > 0 && state->data)
+        *value = state->data[0];
+}
+
 void CQuorvelEditor::storeEditorStateByte(const uint8_t* value, const char* format, ...)
 {
     if (!value || !format)
@@ -402,12 +417,25 @@ void CQuorvelEditor::storeEditorStateByte(const uint8_t* value, const char* form
     editorStates_.setByte(*value, name);
 }
 
-// The open frame hears the step; with no frame and no preset browser page the message is dropped.
+// The expansion browser page steps through its preset ring, whether or not a window is open.
 void CQuorvelEditor::init_dmy_params()
 {
-    dummyParameters_[0] = new CPrevNextDummyParameter("@NextPreset", "NextPreset", [this] { notify(Notify::NextPreset); });
-    dummyParameters_[1] =
-        new CPrevNextDummyParameter("@PrevPreset", "Previous Preset", [this] { notify(Notify::PreviousPreset); });
+    dummyParameters_[0] =
+        new CPrevNextDummyParameter("@NextPreset", "NextPreset", [this] { stepPresetFromCommand(Notify::NextPreset); });
+    dummyParameters_[1] = new CPrevNextDummyParameter("@PrevPreset", "Previous Preset",
+                                                      [this] { stepPresetFromCommand(Notify::PreviousPreset); });
+}
+
+void CQuorvelEditor::stepPresetFromCommand(const char* message)
+{
+    // A controller moves the parameter on the MIDI path: the load runs on the GUI thread.
+    const gui::WindowSystem& windows = gui::activeWindowSystem();
+    if (windows.hasGuiThread() && !windows.onGuiThread()) {
+        handOver_.post([this, message] { stepPresetFromCommand(message); });
+        return;
+    }
+    if (expansionBrowser)
+        expansionBrowser->notify(nullptr, message);
 }
 
 void CQuorvelEditor::deleteDummyParameters()

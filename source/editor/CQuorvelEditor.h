@@ -11,6 +11,7 @@
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "source/content/ContentList.h"
 #include "source/content/browser/CTagDatabase.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/EditorServiceStandIns.h"
@@ -39,6 +40,7 @@ class CMidiMonitor;
 class CMidiKeys;
 class COptionMenu;
 class CAnalogEnvelopePreview;
+class CExpansionBrowser;
 class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
@@ -197,6 +199,9 @@ public:
     // Copies the stored bytes to output (unless null) when the name is stored; null otherwise,
     // and output stays as it was.
     const editor_state_t* getEditorState(void* output, const char* name) const;
+    // The one-byte state of the printf-style name (up to 259 characters) into value when it is
+    // stored; otherwise value keeps what it held.
+    void restoreEditorStateByte(uint8_t* value, const char* format, ...) __attribute__((format(printf, 3, 4)));
     CEditorStateList& getEditorStates() { return editorStates_; }
 
     // ---- What the instance keeps for the pages -------------------------------------------------
@@ -208,22 +213,20 @@ public:
     Merra::CTagDatabase& getTagDatabase() { return tagDatabase_; }
     UpdateCheckRequest& getUpdateCheckRequest() { return updateCheck_; }
     CBasicModule* getCurrentModule() const { return currentModule_; }
-    // The expansion browser's list as last copied, kept across openings.
-    struct ExpansionBrowserState {
-        bool rescan = true;
-        std::vector<std::string> records;
-        int32_t listMode = 0;
-        // The content entries the page shows, and whether its search panel is shown.
-        std::vector<ContentListEntry> entries;
-        bool searchPanelVisible = false;
-    };
-    ExpansionBrowserState& getExpansionBrowserState() { return expansionBrowserState_; }
+    // The expansion browser page's bookkeeping, kept across its rebuilds: the preset ring, whether
+    // it must be rebuilt from the manager (any thread marks it), the sort mode it was last sorted
+    // in, the page itself (one reference) and whether its search panel is shown.
+    std::vector<ContentListEntry> presetRing;
+    std::atomic<bool> presetRingDirty{true};
+    int32_t presetRingSortMode = 0;
+    Merra::CExpansionBrowser* expansionBrowser = nullptr;
+    bool searchPanelVisible = false;
     // Builds the page for the active skin and keeps it (one reference); a page kept before is
     // taken out of its frame under the frame lock and released.
     Merra::CExpansionBrowser* createExpansionBrowser();
     // The same, and the new page is added to the parent with a reference of its own.
     void createExpansionBrowser_2(Merra::CFrame* parent);
-    Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser_; }
+    Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser; }
     // The expansion browser page with a reference for the caller, who releases it; null when
     // there is none.
     Merra::CExpansionBrowser* getSharedObject();
@@ -330,6 +333,8 @@ public:
 private:
     void init_dmy_params();
     void deleteDummyParameters();
+    // The next- and previous-preset commands go straight to the expansion browser page.
+    void stepPresetFromCommand(const char* message);
     void loadZoomSetting();
     void applyOpeningZoomReset(Merra::CFrame* frame);
     void showPendingMessage(Merra::CFrame* frame);
@@ -365,8 +370,6 @@ private:
     Merra::CTagDatabase tagDatabase_;
     UpdateCheckRequest updateCheck_{1};
     bool messageShown_ = true;
-    ExpansionBrowserState expansionBrowserState_;
-    Merra::CExpansionBrowser* expansionBrowser_ = nullptr;
     // Requests from this thread open at once; others are posted to the GUI loop.
     std::thread::id openThread_;
     // A box posted for a deleted editor opens nowhere.

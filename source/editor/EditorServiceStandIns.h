@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "lib/Merra_CViewContainer.h"
-#include "source/editor/browsers/CExpansionBrowser.h"
 #include "source/engine/StandInCallLog.h"
 
 class CQuorvel;

@@ -407,6 +407,9 @@ void CQuorvel::notify(const char* message)
         if (dispatcher_)
             dispatcher_->reapplyOscillatorParam3();
     }
+    // The preset ring is rebuilt at the next step, also when no window hears this.
+    if (editor_ && (message == Notify::ExpansionsChanged || message == Notify::PresetSaved))
+        editor_->presetRingDirty.store(true);
     // A rescan on an import's worker: the frame hears it on the GUI thread.
     if (message == Notify::ExpansionsChanged && offGuiThread()) {
         frameHandOver_.post([this, message] {

@@ -2,6 +2,7 @@
 // replacement text edit setting, the skin setting's rebuild of the expansion browser page, the
 // opening and closing life with a core, its message boxes clicked through the fake window
 // system, and the idle interval of the frame-rate setting.
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"
 
 #include <gtest/gtest.h>
@@ -462,19 +463,22 @@ TEST(CQuorvelEditorSkin, ANewSkinRebuildsTheOwnedExpansionBrowserAndBadNamesGive
     EXPECT_EQ(editor->getExpansionBrowser(), nullptr);
     editor->createExpansionBrowser_2(nullptr);
     ASSERT_NE(editor->getExpansionBrowser(), nullptr);
-    const int32_t first = editor->getExpansionBrowser()->getBuildNumber();
+    // Pages are held here so that a new one cannot take a released one's address.
+    Merra::CBaseObject* first = editor->getSharedObject();
 
     editor->applySkinSetting();
-    EXPECT_EQ(editor->getExpansionBrowser()->getBuildNumber(), first) << "the same setting";
+    EXPECT_EQ(editor->getExpansionBrowser(), first) << "the same setting";
     for (const char* name : {"../x", "a/b"}) {
         SCOPED_TRACE(name);
-        const int32_t before = editor->getExpansionBrowser()->getBuildNumber();
+        Merra::CBaseObject* before = editor->getSharedObject();
         CConfigStore::getValue("SkinFile") = name;
         editor->applySkinSetting();
         EXPECT_EQ(editor->getLoadedSkinName(), name);
         EXPECT_STREQ(world.model.model.getContainer()->getName(), "skins/factory.zip");
-        EXPECT_GT(editor->getExpansionBrowser()->getBuildNumber(), before) << "rebuilt for the new skin";
+        EXPECT_NE(editor->getExpansionBrowser(), before) << "rebuilt for the new skin";
+        before->forget();
     }
+    first->forget();
 }
 
 // A view that counts its instances.

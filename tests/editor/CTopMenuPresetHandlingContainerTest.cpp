@@ -11,6 +11,7 @@
 
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "platform/gui/textfield/FakeTextField.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
@@ -19,6 +20,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/EditorFixtures.h"
+#include "support/MessageRecorderView.h"
 #include "support/ViewTreeFixtures.h"
 #include "TopBarFixtures.h"
 
@@ -213,12 +215,13 @@ TEST_F(PresetArea, TheNextButtonStaysDarkForOutsideValuesAndLightsWhilePressed)
     parameter->setNormalized(0.0, 0);
     world.editor().parameterChanged(parameter, nullptr);
 
-    world.editor().getCallLog().clear();
+    auto* heard = new testsupport::MessageRecorderView();
+    world.editor().getExpansionBrowser()->addView(heard);
     clickNext(false);
     EXPECT_TRUE(next->isOn());
     EXPECT_TRUE(topbartest::nearColour(drawn(next, -1), on, 2));
     EXPECT_EQ(parameter->getNormalized(), 1.0);
-    EXPECT_EQ(world.editor().getCallLog().count(Notify::NextPreset), 1) << "the next preset was asked for";
+    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "the expansion browser page was asked for the next preset";
     CPoint centre(672 + 380, 16 + 20);
     frame->onMouseUp(centre, Merra::kLButton);
     EXPECT_FALSE(next->isOn());

@@ -1,6 +1,7 @@
 // The expansion browser page as the editor assembles it from the skin: the parts' rectangles
-// and order, the exponent of "BrowserNumExpansions", the search panel's shown flag carried over
-// a rebuild, the replaced page released; and the installation guide at the window's build.
+// and order, the view and sort modes read from the settings, the search panel's shown flag
+// carried over a rebuild, the replaced page released; and the installation guide at the
+// window's build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CFrame.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/CFadingContainer.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
+#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/browsers/CExpansionBrowser.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ContentLocation.h"
 #include "support/EditorFixtures.h"
@@ -46,17 +51,14 @@ protected:
     ExpansionBrowserPage()
     {
         CConfigStore::registerSetting("BrowserNumExpansions", "4", "", 0, nullptr);
+        CConfigStore::registerSetting("BrowserFileSort", "0", "", 0, nullptr);
         skin.load({{"editor/skin.txt", kPageSkin}});
     }
-    CExpansionBrowser* build()
-    {
-        return CExpansionBrowser::build({nullptr, nullptr, &entries, &searchShown});
-    }
+    CExpansionBrowser* build() { return CExpansionBrowser::build(editor.get(), nullptr); }
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
-    std::vector<ContentListEntry> entries;
-    bool searchShown = false;
+    std::unique_ptr<CQuorvelEditor> editor = std::make_unique<CQuorvelEditor>(nullptr);
 };
 
 TEST_F(ExpansionBrowserPage, ThePartsLieAsTheSkinSaysWithTheFolderViewOnTop)
@@ -69,44 +71,53 @@ TEST_F(ExpansionBrowserPage, ThePartsLieAsTheSkinSaysWithTheFolderViewOnTop)
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(rectOf(outer), editortest::text(CRect(10, 20, 311, 221)));
     ASSERT_EQ(outer->getNbViews(), 2);
-    EXPECT_EQ(outer->getView(0), page->menu);
-    EXPECT_EQ(rectOf(page->menu), editortest::text(CRect(0, 0, 300, 30)));
-    EXPECT_EQ(page->menu->viewMode, 0);
-    auto* lists = dynamic_cast<Merra::CFadingContainer*>(outer->getView(1));
+    EXPECT_EQ(outer->getView(0), page->menuBar);
+    EXPECT_EQ(rectOf(page->menuBar), editortest::text(CRect(0, 0, 300, 30)));
+    EXPECT_TRUE(page->menuBar->buttons[Merra::CExpansionBrowser_Menu::kViewMode].visible) << "list mode";
+    EXPECT_FALSE(page->menuBar->buttons[Merra::CExpansionBrowser_Menu::kBack].visible);
+    auto* lists = dynamic_cast<CFadingContainer*>(outer->getView(1));
     ASSERT_NE(lists, nullptr);
     EXPECT_EQ(rectOf(lists), editortest::text(CRect(0, 30, 301, 231)));
     EXPECT_EQ(lists->animation.duration, 1);
     EXPECT_EQ(lists->flag, 1);
     ASSERT_EQ(lists->getNbViews(), 2);
     EXPECT_EQ(lists->getView(0), page->expansionList);
-    EXPECT_EQ(lists->getView(1), page->folderView) << "the folder view lies above the list";
+    EXPECT_EQ(lists->getView(1), page->folderViewContainer) << "the folder view lies above the list";
     EXPECT_EQ(rectOf(page->expansionList), editortest::text(CRect(0, 1, 300, 170)));
-    EXPECT_EQ(rectOf(page->folderView), editortest::text(CRect(0, 1, 300, 170)));
-    EXPECT_EQ(page->folderView->manager, &CExpansionManager::getInstance());
+    EXPECT_EQ(rectOf(page->folderViewContainer), editortest::text(CRect(0, 1, 300, 170)));
+    EXPECT_EQ(page->folderViewContainer->manager, &CExpansionManager::getInstance());
+    EXPECT_FALSE(page->folderViewContainer->isVisible()) << "hidden until an expansion opens";
 
     // The panel is kept by the page, not placed: the browser page puts it into the frame.
     ASSERT_NE(page->searchPanel, nullptr);
     EXPECT_EQ(page->searchPanel->getParentView(), nullptr);
     EXPECT_EQ(page->searchPanel->getPrefix(), "browser.search");
     EXPECT_EQ(page->searchPanel->getBlendMode(), 10);
-    EXPECT_EQ(page->menu->searchPanel, page->searchPanel);
-    EXPECT_EQ(page->menu->listContainer, lists);
-    EXPECT_EQ(page->entryList, &entries);
-    EXPECT_EQ(page->selectedIndex, 0) << "no current preset in an expansion";
+    EXPECT_EQ(page->searchPanel->getTagDatabase(), &editor->getTagDatabase());
+    EXPECT_EQ(page->menuBar->searchPanel, page->searchPanel);
+    EXPECT_EQ(page->menuBar->contentContainer, lists);
+    EXPECT_EQ(page->presetRing, &editor->presetRing);
+    EXPECT_EQ(page->currentIndex, 0) << "no current preset in an expansion";
+    // The page draws its lists' scroll bars through the shared drawer.
+    EXPECT_NE(dynamic_cast<Merra::IScrollViewScrollbarDrawer*>(page), nullptr);
     page->forget();
 }
 
-TEST_F(ExpansionBrowserPage, ThePerRowExponentIsTheLogarithmOfAPositiveSetting)
+TEST_F(ExpansionBrowserPage, TheBarStartsThePagesViewAndSortModesFromTheSettings)
 {
     struct Row {
-        const char* value;
-        int32_t exponent;
-    } const rows[] = {{"1", 0}, {"2", 1}, {"3", 1}, {"4", 2}, {"8", 3}, {"0", 0}, {"x", 0}, {"-4", 0}, {"", 0}};
+        const char* perRow;
+        const char* sort;
+        int32_t viewMode;
+        int32_t sortMode;
+    } const rows[] = {{"4", "0", 4, 0}, {"1", "1", 1, 1}, {"12", "7", 12, 7}, {"-3", "x", -3, 0}, {"", "", 0, 0}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.value);
-        CConfigStore::getValue("BrowserNumExpansions") = row.value;
+        SCOPED_TRACE(std::string(row.perRow) + " / " + row.sort);
+        CConfigStore::getValue("BrowserNumExpansions") = row.perRow;
+        CConfigStore::getValue("BrowserFileSort") = row.sort;
         CExpansionBrowser* page = build();
-        EXPECT_EQ(page->expansionsPerRowLog2, row.exponent);
+        EXPECT_EQ(page->viewMode, row.viewMode) << "passed on unchanged";
+        EXPECT_EQ(page->sortMode, row.sortMode);
         page->forget();
     }
 }
@@ -115,15 +126,16 @@ TEST_F(ExpansionBrowserPage, AShownSearchPanelIsOpenedThroughTheMenuBarOtherwise
 {
     CExpansionBrowser* hidden = build();
     EXPECT_FALSE(hidden->searchPanel->isVisible());
-    EXPECT_TRUE(hidden->menu->receivedMessages.empty());
-    EXPECT_FALSE(searchShown);
+    EXPECT_FALSE(hidden->menuBar->searchShown);
+    EXPECT_FALSE(editor->searchPanelVisible);
 
-    // The panel writes the flag it was given whenever it is shown or hidden.
+    // The panel writes the editor's flag whenever it is shown or hidden.
     hidden->searchPanel->setVisible(true);
-    EXPECT_TRUE(searchShown);
+    EXPECT_TRUE(editor->searchPanelVisible);
     CExpansionBrowser* shown = build();
-    EXPECT_EQ(shown->menu->receivedMessages, std::vector<std::string>{"Notify:ShowSeachMessageFromInfoPage"});
+    EXPECT_TRUE(shown->menuBar->searchShown);
     EXPECT_TRUE(shown->searchPanel->isVisible());
+    EXPECT_FALSE(shown->menuBar->contentContainer->isVisible());
     hidden->forget();
     shown->forget();
 }
@@ -137,19 +149,19 @@ TEST(ExpansionBrowserEditor, ARebuildReplacesAndReleasesThePageAndKeepsTheSearch
     auto editor = std::make_unique<CQuorvelEditor>(nullptr);
     CExpansionBrowser* first = editor->createExpansionBrowser();
     ASSERT_EQ(editor->getExpansionBrowser(), first);
-    EXPECT_EQ(rectOf(first->menu), editortest::text(CRect(0, 0, 411, 28)));
-    EXPECT_EQ(rectOf(first->folderView), editortest::text(CRect(0, 1, 411, 443)));
-    EXPECT_EQ(first->entryList, &editor->getExpansionBrowserState().entries);
+    EXPECT_EQ(rectOf(first->menuBar), editortest::text(CRect(0, 0, 411, 28)));
+    EXPECT_EQ(rectOf(first->folderViewContainer), editortest::text(CRect(0, 1, 411, 443)));
+    EXPECT_EQ(first->presetRing, &editor->presetRing);
     ASSERT_NE(first->getBackground(), nullptr);
     EXPECT_GT(first->getBackground()->getWidth(), 0.0);
 
     first->addView(new PageMarker());
     first->searchPanel->setVisible(true);
-    EXPECT_TRUE(editor->getExpansionBrowserState().searchPanelVisible);
+    EXPECT_TRUE(editor->searchPanelVisible);
     CExpansionBrowser* second = editor->createExpansionBrowser();
     EXPECT_EQ(PageMarker::alive, 0) << "the replaced page is released";
     EXPECT_EQ(editor->getExpansionBrowser(), second);
-    EXPECT_EQ(second->menu->receivedMessages, std::vector<std::string>{"Notify:ShowSeachMessageFromInfoPage"});
+    EXPECT_TRUE(second->menuBar->searchShown) << "opened through the bar";
 
     // A page shown in a frame leaves it when it is replaced.
     editortest::RecordingEditor host(nullptr, 500, 500);
@@ -190,4 +202,48 @@ TEST(ExpansionBrowserEditor, TheWindowShowsTheInstallationGuideOnlyWithoutTheFac
     editor->open(&parent);
     EXPECT_EQ(guidesIn(editor->getFrame()), 0);
     editor->close();
+}
+
+TEST(ExpansionBrowserEditor, AStateByteIsRestoredOnlyWhenStoredAndOnlyItsFirstByte)
+{
+    testsupport::ScratchConfig config;
+    auto editor = std::make_unique<CQuorvelEditor>(nullptr);
+    uint8_t value = 7;
+    editor->restoreEditorStateByte(&value, "browser.%s", "show_rating");
+    EXPECT_EQ(value, 7) << "never stored: the byte keeps its value";
+    const uint8_t on = 1;
+    editor->storeEditorStateByte(&on, "%s", "browser.show_rating");
+    editor->restoreEditorStateByte(&value, "browser.%s", "show_rating");
+    EXPECT_EQ(value, 1);
+    editor->restoreEditorStateByte(&value, "%s", "Browser.show_rating");
+    EXPECT_EQ(value, 1) << "names are case-sensitive: nothing found, nothing changed";
+    // A longer state under a name (a preset may carry one) gives its first byte only.
+    const uint8_t block[8] = {0, 9, 9, 9, 9, 9, 9, 9};
+    editor->setEditorState(block, sizeof(block), "WIDE_STATE");
+    uint8_t guarded[2] = {5, 42};
+    editor->restoreEditorStateByte(&guarded[0], "%s", "WIDE_STATE");
+    EXPECT_EQ(guarded[0], 0);
+    EXPECT_EQ(guarded[1], 42) << "nothing written past the byte";
+}
+
+TEST(ExpansionBrowserEditor, ACopiedMenuBarHasMenusOfItsOwnAndActsOnItself)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    auto editor = std::make_unique<CQuorvelEditor>(nullptr);
+    CExpansionBrowser* page = editor->createExpansionBrowser();
+    auto* copy = static_cast<Merra::CExpansionBrowser_Menu*>(page->menuBar->newCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->viewModeMenu, page->menuBar->viewModeMenu);
+    EXPECT_NE(copy->sortMenu, page->menuBar->sortMenu);
+    EXPECT_EQ(copy->sortMenu->getNbEntries(), 2);
+    EXPECT_EQ(copy->viewModeMenu->getNbEntries(), 10);
+    const bool shown = page->menuBar->showRating;
+    copy->buttons[Merra::CExpansionBrowser_Menu::kFavourites].action();
+    EXPECT_NE(copy->showRating, shown);
+    EXPECT_EQ(page->menuBar->showRating, shown) << "the original is left alone";
+    EXPECT_TRUE(copy->isTypeOf("CView"));
+    EXPECT_TRUE(copy->isTypeOf("CExpansionBrowser_Menu"));
+    EXPECT_FALSE(copy->isTypeOf("CViewContainer"));
+    copy->forget();
 }

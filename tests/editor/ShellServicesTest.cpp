@@ -6,6 +6,7 @@
 
 #include "Controls/Merra_TextEdit.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorFonts.h"
 #include "support/ScratchConfig.h"

@@ -4,11 +4,14 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/MessageRecorderView.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(CPrevNextDummyParameter, FiresOncePerRisePastOneHalf)
     EXPECT_STREQ(text.c_str(), "");
 }
 
-TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndPostsTheirMessagesWhileOpen)
+TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndTheirStepsGoToTheExpansionBrowserPage)
 {
     auto core = std::make_unique<CQuorvel>(nullptr);
     CQuorvelEditor& editor = *core->getQuorvelEditor();
@@ -67,17 +70,21 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndPostsTheirMessagesWhileOpen)
         EXPECT_EQ(editor.findDummyParameterById(other), nullptr) << other;
     EXPECT_EQ(editor.findDummyParameterById(nullptr), nullptr);
 
-    editor.getCallLog().clear();
+    // The page hears the steps whether or not a window is open.
+    auto* heard = new testsupport::MessageRecorderView();
+    ASSERT_NE(editor.getExpansionBrowser(), nullptr);
+    editor.getExpansionBrowser()->addView(heard);
     next->setNormalized(1.0, 4);
     EXPECT_TRUE(next->isLatched());
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "closed, no preset page: dropped";
+    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "no window open";
     int parent = 0;
     editor.open(&parent);
     next->setNormalized(0.0, 4);
     next->setNormalized(1.0, 4);
     previous->setNormalized(1.0, 4);
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
-    EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(heard->count(Notify::NextPreset), 2);
+    EXPECT_EQ(heard->count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(heard->senders, std::vector<Merra::CBaseObject*>(3, nullptr)) << "no sender";
     editor.close();
 }
 

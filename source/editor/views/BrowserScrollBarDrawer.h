@@ -4,8 +4,7 @@
 
 namespace Merra {
 
-// The one drawer of the browsers' and lists' scroll bars: a dark track and a lighter scroller,
-// two fixed colours.
+// The one drawer of the browsers' and lists' scroll bars (CBrowserScrollBarDrawer).
 IScrollViewScrollbarDrawer* getBrowserScrollBarDrawer();
 
 }  // namespace Merra

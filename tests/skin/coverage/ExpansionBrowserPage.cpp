@@ -1,16 +1,18 @@
-// The expansion browser page as the editor builds it for the active skin, drawn once.
+// The expansion browser page as the editor builds it for the active skin, with its menu bar in
+// both modes, drawn once each.
 #include "KeyCoverage.h"
 #include "lib/Merra_CDrawContext.h"
-#include "source/editor/browsers/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 
 namespace {
 
 void buildExpansionBrowserPage(Merra::CDrawContext& canvas)
 {
-    std::vector<ContentListEntry> entries;
-    bool searchShown = false;
-    Merra::CExpansionBrowser* page = Merra::CExpansionBrowser::build({nullptr, nullptr, &entries, &searchShown});
+    Merra::CExpansionBrowser* page = Merra::CExpansionBrowser::build(nullptr, nullptr);
     page->setViewSize(Merra::CRect(0, 0, 420, 480));
+    page->draw(&canvas);
+    page->menuBar->setFolderMode(1);
     page->draw(&canvas);
     page->forget();
 }

@@ -1,0 +1,94 @@
+#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+
+#include "source/content/CExpansion.h"
+#include "source/content/CExpansionManager.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+
+namespace Merra {
+
+CExpansionBrowser_XPView::CExpansionBrowser_XPView(const CRect& size, CFrame* frame, CExpansionBrowser* page_)
+    : CViewContainer(size, frame, nullptr), page(page_)
+{
+}
+
+void CExpansionBrowser_XPView::updateViewMode() { calls.push_back("updateViewMode " + std::to_string(page->viewMode)); }
+
+void CExpansionBrowser_XPView::selectExpansion(uint64_t id)
+{
+    calls.push_back("selectExpansion " + std::to_string(id));
+    CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(id);
+    if (!expansion || !page)
+        return;
+    page->showExpansion(expansion);
+    setVisible(false);
+}
+
+void CExpansionBrowser_XPView::resetAndShow()
+{
+    calls.push_back("resetAndShow");
+    setVisible(true);
+}
+
+CExpansionBrowser_FolderViewContainer::CExpansionBrowser_FolderViewContainer(const CRect& size, CFrame* frame,
+                                                                             CExpansionManager* manager_,
+                                                                             CExpansionBrowser* page_)
+    : CViewContainer(size, frame, nullptr), manager(manager_), page(page_)
+{
+    setVisibleRecursive(false, false);
+}
+
+CMessageResult CExpansionBrowser_FolderViewContainer::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::ExpansionsChanged)
+        calls.push_back(message);
+    return CViewContainer::notify(sender, message);
+}
+
+void CExpansionBrowser_FolderViewContainer::setExpansion(CExpansion* expansion_)
+{
+    expansion = expansion_;
+    calls.push_back(std::string("setExpansion ") + (expansion_ ? expansion_->infoName : ""));
+}
+
+void CExpansionBrowser_FolderViewContainer::showFile(const char* reference)
+{
+    calls.push_back(std::string("showFile ") + (reference ? reference : ""));
+}
+
+void CExpansionBrowser_FolderViewContainer::stepFolder(int32_t direction)
+{
+    calls.push_back("stepFolder " + std::to_string(direction));
+}
+
+void CExpansionBrowser_FolderViewContainer::hide()
+{
+    calls.push_back("hide");
+    setVisibleRecursive(false, false);
+}
+
+CContentSearchContainer::CContentSearchContainer(const char* prefix, CFrame* frame, CQuorvel* core,
+                                                 CTagDatabase* tagDatabase, CExpansionBrowser* page)
+    : CFadingContainer(CRect(), frame), prefix_(prefix ? prefix : ""), core_(core), tagDatabase_(tagDatabase),
+      page_(page)
+{
+}
+
+CMessageResult CContentSearchContainer::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::ExpansionsChanged)
+        calls.push_back(message);
+    return CFadingContainer::notify(sender, message);
+}
+
+void CContentSearchContainer::setVisible(bool visible)
+{
+    CFadingContainer::setVisible(visible);
+    // The editor keeps the flag so that a rebuilt page opens the panel again.
+    if (page_ && page_->editor)
+        page_->editor->searchPanelVisible = visible;
+}
+
+}  // namespace Merra

@@ -1,0 +1,80 @@
+#pragma once
+
+// Stand-ins for the parts of the expansion browser page that are not built yet: the expansion
+// list, the folder area and the search panel. Each keeps what it was built with and writes down
+// what the page asked of it, in order, so that the page can be assembled, shown, hidden and
+// tested; they draw nothing of their own. GUI thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/Merra_CViewContainer.h"
+#include "source/content/CFadingContainer.h"
+
+class CExpansion;
+class CExpansionManager;
+class CQuorvel;
+
+namespace Merra {
+
+class CExpansionBrowser;
+class CTagDatabase;
+
+// The tiles of the installed expansions.
+class CExpansionBrowser_XPView : public CViewContainer {
+public:
+    CExpansionBrowser_XPView(const CRect& size, CFrame* frame, CExpansionBrowser* page);
+    CView* newCopy() const override { return nullptr; }
+
+    // Takes the page's view mode.
+    void updateViewMode();
+    // An installed expansion of that id opens on the page and the list hides.
+    void selectExpansion(uint64_t id);
+    void resetAndShow();
+
+    CExpansionBrowser* page;
+    std::vector<std::string> calls;
+};
+
+// One opened expansion's folders and presets; hidden when built.
+class CExpansionBrowser_FolderViewContainer : public CViewContainer {
+public:
+    CExpansionBrowser_FolderViewContainer(const CRect& size, CFrame* frame, CExpansionManager* manager,
+                                          CExpansionBrowser* page);
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+    CView* newCopy() const override { return nullptr; }
+
+    void setExpansion(CExpansion* expansion);
+    void showFile(const char* reference);
+    void stepFolder(int32_t direction);
+    void hide();
+
+    CExpansionManager* manager;
+    CExpansionBrowser* page;
+    CExpansion* expansion = nullptr;
+    std::vector<std::string> calls;
+};
+
+// The search panel: shown and hidden as a whole, it records whether it is shown in the editor.
+class CContentSearchContainer : public CFadingContainer {
+public:
+    CContentSearchContainer(const char* prefix, CFrame* frame, CQuorvel* core, CTagDatabase* tagDatabase,
+                            CExpansionBrowser* page);
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+    void setVisible(bool visible) override;
+    CView* newCopy() const override { return nullptr; }
+
+    const std::string& getPrefix() const { return prefix_; }
+    CTagDatabase* getTagDatabase() const { return tagDatabase_; }
+    CExpansionBrowser* getPage() const { return page_; }
+    std::vector<std::string> calls;
+
+private:
+    std::string prefix_;
+    CQuorvel* core_;
+    CTagDatabase* tagDatabase_;
+    CExpansionBrowser* page_;  // not counted: the page holds the panel
+};
+
+}  // namespace Merra
