@@ -291,7 +291,9 @@ void CWaveTableBrowser::loadSampleEntry(const CEntry& entry, int32_t slot, int32
     ExpansionFile file(entry.expansion, entry.fullPath);
     const int32_t mode = loadMode > 0 ? loadMode : (oscillator->generatorMode == kGranular ? kLoadGranular : kLoadSample);
     const Core::CResult result = preset->assignOscillatorSample(info_.oscillator, &file, slot, mode);
-    oscillator->setGeneratorMode(kGranular);
+    // A failed load has fallen back to a basic shape, which only the table generator plays.
+    if (result.code == 0)
+        oscillator->setGeneratorMode(kGranular);
     keepLoadResult(result.code != 0, slot);
     if (Merra::CFrame* frame = getFrame())
         frame->notify(this, Notify::OscSampleChanged);
