@@ -109,8 +109,9 @@ public:
     static void addContentEntries(CContent& content, int32_t kind, std::list<CEntry>& list,
                                   const ContentRecords& records, const CExpansion* expansion);
     // One expansion's sections; the top level also holds the special entries and basic shapes.
-    static void fillMenu(const CContent& content, std::vector<WaveTableMenuItem>& menu, const CExpansion* expansion,
-                         bool topLevel, int32_t kinds, int32_t currentId);
+    static void fillMenu(const CContent& content, std::vector<WaveTableMenuItem>& menu,
+                         const WaveTableContentSnapshot::Expansion* expansion, bool topLevel, int32_t kinds,
+                         int32_t currentId);
 
     void setSoundBrowser(Merra::CSoundBrowserContainer* browser) { soundBrowser_ = browser; }
     Merra::CSoundBrowserContainer* getSoundBrowser() const { return soundBrowser_; }

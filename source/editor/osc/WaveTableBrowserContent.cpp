@@ -64,26 +64,26 @@ void addListEntries(std::vector<WaveTableMenuItem>& menu, const std::list<WaveTa
     }
 }
 
-bool sameExpansion(const std::shared_ptr<CExpansion>& a, const CExpansion* b) { return a.get() == b; }
-
 }  // namespace
 
 WaveTableContentSnapshot WaveTableContentSnapshot::take(CExpansionManager& manager)
 {
     WaveTableContentSnapshot snapshot;
-    // One read of the lock for the whole copy: a rescan cannot slip in between the list of
-    // expansions and the files they hold.
+    // One read of the lock for the whole copy: a rescan or a refresh cannot slip in between the
+    // expansions, their fields and the files they hold.
     SharedContentReadGuard reading(manager.lock);
     std::vector<CExpansion*> listed;
     manager.getExpansionList(listed);
     for (CExpansion* expansion : listed)
-        if (expansion)
-            snapshot.expansions.push_back(expansion->shared_from_this());
-    std::stable_sort(snapshot.expansions.begin(), snapshot.expansions.end(),
-                     [](const std::shared_ptr<CExpansion>& a, const std::shared_ptr<CExpansion>& b) {
-                         return CExpansionManager::compareExpansions(a.get(), b.get());
-                     });
-    snapshot.factory = manager.findExpansionById(CExpansionManager::kFactoryExpansionId);
+        if (std::shared_ptr<CExpansion> kept = expansion ? expansion->weak_from_this().lock() : nullptr)
+            snapshot.expansions.push_back({kept, kept->contentFlags, kept->infoName});
+    std::stable_sort(snapshot.expansions.begin(), snapshot.expansions.end(), [](const Expansion& a, const Expansion& b) {
+        return CExpansionManager::compareExpansions(a.expansion.get(), b.expansion.get());
+    });
+    const CExpansion* factory = manager.findExpansionById(CExpansionManager::kFactoryExpansionId);
+    for (const Expansion& expansion : snapshot.expansions)
+        if (factory && expansion.expansion.get() == factory)
+            snapshot.factory = &expansion;
     copyRecords(manager.shapesList, snapshot.shapes);
     copyRecords(manager.samplesList, snapshot.samples);
     copyRecords(manager.specialSamplesList, snapshot.specialSamples);
@@ -129,8 +129,8 @@ void CWaveTableBrowser::rebuildContentLists(CContent& content, const WaveTableCo
                                             int32_t currentId)
 {
     content = CContent{};
-    content.expansions = snapshot.expansions;
-    content.factory = snapshot.factory;
+    for (const WaveTableContentSnapshot::Expansion& expansion : snapshot.expansions)
+        content.expansions.push_back(expansion.expansion);
 
     if (kinds & kKindShapes) {
         for (int32_t row = 0; row < getNumBasicShapes(); ++row) {
@@ -160,34 +160,34 @@ void CWaveTableBrowser::rebuildContentLists(CContent& content, const WaveTableCo
     // Without a factory expansion there is no factory pass: a pass without an expansion would
     // take every expansion's files, and the pass per expansion would list them a second time.
     if (snapshot.factory)
-        addExpansion(snapshot.factory);
-    for (const std::shared_ptr<CExpansion>& expansion : snapshot.expansions)
-        if (!sameExpansion(expansion, snapshot.factory))
-            addExpansion(expansion.get());
+        addExpansion(snapshot.factory->expansion.get());
+    for (const WaveTableContentSnapshot::Expansion& expansion : snapshot.expansions)
+        if (&expansion != snapshot.factory)
+            addExpansion(expansion.expansion.get());
 
     // The menu: the factory's sections at the top level, then one sub-menu per other expansion
     // that has content.
     fillMenu(content, content.menu, snapshot.factory, true, kinds, currentId);
-    bool others = false;
-    for (const std::shared_ptr<CExpansion>& expansion : snapshot.expansions)
-        others = others || !sameExpansion(expansion, snapshot.factory);
-    if (!others || (snapshot.factory && snapshot.expansions.size() < 2))
+    const size_t others = snapshot.expansions.size() - (snapshot.factory ? 1 : 0);
+    if (others == 0)
         return;
     content.menu.push_back(titleItem("Expansions"));
-    for (const std::shared_ptr<CExpansion>& expansion : snapshot.expansions) {
-        if (sameExpansion(expansion, snapshot.factory) || expansion->contentFlags == 0)
+    for (const WaveTableContentSnapshot::Expansion& expansion : snapshot.expansions) {
+        if (&expansion == snapshot.factory || expansion.contentFlags == 0)
             continue;
-        WaveTableMenuItem sub{WaveTableMenuItem::kSubMenu, expansion->infoName, 0, false, {}};
-        fillMenu(content, sub.children, expansion.get(), false, kinds, currentId);
+        WaveTableMenuItem sub{WaveTableMenuItem::kSubMenu, expansion.name, 0, false, {}};
+        fillMenu(content, sub.children, &expansion, false, kinds, currentId);
         content.menu.push_back(std::move(sub));
     }
 }
 
 void CWaveTableBrowser::fillMenu(const CContent& content, std::vector<WaveTableMenuItem>& menu,
-                                 const CExpansion* expansion, bool topLevel, int32_t kinds, int32_t currentId)
+                                 const WaveTableContentSnapshot::Expansion* of, bool topLevel, int32_t kinds,
+                                 int32_t currentId)
 {
-    uint32_t flags = expansion ? expansion->contentFlags : 0;
-    if (!expansion && topLevel)
+    const CExpansion* expansion = of ? of->expansion.get() : nullptr;
+    uint32_t flags = of ? of->contentFlags : 0;
+    if (!of && topLevel)
         flags = kAllFlags;
     if ((kinds & kKindShapes) && (flags & kFlagShapes)) {
         if (topLevel) {

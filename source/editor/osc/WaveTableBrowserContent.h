@@ -46,9 +46,16 @@ struct WaveTableContentSnapshot {
         std::string folder;  // the content folder it was listed from
     };
 
+    // An expansion with the fields a refresh of the lists may rewrite, copied with them.
+    struct Expansion {
+        std::shared_ptr<CExpansion> expansion;
+        uint32_t contentFlags = 0;
+        std::string name;
+    };
+
     // Sorted in the manager's expansion order; each is kept alive by the snapshot.
-    std::vector<std::shared_ptr<CExpansion>> expansions;
-    CExpansion* factory = nullptr;
+    std::vector<Expansion> expansions;
+    const Expansion* factory = nullptr;  // into expansions
     std::vector<Record> shapes, samples, specialSamples, wavetables, granular;
 
     static WaveTableContentSnapshot take(CExpansionManager& manager);
@@ -61,7 +68,6 @@ struct WaveTableBrowserContent {
     std::vector<WaveTableMenuItem> menu;
     // The expansions the entries name, alive while the record is.
     std::vector<std::shared_ptr<CExpansion>> expansions;
-    CExpansion* factory = nullptr;
 
     size_t size() const { return index.size(); }
 };

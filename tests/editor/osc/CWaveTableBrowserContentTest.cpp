@@ -207,6 +207,32 @@ TEST_F(WaveTableBrowserContentTest, KindsLimitTheListsAndLongPathsAreCut)
     EXPECT_EQ(countOf(menu(), "Samples"), 1);
 }
 
+TEST_F(WaveTableBrowserContentTest, ACopyRebuildsItsOwnContentAndMenu)
+{
+    library.addExpansion(kFactory, "Factory", {"Samples"}, {"Samples/x.wav"});
+    library.addExpansion(7, "Alpha", {"Samples"}, {"Samples/y.wav"});
+    makeBrowser();
+    browser->setNameForEntry(getNumBasicShapes());
+    browser->selectEntry(CWaveTableBrowser::kSectionTag, 0);
+    std::unique_ptr<CWaveTableBrowser, Forget> copy(static_cast<CWaveTableBrowser*>(browser->newCopy()));
+    EXPECT_EQ(copy->getName(), "x");
+    EXPECT_EQ(copy->getCurrentEntryId(), CWaveTableBrowser::kSectionTag);
+    EXPECT_EQ(copy->getContentKinds(), kAllKinds);
+    EXPECT_NE(copy->getPopupMenu(), browser->getPopupMenu());
+    for (int i = 0; i < 8 && copy->isUpdating(); ++i) {
+        copy->waitForUpdateJob();
+        fake->pump();
+    }
+    ASSERT_NE(copy->getContent(), nullptr);
+    EXPECT_NE(copy->getContent(), browser->getContent()) << "a rebuild of its own";
+    EXPECT_EQ(copy->getContent()->index.size(), browser->getContent()->index.size());
+    ASSERT_EQ(copy->getSubMenus().size(), 1u);
+    EXPECT_NE(copy->getSubMenus()[0], browser->getSubMenus()[0]);
+    // The original going away leaves the copy's menu whole.
+    browser.reset();
+    EXPECT_EQ(countOf(describeMenu(copy->getPopupMenu()), "y"), 1);
+}
+
 // ---- Names ----------------------------------------------------------------------------------
 
 TEST_F(WaveTableBrowserContentTest, NamesFromStoredReferences)
