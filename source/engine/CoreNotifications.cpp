@@ -62,4 +62,7 @@ const char TabBSaw[] = "TABBSAW";
 const char TabChorder[] = "TABCHORDER";
 const char OSCModeChangedToWT[] = "Notify:OSCModeChangedToWT";
 const char OSCModeChangedToSample[] = "Notify:OSCModeChangedToSample";
+const char Previous[] = "Notify:Previous";
+const char Next[] = "Notify:Next";
+const char SoundBrowserStackerSetup[] = "Notify:SoundBrowserStackerSetup";
 }  // namespace Notify

@@ -76,4 +76,8 @@ extern const char TabChorder[];
 // An oscillator page switched to the table generator, or to the sample player or granular mode.
 extern const char OSCModeChangedToWT[];
 extern const char OSCModeChangedToSample[];
+// The wavetable browser steps the oscillator's sound browser and tells it which slot it serves.
+extern const char Previous[];
+extern const char Next[];
+extern const char SoundBrowserStackerSetup[];
 }  // namespace Notify

@@ -2,6 +2,7 @@
 
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
+#include "WaveTableBrowserPictures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -284,6 +285,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         return false;
     addElementPictures(byPath);
     addOscPagePictures(reader, byPath);
+    addWaveTableBrowserPictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);
     for (const Picture& logo : kLogos)

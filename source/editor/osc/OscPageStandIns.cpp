@@ -4,6 +4,8 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/osc/CWaveTableBrowser.h"
+#include "source/engine/CoreNotifications.h"
 
 namespace Merra {
 
@@ -29,6 +31,16 @@ void COscStandInPanel::drawBackgroundRect(CDrawContext* context, const CRect& /*
 COscDisplayContainer::COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator)
     : COscStandInPanel(rect, frame, "WAVE DISPLAY"), core_(core), oscillator_(oscillator)
 {
+    waveTableBrowser_ = createDisplayWaveTableBrowser(frame, core, oscillator);
+    if (waveTableBrowser_)
+        addView(waveTableBrowser_);
+}
+
+void COscDisplayContainer::setSoundBrowser(CSoundBrowserContainer* browser)
+{
+    soundBrowser_ = browser;
+    if (waveTableBrowser_)
+        waveTableBrowser_->setSoundBrowser(browser);
 }
 
 CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
@@ -45,6 +57,26 @@ CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame,
                                                CQuorvel* /*core*/)
     : COscStandInPanel(rect, frame, "SOUND BROWSER"), oscillator_(oscillator)
 {
+}
+
+CMessageResult CSoundBrowserContainer::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::Previous || message == Notify::Next || message == Notify::SoundBrowserStackerSetup) {
+        messages_.push_back({sender, message});
+        if (message == Notify::SoundBrowserStackerSetup) {
+            slotBrowser_ = dynamic_cast<::CWaveTableBrowser*>(sender);
+            slot_ = slotBrowser_ ? slotBrowser_->getSlotIndex() : 0;
+        }
+        return kMessageNotified;
+    }
+    return COscStandInPanel::notify(sender, message);
+}
+
+CMouseEventResult CSoundBrowserContainer::onMouseDown(CPoint& /*where*/, const CButtonState& /*buttons*/)
+{
+    // Until the real browser comes, a click gives the page back.
+    setVisible(false);
+    return kMouseEventHandled;
 }
 
 }  // namespace Merra

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lib/Merra_CViewContainer.h"
 
 class CDynamicTabView;
 class CQuorvel;
+class CWaveTableBrowser;
 
 namespace Merra {
 
@@ -33,14 +35,17 @@ public:
     COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
     void setGeneratorMode(int32_t mode) { generatorMode_ = mode; }
     int32_t getGeneratorMode() const { return generatorMode_; }
-    void setSoundBrowser(CSoundBrowserContainer* browser) { soundBrowser_ = browser; }
+    // Also the wavetable browser's.
+    void setSoundBrowser(CSoundBrowserContainer* browser);
     CSoundBrowserContainer* getSoundBrowser() const { return soundBrowser_; }
+    ::CWaveTableBrowser* getWaveTableBrowser() const { return waveTableBrowser_; }
 
 private:
     CQuorvel* core_;
     int32_t oscillator_;
     int32_t generatorMode_ = -1;
     CSoundBrowserContainer* soundBrowser_ = nullptr;
+    ::CWaveTableBrowser* waveTableBrowser_ = nullptr;
 };
 
 class CUnisonContainer : public COscStandInPanel {
@@ -64,13 +69,30 @@ public:
     CChorderModule(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
 };
 
+// Records the messages the wavetable browsers send it; a click on the panel hides it again.
 class CSoundBrowserContainer : public COscStandInPanel {
 public:
+    struct Message {
+        CBaseObject* sender;
+        std::string text;
+    };
+
     CSoundBrowserContainer(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
     int32_t getOscillator() const { return oscillator_; }
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    const std::vector<Message>& getMessages() const { return messages_; }
+    void clearMessages() { messages_.clear(); }
+    // The browser of the last "Notify:SoundBrowserStackerSetup" (null for the display's) and
+    // the slot it edits.
+    ::CWaveTableBrowser* getStackerSlotBrowser() const { return slotBrowser_; }
+    int32_t getStackerSlot() const { return slot_; }
 
 private:
     int32_t oscillator_;
+    std::vector<Message> messages_;
+    ::CWaveTableBrowser* slotBrowser_ = nullptr;
+    int32_t slot_ = 0;
 };
 
 }  // namespace Merra

@@ -1,0 +1,127 @@
+#pragma once
+
+// Content libraries for the wavetable browser's tests: folder expansions with their ".info" and
+// small files written into a temporary folder, registered with the process's expansion manager
+// and taken out again; the "OldStyleSoundBrowser" setting for one test; menu walks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_COptionMenu.h"
+#include "files/SampleFolderSupport.h"
+#include "source/content/CExpansionManager.h"
+#include "source/editor/osc/WaveTableBrowserContent.h"
+#include "source/presets/CConfigStore.h"
+#include "support/TestSupport.h"
+
+namespace wavetablebrowsertest {
+
+namespace fs = std::filesystem;
+
+// Folder expansions in a temporary folder; every expansion made is registered and, with the
+// folder, removed with the library.
+class ContentLibrary {
+public:
+    ContentLibrary() : root_(testsupport::makeTemporaryFolder("qv-wtbrowser"))
+    {
+        CExpansionManager::getInstance().removeRegisteredExpansions();
+    }
+    ~ContentLibrary()
+    {
+        CExpansionManager::getInstance().removeRegisteredExpansions();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    ContentLibrary(const ContentLibrary&) = delete;
+    ContentLibrary& operator=(const ContentLibrary&) = delete;
+
+    // An expansion folder with its content folders named in its ".info" (an empty list: no
+    // ".info", so its content flags stay 0) and the files given, relative to its root.
+    void addExpansion(int64_t id, const std::string& name, const std::vector<std::string>& folders,
+                      const std::vector<std::string>& files)
+    {
+        const fs::path folder = root_ / name;
+        fs::create_directories(folder);
+        if (!folders.empty()) {
+            std::string info = "Name=" + name + "\r\nUID=" + std::to_string(id) + "\r\n";
+            for (const std::string& key : folders)
+                info += key + "=/" + key + "\r\n";
+            testsupport::writeFileBytes(folder / ".info", filestest::Bytes(info.begin(), info.end()));
+        }
+        for (const std::string& file : files) {
+            const fs::path path = folder / file;
+            fs::create_directories(path.parent_path());
+            testsupport::writeFileBytes(path, fileBytes(path));
+        }
+        CExpansionManager::getInstance().registerFolderExpansion(id, name, folder.string());
+    }
+    fs::path root() const { return root_; }
+
+private:
+    // A short sine as a WAV for samples, a few bytes for anything else.
+    static filestest::Bytes fileBytes(const fs::path& path)
+    {
+        if (path.extension() == ".wav")
+            return filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 2000, 0.5f)}, 44100);
+        const std::string text = "content";
+        return filestest::Bytes(text.begin(), text.end());
+    }
+
+    fs::path root_;
+};
+
+// Registers the setting (a fresh configuration store forgets it again) and sets its value.
+inline void setOldStyleSoundBrowser(const char* value)
+{
+    CConfigStore::registerSetting("OldStyleSoundBrowser", "", "Old style sound browser", 0, nullptr);
+    CConfigStore::getValue("OldStyleSoundBrowser") = value;
+}
+
+// The texts of a menu's items, sub-menus as "text>" followed by their items and "<".
+inline void describeMenu(Merra::COptionMenu* menu, std::vector<std::string>& out)
+{
+    for (Merra::CMenuItem* item : *menu->getItems()) {
+        if (Merra::COptionMenu* sub = item->getSubmenu()) {
+            out.push_back(std::string(item->getTitleText()) + ">");
+            describeMenu(sub, out);
+            out.push_back("<");
+        } else {
+            out.push_back(item->getTitleText());
+        }
+    }
+}
+
+inline std::vector<std::string> describeMenu(Merra::COptionMenu* menu)
+{
+    std::vector<std::string> out;
+    describeMenu(menu, out);
+    return out;
+}
+
+inline int countOf(const std::vector<std::string>& texts, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& t : texts)
+        n += t == text;
+    return n;
+}
+
+// The same walk over the content record's menu layout.
+inline void describeLayout(const std::vector<WaveTableMenuItem>& items, std::vector<std::string>& out)
+{
+    for (const WaveTableMenuItem& item : items) {
+        if (item.kind == WaveTableMenuItem::kSubMenu) {
+            out.push_back(item.text + ">");
+            describeLayout(item.children, out);
+            out.push_back("<");
+        } else {
+            out.push_back(item.text);
+        }
+    }
+}
+
+}  // namespace wavetablebrowsertest
