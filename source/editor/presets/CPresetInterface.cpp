@@ -214,6 +214,9 @@ void CPresetInterface::selectPreset(const char* path, bool relative)
 
 void CPresetInterface::rescanPresets()
 {
+    // The current preset stays the same file: a file added or removed meanwhile moves the others.
+    const preset_entry_t* currentEntry = getPresetEntry(currentIndex);
+    const std::string currentPath = currentEntry ? currentEntry->path : std::string();
     (void)Core::create_directories(folder.c_str());
     clearPresets();
     // Names are copied first: the walk may normalise the folder text it started from.
@@ -242,6 +245,14 @@ void CPresetInterface::rescanPresets()
         addPresetEntry(folder.c_str(), name.c_str(), false);
     }
     std::sort(entries.begin(), entries.end(), comparePresetEntries);
+    if (currentIndex >= 0) {
+        currentIndex = -1;
+        for (size_t i = 0; i < entries.size() && !currentPath.empty(); ++i)
+            if (entries[i]->path == currentPath) {
+                currentIndex = int32_t(i);
+                break;
+            }
+    }
 }
 
 void CPresetInterface::scanSubfolder(const std::string& subfolder)

@@ -67,6 +67,9 @@ public:
     // The path relative to the preset folder when it lies there, else the path itself.
     const char* makeRelativePath(const char* path);
 
+    // Expires with the kind: views that link to it check it before they reach it.
+    std::weak_ptr<const bool> getLifeToken() const { return life_; }
+
     // a before b when their paths compare naturally, ASCII case ignored.
     static bool comparePresetEntries(const std::unique_ptr<preset_entry_t>& a,
                                      const std::unique_ptr<preset_entry_t>& b);
@@ -80,6 +83,8 @@ public:
     Merra::CTextEdit* selector = nullptr;  // not owned
 
 private:
+    std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);  // never copied
+
     // "." and the file type's first extension.
     std::string dotExtension();
     // The native window that owns the questions asked for the view.

@@ -136,6 +136,16 @@ TEST(CPresetInterface, LoadingReadsTheFileNamesThePresetAndFindsItAgainAfterTheR
     ASSERT_GE(kind.getCurrentIndex(), 0);
     EXPECT_EQ(kind.getPresetEntry(kind.getCurrentIndex())->path, folder.path() + "b.x");
 
+    // Files added and removed under it: a scan keeps the same file current, or none.
+    folder.add("00.x");
+    folder.add("01.x");
+    kind.rescanPresets();
+    ASSERT_GE(kind.getCurrentIndex(), 0);
+    EXPECT_EQ(kind.getPresetEntry(kind.getCurrentIndex())->path, folder.path() + "b.x");
+    std::filesystem::remove(folder.root() / "b.x");
+    kind.rescanPresets();
+    EXPECT_EQ(kind.getCurrentIndex(), -1);
+
     kind.loadPreset(7);
     EXPECT_EQ(kind.loaded.size(), 1u) << "past the end nothing loads";
     EXPECT_EQ(kind.getCurrentIndex(), -1);
