@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "support/DisplayCanvas.h"
+#include "support/EditorFixtures.h"
 
 namespace {
 
