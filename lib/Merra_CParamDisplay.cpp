@@ -52,7 +52,6 @@ CParamDisplay::CParamDisplay(const CParamDisplay& other)
       colours_(other.colours_),
       flagA_(other.flagA_),
       flagB_(other.flagB_),
-      fontSize_(other.fontSize_),
       backOffset_(other.backOffset_)
 {
 }

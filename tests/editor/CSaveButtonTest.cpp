@@ -284,7 +284,8 @@ TEST(MerraLabel, ACopyKeepsTheLabelsOwnFieldsAndTheTypeChainStopsAtTheFramework)
     auto* copy = static_cast<Merra::Merra_Label*>(label.newCopy());
     EXPECT_STREQ(copy->getClassName(), "Merra_Label");
     EXPECT_STREQ(copy->getText(), "Cutoff");
-    EXPECT_EQ(copy->getFontSize(), 13);
+    EXPECT_EQ(copy->getFont(), label.getFont());
+    EXPECT_EQ(copy->getFontSize(), 10) << "a copied display starts at the label's size of 10";
     EXPECT_NE(copy->getText(), label.getText()) << "a text of its own";
     EXPECT_TRUE(copy->isTypeOf("CControl"));
     EXPECT_FALSE(copy->isTypeOf("CSaveButton"));

@@ -94,6 +94,9 @@ CPresetBrowser::CPresetBrowser(const CPresetBrowser& other)
           static_cast<Merra::CControl*>(menuButton_), static_cast<Merra::CControl*>(nameField_)})
         if (control)
             control->setListener(this);
+    // A copied display starts at the framework's size; the name keeps the skin's.
+    if (nameField_ && other.nameField_)
+        nameField_->setFont(other.nameField_->getFont(), other.nameField_->getFontSize());
 }
 
 CPresetBrowser::~CPresetBrowser()

@@ -412,6 +412,7 @@ TEST(CPresetBrowser, ACopyHasAMenuAndChildrenOfItsOwnAndOnlyTheFieldsOwnerUnlink
     EXPECT_EQ(copy->getNameField()->getListener(), copy);
     EXPECT_EQ(copy->getPresetInterface(), world.kind.get());
     EXPECT_EQ(copy->getStyle(), world.browser->getStyle());
+    EXPECT_EQ(copy->getNameFontSize(), 12) << "the skin's size, not the framework's";
     copy->forget();
     EXPECT_EQ(world.kind->display, world.browser->getNameField()) << "the copy's end leaves the link alone";
 
