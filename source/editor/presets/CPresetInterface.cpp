@@ -170,7 +170,7 @@ bool CPresetInterface::savePreset(const char* name, bool relative)
     const std::string given = name ? name : "";
     std::string path = relative ? folder + given : given;
     backslashesToSlashes(path);
-    const char* extension = getFileType()->getExtension(0);
+    const std::string extension = dotExtension().substr(1);
     if (Core::get_file_extension_str(given.c_str()).find(extension) == std::string::npos)
         path += dotExtension();
     return savePresetFile(path.c_str());
@@ -372,7 +372,8 @@ bool CPresetInterface::comparePresetEntries(const std::unique_ptr<preset_entry_t
 
 std::string CPresetInterface::dotExtension()
 {
-    return std::string(".") + getFileType()->getExtension(0);
+    const Merra::CFileSelector::file_type_t* type = getFileType();
+    return std::string(".") + (type ? type->getExtension(0) : "");
 }
 
 void* CPresetInterface::ownerWindow(Merra::CView* owner)
