@@ -33,6 +33,7 @@
 #include "source/editor/CToolTipWindow.h"
 #include "source/editor/CTopMenuPresetHandlingContainer.h"
 #include "source/editor/CUndoButton.h"
+#include "source/editor/CSaveButton.h"
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"

@@ -16,11 +16,6 @@ Merra::CViewContainer* addBuildStandIn(const char* builder, Merra::CFrame* frame
 
 }  // namespace
 
-CSaveButton::CSaveButton(Merra::CFrame* /*frame*/, CQuorvel* /*core*/) : Merra::CView(Merra::CRect(), nullptr)
-{
-    Merra::editorPageCalls().push_back("CSaveButton");
-}
-
 Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame)
 {
     return addBuildStandIn("CreateFXGUIModule", frame, core);

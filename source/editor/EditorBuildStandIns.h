@@ -1,9 +1,9 @@
 #pragma once
 
-// What the editor's page building needs of pages that are not built yet: the preset save
-// button, the effect page and the browser. Each
-// builder adds an empty, transparent view to the frame that keeps what it was built with and
-// writes its name to Merra::editorPageCalls(), so the build order can be read back. GUI thread.
+// What the editor's page building needs of pages that are not built yet: the effect page and
+// the browser. Each builder adds an empty, transparent view to the frame that keeps what it was
+// built with and writes its name to Merra::editorPageCalls(), so the build order can be read
+// back. GUI thread.
 
 #include "lib/Merra_CView.h"
 #include "source/editor/CenterTabPageStandIns.h"
@@ -13,15 +13,6 @@ class CQuorvel;
 namespace Merra {
 class CFrame;
 }
-
-// The preset button of the top bar; it draws nothing yet.
-class CSaveButton : public Merra::CView {
-public:
-    CSaveButton(Merra::CFrame* frame, CQuorvel* core);
-    void draw(Merra::CDrawContext* /*context*/) override { setDirty(false); }
-    Merra::CView* newCopy() const override { return new CSaveButton(*this); }
-    const char* getClassName() const override { return "CSaveButton"; }
-};
 
 Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame);
 Merra::CViewContainer* createBrowserModule(Merra::CFrame* frame, CQuorvel* core);

@@ -18,6 +18,7 @@
 #include "source/editor/CToolTipWindow.h"
 #include "source/editor/CTopMenuPresetHandlingContainer.h"
 #include "source/editor/CUndoButton.h"
+#include "source/editor/CSaveButton.h"
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
@@ -78,8 +79,9 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
     const std::vector<std::string> expected = {
-        "CSaveButton",          "CreateArpGUIModule",    "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
-        "CreatePitchGUIModule", "CreateModEnvGUIModule", "CreateFXGUIModule",            "createBrowserModule"};
+        "CreateArpGUIModule",    "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
+        "CreatePitchGUIModule",  "CreateModEnvGUIModule",        "CreateFXGUIModule",
+        "createBrowserModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;

@@ -45,7 +45,8 @@ struct ElementPicture {
 
 constexpr ElementPicture kElementPictures[] = {
     {0, Picture::Kind::kEditorBackground, 1743, 1118, 1, Glyph::kNone, "", false},
-    {1, Picture::Kind::kButtonStack, 24, 24, 2, Glyph::kMemory, "", false},
+    // The save button of the top bar, beside the undo button and as large.
+    {1, Picture::Kind::kButtonStack, 86, 42, 2, Glyph::kMemory, "", false},
     // The undo button of the top bar: 86 x 42, the pressed face below.
     {2, Picture::Kind::kButtonStack, 86, 42, 2, Glyph::kUndo, "", false},
     {3, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kPower, "", false},
