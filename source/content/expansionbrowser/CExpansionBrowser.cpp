@@ -14,7 +14,7 @@
 #include "source/content/SharedContentLock.h"
 #include "source/content/browser/CBrowserScrollBarDrawer.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
-#include "source/content/expansionbrowser/CFileNamePartsStandIn.h"
+#include "source/editor/presets/CFileNameParts.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CQuorvelEditor.h"
