@@ -37,6 +37,9 @@ CModMatrixDB::CModMatrixDB(CQuorvel* core_)
 
 CModMatrixDB::~CModMatrixDB()
 {
+    // A quick click still waiting when the page closes lands now rather than being lost.
+    if (deferredStrengthPending.exchange(false) && modHandler)
+        modHandler->setSlotStrength(deferredStrengthSlot.load(), deferredStrengthValue.load());
     joinDeferredStrength();
     if (sourceDrag)
         sourceDrag->forget();
