@@ -2,27 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "Controls/Merra_COptionMenu.h"
-#include "source/editor/CModDragContainer.h"
-#include "lib/Merra_CBitmap.h"
-#include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CScrollView.h"
-#include "lib/Merra_CScrollViewScrollbar.h"
-#include "source/editor/EditorFonts.h"
+#include "source/editor/CModDragContainer.h"
 #include "source/editor/modmatrix/CModMatrixShapeEditor.h"
-#include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 
 namespace ModMatrix {
 
-using Merra::CColor;
 using Merra::CRect;
-
 
 CModMatrixDB::CModMatrixDB(CQuorvel* core_)
     : core(core_), modHandler(core_ ? core_->getModHandler() : nullptr),

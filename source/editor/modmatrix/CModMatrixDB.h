@@ -1,10 +1,10 @@
 #pragma once
 
 // The data source of the modulation-matrix page's slot list: the row model over the matrix, the
-// rows' drawing, and the pop-up menus of the source and target cells (rebuilt at every pop-up;
-// a choice is applied to the matrix, recorded for undo where it replaces a slot's target, and
-// announced). GUI thread; the rebuilds that a preset change starts on another thread run under
-// the frame lock.
+// rows' drawing and mouse handling, and the pop-up menus of the source and target cells (rebuilt
+// at every pop-up; a choice is applied to the matrix, recorded for undo where it replaces a slot's
+// target, and announced). GUI thread; the rebuilds that a preset change starts on another thread
+// run under the frame lock, and a quick click's strength lands from a background task.
 
 #include <atomic>
 #include <cstdint>

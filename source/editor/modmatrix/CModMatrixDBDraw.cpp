@@ -181,6 +181,9 @@ uint64_t CModMatrixDB::displayStamp() const
             mix(bitsOf(slot->inertia));
             mix(uint64_t(slot->state) << 8 | uint64_t(slot->mode));
             mix(uint64_t(reinterpret_cast<uintptr_t>(slot->target)));
+            // The live modulation bar, to a fraction of a pixel.
+            mix(uint64_t(uint32_t(int32_t(500.0f * largestVoiceValue(slot->strengthModulation)))) << 32 |
+                uint64_t(uint32_t(int32_t(500.0f * largestVoiceValue(slot->strengthOffset)))));
         }
     mix(bitsOf(float(hoverPoint.x)) << 32 | bitsOf(float(hoverPoint.y)));
     mix(uint64_t(uint32_t(dropRow)) << 32 | uint64_t(uint32_t(shapeEditorRow)));
@@ -367,7 +370,6 @@ void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, 
     // How far the strongest voice moves this slot's own strength now.
     const float a = largestVoiceValue(slot->strengthModulation), b = largestVoiceValue(slot->strengthOffset);
     if (int32_t(500.0f * a) != 0 || int32_t(500.0f * b) != 0) {
-        animatedLastDraw_ = true;
         const float p = (s + 1.0f) / 2.0f, q = p + (1.0f - p) * a;
         const float m = std::clamp(2.0f * q - 1.0f + b, -1.0f, 1.0f);
         const double cy = (inner.top + inner.bottom) / 2;

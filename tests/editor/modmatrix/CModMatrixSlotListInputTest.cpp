@@ -12,8 +12,11 @@
 #include "platform/gui/textfield/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "source/editor/modmatrix/CModMatrixDB.h"
+#include "source/editor/modmatrix/CModMatrixShapeEditor.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -242,6 +245,63 @@ TEST_F(CModMatrixSlotListInputTest, AHandlePressWithoutMovementArmsNothingAndADr
             added = i;
     ASSERT_GE(added, 0);
     EXPECT_EQ(model().highlightRow, rowOfSlot(added)) << "the new row flashes";
+}
+
+TEST_F(CModMatrixSlotListInputTest, ClicksSwitchSlotsModesAndSourcesAndOpenTheShapeRow)
+{
+    // Slot row: power and mode toggle, each with its hint.
+    const int mode = slot(0)->mode;
+    press(centreOf(row, slotRects(row).mode));
+    release(centreOf(row, slotRects(row).mode));
+    EXPECT_EQ(slot(0)->mode, mode ? 0 : 1);
+    EXPECT_EQ(editor.hints.back(), slot(0)->mode ? "MODE: ADDITIVE" : "MODE: PERCENT");
+    press(centreOf(row, slotRects(row).power));
+    release(centreOf(row, slotRects(row).power));
+    EXPECT_EQ(slot(0)->state, 0);
+    EXPECT_EQ(editor.hints.back(), "ENABLE SLOT");
+
+    // The shape box opens the slot's editor in a row as tall as the list, and closes it again.
+    press(centreOf(row, slotRects(row).shape));
+    release(centreOf(row, slotRects(row).shape));
+    EXPECT_EQ(model().shapeEditorRow, row);
+    EXPECT_EQ(model().shapeEditor->getSlot(), slot(0));
+    EXPECT_EQ(rowHeight(row), list()->getViewSize().getHeight());
+    press(centreOf(row, slotRects(row).shape));
+    release(centreOf(row, slotRects(row).shape));
+    EXPECT_EQ(model().shapeEditorRow, -1);
+    EXPECT_EQ(model().shapeEditor->getSlot(), nullptr);
+    EXPECT_EQ(rowHeight(row), model().dbGetDefaultRowHeight(list()));
+
+    // Source row: its power switches the group, its triangle folds it.
+    const int32_t velocityRow = 2;
+    mod_source_t* velocity = source("MMX_MIDI_VELO");
+    press(centreOf(velocityRow, sourceRects(velocityRow).power));
+    release(centreOf(velocityRow, sourceRects(velocityRow).power));
+    EXPECT_FALSE(matrix().isSourceEnabled(velocity));
+    const size_t rowsBefore = model().rowModel.rows.size();
+    press(centreOf(velocityRow, sourceRects(velocityRow).triangle));
+    release(centreOf(velocityRow, sourceRects(velocityRow).triangle));
+    EXPECT_EQ(model().rowModel.rows.size(), rowsBefore - 1) << "its slot row folded away";
+}
+
+TEST_F(CModMatrixSlotListInputTest, TheIdlePassRepaintsTheListOnlyWhenWhatItShowsChanged)
+{
+    editortest::paintOnce(*frame);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_FALSE(list()->isDirty()) << "nothing changed since the last paint";
+    matrix().setSlotStrength(0, -0.75f);  // as a deferred click or the host would
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_TRUE(list()->isDirty());
+    editortest::paintOnce(*frame);
+    storeRelaxed(slot(0)->strengthModulation[1], 0.3f);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_TRUE(list()->isDirty());
+    editortest::paintOnce(*frame);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_FALSE(list()->isDirty()) << "the modulation stands still";
+    storeRelaxed(slot(0)->strengthModulation[1], 0.35f);
+    frame->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_TRUE(list()->isDirty()) << "the modulation moved";
 }
 
 TEST_F(CModMatrixSlotListInputTest, TwoHundredQuickAndDoubleClicksThenClosingWithAClickPending)
