@@ -30,7 +30,7 @@ TEST(CModMatrixDeferredStrengthThreads, QuickAndDoubleClicksWhileTheRowsPaintAnd
     CModHandler& matrix = on.matrix;
     matrix.setSlotSource(0, matrix.findSourceIndexByName("MMX_LFO_1"));
     matrix.setSlotTarget(0, matrix.findTargetIndexByName("FLT_ 1_Cutoff"));
-    ASSERT_NO_FATAL_FAILURE(on.open());
+    ASSERT_NO_FATAL_FAILURE(on.open(false));
     CQuorvel* core = on.core.get();
     Merra::CFrame* frame = on.frame;
     ModMatrix::CModPageListView* list = on.list;

@@ -16,6 +16,7 @@
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
+#include "support/EditorFixtures.h"
 #include "support/ScratchConfig.h"
 
 namespace mmxthreadtest {
@@ -31,7 +32,8 @@ inline ModMatrix::CModPageListView* findMatrixList(Merra::CViewContainer* contai
     return nullptr;
 }
 
-// Holds the core with an emptied matrix; open() builds the page in the opened editor's frame.
+// Holds the core with an emptied matrix; open() builds the page in the opened editor's frame,
+// or in a bare frame of the editor's size that holds nothing else.
 class MatrixPageOnCore {
 public:
     MatrixPageOnCore() { matrix.clearAllSlots(); }
@@ -40,12 +42,17 @@ public:
         if (editor)
             editor->close();
     }
-    void open()
+    void open(bool inTheEditor = true)
     {
         matrix.rebuildRouteTable();
-        editor = core->getQuorvelEditor();
-        editor->open(&parent);
-        frame = editor->getFrame();
+        if (inTheEditor) {
+            editor = core->getQuorvelEditor();
+            editor->open(&parent);
+            frame = editor->getFrame();
+        } else {
+            bareFrame = std::make_unique<Merra::CFrame>(Merra::CRect(0, 0, 1743, 1118), nullptr, &bareEditor);
+            frame = bareFrame.get();
+        }
         page = CreateModMatrixGUIModule(frame, core.get());
         ASSERT_NE(page, nullptr);
         list = findMatrixList(page);
@@ -59,6 +66,8 @@ public:
     CModHandler& matrix = *core->getModHandler();
     CQuorvelEditor* editor = nullptr;
     int parent = 0;
+    editortest::RecordingEditor bareEditor{nullptr, 1743, 1118};
+    std::unique_ptr<Merra::CFrame> bareFrame;
     Merra::CFrame* frame = nullptr;
     CDynamicTabView* page = nullptr;
     ModMatrix::CModPageListView* list = nullptr;
