@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "ModMatrixPageThreadFixtures.h"
 #include "lib/Merra_CFrame.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CDynamicTabView.h"
@@ -19,44 +20,19 @@
 #include "support/DisplayCanvas.h"
 #include "support/ScratchConfig.h"
 
-namespace {
-
-ModMatrix::CModPageListView* findMatrixList(Merra::CViewContainer* container)
-{
-    for (int32_t i = 0; i < container->getNbViews(); ++i) {
-        if (auto* list = dynamic_cast<ModMatrix::CModPageListView*>(container->getView(i)))
-            return list;
-        if (auto* inner = dynamic_cast<Merra::CViewContainer*>(container->getView(i)))
-            if (auto* list = findMatrixList(inner))
-                return list;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheListPaints)
 {
-    testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
-    auto core = std::make_unique<CQuorvel>(nullptr);
-    CModHandler& matrix = *core->getModHandler();
-    matrix.clearAllSlots();
+    mmxthreadtest::MatrixPageOnCore on;
+    CModHandler& matrix = on.matrix;
     const char* sources[] = {"MMX_LFO_1", "MMX_MIDI_VELO", "MMX_MIDI_CC1"};
     for (int32_t i = 0; i < 6; ++i) {
         matrix.setSlotSource(i, matrix.findSourceIndexByName(sources[i % 3]));
         matrix.setSlotTarget(i, matrix.findTargetIndexByName("FLT_ 1_Cutoff"));
     }
-    matrix.rebuildRouteTable();
-    CQuorvelEditor* editor = core->getQuorvelEditor();
-    int parent = 0;
-    editor->open(&parent);
-    Merra::CFrame* frame = editor->getFrame();
-    CDynamicTabView* page = CreateModMatrixGUIModule(frame, core.get());
-    ASSERT_NE(page, nullptr);
-    ModMatrix::CModPageListView* list = findMatrixList(page);
-    ASSERT_NE(list, nullptr);
-    ModMatrix::CModMatrixDB* model = list->getModel();
+    ASSERT_NO_FATAL_FAILURE(on.open());
+    Merra::CFrame* frame = on.frame;
+    ModMatrix::CModPageListView* list = on.list;
+    ModMatrix::CModMatrixDB* model = on.model;
     ASSERT_EQ(model->dbGetNumRows(list), 9);
 
     std::atomic<bool> stop{false};
@@ -80,5 +56,4 @@ TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheList
     presets.join();
     EXPECT_EQ(broken, 0) << "a painter never sees a half-built row list";
     EXPECT_GE(rebuilds.load(), 20);
-    editor->close();
 }

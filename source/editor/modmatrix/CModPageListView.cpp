@@ -51,6 +51,15 @@ Merra::CMessageResult CModPageListView::notify(Merra::CBaseObject* sender, const
             setDirty(true);
         } else if (isMessage(message, Notify::BeginSetPreset)) {
             model_->shapeEditorRow = -1;
+        } else if (isMessage(message, Notify::kOnEditorIdle)) {
+            // A deferred click's value landed on its own thread: announced here, on this one.
+            if (model_->deferredStrengthApplied.exchange(false)) {
+                model_->joinDeferredStrength();
+                notifyFrame(this, Notify::MMXSlotStrengthChanged);
+                setDirty(true);
+            }
+            if (isVisibleInHierarchy() && model_->displayChanged())
+                setDirty(true);
         } else if (isMessage(message, Notify::MacroNameChanged)) {
             if (model_->shapeEditor && model_->shapeEditorRow >= 0)
                 model_->shapeEditor->invalidateTitle();

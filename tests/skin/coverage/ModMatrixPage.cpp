@@ -5,6 +5,8 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
+#include "source/editor/modmatrix/CModMatrixDB.h"
+#include "source/editor/modmatrix/CModPageListView.h"
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/modmatrix/CModHandler.h"
@@ -12,6 +14,18 @@
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
+
+ModMatrix::CModPageListView* findModMatrixList(Merra::CViewContainer* container)
+{
+    for (int32_t i = 0; container && i < container->getNbViews(); ++i) {
+        Merra::CView* view = container->getView(i);
+        if (auto* list = dynamic_cast<ModMatrix::CModPageListView*>(view))
+            return list;
+        if (auto* found = findModMatrixList(dynamic_cast<Merra::CViewContainer*>(view)))
+            return found;
+    }
+    return nullptr;
+}
 
 void buildModMatrixPage(Merra::CDrawContext& canvas)
 {
@@ -27,7 +41,12 @@ void buildModMatrixPage(Merra::CDrawContext& canvas)
     matrix.rebuildRouteTable();
     editortest::RecordingEditor editor(nullptr, 1743, 1118);
     Merra::CFrame frame(Merra::CRect(0, 0, 1743, 1118), nullptr, &editor);
-    CreateModMatrixGUIModule(&frame, &engine.core());
+    CDynamicTabView* page = CreateModMatrixGUIModule(&frame, &engine.core());
+    // One row expanded: the slot's editor and the open-editor glyph in the display colour.
+    if (ModMatrix::CModPageListView* list = findModMatrixList(page)) {
+        list->getModel()->shapeEditorRow = 1;
+        list->recalculateLayout(false);
+    }
     frame.draw(&canvas);
 }
 
