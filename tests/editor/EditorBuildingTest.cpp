@@ -79,7 +79,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
     const std::vector<std::string> expected = {
         "CSaveButton",          "CreateArpGUIModule",    "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
-        "CreatePitchGUIModule", "CreateModEnvGUIModule", "CreateFXGUIModule",            "createBrowserModule"};
+        "CreatePitchGUIModule", "CreateFXGUIModule",            "createBrowserModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
