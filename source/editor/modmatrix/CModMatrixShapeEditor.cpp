@@ -13,6 +13,7 @@ namespace Merra {
 CModMatrixShapeEditor::CModMatrixShapeEditor(CQuorvel* core_) : core(core_)
 {
     defaultShape.setTable(defaultTable);
+    defaultShape.resetToLinear();
     defaultShape.updateAllPoints();
     display = new CStaticEnvelopeDisplay(this, core);
     showDefaultShape();

@@ -68,6 +68,9 @@ private:
 // grow by 20 pixels to make room for it.
 class CTriggerModeHandler : public IMenuItemHandler {
 public:
+    // Without a look and feel the default one, fetched on first use.
+    explicit CTriggerModeHandler(CLookAndFeel* look = nullptr) : lookAndFeel_(look) {}
+
     void drawBackground(CDrawContext* context, const CRect& rect, CCustomOptionMenu* menu) override;
     void drawItem(CDrawContext* context, const CRect& rect, CMenuItem* item, int32_t state,
                   CCustomOptionMenu* menu) override;
@@ -77,7 +80,7 @@ public:
 
 private:
     CLookAndFeel* lookAndFeel();
-    CLookAndFeel* lookAndFeel_ = nullptr;  // not counted
+    CLookAndFeel* lookAndFeel_;  // not counted
 };
 
 }  // namespace Merra
