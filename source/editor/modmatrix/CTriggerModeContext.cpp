@@ -1,6 +1,7 @@
 #include "source/editor/modmatrix/CTriggerModeContext.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Controls/Merra_CLookAndFeel.h"
 #include "Controls/Merra_CMenuItem.h"
@@ -82,15 +83,49 @@ CTriggerModeContext::CTriggerModeContext(const CRect& size, CFrame* frame, Ostra
         core = parameter->getCore();
     setItemHandler(CTriggerModeHandler::instance());
     buildMenu();
-    setSelectCallback([this](CMenuItem* item) {
-        if (item)
-            chooseTag(item->getTag());
-    });
+    installSelectCallback();
     if (modeParameter && getEditor()) {
         registerForParameter(modeParameter);
         registered = true;
     }
     readState();
+}
+
+CTriggerModeContext::CTriggerModeContext(const CTriggerModeContext& other)
+    : CCustomOptionMenu(other),
+      modeParameter(other.modeParameter),
+      triggerHandler(other.triggerHandler),
+      core(other.core),
+      label(other.label),
+      currentTag(other.currentTag),
+      freeEntry(other.freeEntry),
+      voiceEntries(other.voiceEntries)
+{
+    setOpenContainer(nullptr);
+    installSelectCallback();
+}
+
+void CTriggerModeContext::installSelectCallback()
+{
+    setSelectCallback([this](CMenuItem* item) {
+        if (item)
+            chooseTag(item->getTag());
+    });
+}
+
+bool CTriggerModeContext::isTypeOf(const char* className) const
+{
+    return (className && std::strcmp(className, "CTriggerModeContext") == 0) || CCustomOptionMenu::isTypeOf(className);
+}
+
+bool CTriggerModeContext::attached(CView* parent)
+{
+    const bool result = CCustomOptionMenu::attached(parent);
+    if (!registered && modeParameter && getEditor()) {
+        registerForParameter(modeParameter);
+        registered = true;
+    }
+    return result;
 }
 
 CTriggerModeContext::~CTriggerModeContext()

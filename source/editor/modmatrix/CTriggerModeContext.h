@@ -28,7 +28,12 @@ public:
 
     CTriggerModeContext(const CRect& size, CFrame* frame, Ostra::IPluginParameter* modeParameter,
                         CTriggerHandler* triggerHandler);
+    // The same entries, parameter, handler and variant flags; closed.
+    CTriggerModeContext(const CTriggerModeContext& other);
     ~CTriggerModeContext() override;
+
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new CTriggerModeContext(*this); }
 
     // Both take effect at the next build of the menu.
     void enableFreeMode() { freeEntry = true; }
@@ -39,6 +44,7 @@ public:
     void updateFromParameter(Ostra::IPluginParameter* parameter) override;
     bool popup() override;
     bool removed(CView* parent) override;
+    bool attached(CView* parent) override;
 
     void buildMenu();
     // What choosing the entry of the tag writes: the mode first, then the handler's selection.
@@ -50,6 +56,7 @@ public:
     CTriggerHandler* getTriggerHandler() const { return triggerHandler; }
 
 private:
+    void installSelectCallback();
     void addTagged(const char* title, int32_t tag);
     void readState();
 
