@@ -315,6 +315,8 @@ void CStaticEnvelopeDisplay::pasteShape()
     envelope->updateAllPoints();
     if (frame)
         frame->unlock();
+    // The handles pointed at the replaced points: a move before the next draw must not reach them.
+    syncFromEnvelope();
     setDirty(true);
 }
 

@@ -140,8 +140,14 @@ TEST_F(ShapeEditorTest, ACopiedShapePastedIntoAnotherSlotGivesEqualPointsAndLook
     EXPECT_TRUE(menuEntry("Paste")->isEnabled());
 
     shapeEditor->setSlot(5);
+    paint();
     const int32_t steps = engine.undo().getStepCount();
+    Merra::CPoint oldHandle;
+    display().handles.back().handleRect.getCenter(oldHandle);
     choose("Paste");
+    // The handles follow before any draw: a move over the old handle reads only live points.
+    EXPECT_EQ(display().handles.size(), 3u);
+    shapeEditor->onMouseMoved(oldHandle, Merra::CButtonState(0));
     const std::vector<ShapePoint> from = pointsOf(*shape(2)), to = pointsOf(*shape(5));
     ASSERT_EQ(to.size(), from.size());
     for (size_t i = 0; i < from.size(); ++i) {
