@@ -17,6 +17,7 @@
 #include "source/editor/widgets/IModControl.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/ModRecords.h"
@@ -224,6 +225,28 @@ TEST_F(ModEnvelopeDisplay, APointDragIsOneNamedStepThatUndoPutsBack)
     EXPECT_FLOAT_EQ(envelope->getPoint(0)->level, 1.0f);
     EXPECT_DOUBLE_EQ(envelope->getPoint(0)->timeMs, 300.0);
     EXPECT_DOUBLE_EQ(envelope->getPoint(1)->timeMs, 400.0);
+}
+
+TEST_F(ModEnvelopeDisplay, EverySoundingVoiceGetsAPlayMarker)
+{
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 400, 210);
+    display->draw(canvas->context());
+    EXPECT_EQ(display->playPositionCount, 0) << "no voice, no marker";
+    ASSERT_FALSE(module->isSelectionValid()) << "per voice";
+    core().getModuleKeeper()->setModuleActive(module, true);
+    setPlain(parameter(CModEnvelope::kEnabled), 1.0);
+    ASSERT_TRUE(module->isEnabled());
+    for (int32_t voice : {3, 7})
+        module->noteOn(voice, 0);
+    ASSERT_EQ(module->getNumActiveVoices(), 2);
+    ++*core().getSubBlockCounter();  // a new sub-block, as the dispatcher counts them
+    module->renderBlock(64);
+    display->draw(canvas->context());
+    ASSERT_EQ(display->playPositionCount, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(display->playPositions[i].pointIndex, 0) << i;
+        EXPECT_GT(display->playPositions[i].phase, 0.0f) << i;
+    }
 }
 
 TEST_F(ModEnvelopeDisplay, TheViewTakesItsParentsWidthAndReachesFivePixelsPastItsSides)
