@@ -137,10 +137,11 @@ TEST_F(TriggerMenu, TheEnvelopeMenuListsItsEntriesAndOnlyActiveOscillatorsWithTh
 
     // The entries follow the oscillators at the next opening; a name equal to the plain label adds nothing.
     setOscillatorActive(1, true);
-    core().getPresetHolder()->oscName[1] = "OSC 2";
-    core().getPresetHolder()->oscName[2] = "";
+    core().getPresetHolder()->oscName[1] = "Pad";
+    core().getPresetHolder()->oscName[2] = "OSC 3";
     reopen(menu);
-    EXPECT_EQ(titlesOf(entriesOf(subMenuOf(menu, "OSC"))), "All OSCs=1000, -=0, OSC 1=1001, OSC 2=1002, OSC 3=1003");
+    EXPECT_EQ(titlesOf(entriesOf(subMenuOf(menu, "OSC"))),
+              "All OSCs=1000, -=0, OSC 1=1001, OSC 2(Pad)=1002, OSC 3=1003");
 }
 
 TEST_F(TriggerMenu, ChoosingSnare1WritesDrumModeAndSelectsSlot2AndReopeningChecksIt)
