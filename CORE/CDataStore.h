@@ -57,6 +57,8 @@ public:
     void set_folder(const char* format = nullptr, ...) __attribute__((format(printf, 2, 3)));
     const char* get_folder() const { return currentFolder; }
     int folder_entry_count() const { return static_cast<int>(currentEntries.size()); }
+    // Every folder's entries.
+    int entry_count() const { return static_cast<int>(allEntries.size()); }
 
     // Adding, in the current folder.
     void* reserve_data(const char* key, uint32_t size);

@@ -620,11 +620,24 @@ libFX::CNPointEnvelope* CUndoHandler::findEnvelope(int32_t ownerKind, int32_t in
     return pitch ? &pitch->getEnvelope() : nullptr;
 }
 
+bool CUndoHandler::isOwnEnvelope(int32_t ownerKind, int32_t index, const libFX::CNPointEnvelope* envelope) const
+{
+    if (!envelope)
+        return false;
+    if (envelope == findEnvelope(ownerKind, index))
+        return true;
+    CModHandler* matrix = ownerKind == 10 && core_ ? core_->getModHandler() : nullptr;
+    for (int32_t i = 0; matrix && i < CModHandler::kNumSlots; ++i)
+        if (matrix->getShape(i) == envelope)
+            return true;
+    return false;
+}
+
 EnvelopePointsCapture* CUndoHandler::captureEnvelopePoints(int32_t ownerKind, int32_t index,
                                                            libFX::CNPointEnvelope* envelope)
 {
     // A step may only ever write into the envelope its kind and index name.
-    if (!envelope || envelope != findEnvelope(ownerKind, index))
+    if (!isOwnEnvelope(ownerKind, index, envelope))
         return nullptr;
     auto* capture = new EnvelopePointsCapture;
     capture->ownerKind = ownerKind;
@@ -670,7 +683,7 @@ void CUndoHandler::applyEnvelopePoints(const uint8_t* data, int32_t size, bool r
     in.get(&afterSize);
     const uint8_t* before = in.take(beforeSize);
     const uint8_t* after = in.take(afterSize);
-    if (!in.ok() || !envelope || envelope != findEnvelope(ownerKind, index))
+    if (!in.ok() || !isOwnEnvelope(ownerKind, index, envelope))
         return;
     PayloadReader snapshot(redo ? after : before, redo ? afterSize : beforeSize);
     float startLevel = 0.0f;

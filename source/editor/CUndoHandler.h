@@ -208,6 +208,9 @@ public:
     static void discardEnvelopeCapture(EnvelopePointsCapture* capture) { delete capture; }
     // The envelope that an owner kind and index name in this instance; null when none.
     libFX::CNPointEnvelope* findEnvelope(int32_t ownerKind, int32_t index) const;
+    // The named envelope, or for owner kind 10 also one of this instance's slot response shapes
+    // (the shape editor records its edits under that kind).
+    bool isOwnEnvelope(int32_t ownerKind, int32_t index, const libFX::CNPointEnvelope* envelope) const;
 
     // Kind 18: a record holding the zones as they are now, the caller's until it hands it to
     // endKeyzoneEdit, which records "Keyzone edit" when the zones changed and frees it otherwise.

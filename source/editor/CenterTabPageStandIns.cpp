@@ -57,7 +57,3 @@ Merra::CViewContainer* CreatePitchGUIModule(Merra::CViewContainer* container, CQ
     return Merra::buildStandIn("CreatePitchGUIModule", Merra::kCenterPageRect, container, core, "");
 }
 
-Merra::CViewContainer* CreateModEnvGUIModule(Merra::CViewContainer* container, CQuorvel* core)
-{
-    return Merra::buildStandIn("CreateModEnvGUIModule", Merra::kCenterPageRect, container, core, "");
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pages of the centre tabs whose own builders are not written yet: the arpeggiator, drum
-// sequencer, trance-gate, pitch and modulation-envelope pages. Each builder makes an
+// sequencer, trance-gate and pitch pages. Each builder makes an
 // empty, transparent page of the tab's page size that keeps what it was built with, and writes
 // "<builder> <arguments>" to Merra::editorPageCalls(). GUI thread.
 
@@ -34,4 +34,3 @@ Merra::CViewContainer* CreateDrumSequencerGUIModule(const Merra::CRect& pageRect
                                                     CQuorvel* core);
 Merra::CViewContainer* CreateTranceGateGUIModule(Merra::CViewContainer* container, CQuorvel* core);
 Merra::CViewContainer* CreatePitchGUIModule(Merra::CViewContainer* container, CQuorvel* core);
-Merra::CViewContainer* CreateModEnvGUIModule(Merra::CViewContainer* container, CQuorvel* core);

@@ -35,6 +35,9 @@ public:
     bool isLinear() const;
     // For the shape editor: the point whose segment holds input x and the phase within it.
     void getSegmentAt(double x, double* phase, int32_t* index) const;
+    // The same over the 512-step scale: past the last point, the index after the last segment
+    // and the position within the rest.
+    void locateInput(double x, double* position, int32_t* segment) const { getSegmentAt(x, position, segment); }
 
 private:
     float* table_;

@@ -79,9 +79,8 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
     const std::vector<std::string> expected = {
-        "CreateArpGUIModule",    "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
-        "CreatePitchGUIModule",  "CreateModEnvGUIModule",        "CreateFXGUIModule",
-        "createBrowserModule"};
+        "CreateArpGUIModule",   "CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
+        "CreatePitchGUIModule", "CreateFXGUIModule",            "createBrowserModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;

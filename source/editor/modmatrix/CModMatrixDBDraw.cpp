@@ -427,9 +427,10 @@ void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, 
     context->drawLine(x, arrow.top, x, nextIsSlot ? arrow.bottom : (arrow.top + arrow.bottom) / 2);
 
     if (rowIndex == shapeEditorRow && shapeEditor) {
-        shapeEditor->setViewSize(
-            CRect(rect.left + l.target_offset + 2, rect.top + rowHeight + 2, rect.right - 10, rect.bottom - 2));
-        shapeEditor->draw(context);
+        const CRect editorArea(rect.left + l.target_offset + 2, rect.top + rowHeight + 2, rect.right - 10,
+                               rect.bottom - 2);
+        shapeEditor->setViewSize(editorArea);
+        shapeEditor->draw(context, editorArea);
     }
 }
 

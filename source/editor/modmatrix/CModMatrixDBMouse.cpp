@@ -209,7 +209,7 @@ CMouseEventResult CModMatrixDB::slotRowMouseDown(const CPoint& where, const CBut
         if (inRect(r.shape, where) && left && slot) {
             shapeEditorRow = shapeEditorRow == row ? -1 : row;
             if (shapeEditor)
-                shapeEditor->setSlot(shapeEditorRow >= 0 ? slot : nullptr);
+                shapeEditor->setSlot(shapeEditorRow >= 0 ? rowModel.rows[size_t(row)].slotIndex : -1);
             if (browser) {
                 browser->recalculateLayout(false);
                 if (shapeEditorRow >= 0)

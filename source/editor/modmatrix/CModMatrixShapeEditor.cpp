@@ -1,46 +1,119 @@
 #include "source/editor/modmatrix/CModMatrixShapeEditor.h"
 
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorFonts.h"
+#include "source/editor/modmatrix/CStaticEnvelopeDisplay.h"
+#include "source/engine/CQuorvel.h"
+#include "source/modmatrix/CModHandler.h"
+
 namespace Merra {
 
-void CModMatrixShapeEditor::attach(CDataBrowser* list, CFrame* frame)
+CModMatrixShapeEditor::CModMatrixShapeEditor(CQuorvel* core_) : core(core_)
 {
-    ++calls_.attach;
-    list_ = list;
-    frame_ = frame;
+    defaultShape.setTable(defaultTable);
+    defaultShape.resetToLinear();
+    defaultShape.updateAllPoints();
+    display = new CStaticEnvelopeDisplay(this, core);
+    showDefaultShape();
 }
 
-void CModMatrixShapeEditor::setSlot(mod_slot_t* slot)
+CModMatrixShapeEditor::~CModMatrixShapeEditor()
 {
-    ++calls_.setSlot;
-    slot_ = slot;
+    display->setFrame(nullptr);
+    display->setParentView(nullptr);
+    display->forget();
 }
 
-void CModMatrixShapeEditor::setViewSize(const CRect& rect)
+void CModMatrixShapeEditor::attach(CFrame* frame, CView* listView_)
 {
-    ++calls_.setViewSize;
-    size_ = rect;
+    listView = listView_;
+    display->setFrame(frame);
+    display->setParentView(listView_);
 }
 
-void CModMatrixShapeEditor::draw(CDrawContext*) { ++calls_.draw; }
-
-void CModMatrixShapeEditor::invalidateTitle() { ++calls_.invalidateTitle; }
-
-CMouseEventResult CModMatrixShapeEditor::onMouseDown(CPoint&, const CButtonState&)
+libFX::CNPointEnvelope* CModMatrixShapeEditor::getShownShape() const
 {
-    ++calls_.mouseDown;
-    return kMouseEventHandled;
+    return display->getEnvelope();
 }
 
-CMouseEventResult CModMatrixShapeEditor::onMouseMoved(CPoint&, const CButtonState&)
+void CModMatrixShapeEditor::showDefaultShape()
 {
-    ++calls_.mouseMoved;
-    return kMouseEventHandled;
+    // Read-only: an edit here would change no slot, so none is offered.
+    display->undoIndex = -1;
+    display->setEditable(false);
+    display->setEnvelope(&defaultShape);
 }
 
-CMouseEventResult CModMatrixShapeEditor::onMouseUp(CPoint&, const CButtonState&)
+void CModMatrixShapeEditor::setSlot(int32_t index)
 {
-    ++calls_.mouseUp;
-    return kMouseEventHandled;
+    if (index < 0) {
+        showDefaultShape();
+        return;
+    }
+    slotIndex = index;
+    CModHandler* matrix = core ? core->getModHandler() : nullptr;
+    mod_slot_t* slot = matrix ? matrix->getSlot(index) : nullptr;
+    if (slot && slot->shape) {
+        display->undoIndex = index;
+        display->setEditable(true);
+        display->setEnvelope(slot->shape);
+    } else {
+        showDefaultShape();
+    }
+    titleDirty = true;
+}
+
+void CModMatrixShapeEditor::setViewSize(const CRect& size)
+{
+    rect = size;
+    display->setViewSize(size, false);
+    display->setMouseableArea(size);
+}
+
+void CModMatrixShapeEditor::draw(CDrawContext* context, const CRect& area)
+{
+    if (!context)
+        return;
+    if (titleDirty) {
+        titleDirty = false;
+        CModHandler* matrix = core ? core->getModHandler() : nullptr;
+        const mod_slot_t* slot = matrix ? matrix->getSlot(slotIndex) : nullptr;
+        if (slot && slot->source)
+            title = slot->source->displayName;
+        int32_t size = kFitStartFontSize;
+        context->setFont(&kFontOswald, double(size), 0);
+        const double room = 0.7 * (rect.right - rect.left);
+        while (double(int32_t(context->getStringWidth(title.c_str()))) > room && size > kMinTitleFontSize) {
+            --size;
+            context->setFont(&kFontOswald, double(size), 0);
+        }
+        titleFontSize = size;
+    }
+    CSkinFile* skin = getSkinFile();
+    context->setFrameColor(skin->kDisplayColor3);
+    context->setLineWidth(1.0);
+    context->drawRect(area, kDrawStroked);
+    context->setFontColor(skin->kDisplayColor2);
+    context->setFont(&kFontOswald, double(titleFontSize), 0);
+    context->drawString(title.c_str(), area, true, kCenterText);
+    display->draw(context);
+}
+
+CMouseEventResult CModMatrixShapeEditor::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    return display->onMouseDown(where, buttons);
+}
+
+CMouseEventResult CModMatrixShapeEditor::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    return display->onMouseUp(where, buttons);
+}
+
+CMouseEventResult CModMatrixShapeEditor::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    return display->onMouseMoved(where, buttons);
 }
 
 }  // namespace Merra

@@ -24,7 +24,7 @@ CModPageListView::CModPageListView(const Merra::CRect& size, Merra::CFrame* fram
     if (model_) {
         model_->listView = this;
         if (model_->shapeEditor)
-            model_->shapeEditor->attach(this, frame);
+            model_->shapeEditor->attach(frame, this);
     }
     if (Merra::CScrollViewScrollbar* bar = getVerticalScrollbar()) {
         bar->setWheelSpeed(kWheelSpeed);

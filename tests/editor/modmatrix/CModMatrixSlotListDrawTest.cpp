@@ -1,10 +1,12 @@
 // The slot list's rows on the software context, from the built factory skin: the strength bar
 // and text, the brighter name of a slot-strength target, inactive rows and their tree lines, the
 // lag strip frames, the flash of a new row, the marquee of a long name and the live modulation bar.
+#include <set>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "SlotListFixtures.h"
@@ -273,10 +275,16 @@ TEST_F(CModMatrixSlotListDrawTest, TheShapeBoxShowsTheCurveAndTheOpenEditorsGlyp
         for (int y = int(area.top); y < int(area.bottom); ++y)
             inked += inkNear(*open, x, y);
     EXPECT_GT(inked, 8) << "the glyph in the display text colour";
-    EXPECT_GT(model().shapeEditor->getCalls().draw, 0);
     const CRect& editor = model().shapeEditor->getViewSize();
     EXPECT_EQ(editor.top, std::trunc(model().dbGetDefaultRowHeight(list())) + 2);
     EXPECT_EQ(editor.right, rowWidth() - 10);
+    std::set<uint32_t> editorColours;
+    for (int x = int(editor.left); x < int(editor.right); x += 2)
+        for (int y = int(editor.top); y < int(editor.bottom); y += 2) {
+            const CColor c = open->at(x, y);
+            editorColours.insert(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+        }
+    EXPECT_GT(editorColours.size(), 3u) << "the shape editor draws its grid and curve in the open row";
     model().shapeEditorRow = -1;
     list()->recalculateLayout(false);
 }

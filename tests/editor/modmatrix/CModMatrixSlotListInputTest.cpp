@@ -264,12 +264,12 @@ TEST_F(CModMatrixSlotListInputTest, ClicksSwitchSlotsModesAndSourcesAndOpenTheSh
     press(centreOf(row, slotRects(row).shape));
     release(centreOf(row, slotRects(row).shape));
     EXPECT_EQ(model().shapeEditorRow, row);
-    EXPECT_EQ(model().shapeEditor->getSlot(), slot(0));
+    EXPECT_EQ(model().shapeEditor->getShownShape(), slot(0)->shape) << "the editor shows the slot's own shape";
     EXPECT_EQ(rowHeight(row), list()->getViewSize().getHeight());
     press(centreOf(row, slotRects(row).shape));
     release(centreOf(row, slotRects(row).shape));
     EXPECT_EQ(model().shapeEditorRow, -1);
-    EXPECT_EQ(model().shapeEditor->getSlot(), nullptr);
+    EXPECT_TRUE(model().shapeEditor->showsDefaultShape());
     EXPECT_EQ(rowHeight(row), model().dbGetDefaultRowHeight(list()));
 
     // Source row: its power switches the group, its triangle folds it.

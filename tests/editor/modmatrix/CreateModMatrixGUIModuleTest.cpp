@@ -43,7 +43,7 @@ TEST_F(CreateModMatrixGUIModuleTest, BuildsTheMatrixTabAndOneTabPerLFOSource)
     ASSERT_NE(list()->getVerticalScrollbar(), nullptr);
     EXPECT_EQ(list()->getVerticalScrollbar()->getDrawer(), Merra::getBrowserScrollBarDrawer());
     EXPECT_EQ(model().listView, list());
-    EXPECT_EQ(model().shapeEditor->getList(), list()) << "the shape editor is attached to the list";
+    EXPECT_EQ(model().shapeEditor->getListView(), list()) << "the shape editor is attached to the list";
     EXPECT_EQ(model().marqueeTimer.duration, 5000);
     EXPECT_TRUE(model().marqueeTimer.loop);
     // The menu bar beside the list on the matrix tab, with its four buttons and their hints.

@@ -1,0 +1,207 @@
+#include "source/editor/modmatrix/CModEnvelopeDisplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFontDesc.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/editor/widgets/IModControl.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/modmatrix/CModEnvelope.h"
+#include "source/modmatrix/SplitBalance.h"
+
+namespace Merra {
+
+namespace {
+
+libFX::CNPointEnvelope* envelopeOf(CQuorvel* core, int32_t index)
+{
+    CModEnvelope* module = core ? core->getModEnvelope(index) : nullptr;
+    return module ? &module->getEnvelope() : nullptr;
+}
+
+}  // namespace
+
+CModEnvelopeDisplay::CModEnvelopeDisplay(const CRect& size, CFrame* frame, CQuorvel* core_, int32_t index_)
+    : CNPointEnvelopeDisplay(size, frame, envelopeOf(core_, index_), nullptr, false),
+      index(index_),
+      core(core_)
+{
+    undoContext = core;
+    undoKind = kUndoKind;
+    undoIndex = index;
+    handleCurveFactor = kHandleCurveFactor;
+    levelDisplayMode = kNoSnapLevelMode;
+    setRange(0.0f);
+    if (core) {
+        offsetParameter = core->getModuleParam(kParamKindModEnvelope, index, CModEnvelope::kOffset);
+        syncParameter = core->getModuleParam(kParamKindModEnvelope, index, CModEnvelope::kSync);
+        speedParameter = core->getModuleParam(kParamKindModEnvelope, index, CModEnvelope::kSpeed);
+    }
+    offsetModControl = new IModControl(offsetParameter);
+    if (getEditor()) {
+        for (CQuorvelParam* parameter : {offsetParameter, syncParameter, speedParameter})
+            if (parameter)
+                registerForParameter(parameter);
+        registered = true;
+    }
+    takeSnapMode();
+    if (core)
+        setTempo(core->getTempo());
+    syncFromEnvelope();
+}
+
+CModEnvelopeDisplay::CModEnvelopeDisplay(const CModEnvelopeDisplay& other)
+    : CNPointEnvelopeDisplay(other),
+      index(other.index),
+      core(other.core),
+      offsetParameter(other.offsetParameter),
+      syncParameter(other.syncParameter),
+      speedParameter(other.speedParameter),
+      offsetModControl(new IModControl(other.offsetParameter)),
+      displayedOffset(other.displayedOffset),
+      rangeTop(other.rangeTop),
+      rangeBottom(other.rangeBottom)
+{
+}
+
+CModEnvelopeDisplay::~CModEnvelopeDisplay()
+{
+    delete offsetModControl;
+}
+
+bool CModEnvelopeDisplay::isTypeOf(const char* className) const
+{
+    return className &&
+           (std::strcmp(className, "CModEnvelopeDisplay") == 0 || CNPointEnvelopeDisplay::isTypeOf(className));
+}
+
+void CModEnvelopeDisplay::setRange(float offset)
+{
+    splitBalance(offset, &rangeTop, &rangeBottom);
+}
+
+void CModEnvelopeDisplay::takeSnapMode()
+{
+    if (syncParameter)
+        syncMode = int32_t(syncParameter->fromNormalized(syncParameter->getNormalized()) + 0.02);
+}
+
+CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::HostTempoChanged && core)
+        setTempo(core->getTempo());
+    return CNPointEnvelopeDisplay::notify(sender, message);
+}
+
+void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)
+{
+    if (parameter && parameter == syncParameter) {
+        takeSnapMode();
+        setDirty(true);
+    }
+}
+
+CMouseEventResult CModEnvelopeDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    return CNPointEnvelopeDisplay::onMouseMoved(where, buttons);
+}
+
+void CModEnvelopeDisplay::onSizeChanged()
+{
+    CView* parent = getParentView();
+    if (!parent)
+        return;
+    CFrameLock frameLock(this);
+    CRect size = getViewSize();
+    size.right = size.left + parent->getViewSize().getWidth();
+    setViewSize(size, true);
+    setMouseableArea(CRect(size.left - 5.0, size.top, size.right + 5.0, size.bottom));
+}
+
+bool CModEnvelopeDisplay::removed(CView* parent)
+{
+    if (registered) {
+        for (CQuorvelParam* parameter : {offsetParameter, syncParameter, speedParameter})
+            if (parameter)
+                unregisterForParameter(parameter);
+        registered = false;
+    }
+    return CNPointEnvelopeDisplay::removed(parent);
+}
+
+void CModEnvelopeDisplay::addVoicePositions()
+{
+    CModEnvelope* module = core ? core->getModEnvelope(index) : nullptr;
+    if (!module)
+        return;
+    // Shared modes render one slot for every voice: its position stands for all of them.
+    const bool shared = module->isSelectionValid();
+    const int32_t voices = module->getNumActiveVoices();
+    for (int32_t i = 0; i < voices; ++i) {
+        const int32_t voice = module->getActiveVoice(i);
+        if (voice < 0)
+            continue;
+        int32_t point = -1;
+        float phase = -1.0f;
+        module->getVoicePosition(shared ? module->getSharedSlot() : voice, &point, &phase);
+        addPlayPosition(point, phase);
+        if (shared)
+            break;
+    }
+}
+
+void CModEnvelopeDisplay::draw(CDrawContext* context)
+{
+    clearPlayPositions();
+    addVoicePositions();
+    CNPointEnvelopeDisplay::draw(context);
+}
+
+void CModEnvelopeDisplay::drawLevelGrid(CDrawContext* context, const CRect& rect)
+{
+    float offset = 0.0f;
+    if (offsetParameter) {
+        double normalized = offsetParameter->getNormalized();
+        if (offsetModControl) {
+            offsetModControl->calcModulatedValue(0);
+            normalized = double(offsetModControl->getModulatedValue());
+        }
+        offset = float(offsetParameter->fromNormalized(normalized));
+    }
+    displayedOffset = offset;
+    readoutBias = offset;
+    setRange(offset);
+    setDirty(true);
+
+    CSkinFile* skin = getSkinFile();
+    context->setLineWidth(0.5);
+    context->setFrameColor(skin->kDisplayColor3);
+    context->setFont(&standardFont, 9.0, 0);
+    context->setFontColor(skin->kDisplayTextColorDARK);
+    const double span = double(rangeTop - rangeBottom);
+    if (!(span > 0.0))
+        return;
+    char label[16];
+    for (int32_t p = -80; p <= 80; p += 20) {
+        const double y =
+            std::floor(rect.bottom - (rect.bottom - rect.top) * ((double(p) / 100.0 - double(rangeBottom)) / span)) +
+            0.5;
+        if (!(y > rect.top && y < rect.bottom))
+            continue;
+        context->setLineWidth(p == 0 ? 1.0 : 0.5);
+        context->drawLine(rect.left + 15.0, y, rect.right - 1.0, y);
+        std::snprintf(label, sizeof label, "%d", int(p));
+        CRect box(rect.left + 1.0, y - 5.0, rect.left + 15.0, y + 5.0);
+        box.moveInside(getViewSize());
+        context->drawString(label, box, true, kRightText);
+    }
+}
+
+}  // namespace Merra
