@@ -66,7 +66,10 @@ int32_t storedScale(double zoom) { return int32_t(100.0 * zoom + 0.02); }
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr),
-      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core)
+      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core),
+      presetSteps_([this](PresetStepPoster::Step step) {
+          deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
+      })
 {
     for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
         manipulator = std::make_unique<CTableManipulator>(true);
@@ -287,6 +290,7 @@ void CQuorvelEditor::applySkinSetting()
 CQuorvelEditor::~CQuorvelEditor()
 {
     handOver_.revoke();
+    presetSteps_.revoke();
     if (expansionBrowser_)
         expansionBrowser_->forget();
     expansionBrowser_ = nullptr;
@@ -402,12 +406,23 @@ void CQuorvelEditor::storeEditorStateByte(const uint8_t* value, const char* form
     editorStates_.setByte(*value, name);
 }
 
-// The open frame hears the step; with no frame and no preset browser page the message is dropped.
+// A MIDI controller moves these on the audio thread: the step is only posted to the GUI loop.
 void CQuorvelEditor::init_dmy_params()
 {
-    dummyParameters_[0] = new CPrevNextDummyParameter("@NextPreset", "NextPreset", [this] { notify(Notify::NextPreset); });
-    dummyParameters_[1] =
-        new CPrevNextDummyParameter("@PrevPreset", "Previous Preset", [this] { notify(Notify::PreviousPreset); });
+    dummyParameters_[0] = new CPrevNextDummyParameter("@NextPreset", "NextPreset",
+                                                      [this] { presetSteps_.post(PresetStepPoster::kNext); });
+    dummyParameters_[1] = new CPrevNextDummyParameter("@PrevPreset", "Previous Preset",
+                                                      [this] { presetSteps_.post(PresetStepPoster::kPrevious); });
+}
+
+void CQuorvelEditor::deliverPresetStep(const char* message)
+{
+    if (isOpen() && getFrame()) {
+        notify(message);
+        return;
+    }
+    if (expansionBrowser_)
+        expansionBrowser_->notify(nullptr, message);
 }
 
 void CQuorvelEditor::deleteDummyParameters()

@@ -12,6 +12,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/textfield/FakeTextField.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/CQrvlSimpleLookFeelButton.h"
@@ -218,6 +219,7 @@ TEST_F(PresetArea, TheNextButtonStaysDarkForOutsideValuesAndLightsWhilePressed)
     EXPECT_TRUE(next->isOn());
     EXPECT_TRUE(topbartest::nearColour(drawn(next, -1), on, 2));
     EXPECT_EQ(parameter->getNormalized(), 1.0);
+    gui::activeWindowSystem().pump();
     EXPECT_EQ(world.editor().getCallLog().count(Notify::NextPreset), 1) << "the next preset was asked for";
     CPoint centre(672 + 380, 16 + 20);
     frame->onMouseUp(centre, Merra::kLButton);

@@ -13,6 +13,7 @@
 #include "CORE/CDataStore.h"
 #include "support/TestSupport.h"
 #include "framework/MidiRecord.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CQuorvel.h"
@@ -245,6 +246,7 @@ TEST_F(MidiMapTest, NextPresetFiresOncePerRisePastOneHalf)
     editor.open(&parent);
     for (int32_t value : {0, 127, 127, 64, 127, 20, 100})
         send({controller(64, value)});
+    gui::activeWindowSystem().pump();
     EXPECT_EQ(editor.getCallLog().count("Notify:NextPreset"), 2);
     editor.close();
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
@@ -70,12 +71,15 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndPostsTheirMessagesWhileOpen)
     editor.getCallLog().clear();
     next->setNormalized(1.0, 4);
     EXPECT_TRUE(next->isLatched());
+    gui::activeWindowSystem().pump();
     EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "closed, no preset page: dropped";
     int parent = 0;
     editor.open(&parent);
     next->setNormalized(0.0, 4);
     next->setNormalized(1.0, 4);
     previous->setNormalized(1.0, 4);
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "posted, not sent";
+    gui::activeWindowSystem().pump();
     EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
     EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
     editor.close();
