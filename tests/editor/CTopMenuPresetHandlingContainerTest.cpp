@@ -214,6 +214,7 @@ TEST_F(PresetArea, TheNextButtonStaysDarkForOutsideValuesAndLightsWhilePressed)
     parameter->setNormalized(0.0, 0);
     world.editor().parameterChanged(parameter, nullptr);
 
+    gui::activeWindowSystem().pump();  // the outside value's step arrives, and is not counted
     world.editor().getCallLog().clear();
     clickNext(false);
     EXPECT_TRUE(next->isOn());

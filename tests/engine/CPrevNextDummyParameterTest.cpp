@@ -10,6 +10,10 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/browsers/CExpansionBrowser.h"
+#include "support/MessageRecorderView.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -83,6 +87,32 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndPostsTheirMessagesWhileOpen)
     EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
     EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
     editor.close();
+}
+
+TEST(CPrevNextDummyParameter, WithTheWindowClosedTheStepGoesToTheExpansionBrowserPage)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CQuorvelEditor& editor = *core->getQuorvelEditor();
+    Merra::CExpansionBrowser* page = editor.createExpansionBrowser();
+    ASSERT_NE(page, nullptr);
+    auto* recorder = new testsupport::MessageRecorderView();
+    page->addView(recorder);
+    editor.getCallLog().clear();
+    editor.getDummyParameter(0)->setNormalized(1.0, 4);
+    editor.getDummyParameter(1)->setNormalized(1.0, 4);
+    EXPECT_EQ(recorder->count(Notify::NextPreset), 0) << "posted, not sent";
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(recorder->count(Notify::NextPreset), 1);
+    EXPECT_EQ(recorder->count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "no frame heard it";
+
+    // A step still on its way when the editor goes is dropped.
+    editor.getDummyParameter(0)->setNormalized(0.0, 4);
+    editor.getDummyParameter(0)->setNormalized(1.0, 4);
+    core.reset();
+    gui::activeWindowSystem().pump();
 }
 
 }  // namespace
