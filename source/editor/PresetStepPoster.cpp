@@ -13,13 +13,18 @@ void PresetStepPoster::post(Step step)
 {
     if (step < 0 || step >= kNumSteps)
         return;
+    // Without a window system no GUI loop runs and nothing could hear the step; none is made
+    // here (that would open a display on this thread).
+    gui::WindowSystem* system = gui::existingWindowSystem();
+    if (!system)
+        return;
     shared_->counts[step].fetch_add(1, std::memory_order_acq_rel);
     if (shared_->posted.exchange(true, std::memory_order_acq_rel))
         return;
     // The work holds only the shared block (it fits the function's own storage), so a delivery
     // pending when the owner goes finds it revoked.
     std::shared_ptr<Shared> shared = shared_;
-    gui::activeWindowSystem().post([shared] { shared->drain(); });
+    system->post([shared] { shared->drain(); });
 }
 
 void PresetStepPoster::Shared::drain()

@@ -93,6 +93,7 @@ TEST(CPrevNextDummyParameter, WithTheWindowClosedTheStepGoesToTheExpansionBrowse
 {
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    gui::activeWindowSystem();  // the GUI loop the steps are posted to
     auto core = std::make_unique<CQuorvel>(nullptr);
     CQuorvelEditor& editor = *core->getQuorvelEditor();
     Merra::CExpansionBrowser* page = editor.createExpansionBrowser();

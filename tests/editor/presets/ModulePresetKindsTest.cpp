@@ -162,4 +162,28 @@ TEST(ModulePresetKinds, AFailedSaveReturnsFalseAndKeepsTheLastPath)
     }
 }
 
+TEST(ModulePresetKinds, ASavedPresetIsListedLoadsAndRenamesAsTheChosenEntry)
+{
+    for (const KindRow& row : kindRows()) {
+        SCOPED_TRACE(row.name);
+        KindWorld world;
+        std::unique_ptr<CPresetInterface> kind = row.make(world);
+        ASSERT_TRUE(kind->savePreset("First", true));
+        const std::string folder = kind->getPresetFolder();
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "First." + row.extension));
+        EXPECT_GT(std::filesystem::file_size(folder + "First." + row.extension), 0u);
+        kind->rescanPresets();
+        ASSERT_EQ(kind->getNumPresets(), 1);
+        kind->loadPreset(0);
+        EXPECT_EQ(kind->getCurrentIndex(), 0);
+        EXPECT_STREQ(kind->getCurrentPresetName(), "First");
+
+        kind->renamePreset("Second");
+        EXPECT_FALSE(std::filesystem::exists(folder + "First." + row.extension));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "Second." + row.extension));
+        ASSERT_EQ(kind->getCurrentIndex(), 0);
+        EXPECT_STREQ(kind->getPresetName(0), "Second");
+    }
+}
+
 }  // namespace
