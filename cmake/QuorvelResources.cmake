@@ -140,6 +140,17 @@ add_custom_command(OUTPUT ${send_preset}
   COMMENT "Writing the send preset"
   VERBATIM)
 
+# The resampler page's built-in default: a fresh oscillator's envelope sequencer.
+set(resampler_init ${QV_GENERATED_DIR}/resampler-init.qvr)
+set(resampler_root ${QV_ARCHIVE_DIR}/staging/resampler-init-root)
+add_custom_command(OUTPUT ${resampler_init}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${resampler_root}
+  COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${resampler_root} QUORVEL_REGISTRY_ROOT=${resampler_root}/registry
+    ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-initpreset> --resampler ${resampler_init}
+  DEPENDS quorvel-initpreset
+  COMMENT "Writing the resampler init preset"
+  VERBATIM)
+
 # The factory skin: its text sources, the pictures our own tool draws from them, zipped
 # reproducibly. The tool needs only the boot archive's fonts.
 file(GLOB skin_tool_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-skin/*.cpp)
@@ -197,7 +208,7 @@ set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
 add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
-  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${QV_FACTORY_SKIN_ZIP}
+  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${resampler_init} ${QV_FACTORY_SKIN_ZIP}
     ${QV_VARIANT_SKIN_ZIPS}
   COMMENT "Packing the main resource archive"
   VERBATIM)

@@ -68,7 +68,10 @@ int32_t storedScale(double zoom) { return int32_t(100.0 * zoom + 0.02); }
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr),
-      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core)
+      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core),
+      presetSteps_([this](PresetStepPoster::Step step) {
+          deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
+      })
 {
     for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
         manipulator = std::make_unique<CTableManipulator>(true);
@@ -289,6 +292,7 @@ void CQuorvelEditor::applySkinSetting()
 CQuorvelEditor::~CQuorvelEditor()
 {
     handOver_.revoke();
+    presetSteps_.revoke();
     if (expansionBrowser)
         expansionBrowser->forget();
     expansionBrowser = nullptr;
@@ -418,21 +422,19 @@ void CQuorvelEditor::storeEditorStateByte(const uint8_t* value, const char* form
     editorStates_.setByte(*value, name);
 }
 
-// The expansion browser page steps through its preset ring, whether or not a window is open.
+// A MIDI controller moves these on the audio thread: the step is only posted to the GUI loop.
 void CQuorvelEditor::init_dmy_params()
 {
-    dummyParameters_[0] =
-        new CPrevNextDummyParameter("@NextPreset", "NextPreset", [this] { stepPresetFromCommand(Notify::NextPreset); });
+    dummyParameters_[0] = new CPrevNextDummyParameter("@NextPreset", "NextPreset",
+                                                      [this] { presetSteps_.post(PresetStepPoster::kNext); });
     dummyParameters_[1] = new CPrevNextDummyParameter("@PrevPreset", "Previous Preset",
-                                                      [this] { stepPresetFromCommand(Notify::PreviousPreset); });
+                                                      [this] { presetSteps_.post(PresetStepPoster::kPrevious); });
 }
 
-void CQuorvelEditor::stepPresetFromCommand(const char* message)
+void CQuorvelEditor::deliverPresetStep(const char* message)
 {
-    // A controller moves the parameter on the MIDI path: the load runs on the GUI thread.
-    const gui::WindowSystem& windows = gui::activeWindowSystem();
-    if (windows.hasGuiThread() && !windows.onGuiThread()) {
-        handOver_.post([this, message] { stepPresetFromCommand(message); });
+    if (isOpen() && getFrame()) {
+        notify(message);
         return;
     }
     if (expansionBrowser)

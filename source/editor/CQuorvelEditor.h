@@ -14,6 +14,7 @@
 #include "source/content/ContentList.h"
 #include "source/content/browser/CTagDatabase.h"
 #include "source/editor/CPrevNextDummyParameter.h"
+#include "source/editor/PresetStepPoster.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorStates.h"
@@ -156,6 +157,9 @@ public:
     CPrevNextDummyParameter* getDummyParameter(int32_t index);
     // The entry whose internal name is exactly the text, entry 0 first; null for none.
     CPrevNextDummyParameter* findDummyParameterById(const char* id);
+    // GUI thread: where a posted preset step goes: the open frame, else the expansion browser
+    // page when there is one, else nowhere.
+    void deliverPresetStep(const char* message);
 
     int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
     // The sender of the latest message the frame passed here.
@@ -333,8 +337,6 @@ public:
 private:
     void init_dmy_params();
     void deleteDummyParameters();
-    // The next- and previous-preset commands go straight to the expansion browser page.
-    void stepPresetFromCommand(const char* message);
     void loadZoomSetting();
     void applyOpeningZoomReset(Merra::CFrame* frame);
     void showPendingMessage(Merra::CFrame* frame);
@@ -377,6 +379,9 @@ private:
 
     CQuorvel* core_;
     CPrevNextDummyParameter* dummyParameters_[2] = {};
+    // The two parameters' steps on their way to the GUI thread; revoked first when the editor
+    // goes.
+    PresetStepPoster presetSteps_;
     std::atomic<float> modWheel_{0.0f};
     std::atomic<float> pitchWheel_{0.5f};
     StandInCallLog calls_;

@@ -207,6 +207,30 @@ void loadModuleParameters(float* values, Core::CDataStore* store, int32_t stored
     }
 }
 
+int32_t findStoredModuleIndex(Core::CDataStore* store, const param_descriptor_t* table, int32_t count,
+                              int32_t preferred, int32_t instances, int32_t naming)
+{
+    if (!store || !table || count <= 0)
+        return preferred;
+    std::vector<StoredRecord> records;
+    if (store->has_key("param_data"))
+        readRecords(store, &records);
+    else
+        readOlderNames(store, &records);
+    const auto holds = [&](int32_t index) {
+        for (const StoredRecord& r : records)
+            if (findDescriptor(r.name, table, count, index, naming) >= 0)
+                return true;
+        return false;
+    };
+    if (records.empty() || holds(preferred))
+        return preferred;
+    for (int32_t index = 0; index < instances; ++index)
+        if (index != preferred && holds(index))
+            return index;
+    return preferred;
+}
+
 ModuleParameterList collectModuleParameters(Ostra::IPluginParameter* const* parameters, int32_t count)
 {
     ModuleParameterList list;

@@ -38,6 +38,13 @@ void loadModuleParameters(float* values, Core::CDataStore* store, int32_t stored
                           const param_descriptor_t* table, int32_t count, int32_t moduleIndex, int32_t instances,
                           int32_t naming, ParamValueConverter converter, void* user);
 
+// The module index whose record names the store's current folder holds: the preferred one when
+// any of its names is there, else the first of 0..instances - 1 that has one, else the preferred
+// one. A block saved from another instance (a module preset of another oscillator) then loads by
+// its own names.
+int32_t findStoredModuleIndex(Core::CDataStore* store, const param_descriptor_t* table, int32_t count,
+                              int32_t preferred, int32_t instances, int32_t naming);
+
 // The record name of a descriptor for the module index under the naming rule; 64 bytes.
 void formatParamRecordName(char* buffer, const param_descriptor_t* descriptor, int32_t moduleIndex, int32_t naming);
 

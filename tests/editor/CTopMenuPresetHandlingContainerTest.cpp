@@ -13,6 +13,7 @@
 #include "lib/Merra_CHeadlessFrame.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "platform/gui/textfield/FakeTextField.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/CQrvlSimpleLookFeelButton.h"
@@ -215,13 +216,14 @@ TEST_F(PresetArea, TheNextButtonStaysDarkForOutsideValuesAndLightsWhilePressed)
     parameter->setNormalized(0.0, 0);
     world.editor().parameterChanged(parameter, nullptr);
 
-    auto* heard = new testsupport::MessageRecorderView();
-    world.editor().getExpansionBrowser()->addView(heard);
+    gui::activeWindowSystem().pump();  // the outside value's step arrives, and is not counted
+    world.editor().getCallLog().clear();
     clickNext(false);
     EXPECT_TRUE(next->isOn());
     EXPECT_TRUE(topbartest::nearColour(drawn(next, -1), on, 2));
     EXPECT_EQ(parameter->getNormalized(), 1.0);
-    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "the expansion browser page was asked for the next preset";
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(world.editor().getCallLog().count(Notify::NextPreset), 1) << "the next preset was asked for";
     CPoint centre(672 + 380, 16 + 20);
     frame->onMouseUp(centre, Merra::kLButton);
     EXPECT_FALSE(next->isOn());

@@ -13,14 +13,13 @@
 #include "CORE/CDataStore.h"
 #include "support/TestSupport.h"
 #include "framework/MidiRecord.h"
-#include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/CConfigStore.h"
-#include "support/MessageRecorderView.h"
 
 namespace {
 
@@ -246,13 +245,10 @@ TEST_F(MidiMapTest, NextPresetFiresOncePerRisePastOneHalf)
     CQuorvelEditor& editor = *core->getQuorvelEditor();
     int parent = 0;
     editor.open(&parent);
-    // The steps go to the expansion browser page.
-    auto* heard = new testsupport::MessageRecorderView();
-    ASSERT_NE(editor.getExpansionBrowser(), nullptr);
-    editor.getExpansionBrowser()->addView(heard);
     for (int32_t value : {0, 127, 127, 64, 127, 20, 100})
         send({controller(64, value)});
-    EXPECT_EQ(heard->count(Notify::NextPreset), 2);
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(editor.getCallLog().count("Notify:NextPreset"), 2);
     editor.close();
 }
 

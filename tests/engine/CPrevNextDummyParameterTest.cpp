@@ -6,12 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "support/MessageRecorderView.h"
+#include "support/ScratchConfig.h"
 
 namespace {
 
@@ -70,22 +73,54 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndTheirStepsGoToTheExpansionBrow
         EXPECT_EQ(editor.findDummyParameterById(other), nullptr) << other;
     EXPECT_EQ(editor.findDummyParameterById(nullptr), nullptr);
 
-    // The page hears the steps whether or not a window is open.
+    // Closed, the expansion browser page hears the step; open, the frame does.
     auto* heard = new testsupport::MessageRecorderView();
     ASSERT_NE(editor.getExpansionBrowser(), nullptr);
     editor.getExpansionBrowser()->addView(heard);
+    editor.getCallLog().clear();
     next->setNormalized(1.0, 4);
     EXPECT_TRUE(next->isLatched());
-    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "no window open";
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "closed: the page";
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "closed: no frame";
     int parent = 0;
     editor.open(&parent);
     next->setNormalized(0.0, 4);
     next->setNormalized(1.0, 4);
     previous->setNormalized(1.0, 4);
-    EXPECT_EQ(heard->count(Notify::NextPreset), 2);
-    EXPECT_EQ(heard->count(Notify::PreviousPreset), 1);
-    EXPECT_EQ(heard->senders, std::vector<Merra::CBaseObject*>(3, nullptr)) << "no sender";
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "posted, not sent";
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
+    EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "open: only the frame";
     editor.close();
+}
+
+TEST(CPrevNextDummyParameter, WithTheWindowClosedTheStepGoesToTheExpansionBrowserPage)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    gui::activeWindowSystem();  // the GUI loop the steps are posted to
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CQuorvelEditor& editor = *core->getQuorvelEditor();
+    Merra::CExpansionBrowser* page = editor.createExpansionBrowser();
+    ASSERT_NE(page, nullptr);
+    auto* recorder = new testsupport::MessageRecorderView();
+    page->addView(recorder);
+    editor.getCallLog().clear();
+    editor.getDummyParameter(0)->setNormalized(1.0, 4);
+    editor.getDummyParameter(1)->setNormalized(1.0, 4);
+    EXPECT_EQ(recorder->count(Notify::NextPreset), 0) << "posted, not sent";
+    gui::activeWindowSystem().pump();
+    EXPECT_EQ(recorder->count(Notify::NextPreset), 1);
+    EXPECT_EQ(recorder->count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "no frame heard it";
+
+    // A step still on its way when the editor goes is dropped.
+    editor.getDummyParameter(0)->setNormalized(0.0, 4);
+    editor.getDummyParameter(0)->setNormalized(1.0, 4);
+    core.reset();
+    gui::activeWindowSystem().pump();
 }
 
 }  // namespace

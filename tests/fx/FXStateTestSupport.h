@@ -78,6 +78,36 @@ inline void setClipThreshold(CInsertFX* clipper, float db)
 
 inline float clipThreshold(CInsertFX* clipper) { return clipper->getProperty(CFXClipper::kThreshold)->getValue(); }
 
+// The peak of the main pair over blocks skip..blocks - 1 of 64 frames while a 441 Hz sine
+// of the amplitude feeds the bus; skip leaves the slot gain's first ramp out.
+inline float renderedBusPeak(CFXManager& host, int32_t b, float amplitude, int32_t blocks = 8, int32_t skip = 2)
+{
+    constexpr int32_t kFrames = 64;
+    std::vector<std::vector<float>> storage(CFXManager::kNumChannels, std::vector<float>(kFrames));
+    float* channels[CFXManager::kNumChannels];
+    for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
+        channels[c] = storage[size_t(c)].data();
+    float result = 0.0f;
+    int32_t phase = 0;
+    for (int32_t block = 0; block < blocks; ++block) {
+        for (auto& channel : storage)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        float** input = host.getBusInputBuffer(b);
+        for (int32_t i = 0; i < kFrames; ++i, ++phase) {
+            const float x = amplitude * float(std::sin(2.0 * M_PI * 441.0 * phase / 44100.0));
+            input[0][i] = x;
+            input[1][i] = x;
+        }
+        host.processBuses(channels, kFrames);
+        if (block < skip)
+            continue;
+        for (int32_t c = 0; c < 2; ++c)
+            for (float x : storage[size_t(c)])
+                result = std::max(result, std::fabs(x));
+    }
+    return result;
+}
+
 // The host of a core as the dispatcher builds it.
 class FXStateFixture : public ::testing::Test {
 protected:
@@ -94,34 +124,9 @@ protected:
         return out;
     }
 
-    // The peak of the main pair over blocks skip..blocks - 1 of 64 frames while a 441 Hz sine
-    // of the amplitude feeds the bus; skip leaves the slot gain's first ramp out.
     float renderedPeak(CFXManager& host, int32_t b, float amplitude, int32_t blocks = 8, int32_t skip = 2)
     {
-        constexpr int32_t kFrames = 64;
-        std::vector<std::vector<float>> storage(CFXManager::kNumChannels, std::vector<float>(kFrames));
-        float* channels[CFXManager::kNumChannels];
-        for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
-            channels[c] = storage[size_t(c)].data();
-        float result = 0.0f;
-        int32_t phase = 0;
-        for (int32_t block = 0; block < blocks; ++block) {
-            for (auto& channel : storage)
-                std::fill(channel.begin(), channel.end(), 0.0f);
-            float** input = host.getBusInputBuffer(b);
-            for (int32_t i = 0; i < kFrames; ++i, ++phase) {
-                const float x = amplitude * float(std::sin(2.0 * M_PI * 441.0 * phase / 44100.0));
-                input[0][i] = x;
-                input[1][i] = x;
-            }
-            host.processBuses(channels, kFrames);
-            if (block < skip)
-                continue;
-            for (int32_t c = 0; c < 2; ++c)
-                for (float x : storage[size_t(c)])
-                    result = std::max(result, std::fabs(x));
-        }
-        return result;
+        return renderedBusPeak(host, b, amplitude, blocks, skip);
     }
 
     CQuorvel core{nullptr};

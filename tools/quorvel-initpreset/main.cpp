@@ -1,7 +1,10 @@
 // Writes the built-in init preset: the whole state of an instance built without one, with every
-// oscillator's sub oscillator silent, as the preset writer stores it.
+// oscillator's sub oscillator silent, as the preset writer stores it. With --resampler it writes
+// the resampler page's built-in default instead: a fresh oscillator's wavetable envelope
+// sequencer and its parameters, a scrambled, compressed data store like every resampler preset.
 //
 //   quorvel-initpreset --output <file>
+//   quorvel-initpreset --resampler <file>
 //
 // The build runs it with a data root of its own, so no user setting reaches the result. An
 // output whose bytes did not change is not touched.
@@ -11,11 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -39,15 +44,51 @@ bool sameAsFile(const std::string& path, const void* data, uint64_t size)
     return same;
 }
 
+// The bytes written to output unless it holds them already.
+int writeOutput(const std::string& output, const void* data, uint64_t size)
+{
+    if (sameAsFile(output, data, size))
+        return 0;
+    const std::string temporary = output + ".part";
+    Core::create_directories(Core::get_file_directory_str(output.c_str()).c_str());
+    Core::CFastFile file;
+    if (file.write_all_path(temporary.c_str(), const_cast<void*>(data), size, 0) != size ||
+        !Core::move_file(temporary, output, true)) {
+        Core::remove_file(temporary.c_str());
+        return fail("cannot write " + output);
+    }
+    return 0;
+}
+
+int writeResamplerInit(CQuorvel& core, const std::string& output)
+{
+    COscillator* oscillator = core.getDispatcher() ? core.getDispatcher()->getOscillator(0) : nullptr;
+    if (!oscillator)
+        return fail("no oscillator");
+    Core::CDataStore store(0);
+    store.set_compress(true);
+    store.set_scramble(true);
+    oscillator->saveEnvelopeSequencer(&store);
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
+    if (!data || size == 0)
+        return fail("the envelope sequencer wrote nothing");
+    return writeOutput(output, data, size);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--output") != 0)
-        return fail("usage: quorvel-initpreset --output <file>");
+    const bool resampler = argc == 3 && std::strcmp(argv[1], "--resampler") == 0;
+    if (argc != 3 || (!resampler && std::strcmp(argv[1], "--output") != 0))
+        return fail("usage: quorvel-initpreset --output <file> | --resampler <file>");
     const std::string output = argv[2];
 
     auto core = std::make_unique<CQuorvel>(nullptr);
+    if (resampler)
+        return writeResamplerInit(*core, output);
     // Each shaper takes its own defaults, its first curve among them.
     if (CModuleDispatcher* dispatcher = core->getDispatcher())
         for (int32_t k = 0; k < 4; ++k)
@@ -61,16 +102,5 @@ int main(int argc, char** argv)
     holder->writePresetData(&data, &size);
     if (!data || size <= 0)
         return fail("the preset writer gave no data");
-    if (sameAsFile(output, data, static_cast<uint64_t>(size)))
-        return 0;
-
-    const std::string temporary = output + ".part";
-    Core::create_directories(Core::get_file_directory_str(output.c_str()).c_str());
-    Core::CFastFile file;
-    if (file.write_all_path(temporary.c_str(), data, static_cast<uint64_t>(size), 0) != static_cast<uint64_t>(size) ||
-        !Core::move_file(temporary, output, true)) {
-        Core::remove_file(temporary.c_str());
-        return fail("cannot write " + output);
-    }
-    return 0;
+    return writeOutput(output, data, static_cast<uint64_t>(size));
 }

@@ -183,4 +183,10 @@ void installWindowSystem(std::unique_ptr<WindowSystem> system)
     active = std::move(system);
 }
 
+WindowSystem* existingWindowSystem()
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    return active.get();
+}
+
 }  // namespace gui

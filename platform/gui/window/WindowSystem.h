@@ -111,5 +111,8 @@ private:
 WindowSystem& activeWindowSystem();
 // Tests install their own (or null for the default again).
 void installWindowSystem(std::unique_ptr<WindowSystem> system);
+// The active system when one is made or installed, else null: never opens a display, so a
+// thread that only posts (the audio thread) may ask.
+WindowSystem* existingWindowSystem();
 
 }  // namespace gui

@@ -67,7 +67,7 @@ CModEnvelopeContainer::CModEnvelopeContainer(const CRect& size, CFrame* frame, C
     : CViewContainer(size, frame, nullptr),
       index(index_),
       core(core_),
-      presetInterface(core_, kModuleKind, index_)
+      presetInterface(kModuleKind, index_, core_)
 {
     setTransparency(true);
     CSkinFile* skin = getSkinFile();

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "lib/Merra_CViewContainer.h"
-#include "source/editor/modmatrix/PitchModEnvBrowserInterfaceStandIn.h"
+#include "source/editor/presets/CPitchModEnvBrowserInterface.h"
 #include "source/editor/widgets/CEnvelopeOptionBar.h"
 
 class CQuorvel;

@@ -904,7 +904,10 @@ void CEnvelopeSequencer::loadState(Core::CDataStore* store, Ostra::IPluginParame
     ModuleParameterList list = collectModuleParameters(parameters, count);
     int32_t stored = list.count();
     getInt(store, "num_params", &stored);
-    loadModuleParameters(list.values.data(), store, stored, list.descriptors.data(), list.count(), oscIndex,
+    // A preset saved from another oscillator carries that oscillator's names.
+    const int32_t source =
+        findStoredModuleIndex(store, list.descriptors.data(), list.count(), oscIndex, kOscillatorInstances, 0);
+    loadModuleParameters(list.values.data(), store, stored, list.descriptors.data(), list.count(), source,
                          kOscillatorInstances, 0, nullptr, nullptr);
     for (int32_t i = 0; i < list.count(); ++i)
         list.parameters[size_t(i)]->setNormalized(list.values[size_t(i)], kOriginProgram);

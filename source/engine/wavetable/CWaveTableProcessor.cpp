@@ -959,7 +959,9 @@ void CWaveTableProcessor::readFreeformChunk(Core::CDataStore& store, Ostra::IPlu
         // The values as they are when read under the lock.
         for (int32_t i = 0; i < list.count(); ++i)
             list.values[size_t(i)] = static_cast<float>(list.parameters[size_t(i)]->getNormalized());
-        loadModuleParameters(list.values.data(), &store, stored, list.descriptors.data(), list.count(), index_, 8, 0,
+        // A preset saved from another oscillator carries that oscillator's names.
+        const int32_t source = findStoredModuleIndex(&store, list.descriptors.data(), list.count(), index_, 8, 0);
+        loadModuleParameters(list.values.data(), &store, stored, list.descriptors.data(), list.count(), source, 8, 0,
                              nullptr, nullptr);
     }
     publishFreeform(result);

@@ -165,7 +165,8 @@ TEST_F(ModEnvelopePage, ACopiedPageKeepsItsIndexAndAPresetKindWhoseSavedPresetRe
     EXPECT_EQ(copy->getCore(), &core());
     EXPECT_STREQ(copy->getClassName(), "CModEnvelopeContainer");
     EXPECT_NE(&copy->getPresetInterface(), &page->getPresetInterface());
-    EXPECT_STREQ(copy->getPresetInterface().getFileType(), "modenvPreset");
+    ASSERT_NE(copy->getPresetInterface().getFileType(), nullptr);
+    EXPECT_STREQ(copy->getPresetInterface().getFileType()->getExtension(0), "modenvPreset");
     ASSERT_NE(copy->getTriggerMenu(), nullptr) << "the copy's children are copies";
     EXPECT_NE(copy->getOptionBar(), page->getOptionBar());
 
@@ -180,10 +181,13 @@ TEST_F(ModEnvelopePage, ACopiedPageKeepsItsIndexAndAPresetKindWhoseSavedPresetRe
     const std::string path = testing::TempDir() + "modenv-copy.modenvPreset";
     ASSERT_TRUE(copy->getPresetInterface().savePresetFile(path.c_str()));
     setLevels(0.9f);
-    ASSERT_TRUE(page->getPresetInterface().loadPresetFile(path.c_str()));
+    page->getPresetInterface().loadPresetFile(path.c_str());
     for (int32_t i = 0; const libFX::NPoint* p = envelope.getPoint(i); ++i)
         EXPECT_FLOAT_EQ(p->level, 0.3f) << i;
-    EXPECT_FALSE(page->getPresetInterface().loadPresetFile((path + ".missing").c_str()));
+    setLevels(0.6f);
+    page->getPresetInterface().loadPresetFile((path + ".missing").c_str());
+    for (int32_t i = 0; const libFX::NPoint* p = envelope.getPoint(i); ++i)
+        EXPECT_FLOAT_EQ(p->level, 0.6f) << "a missing file changes nothing, point " << i;
     std::remove(path.c_str());
 }
 

@@ -13,6 +13,7 @@
 
 #include "CORE/CDataStore.h"
 #include "editor/UndoHandlerFixtures.h"
+#include "editor/presets/ModuleKindFixtures.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -72,30 +73,8 @@ private:
     std::unique_ptr<enginetest::EngineTestHarness> engine_;
 };
 
-std::string arpPatternOf(CPatternArpeggiator& arp)
-{
-    std::string text;
-    for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p) {
-        text += "|";
-        for (const ArpPatternEvent* event : arp.getPattern().getEvents(p))
-            text += std::to_string(event->ppq) + "/" + std::to_string(event->note) + " ";
-    }
-    for (int32_t b = 0; b < CPatternArpeggiator::kNumBanks; ++b)
-        for (int32_t s = 0; s < CPatternArpeggiator::kNumSteps; ++s)
-            text += std::to_string(arp.getGridStep(b, s).on) + std::to_string(arp.getGridStep(b, s).length);
-    return text;
-}
-
-std::string gateStepsOf(CTranceGateModule& gate)
-{
-    std::string text;
-    for (int32_t i = 0; i < kTGMaxSteps; ++i) {
-        const TranceGateStep& l = gate.getEngine().stepsLeft[i];
-        const TranceGateStep& r = gate.getEngine().stepsRight[i];
-        text += std::to_string(l.on) + std::to_string(l.level) + std::to_string(r.on) + std::to_string(r.level);
-    }
-    return text;
-}
+using modulekindtest::arpPatternText;
+using modulekindtest::gateStepText;
 
 struct DefaultsCase {
     const char* name;
@@ -129,10 +108,10 @@ DefaultsCase arpCase(bool withFile)
                 return w.handler().modulePresetChanged(0, CUndoHandler::kDefaultPresetMarker, "Arp. default settings");
             },
             [](DefaultsWorld& w) { loadArpDefaults(&w.core(), 0); },
-            [](DefaultsWorld& w) { return arpPatternOf(w.arp(0)); },
+            [](DefaultsWorld& w) { return arpPatternText(w.arp(0)); },
             [withFile](DefaultsWorld& w) {
                 // The file's pattern, or without it the pattern kept and the step banks reset.
-                return withFile ? arpPatternOf(w.arp(5)) : arpPatternOf(w.arp(0));
+                return withFile ? arpPatternText(w.arp(5)) : arpPatternText(w.arp(0));
             },
             [](DefaultsWorld& w) { return w.arp(0).presetName(); }};
 }
@@ -158,9 +137,9 @@ DefaultsCase gateCase(bool withFile)
                 return w.handler().tranceGatePresetChanged(0, CUndoHandler::kDefaultPresetMarker, "TG. default settings");
             },
             [](DefaultsWorld& w) { loadTranceGateDefaults(&w.core(), 0); },
-            [](DefaultsWorld& w) { return gateStepsOf(w.gate(0)); },
+            [](DefaultsWorld& w) { return gateStepText(w.gate(0)); },
             // The file's steps, or the default steps an untouched gate has.
-            [withFile](DefaultsWorld& w) { return gateStepsOf(w.gate(withFile ? 6 : 7)); },
+            [withFile](DefaultsWorld& w) { return gateStepText(w.gate(withFile ? 6 : 7)); },
             [](DefaultsWorld& w) { return w.core().getPresetHolder()->tranceGatePresetName[0]; }};
 }
 
