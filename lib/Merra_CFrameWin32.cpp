@@ -484,7 +484,10 @@ intptr_t CFrameWin32::handleEvent(const gui::GuiEvent& event)
     switch (event.kind) {
     case EventKind::kPaint:
     case EventKind::kSize:
+        hasPaintDamage_ = event.kind == EventKind::kPaint;
+        paintDamage_ = CRect(event.left, event.top, event.right, event.bottom);
         paint(window_);
+        hasPaintDamage_ = false;
         return 0;
     case EventKind::kFocusIn:
     case EventKind::kFocusOut:

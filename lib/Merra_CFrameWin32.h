@@ -71,6 +71,13 @@ public:
     static int32_t getInstanceCount();
 
 protected:
+    // The window's damage (window pixels) that asked for the paint running now; false for a
+    // paint that no damage asked for (paintDefault, a size change).
+    bool getPaintDamage(CRect& pixels) const
+    {
+        pixels = paintDamage_;
+        return hasPaintDamage_;
+    }
     // A software-painting window starts this: a thread calling onRepaintTimer every interval.
     bool startRepaintTimer();
     gui::NativeWindow* nativeWindow() const { return native_; }
@@ -118,6 +125,8 @@ private:
     std::atomic<bool> painted_{true};
     RepaintTimer* repaintTimer_ = nullptr;
     gui::NativeWindow* native_ = nullptr;  // the window's native window; null on a record only
+    CRect paintDamage_;
+    bool hasPaintDamage_ = false;
 };
 
 }  // namespace Merra

@@ -150,16 +150,41 @@ void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
                 scale = double(width) / gui.x;
         }
         if (nvg_ && drawContext_ && frame) {
+            markDamage(frame, width, height, scale);
             surface_->beginPaint(width, height);
             nvg::nvgBeginFrame(nvg_, float(width), float(height), 1.0f);
             nvg::nvgScale(nvg_, float(scale), float(scale));
-            frame->setDirty(true);
             frame->draw(drawContext_);
             nvg::nvgEndFrame(nvg_);
         }
         surface_->endPaint();
+        ++swapCount_;
     }
     surface_->doneCurrent();
+}
+
+void CFrameWin32_OpenGL::markDamage(CFrame* frame, int width, int height, double scale)
+{
+    if (width != paintedWidth_ || height != paintedHeight_) {
+        paintedWidth_ = width;
+        paintedHeight_ = height;
+        frame->setDirty(true);
+        return;
+    }
+    CRect damage;
+    if (!getPaintDamage(damage) || scale <= 0.0)
+        return;
+    // The idle pass asks for exactly the collected area; anything beyond it (an exposed part,
+    // a view invalidated without being marked dirty) is drawn again as well.
+    CRect pending;
+    if (frame->getDirtyArea(pending)) {
+        const CRect pixels(pending.left * scale - 1.0, pending.top * scale - 1.0, pending.right * scale + 1.0,
+                           pending.bottom * scale + 1.0);
+        if (damage.left >= pixels.left && damage.top >= pixels.top && damage.right <= pixels.right &&
+            damage.bottom <= pixels.bottom)
+            return;
+    }
+    frame->addDirtyRect(CRect(damage.left / scale, damage.top / scale, damage.right / scale, damage.bottom / scale));
 }
 
 void CFrameWin32_OpenGL::onRepaintTimer()

@@ -36,6 +36,7 @@
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
+#include "source/editor/GUI_Mixer/CVUBar.h"
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/editor/panels/CAmpContainer.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
@@ -495,18 +496,21 @@ void CQuorvelEditor::onIdle()
         status->setVoices(core_->getActiveVoiceCount());
         status->setCPU(core_->getDisplayedCpuLoad());
         status->setOscillators(core_->getActiveOscillatorCount());
-        status->setDirty(true);
     }
     if (Merra::CStereoVUView* meter = core_ ? pages.meter : nullptr) {
         float left = 0.0f, right = 0.0f, heldLeft = 0.0f, heldRight = 0.0f;
         core_->getMeterLevels(CMasterMixer::kOutputMeterSlot, &left, &right);
         core_->takeHeldOutputLevels(&heldLeft, &heldRight);
-        meter->setLevels(std::max(left, heldLeft), std::max(right, heldRight));
-        meter->setDirty(true);
+        left = std::max(left, heldLeft);
+        right = std::max(right, heldRight);
+        // A silent output on dark bars changes nothing: no paint.
+        const auto lit = [](const Merra::CVUBar* bar) {
+            return bar && (bar->getLevel() > 0.0f || bar->getHeldSteps() > 0 || bar->getHeldLevel() > 0.0f);
+        };
+        if (left > 0.0f || right > 0.0f || lit(meter->getLeftBar()) || lit(meter->getRightBar()))
+            meter->setLevels(left, right);
     }
     frame->notify(nullptr, Notify::kOnEditorIdle);
-    // The frame's dirty rectangles decide what is really painted.
-    frame->invalidRect(frame->getViewSize());
 }
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store) { editorStates_.save(store); }

@@ -445,4 +445,9 @@ uint32_t Vst3Host::hostReferences() const
            outputEvents_.references() + inputChanges_.references() + outputChanges_.references();
 }
 
+vst3::IPlugView* Vst3Host::createEditorView()
+{
+    return controller_ ? controller_->createView("editor") : nullptr;
+}
+
 }  // namespace quorvelhost

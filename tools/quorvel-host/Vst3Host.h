@@ -9,6 +9,7 @@
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IMidiMapping.h"
+#include "platform/vst3/IPlugView.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/ProcessContext.h"
 #include "tools/quorvel-host/Vst3HostObjects.h"
@@ -82,6 +83,9 @@ public:
     double toPlain(vst3::ParamID id, double normalized) const;
     // The processor's latency in samples.
     uint32_t latencySamples() const;
+
+    // The controller's editor view ("editor"), owned by the caller; null without one.
+    vst3::IPlugView* createEditorView();
 
     const Vst3ComponentHandler& componentHandler() const { return handler_; }
     const Vst3EventList& eventsReceived() const { return outputEvents_; }

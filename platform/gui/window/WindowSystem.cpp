@@ -144,6 +144,7 @@ int WindowSystem::pump()
         ++done;
     }
     done += os::dispatchTimers();
+    endPump();
     return done;
 }
 

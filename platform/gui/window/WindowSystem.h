@@ -59,6 +59,10 @@ public:
     // Any thread.
     void post(std::function<void()> work);
     virtual void wake() = 0;
+    // The file descriptors that become readable when a pump has work: the display connection
+    // and the wake-up. A host's run loop watches them and pumps when one is set. Empty where
+    // nothing can be watched (the fake).
+    virtual std::vector<int> eventDescriptors() const { return {}; }
 
     // The thread that pumps; set by the first pump. Any thread may ask.
     bool onGuiThread() const { return guiThread_.load() == std::this_thread::get_id(); }
@@ -80,6 +84,10 @@ protected:
     // Delivers the pending native input; returns the number of events.
     virtual int drainEvents() = 0;
     virtual void waitForEvents(int timeoutMs) = 0;
+    // The end of a pump: requests still buffered go out, and input read meanwhile but not yet
+    // delivered wakes the loop, so that a host watching eventDescriptors() does not wait for
+    // its next timer.
+    virtual void endPump() {}
     // Every native call goes through this check.
     void noteNativeCall()
     {

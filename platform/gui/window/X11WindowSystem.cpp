@@ -394,6 +394,14 @@ void X11WindowSystem::wake()
     }
 }
 
+std::vector<int> X11WindowSystem::eventDescriptors() const
+{
+    std::vector<int> descriptors{ConnectionNumber(x_->display)};
+    if (x_->wakeFd >= 0)
+        descriptors.push_back(x_->wakeFd);
+    return descriptors;
+}
+
 std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t visualId)
 {
     noteNativeCall();
@@ -773,6 +781,16 @@ void X11WindowSystem::waitForEvents(int timeoutMs)
         return;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {x_->wakeFd, POLLIN, 0}};
     poll(fds, x_->wakeFd >= 0 ? 2 : 1, timeoutMs);
+}
+
+void X11WindowSystem::endPump()
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    XFlush(d);
+    // Events a paint's round trip read into the queue leave the socket quiet: say so.
+    if (XEventsQueued(d, QueuedAlready) > 0)
+        wake();
 }
 
 uint32_t keysymOfVirtualKey(uint8_t virtualKey)
