@@ -140,11 +140,19 @@ void CFrame::draw(CDrawContext* context)
     if (!context)
         return;
     CFrameLock lock(this);
+    for (const CRect& area : takePaintAreas())
+        paintRect(context, area, true);
+    context->resetClipRect();
+}
+
+const std::vector<CRect>& CFrame::takePaintAreas()
+{
+    CFrameLock lock(this);
+    paintAreas_.clear();
     if (dirty_) {
         dirty_ = false;
         collecting_->clear();
-        paintRect(context, viewSize_, true);
-        drawCount_.fetch_add(1, std::memory_order_relaxed);
+        paintAreas_.push_back(viewSize_);
     } else if (collecting_->getCount() > 0) {
         painting_->assign(*collecting_);
         painting_->mergeOverlapping();
@@ -152,10 +160,11 @@ void CFrame::draw(CDrawContext* context)
         // Whole window pixels: a clip edge inside a pixel would blend the new picture with the
         // old one there.
         for (int32_t i = 0; i < painting_->getCount(); ++i)
-            paintRect(context, toWholePixels(painting_->getRect(i)), true);
-        drawCount_.fetch_add(1, std::memory_order_relaxed);
+            paintAreas_.push_back(toWholePixels(painting_->getRect(i)));
     }
-    context->resetClipRect();
+    if (!paintAreas_.empty())
+        drawCount_.fetch_add(1, std::memory_order_relaxed);
+    return paintAreas_;
 }
 
 CRect CFrame::toWholePixels(const CRect& rect) const
@@ -191,7 +200,8 @@ bool CFrame::invalidateDirtyArea()
     CRect area;
     if (!getDirtyArea(area))
         return false;
-    invalidRect(area);
+    if (platformFrame_)
+        platformFrame_->invalidCollectedRect(area);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "lib/Merra_CViewContainer.h"
@@ -110,7 +111,11 @@ public:
     // Hands that area to the window for its next paint; false (and no paint asked for) when
     // nothing waits. The idle pass calls it.
     bool invalidateDirtyArea();
-    // Paints made by draw since the frame opened: whole-frame and partial ones.
+    // The rectangles a paint draws now, taken from the collected ones: the whole view when the
+    // frame is dirty, else the collected rectangles merged and grown to whole window pixels;
+    // empty when nothing waits. Both lists start empty again. Under the frame lock.
+    const std::vector<CRect>& takePaintAreas();
+    // Paints made since the frame opened (draws that found something to paint).
     int64_t getDrawCount() const { return drawCount_.load(std::memory_order_relaxed); }
     // Not counted; null once the editor's close has closed it.
     IFrame* getPlatformFrame() const { return platformFrame_; }
@@ -169,6 +174,7 @@ private:
     Core::Threads::Lock frameLock_;
     std::atomic<bool> missedDirtyViews_{false};
     std::atomic<int64_t> drawCount_{0};
+    std::vector<CRect> paintAreas_;
 };
 
 // Holds a frame's lock for one scope. A null frame, or a view outside any frame, takes none.

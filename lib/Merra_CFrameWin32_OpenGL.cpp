@@ -169,21 +169,16 @@ void CFrameWin32_OpenGL::markDamage(CFrame* frame, int width, int height, double
         paintedWidth_ = width;
         paintedHeight_ = height;
         frame->setDirty(true);
+        takeCollectedDamage(CRect());
         return;
     }
     CRect damage;
     if (!getPaintDamage(damage) || scale <= 0.0)
         return;
-    // The idle pass asks for exactly the collected area; anything beyond it (an exposed part,
-    // a view invalidated without being marked dirty) is drawn again as well.
-    CRect pending;
-    if (frame->getDirtyArea(pending)) {
-        const CRect pixels(pending.left * scale - 1.0, pending.top * scale - 1.0, pending.right * scale + 1.0,
-                           pending.bottom * scale + 1.0);
-        if (damage.left >= pixels.left && damage.top >= pixels.top && damage.right <= pixels.right &&
-            damage.bottom <= pixels.bottom)
-            return;
-    }
+    // The idle pass asked for exactly the collected rectangles; any other damage (an exposed
+    // part, a view invalidated without being marked dirty) is drawn whole as well.
+    if (takeCollectedDamage(damage))
+        return;
     frame->addDirtyRect(CRect(damage.left / scale, damage.top / scale, damage.right / scale, damage.bottom / scale));
 }
 

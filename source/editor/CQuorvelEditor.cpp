@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "CORE/CDataStore.h"
 #include "CORE/FileSystem.h"
@@ -503,12 +504,18 @@ void CQuorvelEditor::onIdle()
         core_->takeHeldOutputLevels(&heldLeft, &heldRight);
         left = std::max(left, heldLeft);
         right = std::max(right, heldRight);
-        // A silent output on dark bars changes nothing: no paint.
-        const auto lit = [](const Merra::CVUBar* bar) {
-            return bar && (bar->getLevel() > 0.0f || bar->getHeldSteps() > 0 || bar->getHeldLevel() > 0.0f);
-        };
-        if (left > 0.0f || right > 0.0f || lit(meter->getLeftBar()) || lit(meter->getRightBar()))
+        const bool same = meterFedTo_ == meter && left == meterFed_[0] && right == meterFed_[1];
+        if (!same || !meterSettled_) {
+            const auto held = [](const Merra::CVUBar* bar) {
+                return bar ? std::make_pair(bar->getHeldSteps(), bar->getHeldLevel()) : std::make_pair(0, 0.0f);
+            };
+            const auto heldBefore = std::make_pair(held(meter->getLeftBar()), held(meter->getRightBar()));
             meter->setLevels(left, right);
+            meterSettled_ = same && heldBefore == std::make_pair(held(meter->getLeftBar()), held(meter->getRightBar()));
+            meterFedTo_ = meter;
+            meterFed_[0] = left;
+            meterFed_[1] = right;
+        }
     }
     frame->notify(nullptr, Notify::kOnEditorIdle);
 }

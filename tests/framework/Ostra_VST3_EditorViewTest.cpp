@@ -167,7 +167,7 @@ TEST_F(Ostra_VST3_EditorViewTest, AViewThatOutlivesTerminateIsHarmless)
 }
 
 // Hands out descriptors from the fake window system while it lives, as a display connection
-// and its wake-up would.
+// would.
 class FakeEventDescriptors {
 public:
     explicit FakeEventDescriptors(std::vector<int> descriptors)
@@ -200,7 +200,7 @@ TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopDri
     EXPECT_EQ(editor().getParentWindow(), x11Window);
     ASSERT_NE(frame.timer, nullptr);
     EXPECT_EQ(frame.interval, vst3::TimerInterval(Ostra::IdleList::instance().getInterval()));
-    ASSERT_EQ(frame.handlers.size(), 2u) << "the display connection and the wake-up";
+    ASSERT_EQ(frame.handlers.size(), 2u) << "one handler registration for each descriptor";
     EXPECT_EQ(frame.handlers[0].second, 7);
     EXPECT_EQ(frame.handlers[1].second, 9);
 

@@ -111,6 +111,15 @@ bool Vst3Host::load(const std::string& path)
     return made;
 }
 
+bool Vst3Host::loadFactory(vst3::IPluginFactory* factory)
+{
+    unload();
+    if (!factory)
+        return fail("no factory");
+    modulePath_ = "(in-process)";
+    return createInstance(factory);
+}
+
 bool Vst3Host::createInstance(vst3::IPluginFactory* factory)
 {
     int32_t classIndex = -1;

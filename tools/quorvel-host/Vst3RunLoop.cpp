@@ -95,6 +95,8 @@ void Vst3RunLoop::runOnce(Clock::time_point deadline)
                 if (handler.fd == entry.fd) {
                     ++descriptorDispatches_;
                     handler.handler->onFDIsSet(entry.fd);
+                    if (observer_)
+                        observer_(true);
                     break;
                 }
         }
@@ -114,6 +116,8 @@ void Vst3RunLoop::runOnce(Clock::time_point deadline)
             continue;
         ++timerDispatches_;
         handler->onTimer();
+        if (observer_)
+            observer_(false);
     }
 }
 

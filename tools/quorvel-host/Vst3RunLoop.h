@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/vst3/IPlugView.h"
@@ -36,6 +37,9 @@ public:
     bool runUntil(const std::function<bool()>& done, int timeLimitMs);
     void runFor(int milliseconds) { runUntil(nullptr, milliseconds); }
 
+    // Called after every handler call: true for a descriptor's handler, false for a timer.
+    void setDispatchObserver(std::function<void(bool descriptor)> observer) { observer_ = std::move(observer); }
+
     size_t eventHandlerCount() const { return handlers_.size(); }
     size_t timerCount() const { return timers_.size(); }
     // Calls made so far: handlers for readable descriptors and due timers.
@@ -65,6 +69,7 @@ private:
     int64_t descriptorDispatches_ = 0;
     int64_t timerDispatches_ = 0;
     uint32_t references_ = 0;
+    std::function<void(bool)> observer_;
 };
 
 }  // namespace quorvelhost

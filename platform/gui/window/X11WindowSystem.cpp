@@ -396,10 +396,7 @@ void X11WindowSystem::wake()
 
 std::vector<int> X11WindowSystem::eventDescriptors() const
 {
-    std::vector<int> descriptors{ConnectionNumber(x_->display)};
-    if (x_->wakeFd >= 0)
-        descriptors.push_back(x_->wakeFd);
-    return descriptors;
+    return {ConnectionNumber(x_->display)};
 }
 
 std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t visualId)
@@ -783,14 +780,13 @@ void X11WindowSystem::waitForEvents(int timeoutMs)
     poll(fds, x_->wakeFd >= 0 ? 2 : 1, timeoutMs);
 }
 
-void X11WindowSystem::endPump()
+int X11WindowSystem::endPump()
 {
     noteNativeCall();
     Display* d = x_->display;
     XFlush(d);
-    // Events a paint's round trip read into the queue leave the socket quiet: say so.
-    if (XEventsQueued(d, QueuedAlready) > 0)
-        wake();
+    // A paint's round trips may have read events into the queue, where poll() cannot see them.
+    return XEventsQueued(d, QueuedAlready) > 0 ? drainEvents() : 0;
 }
 
 uint32_t keysymOfVirtualKey(uint8_t virtualKey)

@@ -53,7 +53,7 @@ public:
 protected:
     int drainEvents() override;
     void waitForEvents(int timeoutMs) override;
-    void endPump() override;
+    int endPump() override;
 
 private:
     friend class X11Window;
