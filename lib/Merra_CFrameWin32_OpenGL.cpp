@@ -165,19 +165,20 @@ void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
 
 void CFrameWin32_OpenGL::markDamage(CFrame* frame, int width, int height, double scale)
 {
+    CRect damage;
+    const bool damaged = getPaintDamage(damage);
+    // The idle pass asked for exactly the collected rectangles; any other damage (an exposed
+    // part, a view invalidated without being marked dirty) is drawn whole as well.
+    const bool asked = damaged && takeCollectedDamage(damage);
+    if (!damaged)
+        takeCollectedDamage(CRect());
     if (width != paintedWidth_ || height != paintedHeight_) {
         paintedWidth_ = width;
         paintedHeight_ = height;
         frame->setDirty(true);
-        takeCollectedDamage(CRect());
         return;
     }
-    CRect damage;
-    if (!getPaintDamage(damage) || scale <= 0.0)
-        return;
-    // The idle pass asked for exactly the collected rectangles; any other damage (an exposed
-    // part, a view invalidated without being marked dirty) is drawn whole as well.
-    if (takeCollectedDamage(damage))
+    if (!damaged || asked || scale <= 0.0)
         return;
     frame->addDirtyRect(CRect(damage.left / scale, damage.top / scale, damage.right / scale, damage.bottom / scale));
 }

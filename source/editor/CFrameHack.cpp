@@ -398,7 +398,6 @@ void CFrameHack::draw(Merra::CDrawContext* context)
     if (!context)
         return;
     Merra::CFrameLock lock(this);
-    shadows_.clear();
     // A highlight sweeps in from the whole frame: while one runs every paint is whole.
     if (highlightCount_ > 0)
         setDirty(true);
@@ -407,6 +406,7 @@ void CFrameHack::draw(Merra::CDrawContext* context)
     const std::vector<CRect> areas = takePaintAreas();
     if (areas.empty())
         return;
+    shadows_.clear();
     const bool whole = areas.size() == 1 && sameEdges(areas[0], getViewSize());
     // Only what changed is drawn: the tree, then what lies over it, clipped to each area.
     for (const CRect& area : areas)
