@@ -50,8 +50,12 @@ demo: build
 
 # The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
 # build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).
+# Then the editor's own cost on a virtual display, with the software rasteriser on the editor's
+# thread so that its paints are counted there.
 bench: build
 	@$(RELEASE_BUILD)/quorvel-bench $(if $(BASELINE),--baseline $(BASELINE)) $(BENCH_ARGS)
+	@LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true \
+		xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" $(RELEASE_BUILD)/quorvel-editor-bench
 
 # Times CI (.ci/run) on a fresh clone of HEAD with an empty compiler cache on two cores;
 # scripts/bench-ci [commit] [cores] measures another commit or other cores.

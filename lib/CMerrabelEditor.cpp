@@ -111,6 +111,9 @@ void CMerrabelEditor::idle()
     if (frame_)
         frame_->paintNow();
     onIdle();
+    // Only what changed is painted; with nothing dirty the window is left alone.
+    if (frame_)
+        frame_->invalidateDirtyArea();
     if (pendingBlock_[0] != 0 && getTickCount() - openTick_ > kPendingLifetimeMs)
         std::memset(pendingBlock_, 0, sizeof(pendingBlock_));
     Core::Threads::unlock(editorLock_);

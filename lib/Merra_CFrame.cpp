@@ -1,6 +1,7 @@
 #include "lib/Merra_CFrame.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "lib/CKeyCode.h"
@@ -139,18 +140,69 @@ void CFrame::draw(CDrawContext* context)
     if (!context)
         return;
     CFrameLock lock(this);
+    for (const CRect& area : takePaintAreas())
+        paintRect(context, area, true);
+    context->resetClipRect();
+}
+
+const std::vector<CRect>& CFrame::takePaintAreas()
+{
+    CFrameLock lock(this);
+    paintAreas_.clear();
     if (dirty_) {
         dirty_ = false;
         collecting_->clear();
-        paintRect(context, viewSize_, true);
-    } else {
+        paintAreas_.push_back(viewSize_);
+    } else if (collecting_->getCount() > 0) {
         painting_->assign(*collecting_);
         painting_->mergeOverlapping();
         collecting_->clear();
+        // Whole window pixels: a clip edge inside a pixel would blend the new picture with the
+        // old one there.
         for (int32_t i = 0; i < painting_->getCount(); ++i)
-            paintRect(context, painting_->getRect(i), true);
+            paintAreas_.push_back(toWholePixels(painting_->getRect(i)));
     }
-    context->resetClipRect();
+    if (!paintAreas_.empty())
+        drawCount_.fetch_add(1, std::memory_order_relaxed);
+    return paintAreas_;
+}
+
+CRect CFrame::toWholePixels(const CRect& rect) const
+{
+    CRect in = rect, pixels;
+    toPlatformRect(pixels, in);
+    pixels = CRect(std::floor(pixels.left), std::floor(pixels.top), std::ceil(pixels.right), std::ceil(pixels.bottom));
+    CRect gui;
+    toGuiRect(gui, pixels);
+    gui.bound(viewSize_);
+    return gui;
+}
+
+bool CFrame::getDirtyArea(CRect& area)
+{
+    CFrameLock lock(this);
+    if (dirty_) {
+        area = viewSize_;
+        return true;
+    }
+    const int32_t count = collecting_->getCount();
+    if (count == 0)
+        return false;
+    area = collecting_->getRect(0);
+    for (int32_t i = 1; i < count; ++i)
+        area.unite(collecting_->getRect(i));
+    area = toWholePixels(area);
+    return !area.isEmpty();
+}
+
+bool CFrame::invalidateDirtyArea()
+{
+    CRect area;
+    if (!getDirtyArea(area))
+        return false;
+    if (platformFrame_)
+        platformFrame_->invalidCollectedRect(area);
+    return true;
 }
 
 void CFrame::drawRect(CDrawContext* context, const CRect& updateRect)

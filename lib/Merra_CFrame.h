@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "lib/Merra_CViewContainer.h"
@@ -104,6 +105,18 @@ public:
     void addDirtyRect(const CRect& rect);
     // True when a collected rectangle equals or contains the rectangle.
     bool isRectCovered(const CRect& rect);
+    // What the next draw repaints: the union of the collected rectangles, or the whole view
+    // when the frame is dirty; false when nothing waits.
+    bool getDirtyArea(CRect& area);
+    // Hands that area to the window for its next paint; false (and no paint asked for) when
+    // nothing waits. The idle pass calls it.
+    bool invalidateDirtyArea();
+    // The rectangles a paint draws now, taken from the collected ones: the whole view when the
+    // frame is dirty, else the collected rectangles merged and grown to whole window pixels;
+    // empty when nothing waits. Both lists start empty again. Under the frame lock.
+    const std::vector<CRect>& takePaintAreas();
+    // Paints made since the frame opened (draws that found something to paint).
+    int64_t getDrawCount() const { return drawCount_.load(std::memory_order_relaxed); }
     // Not counted; null once the editor's close has closed it.
     IFrame* getPlatformFrame() const { return platformFrame_; }
     // A new OpenGL context on this frame and its window, unbound; the caller owns it.
@@ -139,6 +152,8 @@ public:
 
 private:
     void construct();
+    // The rectangle grown to whole window pixels, within the view.
+    CRect toWholePixels(const CRect& rect) const;
     // Draws one rectangle clipped to the context's clip, then restores the clip.
     void paintRect(CDrawContext* context, const CRect& rect, bool rememberContext);
     CPoint toChildPoint(const CPoint& where) const;
@@ -158,6 +173,8 @@ private:
     CButtonState mouseButtons_ = 0;
     Core::Threads::Lock frameLock_;
     std::atomic<bool> missedDirtyViews_{false};
+    std::atomic<int64_t> drawCount_{0};
+    std::vector<CRect> paintAreas_;
 };
 
 // Holds a frame's lock for one scope. A null frame, or a view outside any frame, takes none.

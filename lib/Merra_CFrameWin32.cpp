@@ -311,20 +311,46 @@ bool CFrameWin32::setCustomCursor(CBitmap* /*bitmap*/, uint8_t /*hotSpotX*/, uin
 
 // Invalidation and painting ---------------------------------------------------------------------
 
-void CFrameWin32::invalidatePixels(const CRect& guiRect)
+CRect CFrameWin32::toDamagePixels(const CRect& guiRect) const
 {
     CRect in = guiRect, pixels = guiRect;
     if (frame_ && frame_->getEditor())
         frame_->toPlatformRect(pixels, in);
+    return CRect(int(pixels.left), int(pixels.top), int(std::ceil(pixels.right)), int(std::ceil(pixels.bottom)));
+}
+
+void CFrameWin32::invalidatePixels(const CRect& guiRect)
+{
+    const CRect pixels = toDamagePixels(guiRect);
     if (native_)
-        native_->invalidate(int(pixels.left), int(pixels.top), int(std::ceil(pixels.right)),
-                            int(std::ceil(pixels.bottom)));
+        native_->invalidate(int(pixels.left), int(pixels.top), int(pixels.right), int(pixels.bottom));
 }
 
 bool CFrameWin32::invalidRect(const CRect& rect)
 {
     invalidatePixels(rect);
     return true;
+}
+
+bool CFrameWin32::invalidCollectedRect(const CRect& rect)
+{
+    const CRect pixels = toDamagePixels(rect);
+    if (pixels.isEmpty())
+        return true;
+    if (collectedDamage_.isEmpty())
+        collectedDamage_ = pixels;
+    else
+        collectedDamage_.unite(pixels);
+    invalidatePixels(rect);
+    return true;
+}
+
+bool CFrameWin32::takeCollectedDamage(const CRect& damage)
+{
+    const CRect asked = collectedDamage_;
+    collectedDamage_ = CRect();
+    return !asked.isEmpty() && asked.left == damage.left && asked.top == damage.top && asked.right == damage.right &&
+           asked.bottom == damage.bottom;
 }
 
 IOSTextEdit* CFrameWin32::createTextEdit(CFrame* /*frame*/, ITextEditCallback* callback)
@@ -484,7 +510,10 @@ intptr_t CFrameWin32::handleEvent(const gui::GuiEvent& event)
     switch (event.kind) {
     case EventKind::kPaint:
     case EventKind::kSize:
+        hasPaintDamage_ = event.kind == EventKind::kPaint;
+        paintDamage_ = CRect(event.left, event.top, event.right, event.bottom);
         paint(window_);
+        hasPaintDamage_ = false;
         return 0;
     case EventKind::kFocusIn:
     case EventKind::kFocusOut:

@@ -39,6 +39,8 @@ public:
     bool setCustomCursor(CBitmap* bitmap, uint8_t hotSpotX, uint8_t hotSpotY) override;
     // GUI units: zoomed, left and top truncated, right and bottom rounded up.
     bool invalidRect(const CRect& rect) override;
+    // The same, remembered as the collected area's request until the next paint.
+    bool invalidCollectedRect(const CRect& rect) override;
     // Null without a callback or when the window platform cannot make the field.
     IOSTextEdit* createTextEdit(CFrame* frame, ITextEditCallback* callback) override;
     IOSOptionMenu* createOptionMenu(CFrame* frame) override;
@@ -71,6 +73,16 @@ public:
     static int32_t getInstanceCount();
 
 protected:
+    // The window's damage (window pixels) that asked for the paint running now; false for a
+    // paint that no damage asked for (paintDefault, a size change).
+    bool getPaintDamage(CRect& pixels) const
+    {
+        pixels = paintDamage_;
+        return hasPaintDamage_;
+    }
+    // True when the paint's damage is exactly what the idle pass asked for (the collected
+    // rectangles cover it); the request is forgotten either way.
+    bool takeCollectedDamage(const CRect& damage);
     // A software-painting window starts this: a thread calling onRepaintTimer every interval.
     bool startRepaintTimer();
     gui::NativeWindow* nativeWindow() const { return native_; }
@@ -118,6 +130,11 @@ private:
     std::atomic<bool> painted_{true};
     RepaintTimer* repaintTimer_ = nullptr;
     gui::NativeWindow* native_ = nullptr;  // the window's native window; null on a record only
+    CRect paintDamage_;
+    bool hasPaintDamage_ = false;
+    CRect collectedDamage_;  // window pixels; empty without a request
+    // Zoomed and rounded outwards to whole pixels, as the window's damage takes it.
+    CRect toDamagePixels(const CRect& guiRect) const;
 };
 
 }  // namespace Merra

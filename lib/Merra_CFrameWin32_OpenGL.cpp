@@ -150,16 +150,37 @@ void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
                 scale = double(width) / gui.x;
         }
         if (nvg_ && drawContext_ && frame) {
+            markDamage(frame, width, height, scale);
             surface_->beginPaint(width, height);
             nvg::nvgBeginFrame(nvg_, float(width), float(height), 1.0f);
             nvg::nvgScale(nvg_, float(scale), float(scale));
-            frame->setDirty(true);
             frame->draw(drawContext_);
             nvg::nvgEndFrame(nvg_);
         }
         surface_->endPaint();
+        ++swapCount_;
     }
     surface_->doneCurrent();
+}
+
+void CFrameWin32_OpenGL::markDamage(CFrame* frame, int width, int height, double scale)
+{
+    CRect damage;
+    const bool damaged = getPaintDamage(damage);
+    // The idle pass asked for exactly the collected rectangles; any other damage (an exposed
+    // part, a view invalidated without being marked dirty) is drawn whole as well.
+    const bool asked = damaged && takeCollectedDamage(damage);
+    if (!damaged)
+        takeCollectedDamage(CRect());
+    if (width != paintedWidth_ || height != paintedHeight_) {
+        paintedWidth_ = width;
+        paintedHeight_ = height;
+        frame->setDirty(true);
+        return;
+    }
+    if (!damaged || asked || scale <= 0.0)
+        return;
+    frame->addDirtyRect(CRect(damage.left / scale, damage.top / scale, damage.right / scale, damage.bottom / scale));
 }
 
 void CFrameWin32_OpenGL::onRepaintTimer()

@@ -19,8 +19,9 @@ class CDrawContext_GL;
 
 // The frame's window painted with OpenGL: the frame window on a surface with an OpenGL
 // context, a nanovg context on it and the one OpenGL draw context through which the whole view
-// tree paints. Every invalidation leads to one paint of the whole frame; the context is
-// current only while GL starts and while a paint runs. Start-up failures are shown in message
+// tree paints. A paint redraws what the frame collected as dirty (the whole frame after a size
+// change) and any damage beyond it, on the canvas that keeps the last picture, then swaps; the
+// context is current only while GL starts and while a paint runs. Start-up failures are shown in message
 // boxes titled "Error", and the window then stays open and draws nothing. GUI thread.
 class CFrameWin32_OpenGL : public CFrameWin32 {
 public:
@@ -43,10 +44,14 @@ public:
 
     bool hasGlContext() const;
     bool isGlStarted() const { return glStarted_; }
+    // Buffer swaps since the window opened: one per paint that drew or showed the picture.
+    int64_t getSwapCount() const { return swapCount_; }
 
 private:
     // At most once per window: GLEW, the nanovg context and the draw context.
     void startGL();
+    // Before a paint's draw: what must be drawn besides the collected rectangles.
+    void markDamage(CFrame* frame, int width, int height, double scale);
     // Lets other applications' drags reach the frame until close.
     void registerDropTarget();
 
@@ -55,6 +60,9 @@ private:
     nvg::NVGcontext* nvg_ = nullptr;
     CDrawContext_GL* drawContext_ = nullptr;
     bool glStarted_ = false;
+    int64_t swapCount_ = 0;
+    // The canvas size of the last paint: another size starts from an empty canvas.
+    int paintedWidth_ = 0, paintedHeight_ = 0;
 };
 
 }  // namespace Merra

@@ -48,6 +48,9 @@ public:
     virtual void* getDrawContext() { return nullptr; }
     virtual void setFrameRate(int32_t framesPerSecond) = 0;
     virtual void paintDefault() {}
+    // The idle pass's request for what the frame collected as dirty (GUI units): a paint it
+    // leads to draws those rectangles only, where another invalidation draws its whole area.
+    virtual bool invalidCollectedRect(const CRect& rect) { return invalidRect(rect); }
 };
 
 // Makes the platform window of a frame (not opened yet): by default the window on the window

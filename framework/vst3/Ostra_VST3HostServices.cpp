@@ -44,6 +44,7 @@ void Ostra_VST3::removeOpenView(Ostra_VST3_EditorView* view)
 int32_t Ostra_VST3::resizeWindow(int32_t width, int32_t height)
 {
     for (Ostra_VST3_EditorView* view : openViews) {
+        view->noteRequestedSize(width, height);
         if (vst3::IPlugFrame* frame = view->getFrame()) {
             vst3::ViewRect size{0, 0, width, height};
             frame->resizeView(view, &size);

@@ -36,9 +36,21 @@ vst3::tresult EditorRunLoopTimer::queryInterface(const vst3::TUID iid, void** ob
 
 void EditorRunLoopTimer::onTimer() { gui::activeWindowSystem().pump(); }
 
+vst3::tresult EditorRunLoopEvents::queryInterface(const vst3::TUID iid, void** object)
+{
+    if (!object)
+        return vst3::kNoInterface;
+    *object = nullptr;
+    if (vst3::FUnknown::iid.matches(iid))
+        return vst3::answerInterface<vst3::IEventHandler>(this, vst3::IEventHandler::iid.toTUID(), object);
+    return vst3::answerInterface<vst3::IEventHandler>(this, iid, object);
+}
+
+void EditorRunLoopEvents::onFDIsSet(vst3::FileDescriptor /*fd*/) { gui::activeWindowSystem().pump(); }
+
 Ostra_VST3_EditorView::~Ostra_VST3_EditorView()
 {
-    stopRunLoopTimer();
+    stopRunLoop();
     controller->removeOpenView(this);
     controller->release();
 }
@@ -54,27 +66,50 @@ vst3::tresult Ostra_VST3_EditorView::attached(void* parent, vst3::FIDString type
 {
     if (!parent || isPlatformTypeSupported(type) != vst3::kResultTrue)
         return vst3::kResultFalse;
-    if (Ostra::IPluginEditor* editor = controller->getEditor()) {
+    stopRunLoop();
+    // Without a run loop only our own window type opens: its caller pumps the window system.
+    vst3::IRunLoop* loop = vst3::queryInterfaceOf<vst3::IRunLoop>(plugFrame);
+    const bool embedded = std::strcmp(type, kX11EmbedWindowType) == 0;
+    if (embedded && !loop)
+        return vst3::kResultFalse;
+    Ostra::IPluginEditor* editor = controller->getEditor();
+    if (editor) {
         editor->open(parent);
         editor->setOpenMode(0);
+        editor->getSize(windowWidth, windowHeight);
     }
-    // Without a run loop the host calls nothing periodically; the idle list's own timer then
-    // runs whenever something pumps the window system.
-    stopRunLoopTimer();
-    if (vst3::IRunLoop* loop = vst3::queryInterfaceOf<vst3::IRunLoop>(plugFrame)) {
-        const auto interval = vst3::TimerInterval(Ostra::IdleList::instance().getInterval());
-        if (loop->registerTimer(&runLoopTimer, interval) == vst3::kResultOk)
-            runLoop = loop;
-        else
-            loop->release();
+    if (loop && !startRunLoop(loop) && embedded) {
+        if (editor)
+            editor->close();
+        windowWidth = windowHeight = 0;
+        return vst3::kResultFalse;
     }
     return CPluginView::attached(parent, type);
 }
 
-void Ostra_VST3_EditorView::stopRunLoopTimer()
+bool Ostra_VST3_EditorView::startRunLoop(vst3::IRunLoop* loop)
+{
+    const auto interval = vst3::TimerInterval(Ostra::IdleList::instance().getInterval());
+    if (loop->registerTimer(&runLoopTimer, interval) != vst3::kResultOk) {
+        loop->release();
+        return false;
+    }
+    runLoop = loop;
+    // The timer alone would do: a descriptor the host refuses (another view of the process
+    // watches it already) only makes input wait for the next tick.
+    for (const int fd : gui::activeWindowSystem().eventDescriptors())
+        if (loop->registerEventHandler(&runLoopEvents, fd) == vst3::kResultOk)
+            runLoopEvents.watched.push_back(fd);
+    return true;
+}
+
+void Ostra_VST3_EditorView::stopRunLoop()
 {
     if (!runLoop)
         return;
+    if (!runLoopEvents.watched.empty())
+        runLoop->unregisterEventHandler(&runLoopEvents);
+    runLoopEvents.watched.clear();
     runLoop->unregisterTimer(&runLoopTimer);
     runLoop->release();
     runLoop = nullptr;
@@ -82,10 +117,50 @@ void Ostra_VST3_EditorView::stopRunLoopTimer()
 
 vst3::tresult Ostra_VST3_EditorView::removed()
 {
-    stopRunLoopTimer();
+    stopRunLoop();
     if (Ostra::IPluginEditor* editor = controller->getEditor())
         editor->close();
+    windowWidth = windowHeight = 0;
     return CPluginView::removed();
+}
+
+void Ostra_VST3_EditorView::noteRequestedSize(int32_t width, int32_t height)
+{
+    if (systemWindow) {
+        windowWidth = width;
+        windowHeight = height;
+    }
+}
+
+vst3::tresult Ostra_VST3_EditorView::onSize(vst3::ViewRect* newSize)
+{
+    const vst3::tresult stored = CPluginView::onSize(newSize);
+    if (stored != vst3::kResultOk)
+        return stored;
+    const int32_t width = newSize->right - newSize->left, height = newSize->bottom - newSize->top;
+    Ostra::IPluginEditor* editor = controller->getEditor();
+    // The answer to our own request, or a host that resizes before attaching: nothing to do.
+    if (!editor || !systemWindow || !editor->isOpen() || width <= 0 || height <= 0 ||
+        (width == windowWidth && height == windowHeight))
+        return vst3::kResultOk;
+    windowWidth = width;
+    windowHeight = height;
+    editor->setSize(width, height);
+    return vst3::kResultOk;
+}
+
+vst3::tresult Ostra_VST3_EditorView::checkSizeConstraint(vst3::ViewRect* wanted)
+{
+    if (!wanted)
+        return vst3::kInvalidArgument;
+    int32_t width = 0, height = 0;
+    if (Ostra::IPluginEditor* editor = controller->getEditor())
+        editor->getSize(width, height);
+    else
+        width = rect.right - rect.left, height = rect.bottom - rect.top;
+    wanted->right = wanted->left + width;
+    wanted->bottom = wanted->top + height;
+    return vst3::kResultTrue;
 }
 
 vst3::tresult Ostra_VST3_EditorView::onWheel(float distance)

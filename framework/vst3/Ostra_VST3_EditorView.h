@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lib/CKeyCode.h"
 #include "platform/vst3/CPluginView.h"
@@ -25,6 +26,21 @@ public:
     uint32_t references = 0;
 };
 
+// The handler of the window system's file descriptors (the display connection and the GUI
+// loop's wake-up) in the host's run loop: input and posted work are handled as they come, not
+// at the next timer tick. Lives inside its view like the timer.
+class EditorRunLoopEvents final : public vst3::IEventHandler {
+public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
+    uint32_t addRef() override { return ++references; }
+    uint32_t release() override { return --references; }
+    void onFDIsSet(vst3::FileDescriptor fd) override;
+
+    uint32_t references = 0;
+    // Descriptors the host took.
+    std::vector<vst3::FileDescriptor> watched;
+};
+
 // The VST3 editor view: hands the host's parent window, wheel and keys to the core's editor.
 // It holds one reference on the wrapper and is on the wrapper's list of open views for its
 // whole life. Every call runs on the host's main thread.
@@ -36,22 +52,39 @@ public:
     // The window type of our window layer and the X11 embedding type.
     vst3::tresult isPlatformTypeSupported(vst3::FIDString type) override;
     // Opens the core's editor in the parent; a parent of another type, or none, is refused.
-    // When the host's frame answers IRunLoop, its timer runs the GUI loop at the idle interval.
+    // When the host's frame answers IRunLoop, its timer runs the GUI loop at the idle interval
+    // and its event handler pumps it whenever the window system's descriptors are readable. An
+    // X11 parent needs the run loop: without one nothing would ever pump, so the attach fails
+    // and no window is made.
     vst3::tresult attached(void* parent, vst3::FIDString type) override;
+    // Gives the run loop's handler and timer back before the editor's window goes.
     vst3::tresult removed() override;
     vst3::tresult onWheel(float distance) override;
     vst3::tresult onKeyDown(char16_t key, int16_t keyCode, int16_t modifiers) override;
     vst3::tresult onKeyUp(char16_t key, int16_t keyCode, int16_t modifiers) override;
+    // A size the host grants: the editor's window takes it.
+    vst3::tresult onSize(vst3::ViewRect* newSize) override;
+    // The editor is sized by its zoom, not by dragging: the only size allowed is its own.
+    vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
+
+    // The wrapper asks the host for this size (a zoom change); the window has it already.
+    void noteRequestedSize(int32_t width, int32_t height);
 
     // The framework's key record of the host's key arguments.
     static Merra::CKeyCode makeKeyCode(char16_t key, int16_t keyCode, int16_t modifiers);
 
     const EditorRunLoopTimer& getRunLoopTimer() const { return runLoopTimer; }
+    const EditorRunLoopEvents& getRunLoopEvents() const { return runLoopEvents; }
 
 private:
-    void stopRunLoopTimer();
+    // False when the host's run loop would not take the timer.
+    bool startRunLoop(vst3::IRunLoop* loop);
+    void stopRunLoop();
 
     Ostra_VST3* controller;
     EditorRunLoopTimer runLoopTimer;
+    EditorRunLoopEvents runLoopEvents;
     vst3::IRunLoop* runLoop = nullptr;  // one reference while the timer is registered
+    // The window's size in pixels as last asked of or granted by the host; 0 while closed.
+    int32_t windowWidth = 0, windowHeight = 0;
 };

@@ -9,6 +9,7 @@
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_HostRegionDrag.h"
 #include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/MerraTickCount.h"
@@ -362,6 +363,8 @@ void CFrameHack::addHighlight(const CRect& rect, Merra::CView* view)
     entry.animation.duration = kHighlightMs;
     entry.animation.start();
     ++highlightCount_;
+    // It sweeps over the whole frame from the next paint on.
+    setDirty(true);
 }
 
 void CFrameHack::addShadow(Merra::CView* view, const CRect& rect, Merra::CBitmap* bitmap, const CPoint& offset,
@@ -395,16 +398,50 @@ void CFrameHack::draw(Merra::CDrawContext* context)
     if (!context)
         return;
     Merra::CFrameLock lock(this);
+    // A highlight sweeps in from the whole frame: while one runs every paint is whole.
+    if (highlightCount_ > 0)
+        setDirty(true);
+    else
+        coverCastShadows();
+    const std::vector<CRect> areas = takePaintAreas();
+    if (areas.empty())
+        return;
     shadows_.clear();
-    // A dirty frame paints its whole tree and forgets the collected rectangles.
-    setDirty(true);
-    CFrame::draw(context);
-    drawOverlays(context);
+    const bool whole = areas.size() == 1 && sameEdges(areas[0], getViewSize());
+    // Only what changed is drawn: the tree, then what lies over it, clipped to each area.
+    for (const CRect& area : areas)
+        drawRect(context, area);
+    for (const CRect& area : areas)
+        drawOverlays(context, area);
+    if (whole)
+        castShadows_.clear();
+    for (const ShadowEntry& entry : shadows_)
+        if (std::none_of(castShadows_.begin(), castShadows_.end(), [&](const CRect& r) { return sameEdges(r, entry.rect); }))
+            castShadows_.push_back(entry.rect);
+    if (highlightCount_ > 0)
+        setDirty(true);
 }
 
-void CFrameHack::drawOverlays(Merra::CDrawContext* context)
+void CFrameHack::coverCastShadows()
 {
-    const CRect size(0, 0, getViewSize().getWidth(), getViewSize().getHeight());
+    // A dial's shadow reaches past the dial: an area that meets one is drawn with the whole
+    // shadow, whose dial then casts it again.
+    const Merra::CDirtyRectHelper& collected = getDirtyRects();
+    std::vector<CRect> extra;
+    for (const CRect& shadow : castShadows_)
+        for (int32_t i = 0; i < collected.getCount(); ++i)
+            if (touches(shadow, collected.getRect(i))) {
+                extra.push_back(shadow);
+                break;
+            }
+    for (const CRect& shadow : extra)
+        addDirtyRect(CRect(std::floor(shadow.left), std::floor(shadow.top), std::ceil(shadow.right), std::ceil(shadow.bottom)));
+}
+
+void CFrameHack::drawOverlays(Merra::CDrawContext* context, const CRect& area)
+{
+    CRect size(0, 0, getViewSize().getWidth(), getViewSize().getHeight());
+    size.bound(area);
     context->resetClipRect();
     context->offset = CPoint(0, 0);
     context->setClipRect(size);

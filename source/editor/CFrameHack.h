@@ -54,7 +54,8 @@ public:
     ~CFrameHack() override;
 
     Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override;
-    // The whole tree, then the logos, the shadows the tree asked for and the highlights.
+    // What changed (the whole frame while a highlight runs, or when the frame is dirty): the
+    // tree, then the logos, the shadows the tree asked for and the highlights over it.
     void draw(Merra::CDrawContext* context) override;
     Merra::CMouseEventResult onMouseDown(Merra::CPoint& where, const Merra::CButtonState& buttons) override;
     Merra::CMouseEventResult onMouseUp(Merra::CPoint& where, const Merra::CButtonState& buttons) override;
@@ -105,7 +106,9 @@ private:
     void markMouseMoved();
     // GUI thread: what a due poll does.
     void runToolTipPoll();
-    void drawOverlays(Merra::CDrawContext* context);
+    // Over the tree within the area: logos, shadows and (in a whole paint) highlights.
+    void drawOverlays(Merra::CDrawContext* context, const Merra::CRect& area);
+    void coverCastShadows();
     void importUnclaimedContent(Merra::CDragContainer* drag);
 
     HighlightEntry highlights_[kHighlightSlots];
@@ -119,6 +122,8 @@ private:
     bool editorClosing_ = false;
     Merra::CBitmap* logos_[2] = {};
     std::vector<ShadowEntry> shadows_;
+    // Where dials' shadows lie in the window's picture, from the paints so far.
+    std::vector<Merra::CRect> castShadows_;
     // A poll posted and not yet run: the timer posts one at a time.
     std::atomic<bool> pollPending_{false};
     // Posted work does nothing once the frame is gone.

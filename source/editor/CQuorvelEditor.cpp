@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "CORE/CDataStore.h"
 #include "CORE/FileSystem.h"
@@ -37,6 +38,7 @@
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
+#include "source/editor/GUI_Mixer/CVUBar.h"
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/editor/panels/CAmpContainer.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
@@ -526,18 +528,27 @@ void CQuorvelEditor::onIdle()
         status->setVoices(core_->getActiveVoiceCount());
         status->setCPU(core_->getDisplayedCpuLoad());
         status->setOscillators(core_->getActiveOscillatorCount());
-        status->setDirty(true);
     }
     if (Merra::CStereoVUView* meter = core_ ? pages.meter : nullptr) {
         float left = 0.0f, right = 0.0f, heldLeft = 0.0f, heldRight = 0.0f;
         core_->getMeterLevels(CMasterMixer::kOutputMeterSlot, &left, &right);
         core_->takeHeldOutputLevels(&heldLeft, &heldRight);
-        meter->setLevels(std::max(left, heldLeft), std::max(right, heldRight));
-        meter->setDirty(true);
+        left = std::max(left, heldLeft);
+        right = std::max(right, heldRight);
+        const bool same = meterFedTo_ == meter && left == meterFed_[0] && right == meterFed_[1];
+        if (!same || !meterSettled_) {
+            const auto held = [](const Merra::CVUBar* bar) {
+                return bar ? std::make_pair(bar->getHeldSteps(), bar->getHeldLevel()) : std::make_pair(0, 0.0f);
+            };
+            const auto heldBefore = std::make_pair(held(meter->getLeftBar()), held(meter->getRightBar()));
+            meter->setLevels(left, right);
+            meterSettled_ = same && heldBefore == std::make_pair(held(meter->getLeftBar()), held(meter->getRightBar()));
+            meterFedTo_ = meter;
+            meterFed_[0] = left;
+            meterFed_[1] = right;
+        }
     }
     frame->notify(nullptr, Notify::kOnEditorIdle);
-    // The frame's dirty rectangles decide what is really painted.
-    frame->invalidRect(frame->getViewSize());
 }
 
 void CQuorvelEditor::saveEditorStates(Core::CDataStore* store) { editorStates_.save(store); }

@@ -391,6 +391,11 @@ private:
     std::atomic<Merra::CBaseObject*> lastSender_{nullptr};
     std::atomic<const char*> lastMessage_{nullptr};
     std::atomic<bool> midiStatePending_{false};
+    // What the idle pass last fed the output meter, and whether its bars had stopped moving:
+    // the same levels again on still bars would only repaint the same picture.
+    const void* meterFedTo_ = nullptr;
+    float meterFed_[2] = {0.0f, 0.0f};
+    bool meterSettled_ = false;
     std::atomic<Merra::CMidiMonitor*> midiMonitor_{nullptr};
     mutable std::mutex messageBoxLock_;
     std::vector<Merra::MessageBoxRequest> messageBoxes_;

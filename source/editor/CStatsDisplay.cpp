@@ -1,6 +1,7 @@
 #include "source/editor/CStatsDisplay.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
@@ -146,14 +147,17 @@ void CStatsDisplay::setCPU(float load)
         showTempo();
     char text[32];
     std::snprintf(text, sizeof(text), "CPU: %2.0f%%", double(load) * 100.0);
-    cpuLabel->setText(text);
+    // Fed every idle pass: an unchanged text would repaint for nothing.
+    if (!cpuLabel->getText() || std::strcmp(cpuLabel->getText(), text) != 0)
+        cpuLabel->setText(text);
 }
 
 void CStatsDisplay::setOscillators(int32_t count)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "OSC: %i", count);
-    oscLabel->setText(text);
+    if (!oscLabel->getText() || std::strcmp(oscLabel->getText(), text) != 0)
+        oscLabel->setText(text);
 }
 
 CStatsDisplay* createStatusDisplay(Merra::CFrame* frame, CQuorvel* core)

@@ -4,6 +4,9 @@
 // drives input through XTest and takes screenshots; a pump with a time limit; the back buffer of
 // the current OpenGL context.
 
+// Before Xlib, whose macros (None, Bool) would break it; the skip macro below uses it.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 
 #include <cstdint>

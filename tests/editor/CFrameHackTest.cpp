@@ -4,6 +4,8 @@
 // logos that only the factory skins may hide.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Controls/Merra_AnimKnob.h"
 #include "FrameHackFixtures.h"
 #include "lib/Merra_CBitmap.h"
@@ -297,23 +299,33 @@ public:
     }
     void draw(Merra::CDrawContext* context) override
     {
+        ++draws;
         drawFrameShadow(getViewSize(), shadow_, context->offset, 1.0f);
         setDirty(false);
     }
 
+    int draws = 0;
+
 private:
     Merra::CBitmap* shadow_;
+};
+
+// A frame on a fixed clock and the 100 x 50 shadow bitmap its dials share.
+struct ShadowDialFrame {
+    ShadowDialFrame() { shadow.setSize(100, 50); }
+    windowtest::FixedTick tick;
+    FrameWorld world;
+    std::unique_ptr<CFrameHack> frame = world.makeFrame();
+    Merra::CBitmap shadow;
 };
 
 }  // namespace
 
 TEST(CFrameHack, DialsAskingForIdenticalShadowsInOnePaintMakeOneEntry)
 {
-    windowtest::FixedTick tick;
-    FrameWorld world;
-    auto frame = world.makeFrame();
-    Merra::CBitmap shadow;
-    shadow.setSize(100, 50);
+    ShadowDialFrame dials;
+    CFrameHack* frame = dials.frame.get();
+    Merra::CBitmap& shadow = dials.shadow;
     auto* panel = new Merra::CViewContainer(CRect(10, 20, 400, 300));
     // Width 65: the 100 x 50 bitmap scales to 80 x 40, its centre 12.8 below the dial's.
     for (int i = 0; i < 2; ++i)
@@ -328,6 +340,7 @@ TEST(CFrameHack, DialsAskingForIdenticalShadowsInOnePaintMakeOneEntry)
     EXPECT_EQ(frame->getShadows()[0].intensity, 1.0f);
     EXPECT_EQ(edges(frame->getShadows()[1].rect), edges(CRect(202.5, 145.5, 281.5, 184.5)));
     // Each paint starts the list afresh.
+    frame->setDirty(true);
     editortest::paintOnce(*frame);
     EXPECT_EQ(frame->getShadows().size(), 2u);
 
@@ -364,6 +377,44 @@ private:
 };
 
 }  // namespace
+
+TEST(CFrameHack, APaintDrawsOnlyWhatChangedAndTheShadowsLyingInIt)
+{
+    ShadowDialFrame dials;
+    CFrameHack* frame = dials.frame.get();
+    Merra::CBitmap& shadow = dials.shadow;
+    auto* left = new ShadowDial(CRect(100, 100, 165, 165), &shadow);
+    auto* right = new ShadowDial(CRect(300, 100, 365, 165), &shadow);
+    // Beside the left dial, within the reach of its shadow (7.5 past its right edge).
+    auto* beside = new ShadowDial(CRect(170, 100, 235, 165), &shadow);
+    frame->addView(left);
+    frame->addView(right);
+    frame->addView(beside);
+    editortest::paintOnce(*frame);
+    ASSERT_EQ(left->draws, 1);
+    ASSERT_EQ(right->draws, 1);
+    ASSERT_EQ(frame->getShadows().size(), 3u);
+
+    // Nothing changed: nothing is drawn, and the shadows stay as the picture has them.
+    editortest::paintOnce(*frame);
+    EXPECT_EQ(left->draws + right->draws + beside->draws, 3);
+
+    // One dial changed: it is drawn again with its shadow, the other one is not.
+    right->setDirty(true);
+    editortest::paintOnce(*frame);
+    EXPECT_EQ(right->draws, 2);
+    EXPECT_EQ(left->draws, 1);
+    ASSERT_EQ(frame->getShadows().size(), 1u);
+    EXPECT_EQ(edges(frame->getShadows()[0].rect), edges(CRect(292.5, 125.5, 371.5, 164.5)));
+
+    // The dial beside lies in the left one's shadow: when it changes, the left one is drawn
+    // again too, so that its shadow over the dial beside is cast again.
+    beside->setDirty(true);
+    editortest::paintOnce(*frame);
+    EXPECT_EQ(beside->draws, 2);
+    EXPECT_EQ(left->draws, 2);
+    EXPECT_EQ(right->draws, 2);
+}
 
 TEST(CFrameHack, OnlyAFactorySkinMayHideTheLogos)
 {

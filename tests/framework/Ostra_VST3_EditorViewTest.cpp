@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Vst3TestSupport.h"
 #include "framework/vst3/Ostra_VST3.h"
 #include "framework/vst3/Ostra_VST3_EditorView.h"
 #include "framework/IdleList.h"
+#include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
 #include "support/Vst3RunLoopFrame.h"
@@ -164,8 +166,31 @@ TEST_F(Ostra_VST3_EditorViewTest, AViewThatOutlivesTerminateIsHarmless)
     sizeless->release();
 }
 
-TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopTimerDrivesTheGuiLoop)
+// Hands out descriptors from the fake window system while it lives, as a display connection
+// would.
+class FakeEventDescriptors {
+public:
+    explicit FakeEventDescriptors(std::vector<int> descriptors)
+        : fake_(dynamic_cast<gui::FakeWindowSystem*>(&gui::activeWindowSystem()))
+    {
+        if (fake_)
+            fake_->setEventDescriptors(std::move(descriptors));
+    }
+    ~FakeEventDescriptors()
+    {
+        if (fake_)
+            fake_->setEventDescriptors({});
+    }
+    bool ok() const { return fake_ != nullptr; }
+
+private:
+    gui::FakeWindowSystem* fake_;
+};
+
+TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopDrivesTheGuiLoopUntilRemoved)
 {
+    const FakeEventDescriptors descriptors({7, 9});
+    ASSERT_TRUE(descriptors.ok());
     vst3::IPlugView* view = wrapper->createView("editor");
     testsupport::RunLoopPlugFrame frame;
     ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
@@ -175,17 +200,95 @@ TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopTim
     EXPECT_EQ(editor().getParentWindow(), x11Window);
     ASSERT_NE(frame.timer, nullptr);
     EXPECT_EQ(frame.interval, vst3::TimerInterval(Ostra::IdleList::instance().getInterval()));
+    ASSERT_EQ(frame.handlers.size(), 2u) << "one handler registration for each descriptor";
+    EXPECT_EQ(frame.handlers[0].second, 7);
+    EXPECT_EQ(frame.handlers[1].second, 9);
 
-    bool ran = false;
-    gui::activeWindowSystem().post([&ran] { ran = true; });
+    int ran = 0;
+    gui::activeWindowSystem().post([&ran] { ++ran; });
     frame.timer->onTimer();
-    EXPECT_TRUE(ran) << "the timer pumps the GUI loop";
+    EXPECT_EQ(ran, 1) << "the timer pumps the GUI loop";
+    gui::activeWindowSystem().post([&ran] { ++ran; });
+    frame.fireDescriptor(9);
+    EXPECT_EQ(ran, 2) << "a readable descriptor pumps it at once";
 
     EXPECT_EQ(view->removed(), vst3::kResultOk);
     EXPECT_EQ(frame.timer, nullptr);
     EXPECT_EQ(frame.unregistered, 1);
+    EXPECT_TRUE(frame.handlers.empty()) << "no handler is left with the host";
     EXPECT_FALSE(editor().isOpen());
     EXPECT_EQ(frame.references, 0) << "the run loop's reference is given back";
+    view->release();
+}
+
+TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentWithoutARunLoopIsRefusedAndOpensNothing)
+{
+    struct Case {
+        const char* name;
+        bool frame, offersRunLoop, acceptsTimers;
+    };
+    for (const Case& c : {Case{"no frame", false, false, false}, Case{"a frame without a run loop", true, false, false},
+                          Case{"a run loop refusing the timer", true, true, false}}) {
+        const FakeEventDescriptors descriptors({7});
+        vst3::IPlugView* view = wrapper->createView("editor");
+        testsupport::RunLoopPlugFrame frame;
+        frame.offersRunLoop = c.offersRunLoop;
+        frame.acceptsTimers = c.acceptsTimers;
+        if (c.frame) {
+            ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+        }
+        EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(0x2a00007)), "X11EmbedWindowID"),
+                  vst3::kResultFalse)
+            << c.name;
+        EXPECT_FALSE(editor().isOpen()) << c.name;
+        EXPECT_EQ(editor().getFrame(), nullptr) << c.name << ": no frame, no window";
+        EXPECT_EQ(static_cast<vst3::CPluginView*>(view)->getSystemWindow(), nullptr) << c.name;
+        EXPECT_TRUE(frame.handlers.empty()) << c.name;
+        EXPECT_EQ(frame.references, 0) << c.name;
+        EXPECT_EQ(view->removed(), vst3::kResultOk) << c.name << ": a removed after a refused attach is harmless";
+        view->release();
+    }
+}
+
+TEST_F(Ostra_VST3_EditorViewTest, SizesGoThroughTheHostAndTheEditorFollowsWhatItGrants)
+{
+    vst3::IPlugView* view = wrapper->createView("editor");
+    testsupport::RunLoopPlugFrame frame;
+    ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(0x2a00007)), "X11EmbedWindowID"), vst3::kResultOk);
+
+    // A zoom change: the window has the size already, the host is asked and grants it.
+    EXPECT_EQ(wrapper->resizeWindow(1000, 700), 1);
+    ASSERT_EQ(frame.resizeRequests.size(), 1u);
+    EXPECT_EQ(frame.resizeRequests[0].right, 1000);
+    EXPECT_EQ(frame.resizeRequests[0].bottom, 700);
+    vst3::ViewRect rect{};
+    view->getSize(&rect);
+    EXPECT_EQ(rect.right, 1000) << "the granted size is the view's";
+    EXPECT_EQ(rect.bottom, 700);
+    EXPECT_TRUE(editor().sizesSet.empty()) << "the answer to its own request resizes nothing again";
+
+    // The host settles on another size: the editor's window takes it.
+    vst3::ViewRect granted{0, 0, 900, 650};
+    EXPECT_EQ(view->onSize(&granted), vst3::kResultOk);
+    EXPECT_EQ(editor().sizesSet, (std::vector<std::pair<int32_t, int32_t>>{{900, 650}}));
+    EXPECT_EQ(view->onSize(&granted), vst3::kResultOk);
+    EXPECT_EQ(editor().sizesSet.size(), 1u) << "the same size again changes nothing";
+
+    // Only the editor's own size is allowed; the user cannot drag it.
+    EXPECT_EQ(view->canResize(), vst3::kResultFalse);
+    vst3::ViewRect wanted{10, 20, 123, 45};
+    EXPECT_EQ(view->checkSizeConstraint(&wanted), vst3::kResultTrue);
+    EXPECT_EQ(wanted.left, 10);
+    EXPECT_EQ(wanted.top, 20);
+    EXPECT_EQ(wanted.right, 10 + 800);
+    EXPECT_EQ(wanted.bottom, 20 + 600);
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), vst3::kInvalidArgument);
+
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    vst3::ViewRect closed{0, 0, 640, 480};
+    EXPECT_EQ(view->onSize(&closed), vst3::kResultOk);
+    EXPECT_EQ(editor().sizesSet.size(), 1u) << "a closed view only keeps the size";
     view->release();
 }
 

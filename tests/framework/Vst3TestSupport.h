@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/IPluginBase.h"
@@ -248,8 +249,14 @@ public:
         openModes.push_back(mode);
         return 1;
     }
+    void setSize(int32_t width, int32_t height) override
+    {
+        sizesSet.emplace_back(width, height);
+        CMerrabelEditor::setSize(width, height);
+    }
 
     int32_t uses = 1;
+    std::vector<std::pair<int32_t, int32_t>> sizesSet;
     std::vector<float> wheel;
     std::vector<Merra::CKeyCode> keysDown, keysUp;
     std::vector<int32_t> openModes;

@@ -4,11 +4,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gui/window/HostTopLevel.h"
+#include "tools/quorvel-host/Vst3Host.h"
+#include "tools/quorvel-host/Vst3RunLoop.h"
 #include "tools/quorvel-host/VstHost.h"
 
 namespace quorvelhost {
@@ -19,6 +23,8 @@ namespace {
 constexpr int kIdleIntervalMs = 5;
 constexpr int kSettleMs = 200;
 constexpr int kLongestWaitMs = 5000;
+// The parent type a Linux VST3 host offers.
+constexpr char kX11EmbedType[] = "X11EmbedWindowID";
 
 struct PngJob {
     FILE* file;
@@ -61,6 +67,55 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
+// Pumps the editor until its picture holds still; false with the error when it does not or
+// the window cannot be read.
+bool captureStillPicture(gui::HostTopLevel& window, const std::function<void()>& pumpOnce, int& width, int& height,
+                         std::vector<uint8_t>& shot, std::string& error)
+{
+    std::vector<uint8_t> previous;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        pumpOnce();
+        window.sync();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed < kSettleMs)
+            continue;
+        previous.swap(shot);
+        if (!window.capture(width, height, shot)) {
+            error = "the editor's window cannot be read";
+            return false;
+        }
+        if (shot == previous)
+            return true;
+        if (elapsed > kLongestWaitMs) {
+            error = "the editor's picture did not settle within 5 s";
+            return false;
+        }
+    }
+}
+
+// After the editor closed: the picture, the sizes of the windows it had made, and that none is
+// left. The module's display connection goes with it; its GL driver must not.
+bool finishScreenshot(gui::HostTopLevel& window, const std::vector<gui::HostTopLevel::ChildSize>& shown,
+                      const std::string& path, int width, int height, const std::vector<uint8_t>& shot,
+                      std::ostream& out, std::string& error)
+{
+    window.sync();
+    gui::keepLoadedGlDrivers();
+    const size_t left = window.children().size();
+    if (left != 0) {
+        error = "closing the editor left " + std::to_string(left) + " window(s) in the host's window";
+        return false;
+    }
+    if (!writePng(path, width, height, shot, error))
+        return false;
+    for (const gui::HostTopLevel::ChildSize& child : shown)
+        out << "The editor's window: " << child.width << " x " << child.height << "\n";
+    out << "Wrote the editor's picture to " << path << " (" << width << " x " << height << ")\n";
+    return true;
+}
+
 }  // namespace
 
 bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error)
@@ -84,51 +139,68 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& 
         error = "the editor did not open";
         return false;
     }
-
     int shotWidth = 0, shotHeight = 0;
-    std::vector<uint8_t> shot, previous;
-    bool still = false;
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    std::vector<uint8_t> shot;
+    const auto idle = [&host] {
         host.dispatch(effEditIdle);
-        window->sync();
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs));
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed < kSettleMs)
-            continue;
-        previous.swap(shot);
-        if (!window->capture(shotWidth, shotHeight, shot)) {
-            error = "the editor's window cannot be read";
-            break;
-        }
-        if (shot == previous) {
-            still = true;
-            break;
-        }
-        if (elapsed > kLongestWaitMs) {
-            error = "the editor's picture did not settle within 5 s";
-            break;
-        }
-    }
+    };
+    const bool still = captureStillPicture(*window, idle, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     host.dispatch(effEditClose);
-    window->sync();
-    // The module's display connection goes with it; its GL driver must not.
-    gui::keepLoadedGlDrivers();
-    if (!still)
+    if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
         return false;
-    const size_t left = window->children().size();
-    if (left != 0) {
-        error = "closing the editor left " + std::to_string(left) + " window(s) in the host's window";
+    out << "Closing the editor left no window\n";
+    return true;
+}
+
+bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, std::ostream& out, std::string& error)
+{
+    vst3::IPlugView* view = host.createEditorView();
+    if (!view) {
+        error = "the plug-in has no editor";
         return false;
     }
-    if (!writePng(path, shotWidth, shotHeight, shot, error))
+    const auto fail = [&](const std::string& message) {
+        view->setFrame(nullptr);
+        view->release();
+        error = message;
         return false;
-    for (const gui::HostTopLevel::ChildSize& child : shown)
-        out << "The editor's window: " << child.width << " x " << child.height << "\n";
-    out << "Wrote the editor's picture to " << path << " (" << shotWidth << " x " << shotHeight << ")\n";
-    out << "Closing the editor left no window\n";
+    };
+    if (view->isPlatformTypeSupported(kX11EmbedType) != vst3::kResultTrue)
+        return fail("the editor does not embed in an X11 window");
+    vst3::ViewRect rect{};
+    if (view->getSize(&rect) != vst3::kResultOk || rect.right <= rect.left || rect.bottom <= rect.top)
+        return fail("the plug-in reports no editor size");
+    std::unique_ptr<gui::HostTopLevel> window =
+        gui::HostTopLevel::open(rect.right - rect.left, rect.bottom - rect.top, "Quorvel Test Host", error);
+    if (!window)
+        return fail(error);
+    Vst3RunLoop loop;
+    view->setFrame(&loop);
+    if (view->attached(reinterpret_cast<void*>(window->id()), kX11EmbedType) != vst3::kResultOk)
+        return fail("the editor did not open");
+    int shotWidth = 0, shotHeight = 0;
+    std::vector<uint8_t> shot;
+    const bool still = captureStillPicture(
+        *window, [&loop] { loop.runFor(kIdleIntervalMs); }, shotWidth, shotHeight, shot, error);
+    const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
+    const int64_t timerCalls = loop.timerDispatches(), descriptorCalls = loop.descriptorDispatches();
+    view->removed();
+    const size_t handlers = loop.eventHandlerCount(), timers = loop.timerCount();
+    view->setFrame(nullptr);
+    view->release();
+    if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
+        return false;
+    if (handlers != 0 || timers != 0 || loop.references() != 0) {
+        error = "closing the editor left " + std::to_string(handlers) + " descriptor handler(s), " +
+                std::to_string(timers) + " timer(s) and " + std::to_string(loop.references()) +
+                " reference(s) with the run loop";
+        return false;
+    }
+    out << "The run loop called the editor's timer " << timerCalls << " and its descriptor handler "
+        << descriptorCalls << " time(s)\n";
+    out << "Closing the editor left no window, descriptor handler or timer\n";
     return true;
 }
 

@@ -65,7 +65,8 @@ const char* hostUsage()
            "  --describe         print the description only, render nothing\n"
            "  --editor-screenshot PATH\n"
            "                     open the editor on the X display and write what it shows as\n"
-           "                     a PNG file instead of rendering (VST2)\n"
+           "                     a PNG file instead of rendering; VST3 runs it through a\n"
+           "                     host run loop (descriptors and timers)\n"
            "  --help             print this text\n";
 }
 

@@ -12,6 +12,7 @@
 #include "platform/os/OsModule.h"
 #include "tools/quorvel-host/DemoSequence.h"
 #include "tools/quorvel-host/EditorScreenshot.h"
+#include "tools/quorvel-host/Vst3Host.h"
 #include "tools/quorvel-host/HostOptions.h"
 #include "tools/quorvel-host/HostReport.h"
 #include "tools/quorvel-host/HostSequence.h"
@@ -217,8 +218,14 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return failWith(err, "no module at '" + modulePath + "'");
 
     const bool screenshot = !options.editorScreenshotPath.empty();
-    if (screenshot && options.format != PluginFormat::kVst2)
-        return failWith(err, "--editor-screenshot needs the VST2 format");
+    if (screenshot && options.format == PluginFormat::kVst3) {
+        Vst3Host host;
+        if (!host.load(modulePath))
+            return failWith(err, host.getError());
+        if (!takeVst3EditorScreenshot(host, options.editorScreenshotPath, out, error))
+            return failWith(err, error);
+        return 0;
+    }
     RenderInputs inputs;
     if (!options.describeOnly && !screenshot && !gatherInputs(options, inputs, error))
         return failWith(err, error);

@@ -111,6 +111,15 @@ bool Vst3Host::load(const std::string& path)
     return made;
 }
 
+bool Vst3Host::loadFactory(vst3::IPluginFactory* factory)
+{
+    unload();
+    if (!factory)
+        return fail("no factory");
+    modulePath_ = "(in-process)";
+    return createInstance(factory);
+}
+
 bool Vst3Host::createInstance(vst3::IPluginFactory* factory)
 {
     int32_t classIndex = -1;
@@ -443,6 +452,11 @@ uint32_t Vst3Host::hostReferences() const
 {
     return application_.references() + handler_.references() + inputEvents_.references() +
            outputEvents_.references() + inputChanges_.references() + outputChanges_.references();
+}
+
+vst3::IPlugView* Vst3Host::createEditorView()
+{
+    return controller_ ? controller_->createView("editor") : nullptr;
 }
 
 }  // namespace quorvelhost

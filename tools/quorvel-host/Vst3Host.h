@@ -9,6 +9,7 @@
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IMidiMapping.h"
+#include "platform/vst3/IPlugView.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/ProcessContext.h"
 #include "tools/quorvel-host/Vst3HostObjects.h"
@@ -47,6 +48,9 @@ public:
 
     // A bundle folder (its Contents/x86_64-linux/<name>.so is loaded) or the module itself.
     bool load(const std::string& path);
+    // The factory of a module that is part of this program (tests): no module is loaded, the
+    // caller keeps its reference on the factory.
+    bool loadFactory(vst3::IPluginFactory* factory);
     // Ends processing, terminates and releases the instance, calls ModuleExit and unloads.
     void unload();
     const std::string& getError() const { return error_; }
@@ -82,6 +86,11 @@ public:
     double toPlain(vst3::ParamID id, double normalized) const;
     // The processor's latency in samples.
     uint32_t latencySamples() const;
+
+    // The controller's editor view ("editor"), owned by the caller; null without one.
+    vst3::IPlugView* createEditorView();
+    // The instance's component; null while nothing is loaded.
+    vst3::IComponent* component() const { return component_; }
 
     const Vst3ComponentHandler& componentHandler() const { return handler_; }
     const Vst3EventList& eventsReceived() const { return outputEvents_; }

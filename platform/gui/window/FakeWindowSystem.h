@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/window/InputTranslator.h"
@@ -34,6 +35,9 @@ public:
     std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
                                                const std::string& title) override;
     void wake() override { ++wakes_; }
+    // Descriptors that tests hand out as if they were a display connection's.
+    std::vector<int> eventDescriptors() const override { return descriptors_; }
+    void setEventDescriptors(std::vector<int> descriptors) { descriptors_ = std::move(descriptors); }
 
     // Input for a window, delivered by the next pump.
     void script(uintptr_t window, const RawInput& input);
@@ -67,6 +71,7 @@ private:
     std::atomic<long> wakes_{0};
     std::vector<GuiEvent> postedKeys_;
     std::vector<std::string> dialogTitles_;
+    std::vector<int> descriptors_;
 };
 
 // A fake window: its record of what it was asked to do.

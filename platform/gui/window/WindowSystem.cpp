@@ -121,6 +121,18 @@ int WindowSystem::pump()
     if (modal_.empty())
         releaseHeld();
     int done = drainEvents();
+    // A local list: posted work may run a nested modal loop, which pumps again.
+    std::vector<std::function<void()>> running;
+    {
+        std::lock_guard<std::mutex> lock(workMutex_);
+        running.swap(work_);
+    }
+    for (std::function<void()>& work : running) {
+        work();
+        ++done;
+    }
+    done += os::dispatchTimers();
+    // Paints last: what input, posted work and the idle pass changed shows in this pump.
     // Copied: a paint may open or close windows.
     const std::vector<NativeWindow*> windows = windows_;
     for (NativeWindow* window : windows) {
@@ -133,17 +145,7 @@ int WindowSystem::pump()
             ++done;
         }
     }
-    // A local list: posted work may run a nested modal loop, which pumps again.
-    std::vector<std::function<void()>> running;
-    {
-        std::lock_guard<std::mutex> lock(workMutex_);
-        running.swap(work_);
-    }
-    for (std::function<void()>& work : running) {
-        work();
-        ++done;
-    }
-    done += os::dispatchTimers();
+    done += endPump();
     return done;
 }
 

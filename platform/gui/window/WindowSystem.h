@@ -51,14 +51,19 @@ public:
     // The screen's size in pixels; false when the system cannot tell.
     virtual bool screenSize(int& /*width*/, int& /*height*/) { return false; }
 
-    // GUI thread: delivers pending input, one paint per damaged window (its merged damage),
-    // runs posted work and the thread's due timers. Returns the number of things done.
+    // GUI thread: delivers pending input, runs posted work and the thread's due timers, then
+    // one paint per damaged window (its merged damage). Returns the number of things done.
     int pump();
     // Waits up to the time for input or a wake-up, then pumps.
     int pumpWaiting(int timeoutMs);
     // Any thread.
     void post(std::function<void()> work);
     virtual void wake() = 0;
+    // The file descriptors a host's run loop watches, pumping when one is readable: the
+    // display connection, so that input is handled as it comes. Posted work and damage from
+    // other threads wait for the host's timer, which also pumps. Empty where nothing can be
+    // watched (the fake).
+    virtual std::vector<int> eventDescriptors() const { return {}; }
 
     // The thread that pumps; set by the first pump. Any thread may ask.
     bool onGuiThread() const { return guiThread_.load() == std::this_thread::get_id(); }
@@ -80,6 +85,9 @@ protected:
     // Delivers the pending native input; returns the number of events.
     virtual int drainEvents() = 0;
     virtual void waitForEvents(int timeoutMs) = 0;
+    // The end of a pump: requests still buffered go out, and input read meanwhile (which
+    // leaves the watched descriptor quiet) is delivered. Returns the number of events.
+    virtual int endPump() { return 0; }
     // Every native call goes through this check.
     void noteNativeCall()
     {

@@ -394,6 +394,11 @@ void X11WindowSystem::wake()
     }
 }
 
+std::vector<int> X11WindowSystem::eventDescriptors() const
+{
+    return {ConnectionNumber(x_->display)};
+}
+
 std::unique_ptr<NativeWindow> X11WindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t visualId)
 {
     noteNativeCall();
@@ -773,6 +778,15 @@ void X11WindowSystem::waitForEvents(int timeoutMs)
         return;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {x_->wakeFd, POLLIN, 0}};
     poll(fds, x_->wakeFd >= 0 ? 2 : 1, timeoutMs);
+}
+
+int X11WindowSystem::endPump()
+{
+    noteNativeCall();
+    Display* d = x_->display;
+    XFlush(d);
+    // A paint's round trips may have read events into the queue, where poll() cannot see them.
+    return XEventsQueued(d, QueuedAlready) > 0 ? drainEvents() : 0;
 }
 
 uint32_t keysymOfVirtualKey(uint8_t virtualKey)

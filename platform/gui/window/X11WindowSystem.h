@@ -35,6 +35,7 @@ public:
     uintptr_t topLevelOf(uintptr_t window) override;
     int makeProcessWindowsTransient(int processId, uintptr_t owner) override;
     void wake() override;
+    std::vector<int> eventDescriptors() const override;
 
     void* display() const;  // the Display, for the GL layer
 
@@ -52,6 +53,7 @@ public:
 protected:
     int drainEvents() override;
     void waitForEvents(int timeoutMs) override;
+    int endPump() override;
 
 private:
     friend class X11Window;

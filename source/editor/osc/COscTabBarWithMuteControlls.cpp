@@ -424,6 +424,7 @@ void COscTabBarWithMuteControlls::updateLevels()
 {
     if (!owner_ || !core_)
         return;
+    bool changed = false;
     {
         CDynamicTabView::OrderLock reading(owner_);
         const std::vector<CDynamicTabView::TabEntry*>& order = owner_->getOrder();
@@ -435,11 +436,16 @@ void COscTabBarWithMuteControlls::updateLevels()
                 channel = kDrumMeterChannel;
             float left = 0.0f, right = 0.0f;
             core_->getMeterLevels(channel, &left, &right);
-            levels_[i][0] = std::clamp(std::isfinite(left) ? left : 0.0f, 0.0f, 1.0f);
-            levels_[i][1] = std::clamp(std::isfinite(right) ? right : 0.0f, 0.0f, 1.0f);
+            left = std::clamp(std::isfinite(left) ? left : 0.0f, 0.0f, 1.0f);
+            right = std::clamp(std::isfinite(right) ? right : 0.0f, 0.0f, 1.0f);
+            changed = changed || left != levels_[i][0] || right != levels_[i][1];
+            levels_[i][0] = left;
+            levels_[i][1] = right;
         }
     }
-    setDirty(true);
+    // Unchanged levels (a silent output) need no paint.
+    if (changed)
+        setDirty(true);
 }
 
 float COscTabBarWithMuteControlls::getLevel(int32_t tab, int32_t channel) const

@@ -250,6 +250,8 @@ TEST_F(DialsDraw, TheFilmStripDialDrawsItsValuesFrameOverItsShadow)
 
     dial->setShadowDisabled(true);
     auto again = dialtest::glCanvas(200, 120);
+    // A fresh canvas: the whole frame.
+    frame->setDirty(true);
     frame->draw(again->context());
     again->finish();
     EXPECT_TRUE(frame->getShadows().empty());

@@ -82,7 +82,10 @@ protected:
     }
     // The skin load sets the highlight's colour and width and the modulation colour.
     ModWidgetTest() { skin.load(modSkinFiles()); }
-    void SetUp() override
+    void SetUp() override { clearRoutes(); }
+    // Not SetUp again: a derived fixture's SetUp would run (and install its window) once more.
+    void TearDown() override { clearRoutes(); }
+    static void clearRoutes()
     {
         matrix()->clearAllSlots();
         matrix()->rebuildRouteTable();
@@ -90,7 +93,6 @@ protected:
             midi()->setMappedToModWheel(c, false);
         midi()->setMappedToModWheel(CMidiModSourceController::kAftertouchCode, false);
     }
-    void TearDown() override { SetUp(); }
 
     static CModHandler* matrix() { return core->getModHandler(); }
     static CMidiModSourceController* midi() { return core->getModSourceController(); }
