@@ -1,22 +1,21 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 // Carries the next- and previous-preset steps from whatever thread moves the two preset
 // parameters (the audio thread for a MIDI controller, the GUI thread for the top menu's buttons)
 // to the GUI thread. The moving side only counts the step and, when no delivery is pending,
-// posts one to the GUI event loop; it never waits for the GUI and never reaches a view. On the
-// GUI thread each counted step is handed to the deliver function, which the owner revokes
-// before it goes.
+// posts one to the GUI event loop; it never waits for the GUI, never reaches a view and takes no
+// memory (the posted work is a slot number of a table that lives as long as the process). On
+// the GUI thread each counted step is handed to the deliver function; a revoke ends that.
 class PresetStepPoster {
 public:
     enum Step : int32_t { kNext = 0, kPrevious = 1, kNumSteps = 2 };
+    // Posters alive at once; a poster beyond them delivers nothing.
+    static constexpr int32_t kSlots = 256;
 
-    // GUI thread: the step's message (deliver decides where it goes).
+    // GUI thread: one counted step.
     using Deliver = std::function<void(Step step)>;
     explicit PresetStepPoster(Deliver deliver);
     ~PresetStepPoster() { revoke(); }
@@ -31,13 +30,6 @@ public:
     int32_t pending(Step step) const;
 
 private:
-    struct Shared {
-        std::atomic<int32_t> counts[kNumSteps] = {};
-        std::atomic<bool> posted{false};
-        std::recursive_mutex lock;  // the GUI thread and the owner; never post. A delivery may end its owner
-        bool alive = true;
-        Deliver deliver;
-        void drain();
-    };
-    std::shared_ptr<Shared> shared_;
+    int32_t slot_ = -1;
+    uint32_t generation_ = 0;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/WindowSystem.h"
+#include "support/AllocationCounter.h"
 
 TEST(PresetStepPoster, StepsArriveAtTheNextPumpOnceEachAndNeverAfterARevoke)
 {
@@ -36,13 +37,21 @@ TEST(PresetStepPoster, StepsArriveAtTheNextPumpOnceEachAndNeverAfterARevoke)
     system->pump();
     EXPECT_EQ(heard.size(), 3u) << "each step once";
 
-    poster.post(PresetStepPoster::kPrevious);
+    long allocations = 0;
+    {
+        // What a MIDI controller on the audio thread does: no memory taken.
+        testsupport::AllocationCounter counter;
+        poster.post(PresetStepPoster::kPrevious);
+        poster.post(PresetStepPoster::kPrevious);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
     system->pump();
-    EXPECT_EQ(heard.size(), 4u) << "a step after a delivery posts again";
+    EXPECT_EQ(heard.size(), 5u) << "a step after a delivery posts again";
 
     poster.post(PresetStepPoster::kNext);
     poster.revoke();
     system->pump();
-    EXPECT_EQ(heard.size(), 4u) << "revoked: nothing more";
+    EXPECT_EQ(heard.size(), 5u) << "revoked: nothing more";
     gui::installWindowSystem(nullptr);
 }

@@ -131,6 +131,7 @@ int WindowSystem::pump()
         work();
         ++done;
     }
+    recycleWorkBuffer(running);
     done += os::dispatchTimers();
     // Paints last: what input, posted work and the idle pass changed shows in this pump.
     // Copied: a paint may open or close windows.
@@ -147,6 +148,18 @@ int WindowSystem::pump()
     }
     done += endPump();
     return done;
+}
+
+void WindowSystem::recycleWorkBuffer(std::vector<std::function<void()>>& buffer)
+{
+    // The list's memory goes back to the queue, so that a small post from another thread (the
+    // audio thread's) takes none.
+    buffer.clear();
+    if (buffer.capacity() < kWorkReserve)
+        buffer.reserve(kWorkReserve);
+    std::lock_guard<std::mutex> lock(workMutex_);
+    if (work_.empty() && work_.capacity() < buffer.capacity())
+        work_.swap(buffer);
 }
 
 int WindowSystem::pumpWaiting(int timeoutMs)

@@ -81,7 +81,7 @@ public:
     void detach(NativeWindow* window);
 
 protected:
-    WindowSystem() = default;
+    WindowSystem() { work_.reserve(kWorkReserve); }
     // Delivers the pending native input; returns the number of events.
     virtual int drainEvents() = 0;
     virtual void waitForEvents(int timeoutMs) = 0;
@@ -111,6 +111,9 @@ private:
     std::vector<Held> held_;
     std::atomic<std::thread::id> guiThread_{};
     std::atomic<long> offThreadCalls_{0};
+    // Room the queue keeps for posts, which then take no memory.
+    static constexpr size_t kWorkReserve = 16;
+    void recycleWorkBuffer(std::vector<std::function<void()>>& buffer);
     std::mutex workMutex_;
     std::vector<std::function<void()>> work_;
 };
