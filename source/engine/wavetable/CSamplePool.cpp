@@ -41,6 +41,15 @@ SamplePoolEntry* CSamplePool::loadSample(const char* path, const char* owner, bo
             return found;
     Core::Threads::ScopedLock guard(&lock);
     lastResult = Core::CResult::ok_result;
+    if (!forceNew)
+        for (SamplePoolEntry* held : entries)
+            if (!held->pending && held->path == path) {
+                // Another thread loaded the file since the look-up: one entry per path, or a
+                // release by name could free the other thread's entry.
+                held->refCount += 1;
+                held->owners.emplace_back(ownerText(owner));
+                return held;
+            }
     if (!Core::has_extension(path, kPoolExtensions))
         return nullptr;
 
