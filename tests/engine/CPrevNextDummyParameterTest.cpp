@@ -55,6 +55,7 @@ TEST(CPrevNextDummyParameter, FiresOncePerRisePastOneHalf)
 
 TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndTheirStepsGoToTheExpansionBrowserPage)
 {
+    gui::activeWindowSystem();  // the GUI loop the steps are posted to
     auto core = std::make_unique<CQuorvel>(nullptr);
     CQuorvelEditor& editor = *core->getQuorvelEditor();
     CPrevNextDummyParameter* next = editor.getDummyParameter(0);

@@ -15,6 +15,7 @@
 #include "CORE/Lock.h"
 #include "lib/Merra_CFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
@@ -280,12 +281,14 @@ TEST(ExpansionBrowserRing, ASortChangeTellsTheFolderAreaAndThePanelOnceAndSortsT
 
 TEST(ExpansionBrowserRing, WithNoWindowTheNextPresetParameterLoadsTheNextOneAndARescanIsSeen)
 {
+    gui::activeWindowSystem();  // the GUI loop the steps are posted to
     RingWorld world;
     world.install(kFiveRingPresets);
     ASSERT_FALSE(world.editor().isOpen());
     CPrevNextDummyParameter* next = world.editor().findDummyParameterById("@NextPreset");
     ASSERT_NE(next, nullptr);
     next->setNormalized(1.0, 4);
+    gui::activeWindowSystem().pump();
     world.presets().waitForPendingLoad();
     EXPECT_EQ(world.current(), "#ID#7/presets/Pads/Zeta.qrvl");
     next->setNormalized(0.0, 4);
@@ -295,6 +298,7 @@ TEST(ExpansionBrowserRing, WithNoWindowTheNextPresetParameterLoadsTheNextOneAndA
     world.location.writeFile("X7.qvxp/presets/Pads/Zz.qrvl", std::string(world.presetBytes.begin(), world.presetBytes.end()));
     world.location.scan();
     next->setNormalized(1.0, 4);
+    gui::activeWindowSystem().pump();
     world.presets().waitForPendingLoad();
     EXPECT_EQ(world.ring().size(), 6u);
     EXPECT_EQ(world.current(), "#ID#7/presets/Pads/Zz.qrvl");
