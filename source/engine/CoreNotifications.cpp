@@ -62,4 +62,5 @@ const char TabBSaw[] = "TABBSAW";
 const char TabChorder[] = "TABCHORDER";
 const char OSCModeChangedToWT[] = "Notify:OSCModeChangedToWT";
 const char OSCModeChangedToSample[] = "Notify:OSCModeChangedToSample";
+const char OSCSpectrumChanged[] = "Notify:OSCSpectrumChanged";
 }  // namespace Notify

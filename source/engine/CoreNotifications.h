@@ -76,4 +76,6 @@ extern const char TabChorder[];
 // An oscillator page switched to the table generator, or to the sample player or granular mode.
 extern const char OSCModeChangedToWT[];
 extern const char OSCModeChangedToSample[];
+// An oscillator's editable spectral filter changed: its scope draws the wave again.
+extern const char OSCSpectrumChanged[];
 }  // namespace Notify

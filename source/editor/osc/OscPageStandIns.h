@@ -10,6 +10,9 @@
 #include "lib/Merra_CViewContainer.h"
 
 class CDynamicTabView;
+class CInvertButton;
+class COscFilterSlider;
+class COscScopeDisplay;
 class CQuorvel;
 
 namespace Merra {
@@ -28,10 +31,15 @@ private:
     std::string title_;
 };
 
+// Holds the oscillator's scope with its pass-band slider and polarity switch.
 class COscDisplayContainer : public COscStandInPanel {
 public:
     COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
-    void setGeneratorMode(int32_t mode) { generatorMode_ = mode; }
+    // The scope's wave follows the new mode at once.
+    void setGeneratorMode(int32_t mode);
+    COscScopeDisplay* getScope() const { return scope_; }
+    COscFilterSlider* getFilterSlider() const { return filterSlider_; }
+    CInvertButton* getInvertButton() const { return invertButton_; }
     int32_t getGeneratorMode() const { return generatorMode_; }
     void setSoundBrowser(CSoundBrowserContainer* browser) { soundBrowser_ = browser; }
     CSoundBrowserContainer* getSoundBrowser() const { return soundBrowser_; }
@@ -41,6 +49,9 @@ private:
     int32_t oscillator_;
     int32_t generatorMode_ = -1;
     CSoundBrowserContainer* soundBrowser_ = nullptr;
+    COscScopeDisplay* scope_ = nullptr;
+    COscFilterSlider* filterSlider_ = nullptr;
+    CInvertButton* invertButton_ = nullptr;
 };
 
 class CUnisonContainer : public COscStandInPanel {
