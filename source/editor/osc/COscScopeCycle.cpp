@@ -198,56 +198,79 @@ void COscScopeDisplay::renderModulatedCycle(const float* in, float* out, int32_t
         renderShapeCycle(settings, in, out, n);
 }
 
-void COscScopeDisplay::renderOscillatorCycle(const cycle_settings_t& settings, const float* in, float* out, int32_t n)
+void COscScopeDisplay::snapshotSource(COscillator* source)
 {
-    COscillator* source = core_ ? core_->getOscillator(settings.fmShape - kFirstOscillatorShape) : nullptr;
-    if (!source || !osc_ || !in || !out || n <= 0)
+    engine_snapshot_t& shot = snapshot_;
+    shot.source = source;
+    if (!source || !osc_)
         return;
     const int32_t newest = source->getNewestVoiceOrNone();
-    const bool silent = newest < 0;
-    const int32_t voice = std::clamp(newest, int32_t(0), int32_t(CTableManipulator::kRows - 1));
+    shot.sourceSilent = newest < 0;
+    shot.sourceVoice = std::clamp(newest, int32_t(0), int32_t(CTableManipulator::kRows - 1));
+    shot.sourceMode = source->generatorMode;
+    const int32_t voice = shot.sourceVoice;
+    shot.ratio = std::pow(2.0, (voicePitch(source, voice) - voicePitch(osc_, voice)) / 12.0);
+    shot.level = double(source->modulatedParamValue(kParamVolume, voice)) *
+                 std::pow(10.0, 0.05 * double(source->modulatedParamValue(kParamGain, voice)));
+    if (shot.sourceMode == 0) {
+        // A silent source's row is brought up to date here, while the engine leaves it alone.
+        CTableManipulator& rows = source->manipulator;
+        if (shot.sourceSilent && rows.isRowDirty(voice))
+            rows.renderRow(voice);
+        return;
+    }
+    if (shot.sourceMode != 1 && shot.sourceMode != 2)
+        return;
+    CMultiSample* sample =
+        sampleLayer_ >= 0 && sampleLayer_ < COscillator::kStackSlots ? source->stackSlots[sampleLayer_] : nullptr;
+    if (!sample)
+        return;
+    const sample_zone_t* zone = sample->getZone(kSampleKey, 1.0f, 0.0f);
+    core_->getSamplePool()->retainSample(sample, kPoolOwner);
+    shot.sample = sample;
+    shot.zone = zone;
+    shot.sampleOffset = 0;
+    if (!zone || zone->numFrames == 0)
+        return;
+    if (shot.sourceMode == 1) {
+        const int32_t position = source->getSampleLayerPosition(voice, 0);
+        shot.sampleOffset = shot.sourceSilent || position < 0 ? 0 : position;
+    } else {
+        const double from = source->modulatedParamValue(kParamGranularRangeStart, voice);
+        const double to = source->modulatedParamValue(kParamGranularRangeEnd, voice);
+        const double shown = source->getVoiceDisplayLevel(voice);
+        shot.sampleOffset = int32_t(double(zone->numFrames) * (from + shown * (to - from)));
+    }
+}
+
+void COscScopeDisplay::renderOscillatorCycle(const cycle_settings_t& settings, const float* in, float* out, int32_t n)
+{
+    const engine_snapshot_t& shot = snapshot_;
+    COscillator* source = core_ ? core_->getOscillator(settings.fmShape - kFirstOscillatorShape) : nullptr;
+    if (!source || source != shot.source || !osc_ || !in || !out || n <= 0)
+        return;
     const float depth = fmAmountCurve(settings.fmAmount);
-    const double ratio = std::pow(2.0, (voicePitch(source, voice) - voicePitch(osc_, voice)) / 12.0);
-    const double level = double(source->modulatedParamValue(kParamVolume, voice)) *
-                         std::pow(10.0, 0.05 * double(source->modulatedParamValue(kParamGain, voice)));
 
     std::unique_ptr<reader_helper> reader;
-    if (source->generatorMode == 0) {
+    if (shot.sourceMode == 0) {
         float* buffer = scratch(n);
-        CTableManipulator& rows = source->manipulator;
-        if (silent && rows.isRowDirty(voice))
-            rows.renderRow(voice);
-        rows.getBandLimitedWave(voice, 1.0, buffer, silent, false);
+        source->manipulator.getBandLimitedWave(shot.sourceVoice, 1.0, buffer, shot.sourceSilent, false);
         reader = std::make_unique<shape_reader>(buffer, n);
-    } else if (source->generatorMode == 1 || source->generatorMode == 2) {
-        CMultiSample* sample =
-            sampleLayer_ >= 0 && sampleLayer_ < COscillator::kStackSlots ? source->stackSlots[sampleLayer_] : nullptr;
-        if (!sample)
+    } else if (shot.sourceMode == 1 || shot.sourceMode == 2) {
+        if (!shot.sample)
             return;
-        const sample_zone_t* zone = sample->getZone(kSampleKey, 1.0f, 0.0f);
+        const sample_zone_t* zone = shot.zone;
         if (!zone || !zone->left || zone->numFrames == 0) {
             // A sample without data is a silent source.
             reader = std::make_unique<sample_reader>(nullptr, 0, 44100.0f, false, 0, 0, 0, nullptr, nullptr);
+        } else if (shot.sourceMode == 1) {
+            reader = std::make_unique<sample_reader>(zone->left, int32_t(zone->numFrames), zone->sampleRate,
+                                                     zone->loopEnabled != 0, int32_t(zone->loopStart),
+                                                     int32_t(zone->loopEnd), shot.sampleOffset, nullptr, nullptr);
         } else {
-            CSamplePool* pool = core_->getSamplePool();
-            pool->retainSample(sample, "OSC_DISPLAY");
-            const auto frames = int32_t(zone->numFrames);
-            int32_t offset = 0;
-            if (source->generatorMode == 1) {
-                const int32_t position = source->getSampleLayerPosition(voice, 0);
-                offset = silent || position < 0 ? 0 : position;
-                reader = std::make_unique<sample_reader>(zone->left, frames, zone->sampleRate, zone->loopEnabled != 0,
-                                                         int32_t(zone->loopStart), int32_t(zone->loopEnd), offset,
-                                                         sample, pool);
-            } else {
-                const double from = source->modulatedParamValue(kParamGranularRangeStart, voice);
-                const double to = source->modulatedParamValue(kParamGranularRangeEnd, voice);
-                const double shown = source->getVoiceDisplayLevel(voice);
-                offset = int32_t(double(frames) * (from + shown * (to - from)));
-                reader = std::make_unique<granular_reader>(zone->left, frames, zone->sampleRate,
-                                                           zone->loopEnabled != 0, int32_t(zone->loopStart),
-                                                           int32_t(zone->loopEnd), offset, sample, pool);
-            }
+            reader = std::make_unique<granular_reader>(zone->left, int32_t(zone->numFrames), zone->sampleRate,
+                                                       zone->loopEnabled != 0, int32_t(zone->loopStart),
+                                                       int32_t(zone->loopEnd), shot.sampleOffset, nullptr, nullptr);
         }
     } else {
         return;
@@ -267,8 +290,8 @@ void COscScopeDisplay::renderOscillatorCycle(const cycle_settings_t& settings, c
     shape_reader own(in, kPoints);
     double sourcePhase = 0.0, ownPhase = 0.0;
     const double step = 1.0 / double(n);
-    const double sourceStep = step * ratio * double(reader->rateFactor);
-    const double sourceScale = level * double(reader->gain);
+    const double sourceStep = step * shot.ratio * double(reader->rateFactor);
+    const double sourceScale = shot.level * double(reader->gain);
     for (int32_t i = 0; i < n; ++i) {
         const double m = double(reader->read(sourcePhase)) * sourceScale;
         sourcePhase += sourceStep;

@@ -25,6 +25,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/ParamModRecord.h"
+#include "source/engine/wavetable/CBasicWaveForm.h"
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/engine/wavetable/CTableManipulator.h"
@@ -82,8 +83,13 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
 
     CQuorvelEditor* editor = editorOfFrame(frame);
     display_ = editor ? editor->getTableManipulator(oscillator_) : nullptr;
+    displaySource_ = std::make_unique<CBasicWaveForm>();
     if (display_ && osc_) {
-        display_->setSource(&osc_->presetWave);
+        {
+            Core::Threads::ScopedLock engine(core_->getProcessingLock());
+            takeSnapshot();
+        }
+        display_->setSource(displaySource_.get());
         for (int32_t k = 0; k < 3; ++k)
             if (CCustomLFOShape::envelope_t* shape = core_->getCustomLFOShape(k))
                 display_->setCustomShapeTable(k, shape->getShapeTable());
@@ -106,6 +112,9 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
 COscScopeDisplay::~COscScopeDisplay()
 {
     unregisterTimer(this);
+    releaseSnapshotSample();
+    if (display_ && display_->source == displaySource_.get())
+        display_->setSource(nullptr);
     reopen_.reset();
     unregisterParameters();
     if (nameEdit_) {
@@ -166,6 +175,7 @@ void COscScopeDisplay::setViewSize(const CRect& rect, bool invalidate)
 
 void COscScopeDisplay::setSampleLayer(int32_t layer)
 {
+    Merra::CFrameLock lock(getFrame());
     if (layer == sampleLayer_)
         return;
     sampleLayer_ = layer;
@@ -176,6 +186,22 @@ void COscScopeDisplay::setSampleLayer(int32_t layer)
 
 void COscScopeDisplay::updateWave()
 {
+    if (presetLoading_ || !osc_ || !core_)
+        return;
+    // The engine's lock only while the snapshot is taken; then the oscillator's and the frame's
+    // (the tick's order): the renderer and the cycle change only under the frame's lock, which
+    // the painting holds.
+    {
+        Core::Threads::ScopedLock engine(core_->getProcessingLock());
+        takeSnapshot();
+    }
+    Core::Threads::ScopedLock own(&osc_->lock);
+    Merra::CFrameLock lock(getFrame());
+    rebuildWave();
+}
+
+void COscScopeDisplay::rebuildWave()
+{
     if (presetLoading_ || !osc_)
         return;
     if (generatorMode() == 0)
@@ -183,6 +209,44 @@ void COscScopeDisplay::updateWave()
     else
         updateSampleWave();
     ++renders_;
+}
+
+void COscScopeDisplay::releaseSnapshotSample()
+{
+    if (snapshot_.sample && core_)
+        core_->getSamplePool()->releaseSample(snapshot_.sample, "OSC_DISPLAY");
+    snapshot_.sample = nullptr;
+    snapshot_.zone = nullptr;
+}
+
+void COscScopeDisplay::takeSnapshot()
+{
+    if (!osc_)
+        return;
+    snapshot_.newest = osc_->getNewestVoiceOrNone();
+    snapshot_.manipulatorMode = osc_->manipulatorMode;
+    // The display copy's own cycle follows the oscillator's.
+    const CQuorvelPresetWaveform& wave = osc_->presetWave;
+    if (displaySource_ && wave.buffer && wave.length > 0) {
+        const bool resized = displaySource_->length != wave.length;
+        if (resized) {
+            float* copy = Core::vec_alloc(wave.length);
+            if (copy)
+                displaySource_->setBuffer(copy, wave.length);
+        }
+        if (displaySource_->length == wave.length &&
+            (resized || !std::equal(wave.buffer, wave.buffer + wave.length, displaySource_->buffer))) {
+            std::copy(wave.buffer, wave.buffer + wave.length, displaySource_->buffer);
+            displaySource_->transpose = wave.transpose;
+            if (display_)
+                display_->invalidateAllRows();
+        }
+    }
+    releaseSnapshotSample();
+    snapshot_.source = nullptr;
+    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
+    if (shape >= kFirstOscillatorShape && core_)
+        snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
 }
 
 void COscScopeDisplay::updateSampleWave()
@@ -220,7 +284,7 @@ void COscScopeDisplay::updateSampleWave()
 
 void COscScopeDisplay::updateTableWave()
 {
-    const int32_t newest = osc_->getNewestVoiceOrNone();
+    const int32_t newest = snapshot_.newest;
     CTableManipulator* source = nullptr;
     int32_t row = 0;
     if (newest >= 0 && newest < CTableManipulator::kRows) {
@@ -264,15 +328,15 @@ void COscScopeDisplay::prepareDisplayRow()
 {
     if (!display_ || !osc_)
         return;
-    const int32_t newest = osc_->getNewestVoiceOrNone();
+    const int32_t newest = snapshot_.newest;
     if (newest < 0) {
         shownRow_ = 0;
     } else {
         shownVoice_ = std::min(newest, int32_t(CTableManipulator::kRows - 1));
     }
-    display_->setSpectralMode(osc_->manipulatorMode);
-    if (display_->source != &osc_->presetWave)
-        display_->setSource(&osc_->presetWave);
+    display_->setSpectralMode(snapshot_.manipulatorMode);
+    if (display_->source != displaySource_.get())
+        display_->setSource(displaySource_.get());
     applyFMSettings(display_, shownRow_);
     applyManipulatorParams(display_, shownRow_);
     if (display_->isRowDirty(shownRow_)) {
@@ -421,8 +485,8 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
         presetLoading_ = false;
         waveDirty_ = true;
     } else if (message == Notify::PresetChanged) {
-        if (display_ && osc_)
-            display_->setSource(&osc_->presetWave);
+        if (display_)
+            display_->setSource(displaySource_.get());
         if (visible)
             waveDirty_ = true;
     } else if (message == Notify::EditorWillBeClosed) {
@@ -466,22 +530,19 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
     // the frame's; a busy one leaves the work to the next tick.
     if (!Core::Threads::try_lock(osc_->lock))
         return;
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (!Core::Threads::try_lock(*engine)) {
-        Core::Threads::unlock(osc_->lock);
-        return;
-    }
     Merra::CFrame* frame = getFrame();
     if (frame && !frame->tryLock()) {
-        Core::Threads::unlock(*engine);
         Core::Threads::unlock(osc_->lock);
         return;
     }
-    if (isVisibleInHierarchy() && !presetLoading_ && !core_->isLoading()) {
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (isVisibleInHierarchy() && !presetLoading_ && !core_->isLoading() && Core::Threads::try_lock(*engine)) {
+        // Only the voice's values are read while the engine's lock is held; the rebuild runs
+        // after it is free again, so a host or editor change never waits for the scope.
         const int32_t mode = generatorMode();
+        const int32_t voice = osc_->getNewestVoiceOrNone();
         if (mode == 1 || mode == 2) {
             float p = -1.0f;
-            const int32_t voice = osc_->getNewestVoiceOrNone();
             if (voice >= 0) {
                 if (mode == 1 && frameCount_ >= kShortestPlayedSample)
                     p = osc_->getSamplePlayPosition(voice, sampleLayer_);
@@ -492,17 +553,19 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
             if (p != playPosition_)
                 playPosition_ = p;
         } else {
-            const int32_t voice = osc_->getNewestVoiceOrNone();
             shownRow_ = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
             compareMirrors();
         }
-        if (waveDirty_.exchange(false))
-            updateWave();
+        const bool dirty = waveDirty_.exchange(false);
+        if (dirty)
+            takeSnapshot();
+        Core::Threads::unlock(*engine);
+        if (dirty)
+            rebuildWave();
         setDirty(true);
     }
     if (frame)
         frame->unlock();
-    Core::Threads::unlock(*engine);
     Core::Threads::unlock(osc_->lock);
 }
 

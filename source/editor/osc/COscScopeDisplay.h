@@ -16,6 +16,8 @@ class CQuorvel;
 class CSamplePool;
 class CTableManipulator;
 class CMultiSample;
+class CBasicWaveForm;
+struct sample_zone_t;
 class CQuorvelEditor;
 
 namespace Ostra {
@@ -186,6 +188,27 @@ public:
     CTableManipulator* getDisplayManipulator() const { return display_; }
 
 private:
+    // What a rebuild needs of the engine, copied while the engine is not rendering.
+    struct engine_snapshot_t {
+        int32_t newest = -1;
+        int32_t manipulatorMode = 0;
+        COscillator* source = nullptr;  // the FM source oscillator (shapes 12 and up)
+        int32_t sourceMode = -1;
+        int32_t sourceVoice = 0;
+        bool sourceSilent = true;
+        double ratio = 1.0;
+        double level = 1.0;
+        int32_t sampleOffset = 0;
+        CMultiSample* sample = nullptr;  // retained for the readers while held here
+        const sample_zone_t* zone = nullptr;
+    };
+    // The caller holds the engine's processing lock.
+    void takeSnapshot();
+    // The FM source's voice, pitch ratio, level and sample for renderOscillatorCycle.
+    void snapshotSource(COscillator* source);
+    void releaseSnapshotSample();
+    // Rebuilds from the snapshot; the oscillator's and the frame's locks are held.
+    void rebuildWave();
     Ostra::IPluginParameter* watched(int32_t slot) const { return watched_[slot]; }
     int32_t wholeNumber(float value) const { return int32_t(value + 0.02f); }
     int32_t generatorMode() const;
@@ -240,6 +263,10 @@ private:
     // The editor the parameters were registered with; the frame may be gone at destruction.
     CQuorvelEditor* editor_ = nullptr;
     std::atomic<int32_t> renders_{0};
+    engine_snapshot_t snapshot_;
+    // The display copy renders from its own copy of the oscillator's cycle, never from the
+    // source the engine renders.
+    std::unique_ptr<CBasicWaveForm> displaySource_;
     // Reopens the name field after a refused name, once the field's edit has ended.
     std::unique_ptr<Merra::GuiHandOver> reopen_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OscAreaFixtures.h"
+#include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
 #include "framework/IPluginParameter.h"
@@ -34,6 +35,7 @@
 #include "source/files/WavetableFile.h"
 #include "source/files/sample_tune_t.h"
 #include "support/DisplayCanvas.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
 namespace oscscopetest {
@@ -368,6 +370,32 @@ TEST_F(COscScopeDisplayTest, ADragWritesTheStartPhaseOrTheGrainPositionAsOneHost
         EXPECT_NEAR(p->fromNormalized(p->getNormalized()), 0.75, 0.02) << "where the drag ended";
     }
     osc->setGeneratorMode(0);
+}
+
+TEST(ShapeFolderMenu, ListsTheShapeFoldersOfFolderExpansionsOnly)
+{
+    testsupport::ContentLocation location;
+    location.folderExpansion("Mine.qvxp", "Name=Mine\r\nUID=4242\r\nShapes=/shapes\r\n",
+                             {{"shapes/Pads/Soft/a.wt", "x"}, {"shapes/Leads/b.wt", "x"}});
+    location.containerExpansion("Packed.qvxp", "Name=Packed\r\nUID=4343\r\nShapes=/shapes\r\n",
+                                {{"shapes/c.wt", "x"}});
+    location.scan();
+    Merra::CCustomOptionMenu menu(CRect(), nullptr, nullptr, nullptr, 0);
+    std::vector<std::string> folders{"stale"};
+    buildSampleConversionMenu(5, &menu, folders);
+    const std::string root = (location.expansions() / "Mine.qvxp" / "shapes").string();
+    EXPECT_EQ(folders, (std::vector<std::string>{root + "/", root + "/Leads/", root + "/Pads/", root + "/Pads/Soft/"}));
+    ASSERT_EQ(menu.getNbEntries(), 1);
+    EXPECT_STREQ(menu.getEntry(0)->getTitleText(), "Create shape");
+    Merra::COptionMenu* mine = menu.getSubMenu(0) ? menu.getSubMenu(0)->getSubMenu(0) : nullptr;
+    ASSERT_NE(mine, nullptr) << "one sub-menu per expansion; the container expansion is left out";
+    EXPECT_STREQ(menu.getSubMenu(0)->getEntry(0)->getTitleText(), "Mine");
+    EXPECT_STREQ(mine->getEntry(0)->getTitleText(), "[root]");
+    EXPECT_EQ(mine->getEntry(0)->getTag(), 0 | (5 << 24));
+    EXPECT_EQ(mine->getEntry(1)->getTag(), 1 | (5 << 24));
+    std::vector<std::string> none{"x"};
+    buildSampleConversionMenu(8, &menu, none);
+    EXPECT_TRUE(none.empty()) << "the granular conversions are another list";
 }
 
 TEST(COscScopeShapeNames, RefusesNamesThatAreNotPlainFileNames)
