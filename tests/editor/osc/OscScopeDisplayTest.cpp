@@ -315,10 +315,6 @@ TEST_F(COscScopeDisplayTest, TheTickRendersOnlyOnAMirroredChangeAndNeverDuringAP
 TEST_F(COscScopeDisplayTest, WithTheFrameLockHeldElsewhereTheWaveStaysDirtyForTheNextTick)
 {
     COscScopeDisplay* s = scope();
-    s->onTimer(15);
-    const int32_t before = s->getRenderCount();
-    s->updateFromParameter(parameter(12));
-    ASSERT_TRUE(s->isWaveDirty());
     std::atomic<bool> held{false}, release{false};
     std::thread painter([&] {
         frame()->lock();
@@ -329,6 +325,10 @@ TEST_F(COscScopeDisplayTest, WithTheFrameLockHeldElsewhereTheWaveStaysDirtyForTh
     });
     while (!held)
         std::this_thread::yield();
+    // Marked while the painter holds the lock: no tick can rebuild it meanwhile.
+    const int32_t before = s->getRenderCount();
+    s->updateFromParameter(parameter(12));
+    ASSERT_TRUE(s->isWaveDirty());
     s->onTimer(15);
     EXPECT_TRUE(s->isWaveDirty());
     EXPECT_EQ(s->getRenderCount(), before);
@@ -462,6 +462,41 @@ TEST_F(COscScopeDisplayTest, AShapeNamedInTheFieldIsWrittenWithItsTuneFileAndBad
     EXPECT_NE(tuneText.find("Gain=-12.00"), std::string::npos);
     EXPECT_NE(tuneText.find("SubShift="), std::string::npos);
     std::filesystem::remove_all(folder);
+}
+
+// A content location of the test's own with one folder expansion, made before the editor opens.
+class OscScopeShapeMenuTest : public COscScopeDisplayTest {
+protected:
+    testsupport::ContentLocation location;
+};
+
+TEST_F(OscScopeShapeMenuTest, ARightClickInTableModeOffersTheShapeFoldersAndTheChosenOneTakesTheShape)
+{
+    location.folderExpansion("Mine.qvxp", "Name=Mine\r\nUID=4242\r\nShapes=/shapes\r\n", {{"shapes/a.wt", "x"}});
+    location.scan();
+    useSine(1.0f);
+    const CRect r = scope()->getViewSize();
+    CPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(scope()->onMouseDown(at, Merra::CButtonState(Merra::kRButton)), Merra::kMouseEventNotHandled);
+    Merra::CCustomOptionMenu* menu = scope()->getMenu();
+    EXPECT_NE(menu->getOpenContainer(), nullptr) << "the pop-up is open";
+    EXPECT_EQ(scope()->getNameText(), "ENTER SHAPE NAME");
+    ASSERT_EQ(scope()->getFolderList().size(), 1u);
+    auto* mine = menu->getSubMenu(0) ? dynamic_cast<Merra::CCustomOptionMenu*>(menu->getSubMenu(0)->getSubMenu(0)) : nullptr;
+    ASSERT_NE(mine, nullptr);
+
+    auto fields = std::make_unique<gui::FakeTextFields>();
+    gui::FakeTextFields* typed = fields.get();
+    gui::installTextFieldMaker(std::move(fields));
+    const int changed = log->count(Notify::ExpansionsChanged);
+    mine->choose(0, nullptr);
+    menu->closePopup();
+    ASSERT_TRUE(scope()->getNameEdit()->isEditing());
+    typed->type("W2");
+    typed->press(kScopeEnterKey);
+    gui::installTextFieldMaker(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(location.expansions() / "Mine.qvxp" / "shapes" / "W2.wt"));
+    EXPECT_EQ(log->count(Notify::ExpansionsChanged), changed + 1);
 }
 
 }  // namespace oscscopetest
