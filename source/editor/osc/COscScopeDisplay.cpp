@@ -101,6 +101,7 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
     }
     registered_ = editor != nullptr;
     editor_ = editor;
+    readMarkers();
     if (osc_ && generatorMode() == 0)
         prepareDisplayRow();
     updateWave();
@@ -171,6 +172,18 @@ void COscScopeDisplay::setViewSize(const CRect& rect, bool invalidate)
         waveDirty_ = true;
     CView::setViewSize(rect, invalidate);
     setMouseableArea(rect);
+}
+
+void COscScopeDisplay::readMarkers()
+{
+    auto plain = [this](int32_t slot) {
+        Ostra::IPluginParameter* p = watched(slot);
+        return p ? float(p->fromNormalized(p->getNormalized())) : 0.0f;
+    };
+    Merra::CFrameLock lock(getFrame());
+    position_ = plain(generatorMode() == 2 ? kGrainPosition : kStartPhase);
+    sampleStart_ = plain(kSampleStart);
+    randomOffset_ = plain(kSampleRandomOffset);
 }
 
 void COscScopeDisplay::setSampleLayer(int32_t layer)

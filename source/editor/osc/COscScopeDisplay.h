@@ -155,6 +155,9 @@ public:
     // holding the frame's lock.
     void updateWave();
     void setSampleLayer(int32_t layer);
+    // The markers from their parameters: start phase or grain position, sample start and range.
+    // GUI thread (construction and a generator-mode change).
+    void readMarkers();
     // Opens the name field for a shape to be stored in the folder.
     void createShape(const char* folder);
     // Writes the shown cycle as "<name>.wt" with its tune file into the target folder; false

@@ -52,8 +52,10 @@ COscDisplayContainer::COscDisplayContainer(const CRect& rect, CFrame* frame, CQu
 void COscDisplayContainer::setGeneratorMode(int32_t mode)
 {
     generatorMode_ = mode;
-    if (scope_)
+    if (scope_) {
+        scope_->readMarkers();
         scope_->updateWave();
+    }
 }
 
 CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
