@@ -46,6 +46,7 @@ constexpr const char* kRendererOwner = "OSC_RENDERER";
 constexpr int32_t kSampleKey = 60;
 constexpr double kFramesPerMs = 44.1;
 constexpr int32_t kShortestPlayedSample = 6616;
+constexpr double kPositionEpsilon = 1e-4;
 constexpr int32_t kShapeMenuKind = 5;
 constexpr const char* kEnterName = "ENTER SHAPE NAME";
 constexpr const char* kInvalidName = "INVALID NAME";
@@ -441,7 +442,8 @@ void COscScopeDisplay::draw(Merra::CDrawContext* context)
     } else {
         const double w = r.getWidth() - 0.5;
         const double t = position_;
-        if (t > 0.0) {
+        // A start phase of 0 read back through the parameter's range can come out a hair above.
+        if (t > kPositionEpsilon) {
             const double x = r.left + std::floor(w * t) + 0.5;
             context->setLineWidth(1.0);
             context->setFrameColor(kPositionColour);
