@@ -45,6 +45,8 @@ public:
     void setWidth(int32_t width);
     // Rebuilds only when the data, offset, length or mode changed since the last build.
     void buildPeaks();
+    // The samples behind the same pointer changed: the next buildPeaks rebuilds.
+    void markContentChanged() { builtKey_.reset(); }
     // Keeps the integer part of a changed offset; rebuilds at once with the flag.
     void setOffsetMs(float milliseconds, bool rebuild);
     // Scales the front list to full height when its peak is above 0.01.

@@ -65,4 +65,5 @@ const char OSCModeChangedToSample[] = "Notify:OSCModeChangedToSample";
 const char Previous[] = "Notify:Previous";
 const char Next[] = "Notify:Next";
 const char SoundBrowserStackerSetup[] = "Notify:SoundBrowserStackerSetup";
+const char OSCSpectrumChanged[] = "Notify:OSCSpectrumChanged";
 }  // namespace Notify

@@ -80,4 +80,6 @@ extern const char OSCModeChangedToSample[];
 extern const char Previous[];
 extern const char Next[];
 extern const char SoundBrowserStackerSetup[];
+// An oscillator's editable spectral filter changed: its scope draws the wave again.
+extern const char OSCSpectrumChanged[];
 }  // namespace Notify

@@ -66,7 +66,8 @@ constexpr ElementPicture kElementPictures[] = {
 constexpr int32_t kFirstShapeIcon = 16;
 constexpr int32_t kLastShapeIcon = 51;
 constexpr int32_t kFirstPanelIcon = 34;  // the smaller set of the same shapes
-constexpr int kContextIconSize[] = {32, 16};
+// Square: the shape menus draw them into square cells beside their captions.
+constexpr int kContextIconSize[] = {40, 40};
 constexpr int kPanelIconSize[] = {24, 14};
 
 // The logos sit in the editor's fixed logo rectangles.

@@ -19,6 +19,7 @@
 #include "source/editor/CFrameHack.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/editor/osc/CAMFMShapeHandler.h"
 #include "source/editor/osc/OscMenus.h"
 #include "source/editor/osc/OscPageStandIns.h"
 #include "source/editor/widgets/CLabelLayer.h"
@@ -251,6 +252,11 @@ COscContainer::COscContainer(const CRect& rect, CFrame* frame, int32_t oscillato
     }
     addDial("osc.dials.amamount", "AMAmnt", nullptr, kAllModes);
 
+    shapeHandler_ = std::make_unique<CAMFMShapeHandler>(core);
+    for (CCustomOptionMenu* menu : {fmShapeMenu_, amShapeMenu_})
+        if (menu)
+            menu->setItemHandler(shapeHandler_.get());
+
     // The lists in the order the modes show them.
     for (CView* v : {static_cast<CView*>(xcite), static_cast<CView*>(formant), formantDial.view,
                      crusherDial.view, static_cast<CView*>(crusher), syncDial.view,
@@ -271,7 +277,14 @@ COscContainer::COscContainer(const CRect& rect, CFrame* frame, int32_t oscillato
     fillShapeMenu(amShapeMenu_, fmMode, false);
 }
 
-COscContainer::~COscContainer() { clearShowCallback(); }
+COscContainer::~COscContainer()
+{
+    clearShowCallback();
+    // An open shape pop-up draws through the handler, which goes before the menus do.
+    for (CCustomOptionMenu* menu : {fmShapeMenu_, amShapeMenu_})
+        if (menu)
+            menu->closePopup();
+}
 
 Ostra::IPluginParameter* COscContainer::parameter(const char* suffix) const
 {

@@ -17,6 +17,7 @@ class IPluginParameter;
 
 namespace Merra {
 
+class CAMFMShapeHandler;
 class CCustomOptionMenu;
 class CCustomOptionMenuModable;
 class CLabelLayer;
@@ -66,6 +67,7 @@ public:
     const std::vector<CView*>& getModeList(int32_t mode) const { return lists_[mode]; }
     CCustomOptionMenu* getFMShapeMenu() const { return fmShapeMenu_; }
     CCustomOptionMenu* getAMShapeMenu() const { return amShapeMenu_; }
+    CAMFMShapeHandler* getShapeHandler() const { return shapeHandler_.get(); }
     CCustomOptionMenu* getTableFMModeMenu() const { return tableFMModeMenu_; }
     CCustomOptionMenu* getSampleFMModeMenu() const { return sampleFMModeMenu_; }
     CRateModeContext* getRateModeMenu() const { return rateModeMenu_; }
@@ -95,6 +97,8 @@ private:
     std::vector<CView*> rows_;
     CCustomOptionMenu* fmShapeMenu_ = nullptr;
     CCustomOptionMenu* amShapeMenu_ = nullptr;
+    // Draws both shape menus; closed pop-ups before it goes (see the destructor).
+    std::unique_ptr<CAMFMShapeHandler> shapeHandler_;
     CCustomOptionMenu* tableFMModeMenu_ = nullptr;
     CCustomOptionMenu* sampleFMModeMenu_ = nullptr;
     CRateModeContext* rateModeMenu_ = nullptr;

@@ -11,6 +11,9 @@
 #include "lib/Merra_CViewContainer.h"
 
 class CDynamicTabView;
+class CInvertButton;
+class COscFilterSlider;
+class COscScopeDisplay;
 class CQuorvel;
 class CWaveTableBrowser;
 
@@ -30,10 +33,15 @@ private:
     std::string title_;
 };
 
+// Holds the oscillator's scope with its pass-band slider and polarity switch.
 class COscDisplayContainer : public COscStandInPanel {
 public:
     COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
-    void setGeneratorMode(int32_t mode) { generatorMode_ = mode; }
+    // The scope's wave follows the new mode at once.
+    void setGeneratorMode(int32_t mode);
+    COscScopeDisplay* getScope() const { return scope_; }
+    COscFilterSlider* getFilterSlider() const { return filterSlider_; }
+    CInvertButton* getInvertButton() const { return invertButton_; }
     int32_t getGeneratorMode() const { return generatorMode_; }
     // Also the wavetable browser's.
     void setSoundBrowser(CSoundBrowserContainer* browser);
@@ -46,6 +54,9 @@ private:
     int32_t generatorMode_ = -1;
     CSoundBrowserContainer* soundBrowser_ = nullptr;
     ::CWaveTableBrowser* waveTableBrowser_ = nullptr;
+    COscScopeDisplay* scope_ = nullptr;
+    COscFilterSlider* filterSlider_ = nullptr;
+    CInvertButton* invertButton_ = nullptr;
 };
 
 class CUnisonContainer : public COscStandInPanel {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "OscAreaFixtures.h"
+#include "files/GuitarSampleSetFixtures.h"
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_CMenuItem.h"
@@ -26,6 +30,8 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/wavetable/TableWaveTransforms.h"
+#include "source/files/CMultiSample.h"
+#include "source/files/WavWriter.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -210,6 +216,57 @@ TEST_F(OscAreaTest, SampleFilesLoadAFailedLoadIsShownAndOtherDropsGoToTheChildre
         const std::string hint = hack->getReadout()->getText();
         EXPECT_EQ(hint.find("File not found") != std::string::npos, c.fails) << c.path << ": " << hint;
     }
+}
+
+// The load kind a drop asks for shows in the generator mode it leaves: a sample (kind 2) makes
+// the oscillator a sample player, on a granular oscillator (kind 3) it stays granular, a chord
+// pack (kind 4) keeps whatever mode the oscillator had.
+TEST_F(OscAreaTest, DroppedSamplesAndChordPacksLoadWithTheKindOfTheirFileAndMode)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("osc-drops");
+    const std::string wav = (folder / "X.WAV").string();
+    std::vector<float> left(2000, 0.25f), right(2000, -0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    Core::writeWavStereo16(wav.c_str(), channels, 2000, 44100.0f, nullptr, 0);
+    const std::string pack = (folder / "Strums.gtr").string();
+    {
+        const filestest::Bytes bytes = filestest::guitarSetBytes({filestest::countingSample("Strum C.wav", 4410, 100)});
+        std::ofstream(pack, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(pack + ".map") << filestest::chordMapText({{"cmaj", "Strum C.wav", ""}}, "<info bpm=\"120\" />");
+    }
+    struct KindCase {
+        const char* name;
+        std::string path;
+        int32_t modeBefore;
+        int32_t modeAfter;
+        bool chordPack;
+    };
+    const KindCase cases[] = {
+        {"a sample on a table oscillator: kind 2", wav, 0, 1, false},
+        {"a sample on a granular oscillator: kind 3", wav, 2, 2, false},
+        {"a chord pack on a table oscillator: kind 4", pack, 0, 0, true},
+        {"a chord pack on a sample player: kind 4", pack, 1, 1, true},
+    };
+    Merra::COscContainer* page = panel(1);
+    ASSERT_NE(page, nullptr);
+    COscillator* osc = core().getOscillator(1);
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        osc->setGeneratorMode(c.modeBefore);
+        page->notify(nullptr, Notify::OscSampleChanged);
+        gui::MemoryDragData data;
+        data.addFile(c.path.c_str());
+        Merra::CDragContainer drag(&data);
+        ASSERT_TRUE(page->onDrop(&drag, CPoint(10, 10)));
+        EXPECT_EQ(osc->generatorMode, c.modeAfter);
+        const int32_t layer = core().getEditorOscTabState(1);
+        CMultiSample* loaded = osc->stackSlots[layer];
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->isChordPack(), c.chordPack);
+        EXPECT_FALSE(core().getPresetHolder()->getOscFlag(1, layer)) << "a load that worked leaves the name plain";
+        EXPECT_EQ(page->getShownMode(), c.modeAfter) << "the page follows the oscillator";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OscAreaTest, TheSyncEnvelopeShowCallbackSelectsThePageAndIsClearedAtClosing)

@@ -1,0 +1,751 @@
+#include "source/editor/osc/COscScopeDisplay.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "CORE/Lock.h"
+#include "CORE/VectorOps.h"
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "Controls/Merra_TextEdit.h"
+#include "framework/IPluginParameter.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/content/CExpansionManager.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/editor/CWaveRenderer.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/editor/osc/ShapeFolderMenu.h"
+#include "source/editor/presets/CFileNameParts.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/ParamModRecord.h"
+#include "source/engine/wavetable/CBasicWaveForm.h"
+#include "source/engine/wavetable/CGrainEngine.h"
+#include "source/engine/wavetable/CSamplePool.h"
+#include "source/engine/wavetable/CTableManipulator.h"
+#include "source/files/CMultiSample.h"
+#include "source/files/WavetableFile.h"
+#include "source/files/sample_tune_t.h"
+#include "source/modmatrix/CCustomLFOShape.h"
+
+using Merra::CColor;
+using Merra::CPoint;
+using Merra::CRect;
+
+namespace {
+
+constexpr int32_t kOscillatorKind = 3;
+constexpr int32_t kEditorOrigin = 4;
+constexpr const char* kRendererOwner = "OSC_RENDERER";
+constexpr int32_t kSampleKey = 60;
+constexpr double kFramesPerMs = 44.1;
+constexpr int32_t kShortestPlayedSample = 6616;
+constexpr double kPositionEpsilon = 1e-4;
+constexpr int32_t kShapeMenuKind = 5;
+constexpr const char* kEnterName = "ENTER SHAPE NAME";
+constexpr const char* kInvalidName = "INVALID NAME";
+constexpr int32_t kNameTag = ('n' << 24) | ('a' << 16) | ('m' << 8) | 'e';
+const CColor kStartColour(60, 255, 0, 180);
+const CColor kPositionColour(60, 255, 0, 160);
+const CColor kModulatedColour(60, 255, 0, 120);
+
+CQuorvelEditor* editorOfFrame(Merra::CFrame* frame)
+{
+    return frame ? dynamic_cast<CQuorvelEditor*>(frame->getEditor()) : nullptr;
+}
+
+float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+}  // namespace
+
+const int32_t COscScopeDisplay::kWatchedParameters[kWatched] = {12, 13, 16, 17, 14, 15, 18, 19, 5,   6,   76,  75,
+                                                               77, 26, 27, 28, 23, 24, 25, 29, 30,  32,  31,  33,
+                                                               34, 35, 36, 37, 109, 110, 111, 112, 131, 126, 139};
+
+COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuorvel* core, int32_t oscillator)
+    : CView(rect, frame), oscillator_(oscillator), core_(core)
+{
+    renderer_ = std::make_unique<Merra::CWaveRenderer>(int32_t(rect.getWidth()), Merra::CWaveRenderer::kOutline);
+    menu_ = new Merra::CCustomOptionMenu(CRect(), frame, nullptr, nullptr, 0);
+    nameEdit_ = new Merra::Merra_TextEdit(CRect(0, 0, 10, 10), kNameTag, "");
+    reopen_ = std::make_unique<Merra::GuiHandOver>();
+    setViewSize(rect, false);
+    osc_ = core_ ? core_->getOscillator(oscillator_) : nullptr;
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    lineWidth_ = skin->getFloat("osc.display.scope.line_width");
+    if (lineWidth_ <= 0.0f)
+        lineWidth_ = 1.0f;
+
+    CQuorvelEditor* editor = editorOfFrame(frame);
+    display_ = editor ? editor->getTableManipulator(oscillator_) : nullptr;
+    displaySource_ = std::make_unique<CBasicWaveForm>();
+    if (display_ && osc_) {
+        {
+            Core::Threads::ScopedLock engine(core_->getProcessingLock());
+            takeSnapshot();
+        }
+        display_->setSource(displaySource_.get());
+        for (int32_t k = 0; k < 3; ++k)
+            if (CCustomLFOShape::envelope_t* shape = core_->getCustomLFOShape(k))
+                display_->setCustomShapeTable(k, shape->getShapeTable());
+    }
+    for (int32_t i = 0; i < kWatched; ++i) {
+        watched_[i] = core_ ? core_->getModuleParameter(kOscillatorKind, oscillator_, kWatchedParameters[i]) : nullptr;
+        if (editor && watched_[i])
+            editor->registerView(this, watched_[i]);
+    }
+    registered_ = editor != nullptr;
+    editor_ = editor;
+    readMarkers();
+    if (osc_ && generatorMode() == 0)
+        prepareDisplayRow();
+    updateWave();
+    waveDirty_ = false;
+    renderer_->colour = skin->getColor("kDisplayTextColor");
+    registerTimer(this, kTickMs, false);
+}
+
+COscScopeDisplay::~COscScopeDisplay()
+{
+    unregisterTimer(this);
+    releaseSnapshotSample();
+    if (display_ && display_->source == displaySource_.get())
+        display_->setSource(nullptr);
+    reopen_.reset();
+    unregisterParameters();
+    if (nameEdit_) {
+        if (auto* parent = dynamic_cast<Merra::CViewContainer*>(nameEdit_->getParentView()))
+            parent->removeView(nameEdit_, false);
+        nameEdit_->forget();
+    }
+    if (menu_)
+        menu_->forget();
+}
+
+void COscScopeDisplay::unregisterParameters()
+{
+    if (!registered_)
+        return;
+    registered_ = false;
+    if (editor_)
+        for (Ostra::IPluginParameter*& parameter : watched_)
+            if (parameter)
+                editor_->unregisterView(this, parameter);
+}
+
+bool COscScopeDisplay::isTypeOf(const char* className) const
+{
+    return className && (std::strcmp(className, "COscScopeDisplay") == 0 || CView::isTypeOf(className));
+}
+
+Merra::CView* COscScopeDisplay::newCopy() const
+{
+    assert(1 == 0);
+    return nullptr;
+}
+
+int32_t COscScopeDisplay::generatorMode() const
+{
+    const int32_t mode = osc_ ? osc_->generatorMode : 0;
+    return mode >= 0 && mode <= 2 ? mode : 0;
+}
+
+float COscScopeDisplay::modulatedValue(int32_t slot) const
+{
+    Ostra::IPluginParameter* parameter = slot >= 0 && slot < kWatched ? watched_[slot] : nullptr;
+    if (!parameter)
+        return 0.0f;
+    const auto n = float(parameter->getNormalized());
+    const float d = amounts_[slot];
+    const float m = clamp01(n + offsets_[slot] + (d > 0.0f ? (1.0f - n) * d : n * d));
+    return float(parameter->fromNormalized(double(m)));
+}
+
+void COscScopeDisplay::setViewSize(const CRect& rect, bool invalidate)
+{
+    if (renderer_ && int32_t(rect.getWidth()) != int32_t(renderer_->getPeaks().size()))
+        waveDirty_ = true;
+    CView::setViewSize(rect, invalidate);
+    setMouseableArea(rect);
+}
+
+void COscScopeDisplay::readMarkers()
+{
+    auto plain = [this](int32_t slot) {
+        Ostra::IPluginParameter* p = watched(slot);
+        return p ? float(p->fromNormalized(p->getNormalized())) : 0.0f;
+    };
+    Merra::CFrameLock lock(getFrame());
+    position_ = plain(generatorMode() == 2 ? kGrainPosition : kStartPhase);
+    sampleStart_ = plain(kSampleStart);
+    randomOffset_ = plain(kSampleRandomOffset);
+}
+
+void COscScopeDisplay::setSampleLayer(int32_t layer)
+{
+    Merra::CFrameLock lock(getFrame());
+    if (layer == sampleLayer_)
+        return;
+    sampleLayer_ = layer;
+    waveDirty_ = true;
+}
+
+// ---- the wave ---------------------------------------------------------------------------------
+
+void COscScopeDisplay::updateWave()
+{
+    if (presetLoading_ || !osc_ || !core_)
+        return;
+    // The engine's lock only while the snapshot is taken; then the oscillator's and the frame's
+    // (the tick's order): the renderer and the cycle change only under the frame's lock, which
+    // the painting holds.
+    {
+        Core::Threads::ScopedLock engine(core_->getProcessingLock());
+        takeSnapshot();
+    }
+    Core::Threads::ScopedLock own(&osc_->lock);
+    Merra::CFrameLock lock(getFrame());
+    rebuildWave();
+}
+
+void COscScopeDisplay::rebuildWave()
+{
+    if (presetLoading_ || !osc_)
+        return;
+    if (generatorMode() == 0)
+        updateTableWave();
+    else
+        updateSampleWave();
+    ++renders_;
+}
+
+void COscScopeDisplay::releaseSnapshotSample()
+{
+    if (snapshot_.sample && core_)
+        core_->getSamplePool()->releaseSample(snapshot_.sample, "OSC_DISPLAY");
+    snapshot_.sample = nullptr;
+    snapshot_.zone = nullptr;
+}
+
+void COscScopeDisplay::takeSnapshot()
+{
+    if (!osc_)
+        return;
+    snapshot_.newest = osc_->getNewestVoiceOrNone();
+    snapshot_.manipulatorMode = osc_->manipulatorMode;
+    // The display copy's own cycle follows the oscillator's.
+    const CQuorvelPresetWaveform& wave = osc_->presetWave;
+    if (displaySource_ && wave.buffer && wave.length > 0) {
+        const bool resized = displaySource_->length != wave.length;
+        if (resized) {
+            float* copy = Core::vec_alloc(wave.length);
+            if (copy)
+                displaySource_->setBuffer(copy, wave.length);
+        }
+        if (displaySource_->length == wave.length &&
+            (resized || !std::equal(wave.buffer, wave.buffer + wave.length, displaySource_->buffer))) {
+            std::copy(wave.buffer, wave.buffer + wave.length, displaySource_->buffer);
+            displaySource_->transpose = wave.transpose;
+            if (display_)
+                display_->invalidateAllRows();
+        }
+    }
+    releaseSnapshotSample();
+    snapshot_.source = nullptr;
+    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
+    if (shape >= kFirstOscillatorShape && core_)
+        snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+}
+
+void COscScopeDisplay::updateSampleWave()
+{
+    CSamplePool* pool = core_ ? core_->getSamplePool() : nullptr;
+    Core::Threads::ScopedLock own(&osc_->lock);
+    float delay = modulatedValue(kSampleDelay);
+    if (generatorMode() == 1 && osc_->stackSlots[1] && sampleLayer_ >= 0 && sampleLayer_ < 4 &&
+        modulatedValue(kStackDelay1 + sampleLayer_) <= 0.0f)
+        delay = 0.0f;
+    startOffset_ = int32_t(double(delay) * kFramesPerMs);
+    CMultiSample* sample =
+        sampleLayer_ >= 0 && sampleLayer_ < COscillator::kStackSlots ? osc_->stackSlots[sampleLayer_] : nullptr;
+    if (!sample || !pool)
+        return;
+    pool->retainSample(sample, kRendererOwner);
+    const sample_zone_t* zone = sample->getZone(kSampleKey, 1.0f, 0.0f);
+    if (zone && zone->numFrames > 0 && (zone->left || zone->left16)) {
+        frameCount_ = int32_t(zone->numFrames);
+        renderer_->setInverted(watched(kInvert) && watched(kInvert)->getNormalized() > 0.5);
+        if (zone->left)
+            renderer_->setSampleData(zone->left, frameCount_);
+        else
+            renderer_->setShortData(zone->left16, frameCount_);
+        renderer_->setOffsetMs(delay, false);
+        renderer_->markContentChanged();
+        renderer_->setWidth(int32_t(getViewSize().getWidth()));
+        renderer_->buildPeaks();
+        renderer_->normalizePeaks();
+    } else {
+        frameCount_ = 0;
+    }
+    pool->releaseSample(sample, kRendererOwner);
+}
+
+void COscScopeDisplay::updateTableWave()
+{
+    const int32_t newest = snapshot_.newest;
+    CTableManipulator* source = nullptr;
+    int32_t row = 0;
+    if (newest >= 0 && newest < CTableManipulator::kRows) {
+        shownVoice_ = newest;
+        fmMode_ = wholeNumber(modulatedValue(kFMMode));
+        source = &osc_->manipulator;
+        row = newest;
+    } else if (display_) {
+        prepareDisplayRow();
+        source = display_;
+        row = shownRow_;
+    }
+    if (source)
+        source->getBandLimitedWave(row, 1.0, wave_, false, false);
+    else
+        std::fill(std::begin(wave_), std::end(wave_), 0.0f);
+
+    float cycle[kPoints];
+    std::copy(wave_, wave_ + kPoints, cycle);
+    if (fmMode_ == 0 || fmMode_ == 3)
+        renderModulatedCycle(wave_, cycle, kPoints);
+    float peak = 0.0f;
+    for (float& x : cycle) {
+        x *= kMinus3dB;
+        peak = std::max(peak, std::fabs(x));
+    }
+    const float scale = peak > 1.0f ? 1.0f / peak : 1.0f;
+    for (int32_t i = 0; i < kPoints; ++i)
+        wave_[i] = cycle[i] * scale;
+    wave_[kPoints] = wave_[0];
+
+    renderer_->setOffsetMs(0.0f, true);
+    renderer_->setInverted(watched(kInvert) && watched(kInvert)->getNormalized() > 0.5);
+    renderer_->setSampleData(wave_, kPoints);
+    renderer_->markContentChanged();
+    renderer_->setWidth(int32_t(getViewSize().getWidth()));
+    renderer_->buildPeaks();
+}
+
+void COscScopeDisplay::prepareDisplayRow()
+{
+    if (!display_ || !osc_)
+        return;
+    const int32_t newest = snapshot_.newest;
+    if (newest < 0) {
+        shownRow_ = 0;
+    } else {
+        shownVoice_ = std::min(newest, int32_t(CTableManipulator::kRows - 1));
+    }
+    display_->setSpectralMode(snapshot_.manipulatorMode);
+    if (display_->source != displaySource_.get())
+        display_->setSource(displaySource_.get());
+    applyFMSettings(display_, shownRow_);
+    applyManipulatorParams(display_, shownRow_);
+    if (display_->isRowDirty(shownRow_)) {
+        display_->renderRow(shownRow_);
+        display_->swapRowBuffers(shownRow_);
+    }
+}
+
+void COscScopeDisplay::applyFMSettings(CTableManipulator* manipulator, int32_t row)
+{
+    fmMode_ = wholeNumber(modulatedValue(kFMMode));
+    if (fmMode_ == 1 || fmMode_ == 2) {
+        manipulator->setFMSmoothing(row, fmMode_ == 2);
+        manipulator->setTableFMAMEnabled(row, true);
+        manipulator->setTableFMAmount(row, modulatedValue(kFMAmount));
+        manipulator->setTableFMShape(row, wholeNumber(modulatedValue(kFMShape)));
+        manipulator->setTableAMAmount(row, modulatedValue(kAMAmount));
+        manipulator->setTableAMShape(row, wholeNumber(modulatedValue(kAMShape)));
+        manipulator->setTableFMAMRate(row, modulatedValue(kRate), wholeNumber(modulatedValue(kRateMode)));
+    } else {
+        manipulator->setTableFMAMEnabled(0, false);
+    }
+}
+
+void COscScopeDisplay::applyManipulatorParams(CTableManipulator* manipulator, int32_t row)
+{
+    const float sync = modulatedValue(kSync);
+    const float x = syncMirror_;
+    const float syncValue = x < 0.0f ? sync * (1.0f + x) : std::clamp(sync + x, 0.0f, 2.0f);
+    manipulator->setRowParam(row, CTableManipulator::kXCite, modulatedValue(kXCite));
+    manipulator->setRowParam(row, CTableManipulator::kXCiteMode, float(int32_t(modulatedValue(kXCiteMode))));
+    manipulator->setRowParam(row, CTableManipulator::kFormant, modulatedValue(kFormant));
+    manipulator->setRowParam(row, CTableManipulator::kFormantMode, modulatedValue(kFormantMode));
+    manipulator->setRowParam(row, CTableManipulator::kCrusherMode, modulatedValue(kCrusherMode));
+    manipulator->setRowParam(row, CTableManipulator::kCrusher, modulatedValue(kCrusher));
+    manipulator->setRowParam(row, CTableManipulator::kSync, syncValue);
+    manipulator->setRowParam(row, CTableManipulator::kSyncBase, modulatedValue(kSyncBase));
+    manipulator->setRowParam(row, CTableManipulator::kLPF, modulatedValue(kLPF));
+    manipulator->setRowParam(row, CTableManipulator::kHPF, modulatedValue(kHPF));
+    manipulator->setRowParam(row, CTableManipulator::kSlope, modulatedValue(kSlope));
+    manipulator->setRowParam(row, CTableManipulator::kSweep, modulatedValue(kSpectral));
+    manipulator->setRowParam(row, CTableManipulator::kFlip, modulatedValue(kSpectralFlip));
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+void COscScopeDisplay::draw(Merra::CDrawContext* context)
+{
+    if (!context)
+        return;
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const CRect& r = getViewSize();
+    const double centre = std::floor((r.top + r.bottom) / 2.0) + 0.5;
+    context->setLineWidth(0.5);
+    context->setFrameColor(skin->getColor("kDisplayColor4"));
+    context->drawLine(r.left, centre, r.right, centre);
+
+    renderer_->outlineWidth = lineWidth_;
+    renderer_->draw(context, CRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
+
+    const int32_t mode = generatorMode();
+    if (mode == 1) {
+        const double w = r.getWidth() - 1.0;
+        const double s = sampleStart_;
+        if (randomOffset_ > 0.0f) {
+            const CColor fill = skin->getColor("kDisplayColor2");
+            const double x1 = r.left + s * w;
+            const double x2 = x1 + (1.0 - s) * w * randomOffset_;
+            context->setFillColor(fill);
+            context->drawRect(CRect(x1, r.top, x2, r.bottom), Merra::kDrawFilled);
+            const double tail = 5.0 + (1.0 - (x2 - r.left) / w) * 35.0 * std::min(1.0, 10.0 * randomOffset_);
+            CColor clear = fill;
+            clear.alpha = 0;
+            context->fillRectLinearGradient(CRect(x2, r.top, x2 + tail, r.bottom), fill, clear, 0.0);
+        }
+        if (sampleStart_ >= 0.0f) {
+            context->setLineWidth(1.5);
+            context->setFrameColor(kStartColour);
+            context->drawLine(r.left + s * w, r.top, r.left + s * w, r.bottom);
+        }
+        if (playPosition_ > 0.0f) {
+            const float x = renderer_->sampleToPixel(float(int64_t(startOffset_ + playPosition_ * frameCount_)));
+            if (x >= 0.0f) {
+                context->setLineWidth(1.5);
+                context->setFrameColor(skin->getColor("kDisplayTextColor"));
+                context->drawLine(r.left + x, r.top, r.left + x, r.bottom);
+            }
+        }
+    } else {
+        const double w = r.getWidth() - 0.5;
+        const double t = position_;
+        // A start phase of 0 read back through the parameter's range can come out a hair above.
+        if (t > kPositionEpsilon) {
+            const double x = r.left + std::floor(w * t) + 0.5;
+            context->setLineWidth(1.0);
+            context->setFrameColor(kPositionColour);
+            context->drawLine(x, r.top, x, r.bottom);
+        }
+        const double d = amounts_[kStartPhase];
+        if (d != 0.0) {
+            const double m = d > 0.0 ? t + (1.0 - t) * d : t + d * t;
+            context->setLineWidth(1.0);
+            context->setFrameColor(kModulatedColour);
+            context->drawLine(r.left + w * m, r.top, r.left + w * m, r.bottom);
+        }
+    }
+    setDirty(false);
+}
+
+// ---- parameters, messages and the tick ------------------------------------------------------
+
+void COscScopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)
+{
+    if (!parameter)
+        return;
+    const int32_t mode = generatorMode();
+    if (mode == 1) {
+        if (parameter == watched(kSampleStart))
+            sampleStart_ = float(parameter->fromNormalized(parameter->getNormalized()));
+        else if (parameter == watched(kSampleRandomOffset))
+            randomOffset_ = float(parameter->fromNormalized(parameter->getNormalized()));
+        else if (parameter == watched(kSampleDelay))
+            waveDirty_ = true;
+    } else {
+        waveDirty_ = true;
+        const int32_t slot = mode == 2 ? kGrainPosition : kStartPhase;
+        if (parameter == watched(slot))
+            position_ = float(parameter->fromNormalized(parameter->getNormalized()));
+    }
+    setDirty(true);
+}
+
+Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const char* message)
+{
+    const bool visible = isVisibleInHierarchy();
+    if (message == Notify::OscSampleChanged || message == Notify::OSCSpectrumChanged) {
+        if (visible)
+            waveDirty_ = true;
+    } else if (message == Notify::BeginSetPreset) {
+        if (osc_) {
+            Core::Threads::ScopedLock own(&osc_->lock);
+            presetLoading_ = true;
+            Merra::CFrameLock frame(getFrame());
+            renderer_->clear();
+        }
+    } else if (message == Notify::EndSetPreset) {
+        presetLoading_ = false;
+        waveDirty_ = true;
+    } else if (message == Notify::PresetChanged) {
+        if (display_)
+            display_->setSource(displaySource_.get());
+        if (visible)
+            waveDirty_ = true;
+    } else if (message == Notify::EditorWillBeClosed) {
+        unregisterTimer(this);
+        unregisterParameters();
+        for (Ostra::IPluginParameter*& parameter : watched_)
+            parameter = nullptr;
+    } else if (message == Notify::OscFreeformChanged) {
+        // The table source renders its freeform data again on the next preparation.
+        if (display_)
+            display_->invalidateAllRows();
+    }
+    return CView::notify(sender, message);
+}
+
+void COscScopeDisplay::compareMirrors()
+{
+    const int32_t voice = shownRow_;
+    const float sync = osc_->voices[voice].syncEnvValue;
+    if (sync != syncMirror_) {
+        syncMirror_ = sync;
+        waveDirty_ = true;
+    }
+    for (int32_t i = 0; i < kWatched; ++i) {
+        const ParamModRecord& record = osc_->paramMods[kWatchedParameters[i]];
+        const float a = record.valuesA ? record.valuesA[voice] : 0.0f;
+        const float b = record.valuesB ? record.valuesB[voice] : 0.0f;
+        if (a != amounts_[i] || b != offsets_[i]) {
+            amounts_[i] = a;
+            offsets_[i] = b;
+            waveDirty_ = true;
+        }
+    }
+}
+
+void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
+{
+    if (!osc_ || !core_)
+        return;
+    // Nothing here waits: the engine renders under its processing lock, the pages paint under
+    // the frame's; a busy one leaves the work to the next tick.
+    if (!Core::Threads::try_lock(osc_->lock))
+        return;
+    Merra::CFrame* frame = getFrame();
+    if (frame && !frame->tryLock()) {
+        Core::Threads::unlock(osc_->lock);
+        return;
+    }
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (isVisibleInHierarchy() && !presetLoading_ && !core_->isLoading() && Core::Threads::try_lock(*engine)) {
+        // Only the voice's values are read while the engine's lock is held; the rebuild runs
+        // after it is free again, so a host or editor change never waits for the scope.
+        const int32_t mode = generatorMode();
+        const int32_t voice = osc_->getNewestVoiceOrNone();
+        if (mode == 1 || mode == 2) {
+            float p = -1.0f;
+            if (voice >= 0) {
+                if (mode == 1 && frameCount_ >= kShortestPlayedSample)
+                    p = osc_->getSamplePlayPosition(voice, sampleLayer_);
+                else if (mode == 2)
+                    if (CGrainEngine* grains = osc_->getVoiceGrainEngine(voice))
+                        p = grains->getPositionForDisplay();
+            }
+            if (p != playPosition_)
+                playPosition_ = p;
+        } else {
+            shownRow_ = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
+            compareMirrors();
+        }
+        const bool dirty = waveDirty_.exchange(false);
+        if (dirty)
+            takeSnapshot();
+        Core::Threads::unlock(*engine);
+        if (dirty)
+            rebuildWave();
+        setDirty(true);
+    }
+    if (frame)
+        frame->unlock();
+    Core::Threads::unlock(osc_->lock);
+}
+
+// ---- mouse and shape export -------------------------------------------------------------------
+
+void COscScopeDisplay::setWatchedParameter(Ostra::IPluginParameter* parameter, float plain)
+{
+    if (!parameter)
+        return;
+    parameter->setNormalized(parameter->toNormalized(double(plain)), kEditorOrigin);
+    if (Merra::CFrame* frame = getFrame())
+        frame->performEdit(parameter);
+}
+
+Merra::CMouseEventResult COscScopeDisplay::onMouseDown(CPoint& where, const Merra::CButtonState& buttons)
+{
+    if (buttons & Merra::kLButton) {
+        dragging_ = true;
+        dragged_ = watched(generatorMode() == 2 ? kGrainPosition : kStartPhase);
+        if (Merra::CFrame* frame = getFrame(); frame && dragged_)
+            frame->beginEdit(dragged_);
+        return onMouseMoved(where, buttons);
+    }
+    if ((buttons & Merra::kRButton) && generatorMode() == 0) {
+        Merra::CFrame* frame = getFrame();
+        nameText_ = kEnterName;
+        const CPoint at = frame ? frame->getCurrentMouseLocation() : where;
+        menu_->setViewSize(CRect(at.x, at.y, at.x, at.y), false);
+        menu_->setFrame(frame);
+        menu_->removeAllEntries();
+        menu_->setSelectCallback([this](Merra::CMenuItem* item) { onShapeMenu(item); });
+        buildSampleConversionMenu(kShapeMenuKind, menu_, folders_);
+        if (frame && menu_->getNbEntries() > 0)
+            menu_->popupAt(at);
+    }
+    return Merra::kMouseEventNotHandled;
+}
+
+Merra::CMouseEventResult COscScopeDisplay::onMouseMoved(CPoint& where, const Merra::CButtonState& buttons)
+{
+    if (dragging_ && (buttons & Merra::kLButton)) {
+        const CRect& r = getViewSize();
+        position_ = r.getWidth() > 0 ? clamp01(float((where.x - r.left) / r.getWidth())) : 0.0f;
+        setWatchedParameter(dragged_, position_);
+        setDirty(true);
+    }
+    return Merra::kMouseEventHandled;
+}
+
+Merra::CMouseEventResult COscScopeDisplay::onMouseUp(CPoint& /*where*/, const Merra::CButtonState& /*buttons*/)
+{
+    if (dragging_ && dragged_)
+        if (Merra::CFrame* frame = getFrame())
+            frame->endEdit(dragged_);
+    dragging_ = false;
+    dragged_ = nullptr;
+    return Merra::kMouseEventHandled;
+}
+
+void COscScopeDisplay::onShapeMenu(Merra::CMenuItem* item)
+{
+    if (!item)
+        return;
+    const size_t index = size_t(item->getTag() & 0xFFFFFF);
+    if (index < folders_.size())
+        createShape(folders_[index].c_str());
+}
+
+void COscScopeDisplay::createShape(const char* folder)
+{
+    Merra::CFrame* frame = getFrame();
+    if (!frame || !folder)
+        return;
+    const CRect& r = getViewSize();
+    const double middle = (r.top + r.bottom) / 2.0;
+    CRect rect(r.left, middle - 20, r.right, middle + 20);
+    Merra::convertRectToAncestor(nullptr, getParentView(), rect);
+    targetFolder_ = folder;
+    nameEdit_->setFrame(frame);
+    nameEdit_->setViewSize(rect);
+    nameEdit_->setMouseableArea(rect);
+    nameEdit_->setText(nameText_.c_str());
+    nameEdit_->setCommitCallback([this](const char* text, Merra::Merra_TextEdit*) { onShapeNameEntered(text); });
+    if (!nameEdit_->getParentView()) {
+        nameEdit_->remember();
+        frame->addView(nameEdit_);
+    }
+    frame->setFocusView(nameEdit_);
+    if (!nameEdit_->isEditing())
+        nameEdit_->takeFocus();
+}
+
+void COscScopeDisplay::onShapeNameEntered(const char* text)
+{
+    // The field's prompts are never taken as a name.
+    const bool prompt = text && (std::strcmp(text, kEnterName) == 0 || std::strcmp(text, kInvalidName) == 0);
+    if (!prompt && saveShape(text))
+        return;
+    // A refused name: the field opens again with the hint, once this edit has ended.
+    nameText_ = kInvalidName;
+    reopen_->post([this] { createShape(targetFolder_.c_str()); });
+}
+
+bool COscScopeDisplay::isValidShapeName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    const std::string text(name);
+    if (text.find("..") != std::string::npos || text == "." )
+        return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("/\\:*?\"<>|", c))
+            return false;
+    }
+    // Names the file systems keep for themselves.
+    std::string upper;
+    for (const char c : text)
+        upper += char(std::toupper(static_cast<unsigned char>(c)));
+    const size_t dot = upper.find('.');
+    const std::string stem = upper.substr(0, dot);
+    static const char* const kReserved[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                            "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",
+                                            "LPT6", "LPT7", "LPT8", "LPT9"};
+    for (const char* reserved : kReserved)
+        if (stem == reserved)
+            return false;
+    return text.back() != ' ' && text.back() != '.';
+}
+
+bool COscScopeDisplay::saveShape(const char* name)
+{
+    if (!isValidShapeName(name) || targetFolder_.empty() || !display_)
+        return false;
+    nameText_ = name;
+    std::string folder = targetFolder_;
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    const CFileNameParts parts((folder + name + ".wt").c_str());
+    // The file goes into the chosen folder and nowhere else.
+    std::error_code error;
+    const std::filesystem::path chosen = std::filesystem::weakly_canonical(targetFolder_, error);
+    const std::filesystem::path written = std::filesystem::weakly_canonical(parts.path, error);
+    if (error || written.parent_path() != chosen)
+        return false;
+
+    std::vector<float> a(kPoints + 1, 0.0f), b(kPoints + 1, 0.0f);
+    display_->getBandLimitedWave(0, 1.0, a.data(), true, true);
+    if (fmMode_ == 0)
+        renderModulatedCycle(a.data(), b.data(), kPoints);
+    else
+        std::copy(a.begin(), a.end(), b.begin());
+    Core::vec_normalize(b.data(), b.data(), kPoints, true, nullptr);
+
+    sample_tune_t tune;
+    tune.assign(b.data(), kPoints);
+    // A shape at full scale plays 12 dB down, as the table readers take it.
+    tune.gainDb = -12.0f;
+    writeWavetableFile(tune, parts.path.c_str());
+    tune.writeTuneFile();
+    {
+        Merra::CFrameLock lock(getFrame());
+        CExpansionManager::getInstance().refreshContentLists();
+    }
+    if (Merra::CFrame* frame = getFrame())
+        frame->notify(this, Notify::ExpansionsChanged);
+    return true;
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_CView.h"
+#include "lib/Merra_GuiHandOver.h"
+#include "source/engine/wavetable/ModWaveFunctions.h"
+
+class COscillator;
+class CQuorvel;
+class CSamplePool;
+class CTableManipulator;
+class CMultiSample;
+class CBasicWaveForm;
+struct sample_zone_t;
+class CQuorvelEditor;
+
+namespace Ostra {
+class IPluginParameter;
+}
+
+namespace Merra {
+class CCustomOptionMenu;
+class CMenuItem;
+class CWaveRenderer;
+class Merra_TextEdit;
+}  // namespace Merra
+
+// The readers through which the scope's cycle renderer plays an FM source.
+namespace _COscScopeDisplay {
+
+class reader_helper {
+public:
+    virtual ~reader_helper() = default;
+    // The value at the phase; the phase may come back wrapped or moved.
+    virtual float read(double& phase) = 0;
+    // Into [0, 1): a negative phase p becomes p + int(-p) + 1, then a whole part is dropped.
+    virtual double wrapPhase(double phase);
+
+    float rateFactor = 1.0f;
+    float gain = 1.0f;
+};
+
+// One cycle of n points, read with linear interpolation; the point after the last is point 0.
+// A table source plays 12 dB below a sample source.
+class shape_reader : public reader_helper {
+public:
+    static constexpr float kTableGain = 0.25118864f;
+    shape_reader(const float* wave, int32_t points);
+    float read(double& phase) override;
+
+private:
+    const float* wave_;
+    int32_t points_;
+};
+
+// The frames of a sample from a start offset, one cycle over the whole sample; a loop moves the
+// read back by the loop's length. Releases the pool entry it was handed.
+class sample_reader : public reader_helper {
+public:
+    sample_reader(const float* frames, int32_t frameCount, float sampleRate, bool loop, int32_t loopStart,
+                  int32_t loopEnd, int32_t startOffset, CMultiSample* retained, CSamplePool* pool);
+    ~sample_reader() override;
+    sample_reader(const sample_reader&) = delete;
+    sample_reader& operator=(const sample_reader&) = delete;
+    float read(double& phase) override;
+
+private:
+    const float* frames_;
+    int32_t frameCount_;
+    bool loop_;
+    int32_t loopStart_;
+    int32_t loopEnd_;
+    int32_t startOffset_;
+    CMultiSample* retained_;
+    CSamplePool* pool_;
+};
+
+// A granular source is read as a sample; only its start offset differs.
+class granular_reader : public sample_reader {
+public:
+    using sample_reader::sample_reader;
+};
+
+// The carrier phase of one output point: wrapped, and at each wrap past 1 the random shapes'
+// state moves on to its next segment.
+double wrapCarrierPhase(double phase, ModWaveState& state);
+
+// What one cycle is rendered with: modulated values of the oscillator's FM/AM settings.
+struct cycle_settings_t {
+    float fmAmount = 0.0f;
+    int32_t fmShape = 0;
+    float amAmount = 0.0f;
+    int32_t amShape = 0;
+    float rate = 1.0f;         // modulator cycles per displayed cycle
+    double startPhase = 0.0;   // 0 with the oscillator's phase lock on
+    const float* fmTable = nullptr;  // the custom shape an FM shape 9..11 reads
+    const float* amTable = nullptr;
+};
+
+// One cycle with an LFO-shaped modulator (shapes 0..11): in holds n + 1 points, out gets n.
+void renderShapeCycle(const cycle_settings_t& settings, const float* in, float* out, int32_t n);
+
+}  // namespace _COscScopeDisplay
+
+// The oscilloscope of one oscillator: in table mode one cycle of the wave the newest voice plays
+// (row 0 of the editor's display copy of the oscillator's table when none sounds), with FM and
+// AM as the voice hears them; in sample and granular mode an overview of the selected stack
+// layer's sample with its start, random range and play position. A right click in table mode
+// stores the shown cycle as a shape in an expansion's shape folder.
+//
+// Drawing, mouse and messages run on the GUI thread; the tick on the timer thread, where it only
+// tries the oscillator's, the engine's and the frame's locks and leaves the wave dirty when one
+// is busy.
+class COscScopeDisplay : public Merra::CView, public Merra::CTimerObject {
+public:
+    static constexpr int32_t kWatched = 35;
+    static constexpr int32_t kPoints = 2048;
+    static constexpr int32_t kTickMs = 15;
+    static constexpr int32_t kFirstOscillatorShape = 12;
+    static constexpr float kMinus3dB = 0.70794576f;
+    static const int32_t kWatchedParameters[kWatched];
+    // Watched slots by role.
+    enum Slot : int32_t {
+        kXCite = 0, kXCiteMode, kFormant, kFormantMode, kCrusher, kCrusherMode, kSync, kSyncBase, kStartPhase,
+        kInvert, kSampleDelay, kSampleStart, kSampleRandomOffset, kSpectral, kSpectralFlip, kSweep, kLPF, kHPF,
+        kSlope, kVariationSpeed, kVariationStrength, kFMMode, kFMAmount, kFMShape, kAMAmount, kAMShape, kRate,
+        kRateMode, kStackDelay1, kStackDelay2, kStackDelay3, kStackDelay4, kWTOffset, kWTEnvFlip, kGrainPosition
+    };
+
+    COscScopeDisplay(const Merra::CRect& rect, Merra::CFrame* frame, CQuorvel* core, int32_t oscillator);
+    ~COscScopeDisplay() override;
+    COscScopeDisplay(const COscScopeDisplay&) = delete;
+    COscScopeDisplay& operator=(const COscScopeDisplay&) = delete;
+
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override;
+    void draw(Merra::CDrawContext* context) override;
+    Merra::CMouseEventResult onMouseDown(Merra::CPoint& where, const Merra::CButtonState& buttons) override;
+    Merra::CMouseEventResult onMouseUp(Merra::CPoint& where, const Merra::CButtonState& buttons) override;
+    Merra::CMouseEventResult onMouseMoved(Merra::CPoint& where, const Merra::CButtonState& buttons) override;
+    void setViewSize(const Merra::CRect& rect, bool invalidate = true) override;
+    bool isTypeOf(const char* className) const override;
+    // The scope belongs to one oscillator and its editor: it has no copy.
+    Merra::CView* newCopy() const override;
+    const char* getClassName() const override { return "COscScopeDisplay"; }
+    void updateFromParameter(Ostra::IPluginParameter* parameter) override;
+    void onTimer(int32_t elapsedMs) override;
+
+    // Rebuilds what the renderer shows; nothing while a preset loads. GUI thread, or the tick
+    // holding the frame's lock.
+    void updateWave();
+    void setSampleLayer(int32_t layer);
+    // The markers from their parameters: start phase or grain position, sample start and range.
+    // GUI thread (construction and a generator-mode change).
+    void readMarkers();
+    // Opens the name field for a shape to be stored in the folder.
+    void createShape(const char* folder);
+    // Writes the shown cycle as "<name>.wt" with its tune file into the target folder; false
+    // (nothing written) for a name that is not a plain file name.
+    bool saveShape(const char* name);
+    // A typed shape name: not empty, no separators, "..", control or reserved characters.
+    static bool isValidShapeName(const char* name);
+
+    // The renderer's cycle of the current FM and AM settings, or the source oscillator's FM.
+    void renderModulatedCycle(const float* in, float* out, int32_t n);
+
+    // Mirrors and state, for the page and the tests.
+    int32_t getOscillatorIndex() const { return oscillator_; }
+    int32_t getShownRow() const { return shownRow_; }
+    int32_t getSampleLayer() const { return sampleLayer_; }
+    int32_t getFMMode() const { return fmMode_; }
+    float getPosition() const { return position_; }
+    bool isWaveDirty() const { return waveDirty_.load(); }
+    bool isPresetLoading() const { return presetLoading_.load(); }
+    // How often updateWave rebuilt the renderer's content.
+    int32_t getRenderCount() const { return renders_.load(); }
+    const float* getWave() const { return wave_; }
+    Merra::CWaveRenderer* getRenderer() const { return renderer_.get(); }
+    Merra::CCustomOptionMenu* getMenu() const { return menu_; }
+    Merra::Merra_TextEdit* getNameEdit() const { return nameEdit_; }
+    const std::vector<std::string>& getFolderList() const { return folders_; }
+    const std::string& getNameText() const { return nameText_; }
+    float getModulationMirror(int32_t slot, bool offset) const { return offset ? offsets_[slot] : amounts_[slot]; }
+    // The watched value as the shown voice has it: the mirrors applied, in the parameter's range.
+    float modulatedValue(int32_t slot) const;
+    CTableManipulator* getDisplayManipulator() const { return display_; }
+
+private:
+    // What a rebuild needs of the engine, copied while the engine is not rendering.
+    struct engine_snapshot_t {
+        int32_t newest = -1;
+        int32_t manipulatorMode = 0;
+        COscillator* source = nullptr;  // the FM source oscillator (shapes 12 and up)
+        int32_t sourceMode = -1;
+        int32_t sourceVoice = 0;
+        bool sourceSilent = true;
+        double ratio = 1.0;
+        double level = 1.0;
+        int32_t sampleOffset = 0;
+        CMultiSample* sample = nullptr;  // retained for the readers while held here
+        const sample_zone_t* zone = nullptr;
+    };
+    // The caller holds the engine's processing lock.
+    void takeSnapshot();
+    // The FM source's voice, pitch ratio, level and sample for renderOscillatorCycle.
+    void snapshotSource(COscillator* source);
+    void releaseSnapshotSample();
+    // Rebuilds from the snapshot; the oscillator's and the frame's locks are held.
+    void rebuildWave();
+    Ostra::IPluginParameter* watched(int32_t slot) const { return watched_[slot]; }
+    int32_t wholeNumber(float value) const { return int32_t(value + 0.02f); }
+    int32_t generatorMode() const;
+    void updateSampleWave();
+    void updateTableWave();
+    void prepareDisplayRow();
+    void applyFMSettings(CTableManipulator* manipulator, int32_t row);
+    void applyManipulatorParams(CTableManipulator* manipulator, int32_t row);
+    _COscScopeDisplay::cycle_settings_t cycleSettings() const;
+    void renderOscillatorCycle(const _COscScopeDisplay::cycle_settings_t& settings, const float* in, float* out,
+                               int32_t n);
+    float* scratch(int32_t n);
+    // Under the oscillator's lock: compares the shown voice's values with the mirrors.
+    void compareMirrors();
+    void onShapeMenu(Merra::CMenuItem* item);
+    void onShapeNameEntered(const char* text);
+    void unregisterParameters();
+    void setWatchedParameter(Ostra::IPluginParameter* parameter, float plain);
+
+    int32_t oscillator_;
+    COscillator* osc_ = nullptr;
+    Ostra::IPluginParameter* watched_[kWatched] = {};
+    float amounts_[kWatched] = {};
+    float offsets_[kWatched] = {};
+    float syncMirror_ = 0.0f;
+    std::unique_ptr<Merra::CWaveRenderer> renderer_;
+    CQuorvel* core_;
+    CTableManipulator* display_ = nullptr;
+    float wave_[kPoints + 1] = {};
+    std::atomic<bool> waveDirty_{true};
+    std::atomic<bool> presetLoading_{false};
+    float position_ = 0.0f;
+    bool dragging_ = false;
+    Ostra::IPluginParameter* dragged_ = nullptr;
+    int32_t shownRow_ = 0;
+    float sampleStart_ = 0.0f;
+    float randomOffset_ = 0.0f;
+    float playPosition_ = -1.0f;
+    int32_t sampleLayer_ = 0;
+    int32_t frameCount_ = 0;
+    int32_t startOffset_ = 0;
+    int32_t fmMode_ = 0;
+    int32_t shownVoice_ = 0;
+    Merra::CCustomOptionMenu* menu_ = nullptr;
+    std::vector<std::string> folders_;
+    std::string nameText_;
+    std::string targetFolder_;
+    Merra::Merra_TextEdit* nameEdit_ = nullptr;
+    std::vector<float> scratch_;
+    float lineWidth_ = 1.0f;
+    bool registered_ = false;
+    // The editor the parameters were registered with; the frame may be gone at destruction.
+    CQuorvelEditor* editor_ = nullptr;
+    std::atomic<int32_t> renders_{0};
+    engine_snapshot_t snapshot_;
+    // The display copy renders from its own copy of the oscillator's cycle, never from the
+    // source the engine renders.
+    std::unique_ptr<CBasicWaveForm> displaySource_;
+    // Reopens the name field after a refused name, once the field's edit has ended.
+    std::unique_ptr<Merra::GuiHandOver> reopen_;
+};

@@ -1,0 +1,502 @@
+// The oscillator's scope: the FM and AM cycle renderer as a table of inputs, the shown cycle and
+// sample on CPU pixels, the tick's re-rendering only on a change, the marker drag as host edits,
+// and storing the shown cycle as a shape through the fake pop-up and text field.
+#include "source/editor/osc/COscScopeDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OscAreaFixtures.h"
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "Controls/Merra_TextEdit.h"
+#include "framework/IPluginParameter.h"
+#include "platform/gui/textfield/FakeTextField.h"
+#include "platform/gui/textfield/TextField.h"
+#include "source/content/CExpansionManager.h"
+#include "source/content/ExpansionFile.h"
+#include "source/editor/CWaveRenderer.h"
+#include "source/editor/osc/COscContainer.h"
+#include "source/editor/osc/OscPageStandIns.h"
+#include "source/editor/osc/ShapeFolderMenu.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/wavetable/CTableManipulator.h"
+#include "source/engine/wavetable/CrtRand.h"
+#include "source/files/WavWriter.h"
+#include "source/files/WavetableFile.h"
+#include "source/files/sample_tune_t.h"
+#include "support/DisplayCanvas.h"
+#include "support/ContentLocation.h"
+#include "support/TestSupport.h"
+
+namespace oscscopetest {
+
+using Merra::CColor;
+using Merra::CPoint;
+using Merra::CRect;
+using oscareatest::OscAreaTest;
+using namespace _COscScopeDisplay;
+
+constexpr int kScopePoints = 2048;
+constexpr double kScopePi = 3.14159265358979323846;
+constexpr uint32_t kScopeEnterKey = 0x0D;
+constexpr uint32_t kScopeEscapeKey = 0x1B;
+
+std::vector<float> scopeSine(float amplitude)
+{
+    std::vector<float> wave(kScopePoints + 1);
+    for (int i = 0; i <= kScopePoints; ++i)
+        wave[size_t(i)] = amplitude * float(std::sin(2.0 * kScopePi * i / kScopePoints));
+    return wave;
+}
+
+// ---- the cycle renderer -------------------------------------------------------------------------
+
+TEST(COscScopeCycle, RendersTheTableOfModulatorSettings)
+{
+    const std::vector<float> in = scopeSine(1.0f);
+    // A custom AM shape reads its bipolar table as 0..1: -1 is a modulator at 0, 1 one at 1.
+    const std::vector<float> zeros(1024, -1.0f), ones(1024, 1.0f);
+    struct CycleCase {
+        const char* name;
+        cycle_settings_t settings;
+        // out[i] against in[j(i)] * factor
+        int offset;
+        float factor;
+    };
+    cycle_settings_t plain;
+    cycle_settings_t amSilent;
+    amSilent.amAmount = 1.0f;
+    amSilent.amShape = kModShapeCustom1;
+    amSilent.amTable = zeros.data();
+    cycle_settings_t amFull = amSilent;
+    amFull.amTable = ones.data();
+    cycle_settings_t halfStart = amFull;
+    halfStart.amAmount = 0.5f;
+    halfStart.startPhase = 0.5;
+    const CycleCase cases[] = {
+        {"no FM and no AM copy the input", plain, 0, 1.0f},
+        {"AM 1 with the modulator at 0 is silence", amSilent, 0, 0.0f},
+        {"AM 1 with the modulator at 1 is 1.5 times the wave", amFull, 0, 1.5f},
+        // Without FM the pre-roll of 1024 steps lands both phases on 0.5.
+        {"start phase 0.5 without FM starts half a cycle in", halfStart, kScopePoints / 2, 1.25f},
+    };
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(kScopePoints, 99.0f);
+        renderShapeCycle(c.settings, in.data(), out.data(), kScopePoints);
+        for (int i : {0, 1, 300, 512, 1500, 2047}) {
+            const float expected = c.factor * in[size_t((i + c.offset) % kScopePoints)];
+            EXPECT_NEAR(out[size_t(i)], expected, 1e-5f) << "point " << i;
+        }
+    }
+}
+
+TEST(COscScopeCycle, FMBendsTheCycleButKeepsItsLength)
+{
+    const std::vector<float> in = scopeSine(1.0f);
+    cycle_settings_t fm;
+    fm.fmAmount = 0.3f;
+    fm.fmShape = kModShapeSine;
+    std::vector<float> out(kScopePoints);
+    renderShapeCycle(fm, in.data(), out.data(), kScopePoints);
+    double difference = 0.0;
+    for (int i = 0; i < kScopePoints; ++i)
+        difference = std::max(difference, double(std::fabs(out[size_t(i)] - in[size_t(i)])));
+    EXPECT_GT(difference, 0.1) << "the phase is modulated";
+    for (float x : out)
+        EXPECT_LE(std::fabs(x), 1.0f + 1e-5f) << "phase modulation only moves through the wave";
+}
+
+TEST(COscScopeCycle, ATableSourceReadsTwelveDecibelsBelowASampleSource)
+{
+    const std::vector<float> level(kScopePoints + 1, 1.0f);
+    shape_reader table(level.data(), kScopePoints);
+    sample_reader sample(level.data(), kScopePoints, 44100.0f, false, 0, 0, 0, nullptr, nullptr);
+    double a = 0.25, b = 0.25;
+    EXPECT_FLOAT_EQ(table.read(a) * table.gain / (sample.read(b) * sample.gain), 0.25118864f);
+    EXPECT_FLOAT_EQ(sample.rateFactor, float(44100.0 / 44100.0 / 1024.0));
+}
+
+TEST(COscScopeCycle, ASampleReaderMovesBackIntoItsLoop)
+{
+    std::vector<float> frames(100);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = float(i);
+    sample_reader looped(frames.data(), 100, 44100.0f, true, 40, 80, 0, nullptr, nullptr);
+    double phase = 90.0 / 99.0;
+    EXPECT_FLOAT_EQ(looped.read(phase), 50.0f);
+    EXPECT_NEAR(phase, 50.0 / 99.0, 1e-9) << "the next read goes on inside the loop";
+    double outside = 2.0;
+    sample_reader plain(frames.data(), 100, 44100.0f, false, 0, 0, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(plain.read(outside), 0.0f) << "past the end reads silence";
+}
+
+TEST(COscScopeCycle, ACarrierPhaseOfExactlyOneWrapsAndDrawsANewNoiseValue)
+{
+    ModWaveState state{};
+    state.level = 0.25f;
+    state.slope = 0.5f;
+    crtSeedRand(7);
+    const int32_t r = crtRand();
+    crtSeedRand(7);
+    EXPECT_EQ(wrapCarrierPhase(1.0, state), 0.0);
+    EXPECT_FLOAT_EQ(state.level, 0.75f);
+    EXPECT_FLOAT_EQ(state.slope, float((double(r % 16000) - 8000.0) / 8000.0) - 0.75f);
+    ModWaveState untouched = state;
+    EXPECT_DOUBLE_EQ(wrapCarrierPhase(0.999, state), 0.999);
+    EXPECT_EQ(state.level, untouched.level) << "no wrap, no new value";
+    EXPECT_NEAR(wrapCarrierPhase(-0.25, state), 0.75, 1e-12);
+    crtSeedRand(1);
+}
+
+// ---- the view -----------------------------------------------------------------------------------
+
+class COscScopeDisplayTest : public OscAreaTest {
+protected:
+    void SetUp() override
+    {
+        OscAreaTest::SetUp();
+        tabs->selectTab(1);
+        osc = core().getOscillator(1);
+    }
+    COscScopeDisplay* scope() { return panel(1)->getDisplay()->getScope(); }
+    Ostra::IPluginParameter* parameter(int32_t number) { return core().getModuleParameter(3, 1, number); }
+    // The oscillator's table source as one sine cycle of the amplitude.
+    void useSine(float amplitude)
+    {
+        float* wave = osc->presetWave.getWave(0);
+        ASSERT_NE(wave, nullptr);
+        ASSERT_GE(osc->presetWave.length, kScopePoints);
+        for (int i = 0; i < osc->presetWave.length; ++i)
+            wave[i] = amplitude * float(std::sin(2.0 * kScopePi * i / osc->presetWave.length));
+        scope()->getDisplayManipulator()->invalidateAllRows();
+        scope()->updateWave();
+    }
+    std::unique_ptr<displaytest::Canvas> drawScope()
+    {
+        const CRect r = scope()->getViewSize();
+        auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, int(r.right) + 2, int(r.bottom) + 2);
+        canvas->paint(CColor(0, 0, 0, 255));
+        scope()->draw(canvas->context());
+        canvas->finish();
+        return canvas;
+    }
+    static float peakOf(const float* wave)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < kScopePoints; ++i)
+            peak = std::max(peak, std::fabs(wave[i]));
+        return peak;
+    }
+    COscillator* osc = nullptr;
+};
+
+TEST_F(COscScopeDisplayTest, WithNoVoiceTheScopeShowsRowZeroOfTheDisplayCopyScaledOnlyWhenTooLoud)
+{
+    ASSERT_NE(scope(), nullptr);
+    ASSERT_EQ(osc->getNewestVoiceOrNone(), -1);
+    EXPECT_EQ(scope()->getDisplayManipulator(), world->editor()->getTableManipulator(1));
+    struct LevelCase {
+        float amplitude;
+        float shownPeak;
+    } const cases[] = {{1.2f / 0.70794576f, 1.0f}, {0.9f / 0.70794576f, 0.9f}};
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.amplitude);
+        useSine(c.amplitude);
+        EXPECT_EQ(scope()->getShownRow(), 0);
+        std::vector<float> row(kScopePoints + 1);
+        scope()->getDisplayManipulator()->getBandLimitedWave(0, 1.0, row.data(), false, false);
+        EXPECT_NEAR(peakOf(row.data()) * 0.70794576f, c.amplitude * 0.70794576f, 0.01f) << "the row holds the source";
+        const float peak = peakOf(scope()->getWave());
+        if (c.shownPeak == 1.0f)
+            EXPECT_FLOAT_EQ(peak, 1.0f) << "scaled to exactly 1";
+        else
+            EXPECT_NEAR(peak, 0.9f, 0.01f) << "left as it is";
+        EXPECT_NEAR(scope()->getWave()[512] / peak, 1.0f, 0.01f) << "the sine's crest a quarter in";
+    }
+    // On pixels: the crest above the centre a quarter across, the trough below three quarters.
+    const CRect r = scope()->getViewSize();
+    auto canvas = drawScope();
+    auto inkIn = [&](int x, double from, double to) {
+        int best = 0;
+        for (int y = int(from); y <= int(to); ++y)
+            best = std::max(best, canvas->at(x, y).red + canvas->at(x, y).green);
+        return best;
+    };
+    const double centre = (r.top + r.bottom) / 2;
+    const int quarter = int(r.left + r.getWidth() / 4), threeQuarters = int(r.left + 3 * r.getWidth() / 4);
+    EXPECT_GT(inkIn(quarter, r.top + 2, centre - 30), 200);
+    EXPECT_GT(inkIn(threeQuarters, centre + 30, r.bottom - 2), 200);
+    EXPECT_LT(inkIn(quarter, centre + 30, r.bottom - 2), 100);
+}
+
+TEST_F(COscScopeDisplayTest, SampleModeDrawsTheStartLineAndTheRandomRangeAndRightClicksOpenNoMenu)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("scope-sample");
+    const std::string path = (folder / "pad.wav").string();
+    std::vector<float> left(20000), right(20000);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = 0.5f * float(std::sin(double(i) * 0.01));
+    float* channels[2] = {left.data(), right.data()};
+    Core::writeWavStereo16(path.c_str(), channels, 20000, 44100.0f, nullptr, 0);
+    ASSERT_EQ(core().getPresetHolder()->loadOscillatorSample(1, path.c_str(), 0, -1, -1, 2).code, 0);
+    ASSERT_EQ(osc->generatorMode, 1);
+    panel(1)->notify(nullptr, Notify::OscSampleChanged);
+
+    auto setPlain = [&](int32_t number, double plain) {
+        Ostra::IPluginParameter* p = parameter(number);
+        p->setNormalized(p->toNormalized(plain), 4);
+        scope()->updateFromParameter(p);
+    };
+    setPlain(75, 0.25);  // sample start
+    setPlain(77, 0.5);   // random offset
+    auto canvas = drawScope();
+    const CRect r = scope()->getViewSize();
+    const double w = r.getWidth() - 1;
+    const int start = int(r.left + 0.25 * w);
+    const CColor line = canvas->at(start, int(r.top + 10));
+    EXPECT_NEAR(line.green, 255 * 180 / 255, 30) << "(60, 255, 0) at alpha 180";
+    EXPECT_LT(line.blue, 40);
+    const CColor fill = canvas->at(int(r.left + 0.25 * w + 0.75 * w * 0.25), int(r.top + 3));
+    EXPECT_NEAR(fill.red, 40, 6) << "the random range in kDisplayColor2";
+    EXPECT_NEAR(fill.blue, 54, 6);
+    const CColor outside = canvas->at(int(r.left + 0.95 * w), int(r.top + 3));
+    EXPECT_LT(outside.red + outside.blue, 20) << "past the range and its tail";
+
+    for (int32_t mode : {1, 2}) {
+        osc->setGeneratorMode(mode);
+        CPoint at(r.left + 20, r.top + 20);
+        EXPECT_EQ(scope()->onMouseDown(at, Merra::CButtonState(Merra::kRButton)), Merra::kMouseEventNotHandled);
+        EXPECT_EQ(scope()->getMenu()->getOpenContainer(), nullptr) << "mode " << mode;
+        EXPECT_EQ(scope()->getMenu()->getNbEntries(), 0);
+    }
+    osc->setGeneratorMode(0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(COscScopeDisplayTest, TheTickRendersOnlyOnAMirroredChangeAndNeverDuringAPresetLoad)
+{
+    COscScopeDisplay* s = scope();
+    s->onTimer(15);
+    const int32_t before = s->getRenderCount();
+    for (int i = 0; i < 20; ++i)
+        s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), before) << "nothing changed";
+
+    osc->paramMods[31].valuesA[0] = 0.25f;  // the FM amount's modulation of voice 0
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), before + 1);
+    EXPECT_FLOAT_EQ(s->getModulationMirror(COscScopeDisplay::kFMAmount, false), 0.25f);
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), before + 1);
+
+    frame()->notify(nullptr, Notify::BeginSetPreset);
+    osc->paramMods[31].valuesA[0] = 0.5f;
+    s->updateFromParameter(parameter(31));
+    for (int i = 0; i < 3; ++i)
+        s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), before + 1) << "a tick during a preset load does nothing";
+    frame()->notify(nullptr, Notify::EndSetPreset);
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), before + 2);
+    osc->paramMods[31].valuesA[0] = 0.0f;
+}
+
+TEST_F(COscScopeDisplayTest, WithTheFrameLockHeldElsewhereTheWaveStaysDirtyForTheNextTick)
+{
+    COscScopeDisplay* s = scope();
+    std::atomic<bool> held{false}, release{false};
+    std::thread painter([&] {
+        frame()->lock();
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+        frame()->unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    // Marked while the painter holds the lock: no tick can rebuild it meanwhile.
+    const int32_t before = s->getRenderCount();
+    s->updateFromParameter(parameter(12));
+    ASSERT_TRUE(s->isWaveDirty());
+    s->onTimer(15);
+    EXPECT_TRUE(s->isWaveDirty());
+    EXPECT_EQ(s->getRenderCount(), before);
+    release = true;
+    painter.join();
+    s->onTimer(15);
+    EXPECT_FALSE(s->isWaveDirty());
+    EXPECT_EQ(s->getRenderCount(), before + 1);
+}
+
+TEST_F(COscScopeDisplayTest, ADragWritesTheStartPhaseOrTheGrainPositionAsOneHostGesture)
+{
+    struct DragCase {
+        int32_t mode;
+        int32_t parameter;
+        const char* id;
+    } const cases[] = {{0, 5, "StartPhase"}, {2, 139, "GrainPosition"}};
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        osc->setGeneratorMode(c.mode);
+        panel(1)->notify(nullptr, Notify::OscSampleChanged);
+        CRect r = scope()->getViewSize();
+        r = inFrame(scope(), r);
+        world->host.calls.clear();
+        const int y = int(r.top + 20);
+        send(gui::RawInput::kButtonPress, int(r.left + r.getWidth() * 0.25), y, 0, 1);
+        send(gui::RawInput::kMotion, int(r.left + r.getWidth() * 0.5), y, gui::kXButton1Mask, 0);
+        send(gui::RawInput::kMotion, int(r.left + r.getWidth() * 0.75), y, gui::kXButton1Mask, 0);
+        send(gui::RawInput::kButtonRelease, int(r.left + r.getWidth() * 0.75), y, gui::kXButton1Mask, 1);
+        std::vector<std::string> kinds;
+        for (const auto& call : world->host.calls)
+            if (kinds.empty() || kinds.back() != call.kind)
+                kinds.push_back(call.kind);
+        ASSERT_GE(kinds.size(), 3u);
+        EXPECT_EQ(kinds.front(), "beginEdit");
+        EXPECT_EQ(kinds[1], "automate");
+        EXPECT_EQ(kinds.back(), "endEdit");
+        Ostra::IPluginParameter* p = parameter(c.parameter);
+        EXPECT_NEAR(p->fromNormalized(p->getNormalized()), 0.75, 0.02) << "where the drag ended";
+    }
+    osc->setGeneratorMode(0);
+}
+
+TEST(ShapeFolderMenu, ListsTheShapeFoldersOfFolderExpansionsOnly)
+{
+    testsupport::ContentLocation location;
+    location.folderExpansion("Mine.qvxp", "Name=Mine\r\nUID=4242\r\nShapes=/shapes\r\n",
+                             {{"shapes/Pads/Soft/a.wt", "x"}, {"shapes/Leads/b.wt", "x"}});
+    location.containerExpansion("Packed.qvxp", "Name=Packed\r\nUID=4343\r\nShapes=/shapes\r\n",
+                                {{"shapes/c.wt", "x"}});
+    location.scan();
+    Merra::CCustomOptionMenu menu(CRect(), nullptr, nullptr, nullptr, 0);
+    std::vector<std::string> folders{"stale"};
+    buildSampleConversionMenu(5, &menu, folders);
+    const std::string root = (location.expansions() / "Mine.qvxp" / "shapes").string();
+    EXPECT_EQ(folders, (std::vector<std::string>{root + "/", root + "/Leads/", root + "/Pads/", root + "/Pads/Soft/"}));
+    ASSERT_EQ(menu.getNbEntries(), 1);
+    EXPECT_STREQ(menu.getEntry(0)->getTitleText(), "Create shape");
+    Merra::COptionMenu* mine = menu.getSubMenu(0) ? menu.getSubMenu(0)->getSubMenu(0) : nullptr;
+    ASSERT_NE(mine, nullptr) << "one sub-menu per expansion; the container expansion is left out";
+    EXPECT_STREQ(menu.getSubMenu(0)->getEntry(0)->getTitleText(), "Mine");
+    EXPECT_STREQ(mine->getEntry(0)->getTitleText(), "[root]");
+    EXPECT_EQ(mine->getEntry(0)->getTag(), 0 | (5 << 24));
+    EXPECT_EQ(mine->getEntry(1)->getTag(), 1 | (5 << 24));
+    std::vector<std::string> none{"x"};
+    buildSampleConversionMenu(8, &menu, none);
+    EXPECT_TRUE(none.empty()) << "the granular conversions are another list";
+}
+
+TEST(COscScopeShapeNames, RefusesNamesThatAreNotPlainFileNames)
+{
+    for (const char* good : {"W1", "Bright Saw 2", "pad.v2"})
+        EXPECT_TRUE(COscScopeDisplay::isValidShapeName(good)) << good;
+    for (const char* bad : {"", "../W1", "a/b", "a\\b", "..", "x\ty", "CON", "nul.txt", "what?", "end."})
+        EXPECT_FALSE(COscScopeDisplay::isValidShapeName(bad)) << bad;
+}
+
+TEST_F(COscScopeDisplayTest, AShapeNamedInTheFieldIsWrittenWithItsTuneFileAndBadNamesWriteNothing)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("scope-shapes");
+    std::filesystem::create_directories(folder / "Shapes");
+    useSine(1.0f);
+    auto fields = std::make_unique<gui::FakeTextFields>();
+    gui::FakeTextFields* typed = fields.get();
+    gui::installTextFieldMaker(std::move(fields));
+
+    struct NameCase {
+        const char* typed;
+        bool written;
+    } const cases[] = {{"../W1", false}, {"a/b", false}, {"", false}, {"W1", true}};
+    int expansionsChanged = 0;
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        scope()->createShape((folder / "Shapes").string().c_str());
+        ASSERT_TRUE(scope()->getNameEdit()->isEditing());
+        typed->type(c.typed);
+        typed->press(kScopeEnterKey);
+        fake->pump();
+        if (c.written) {
+            ++expansionsChanged;
+        } else {
+            EXPECT_EQ(scope()->getNameText(), "INVALID NAME");
+            EXPECT_TRUE(scope()->getNameEdit()->isEditing()) << "the field stays open";
+            typed->press(kScopeEscapeKey);
+        }
+        EXPECT_EQ(log->count(Notify::ExpansionsChanged), expansionsChanged);
+    }
+    gui::installTextFieldMaker(nullptr);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Shapes/W1.wt", "Shapes/W1.wt.tune"}));
+
+    const std::string wt = (folder / "Shapes" / "W1.wt").string();
+    sample_tune_t tune;
+    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(wt.c_str(), false));
+    readWavetableFile(tune, file.get());
+    EXPECT_EQ(std::string(tune.magic, 4), "qvwt");
+    EXPECT_EQ(tune.version, 1u);
+    ASSERT_EQ(tune.numSamples, 2048u);
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < tune.numSamples; ++i)
+        peak = std::max(peak, std::fabs(tune.data[i]));
+    EXPECT_NEAR(peak * (tune.gainApplied ? 3.98107171f : 1.0f), 1.0f, 1e-4f) << "stored at a peak of 1";
+    std::ifstream text(wt + ".tune");
+    const std::string tuneText((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_NE(tuneText.find("Transpose="), std::string::npos);
+    EXPECT_NE(tuneText.find("Gain=-12.00"), std::string::npos);
+    EXPECT_NE(tuneText.find("SubShift="), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// A content location of the test's own with one folder expansion, made before the editor opens.
+class OscScopeShapeMenuTest : public COscScopeDisplayTest {
+protected:
+    testsupport::ContentLocation location;
+};
+
+TEST_F(OscScopeShapeMenuTest, ARightClickInTableModeOffersTheShapeFoldersAndTheChosenOneTakesTheShape)
+{
+    location.folderExpansion("Mine.qvxp", "Name=Mine\r\nUID=4242\r\nShapes=/shapes\r\n", {{"shapes/a.wt", "x"}});
+    location.scan();
+    useSine(1.0f);
+    const CRect r = scope()->getViewSize();
+    CPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(scope()->onMouseDown(at, Merra::CButtonState(Merra::kRButton)), Merra::kMouseEventNotHandled);
+    Merra::CCustomOptionMenu* menu = scope()->getMenu();
+    EXPECT_NE(menu->getOpenContainer(), nullptr) << "the pop-up is open";
+    EXPECT_EQ(scope()->getNameText(), "ENTER SHAPE NAME");
+    ASSERT_EQ(scope()->getFolderList().size(), 1u);
+    auto* mine = menu->getSubMenu(0) ? dynamic_cast<Merra::CCustomOptionMenu*>(menu->getSubMenu(0)->getSubMenu(0)) : nullptr;
+    ASSERT_NE(mine, nullptr);
+
+    auto fields = std::make_unique<gui::FakeTextFields>();
+    gui::FakeTextFields* typed = fields.get();
+    gui::installTextFieldMaker(std::move(fields));
+    const int changed = log->count(Notify::ExpansionsChanged);
+    mine->choose(0, nullptr);
+    menu->closePopup();
+    ASSERT_TRUE(scope()->getNameEdit()->isEditing());
+    typed->type("W2");
+    typed->press(kScopeEnterKey);
+    gui::installTextFieldMaker(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(location.expansions() / "Mine.qvxp" / "shapes" / "W2.wt"));
+    EXPECT_EQ(log->count(Notify::ExpansionsChanged), changed + 1);
+}
+
+}  // namespace oscscopetest
