@@ -25,17 +25,17 @@ namespace Merra {
 
 std::vector<std::string>& editorPageCalls();
 
-// A page whose controls follow one oscillator.
-class COscParameterSwitch {
+// A stood-in sub-editor page whose controls follow one oscillator.
+class COscSubEditorSwitch {
 public:
     virtual void switchParameters(int32_t oscillatorIndex) = 0;
 
 protected:
-    ~COscParameterSwitch() = default;
+    ~COscSubEditorSwitch() = default;
 };
 
 // One oscillator sub-editor page of the "EDITOR" tab, named for the log.
-class COscSubEditorPage : public CViewContainer, public COscParameterSwitch {
+class COscSubEditorPage : public CViewContainer, public COscSubEditorSwitch {
 public:
     COscSubEditorPage(const char* name, const CRect& size);
     void switchParameters(int32_t oscillatorIndex) override;
