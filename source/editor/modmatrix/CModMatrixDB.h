@@ -140,6 +140,8 @@ public:
     // Whether the rows would look different now than at their last drawing: a flash, a
     // scrolling name or a live modulation bar moves, or a shown value or the pointer changed.
     bool displayChanged();
+    // The shown values are queued for a paint: an empty list draws no cell to record them.
+    void noteDisplayQueued();
 
     Merra::CMessageResult notify(Merra::CBaseObject*, const char*) override { return Merra::kMessageUnknown; }
     void valueChanged(Merra::CControl*) override {}

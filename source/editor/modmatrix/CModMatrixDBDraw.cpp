@@ -198,6 +198,8 @@ void CModMatrixDB::dbWillDrawColumn(Merra::CDrawContext*, Merra::CDataBrowser*)
 
 bool CModMatrixDB::displayChanged() { return animatedLastDraw_ || displayStamp() != drawnStamp_; }
 
+void CModMatrixDB::noteDisplayQueued() { drawnStamp_ = displayStamp(); }
+
 void CModMatrixDB::dbDrawCell(Merra::CDrawContext* context, const CRect& rect, int32_t row, int32_t, int32_t,
                               Merra::CDataBrowser*)
 {

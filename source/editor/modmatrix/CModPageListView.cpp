@@ -58,8 +58,10 @@ Merra::CMessageResult CModPageListView::notify(Merra::CBaseObject* sender, const
                 notifyFrame(this, Notify::MMXSlotStrengthChanged);
                 setDirty(true);
             }
-            if (isVisibleInHierarchy() && model_->displayChanged())
+            if (isVisibleInHierarchy() && model_->displayChanged()) {
+                model_->noteDisplayQueued();
                 setDirty(true);
+            }
         } else if (isMessage(message, Notify::MacroNameChanged)) {
             if (model_->shapeEditor && model_->shapeEditorRow >= 0)
                 model_->shapeEditor->invalidateTitle();

@@ -556,6 +556,7 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         // after it is free again, so a host or editor change never waits for the scope.
         const int32_t mode = generatorMode();
         const int32_t voice = osc_->getNewestVoiceOrNone();
+        bool moved = false;
         if (mode == 1 || mode == 2) {
             float p = -1.0f;
             if (voice >= 0) {
@@ -565,10 +566,14 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
                     if (CGrainEngine* grains = osc_->getVoiceGrainEngine(voice))
                         p = grains->getPositionForDisplay();
             }
-            if (p != playPosition_)
+            if (p != playPosition_) {
                 playPosition_ = p;
+                moved = true;
+            }
         } else {
-            shownRow_ = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
+            const int32_t row = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
+            moved = row != shownRow_;
+            shownRow_ = row;
             compareMirrors();
         }
         const bool dirty = waveDirty_.exchange(false);
@@ -577,7 +582,9 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         Core::Threads::unlock(*engine);
         if (dirty)
             rebuildWave();
-        setDirty(true);
+        // An unchanged scope asks for no paint: the editor stays idle while nothing moves.
+        if (dirty || moved)
+            setDirty(true);
     }
     if (frame)
         frame->unlock();
