@@ -74,6 +74,7 @@ bool captureStillPicture(gui::HostTopLevel& window, const std::function<void()>&
 {
     std::vector<uint8_t> previous;
     const auto start = std::chrono::steady_clock::now();
+    bool exposed = false;
     for (;;) {
         pumpOnce();
         window.sync();
@@ -81,6 +82,13 @@ bool captureStillPicture(gui::HostTopLevel& window, const std::function<void()>&
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (elapsed < kSettleMs)
             continue;
+        // The picture is the one a whole repaint gives, as after the host's window was uncovered,
+        // not what the partial repaints of the opening left.
+        if (!exposed) {
+            window.exposeChildren();
+            exposed = true;
+            continue;
+        }
         previous.swap(shot);
         if (!window.capture(width, height, shot)) {
             error = "the editor's window cannot be read";

@@ -120,6 +120,21 @@ std::vector<HostTopLevel::ChildSize> HostTopLevel::children()
     return sizes;
 }
 
+void HostTopLevel::exposeChildren()
+{
+    auto* display = static_cast<Display*>(display_);
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, Window(window_), &root, &parent, &list, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        XClearArea(display, list[i], 0, 0, 0, 0, True);
+    if (list)
+        XFree(list);
+    XFlush(display);
+}
+
 void keepLoadedGlDrivers()
 {
     std::vector<std::string> drivers;

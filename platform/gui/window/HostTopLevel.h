@@ -30,6 +30,9 @@ public:
         int width, height;
     };
     std::vector<ChildSize> children();
+    // Asks the server to expose every child window whole, as a host does when its window is
+    // uncovered: the editor then paints its whole picture again.
+    void exposeChildren();
 
 private:
     HostTopLevel() = default;
