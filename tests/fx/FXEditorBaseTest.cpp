@@ -21,6 +21,7 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "skin/SkinTestSupport.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/editor/fx/CCommenFXSlider.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/editor/presets/CInsertFXPresetInterface.h"
 #include "source/fx/CInsertFX.h"
@@ -361,6 +362,77 @@ TEST_F(FXEditorBasePixels, ControlFramesFollowTheDefaultTextBoxStyle)
         auto canvas = paint();
         EXPECT_TRUE(sameColour(canvas->at(10, 10), black));
     }
+}
+
+TEST_F(FXEditorBasePixels, SliderLabelsSitUnderTheirValuesClampedToTheSlidersRange)
+{
+    useSkin("fx.insertfx.test.slider.pos=(0,0),(200,20)\n"
+            "fx_freq_slider_label_color=(255,0,255,255)\n"
+            "fx_label_color=(0,255,0,255)\n"
+            "kDefault_label_font.size=9\n");
+    EffectRef<FXBaseChunkEffect> effect(new FXBaseChunkEffect);
+    effect->createEditor();
+    CFXGenericEditor* editor = effect->editor;
+    editor->setViewSize(Merra::CRect(0, 0, 220, 60));
+    auto* slider = new Merra::CCommenFXSlider("fx.insertfx.test.slider", effect->property(1), effect->property(0),
+                                              20.0f, 20000.0f, false);
+    editor->addView(slider);
+    EXPECT_TRUE(sameColour(slider->getLabelColor(), Merra::CColor(255, 0, 255, 255)));
+    static const char* const kTexts[] = {"LO", "MID", "HI", nullptr};
+    static const float kValues[] = {-5.0f, 10000.0f, 99999.0f};
+    editor->addSliderLabels(slider, Merra::CRect(0, 25, 200, 35), kTexts, kValues, true);
+
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 220, 60);
+    canvas->paint(Merra::CColor(0, 0, 0, 255));
+    editor->drawBackgroundRect(canvas->context(), Merra::CRect(0, 0, 220, 60));
+    canvas->finish();
+    auto tickAt = [&](int x) {
+        for (int column = std::max(x - 1, 0); column <= x; ++column) {
+            const Merra::CColor c = canvas->at(column, 30);
+            if (c.red >= 100 && c.blue >= 100 && c.green < 60)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(tickAt(0));    // below the minimum: at the minimum's place
+    EXPECT_TRUE(tickAt(100));  // 10000 of 20000
+    EXPECT_TRUE(tickAt(200));  // above the maximum: at the right edge
+    EXPECT_FALSE(tickAt(50));
+    // Text under the middle tick.
+    bool text = false;
+    for (int x = 90; x <= 110; ++x)
+        for (int y = 37; y <= 44; ++y)
+            text = text || canvas->at(x, y).red >= 100;
+    EXPECT_TRUE(text);
+
+    // A rebuild forgets the records with the views.
+    editor->removeAll(true);
+    auto again = displaytest::makeCanvas(displaytest::Backend::kSoftware, 220, 60);
+    again->paint(Merra::CColor(0, 0, 0, 255));
+    editor->drawBackgroundRect(again->context(), Merra::CRect(0, 0, 220, 60));
+    again->finish();
+    EXPECT_TRUE(sameColour(again->at(100, 30), Merra::CColor(0, 0, 0, 255)));
+}
+
+TEST_F(FXEditorBase, RemovingAFramedViewNeedsItsExactRectangle)
+{
+    EffectRef<FXBaseChunkEffect> effect(new FXBaseChunkEffect);
+    effect->createEditor();
+    CFXGenericEditor* editor = effect->editor;
+    auto* dial = new Merra::CView(Merra::CRect(5, 5, 25, 15));
+    CBGView* frameView = editor->addFramedView(dial);
+    editor->addView(dial);
+    ASSERT_NE(frameView, nullptr);
+    EXPECT_EQ(editor->getView(0), frameView);  // drawn under the control
+    EXPECT_EQ(editor->getFramedViewCount(), 1);
+
+    editor->removeFramedView(Merra::CRect(5, 5, 25, 16));
+    EXPECT_EQ(editor->getFramedViewCount(), 1);
+    EXPECT_EQ(editor->getNbViews(), 2);
+    editor->removeFramedView(Merra::CRect(5, 5, 25, 15));
+    EXPECT_EQ(editor->getFramedViewCount(), 0);
+    EXPECT_EQ(editor->getNbViews(), 1);
+    EXPECT_TRUE(editor->isChild(dial));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +13,12 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorDrawing.h"
+#include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/editor/browsers/CPresetBrowser.h"
+#include "source/editor/fx/CCommenFXSlider.h"
+#include "source/editor/widgets/CLabelLayer.h"
+#include "source/skin/SkinViewFactories.h"
 #include "source/editor/presets/CInsertFXPresetInterface.h"
 #include "source/editor/widgets/CPopupCurveControl.h"
 #include "source/fx/CInsertFX.h"
@@ -275,6 +281,10 @@ void CFXGenericEditor::setVisible(bool visible)
 bool CFXGenericEditor::removeAll(bool withForget)
 {
     record(withForget ? "removeAll:1" : "removeAll:0");
+    framedViews_.clear();
+    sliderLabels_.clear();
+    labelLayer_ = nullptr;
+    presetBrowser_ = nullptr;
     return Merra::CViewContainer::removeAll(withForget);
 }
 
@@ -407,4 +417,98 @@ void CFXGenericEditor::recordUndoData(const void* data, int32_t size, const char
     if (size > 0)
         std::memcpy(buffer + sizeof(header), data, size_t(size));
     CUndoManager::createStep(owner, kUndoFXEditor, buffer, total, stepName ? stepName : "");
+}
+
+// ---- Building blocks ----------------------------------------------------------------------------
+
+Merra::CLabelLayer* CFXGenericEditor::addLabelLayer(const char* labelsKey, Merra::CViewContainer* container)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    Merra::CRect area = container && container != this ? container->getViewSize() : skin->getRect("fx.display.pos");
+    area.moveTo(Merra::CPoint(0.0, 0.0));
+    Merra::CLabelLayer* layer = Merra::createLabelLayer(skin->getLabelItem(labelsKey), area);
+    if (!layer)
+        return nullptr;
+    labelLayer_ = layer;
+    (container ? container : this)->addView(layer);
+    return layer;
+}
+
+CPresetBrowser* CFXGenericEditor::addPresetBrowser(const Merra::CRect& /*ignored*/)
+{
+    CPresetBrowser* browser =
+        Merra::createPresetBrowserFromSkin("fx.insertfx.browser", getFrame(), presetInterface_.get(), 3);
+    if (!browser)
+        return nullptr;
+    addFramedView(browser);
+    addView(browser);
+    presetBrowser_ = browser;
+    return browser;
+}
+
+CBGView* CFXGenericEditor::addFramedView(Merra::CView* view, Merra::CViewContainer* container)
+{
+    if (!view)
+        return nullptr;
+    auto* frameView = new CBGView(view);
+    (container ? container : this)->addView(frameView);
+    framedViews_.push_back(frameView);
+    return frameView;
+}
+
+void CFXGenericEditor::removeFramedView(const Merra::CRect& rect)
+{
+    for (auto it = framedViews_.begin(); it != framedViews_.end(); ++it) {
+        const Merra::CRect& r = (*it)->getViewSize();
+        if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom) {
+            CBGView* frameView = *it;
+            framedViews_.erase(it);
+            if (isChild(frameView))
+                removeView(frameView, true);
+            return;
+        }
+    }
+}
+
+void CFXGenericEditor::addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area,
+                                       const char* const* texts, const float* values, bool ticks)
+{
+    if (!slider || !texts || !values)
+        return;
+    sliderLabels_.push_back(SliderLabels{slider, area, ticks, texts, values});
+    setDirty(true);
+}
+
+void CFXGenericEditor::setFrame(Merra::CFrame* frame)
+{
+    Merra::CViewContainer::setFrame(frame);
+    if (presetBrowser_)
+        presetBrowser_->setFrame(frame);
+}
+
+void CFXGenericEditor::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
+{
+    Merra::CViewContainer::drawBackgroundRect(context, rect);
+    if (!context || sliderLabels_.empty())
+        return;
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const float fontSize = skin->getFont("kDefault_label_font").size;
+    for (const SliderLabels& labels : sliderLabels_) {
+        const Merra::CColor colour = labels.slider->getLabelColor();
+        context->setFont(&Merra::kFontOswald, double(fontSize), 1);
+        context->setFontColor(colour);
+        context->setFrameColor(colour);
+        context->setLineWidth(1.0);
+        const Merra::CRect& s = labels.slider->getViewSize();
+        const Merra::CRect& a = labels.area;
+        for (int32_t i = 0; labels.texts[i]; ++i) {
+            const double u = labels.slider->scaleOf(labels.values[i]);
+            const double x = std::trunc(s.getWidth() * u + a.left);
+            const double half = double(int32_t(context->getStringWidth(labels.texts[i])) >> 1);
+            if (labels.ticks)
+                context->drawLine(x, a.top, x, a.bottom);
+            context->drawString(labels.texts[i], Merra::CRect(x - half, a.bottom + 2.0, x + half, a.bottom + fontSize),
+                                true, Merra::kCenterText);
+        }
+    }
 }

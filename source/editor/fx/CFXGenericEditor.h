@@ -13,6 +13,12 @@
 
 class CInsertFX;
 class CInsertFXPresetInterface;
+class CPresetBrowser;
+
+namespace Merra {
+class CCommenFXSlider;
+class CLabelLayer;
+}  // namespace Merra
 
 namespace Notify {
 // Sent by an effect editor to itself when its effect's preset name changed.
@@ -74,6 +80,26 @@ public:
     // follow at the next idle pass or drawing.
     void parameterChanged(Ostra::ParameterProperty* property) override;
 
+    // Building blocks of the derived editors; the container defaults to the editor itself.
+    // The label layer of the labels key over "fx.display.pos" (or the given container's area).
+    Merra::CLabelLayer* addLabelLayer(const char* labelsKey, Merra::CViewContainer* container = nullptr);
+    // The effect preset browser of "fx.insertfx.browser" over this editor's preset interface,
+    // with its frame under it; the rectangle is the skin's, whatever is passed.
+    CPresetBrowser* addPresetBrowser(const Merra::CRect& ignored = Merra::CRect());
+    // A frame under an existing view, added to the container (the view is not).
+    CBGView* addFramedView(Merra::CView* view, Merra::CViewContainer* container = nullptr);
+    // Removes and releases the first frame of exactly that rectangle added to the editor itself.
+    void removeFramedView(const Merra::CRect& rect);
+    // Value labels under a slider, drawn with the background; the arrays are the caller's
+    // (static tables), texts ending with a null.
+    void addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area, const char* const* texts,
+                         const float* values, bool ticks);
+    void drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect) override;
+    void setFrame(Merra::CFrame* frame) override;
+    Merra::CLabelLayer* getLabelLayer() const { return labelLayer_; }
+    CPresetBrowser* getPresetBrowser() const { return presetBrowser_; }
+    int32_t getFramedViewCount() const { return int32_t(framedViews_.size()); }
+
     // Records a kind-17 undo step of the editor's own state: bus, slot, size, then the data.
     // Nothing is recorded while the editor is in no frame.
     void recordUndoData(const void* data, int32_t size, const char* stepName);
@@ -107,9 +133,21 @@ private:
     bool canPasteSettings() const;
     bool markPending(Ostra::ParameterProperty* property);
 
+    struct SliderLabels {
+        Merra::CCommenFXSlider* slider;
+        Merra::CRect area;
+        bool ticks;
+        const char* const* texts;
+        const float* values;
+    };
+
+    Merra::CLabelLayer* labelLayer_ = nullptr;
     CInsertFX* effect_;
     char effectName_[64] = {};
     std::unique_ptr<CInsertFXPresetInterface> presetInterface_;
+    CPresetBrowser* presetBrowser_ = nullptr;  // a child of the editor
+    std::vector<CBGView*> framedViews_;        // children of their containers, not owned here
+    std::vector<SliderLabels> sliderLabels_;
     Merra::CViewContainer* container_ = nullptr;
     bool sendMode_ = false;
     Merra::CRect marker_{-1.0, -1.0, -1.0, -1.0};
