@@ -435,4 +435,33 @@ TEST_F(FXEditorBase, RemovingAFramedViewNeedsItsExactRectangle)
     EXPECT_TRUE(editor->isChild(dial));
 }
 
+TEST_F(FXEditorBase, RemovedMixControlsLeaveNothingToPress)
+{
+    EffectRef<FXBaseChunkEffect> effect(new FXBaseChunkEffect);
+    effect->createEditor();
+    CFXGenericEditor* editor = effect->editor;
+    Merra::CFrame frame(Merra::CRect(0, 0, 200, 100));
+    auto* area = new Merra::CViewContainer(Merra::CRect(0, 0, 200, 100));
+    frame.addView(area);
+    effect->attachEditorContext(area);
+    auto* keep = new Merra::CView(Merra::CRect(100, 10, 140, 50));
+    editor->addView(keep);
+    auto* dial = new Merra::CView(Merra::CRect(10, 10, 50, 50));
+    auto* overlay = new Merra::CView(Merra::CRect(10, 10, 50, 50));
+    auto* textBox = new Merra::CView(Merra::CRect(10, 55, 50, 65));
+    editor->addView(dial);
+    editor->addView(overlay);
+    editor->addFramedView(textBox);
+    editor->addView(textBox);
+    ASSERT_EQ(editor->getViewAt(Merra::CPoint(30, 30)), overlay);
+
+    editor->removeMixControls(dial, overlay, textBox);
+    EXPECT_EQ(editor->getViewAt(Merra::CPoint(30, 30)), nullptr);
+    EXPECT_EQ(editor->getViewAt(Merra::CPoint(30, 60)), nullptr);
+    EXPECT_EQ(editor->getFramedViewCount(), 0);
+    EXPECT_EQ(editor->getNbViews(), 1);
+    EXPECT_EQ(editor->getViewAt(Merra::CPoint(120, 30)), keep);
+    effect->detachEditor();
+}
+
 }  // namespace

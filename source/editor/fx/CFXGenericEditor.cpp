@@ -470,6 +470,16 @@ void CFXGenericEditor::removeFramedView(const Merra::CRect& rect)
     }
 }
 
+void CFXGenericEditor::removeMixControls(Merra::CView* dial, Merra::CView* overlay, Merra::CView* textBox)
+{
+    if (textBox)
+        removeFramedView(textBox->getViewSize());
+    for (Merra::CView* view : {dial, overlay == dial ? nullptr : overlay, textBox})
+        if (view && isChild(view))
+            removeView(view, true);
+    setDirty(true);
+}
+
 void CFXGenericEditor::addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area,
                                        const char* const* texts, const float* values, bool ticks)
 {

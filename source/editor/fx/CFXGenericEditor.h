@@ -90,6 +90,9 @@ public:
     CBGView* addFramedView(Merra::CView* view, Merra::CViewContainer* container = nullptr);
     // Removes and releases the first frame of exactly that rectangle added to the editor itself.
     void removeFramedView(const Merra::CRect& rect);
+    // Send mode: removes and releases a mix pair added to the editor itself: the text box's
+    // frame, the dial, the modulation overlay on it (when there is one) and the text box.
+    void removeMixControls(Merra::CView* dial, Merra::CView* overlay, Merra::CView* textBox);
     // Value labels under a slider, drawn with the background; the arrays are the caller's
     // (static tables), texts ending with a null.
     void addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area, const char* const* texts,
