@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kEffectContentKind = 6;  // "settings/FX" under the content location
+constexpr int32_t kSendRackBus = 7;       // the effect host's send rack
 
 }  // namespace
 
@@ -106,6 +107,9 @@ void CInsertFX::rebuildEditor()
     editor->setVisible(false);
     editor->removeAll(true);
     editor->applySkinLayout();
+    // The layout is the insert one; an effect in the send rack keeps its send layout.
+    if (editor->isSendMode() || busIndex_ == kSendRackBus)
+        editor->setSendMode(true);
     editor->refreshDisplay();
 }
 

@@ -1,5 +1,182 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "framework/IPluginEditor.h"
+#include "lib/CMerrabelEditor.h"
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/editor/CUndoHandler.h"
+#include "source/editor/EditorDrawing.h"
+#include "source/editor/EditorFonts.h"
+#include "source/editor/EditorNotifications.h"
+#include "source/editor/browsers/CPresetBrowser.h"
+#include "source/editor/fx/CCommenFXSlider.h"
+#include "source/editor/widgets/CLabelLayer.h"
+#include "source/skin/SkinViewFactories.h"
+#include "source/editor/presets/CInsertFXPresetInterface.h"
+#include "source/editor/widgets/CPopupCurveControl.h"
+#include "source/fx/CInsertFX.h"
+#include "source/presets/CUndoManager.h"
+
+namespace Notify {
+const char FXPresetNameChanged[] = "I_FX_PRESET_NAME_CHANGED";
+}
+
+// ---- Control frames -----------------------------------------------------------------------------
+
+namespace Merra {
+
+void drawControlFrame(CDrawContext* context, const CRect& rect)
+{
+    if (!context)
+        return;
+    CSkinFile* skin = getSkinFile();
+    static const char* const kGroup = "fx.insertfx.default.textbox";
+    const int32_t style = skin->hasKey(kGroup, ".style") ? skin->getInt(kGroup, ".style") : 0;
+    if (style == 1) {
+        const CColor clear(255, 255, 255, 0);
+        context->setLineWidth(skin->hasKey(kGroup, ".line_width") ? skin->getFloat(kGroup, ".line_width") : 1.0);
+        context->setFrameColor(skin->hasKey(kGroup, ".frame_color") ? skin->getColor(kGroup, ".frame_color") : clear);
+        context->setFillColor(skin->hasKey(kGroup, ".fill_color") ? skin->getColor(kGroup, ".fill_color") : clear);
+        context->drawRect(rect, kDrawFilledAndStroked);
+        return;
+    }
+    context->setLineWidth(1.0);
+    context->setFrameColor(skin->getColor("kDisplayColor4"));
+    drawCornerBrackets(context, rect, 7, 4);
+}
+
+}  // namespace Merra
+
+CBGView::CBGView(Merra::CView* wrapped)
+    : Merra::CView(wrapped ? wrapped->getViewSize() : Merra::CRect()), wrapped_(wrapped)
+{
+}
+
+void CBGView::draw(Merra::CDrawContext* context)
+{
+    if (!wrapped_ || !wrapped_->isVisibleInHierarchy())
+        return;
+    Merra::drawControlFrame(context, getViewSize());
+}
+
+// ---- Settings clipboard -------------------------------------------------------------------------
+
+namespace FXSettingsClipboard {
+namespace {
+
+struct Entry {
+    uint32_t key = 0;
+    std::vector<uint8_t> data;
+    std::string presetName;
+};
+
+// Editors of several plug-in instances share it, each on its own GUI thread.
+std::mutex& clipboardMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<Entry>& clipboardEntries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+Entry* findEntry(uint32_t key)
+{
+    for (Entry& entry : clipboardEntries())
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t keyOf(const char* typeName)
+{
+    uint32_t key = 5381;
+    for (const char* c = typeName ? typeName : ""; *c; ++c)
+        key = key * 33u + uint32_t(std::tolower(static_cast<unsigned char>(*c)));
+    return key;
+}
+
+void store(uint32_t key, const void* data, int32_t size, const char* presetName)
+{
+    std::lock_guard<std::mutex> hold(clipboardMutex());
+    Entry* entry = findEntry(key);
+    if (entry) {
+        entry->data.clear();
+        entry->data.shrink_to_fit();
+        entry->presetName.clear();
+    }
+    if (!data || size <= 0)
+        return;
+    if (!entry) {
+        clipboardEntries().push_back(Entry{key, {}, {}});
+        entry = &clipboardEntries().back();
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    entry->data.assign(bytes, bytes + size);
+    entry->presetName = presetName ? presetName : "";
+}
+
+bool fetch(uint32_t key, std::vector<uint8_t>* data, std::string* presetName)
+{
+    std::lock_guard<std::mutex> hold(clipboardMutex());
+    const Entry* entry = findEntry(key);
+    if (!entry || entry->data.empty())
+        return false;
+    if (data)
+        *data = entry->data;
+    if (presetName)
+        *presetName = entry->presetName;
+    return true;
+}
+
+bool hasData(uint32_t key) { return fetch(key, nullptr, nullptr); }
+
+void clear()
+{
+    std::lock_guard<std::mutex> hold(clipboardMutex());
+    clipboardEntries().clear();
+}
+
+}  // namespace FXSettingsClipboard
+
+// ---- The editor ---------------------------------------------------------------------------------
+
+namespace {
+
+bool calledOffGuiThread()
+{
+    // Never opens a display: the audio thread asks too.
+    const gui::WindowSystem* windows = gui::existingWindowSystem();
+    return windows && windows->hasGuiThread() && !windows->onGuiThread();
+}
+
+}  // namespace
+
+CFXGenericEditor::CFXGenericEditor(CInsertFX* effect) : effect_(effect)
+{
+    setTransparency(true);
+    const char* name = effect ? effect->getName() : nullptr;
+    if (name)
+        std::strncpy(effectName_, name, sizeof(effectName_) - 1);
+    presetInterface_ = std::make_unique<CInsertFXPresetInterface>(effect);
+    presetInterface_->addMenuEntry(-1, "-", nullptr, nullptr);
+    presetInterface_->addMenuEntry(-1, "Copy settings", [this] { copySettings(); }, nullptr);
+    presetInterface_->addMenuEntry(-1, "Paste Settings", [this] { pasteSettings(); },
+                                   [this] { return canPasteSettings(); });
+}
+
 CFXGenericEditor::~CFXGenericEditor()
 {
     if (container_) {
@@ -9,11 +186,40 @@ CFXGenericEditor::~CFXGenericEditor()
     }
 }
 
+void CFXGenericEditor::copySettings()
+{
+    if (!effect_)
+        return;
+    void* data = nullptr;
+    int32_t size = 0;
+    effect_->getChunk(&data, &size);
+    FXSettingsClipboard::store(FXSettingsClipboard::keyOf(effectName_), data, size, effect_->getPresetName());
+}
+
+void CFXGenericEditor::pasteSettings()
+{
+    std::vector<uint8_t> data;
+    std::string name;
+    if (effect_ && FXSettingsClipboard::fetch(FXSettingsClipboard::keyOf(effectName_), &data, &name)) {
+        effect_->setChunk(data.data(), int32_t(data.size()));
+        effect_->setPresetName(name.c_str());
+    }
+    presetInterface_->updatePresetNameDisplay();
+}
+
+bool CFXGenericEditor::canPasteSettings() const
+{
+    return FXSettingsClipboard::hasData(FXSettingsClipboard::keyOf(effectName_));
+}
+
 void CFXGenericEditor::attachToContainer(Merra::CViewContainer* container)
 {
     record("attachToContainer");
-    if (!container || container_ == container)
+    if (!container || container_ == container) {
+        setVisible(true);
+        setDirty(true);
         return;
+    }
     if (container_)
         detachFromContainer();
     container_ = container;
@@ -39,7 +245,13 @@ void CFXGenericEditor::detachFromContainer()
 
 void CFXGenericEditor::applySkinLayout() { record("applySkinLayout"); }
 
-void CFXGenericEditor::refreshDisplay() { record("refreshDisplay"); }
+void CFXGenericEditor::refreshDisplay()
+{
+    record("refreshDisplay");
+    Merra::CFrame* frame = getFrame();
+    if (Ostra::IPluginEditor* editor = frame ? frame->getEditor() : nullptr)
+        editor->updateAllParameters();
+}
 
 void CFXGenericEditor::setSendMode(bool sendMode)
 {
@@ -51,6 +263,8 @@ void CFXGenericEditor::showPresetName(const char* name)
 {
     shownPresetName_ = name ? name : "";
     record("showPresetName:" + shownPresetName_);
+    notify(this, Notify::FXPresetNameChanged);
+    presetInterface_->updatePresetNameDisplay();
 }
 
 void CFXGenericEditor::applyUndo(const void* /*data*/, int32_t /*size*/, bool undo)
@@ -67,5 +281,244 @@ void CFXGenericEditor::setVisible(bool visible)
 bool CFXGenericEditor::removeAll(bool withForget)
 {
     record(withForget ? "removeAll:1" : "removeAll:0");
+    framedViews_.clear();
+    sliderLabels_.clear();
+    labelLayer_ = nullptr;
+    presetBrowser_ = nullptr;
     return Merra::CViewContainer::removeAll(withForget);
+}
+
+Merra::CMessageResult CFXGenericEditor::notify(Merra::CBaseObject* sender, const char* message)
+{
+    if (message == Notify::FXPresetNameChanged)
+        presetInterface_->updatePresetNameDisplay();
+    else if (message == Notify::kOnEditorIdle)
+        flushPendingParameterChanges();
+    return Merra::CViewContainer::notify(sender, message);
+}
+
+void CFXGenericEditor::drawRect(Merra::CDrawContext* context, const Merra::CRect& updateRect)
+{
+    flushPendingParameterChanges();
+    Merra::CViewContainer::drawRect(context, updateRect);
+    if (sendMode_ && context) {
+        context->setFillColor(getBackgroundColor());
+        context->drawRect(marker_, Merra::kDrawFilled);
+    }
+}
+
+bool CFXGenericEditor::attached(Merra::CView* parent)
+{
+    const int32_t count = effect_ ? effect_->getParameterCount() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (Ostra::ParameterProperty* property = effect_->getProperty(i))
+            property->addListener(this, false);
+    return Merra::CViewContainer::attached(parent);
+}
+
+bool CFXGenericEditor::removed(Merra::CView* parent)
+{
+    const int32_t count = effect_ ? effect_->getParameterCount() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (Ostra::ParameterProperty* property = effect_->getProperty(i))
+            property->removeListener(this);
+    return Merra::CViewContainer::removed(parent);
+}
+
+bool CFXGenericEditor::isTypeOf(const char* className) const
+{
+    return className && (std::strcmp(className, "CFXGenericEditor") == 0 || Merra::CViewContainer::isTypeOf(className));
+}
+
+void CFXGenericEditor::valueChanged(Merra::CControl* control)
+{
+    if (control && control->getTag() == kPresetNameTag)
+        presetInterface_->updatePresetNameDisplay();
+}
+
+bool CFXGenericEditor::markPending(Ostra::ParameterProperty* property)
+{
+    const int32_t count = effect_ ? effect_->getParameterCount() : 0;
+    constexpr int32_t kBits = kPendingWords * 64;
+    for (int32_t i = 0; i < count; ++i) {
+        if (effect_->getProperty(i) != property)
+            continue;
+        const int32_t bit = i < kBits ? i : kBits - 1;
+        pending_[size_t(bit / 64)].fetch_or(uint64_t(1) << (bit % 64), std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+void CFXGenericEditor::parameterChanged(Ostra::ParameterProperty* property)
+{
+    if (!property)
+        return;
+    if (calledOffGuiThread()) {
+        markPending(property);
+        return;
+    }
+    updateControlsOf(property);
+}
+
+bool CFXGenericEditor::hasPendingParameterChanges() const
+{
+    for (const auto& word : pending_)
+        if (word.load(std::memory_order_acquire) != 0)
+            return true;
+    return false;
+}
+
+void CFXGenericEditor::flushPendingParameterChanges()
+{
+    if (!effect_ || !hasPendingParameterChanges())
+        return;
+    const int32_t count = effect_->getParameterCount();
+    constexpr int32_t kBits = kPendingWords * 64;
+    for (int32_t w = 0; w < kPendingWords; ++w) {
+        uint64_t bits = pending_[size_t(w)].exchange(0, std::memory_order_acq_rel);
+        while (bits) {
+            const int32_t bit = w * 64 + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            // The last bit stands for every index it could not hold.
+            const int32_t last = bit == kBits - 1 ? count - 1 : bit;
+            for (int32_t i = bit; i <= last && i < count; ++i)
+                if (Ostra::ParameterProperty* property = effect_->getProperty(i))
+                    updateControlsOf(property);
+        }
+    }
+}
+
+void CFXGenericEditor::updateControlsOf(Ostra::ParameterProperty* property)
+{
+    const int32_t count = getNbViews();
+    for (int32_t i = 0; i < count; ++i) {
+        Merra::CView* child = getView(i);
+        if (auto* control = dynamic_cast<Merra::CControl*>(child))
+            if (control->getParameter() == property)
+                control->updateFromParameter(property);
+        if (auto* listener = dynamic_cast<Ostra::ParameterChangeListener*>(child))
+            listener->parameterChanged(property);
+    }
+}
+
+void CFXGenericEditor::recordUndoData(const void* data, int32_t size, const char* stepName)
+{
+    Merra::CFrame* frame = getFrame();
+    CUndoHandler* owner = frame ? Merra::getUndoHandler(frame) : nullptr;
+    if (!owner || !effect_ || size < 0 || (size > 0 && !data))
+        return;
+    const int32_t total = size + 12;
+    auto* buffer = static_cast<uint8_t*>(CUndoManager::allocBuffer(owner, total));
+    if (!buffer)
+        return;
+    const int32_t header[3] = {effect_->getBusIndex(), effect_->getSlotIndex(), size};
+    std::memcpy(buffer, header, sizeof(header));
+    if (size > 0)
+        std::memcpy(buffer + sizeof(header), data, size_t(size));
+    CUndoManager::createStep(owner, kUndoFXEditor, buffer, total, stepName ? stepName : "");
+}
+
+// ---- Building blocks ----------------------------------------------------------------------------
+
+Merra::CLabelLayer* CFXGenericEditor::addLabelLayer(const char* labelsKey, Merra::CViewContainer* container)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    Merra::CRect area = container && container != this ? container->getViewSize() : skin->getRect("fx.display.pos");
+    area.moveTo(Merra::CPoint(0.0, 0.0));
+    Merra::CLabelLayer* layer = Merra::createLabelLayer(skin->getLabelItem(labelsKey), area);
+    if (!layer)
+        return nullptr;
+    labelLayer_ = layer;
+    (container ? container : this)->addView(layer);
+    return layer;
+}
+
+CPresetBrowser* CFXGenericEditor::addPresetBrowser(const Merra::CRect& /*ignored*/)
+{
+    CPresetBrowser* browser =
+        Merra::createPresetBrowserFromSkin("fx.insertfx.browser", getFrame(), presetInterface_.get(), 3);
+    if (!browser)
+        return nullptr;
+    addFramedView(browser);
+    addView(browser);
+    presetBrowser_ = browser;
+    return browser;
+}
+
+CBGView* CFXGenericEditor::addFramedView(Merra::CView* view, Merra::CViewContainer* container)
+{
+    if (!view)
+        return nullptr;
+    auto* frameView = new CBGView(view);
+    (container ? container : this)->addView(frameView);
+    framedViews_.push_back(frameView);
+    return frameView;
+}
+
+void CFXGenericEditor::removeFramedView(const Merra::CRect& rect)
+{
+    for (auto it = framedViews_.begin(); it != framedViews_.end(); ++it) {
+        const Merra::CRect& r = (*it)->getViewSize();
+        if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom) {
+            CBGView* frameView = *it;
+            framedViews_.erase(it);
+            if (isChild(frameView))
+                removeView(frameView, true);
+            return;
+        }
+    }
+}
+
+void CFXGenericEditor::removeMixControls(Merra::CView* dial, Merra::CView* overlay, Merra::CView* textBox)
+{
+    if (textBox)
+        removeFramedView(textBox->getViewSize());
+    for (Merra::CView* view : {dial, overlay == dial ? nullptr : overlay, textBox})
+        if (view && isChild(view))
+            removeView(view, true);
+    setDirty(true);
+}
+
+void CFXGenericEditor::addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area,
+                                       const char* const* texts, const float* values, bool ticks)
+{
+    if (!slider || !texts || !values)
+        return;
+    sliderLabels_.push_back(SliderLabels{slider, area, ticks, texts, values});
+    setDirty(true);
+}
+
+void CFXGenericEditor::setFrame(Merra::CFrame* frame)
+{
+    Merra::CViewContainer::setFrame(frame);
+    if (presetBrowser_)
+        presetBrowser_->setFrame(frame);
+}
+
+void CFXGenericEditor::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
+{
+    Merra::CViewContainer::drawBackgroundRect(context, rect);
+    if (!context || sliderLabels_.empty())
+        return;
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const float fontSize = skin->getFont("kDefault_label_font").size;
+    for (const SliderLabels& labels : sliderLabels_) {
+        const Merra::CColor colour = labels.slider->getLabelColor();
+        context->setFont(&Merra::kFontOswald, double(fontSize), 1);
+        context->setFontColor(colour);
+        context->setFrameColor(colour);
+        context->setLineWidth(1.0);
+        const Merra::CRect& s = labels.slider->getViewSize();
+        const Merra::CRect& a = labels.area;
+        for (int32_t i = 0; labels.texts[i]; ++i) {
+            const double u = labels.slider->scaleOf(labels.values[i]);
+            const double x = std::trunc(s.getWidth() * u + a.left);
+            const double half = double(int32_t(context->getStringWidth(labels.texts[i])) >> 1);
+            if (labels.ticks)
+                context->drawLine(x, a.top, x, a.bottom);
+            context->drawString(labels.texts[i], Merra::CRect(x - half, a.bottom + 2.0, x + half, a.bottom + fontSize),
+                                true, Merra::kCenterText);
+        }
+    }
 }

@@ -1,20 +1,57 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/ParameterProperty.h"
+#include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
 
 class CInsertFX;
+class CInsertFXPresetInterface;
+class CPresetBrowser;
+
+namespace Merra {
+class CCommenFXSlider;
+class CLabelLayer;
+}  // namespace Merra
+
+namespace Notify {
+// Sent by an effect editor to itself when its effect's preset name changed.
+extern const char FXPresetNameChanged[];
+}  // namespace Notify
+
+// The frame drawn under a control of an effect editor: the skin's style-1 box, or corner
+// brackets. It keeps the wrapped view only to skip drawing while that view is hidden.
+class CBGView : public Merra::CView {
+public:
+    explicit CBGView(Merra::CView* wrapped);
+    void draw(Merra::CDrawContext* context) override;
+    Merra::CView* getWrappedView() const { return wrapped_; }
+
+private:
+    Merra::CView* wrapped_;
+};
+
+namespace Merra {
+// The control frame of a rectangle, as CBGView draws it, without its visibility test.
+void drawControlFrame(CDrawContext* context, const CRect& rect);
+}  // namespace Merra
 
 // Base of every effect editor: a view container that shows one effect inside the bus editor's
-// container. This headless build keeps no skin views of its own; it keeps the state the effect
-// host and the effects change, and records every operation they call so that their sequence
-// can be checked.
-class CFXGenericEditor : public Merra::CViewContainer {
+// container. It carries the effect's preset interface with copy and paste of settings, listens
+// to every effect parameter while attached and moves the bound controls, and frames the
+// editor's own undo steps. It also records the operations the effect host calls, so that their
+// sequence can be checked.
+class CFXGenericEditor : public Merra::CViewContainer,
+                         public CControlListener,
+                         public Ostra::ParameterChangeListener {
 public:
-    explicit CFXGenericEditor(CInsertFX* effect) : effect_(effect) {}
+    explicit CFXGenericEditor(CInsertFX* effect);
     ~CFXGenericEditor() override;
 
     // Sizes itself to the container, joins it, keeps a reference on it and shows itself.
@@ -31,23 +68,109 @@ public:
 
     void setVisible(bool visible) override;
     bool removeAll(bool withForget = true) override;
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override;
+    void drawRect(Merra::CDrawContext* context, const Merra::CRect& updateRect) override;
+    bool attached(Merra::CView* parent) override;
+    bool removed(Merra::CView* parent) override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CFXGenericEditor"; }
+
+    void valueChanged(Merra::CControl* control) override;
+    // Any thread: off the GUI thread only the parameter's pending bit is set; its controls
+    // follow at the next idle pass or drawing.
+    void parameterChanged(Ostra::ParameterProperty* property) override;
+
+    // Building blocks of the derived editors; the container defaults to the editor itself.
+    // The label layer of the labels key over "fx.display.pos" (or the given container's area).
+    Merra::CLabelLayer* addLabelLayer(const char* labelsKey, Merra::CViewContainer* container = nullptr);
+    // The effect preset browser of "fx.insertfx.browser" over this editor's preset interface,
+    // with its frame under it; the rectangle is the skin's, whatever is passed.
+    CPresetBrowser* addPresetBrowser(const Merra::CRect& ignored = Merra::CRect());
+    // A frame under an existing view, added to the container (the view is not).
+    CBGView* addFramedView(Merra::CView* view, Merra::CViewContainer* container = nullptr);
+    // Removes and releases the first frame of exactly that rectangle added to the editor itself.
+    void removeFramedView(const Merra::CRect& rect);
+    // Send mode: removes and releases a mix pair added to the editor itself: the text box's
+    // frame, the dial, the modulation overlay on it (when there is one) and the text box.
+    void removeMixControls(Merra::CView* dial, Merra::CView* overlay, Merra::CView* textBox);
+    // Value labels under a slider, drawn with the background; the arrays are the caller's
+    // (static tables), texts ending with a null.
+    void addSliderLabels(Merra::CCommenFXSlider* slider, const Merra::CRect& area, const char* const* texts,
+                         const float* values, bool ticks);
+    void drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect) override;
+    void setFrame(Merra::CFrame* frame) override;
+    Merra::CLabelLayer* getLabelLayer() const { return labelLayer_; }
+    CPresetBrowser* getPresetBrowser() const { return presetBrowser_; }
+    int32_t getFramedViewCount() const { return int32_t(framedViews_.size()); }
+
+    // Records a kind-17 undo step of the editor's own state: bus, slot, size, then the data.
+    // Nothing is recorded while the editor is in no frame.
+    void recordUndoData(const void* data, int32_t size, const char* stepName);
 
     CInsertFX* getEffect() const { return effect_; }
+    const char* getEffectName() const { return effectName_; }
+    CInsertFXPresetInterface* getPresetInterface() const { return presetInterface_.get(); }
     Merra::CViewContainer* getContainer() const { return container_; }
     bool isSendMode() const { return sendMode_; }
     const std::string& getShownPresetName() const { return shownPresetName_; }
+    void setMarkerRect(const Merra::CRect& rect) { marker_ = rect; }
+    const Merra::CRect& getMarkerRect() const { return marker_; }
+    // Off-thread parameter changes not yet passed on to the controls.
+    bool hasPendingParameterChanges() const;
 
     // The operations called so far, each as its name, with its text or flag after a ':'.
     const std::vector<std::string>& getCalls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
+    static constexpr int32_t kPresetNameTag = 0x704E616D;  // 'pNam'
+
 protected:
     void record(const std::string& call) { calls_.push_back(call); }
+    // Moves the controls of the parameters changed off the GUI thread. GUI thread.
+    void flushPendingParameterChanges();
+    void updateControlsOf(Ostra::ParameterProperty* property);
 
 private:
+    void copySettings();
+    void pasteSettings();
+    bool canPasteSettings() const;
+    bool markPending(Ostra::ParameterProperty* property);
+
+    struct SliderLabels {
+        Merra::CCommenFXSlider* slider;
+        Merra::CRect area;
+        bool ticks;
+        const char* const* texts;
+        const float* values;
+    };
+
+    Merra::CLabelLayer* labelLayer_ = nullptr;
     CInsertFX* effect_;
+    char effectName_[64] = {};
+    std::unique_ptr<CInsertFXPresetInterface> presetInterface_;
+    CPresetBrowser* presetBrowser_ = nullptr;  // a child of the editor
+    std::vector<CBGView*> framedViews_;        // children of their containers, not owned here
+    std::vector<SliderLabels> sliderLabels_;
     Merra::CViewContainer* container_ = nullptr;
     bool sendMode_ = false;
+    Merra::CRect marker_{-1.0, -1.0, -1.0, -1.0};
     std::string shownPresetName_;
+    // One bit per parameter index; the last bit stands for every index beyond the others.
+    static constexpr int32_t kPendingWords = 4;
+    std::array<std::atomic<uint64_t>, kPendingWords> pending_{};
     std::vector<std::string> calls_;
 };
+
+// Process-wide copies of effect settings, one per effect type (compared without letter case).
+// Entries are refilled, never removed.
+namespace FXSettingsClipboard {
+// djb2 over the lower-cased type name.
+uint32_t keyOf(const char* typeName);
+// Replaces the type's entry; no data or a zero size leaves the entry empty.
+void store(uint32_t key, const void* data, int32_t size, const char* presetName);
+// Copies the entry out; false when the type has none with data.
+bool fetch(uint32_t key, std::vector<uint8_t>* data, std::string* presetName);
+bool hasData(uint32_t key);
+// Frees every copy, as the module's unload does.
+void clear();
+}  // namespace FXSettingsClipboard

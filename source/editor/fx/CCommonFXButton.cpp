@@ -1,0 +1,71 @@
+#include "source/editor/fx/CCommonFXButton.h"
+
+#include <cstring>
+
+#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorDrawing.h"
+#include "source/editor/widgets/CCustomOptionMenuModable.h"
+
+namespace Merra {
+
+namespace {
+
+constexpr int kButtonBracket = 5;
+constexpr double kLampInset = 2.0;
+constexpr float kLampRadius = 1.0f;
+
+}  // namespace
+
+CCommonFXButton::CCommonFXButton(const char* key, Ostra::IPluginParameter* parameter)
+    : Merra_ActionButtonModResponder(getSkinFile()->getBitmapItem(key).pos, nullptr,
+                                     static_cast<CControlListener*>(nullptr), 0, nullptr, 0, false, 1.0f)
+{
+    setAlpha(1.0f);
+    setMode(kToggle);
+    if (parameter)
+        Merra_ActionButtonModResponder::Template::setParameter(parameter);
+    CSkinFile* skin = getSkinFile();
+    if (skin->hasKey(key, ".color"))
+        colour_ = skin->getColor(key, ".color");
+    // An effect parameter without a modulation target gets no drop zone.
+    bindModulationOfParameter(*this, *this, parameter, getViewSize());
+}
+
+bool CCommonFXButton::isTypeOf(const char* className) const
+{
+    return (className && std::strcmp(className, "CCommonFXButton") == 0) ||
+           Merra_ActionButtonModResponder::isTypeOf(className);
+}
+
+void CCommonFXButton::draw(CDrawContext* context)
+{
+    CSkinFile* skin = getSkinFile();
+    const CRect& r = getViewSize();
+    context->setLineWidth(1.0);
+    context->setFrameColor(skin->kDisplayColor4);
+    drawCornerBrackets(context, r, kButtonBracket, kButtonBracket);
+
+    calcModulatedValue(0);
+    CColor lamp;
+    float alpha = 0.0f;
+    if (int32_t(baseValue * 1000.0f) == int32_t(modulatedValue * 1000.0f)) {
+        lamp = colour_;
+        alpha = isOn() ? float(lamp.alpha) : 0.0f;
+    } else {
+        lamp = skin->kDialModulationColor;
+        alpha = float(lamp.alpha);
+        if (modulatedValue < 0.5f)
+            alpha = float(int32_t(alpha * kBelowHalfDimming));
+    }
+    if (alpha > 0.0f) {
+        lamp.alpha = uint8_t(alpha);
+        context->setFillColor(lamp);
+        context->drawRoundRect(CRect(r.left + kLampInset, r.top + kLampInset, r.right - kLampInset, r.bottom - kLampInset),
+                               kLampRadius, kDrawFilled);
+    }
+    setDirty(false);
+    drawHighlight(context);
+}
+
+}  // namespace Merra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "source/editor/widgets/Merra_ActionButtonModResponder.h"
+
+namespace Ostra {
+class IPluginParameter;
+}
+
+namespace Merra {
+
+// The on/off switch of the effect editors: a bracketed box whose lamp is lit in the key's
+// colour while on, or in the modulation colour while a modulation moves the parameter. Takes
+// dropped modulation sources when the parameter carries a target. GUI thread.
+class CCommonFXButton : public Merra_ActionButtonModResponder {
+public:
+    static constexpr float kBelowHalfDimming = 0.6f;
+
+    CCommonFXButton(const char* key, Ostra::IPluginParameter* parameter);
+    CCommonFXButton(const CCommonFXButton& other) = default;
+    ~CCommonFXButton() override = default;
+
+    void draw(CDrawContext* context) override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CCommonFXButton"; }
+    CView* newCopy() const override { return new CCommonFXButton(*this); }
+
+    const CColor& getColor() const { return colour_; }
+
+private:
+    CColor colour_{255, 255, 255, 255};
+};
+
+}  // namespace Merra
