@@ -52,8 +52,3 @@ Merra::CViewContainer* CreateTranceGateGUIModule(Merra::CViewContainer* containe
     return Merra::buildStandIn("CreateTranceGateGUIModule", Merra::kCenterPageRect, container, core, "");
 }
 
-Merra::CViewContainer* CreatePitchGUIModule(Merra::CViewContainer* container, CQuorvel* core)
-{
-    return Merra::buildStandIn("CreatePitchGUIModule", Merra::kCenterPageRect, container, core, "");
-}
-

@@ -12,6 +12,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/modmatrix/CModEnvelopeContainer.h"
+#include "source/editor/panels/CPitchContainer.h"
 #include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"

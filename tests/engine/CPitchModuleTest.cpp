@@ -181,7 +181,7 @@ TEST(CPitchModule, PolyModesAndTheSplitKey)
         SCOPED_TRACE("POLY: a key below the split neither glides nor becomes the last key");
         VoiceModuleRig rig;
         setPitch(rig, CPitchModule::kPortaMode, 2.0f);
-        rig.pitch(0).splitKey = 48;
+        rig.pitch(0).setSplitKey(48);
         rig.startVoice(0, 60);
         voice_t* low = rig.startVoice(0, 40);
         EXPECT_EQ(rig.pitch(0).getVoiceState(low->poolPosition).current.active, 0);
@@ -386,7 +386,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     rig.pitchParams(2)[CPitchModule::kEnvSync] = 0.5f;  // sync on
     rig.pitchParams(2)[CPitchModule::kPortaMode] = 0.0f;
     source.applyParameter(CPitchModule::kEnvSync);
-    source.splitKey = 36;
+    source.setSplitKey(36);
     source.setEnvelopeTempo(100.0f);
     rig.services().setPitchPresetName(2, "Wobble");
     Core::CDataStore store;
@@ -397,7 +397,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     other.pitch(2).loadState(&store, -1, 0);
     for (int32_t k = 0; k < CPitchModule::kNumParams; ++k)
         EXPECT_NEAR(other.pitchParams(2)[k], rig.pitchParams(2)[k], 1e-6) << k;
-    EXPECT_EQ(other.pitch(2).splitKey, 36);
+    EXPECT_EQ(other.pitch(2).getSplitKey(), 36);
     EXPECT_STREQ(other.services().getPitchPresetName(2), "Wobble");
     EXPECT_EQ(other.pitch(2).getTempo(), 150.0f);
     const double stored = source.getEnvelope().getPoint(0)->timeMs;
@@ -428,7 +428,7 @@ TEST(CPitchModule, StateRoundTripsAndRescalesSyncedTimes)
     older.set_folder("pitch/pitch%i", 2);
     putStoredInt(&older, "split_key", 12);
     other.pitch(2).loadState(&older, -1, 0);
-    EXPECT_EQ(other.pitch(2).splitKey, 12);
+    EXPECT_EQ(other.pitch(2).getSplitKey(), 12);
     EXPECT_STREQ(other.services().getPitchPresetName(2), "Default");
     EXPECT_EQ(other.pitchParams(2)[CPitchModule::kEnvSpeed], 0.9f);
 

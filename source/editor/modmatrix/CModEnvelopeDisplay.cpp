@@ -87,11 +87,7 @@ void CModEnvelopeDisplay::setRange(float offset)
     splitBalance(offset, &rangeTop, &rangeBottom);
 }
 
-void CModEnvelopeDisplay::takeSnapMode()
-{
-    if (syncParameter)
-        syncMode = int32_t(syncParameter->fromNormalized(syncParameter->getNormalized()) + 0.02);
-}
+void CModEnvelopeDisplay::takeSnapMode() { takeSyncMode(syncParameter); }
 
 CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* message)
 {
@@ -113,17 +109,7 @@ CMouseEventResult CModEnvelopeDisplay::onMouseMoved(CPoint& where, const CButton
     return CNPointEnvelopeDisplay::onMouseMoved(where, buttons);
 }
 
-void CModEnvelopeDisplay::onSizeChanged()
-{
-    CView* parent = getParentView();
-    if (!parent)
-        return;
-    CFrameLock frameLock(this);
-    CRect size = getViewSize();
-    size.right = size.left + parent->getViewSize().getWidth();
-    setViewSize(size, true);
-    setMouseableArea(CRect(size.left - 5.0, size.top, size.right + 5.0, size.bottom));
-}
+void CModEnvelopeDisplay::onSizeChanged() { fitToParentWidth(); }
 
 bool CModEnvelopeDisplay::removed(CView* parent)
 {

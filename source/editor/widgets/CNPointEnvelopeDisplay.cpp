@@ -9,6 +9,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_INPointChangeListener.h"
+#include "framework/IPluginParameter.h"
 #include "CORE/Lock.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
@@ -833,6 +834,24 @@ void CNPointEnvelopeDisplay::resetEnvelope()
     }
     endEdit();
     tellPointsChanged();
+}
+
+void CNPointEnvelopeDisplay::fitToParentWidth()
+{
+    CView* parent = getParentView();
+    if (!parent)
+        return;
+    CFrameLock frameLock(this);
+    CRect size = getViewSize();
+    size.right = size.left + parent->getViewSize().getWidth();
+    setViewSize(size, true);
+    setMouseableArea(CRect(size.left - 5.0, size.top, size.right + 5.0, size.bottom));
+}
+
+void CNPointEnvelopeDisplay::takeSyncMode(Ostra::IPluginParameter* sync)
+{
+    if (sync)
+        syncMode = int32_t(sync->fromNormalized(sync->getNormalized()) + 0.02);
 }
 
 }  // namespace Merra

@@ -135,6 +135,11 @@ protected:
     bool shiftHeld();
     void reverseEnvelope();
     void tellPointsChanged();
+    // The page editors' width follows their zoom scroll view: the parent's width, mouse events
+    // 5 pixels past both sides. Under the frame lock.
+    void fitToParentWidth();
+    // The snap mode from a SYNC parameter's plain value; 0.99 still counts as 1.
+    void takeSyncMode(Ostra::IPluginParameter* sync);
 
     EnvelopePointsCapture* pendingUndo = nullptr;
     float flipAmount = 0.0f;

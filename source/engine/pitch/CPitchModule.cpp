@@ -331,7 +331,7 @@ int32_t CPitchModule::countVoicesAboveSplit()
     int32_t n = 0;
     for (int32_t i = 0; i < getNumActiveVoices(); ++i) {
         const int32_t v = getActiveVoice(i);
-        if (v >= 0 && v < kNumVoices && voices_[v].playedKey >= splitKey)
+        if (v >= 0 && v < kNumVoices && voices_[v].playedKey >= getSplitKey())
             ++n;
     }
     return n;
@@ -697,7 +697,7 @@ void CPitchModule::saveState(Core::CDataStore* store)
     putStoredInt(store, "num_params_per_pitch", kNumParams);
     putStoredInt(store, "num_pitch", 8);
     store->set_folder("pitch/pitch%i", i);
-    putStoredInt(store, "split_key", splitKey);
+    putStoredInt(store, "split_key", getSplitKey());
     putStoredFloat(store, "tempo", tempo_);
     const char* preset = services_ ? services_->getPitchPresetName(i) : nullptr;
     putString(store, "preset", preset ? preset : "");
@@ -721,8 +721,9 @@ void CPitchModule::loadState(Core::CDataStore* store, int32_t index, int32_t fla
     getStoredInt(store, "num_params_per_pitch", &storedCount);
 
     store->set_folder("pitch/pitch%i", index);
-    splitKey = 0;
-    getStoredInt(store, "split_key", &splitKey);
+    int32_t key = 0;
+    getStoredInt(store, "split_key", &key);
+    setSplitKey(key);
     float storedTempo = kDefaultTempo;
     getStoredFloat(store, "tempo", &storedTempo);
     if (!(storedTempo > 0.0f) || !std::isfinite(storedTempo))

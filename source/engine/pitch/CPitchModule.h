@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "libFX/CNPointEnvelope.h"
@@ -118,7 +119,9 @@ public:
     float getLegatoValue() const { return legato_; }
     float getTempo() const { return tempo_; }
     bool isSyncOn() const { return sync_; }
-    int32_t splitKey = 0;
+    // Written by the editor while voices read it: one whole word, never torn.
+    int32_t getSplitKey() const { return splitKey_.load(std::memory_order_relaxed); }
+    void setSplitKey(int32_t key) { splitKey_.store(key, std::memory_order_relaxed); }
     int32_t getPortaMode() const { return portaMode_; }
 
     // The modulation sources' block callbacks and voice hooks.
@@ -145,6 +148,7 @@ private:
     float modValues_[kNumParams] = {};
     float modOffsets_[kNumParams] = {};
     ParamRef refs_[kNumParams];
+    std::atomic<int32_t> splitKey_{0};
     libFX::CNPointEnvelope envelope_;
 
     int32_t range_ = 4;

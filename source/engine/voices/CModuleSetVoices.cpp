@@ -283,7 +283,7 @@ int32_t CModuleSetVoices::pitchPortaMode(int32_t module)
 int32_t CModuleSetVoices::pitchSplitKey(int32_t module)
 {
     CPitchModule* p = dispatcher_->getPitchModule(module);
-    return p ? p->splitKey : 0;
+    return p ? p->getSplitKey() : 0;
 }
 
 float CModuleSetVoices::pitchKeyToFrequency(int32_t module, float key)

@@ -58,7 +58,7 @@ void VoiceModuleRig::startPitch(voice_t* voice, int32_t generator, int32_t delay
     voice->startFrequency = voice->baseFrequency;
 
     const int32_t mode = static_cast<int32_t>(voice->portaMode);
-    const bool aboveSplit = key >= p.splitKey;
+    const bool aboveSplit = key >= p.getSplitKey();
     bool glide = false;
     if (mode == CPitchModule::kPortaPoly) {
         glide = aboveSplit;
