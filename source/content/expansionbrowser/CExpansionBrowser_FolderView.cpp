@@ -116,8 +116,12 @@ void CExpansionBrowser_FolderView::setExpansion(CExpansion* expansion)
             selectedRow = getSelectedRow();
         }
     }
-    if (id != oldId && fileItemView)
+    if (id != oldId && fileItemView) {
         fileItemView->setExpansion(id);
+        // The expansion's first folder on disk need not be the first row: the list follows the row.
+        if (const folder_item_t* folder = selectedFolder(); folder && folder->name != fileItemView->list->currentFolder)
+            fileItemView->showFolder(id, folder->name, true);
+    }
     setDirty(true);
 }
 
