@@ -188,11 +188,14 @@ void CExpansionBrowser_FileItemView_List::dbDrawCell(CDrawContext* context, cons
     }
 
     float slide = item.hovered ? kHoverSlide : 0;
-    const float t = item.hoverTimer.getProgress();
+    // A finished timer is not asked again: asking would measure from its start once more.
     if (!item.hoverTimer.isFinished()) {
-        const float eased = 3 * t / (2 * t + 1);
-        slide = std::trunc(kHoverSlide * (item.hovered ? eased : 1 - eased));
-        browser->setDirty(true);
+        const float t = item.hoverTimer.getProgress();
+        if (!item.hoverTimer.isFinished()) {
+            const float eased = 3 * t / (2 * t + 1);
+            slide = std::trunc(kHoverSlide * (item.hovered ? eased : 1 - eased));
+            browser->setDirty(true);
+        }
     }
     CRect text = rect;
     text.left += selected ? 12 : slide + 4;

@@ -254,10 +254,12 @@ void CExpansionBrowser_FolderView::dbDrawCell(CDrawContext* context, const CRect
     const double cy = rect.top + h / 2;
     const CRect name(rect.left, rect.bottom - 4 - rowFontSize, rect.right, rect.bottom);
 
-    const float t = item.hoverTimer.getProgress();
+    // A finished timer is not asked again: asking would measure from its start once more.
     if (!item.hoverTimer.isFinished()) {
+        const float t = item.hoverTimer.getProgress();
         item.zoom = item.hovered ? easeFolderZoom(t) : 1 - easeFolderZoom(t);
-        browser->setDirty(true);
+        if (!item.hoverTimer.isFinished())
+            browser->setDirty(true);
     }
     if (item.icon) {
         double grow = 5 * item.zoom;

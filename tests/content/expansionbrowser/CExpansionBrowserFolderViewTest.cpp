@@ -25,7 +25,9 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/ContentLocation.h"
+#include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/InEditorWindowFixtures.h"
 #include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
 
@@ -310,4 +312,81 @@ TEST(ExpansionFolderView, RefillsKeepTheSelectionAndAnotherExpansionStartsAtItsF
     world.open(13);
     EXPECT_EQ(world.selectedFolder(), "Y");
     EXPECT_EQ(world.fileNames(), (std::vector<std::string>{"y1"}));
+}
+
+namespace {
+
+constexpr int kFolderTestRowWidth = 300;
+constexpr int kFolderTestRowHeight = 24;
+
+// One preset row drawn onto black; the leftmost column of bright (text) ink left of the star.
+struct PresetRowPicture {
+    PresetRowPicture(CExpansionBrowser_FileItemView_List& list, int32_t row)
+        : canvas(kFolderTestRowWidth, kFolderTestRowHeight)
+    {
+        canvas.paint(Merra::CColor(0, 0, 0, 255));
+        list.dbDrawCell(canvas.context(), Merra::CRect(0, 0, kFolderTestRowWidth, kFolderTestRowHeight), row, 0, 0,
+                        &list);
+        canvas.finish();
+    }
+    int textLeft() const
+    {
+        for (int x = 0; x < kFolderTestRowWidth / 2; ++x)
+            for (int y = 0; y < kFolderTestRowHeight; ++y)
+                if (canvas.at(x, y).red > 120)
+                    return x;
+        return -1;
+    }
+    int inkIn(const Merra::CRect& rect) const
+    {
+        int n = 0;
+        for (int x = int(rect.left); x < int(rect.right); ++x)
+            for (int y = int(rect.top); y < int(rect.bottom); ++y) {
+                const Merra::CColor c = canvas.at(x, y);
+                n += c.red + c.green + c.blue > 60 ? 1 : 0;
+            }
+        return n;
+    }
+    displaytest::AggCanvas canvas;
+};
+
+}  // namespace
+
+TEST(ExpansionFolderView, AHoveredRowsTextSlidesEightPixelsRightOverAQuarterSecond)
+{
+    windowtest::FixedTick tick;
+    FolderViewWorld world;
+    world.install(14, {"Keys/Soft.qrvl", "Keys/Hard.qrvl"});
+    world.scanAndOpen(14);
+    auto& list = world.list();
+    list.setSelectedRow(-1, false);
+    const int rest = PresetRowPicture(list, 1).textLeft();
+    ASSERT_GE(rest, 0) << "the name is drawn";
+
+    list.dbOnMouseMoved(Merra::CPoint(5, 5), 0, 1, 0, &list);
+    EXPECT_EQ(PresetRowPicture(list, 1).textLeft(), rest) << "the slide has just begun";
+    tick.advance(125);
+    EXPECT_EQ(PresetRowPicture(list, 1).textLeft(), rest + 6) << "8 x 3t / (2t + 1) at t = 0.5";
+    tick.advance(125);
+    EXPECT_EQ(PresetRowPicture(list, 1).textLeft(), rest + 8);
+    tick.advance(1000);
+    EXPECT_EQ(PresetRowPicture(list, 1).textLeft(), rest + 8) << "it stays there";
+
+    list.dbOnMouseExited(Merra::CPoint(), 0, &list);
+    tick.advance(250);
+    EXPECT_EQ(PresetRowPicture(list, 1).textLeft(), rest) << "and slides back once the mouse leaves";
+}
+
+TEST(ExpansionFolderView, StarsAreDrawnOnlyWithFavouritesShown)
+{
+    FolderViewWorld world;
+    world.install(15, {"Keys/Soft.qrvl"});
+    world.scanAndOpen(15);
+    auto& list = world.list();
+    list.setSelectedRow(-1, false);
+    const Merra::CRect star = list.starRect(Merra::CRect(0, 0, kFolderTestRowWidth, kFolderTestRowHeight));
+    list.showFavourites = false;
+    EXPECT_EQ(PresetRowPicture(list, 0).inkIn(star), 0);
+    list.showFavourites = true;
+    EXPECT_GT(PresetRowPicture(list, 0).inkIn(star), 0);
 }
