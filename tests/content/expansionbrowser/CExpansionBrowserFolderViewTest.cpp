@@ -390,3 +390,16 @@ TEST(ExpansionFolderView, StarsAreDrawnOnlyWithFavouritesShown)
     list.showFavourites = true;
     EXPECT_GT(PresetRowPicture(list, 0).inkIn(star), 0);
 }
+
+TEST(ExpansionFolderView, ARightClickInAContainerExpansionOpensNoMenu)
+{
+    FolderViewWorld world;
+    world.location.containerExpansion("C16.qvxp", "Name=C16\r\nUID=16\r\nPresets=/presets\r\n",
+                                      {{"presets/Keys/Soft.qrvl", std::string(world.presetBytes.begin(),
+                                                                               world.presetBytes.end())}});
+    world.scanAndOpen(16);
+    ASSERT_EQ(world.fileNames(), (std::vector<std::string>{"Soft"}));
+    EXPECT_EQ(world.list().entries[0].reference, "#ID#16/presets/Keys/Soft.qrvl");
+    EXPECT_EQ(world.press(0, Merra::kRButton), Merra::kMouseEventHandled);
+    EXPECT_EQ(world.list().contextMenu->getNbEntries(), 0) << "the menu was never filled";
+}
