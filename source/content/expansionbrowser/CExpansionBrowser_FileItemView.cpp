@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
@@ -14,6 +16,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/ExpansionFile.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -322,6 +325,30 @@ CMouseEventResult CExpansionBrowser_FileItemView_List::dbOnMouseExited(const CPo
     hoverRow = -1;
     browser->setDirty(true);
     return kMouseEventHandled;
+}
+
+void CExpansionBrowser_FileItemView_List::dbCellTextChanged(int32_t, int32_t, const char* newText, CDataBrowser*)
+{
+    const std::string source = renameSource;
+    renameSource.clear();
+    if (source.empty() || !manager)
+        return;
+    std::unique_ptr<ExpansionFile> file(manager->resolveContentReference(source.c_str(), false));
+    if (!file)
+        return;
+    // Separators and dots go: the new name stays in the file's folder.
+    const std::string name = Core::make_valid_file_name(newText ? newText : "");
+    if (name.empty())
+        return;
+    const std::string& from = file->getAbsolutePath();
+    const std::string to =
+        from.substr(0, from.find_last_of('/') + 1) + name + Core::get_file_extension_str(from.c_str());
+    if (!Core::move_file(from, to, false))
+        return;
+    file->renameInPresetFolderList(to.c_str());
+    if (page)
+        page->refreshList(true);
+    notifyFrame(this, Notify::ExpansionsChanged);
 }
 
 int32_t CExpansionBrowser_FileItemView_List::onKeyDown(CKeyCode& key)

@@ -60,6 +60,8 @@ public:
                                      CDataBrowser* browser) override;
     CMouseEventResult dbOnMouseExited(const CPoint& where, const CButtonState& buttons, CDataBrowser* browser) override;
     void dbSelectionChanged(CDataBrowser* browser) override;
+    // Renames the file of the rename source within its folder; an existing file is never replaced.
+    void dbCellTextChanged(int32_t row, int32_t column, const char* newText, CDataBrowser* browser) override;
 
     // Shows the expansion's first folder; nothing for an id no longer installed.
     void setExpansion(uint64_t id);
@@ -74,6 +76,7 @@ public:
     void readShowFavourites();
 
     CCustomOptionMenu* contextMenu = nullptr;
+    std::string renameSource;  // nothing starts a rename yet
     std::string currentFolder;
     int32_t selectedRow = -1;
     int32_t hoverRow = -1;

@@ -4,6 +4,7 @@
 // the refills that keep or reset the selection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -402,4 +403,26 @@ TEST(ExpansionFolderView, ARightClickInAContainerExpansionOpensNoMenu)
     EXPECT_EQ(world.list().entries[0].reference, "#ID#16/presets/Keys/Soft.qrvl");
     EXPECT_EQ(world.press(0, Merra::kRButton), Merra::kMouseEventHandled);
     EXPECT_EQ(world.list().contextMenu->getNbEntries(), 0) << "the menu was never filled";
+}
+
+TEST(ExpansionFolderView, ARenameStaysInTheFolderAndNeverReplacesAFile)
+{
+    FolderViewWorld world;
+    world.install(17, {"Keys/a.qrvl", "Keys/b.qrvl"});
+    world.scanAndOpen(17);
+    auto& list = world.list();
+    const std::filesystem::path folder = world.location.expansions() / "X17.qvxp" / "presets" / "Keys";
+
+    list.renameSource = list.entries[1].reference;  // b
+    list.dbCellTextChanged(1, 0, "a", &list);
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.qrvl"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "b.qrvl")) << "a move onto an existing name fails";
+    EXPECT_EQ(world.fileNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(world.presetBytes, testsupport::readFileBytes((folder / "a.qrvl").string()));
+
+    list.renameSource = list.entries[0].reference;  // a
+    list.dbCellTextChanged(0, 0, "../x", &list);
+    EXPECT_TRUE(std::filesystem::exists(folder / "x.qrvl")) << "cleaned into a name inside the folder";
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.qrvl"));
+    EXPECT_EQ(world.fileNames(), (std::vector<std::string>{"b", "x"}));
 }
