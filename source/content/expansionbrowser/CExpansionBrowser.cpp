@@ -13,6 +13,7 @@
 #include "source/content/CFadingContainer.h"
 #include "source/content/SharedContentLock.h"
 #include "source/content/browser/CBrowserScrollBarDrawer.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"

@@ -32,43 +32,6 @@ void CExpansionBrowser_XPView::resetAndShow()
     setVisible(true);
 }
 
-CExpansionBrowser_FolderViewContainer::CExpansionBrowser_FolderViewContainer(const CRect& size, CFrame* frame,
-                                                                             CExpansionManager* manager_,
-                                                                             CExpansionBrowser* page_)
-    : CViewContainer(size, frame, nullptr), manager(manager_), page(page_)
-{
-    setVisibleRecursive(false, false);
-}
-
-CMessageResult CExpansionBrowser_FolderViewContainer::notify(CBaseObject* sender, const char* message)
-{
-    if (message == Notify::ExpansionsChanged)
-        calls.push_back(message);
-    return CViewContainer::notify(sender, message);
-}
-
-void CExpansionBrowser_FolderViewContainer::setExpansion(CExpansion* expansion_)
-{
-    expansion = expansion_;
-    calls.push_back(std::string("setExpansion ") + (expansion_ ? expansion_->infoName : ""));
-}
-
-void CExpansionBrowser_FolderViewContainer::showFile(const char* reference)
-{
-    calls.push_back(std::string("showFile ") + (reference ? reference : ""));
-}
-
-void CExpansionBrowser_FolderViewContainer::stepFolder(int32_t direction)
-{
-    calls.push_back("stepFolder " + std::to_string(direction));
-}
-
-void CExpansionBrowser_FolderViewContainer::hide()
-{
-    calls.push_back("hide");
-    setVisibleRecursive(false, false);
-}
-
 CContentSearchContainer::CContentSearchContainer(const char* prefix, CFrame* frame, CQuorvel* core,
                                                  CTagDatabase* tagDatabase, CExpansionBrowser* page)
     : CFadingContainer(CRect(), frame), prefix_(prefix ? prefix : ""), core_(core), tagDatabase_(tagDatabase),

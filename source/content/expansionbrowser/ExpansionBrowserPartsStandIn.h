@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the parts of the expansion browser page that are not built yet: the expansion
-// list, the folder area and the search panel. Each keeps what it was built with and writes down
+// list and the search panel. Each keeps what it was built with and writes down
 // what the page asked of it, in order, so that the page can be assembled, shown, hidden and
 // tested; they draw nothing of their own. GUI thread.
 
@@ -12,8 +12,6 @@
 #include "lib/Merra_CViewContainer.h"
 #include "source/content/CFadingContainer.h"
 
-class CExpansion;
-class CExpansionManager;
 class CQuorvel;
 
 namespace Merra {
@@ -34,25 +32,6 @@ public:
     void resetAndShow();
 
     CExpansionBrowser* page;
-    std::vector<std::string> calls;
-};
-
-// One opened expansion's folders and presets; hidden when built.
-class CExpansionBrowser_FolderViewContainer : public CViewContainer {
-public:
-    CExpansionBrowser_FolderViewContainer(const CRect& size, CFrame* frame, CExpansionManager* manager,
-                                          CExpansionBrowser* page);
-    CMessageResult notify(CBaseObject* sender, const char* message) override;
-    CView* newCopy() const override { return nullptr; }
-
-    void setExpansion(CExpansion* expansion);
-    void showFile(const char* reference);
-    void stepFolder(int32_t direction);
-    void hide();
-
-    CExpansionManager* manager;
-    CExpansionBrowser* page;
-    CExpansion* expansion = nullptr;
     std::vector<std::string> calls;
 };
 

@@ -19,6 +19,7 @@
 #include "source/content/CExpansionManager.h"
 #include "source/content/CFadingContainer.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
@@ -168,7 +169,7 @@ TEST_F(ExpansionBrowserMenuBar, BackClosesAnOpenSearchFirstThenLeavesTheExpansio
     clickButton(CExpansionBrowser_Menu::kBack);
     EXPECT_FALSE(bar->buttons[CExpansionBrowser_Menu::kBack].visible);
     EXPECT_TRUE(bar->buttons[CExpansionBrowser_Menu::kViewMode].visible);
-    EXPECT_EQ(page->folderViewContainer->calls.back(), "hide");
+    EXPECT_FALSE(page->folderViewContainer->isVisible());
     EXPECT_EQ(page->expansionList->calls.back(), "resetAndShow");
 }
 

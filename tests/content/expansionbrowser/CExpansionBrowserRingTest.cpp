@@ -18,6 +18,8 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_FileItemView.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -66,6 +68,19 @@ TEST(ExpansionBrowserNameOrder, TagsAreSkippedOnlyInAlphabeticModeAndDigitsCompa
 }
 
 namespace {
+
+std::string ringSelectedFolder(CExpansionBrowser& page)
+{
+    const auto* folder = page.folderViewContainer->folderView->selectedFolder();
+    return folder ? folder->name : "";
+}
+
+std::string ringSelectedFile(CExpansionBrowser& page)
+{
+    const auto* list = page.folderViewContainer->fileItemView->list;
+    const int32_t row = list->getSelectedRow();
+    return row >= 0 && size_t(row) < list->entries.size() ? list->entries[size_t(row)].displayName : "";
+}
 
 // A core (and its editor and page) over a scratch content location whose expansions hold
 // copies of one preset file in which parameter (6, 0, 0) reads 0.25.
@@ -251,8 +266,8 @@ TEST(ExpansionBrowserRing, APresetChangeDuringAStepLeavesTheStepsPositionOtherwi
     world.page().notify(nullptr, Notify::PresetChanged);
     EXPECT_EQ(world.page().currentIndex, 3);
     // The reveal opened the preset's expansion and file.
-    ASSERT_FALSE(world.page().folderViewContainer->calls.empty());
-    EXPECT_EQ(world.page().folderViewContainer->calls.back(), "showFile #ID#12/presets/Bass/Beta.qrvl");
+    EXPECT_EQ(ringSelectedFolder(world.page()), "Bass");
+    EXPECT_EQ(ringSelectedFile(world.page()), "Beta");
     EXPECT_EQ(world.page().expansionList->calls.back(), "selectExpansion 12");
 }
 
@@ -263,16 +278,17 @@ TEST(ExpansionBrowserRing, ASortChangeTellsTheFolderAreaAndThePanelOnceAndSortsT
     world.send(Notify::NextPreset);
     ASSERT_EQ(world.ring(),
               (std::vector<std::string>{"#ID#7/presets/Pads/BA Zulu.qrvl", "#ID#7/presets/Pads/PD Alpha.qrvl"}));
-    world.page().folderViewContainer->calls.clear();
     world.page().searchPanel->calls.clear();
     world.page().setSortMode(1);
     const auto heard = [](const std::vector<std::string>& calls) {
         return std::count(calls.begin(), calls.end(), std::string(Notify::ExpansionsChanged));
     };
-    EXPECT_EQ(heard(world.page().folderViewContainer->calls), 1);
     EXPECT_EQ(heard(world.page().searchPanel->calls), 1);
-    EXPECT_EQ(world.page().folderViewContainer->calls.back(), "showFile #ID#7/presets/Pads/PD Alpha.qrvl")
-        << "the current preset revealed again";
+    // The folder area refilled in the new order, the current preset revealed again.
+    const auto& entries = world.page().folderViewContainer->fileItemView->list->entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].displayName, "PD Alpha");
+    EXPECT_EQ(ringSelectedFile(world.page()), "PD Alpha");
     EXPECT_EQ(world.ring(),
               (std::vector<std::string>{"#ID#7/presets/Pads/PD Alpha.qrvl", "#ID#7/presets/Pads/BA Zulu.qrvl"}));
     EXPECT_EQ(world.editor().presetRingSortMode, 1);
