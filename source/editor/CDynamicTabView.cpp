@@ -329,6 +329,8 @@ void CDynamicTabView::flashTab(int32_t position)
 
 void CDynamicTabView::showTab(TabEntry& tab, bool visible)
 {
+    // Timer threads ask under the frame lock whether their view is shown.
+    Merra::CFrameLock lock(getFrame());
     // Only the page itself: what its views hid (a nested tab view's other pages, a page's unused
     // rows) stays hidden when the tab shows again.
     if (tab.page)

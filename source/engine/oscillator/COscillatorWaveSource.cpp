@@ -128,6 +128,8 @@ void COscillator::applyGeneratorMode(int32_t mode)
 
 void COscillator::setBasicShape(int32_t index)
 {
+    // The worker's table rebuild reads the preset wave: it is rewritten under the worker's lock.
+    Core::Threads::ScopedLock worker(dispatcher ? dispatcher->getWorkerLock() : nullptr);
     index = std::clamp(index, 0, getNumBasicShapes() - 1);
     presetWave.setPreset(index);
     basicShape = index;
