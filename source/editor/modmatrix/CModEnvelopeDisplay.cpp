@@ -104,11 +104,6 @@ void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter
     }
 }
 
-CMouseEventResult CModEnvelopeDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
-    return CNPointEnvelopeDisplay::onMouseMoved(where, buttons);
-}
-
 void CModEnvelopeDisplay::onSizeChanged() { fitToParentWidth(); }
 
 bool CModEnvelopeDisplay::removed(CView* parent)

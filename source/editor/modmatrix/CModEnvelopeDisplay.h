@@ -29,7 +29,6 @@ public:
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     void onSizeChanged() override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
