@@ -229,6 +229,37 @@ TEST_F(PitchEnvelopeDisplay, TheDrawnFlipFollowsItsModulationWhileANoteIsHeld)
     EXPECT_NEAR(flip->getNormalized(), 0.2, 1e-6) << "the parameter stays";
 }
 
+TEST_F(PitchEnvelopeDisplay, AMatrixRouteToTheFlipMovesTheDrawnCurveWhileANoteIsHeld)
+{
+    mod_target_t* target = display->getFlipTarget();
+    ASSERT_NE(target, nullptr);
+    shape(1.0f, {{300.0, 1.0f}, {400.0, 1.0f}});
+    display->syncFromEnvelope();
+    setPlain(flip, 0.2);
+    setSlots({{0, "MMX_MIDI_VELO", target->name}});
+    matrix().setSlotStrength(0, 1.0f);
+
+    auto unrouted = drawn();
+    EXPECT_NEAR(display->getFlipAmount(), 0.2f, 1e-5) << "no note, no modulation";
+    const Merra::CRect& a = display->getArea();
+    const double x = a.left + (display->handles[1].x + display->handles[2].x) / 2.0;
+    const double top = display->handles[1].y;
+    const auto rowOf = [&](float amount) { return a.top + top + (a.getHeight() - 2.0 * top) * amount; };
+    const Merra::CColor curve = unrouted->at(int(x), int(rowOf(0.2f)));
+    ASSERT_GT(curve.red + curve.green + curve.blue, 60) << "the curve is drawn at the flip of 0.2";
+
+    holdNote(60);
+    for (int i = 0; i < 4; ++i)
+        blocks.process(core(), 512);
+    auto routed = drawn();
+    const float amount = display->getFlipAmount();
+    EXPECT_GT(amount, 0.5f) << "velocity 110 pushes the flip towards 1";
+    EXPECT_LE(amount, 1.0f);
+    EXPECT_TRUE(colourNear(*routed, x, rowOf(amount), curve)) << amount;
+    EXPECT_FALSE(colourNear(*routed, x, rowOf(0.2f), curve)) << "the curve left the unmodulated row";
+    EXPECT_NEAR(flip->getNormalized(), 0.2, 1e-6) << "the parameter stays";
+}
+
 TEST_F(PitchEnvelopeDisplay, AHeldNotesPlayMarkerMovesBetweenFrames)
 {
     drawn();
