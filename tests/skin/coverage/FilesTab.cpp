@@ -1,7 +1,9 @@
-// The FILES tab's folder tree: a drive, a folder and a file entry read their colours and draw once.
+// The FILES tab's folder tree and file list: a drive, a folder, a file entry and the list read
+// their colours and draw once.
 #include "KeyCoverage.h"
 #include "lib/Merra_CDrawContext.h"
 #include "source/content/browser/CDrivesFolder.h"
+#include "source/content/browser/CFileView.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ void buildFilesTab(Merra::CDrawContext& canvas)
     folder.drawFolder(&canvas, row, 0);
     const Merra::CFolderItem::FileEntry entry{"/Samples/kick.wav", "kick.wav", Merra::CFolderItem::kFileSample};
     folder.drawFile(&canvas, row, &entry, 0);
+    auto* files = new Merra::CFileView(Merra::CRect(0, 0, 200, 100), nullptr, nullptr, nullptr);
+    files->setFolder(&folder);
+    files->drawRect(&canvas, files->getViewSize());
+    files->forget();
 }
 
 }  // namespace
