@@ -375,6 +375,7 @@ protected:
         Merra::CCustomOptionMenu* menu = list->getContextMenu();
         ASSERT_NE(menu, nullptr) << file;
         EXPECT_EQ(list->getContextFile(), (folder / file).string());
+        EXPECT_NE(menu->getOpenContainer(), nullptr) << "the menu pops up";
         Merra::COptionMenu* level = menu;
         Merra::CMenuItem* item = nullptr;
         for (size_t t = 0; t < titles.size(); ++t) {
