@@ -10,7 +10,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/Lock.h"
 #include "CORE/PathUtils.h"
-#include "lib/CFileView.h"
+#include "lib/IPreviewDisplay.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/ExpansionFile.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -178,7 +178,7 @@ void CAudioPreviews::stopRunning(bool withTail)
     }
     if (fileView) {
         fileView->setPreviewState(0);
-        fileView->setDirty(true);
+        fileView->requestPreviewRedraw();
     }
     fileView = nullptr;
     playing = 0;
@@ -187,7 +187,7 @@ void CAudioPreviews::stopRunning(bool withTail)
 
 // ---- File previews -----------------------------------------------------------------------------
 
-void CAudioPreviews::previewFile(const char* path, Merra::CFileView* view)
+void CAudioPreviews::previewFile(const char* path, Merra::IPreviewDisplay* view)
 {
     CSamplePool* pool = owner->getSamplePool();
     SamplePoolEntry* entry = pool->loadSample(path, kPoolOwner, false, -1, -1);
@@ -508,6 +508,6 @@ void CAudioPreviews::render(float** channels, int32_t frames)
     }
     if (fileView) {
         fileView->setPreviewPosition(length > 0 ? float(position / double(length)) : float(position));
-        fileView->setDirty(true);
+        fileView->requestPreviewRedraw();
     }
 }

@@ -7,7 +7,7 @@ class CQuorvel;
 struct SamplePoolEntry;
 
 namespace Merra {
-class CFileView;
+class IPreviewDisplay;
 }
 
 // The browser's audio previews of one core: a sample file from the content browser's file views,
@@ -37,7 +37,7 @@ public:
     // A content-browser file: plays at its recorded pitch, a looping one for 0.75 s, else to
     // its end, with a 200-frame end fade; notes do not stop it. The views stop the running
     // preview first. A file that does not load, or has no zone for key 60, starts nothing.
-    void previewFile(const char* path, Merra::CFileView* view);
+    void previewFile(const char* path, Merra::IPreviewDisplay* view);
     // A sound-browser item: ".wt", ".qvf" and "#WT_PRESET:" items as a single-cycle tone,
     // ".table" as a one-second sweep of its positions, anything else as a sample through the
     // pool. Ignored while a key is held; voices only releasing are cut first. Any sounding
@@ -77,7 +77,7 @@ private:
     bool hasData() const { return floatData[0] || shortData[0]; }
 
     CQuorvel* owner;
-    Merra::CFileView* fileView = nullptr;
+    Merra::IPreviewDisplay* fileView = nullptr;
     SamplePoolEntry* sampleEntry = nullptr;
     double position = 0.0;
     double step = 1.0;

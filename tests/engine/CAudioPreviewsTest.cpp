@@ -14,7 +14,7 @@
 #include "CoreProcessTestSupport.h"
 #include "files/GuitarSampleSetFixtures.h"
 #include "files/SampleFolderSupport.h"
-#include "lib/CFileView.h"
+#include "lib/IPreviewDisplay.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -53,11 +53,11 @@ double goertzel(const std::vector<float>& x, double hz, size_t from, size_t to)
 }
 
 // A file view that keeps what it was told.
-class RecordingFileView : public Merra::CFileView {
+class RecordingFileView : public Merra::IPreviewDisplay {
 public:
     void setPreviewState(int32_t state) override { states.push_back(state); }
     void setPreviewPosition(float position) override { positions.push_back(position); }
-    void setDirty(bool) override { ++dirtied; }
+    void requestPreviewRedraw() override { ++dirtied; }
 
     std::vector<int32_t> states;
     std::vector<float> positions;
