@@ -11,6 +11,7 @@
 #include "lib/Merra_GuiHandOver.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "source/content/ContentImportDialog.h"
+#include "source/content/browser/BrowserContextMenu.h"
 #include "source/content/browser/CFolderItem.h"
 #include "source/editor/CInternalDragContainer.h"
 #include "source/editor/IconGlyph.h"
@@ -48,8 +49,7 @@ CFileView::~CFileView()
 {
     unregisterTimer(this);
     handOver_->revoke();
-    if (contextMenu_)
-        contextMenu_->forget();
+    releaseContextMenu(contextMenu_);
     // The previews must never report to a view that is gone.
     if (core_)
         static_cast<CAudioPreviews*>(core_)->stopPreview();

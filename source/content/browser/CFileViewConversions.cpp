@@ -12,6 +12,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/browser/BrowserContextMenu.h"
 #include "source/content/browser/CFileView.h"
 #include "source/editor/ViewMessageBox.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
@@ -135,10 +136,7 @@ void CFileView::create_context_menu(const CPoint&, int32_t row)
     const std::string file = filePathOfRow(row);
     if (file.empty() || !Core::has_extension(file.c_str(), "wav|sfz"))
         return;
-    if (!contextMenu_)
-        contextMenu_ = new CCustomOptionMenu(CRect(), getFrame(), nullptr, nullptr, 0);
-    else
-        contextMenu_->removeAllEntries();
+    freshContextMenu(contextMenu_, getFrame());
     contextFile_ = file;
     contextMenu_->setSelectCallback([this](CMenuItem* item) { carryOutConversion(item); });
     if (Core::has_extension(file.c_str(), "sfz")) {
@@ -148,13 +146,7 @@ void CFileView::create_context_menu(const CPoint&, int32_t row)
         buildSampleConversionMenu(kGranularKind, contextMenu_, granularTargets_);
         buildSampleConversionMenu(kResamplerKind, contextMenu_, resamplerTargets_);
     }
-    if (contextMenu_->getNbEntries() == 0)
-        return;
-    CPoint at;
-    if (CFrame* frame = getFrame())
-        frame->getCurrentMouseLocationOut(at);
-    contextMenu_->setViewSize(CRect(at.x, at.y, at.x, at.y), false);
-    contextMenu_->popupAt(at);
+    popUpAtMouse(contextMenu_, getFrame());
 }
 
 void CFileView::carryOutConversion(CMenuItem* item)
