@@ -5,6 +5,8 @@
 CInfoFileReader::CInfoFileReader(const char* text, uint32_t length)
     : text(text ? std::string_view(text, length) : std::string_view())
 {
+    // The search ends at the text's zero byte; values never reach beyond the given length.
+    searched = this->text.substr(0, this->text.find('\0'));
 }
 
 const char* CInfoFileReader::getString(const char* key) { return lookUp(key, false); }
@@ -15,7 +17,8 @@ bool CInfoFileReader::getBool(const char* key) { return std::strcmp(getString(ke
 
 size_t CInfoFileReader::findValueStart(std::string_view keyWithEquals, bool lineStartOnly) const
 {
-    for (size_t at = text.find(keyWithEquals); at != std::string_view::npos; at = text.find(keyWithEquals, at + 1)) {
+    for (size_t at = searched.find(keyWithEquals); at != std::string_view::npos;
+         at = searched.find(keyWithEquals, at + 1)) {
         if (!lineStartOnly || at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r')
             return at + keyWithEquals.size();
     }
@@ -34,7 +37,8 @@ const char* CInfoFileReader::lookUp(const char* key, bool lineStartOnly)
     size_t at = findValueStart(keyWithEquals, lineStartOnly);
     if (at == std::string_view::npos)
         return value.c_str();
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '='))
+    // Blanks (not tabs) and '=' between the key and its value.
+    while (at < text.size() && (text[at] == ' ' || text[at] == '='))
         ++at;
     const size_t end = text.find_first_of(std::string_view("\r\n\0", 3), at);
     value.assign(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));

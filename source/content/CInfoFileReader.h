@@ -31,5 +31,6 @@ private:
     size_t findValueStart(std::string_view keyWithEquals, bool lineStartOnly) const;
 
     std::string_view text;
+    std::string_view searched;  // the text up to its first zero byte
     std::string value;
 };

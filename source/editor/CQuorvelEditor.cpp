@@ -35,6 +35,7 @@
 #include "source/editor/CTopMenuPresetHandlingContainer.h"
 #include "source/editor/CUndoButton.h"
 #include "source/editor/CSaveButton.h"
+#include "source/content/browser/BrowserModule.h"
 #include "source/editor/EditorBuildStandIns.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"

@@ -20,8 +20,3 @@ Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame)
 {
     return addBuildStandIn("CreateFXGUIModule", frame, core);
 }
-
-Merra::CViewContainer* createBrowserModule(Merra::CFrame* frame, CQuorvel* core)
-{
-    return addBuildStandIn("createBrowserModule", frame, core);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the editor's page building needs of pages that are not built yet: the effect page and
-// the browser. Each builder adds an empty, transparent view to the frame that keeps what it was
+// What the editor's page building needs of pages that are not built yet: the effect page. The
+// builder adds an empty, transparent view to the frame that keeps what it was
 // built with and writes its name to Merra::editorPageCalls(), so the build order can be read
 // back. GUI thread.
 
@@ -15,4 +15,3 @@ class CFrame;
 }
 
 Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* frame);
-Merra::CViewContainer* createBrowserModule(Merra::CFrame* frame, CQuorvel* core);

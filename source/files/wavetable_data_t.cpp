@@ -29,8 +29,12 @@ void wavetable_data_t::release() {
     }
     data = nullptr;
     numSamples = 0;
-    numWaves = 256;
+    setConversionDefaults();
+}
+
+void wavetable_data_t::setConversionDefaults() {
     waveSize = 2048;
+    numWaves = 256;
     transpose = -12;
 }
 

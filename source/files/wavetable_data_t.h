@@ -27,6 +27,12 @@ struct wavetable_data_t {
     // samples an octave down; gain and ownership stay.
     void release();
 
+    // The table layout a stored table is assumed to have before its own is read: 256 waves of
+    // 2048 samples an octave down. Samples and gain stay.
+    void setConversionDefaults();
+    int32_t getNumSamples() const { return static_cast<int32_t>(numSamples); }
+    float getGain() const { return gain; }
+
     // Reads a WAV or AIFF file and writes it as a ".table" file with its tune text. A source that
     // does not load writes nothing, so an existing table is never replaced by an empty one.
     bool convertAudioFile(const char* source, const char* destination);

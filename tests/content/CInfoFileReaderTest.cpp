@@ -20,7 +20,7 @@ TEST(CInfoFileReader, FindsTheFirstKeyWithItsEqualsSignAnywhere)
         {"comment above the key", "// Name=from the comment\r\nName=Real\r\n", "Name", "from the comment"},
         {"blank before the equals sign", "Name =X\r\n", "Name", ""},
         {"blanks and equals signs skipped, trailing blanks kept", "Name= ==X  \r\n", "Name", "X  "},
-        {"tab skipped", "Name=\tX\n", "Name", "X"},
+        {"a tab is part of the value", "Name=\tX\n", "Name", "\tX"},
         {"CR LF", "Name=A\r\nArtist=B\r\n", "Artist", "B"},
         {"LF", "Name=A\nArtist=B\n", "Artist", "B"},
         {"last line without an end", "Name=A\nArtist=B", "Artist", "B"},
@@ -28,7 +28,11 @@ TEST(CInfoFileReader, FindsTheFirstKeyWithItsEqualsSignAnywhere)
         {"missing", "Name=A\n", "Artist", ""},
         {"empty value", "Name=\r\nArtist=B\r\n", "Name", ""},
         {"zero byte ends the value", std::string("Name=ab\0cd\n", 11), "Name", "ab"},
-        {"found after a zero byte", std::string("x\0Name=ab\n", 10), "Name", "ab"},
+        {"the search ends at a zero byte", std::string("x\0Name=ab\n", 10), "Name", ""},
+        {"one blank after the equals sign", "Name= Pack One\r\n", "Name", "Pack One"},
+        {"two equals signs", "Name==Pack One\r\n", "Name", "Pack One"},
+        {"the key's tail in a longer key", "RequiredVersion=1\nVersion=2\n", "Version", "1"},
+        {"nothing after the equals sign at the end", "Artist=B\nName=", "Name", ""},
         {"quotes belong to the value", "Name=\"X\"\n", "Name", "\"X\""},
     };
     for (const LookUp& row : rows) {

@@ -141,7 +141,7 @@ TEST_F(ExpansionBrowserPage, AShownSearchPanelIsOpenedThroughTheMenuBarOtherwise
     shown->forget();
 }
 
-// The editor with the factory skin: (4, 4) of 412 x 472, a menu bar 28 high.
+// The editor with the factory skin: (4, 4) of 344 x 362, a menu bar 28 high.
 TEST(ExpansionBrowserEditor, ARebuildReplacesAndReleasesThePageAndKeepsTheSearchPanelsState)
 {
     testsupport::ScratchConfig config;
@@ -150,8 +150,8 @@ TEST(ExpansionBrowserEditor, ARebuildReplacesAndReleasesThePageAndKeepsTheSearch
     auto editor = std::make_unique<CQuorvelEditor>(nullptr);
     CExpansionBrowser* first = editor->createExpansionBrowser();
     ASSERT_EQ(editor->getExpansionBrowser(), first);
-    EXPECT_EQ(rectOf(first->menuBar), editortest::text(CRect(0, 0, 411, 28)));
-    EXPECT_EQ(rectOf(first->folderViewContainer), editortest::text(CRect(0, 1, 411, 443)));
+    EXPECT_EQ(rectOf(first->menuBar), editortest::text(CRect(0, 0, 343, 28)));
+    EXPECT_EQ(rectOf(first->folderViewContainer), editortest::text(CRect(0, 1, 343, 333)));
     EXPECT_EQ(first->presetRing, &editor->presetRing);
     ASSERT_NE(first->getBackground(), nullptr);
     EXPECT_GT(first->getBackground()->getWidth(), 0.0);

@@ -78,4 +78,21 @@ TEST(wavetable_data_t, InfoTextTruncatesDecimalsAndNeedsALineEnd) {
     }
 }
 
+
+TEST(wavetable_data_t, ConversionDefaultsSetTheLayoutAndLeaveSamplesAndGain) {
+    wavetable_data_t record(true);
+    record.waveSize = 512;
+    record.numWaves = 3;
+    record.transpose = 5;
+    record.numSamples = 1536;
+    record.gain = 0.5f;
+    record.setConversionDefaults();
+    EXPECT_EQ(record.waveSize, 2048u);
+    EXPECT_EQ(record.numWaves, 256u);
+    EXPECT_EQ(record.transpose, -12);
+    EXPECT_EQ(record.getNumSamples(), 1536);
+    EXPECT_FLOAT_EQ(record.getGain(), 0.5f);
+    EXPECT_FLOAT_EQ(wavetable_data_t(true).getGain(), 1.0f) << "a new record";
+}
+
 }  // namespace

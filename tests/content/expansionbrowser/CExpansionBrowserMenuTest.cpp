@@ -119,11 +119,11 @@ protected:
 
 TEST_F(ExpansionBrowserMenuBar, ButtonsLieInsetInTheBarAndAClickOnAnEdgeHits)
 {
-    // The bar is 411 wide and 28 high.
+    // The bar is 343 wide and 28 high.
     EXPECT_EQ(editortest::text(bar->buttons[CExpansionBrowser_Menu::kSearch].rect),
-              editortest::text(CRect(393, 2, 409, 26)));
+              editortest::text(CRect(325, 2, 341, 26)));
     EXPECT_EQ(editortest::text(bar->buttons[CExpansionBrowser_Menu::kName].rect),
-              editortest::text(CRect(22, 2, 328, 26)));
+              editortest::text(CRect(22, 2, 260, 26)));
     EXPECT_FALSE(bar->buttons[CExpansionBrowser_Menu::kBack].visible) << "the expansion list shows";
     ASSERT_TRUE(bar->showRating) << "seeded from the setting's default when the window opened";
     const CRect favourites = inFrame(CExpansionBrowser_Menu::kFavourites);
@@ -137,7 +137,7 @@ TEST_F(ExpansionBrowserMenuBar, ButtonsLieInsetInTheBarAndAClickOnAnEdgeHits)
 
 TEST_F(ExpansionBrowserMenuBar, TheNameLabelCoversTheSortButtonsLeftEdgeOnlyInFolderMode)
 {
-    const int x = 4 + 411 - 90, y = 18;
+    const int x = 4 + 343 - 90, y = 18;
     page->showExpansion(CExpansionManager::getInstance().findExpansionById(763165));
     ASSERT_TRUE(bar->buttons[CExpansionBrowser_Menu::kName].visible);
     EXPECT_EQ(bar->title, "Factory");
