@@ -93,7 +93,8 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndTheirStepsGoToTheExpansionBrow
     gui::activeWindowSystem().pump();
     EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
     EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
-    EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "open: only the frame";
+    // Open, the page lies in the browser's CONTENT tab and hears the frame's step once more.
+    EXPECT_EQ(heard->count(Notify::NextPreset), 2) << "open: only through the frame";
     editor.close();
 }
 
