@@ -465,8 +465,9 @@ TEST(QuorvelHostEditorScreenshot, TheBuiltModulesEditorShowsItsFrameAsTheCpuCanv
                 return true;
         return false;
     };
-    for (int y = 60; y < image.height - 60; y += 23)
-        for (int x = 10; x < image.width - 10; x += 31) {
+    // A fine grid: the pages leave only narrow gaps of background between them.
+    for (int y = 60; y < image.height - 60; y += 11)
+        for (int x = 10; x < image.width - 10; x += 13) {
             if (underAView(x, y))
                 continue;
             const uint8_t* shot = image.at(x, y);
