@@ -303,9 +303,13 @@ void COscScopeDisplay::snapshotDisplayRow()
 
 bool COscScopeDisplay::variationMoved(int32_t newest)
 {
+    const int32_t voice = newest >= 0 ? std::min(newest, int32_t(COscillator::kNumVoices - 1)) : shownVoice_;
+    const uint64_t now = osc_->blockCounter ? *osc_->blockCounter : 0;
+    // A sounding voice moves its variation on itself: a silent one goes on from here.
+    if (newest >= 0)
+        osc_->setDisplayKey(voice, now);
     if (!(osc_->getVariationStrength() > 0.0f))
         return false;
-    const int32_t voice = newest >= 0 ? std::min(newest, int32_t(COscillator::kNumVoices - 1)) : shownVoice_;
     const double time = osc_->getVoiceVariationTime(voice);
     const auto seed = uint64_t(osc_->getVoiceVariationSeed(voice));
     bool moved = false;
@@ -314,10 +318,22 @@ bool COscScopeDisplay::variationMoved(int32_t newest)
         lastVariationSeed_ = seed;
         moved = true;
     }
-    const uint64_t now = osc_->blockCounter ? *osc_->blockCounter : 0;
     if (newest < 0 && osc_->getVariationSpeed() > 0.0 && now != osc_->getDisplayKey(voice))
         moved = true;
     return moved;
+}
+
+bool COscScopeDisplay::voiceRowMoved(int32_t voice)
+{
+    if (voice < 0 || voice >= CTableManipulator::kRows)
+        return false;
+    const int32_t renders = osc_->manipulator.watchRenderCount(voice);
+    const bool pending = osc_->manipulator.watchPending(voice);
+    if (renders == lastRowRenders_ && pending == lastRowPending_)
+        return false;
+    lastRowRenders_ = renders;
+    lastRowPending_ = pending;
+    return true;
 }
 
 void COscScopeDisplay::updateSampleWave()
@@ -654,7 +670,7 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
             moved = row != shownRow_;
             shownRow_ = row;
             compareMirrors();
-            if (variationMoved(voice))
+            if (variationMoved(voice) || voiceRowMoved(voice) || moved)
                 waveDirty_ = true;
         }
         const bool dirty = waveDirty_.exchange(false);

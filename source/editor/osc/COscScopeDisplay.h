@@ -229,6 +229,9 @@ private:
     // Under the engine's lock in the tick: whether the shown voice's variation moved or, with no
     // voice, would move on.
     bool variationMoved(int32_t voice);
+    // Whether the sounding voice's row was rendered or swapped in since the last look: its table
+    // position or variation moved without any watched value changing.
+    bool voiceRowMoved(int32_t voice);
     void releaseSnapshotSample();
     // Rebuilds from the snapshot; the oscillator's and the frame's locks are held.
     void rebuildWave();
@@ -298,6 +301,8 @@ private:
     std::atomic<bool> forceRefresh_{true};
     double lastVariationTime_ = 0.0;
     uint64_t lastVariationSeed_ = 0;
+    int32_t lastRowRenders_ = -1;
+    bool lastRowPending_ = false;
     // Reopens the name field after a refused name, once the field's edit has ended.
     std::unique_ptr<Merra::GuiHandOver> reopen_;
 };
