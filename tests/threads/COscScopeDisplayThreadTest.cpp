@@ -7,13 +7,16 @@
 #include <chrono>
 #include <thread>
 
+#include "CORE/Lock.h"
 #include "editor/TopBarFixtures.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "lib/Merra_CFrame.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "skin/SkinModelTestSupport.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "support/DisplayCanvas.h"
 #include "support/engine/MidiRecords.h"
 
@@ -33,6 +36,15 @@ TEST(COscScopeDisplayThread, TicksBesideTheAudioThreadAndThePaintingStayOutOfEac
         // The FM mode that renders the cycle here, with some FM.
         Ostra::IPluginParameter* fmAmount = core.getModuleParameter(3, 0, 31);
         fmAmount->setNormalized(0.3, 4);
+        // A moving spectral variation: the tick reads the voice's while the audio thread moves it.
+        COscillator* osc = core.getOscillator(0);
+        auto setVariation = [&](double strength, double speed) {
+            // As the parameter application stores them: while the engine is not rendering.
+            Core::Threads::ScopedLock engine(core.getProcessingLock());
+            osc->variationStrength = strength;
+            osc->variationSpeed = speed;
+        };
+        setVariation(0.5, 0.01);
 
         Ostra::MidiList notes({enginetest::midi(0, 0x90, 60, 110)});
         core.processMidi(notes);
@@ -74,5 +86,8 @@ TEST(COscScopeDisplayThread, TicksBesideTheAudioThreadAndThePaintingStayOutOfEac
         EXPECT_GT(paints, 0);
         EXPECT_EQ(system.offThreadCalls(), 0);
         fmAmount->setNormalized(0.0, 4);
+        setVariation(0.0, 0.0);
+        // As the editor does before its frame goes: the timer thread's ticks stop first.
+        scope->notify(nullptr, Notify::EditorWillBeClosed);
     }
 }

@@ -29,6 +29,7 @@
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/engine/wavetable/CTableManipulator.h"
+#include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/files/CMultiSample.h"
 #include "source/files/WavetableFile.h"
 #include "source/files/sample_tune_t.h"
@@ -85,6 +86,8 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
     CQuorvelEditor* editor = editorOfFrame(frame);
     display_ = editor ? editor->getTableManipulator(oscillator_) : nullptr;
     displaySource_ = std::make_unique<CBasicWaveForm>();
+    if (display_ && core_)
+        processor_ = std::make_unique<CWaveTableProcessor>(core_, oscillator_);
     if (display_ && osc_) {
         {
             Core::Threads::ScopedLock engine(core_->getProcessingLock());
@@ -115,7 +118,7 @@ COscScopeDisplay::~COscScopeDisplay()
 {
     unregisterTimer(this);
     releaseSnapshotSample();
-    if (display_ && display_->source == displaySource_.get())
+    if (display_ && (display_->source == displaySource_.get() || display_->source == processor_.get()))
         display_->setSource(nullptr);
     reopen_.reset();
     unregisterParameters();
@@ -256,11 +259,81 @@ void COscScopeDisplay::takeSnapshot()
                 display_->invalidateAllRows();
         }
     }
+    if (generatorMode() == 0)
+        snapshotDisplayRow();
     releaseSnapshotSample();
     snapshot_.source = nullptr;
     const int32_t shape = wholeNumber(modulatedValue(kFMShape));
     if (shape >= kFirstOscillatorShape && core_)
         snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+}
+
+void COscScopeDisplay::snapshotDisplayRow()
+{
+    const bool fresh = snapshot_.newest < 0;
+    if (!fresh)
+        shownVoice_ = std::min(snapshot_.newest, int32_t(COscillator::kNumVoices - 1));
+    shownVoice_ = std::max(shownVoice_, 0);
+    const int32_t row = fresh ? 0 : std::clamp(shownRow_, 0, int32_t(CTableManipulator::kRows - 1));
+    snapshot_.filterSweep = osc_->manipulator.filterSweep;
+    // The display row is shown only while no voice sounds.
+    snapshot_.tableSource = fresh && display_ && processor_ && osc_->tableProcessor && osc_->sourceKind != 0;
+    if (snapshot_.tableSource) {
+        // The copy shares the tables: the oscillator may load or drop its own meanwhile.
+        processor_->copySettingsFrom(*osc_->tableProcessor);
+        processor_->setNormalize(osc_->tableProcessor->normalize != 0);
+        processor_->setVoicePosition(row, osc_->getDisplayPosition(row, fresh, nullptr));
+    }
+    // A silent voice's variation goes on as if it played: by the blocks rendered since the scope
+    // last looked. A sounding voice moves its own on, so the count only restarts then.
+    const int32_t voice = shownVoice_;
+    const uint64_t now = osc_->blockCounter ? *osc_->blockCounter : 0;
+    snapshot_.variationLevel = osc_->getVariationStrength();
+    double time = osc_->getVoiceVariationTime(voice);
+    if (fresh && snapshot_.variationLevel > 0.0f) {
+        time += osc_->getVariationSpeed() * double(now - osc_->getDisplayKey(voice));
+        osc_->setVoiceVariationTime(voice, time);
+    }
+    osc_->setDisplayKey(voice, now);
+    snapshot_.variationSeed = uint64_t(osc_->getVoiceVariationSeed(voice));
+    snapshot_.variationTime = time;
+    lastVariationTime_ = time;
+    lastVariationSeed_ = snapshot_.variationSeed;
+}
+
+bool COscScopeDisplay::variationMoved(int32_t newest)
+{
+    const int32_t voice = newest >= 0 ? std::min(newest, int32_t(COscillator::kNumVoices - 1)) : shownVoice_;
+    const uint64_t now = osc_->blockCounter ? *osc_->blockCounter : 0;
+    // A sounding voice moves its variation on itself: a silent one goes on from here.
+    if (newest >= 0)
+        osc_->setDisplayKey(voice, now);
+    if (!(osc_->getVariationStrength() > 0.0f))
+        return false;
+    const double time = osc_->getVoiceVariationTime(voice);
+    const auto seed = uint64_t(osc_->getVoiceVariationSeed(voice));
+    bool moved = false;
+    if (time != lastVariationTime_ || seed != lastVariationSeed_) {
+        lastVariationTime_ = time;
+        lastVariationSeed_ = seed;
+        moved = true;
+    }
+    if (newest < 0 && osc_->getVariationSpeed() > 0.0 && now != osc_->getDisplayKey(voice))
+        moved = true;
+    return moved;
+}
+
+bool COscScopeDisplay::voiceRowMoved(int32_t voice)
+{
+    if (voice < 0 || voice >= CTableManipulator::kRows)
+        return false;
+    const int32_t renders = osc_->manipulator.watchRenderCount(voice);
+    const bool pending = osc_->manipulator.watchPending(voice);
+    if (renders == lastRowRenders_ && pending == lastRowPending_)
+        return false;
+    lastRowRenders_ = renders;
+    lastRowPending_ = pending;
+    return true;
 }
 
 void COscScopeDisplay::updateSampleWave()
@@ -342,20 +415,36 @@ void COscScopeDisplay::prepareDisplayRow()
 {
     if (!display_ || !osc_)
         return;
-    const int32_t newest = snapshot_.newest;
-    if (newest < 0) {
+    if (snapshot_.newest < 0)
         shownRow_ = 0;
-    } else {
-        shownVoice_ = std::min(newest, int32_t(CTableManipulator::kRows - 1));
-    }
+    const int32_t row = shownRow_;
     display_->setSpectralMode(snapshot_.manipulatorMode);
-    if (display_->source != displaySource_.get())
-        display_->setSource(displaySource_.get());
-    applyFMSettings(display_, shownRow_);
-    applyManipulatorParams(display_, shownRow_);
-    if (display_->isRowDirty(shownRow_)) {
-        display_->renderRow(shownRow_);
-        display_->swapRowBuffers(shownRow_);
+    CBasicWaveForm* source = snapshot_.tableSource ? static_cast<CBasicWaveForm*>(processor_.get())
+                                                   : static_cast<CBasicWaveForm*>(displaySource_.get());
+    if (display_->source != source)
+        display_->setSource(source);
+    if (snapshot_.tableSource) {
+        const bool force = forceRefresh_.exchange(false);
+        if (processor_->needsRender(row) || force) {
+            processor_->render(row);
+            // A fresh copy always asks for a render; the row follows only a wave that changed.
+            const float* wave = processor_->getWave(row);
+            if (force || !std::equal(wave, wave + kPoints, processorWave_)) {
+                std::copy(wave, wave + kPoints, processorWave_);
+                display_->invalidateAllRows();
+            }
+        }
+    }
+    display_->setVariationStrength(row, snapshot_.variationLevel);
+    if (snapshot_.variationLevel > 0.0f) {
+        display_->setVariationSeed(row, snapshot_.variationSeed);
+        display_->setVariationTime(row, snapshot_.variationTime);
+    }
+    applyFMSettings(display_, row);
+    applyManipulatorParams(display_, row);
+    if (display_->isRowDirty(row)) {
+        display_->renderRow(row);
+        display_->swapRowBuffers(row);
     }
 }
 
@@ -377,6 +466,9 @@ void COscScopeDisplay::applyFMSettings(CTableManipulator* manipulator, int32_t r
 
 void COscScopeDisplay::applyManipulatorParams(CTableManipulator* manipulator, int32_t row)
 {
+    // The oscillator's LP/HP sweep switch; each store asks the row for a render, so only a change.
+    if (manipulator->filterSweep != snapshot_.filterSweep)
+        manipulator->setFilterSweep(row, snapshot_.filterSweep != 0);
     const float sync = modulatedValue(kSync);
     const float x = syncMirror_;
     const float syncValue = x < 0.0f ? sync * (1.0f + x) : std::clamp(sync + x, 0.0f, 2.0f);
@@ -502,6 +594,7 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
     } else if (message == Notify::PresetChanged) {
         if (display_)
             display_->setSource(displaySource_.get());
+        forceRefresh_ = true;
         if (visible)
             waveDirty_ = true;
     } else if (message == Notify::EditorWillBeClosed) {
@@ -511,6 +604,8 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
             parameter = nullptr;
     } else if (message == Notify::OscFreeformChanged) {
         // The table source renders its freeform data again on the next preparation.
+        forceRefresh_ = true;
+        waveDirty_ = true;
         if (display_)
             display_->invalidateAllRows();
     }
@@ -575,6 +670,8 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
             moved = row != shownRow_;
             shownRow_ = row;
             compareMirrors();
+            if (variationMoved(voice) || voiceRowMoved(voice) || moved)
+                waveDirty_ = true;
         }
         const bool dirty = waveDirty_.exchange(false);
         if (dirty)

@@ -17,6 +17,7 @@ class CSamplePool;
 class CTableManipulator;
 class CMultiSample;
 class CBasicWaveForm;
+class CWaveTableProcessor;
 struct sample_zone_t;
 class CQuorvelEditor;
 
@@ -189,6 +190,10 @@ public:
     // The watched value as the shown voice has it: the mirrors applied, in the parameter's range.
     float modulatedValue(int32_t slot) const;
     CTableManipulator* getDisplayManipulator() const { return display_; }
+    // The copy of the oscillator's wavetable processor the display row renders a table source from.
+    CWaveTableProcessor* getProcessorCopy() const { return processor_.get(); }
+    // The voice whose spectral variation the display row shows.
+    int32_t getShownVoice() const { return shownVoice_; }
 
 private:
     // What a rebuild needs of the engine, copied while the engine is not rendering.
@@ -204,11 +209,29 @@ private:
         int32_t sampleOffset = 0;
         CMultiSample* sample = nullptr;  // retained for the readers while held here
         const sample_zone_t* zone = nullptr;
+        // The display row's source: the processor copy (a freeform, resampled or wavetable
+        // source) or the basic-shape copy; and the oscillator's LP/HP sweep switch.
+        bool tableSource = false;
+        uint8_t filterSweep = 0;
+        // The shown voice's spectral variation: strength, seed and time (moved on while no voice
+        // sounds).
+        float variationLevel = 0.0f;
+        uint64_t variationSeed = 0;
+        double variationTime = 0.0;
     };
     // The caller holds the engine's processing lock.
     void takeSnapshot();
     // The FM source's voice, pitch ratio, level and sample for renderOscillatorCycle.
     void snapshotSource(COscillator* source);
+    // The display row's table source and spectral variation; moves a silent voice's variation on
+    // by the blocks rendered since the last look.
+    void snapshotDisplayRow();
+    // Under the engine's lock in the tick: whether the shown voice's variation moved or, with no
+    // voice, would move on.
+    bool variationMoved(int32_t voice);
+    // Whether the sounding voice's row was rendered or swapped in since the last look: its table
+    // position or variation moved without any watched value changing.
+    bool voiceRowMoved(int32_t voice);
     void releaseSnapshotSample();
     // Rebuilds from the snapshot; the oscillator's and the frame's locks are held.
     void rebuildWave();
@@ -270,6 +293,16 @@ private:
     // The display copy renders from its own copy of the oscillator's cycle, never from the
     // source the engine renders.
     std::unique_ptr<CBasicWaveForm> displaySource_;
+    // A table source renders the display row from this copy of the oscillator's processor, which
+    // shares its tables.
+    std::unique_ptr<CWaveTableProcessor> processor_;
+    // The copy's last wave, so the row renders again only when the wave did change.
+    float processorWave_[kPoints] = {};
+    std::atomic<bool> forceRefresh_{true};
+    double lastVariationTime_ = 0.0;
+    uint64_t lastVariationSeed_ = 0;
+    int32_t lastRowRenders_ = -1;
+    bool lastRowPending_ = false;
     // Reopens the name field after a refused name, once the field's edit has ended.
     std::unique_ptr<Merra::GuiHandOver> reopen_;
 };

@@ -344,8 +344,10 @@ public:
     void loadFreeformChunk(Core::CDataStore* store);
     void saveEnvelopeSequencer(Core::CDataStore* store);
     void loadEnvelopeSequencer(Core::CDataStore* store);
-    // Editors' display cache keys; an index outside reads 0 and stores nothing.
-    static constexpr int32_t kNumDisplayKeys = 8;
+    // Editors' display cache keys, one per voice (the scope keeps the block count at which it
+    // last moved a silent voice's spectral variation on); an index outside reads 0 and stores
+    // nothing.
+    static constexpr int32_t kNumDisplayKeys = kNumVoices;
     uint64_t getDisplayKey(int32_t index) const;
     void setDisplayKey(int32_t index, uint64_t key);
     uint64_t displayKeys[kNumDisplayKeys] = {};

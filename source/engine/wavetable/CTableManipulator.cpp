@@ -1,6 +1,7 @@
 #include "source/engine/wavetable/CTableManipulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -414,8 +415,9 @@ void CTableManipulator::renderRow(int v, int)
             cache->insert(key, spectrum, kSpectrumFloats);
     }
     runSpectralStage(row, spectrum);
-    row.renderCount += 1;
-    row.pendingReady = 1;
+    // The two a display on another thread watches (relaxed: plain stores on x86).
+    std::atomic_ref<int32_t>(row.renderCount).store(row.renderCount + 1, std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(row.pendingReady).store(1, std::memory_order_relaxed);
     row.renderRequested = 0;
     row.dirtyFlags = 0;
 }
@@ -558,7 +560,17 @@ void CTableManipulator::swapRowBuffers(int v)
     if (!row.pendingReady)
         return;
     std::swap(row.liveSpectrum, row.pendingSpectrum);
-    row.pendingReady = 0;
+    std::atomic_ref<uint8_t>(row.pendingReady).store(0, std::memory_order_relaxed);
+}
+
+int32_t CTableManipulator::watchRenderCount(int v) const
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(rows[v].renderCount)).load(std::memory_order_relaxed);
+}
+
+bool CTableManipulator::watchPending(int v) const
+{
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(rows[v].pendingReady)).load(std::memory_order_relaxed) != 0;
 }
 
 void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
@@ -567,7 +579,7 @@ void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool
     ManipulatorRow& row = rows[v];
     if (row.pendingReady && swap) {
         std::swap(row.liveSpectrum, row.pendingSpectrum);
-        row.pendingReady = 0;
+        std::atomic_ref<uint8_t>(row.pendingReady).store(0, std::memory_order_relaxed);
     }
     if (!rowsPrepared()) {  // no render has filled the spectrum
         std::fill(out, out + kWave + 1, 0.0f);

@@ -130,6 +130,10 @@ public:
     void renderRow(int v, int unused = 0);
     bool hasPendingBuffer(int v) const { return rows[v].pendingReady != 0; }
     void swapRowBuffers(int v);
+    // For a display on another thread: the row's completed renders, and whether a render waits
+    // to be swapped in (both change without the row's lock being held by the reader).
+    int32_t watchRenderCount(int v) const;
+    bool watchPending(int v) const;
     // out: 2049 samples. ratio is the table step of the played frequency.
     void getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC);
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
+#include "CORE/CDataStore.h"
 #include "framework/IPluginParameter.h"
 #include "platform/gui/textfield/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
@@ -30,11 +33,14 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/CTableManipulator.h"
+#include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/files/WavWriter.h"
 #include "source/files/WavetableFile.h"
 #include "source/files/sample_tune_t.h"
+#include "engine/CoreProcessTestSupport.h"
 #include "support/DisplayCanvas.h"
+#include "support/engine/MidiRecords.h"
 #include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
@@ -50,6 +56,32 @@ constexpr int kScopePoints = 2048;
 constexpr double kScopePi = 3.14159265358979323846;
 constexpr uint32_t kScopeEnterKey = 0x0D;
 constexpr uint32_t kScopeEscapeKey = 0x1B;
+
+// Two 2048-sample waves as the resampler stores them: wave 0 one sine cycle, wave 1 two.
+void storeScopeTwoWaveTable(Core::CDataStore& store)
+{
+    const int32_t samples = 2 * kScopePoints;
+    std::vector<uint8_t> bytes(36 + 4 * size_t(samples));
+    const int32_t header[5] = {1, 2, samples, 0, -2};  // version, waves, count, increment, step 1.0
+    std::memcpy(bytes.data(), header, sizeof header);
+    const float range[2] = {0.0f, 1.0f};
+    std::memcpy(&bytes[20], range, sizeof range);
+    for (int32_t i = 0; i < samples; ++i) {
+        const int32_t cycles = i < kScopePoints ? 1 : 2;
+        const auto x = float(std::sin(2.0 * kScopePi * cycles * (i % kScopePoints) / kScopePoints));
+        std::memcpy(&bytes[36 + 4 * size_t(i)], &x, 4);
+    }
+    store.set_data("resampler_data", bytes.data(), uint32_t(bytes.size()));
+}
+
+// How much of the k-cycle sine the shown cycle holds (1 for exactly that sine at a peak of 1).
+double scopeHarmonic(const float* wave, int k)
+{
+    double sum = 0.0;
+    for (int i = 0; i < kScopePoints; ++i)
+        sum += double(wave[i]) * std::sin(2.0 * kScopePi * k * i / kScopePoints);
+    return 2.0 * sum / kScopePoints;
+}
 
 std::vector<float> scopeSine(float amplitude)
 {
@@ -238,6 +270,151 @@ TEST_F(COscScopeDisplayTest, WithNoVoiceTheScopeShowsRowZeroOfTheDisplayCopyScal
     EXPECT_GT(inkIn(quarter, r.top + 2, centre - 30), 200);
     EXPECT_GT(inkIn(threeQuarters, centre + 30, r.bottom - 2), 200);
     EXPECT_LT(inkIn(quarter, centre + 30, r.bottom - 2), 100);
+}
+
+TEST_F(COscScopeDisplayTest, WithNoVoiceATableSourceShowsTheWaveAtTheModulatedTablePositionFromItsOwnCopy)
+{
+    osc->setWaveSourceKind(2);
+    Core::CDataStore store;
+    storeScopeTwoWaveTable(store);
+    osc->tableProcessor->readResamplerData(store);
+    osc->tableProcessor->setNumWaves(2);
+    const float playedPosition = osc->tableProcessor->voicePositions[0];
+    Ostra::IPluginParameter* offset = parameter(131);  // the table position
+    struct PositionCase {
+        const char* name;
+        double position;
+        float voiceZeroOffset;
+        int cycles;
+    } const cases[] = {
+        {"position 0 shows wave 0", 0.0, 0.0f, 1},
+        {"position 1 shows wave 1", 1.0, 0.0f, 2},
+        {"position 0 moved to 1 by voice 0's modulation shows wave 1", 0.0, 1.0f, 2},
+        {"and back", 0.0, 0.0f, 1},
+    };
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        offset->setNormalized(c.position, 4);
+        scope()->updateFromParameter(offset);
+        osc->paramMods[131].valuesB[0] = c.voiceZeroOffset;
+        scope()->onTimer(15);
+        EXPECT_FALSE(scope()->isWaveDirty());
+        EXPECT_EQ(scope()->getDisplayManipulator()->source, scope()->getProcessorCopy());
+        const int other = 3 - c.cycles;
+        EXPECT_GT(scopeHarmonic(scope()->getWave(), c.cycles), 0.6);
+        EXPECT_LT(std::fabs(scopeHarmonic(scope()->getWave(), other)), 0.05);
+    }
+    EXPECT_NE(scope()->getProcessorCopy(), osc->tableProcessor.get());
+    EXPECT_EQ(osc->tableProcessor->voicePositions[0], playedPosition) << "what plays is left alone";
+
+    // The basic shape again: the row renders from the copy of the shape.
+    osc->setWaveSourceKind(0);
+    useSine(1.0f);
+    EXPECT_NE(scope()->getDisplayManipulator()->source, scope()->getProcessorCopy());
+    EXPECT_GT(scopeHarmonic(scope()->getWave(), 1), 0.6);
+    offset->setNormalized(0.0, 4);
+}
+
+TEST_F(COscScopeDisplayTest, AHeldNoteShowsItsWaveAtItsModulatedTablePosition)
+{
+    osc->setWaveSourceKind(2);
+    Core::CDataStore store;
+    storeScopeTwoWaveTable(store);
+    osc->tableProcessor->readResamplerData(store);
+    osc->tableProcessor->setNumWaves(2);
+    Ostra::IPluginParameter* offset = parameter(131);
+    offset->setNormalized(0.0, 4);
+    Ostra::MidiList notes({enginetest::midi(0, 0x90, 60, 110)});
+    core().processMidi(notes);
+    enginetest::HostBlocks blocks{256};
+    // The engine's worker brings the voice's table up to date between blocks.
+    auto showsCycles = [&](int cycles) {
+        for (int b = 0; b < 400; ++b) {
+            blocks.process(core(), 256);
+            scope()->onTimer(15);
+            if (scopeHarmonic(scope()->getWave(), cycles) > 0.6)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    EXPECT_TRUE(showsCycles(1));
+    const int32_t voice = osc->getNewestVoiceOrNone();
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(scope()->getShownRow(), voice);
+    // The voice's own modulation of the position, as a modulation-matrix slot sets it.
+    osc->paramMods[131].valuesB[voice] = 1.0f;
+    osc->requestTableRefresh(nullptr, 0, false);
+    EXPECT_TRUE(showsCycles(2)) << "the voice's row at position 1";
+    EXPECT_EQ(scope()->getShownRow(), voice);
+    osc->paramMods[131].valuesB[voice] = 0.0f;
+    Ostra::MidiList off({enginetest::midi(0, 0x80, 60, 0)});
+    core().processMidi(off);
+    for (int b = 0; b < 50; ++b)
+        blocks.process(core(), 256);
+}
+
+TEST_F(COscScopeDisplayTest, WithNoVoiceTheSpectralVariationMovesOnByTheBlocksRenderedAndStopsWithThem)
+{
+    // The variation leaves the fundamental alone: a wave with overtones.
+    float* wave = osc->presetWave.getWave(0);
+    ASSERT_NE(wave, nullptr);
+    for (int i = 0; i < osc->presetWave.length; ++i) {
+        double x = 0.0;
+        for (int k = 1; k <= 8; ++k)
+            x += 0.5 / k * std::sin(2.0 * kScopePi * k * i / osc->presetWave.length);
+        wave[i] = float(x);
+    }
+    scope()->getDisplayManipulator()->invalidateAllRows();
+    scope()->updateWave();
+    COscScopeDisplay* s = scope();
+    osc->variationStrength = 0.8;
+    osc->variationSpeed = 0.01;
+    s->updateFromParameter(parameter(30));
+    s->onTimer(15);
+    s->onTimer(15);
+    const int32_t voice = s->getShownVoice();
+    const double time = osc->getVoiceVariationTime(voice);
+    const std::vector<float> before(s->getWave(), s->getWave() + kScopePoints);
+    int32_t renders = s->getRenderCount();
+    for (int i = 0; i < 5; ++i)
+        s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), renders) << "no block rendered, nothing moves";
+
+    const uint64_t counter = *osc->blockCounter;
+    enginetest::HostBlocks blocks{256};
+    for (int b = 0; b < 10; ++b)
+        blocks.process(core(), 256);
+    ASSERT_EQ(osc->getNewestVoiceOrNone(), -1);
+    const uint64_t rendered = *osc->blockCounter - counter;
+    ASSERT_GT(rendered, 0u);
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), renders + 1);
+    EXPECT_NEAR(osc->getVoiceVariationTime(voice), time + 0.01 * double(rendered), 1e-9)
+        << "the speed per block, as a playing voice moves on";
+    EXPECT_EQ(osc->getDisplayKey(voice), *osc->blockCounter);
+    const ManipulatorRow& row = s->getDisplayManipulator()->getRow(0);
+    EXPECT_DOUBLE_EQ(row.variationTime, osc->getVoiceVariationTime(voice));
+    EXPECT_EQ(row.variationSeed, uint64_t(osc->getVoiceVariationSeed(voice)));
+    EXPECT_FLOAT_EQ(row.variationStrength, 0.8f);
+    double moved = 0.0;
+    for (int i = 0; i < kScopePoints; ++i)
+        moved = std::max(moved, double(std::fabs(s->getWave()[i] - before[size_t(i)])));
+    EXPECT_GT(moved, 1e-3) << "the shown cycle changed with the variation";
+    renders = s->getRenderCount();
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), renders) << "once caught up, it waits for the next blocks";
+
+    // Without strength nothing of it shows, so the blocks move nothing.
+    osc->variationStrength = 0.0;
+    s->updateFromParameter(parameter(30));
+    s->onTimer(15);
+    renders = s->getRenderCount();
+    for (int b = 0; b < 4; ++b)
+        blocks.process(core(), 256);
+    s->onTimer(15);
+    EXPECT_EQ(s->getRenderCount(), renders);
+    osc->variationSpeed = 0.0;
 }
 
 TEST_F(COscScopeDisplayTest, SampleModeDrawsTheStartLineAndTheRandomRangeAndRightClicksOpenNoMenu)
