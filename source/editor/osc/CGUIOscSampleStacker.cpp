@@ -412,8 +412,14 @@ void CGUIOscSampleStacker::applySelection(int32_t slot)
         editor->setOscViewState(oscillator_, uint8_t(slot));
     if (scope_)
         scope_->setSampleLayer(slot);
-    if (auto* editorPage = dynamic_cast<COscSampleEditorContainer*>(sampleEditor_))
-        editorPage->selectStackerSample(slot);
+    tellSampleEditor();
+}
+
+void CGUIOscSampleStacker::tellSampleEditor()
+{
+    // One sample editor serves every oscillator: only the shown stacker speaks for its page.
+    if (auto* editorPage = dynamic_cast<COscSampleEditorContainer*>(sampleEditor_); editorPage && isVisibleInHierarchy())
+        editorPage->selectStackerSample(selected_);
 }
 
 CMessageResult CGUIOscSampleStacker::notify(CBaseObject* sender, const char* message)
@@ -421,23 +427,28 @@ CMessageResult CGUIOscSampleStacker::notify(CBaseObject* sender, const char* mes
     if (message == Notify::SetSampleEditor) {
         if (auto* view = dynamic_cast<CView*>(sender)) {
             sampleEditor_ = view;
-            if (auto* editorPage = dynamic_cast<COscSampleEditorContainer*>(view))
-                editorPage->selectStackerSample(selected_);
+            tellSampleEditor();
         }
     } else if (message == Notify::EndSetPreset) {
         applySelection(0);
         CViewContainer::notify(this, Notify::SelectionChanged);
     } else if (message == Notify::OscSampleChanged) {
         const int32_t n = countFilledSlots();
-        if (selected_ >= n)
+        if (selected_ >= n) {
             applySelection(n - 1);
+            // One highlighted row, the selected one.
+            for (CGUIOscSampleStackerSlot* row : rows_)
+                row->setHighlighted(row->getSlot() == selected_);
+        }
         COscillator* osc = core_ ? core_->getOscillator(oscillator_) : nullptr;
         if (open_ && osc && osc->stackSlots[1]) {
             const double before = openRect_.getHeight();
-            closedEnd_ = openRect_;
             recomputeOpenRect();
-            openEnd_ = openRect_;
+            // Only a new row count moves the panel; from where it is now, so a slide that is
+            // still opening is not cut short.
             if (openRect_.getHeight() != before) {
+                closedEnd_ = getViewSize();
+                openEnd_ = openRect_;
                 timer_.start();
                 sliding_ = true;
                 setDirty(true);

@@ -162,6 +162,7 @@ public:
 
 private:
     friend class CGUIOscSampleStackerOpenCloseAdd;
+    void tellSampleEditor();
 
     CQuorvel* core_;
     int32_t oscillator_;
