@@ -486,6 +486,10 @@ void CGUIOscSampleStacker::drawRect(CDrawContext* context, const CRect& updateRe
 void CGUIOscSampleStacker::setVisible(bool visible)
 {
     CViewContainer::setVisible(visible);
+    // Shown again as a whole: the delete buttons wait for the pointer as before.
+    for (CGUIOscSampleStackerSlot* row : rows_)
+        if (row && row->getDeleteButton())
+            row->getDeleteButton()->setVisible(false);
     if (!visible && scope_)
         scope_->setViewSize(scopeRect_, true);
 }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char kUndoText[] = "OSC changed";
 constexpr int32_t kEmptyingLoadKind = 3;
-constexpr uint32_t kDeleteGlyph = 0x274C;
+// The icon font's cross (it has no U+274C, the heavy cross mark).
+constexpr uint32_t kDeleteGlyph = 0x2715;
 const CColor kPressedColour(255, 128, 125, 255);
 
 COscillator* oscillatorOf(CQuorvel* core, int32_t index) { return core ? core->getOscillator(index) : nullptr; }

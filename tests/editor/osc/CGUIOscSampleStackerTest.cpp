@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -274,8 +275,21 @@ TEST_F(SampleStackerTest, FourSamplesHideTheCrossAndTheHandleClosesAndOpensThePa
     Merra::CGUIOscSampleStackerOpenCloseAdd* strip = stacker->getStrip();
     EXPECT_FALSE(strip->isAddVisible());
     ASSERT_TRUE(strip->isHandleVisible());
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_FALSE(stacker->getRow(k)->getDeleteButton()->isVisible()) << "shown only under the pointer " << k;
     ASSERT_TRUE(stacker->isOpen());
     EXPECT_DOUBLE_EQ(stacker->getViewSize().getHeight(), stacker->getHandleHeight() + 4 * stacker->getSlotHeight());
+
+    // For a look by eye (QUORVEL_TEST_PNG_DIR): the whole editor with the open stacker.
+    if (std::getenv("QUORVEL_TEST_PNG_DIR")) {
+        auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 1743, 1118);
+        canvas->paint(CColor(0, 0, 0, 255));
+        frame()->setDirty(true);
+        frame()->drawRect(canvas->context(), frame()->getViewSize());
+        canvas->finish();
+        mixertest::writeCanvasPng(*canvas, "sample-stacker-open");
+        mixertest::writeHalfZoomPng(frame(), 1743, 1118, "sample-stacker-open");
+    }
 
     click(middle(inFrame(strip, strip->getHandleBox())));
     EXPECT_FALSE(stacker->isOpen());
