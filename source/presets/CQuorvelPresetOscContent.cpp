@@ -103,10 +103,7 @@ Core::CResult CQuorvelPreset::loadOscWavetablePresetReference(const char* name, 
         return Core::CResult::error_result;
     std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(name, false));
     if (!file) {
-        // Only the main layer falls back to a shape: a missing further layer leaves the
-        // oscillator and its other layers playing.
-        if (layer == 0)
-            selectBasicShape(osc, 0);
+        selectBasicShape(osc, 0);
         return missingContentResult(name);
     }
     return assignOscillatorSampleFile(osc, file.get(), layer, kind);

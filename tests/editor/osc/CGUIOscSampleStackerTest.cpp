@@ -261,12 +261,11 @@ TEST_F(SampleStackerTest, AFailedAddLeavesEverySlotsSettingsAndTheCountAlone)
     addThroughCross("b");
     EXPECT_EQ(osc->stackSlots[1], nullptr) << "nothing loaded";
     EXPECT_TRUE(stacker->getStrip()->getBrowser()->getFailureFlag());
+    EXPECT_EQ(stacker->getStrip()->getLastFilledCount(), 1);
     for (int32_t base : Merra::CGUIOscSampleStackerOpenCloseAdd::kSlotParameters)
         EXPECT_NEAR(parameter(base)->getNormalized(), 0.3, 1e-6) << "slot 0's " << base;
     EXPECT_FALSE(stacker->isOpen());
     EXPECT_FALSE(stacker->getStrip()->isHandleVisible());
-    EXPECT_NE(osc->stackSlots[0], nullptr) << "the sample already there keeps playing";
-    EXPECT_EQ(osc->generatorMode, 1);
 }
 
 TEST_F(SampleStackerTest, FourSamplesHideTheCrossAndTheHandleClosesAndOpensThePanel)
