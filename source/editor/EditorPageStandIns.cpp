@@ -3,6 +3,7 @@
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/osc/COscSampleEditorContainerStandIn.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
@@ -58,7 +59,7 @@ COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : 
 Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/,
                                                 bool visible, int32_t)
 {
-    auto* page = new Merra::COscSubEditorPage("sample", Merra::kPageRect);
+    auto* page = new Merra::COscSampleEditorContainer(Merra::kPageRect);
     page->setVisible(visible);
     return page;
 }

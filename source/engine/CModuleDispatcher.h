@@ -227,7 +227,7 @@ public:
     // ---- Sample stack (GUI thread or a preset-load job) ------------------------------------------
     // Loads the file through the pool into stack slot 0..3 of oscillator 0..7; kind 2 switches
     // the oscillator to the sample player, kind 3 to granular. Without a path the slot is
-    // cleared. A load that fails keeps the slot's sample and returns the pool's error, or
+    // cleared and the generator mode kept. A load that fails keeps the slot's sample and returns the pool's error, or
     // "cannot load sample <path>" when the pool gives no entry and no error.
     [[nodiscard]] Core::CResult loadSample(int32_t slot, const char* path, int32_t stackSlot, bool forceNew,
                                            int32_t rangeFrom, int32_t rangeTo, int32_t kind);
@@ -239,6 +239,9 @@ public:
     void releaseSample(int32_t slot, int32_t stackSlot);
     // The sample in a stack slot; none outside.
     CMultiSample* getStackSample(int32_t slot, int32_t stackSlot) const;
+    // Moves the filled stack records of oscillator 0..7 down over empty ones, as the
+    // oscillator's own compaction moves its slots.
+    void compactStackSamples(int32_t slot);
 
     // ---- Notes (audio thread, inside the core's processing lock) ------------------------------
     void noteOn(int32_t key, float velocity, int32_t frameOffset, int32_t sourceTag);

@@ -2,6 +2,7 @@
 // the route-gain entries and send routes.
 
 #include <algorithm>
+#include <utility>
 
 #include "CORE/Lock.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -72,8 +73,9 @@ Core::CResult CModuleDispatcher::loadSample(int32_t slot, const char* path, int3
         }
         sample = entry->sample;
     }
-    // Without a path the slot is cleared, whatever an earlier failed load left in the pool.
-    installStackSample(slot, stackSlot, sample, kind);
+    // Without a path the slot is cleared, whatever an earlier failed load left in the pool; an
+    // emptied slot leaves the generator as it is.
+    installStackSample(slot, stackSlot, sample, path ? kind : 0);
     return Core::CResult::ok_result;
 }
 
@@ -140,6 +142,18 @@ CMultiSample* CModuleDispatcher::getStackSample(int32_t slot, int32_t stackSlot)
     if (slot < 0 || slot >= kNumGeneratorSlots || stackSlot < 0 || stackSlot >= kStackSlots)
         return nullptr;
     return slots_[slot].stackSamples[stackSlot];
+}
+
+void CModuleDispatcher::compactStackSamples(int32_t slot)
+{
+    if (slot < 0 || slot >= kNumOscillators || !core_)
+        return;
+    Core::Threads::ScopedLock processing(core_->getProcessingLock());
+    // The oscillator's own pass: each filled slot moves down by one over an empty one.
+    CMultiSample** samples = slots_[slot].stackSamples;
+    for (int32_t to = 0; to + 1 < kStackSlots; ++to)
+        if (samples[to + 1] && !samples[to])
+            std::swap(samples[to], samples[to + 1]);
 }
 
 void CModuleDispatcher::releaseAllStackSamples()

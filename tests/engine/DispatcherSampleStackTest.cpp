@@ -137,6 +137,26 @@ TEST_F(DispatcherSampleStack, KindsTwoAndThreeChooseTheSampleAndGranularModes)
     }
 }
 
+TEST_F(DispatcherSampleStack, EmptyingASlotKeepsTheModeAndCompactionKeepsTheRecordsWithTheOscillator)
+{
+    ASSERT_EQ(load(3, first, 0, 2).code, 0);
+    ASSERT_EQ(load(3, first, 1, 2).code, 0);
+    ASSERT_EQ(load(3, second, 2, 2).code, 0);
+    COscillator& osc = engine.oscillator(3);
+    CMultiSample* moved = osc.stackSlots[2];
+    ASSERT_EQ(dispatcher().loadSample(3, nullptr, 1, false, -1, -1, 3).code, 0);
+    EXPECT_EQ(osc.generatorMode, 1) << "an emptied slot changes no generator, whatever the kind";
+    osc.compactStackSlots();
+    dispatcher().compactStackSamples(3);
+    ASSERT_EQ(osc.stackSlots[1], moved);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(dispatcher().getStackSample(3, k), osc.stackSlots[k]) << k;
+    // A load into the freed slot hands back nothing the oscillator still plays.
+    ASSERT_EQ(load(3, first, 2, 2).code, 0);
+    EXPECT_EQ(referencesOf(second), 1) << "slot 1 still holds the moved sample";
+    EXPECT_NE(osc.stackSlots[1]->getZone(60, 1.0f, 0.0f), nullptr);
+}
+
 TEST_F(DispatcherSampleStack, SlotsOutsideTheStackLoadNothing)
 {
     struct Case {

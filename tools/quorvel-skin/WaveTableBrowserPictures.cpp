@@ -17,6 +17,8 @@ struct ArrowKey {
 constexpr ArrowKey kArrowKeys[] = {
     {"osc.display.browser.left_icon_path", Glyph::kArrowLeft},
     {"osc.display.browser.right_icon_path", Glyph::kArrowRight},
+    {"osc.display.stacker.browser.left_icon_path", Glyph::kArrowLeft},
+    {"osc.display.stacker.browser.right_icon_path", Glyph::kArrowRight},
 };
 
 }  // namespace

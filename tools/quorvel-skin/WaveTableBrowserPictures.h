@@ -13,7 +13,7 @@ class CSkinReader;
 
 namespace skintool {
 
-// The pictures the browser item "osc.display.browser" names.
+// The pictures the browser items "osc.display.browser" and "osc.display.stacker.browser" name.
 void addWaveTableBrowserPictures(Merra::CSkinReader& reader, std::map<std::string, Picture>& byPath);
 
 }  // namespace skintool

@@ -287,12 +287,17 @@ void CWaveTableBrowser::loadSampleEntry(const CEntry& entry, int32_t slot, int32
         if (inUse)
             notifyFrame(this, Notify::OscSampleChanged);
     }
+    // A stacker row's or add browser's sample fills a layer of the sample player, which stays
+    // the generator (switching to the grain engine would drop the other layers and the stacker).
+    const bool stackLayer = !info_.stackerAware && loadMode <= 0 && oscillator->generatorMode == kSamplePlayer;
     oscillator->setWaveSourceKind(kSourceShape);
     ExpansionFile file(entry.expansion, entry.fullPath);
-    const int32_t mode = loadMode > 0 ? loadMode : (oscillator->generatorMode == kGranular ? kLoadGranular : kLoadSample);
+    const int32_t mode = loadMode > 0 ? loadMode
+                         : stackLayer ? kLoadSample
+                                      : (oscillator->generatorMode == kGranular ? kLoadGranular : kLoadSample);
     const Core::CResult result = preset->assignOscillatorSample(info_.oscillator, &file, slot, mode);
     // A failed load has fallen back to a basic shape, which only the table generator plays.
-    if (result.code == 0)
+    if (result.code == 0 && !stackLayer)
         oscillator->setGeneratorMode(kGranular);
     keepLoadResult(result.code != 0, slot);
     if (Merra::CFrame* frame = getFrame())

@@ -31,45 +31,6 @@ void COscStandInPanel::drawBackgroundRect(CDrawContext* context, const CRect& /*
     context->drawString(title_.c_str(), CRect(6, 3, r.right - 6, 17), true, kLeftText);
 }
 
-COscDisplayContainer::COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator)
-    : COscStandInPanel(rect, frame, "WAVE DISPLAY"), core_(core), oscillator_(oscillator)
-{
-    if (CSkinFile* skin = getSkinFile()) {
-        auto parameter = [&](int32_t number) {
-            return core ? core->getModuleParameter(3, oscillator, number) : nullptr;
-        };
-        scope_ = new COscScopeDisplay(skin->getRect("osc.display.scope.pos"), frame, core, oscillator);
-        addView(scope_);
-        invertButton_ = new CInvertButton(skin->getRect("osc.display.value.invert.pos"), frame, parameter(6));
-        invertButton_->invertColour = skin->hasKey("osc.display.value.invert.color")
-                                          ? skin->getColor("osc.display.value.invert.color")
-                                          : CColor(255, 255, 255, 255);
-        addView(invertButton_);
-        filterSlider_ =
-            new COscFilterSlider(skin->getRect("osc.display.filter.pos"), frame, parameter(23), parameter(24));
-        addView(filterSlider_);
-    }
-    waveTableBrowser_ = createDisplayWaveTableBrowser(frame, core, oscillator);
-    if (waveTableBrowser_)
-        addView(waveTableBrowser_);
-}
-
-void COscDisplayContainer::setSoundBrowser(CSoundBrowserContainer* browser)
-{
-    soundBrowser_ = browser;
-    if (waveTableBrowser_)
-        waveTableBrowser_->setSoundBrowser(browser);
-}
-
-void COscDisplayContainer::setGeneratorMode(int32_t mode)
-{
-    generatorMode_ = mode;
-    if (scope_) {
-        scope_->readMarkers();
-        scope_->updateWave();
-    }
-}
-
 CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
     : COscStandInPanel(rect, frame, "B-SAW UNISON")
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/osc/COscDisplayContainer.h"
 
 class CDynamicTabView;
 class CInvertButton;
@@ -31,32 +32,6 @@ public:
 
 private:
     std::string title_;
-};
-
-// Holds the oscillator's scope with its pass-band slider and polarity switch.
-class COscDisplayContainer : public COscStandInPanel {
-public:
-    COscDisplayContainer(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
-    // The scope's wave follows the new mode at once.
-    void setGeneratorMode(int32_t mode);
-    COscScopeDisplay* getScope() const { return scope_; }
-    COscFilterSlider* getFilterSlider() const { return filterSlider_; }
-    CInvertButton* getInvertButton() const { return invertButton_; }
-    int32_t getGeneratorMode() const { return generatorMode_; }
-    // Also the wavetable browser's.
-    void setSoundBrowser(CSoundBrowserContainer* browser);
-    CSoundBrowserContainer* getSoundBrowser() const { return soundBrowser_; }
-    ::CWaveTableBrowser* getWaveTableBrowser() const { return waveTableBrowser_; }
-
-private:
-    CQuorvel* core_;
-    int32_t oscillator_;
-    int32_t generatorMode_ = -1;
-    CSoundBrowserContainer* soundBrowser_ = nullptr;
-    ::CWaveTableBrowser* waveTableBrowser_ = nullptr;
-    COscScopeDisplay* scope_ = nullptr;
-    COscFilterSlider* filterSlider_ = nullptr;
-    CInvertButton* invertButton_ = nullptr;
 };
 
 class CUnisonContainer : public COscStandInPanel {
