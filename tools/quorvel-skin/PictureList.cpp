@@ -2,6 +2,7 @@
 
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
+#include "VoicingPictures.h"
 #include "WaveTableBrowserPictures.h"
 
 #include <algorithm>
@@ -59,8 +60,9 @@ constexpr ElementPicture kElementPictures[] = {
     {9, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "M", true},
     {10, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "S", false},
     {11, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kContext, "", false},
-    {12, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowLeft, "", false},
-    {13, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowRight, "", false},
+    // The arrows are narrow: a strip's two end 23 pixels after the first.
+    {12, Picture::Kind::kButtonStack, 11, 16, 2, Glyph::kArrowLeft, "", false},
+    {13, Picture::Kind::kButtonStack, 11, 16, 2, Glyph::kArrowRight, "", false},
     {15, Picture::Kind::kDialShadow, 64, 64, 1, Glyph::kNone, "", false},
 };
 constexpr int32_t kFirstShapeIcon = 16;
@@ -68,7 +70,8 @@ constexpr int32_t kLastShapeIcon = 51;
 constexpr int32_t kFirstPanelIcon = 34;  // the smaller set of the same shapes
 // Square: the shape menus draw them into square cells beside their captions.
 constexpr int kContextIconSize[] = {40, 40};
-constexpr int kPanelIconSize[] = {24, 14};
+// The size of the editor's custom-shape pictures, which draw over the blank one.
+constexpr int kPanelIconSize[] = {67, 42};
 
 // The logos sit in the editor's fixed logo rectangles.
 const Picture kLogos[] = {
@@ -287,6 +290,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         return false;
     addElementPictures(byPath);
     addOscPagePictures(reader, byPath);
+    addVoicingPictures(reader, byPath);
     addWaveTableBrowserPictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);

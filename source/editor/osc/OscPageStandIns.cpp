@@ -70,16 +70,6 @@ void COscDisplayContainer::setGeneratorMode(int32_t mode)
     }
 }
 
-CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
-    : COscStandInPanel(rect, frame, "B-SAW UNISON")
-{
-}
-
-CChorderModule::CChorderModule(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
-    : COscStandInPanel(rect, frame, "VOICING")
-{
-}
-
 CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame, int32_t oscillator,
                                                CQuorvel* /*core*/)
     : COscStandInPanel(rect, frame, "SOUND BROWSER"), oscillator_(oscillator)
