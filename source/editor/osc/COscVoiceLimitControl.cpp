@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CORE/Lock.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_GuiHandOver.h"
@@ -59,10 +60,16 @@ bool COscVoiceLimitControl::updateVoiceCountText()
     CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
     if (!dispatcher)
         return false;
+    // The voices are counted only while the engine does not render; a busy engine leaves the
+    // text to the next tick.
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return false;
     const int32_t maximum = dispatcher->getMaxVoices(oscillator_);
     COscillator* oscillator = core_->getOscillator(oscillator_);
     const int32_t active = oscillator ? oscillator->getNumActiveVoices() : 0;
     const int32_t flag = maximum == 1 ? dispatcher->getMonoFlag(oscillator_) : 0;
+    Core::Threads::unlock(*engine);
     char text[kTextSize] = {};
     if (flag == 0)
         std::snprintf(text, sizeof(text), "%i/%i", active, maximum);
