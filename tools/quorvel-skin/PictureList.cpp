@@ -60,9 +60,8 @@ constexpr ElementPicture kElementPictures[] = {
     {9, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "M", true},
     {10, Picture::Kind::kButtonStack, 18, 16, 2, Glyph::kText, "S", false},
     {11, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kContext, "", false},
-    // The arrows are narrow: a strip's two end 23 pixels after the first.
-    {12, Picture::Kind::kButtonStack, 11, 16, 2, Glyph::kArrowLeft, "", false},
-    {13, Picture::Kind::kButtonStack, 11, 16, 2, Glyph::kArrowRight, "", false},
+    {12, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowLeft, "", false},
+    {13, Picture::Kind::kButtonStack, 16, 16, 2, Glyph::kArrowRight, "", false},
     {15, Picture::Kind::kDialShadow, 64, 64, 1, Glyph::kNone, "", false},
 };
 constexpr int32_t kFirstShapeIcon = 16;

@@ -1,10 +1,12 @@
 #include "source/editor/osc/CChorderModule.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/browsers/CPresetBrowser.h"
@@ -36,9 +38,9 @@ constexpr int32_t kVoiceVolume = 64;
 
 const char* const kSubOctaves[] = {"-1 OCTAVE", "+0 OCTAVE", "+1 OCTAVE"};
 
-// The strip sits at the page's top left; its arrows end at its right edge.
+// The strip sits at the page's top left; its arrows end at its right edge (at 126 for arrows
+// 11 pixels wide).
 const CRect kPresetStripRect(6, 26, 155, 48);
-constexpr double kArrowOffsetX = 126;
 constexpr double kArrowOffsetY = 3;
 constexpr int32_t kContextOffset = 2;
 
@@ -130,7 +132,10 @@ void CChorderModule::addPresetStrip()
     info.leftArrow = skin->getElementBitmap(12);
     info.rightArrow = skin->getElementBitmap(13);
     info.contextButton = skin->getElementBitmap(11);
-    info.arrowOffsetX = kArrowOffsetX;
+    // The strip places the next arrow one pixel after the previous one's whole width.
+    if (info.leftArrow && info.rightArrow)
+        info.arrowOffsetX = kPresetStripRect.getWidth() - std::trunc(info.leftArrow->getWidth() + 1) -
+                            info.rightArrow->getWidth();
     info.arrowOffsetY = kArrowOffsetY;
     info.contextOffset = kContextOffset;
     info.rightArrowOffset = 0;

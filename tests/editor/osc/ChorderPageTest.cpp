@@ -11,6 +11,7 @@
 
 #include "VoicingPageFixtures.h"
 #include "CORE/CString.h"
+#include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_TextEdit.h"
 #include "engine/CoreProcessTestSupport.h"
@@ -190,6 +191,12 @@ TEST_F(ChorderPage, AChorderPresetLoadedThroughTheStripRefreshesAllTwentyControl
 
     CPresetBrowser* strip = page->getPresetBrowser();
     ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getViewSize().left, 6);
+    EXPECT_EQ(strip->getViewSize().top, 26);
+    EXPECT_EQ(strip->getStyle(), 1) << "menu button at the left";
+    ASSERT_NE(strip->getNextButton(), nullptr);
+    EXPECT_EQ(strip->getNextButton()->getViewSize().right, strip->getViewSize().getWidth())
+        << "both arrows inside the strip, the next one at its right end";
     for (int32_t step = 0; step < 64 && std::string(kind.getCurrentPresetName()) != "ZZ Spread"; ++step)
         strip->stepPreset(true);
     ASSERT_STREQ(kind.getCurrentPresetName(), "ZZ Spread");

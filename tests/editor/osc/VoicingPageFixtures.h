@@ -37,9 +37,11 @@ protected:
     {
         return core().getModuleParameter(3, oscillator, number);
     }
-    static void setPlainValue(Ostra::IPluginParameter* parameter, double plain)
+    // The editor hands the change to the views that follow the parameter on its GUI loop.
+    void setPlainValue(Ostra::IPluginParameter* parameter, double plain)
     {
         parameter->setNormalized(parameter->toNormalized(plain), 4);
+        fake->pump();
     }
 };
 
