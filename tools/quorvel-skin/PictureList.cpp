@@ -2,6 +2,7 @@
 
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
+#include "VoicingPictures.h"
 #include "WaveTableBrowserPictures.h"
 
 #include <algorithm>
@@ -68,7 +69,8 @@ constexpr int32_t kLastShapeIcon = 51;
 constexpr int32_t kFirstPanelIcon = 34;  // the smaller set of the same shapes
 // Square: the shape menus draw them into square cells beside their captions.
 constexpr int kContextIconSize[] = {40, 40};
-constexpr int kPanelIconSize[] = {24, 14};
+// The size of the editor's custom-shape pictures, which draw over the blank one.
+constexpr int kPanelIconSize[] = {67, 42};
 
 // The logos sit in the editor's fixed logo rectangles.
 const Picture kLogos[] = {
@@ -287,6 +289,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
         return false;
     addElementPictures(byPath);
     addOscPagePictures(reader, byPath);
+    addVoicingPictures(reader, byPath);
     addWaveTableBrowserPictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);

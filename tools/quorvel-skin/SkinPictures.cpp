@@ -8,6 +8,7 @@
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
 #include "PictureDrawing.h"
+#include "VoicingPictures.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "source/editor/EditorFonts.h"
@@ -416,6 +417,12 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kOscLed:
         drawLed(ctx, picture, palette);
+        break;
+    case Picture::Kind::kShapeChoiceStrip:
+        drawShapeChoiceStrip(ctx, picture, palette);
+        break;
+    case Picture::Kind::kVoicingPage:
+        drawVoicingPage(ctx, picture, palette);
         break;
     }
 }

@@ -49,7 +49,8 @@ struct KeyStripShape {
 struct Picture {
     enum class Kind {
         kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
-        kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed, kOscPage, kOscLed
+        kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed, kOscPage, kOscLed,
+        kShapeChoiceStrip, kVoicingPage
     };
 
     std::string path;  // in the skin, "editor/..."
@@ -65,6 +66,8 @@ struct Picture {
     // and fader column. In the picture's coordinates.
     std::vector<Merra::CRect> segments = {};
     KeyStripShape keys = {};
+    // A page background's dark wells under its fields and displays, over its sections.
+    std::vector<Merra::CRect> wells = {};
 };
 
 // Sizes the bitmap to the picture and draws it.

@@ -8,9 +8,11 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/osc/CChorderModule.h"
 #include "source/editor/osc/COscContainer.h"
 #include "source/editor/osc/COscTabBarWithMuteControlls.h"
 #include "source/editor/osc/OscMenus.h"
+#include "source/editor/osc/CUnisonContainer.h"
 #include "source/editor/osc/OscPageStandIns.h"
 #include "source/editor/routing/CreateOscRoutingView.h"
 #include "source/engine/CQuorvel.h"
@@ -82,7 +84,7 @@ CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContai
         unison->assignShowModGUIEvent(view, voicing);
         voicing->addViewToTab(bsaw, unison);
         const int32_t chorder = voicing->addTab("Voicing", 0);
-        voicing->addViewToTab(chorder, new Merra::CChorderModule(subPage, frame, index, core));
+        voicing->addViewToTab(chorder, new Merra::CChorderModule(subPage, frame, core, index));
         voicing->updateTabBar();
         voicing->Merra::CBSawVoicing::selectTab(0);
 

@@ -31,16 +31,6 @@ void COscStandInPanel::drawBackgroundRect(CDrawContext* context, const CRect& /*
     context->drawString(title_.c_str(), CRect(6, 3, r.right - 6, 17), true, kLeftText);
 }
 
-CUnisonContainer::CUnisonContainer(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
-    : COscStandInPanel(rect, frame, "B-SAW UNISON")
-{
-}
-
-CChorderModule::CChorderModule(const CRect& rect, CFrame* frame, int32_t /*oscillator*/, CQuorvel* /*core*/)
-    : COscStandInPanel(rect, frame, "VOICING")
-{
-}
-
 CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame, int32_t oscillator,
                                                CQuorvel* /*core*/)
     : COscStandInPanel(rect, frame, "SOUND BROWSER"), oscillator_(oscillator)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The views the oscillator page holds whose own pages come later: the oscillator display, the
-// unison and chorder pages, the sound browser and the drum-kit panel. Each keeps what the page
-// hands it and draws a plain panel with its title so the page reads as laid out.
+// The views the oscillator page holds whose own pages come later: the sound browser and the
+// drum-kit panel. Each keeps what the page hands it and draws a plain panel with its title so
+// the page reads as laid out.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,6 @@ class CWaveTableBrowser;
 
 namespace Merra {
 
-class CBSawVoicing;
 class CSoundBrowserContainer;
 
 // A dark rounded panel with a title at its top-left, under its children.
@@ -32,27 +31,6 @@ public:
 
 private:
     std::string title_;
-};
-
-class CUnisonContainer : public COscStandInPanel {
-public:
-    CUnisonContainer(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
-    void assignShowModGUIEvent(CDynamicTabView* oscillatorTabs, CBSawVoicing* voicing)
-    {
-        oscillatorTabs_ = oscillatorTabs;
-        voicing_ = voicing;
-    }
-    CDynamicTabView* getOscillatorTabs() const { return oscillatorTabs_; }
-    CBSawVoicing* getVoicing() const { return voicing_; }
-
-private:
-    CDynamicTabView* oscillatorTabs_ = nullptr;
-    CBSawVoicing* voicing_ = nullptr;
-};
-
-class CChorderModule : public COscStandInPanel {
-public:
-    CChorderModule(const CRect& rect, CFrame* frame, int32_t oscillator, CQuorvel* core);
 };
 
 // Records the messages the wavetable browsers send it; a click on the panel hides it again.

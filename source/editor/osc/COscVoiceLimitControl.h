@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "lib/Merra_CControl.h"
+#include "lib/Merra_CTimerObject.h"
+
+class CQuorvel;
+
+namespace Merra {
+
+class GuiHandOver;
+
+// The voicing page's voice limit: a menu that sets how many voices the oscillator may sound and
+// which key a single voice follows, showing "sounding/limit" ("3/16", "0/1L", "1/1H"). The
+// text follows the voice dispatcher every 25 ms on the GUI timer thread; the menu is used on
+// the GUI thread.
+class COscVoiceLimitControl : public CCustomOptionMenu, public CControlListener, public CTimerObject {
+public:
+    static constexpr int32_t kLowestTag = 1000;
+    static constexpr int32_t kHighestTag = 2000;
+    static constexpr int32_t kEntries = 17;
+    static constexpr int32_t kIntervalMs = 25;
+    // Room for "%i/%i" of two counts.
+    static constexpr size_t kTextSize = 32;
+
+    struct entry_t {
+        const char* title;
+        int32_t tag;
+    };
+    static const entry_t kLimits[kEntries];
+
+    // Fills the entries and starts the tick.
+    COscVoiceLimitControl(const CRect& rect, CFrame* frame, CQuorvel* core, int32_t oscillator);
+    ~COscVoiceLimitControl() override;
+
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+    void draw(CDrawContext* context) override;
+    void valueChanged(CControl* control) override;
+    void onTimer(int32_t elapsedMs) override;
+
+    // Composes the text from the dispatcher and the oscillator's voices and publishes it; true
+    // when it changed. Any thread.
+    bool updateVoiceCountText();
+    // A copy of the text shown now; any thread.
+    void getStatusText(char (&text)[kTextSize]) const;
+
+private:
+    CQuorvel* core_;
+    int32_t oscillator_;
+    // Written by the tick and the GUI thread, read by draw: only copied under the lock.
+    mutable std::mutex textLock_;
+    char text_[kTextSize] = {};
+    std::unique_ptr<GuiHandOver> handOver_;
+    std::atomic<bool> redrawPosted_{false};
+};
+
+}  // namespace Merra
