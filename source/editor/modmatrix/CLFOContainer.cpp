@@ -92,7 +92,8 @@ void codedLayout(lfo_layout_t& l, const CSkinFile* skin)
     l.fadein = codedDial(260, 171, 47);
     l.fadeinMenu = codedTextBox(254, 145, 58, 12);
     l.delayMenu = codedTextBox(174, 145, 58, 12);
-    l.triggerMenu = codedTextBox(361, 186, 58, 16);
+    // Wider than the other menus, so that "First Midi Note" and the oscillator modes fit.
+    l.triggerMenu = codedTextBox(350, 186, 80, 16);
 }
 
 }  // namespace
