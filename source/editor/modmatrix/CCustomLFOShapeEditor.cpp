@@ -59,7 +59,9 @@ bool CCustomLFOShapeEditor::isTypeOf(const char* className) const
 
 CMessageResult CCustomLFOShapeEditor::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::CustomLFOShapeChanged && sender != this) {
+    // A preset replaces the shapes' points: every editor of a shape drops its handles on the old
+    // ones, not only the first to draw.
+    if ((message == Notify::CustomLFOShapeChanged && sender != this) || message == Notify::PresetChanged) {
         syncFromEnvelope();
         setDirty(true);
     }

@@ -154,6 +154,38 @@ TEST_F(CustomLFOShapeEditors, ResetEnvelopeGivesTheRisingRampEverywhereWithoutAn
     EXPECT_EQ(positions(twin), positions(e));
 }
 
+TEST_F(CustomLFOShapeEditors, APresetLoadRebuildsTheHandlesOfEveryEditorOfTheShape)
+{
+    Merra::CCustomLFOShapeEditor* shown = shapeEditor(1, 1);
+    Merra::CCustomLFOShapeEditor* hidden = shapeEditor(0, 1);
+    ASSERT_TRUE(shown && hidden);
+    panels[0]->getTabs()->selectTab(0);
+    editortest::paintOnce(*frame);
+    // What a preset load does to the shape: new points in place of the old ones.
+    CCustomLFOShape::envelope_t* shape = core().getCustomLFOShape(1);
+    shape->clearPoints();
+    for (const auto& [time, level] : std::vector<std::pair<double, float>>{{0.25, 1.0f}, {0.5, 0.0f}, {0.25, 0.5f}}) {
+        libFX::NPoint point;
+        point.timeMs = time;
+        point.level = level;
+        shape->insertPoint(-1, point);
+    }
+    shape->updateAllPoints();
+    frame->notify(nullptr, Notify::PresetChanged);
+    for (Merra::CCustomLFOShapeEditor* e : {shown, hidden}) {
+        ASSERT_EQ(e->handles.size(), 4u);
+        EXPECT_EQ(e->handles.back().point, shape->getPoint(2)) << "the handles hold the new points";
+    }
+    // A drag in the editor that was hidden edits the new points.
+    panels[0]->getTabs()->selectTab(2);
+    editortest::paintOnce(*frame);
+    const Merra::CPoint from = handleInWindow(hidden, 1);
+    press(from);
+    moveHeld(Merra::CPoint(from.x, from.y + 30));
+    release(Merra::CPoint(from.x, from.y + 30));
+    EXPECT_LT(shape->getPoint(0)->level, 0.9f);
+}
+
 TEST_F(CustomLFOShapeEditors, EachDragStepRendersTheTableRebuildsAnOscillatorReadingItAndTellsThePreviews)
 {
     Merra::CCustomLFOShapeEditor* e = shapeEditor(0, 0);
