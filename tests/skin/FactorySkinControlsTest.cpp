@@ -1,5 +1,5 @@
-// The factory skin's pictures and keys of the module pages' small controls: the selector bar's
-// frames light one button each, the master filter switch has its four states, and the arc
+// The factory skin's pictures and keys of the module pages' small controls: the LFO sync bar's
+// frames light none, then one button each, the master filter switch has its four states, and the arc
 // sliders' circles lie inside their rectangles.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(FactorySkinControls, TheSelectorBarLightsOneButtonPerFrame)
+TEST(FactorySkinControls, TheSyncBarLightsNoneThenOneButtonPerFrame)
 {
     builtskin::FactorySkinModel skin;
     Merra::CSkinFile& model = skin.model;
