@@ -42,6 +42,7 @@ public:
     // Fewer than two steps leave the values unstepped.
     virtual void setStepCount(int32_t count) { stepCount_ = count; }
     bool isStepped() const { return stepped_; }
+    float getDragRange() const { return dragRange_; }
     int32_t getStepCount() const { return stepCount_; }
     // The drag distance of a point from the press; upward movement is positive.
     virtual double valueFromPoint(const CPoint& first, const CPoint& point);

@@ -37,6 +37,7 @@ const char ShowDependendModule[] = "Notify:ShowDependendModule";
 const char ZoomChanged[] = "zoomchanged";
 const char ShowDrumKitSampleEditor[] = "Notify:ShowDrumKitSampleEditor";
 const char CustomLFOShapeChanged[] = "Notify:CustomLFOShapeChanged";
+const char CustomLFOPerformEdit[] = "Notify:CustomLFOPerformEdit";
 const char ShowEQTab[] = "Notify:ShowEQTab";
 const char ShowWaveTableEditor[] = "Notify:ShowWaveTableEditor";
 const char ShowSpectralEditor[] = "Notify:ShowSpectralEditor";

@@ -45,6 +45,8 @@ extern const char ShowDependendModule[];
 extern const char ZoomChanged[];
 extern const char ShowDrumKitSampleEditor[];
 extern const char CustomLFOShapeChanged[];
+// A custom LFO shape is being dragged: its previews follow the edit.
+extern const char CustomLFOPerformEdit[];
 extern const char ShowEQTab[];
 extern const char ShowWaveTableEditor[];
 extern const char ShowSpectralEditor[];

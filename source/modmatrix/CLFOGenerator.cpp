@@ -235,6 +235,13 @@ void CLFOGenerator::setCustomTable(const float* table, int32_t length)
     state_.customLength = length;
 }
 
+void CLFOGenerator::nextRandomTarget(float value)
+{
+    state_.level = value;
+    state_.slope = 0.0;
+    lfoNewRandomSegment(state_);
+}
+
 void CLFOGenerator::restart(double samples)
 {
     lfoNewRandomSegment(state_);

@@ -76,6 +76,9 @@ public:
     // The table of the custom shape, read directly: later changes of its content are heard.
     void setCustomTable(const float* table, int32_t length);
 
+    // The random shapes' present segment ends at value (-1..1 for the bipolar shapes): the next
+    // segment starts there with a freshly drawn slope.
+    void nextRandomTarget(float value);
     // Restarts as if the trigger lay samples in the past.
     void restart(double samples);
     // The current value; then the phase moves by n samples.

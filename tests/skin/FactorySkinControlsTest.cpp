@@ -1,5 +1,5 @@
-// The factory skin's pictures and keys of the module pages' small controls: the selector bar's
-// frames light one button each, the master filter switch has its four states, and the arc
+// The factory skin's pictures and keys of the module pages' small controls: the LFO sync bar's
+// frames light none, then one button each, the master filter switch has its four states, and the arc
 // sliders' circles lie inside their rectangles.
 #include <gtest/gtest.h>
 
@@ -10,19 +10,20 @@
 
 namespace {
 
-TEST(FactorySkinControls, TheSelectorBarLightsOneButtonPerFrame)
+TEST(FactorySkinControls, TheSyncBarLightsNoneThenOneButtonPerFrame)
 {
     builtskin::FactorySkinModel skin;
     Merra::CSkinFile& model = skin.model;
     const char* key = "modmatrix.lfo.syncbuttons";
     const Merra::CSkinFile::bitmap_item_t item = model.getBitmapItem(key);
-    ASSERT_EQ(item.num_bitmaps, 3);
+    // Free first, then one image per lit button.
+    ASSERT_EQ(item.num_bitmaps, 4);
     auto strip = builtskin::factoryPicture(item.bitmap_path);
     ASSERT_TRUE(strip->isLoaded());
-    ASSERT_EQ(int(strip->getHeight()), 3 * item.height_of_one);
+    ASSERT_EQ(int(strip->getHeight()), 4 * item.height_of_one);
     EXPECT_EQ(int(strip->getWidth()), int(item.pos.getWidth()));
     const char* const buttons[] = {".btn1.pos", ".btn2.pos", ".btn3.pos"};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 4; ++frame) {
         SCOPED_TRACE(frame);
         for (int button = 0; button < 3; ++button) {
             const Merra::CRect r = model.getRect(key, buttons[button]);
@@ -31,7 +32,7 @@ TEST(FactorySkinControls, TheSelectorBarLightsOneButtonPerFrame)
                 << "each button lies in the bar";
             const builtskin::Pixel p = builtskin::pixelAt(*strip, int((r.left + r.right) / 2 - item.pos.left),
                                                frame * item.height_of_one + int((r.top + r.bottom) / 2 - item.pos.top));
-            if (button == frame)
+            if (button == frame - 1)
                 EXPECT_GT(p.brightness(), 120) << "the selected button is lit";
             else
                 EXPECT_LT(p.brightness(), 80) << "button " << button << " is not";

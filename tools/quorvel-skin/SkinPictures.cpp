@@ -166,7 +166,9 @@ void drawButtonBar(CDrawContext& ctx, const Picture& picture, const Palette& pal
         for (size_t i = 0; i < picture.segments.size(); ++i) {
             const CRect& r = picture.segments[i];
             const CRect face(r.left + 0.5, top + r.top + 0.5, r.right - 0.5, top + r.bottom - 0.5);
-            const bool lit = int(i) == frame;
+            // A bar with one image more than buttons starts with nothing lit.
+            const int litButton = picture.frames > int(picture.segments.size()) ? frame - 1 : frame;
+            const bool lit = int(i) == litButton;
             const CColor fill = lit ? palette.accent : palette.raised;
             roundPanel(ctx, face, 3.0, fill, lit ? mix(fill, palette.text, 0.4) : palette.frame);
         }

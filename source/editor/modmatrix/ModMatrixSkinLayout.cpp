@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/Merra_CDrawContext.h"
+#include "source/editor/modmatrix/CLFOContainer.h"
 #include "source/skin/CSkinReader.h"
 
 namespace {
@@ -89,6 +90,7 @@ void readModMatrixSkinLayout(Merra::CSkinFile& skin)
     renderModMatrixLagStrips(l, l.target_lag.value_color, int32_t(l.target_lag.inset),
                              int32_t(l.target_shape.pos.getWidth() + 0.02),
                              int32_t(l.target_shape.pos.getHeight() + 0.02));
+    Merra::readLFOSkinLayout(skin);
 }
 
 void renderModMatrixLagStrips(mmx_layout_t& l, const Merra::CColor& c, int32_t n, int32_t W, int32_t H)

@@ -197,10 +197,12 @@ public:
     std::string rows() { return rowsText(model().rowModel.rows); }
 
     // The page alone, its own rectangle at the picture's origin, at the zoom.
-    Picture draw(float zoom = 1.0f)
+    Picture draw(float zoom = 1.0f) { return drawView(page, zoom); }
+    // Any view of the frame alone, its own rectangle at the picture's origin.
+    Picture drawView(Merra::CView* view, float zoom = 1.0f)
     {
         editortest::paintOnce(*frame);
-        const Merra::CRect size = page->getViewSize();
+        const Merra::CRect size = view->getViewSize();
         const int w = int(size.getWidth() * zoom + 0.5), h = int(size.getHeight() * zoom + 0.5);
         nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
         Picture picture;
@@ -214,8 +216,8 @@ public:
             context.offset = Merra::CPoint(-size.left, -size.top);
             context.setFillColor(Merra::CColor(30, 33, 38, 255));
             context.drawRect(size, Merra::kDrawFilled);
-            page->setDirty(true);
-            page->draw(&context);
+            view->setDirty(true);
+            view->draw(&context);
             nvg::nvgEndFrame(vg);
             const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
             picture.width = w;
