@@ -647,8 +647,11 @@ void CArpPatternControl::loadPreset(size_t index)
 
 void CArpPatternControl::finishEdit()
 {
-    if (CPatternArpeggiator* arp = arpeggiator())
+    // The step state it rewrites is the render's.
+    if (CPatternArpeggiator* arp = arpeggiator()) {
+        Core::Threads::ScopedLock guard(arp->getProcessingLock());
         arp->applyPatternLength();
+    }
     // The display's kept events pointed into the list that changed.
     if (display)
         display->dropKeptEvents();
