@@ -120,7 +120,8 @@ CArpPatternControl::CArpPatternControl(const char* key, CFrame* frame, CQuorvel*
 
     createMenu();
     CPatternArpeggiator* arp = arpeggiator();
-    lastPlayingPattern = arp ? arp->getCurrentBank() : -1;
+    // As the drawing counts it, so that a silent arpeggiator does not flash at the first paint.
+    lastPlayingPattern = arp && arp->getNumHeldNotes() > 0 ? arp->getCurrentBank() : -1;
     selectedPattern = arp ? arp->getActivePattern() : 0;
 
     const struct {

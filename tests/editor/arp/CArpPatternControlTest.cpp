@@ -217,6 +217,8 @@ TEST_F(PatternStrip, ClicksSelectAndMarkCellsByTheirRules)
     CPoint edge(cells.right, stripCentreOf(cells).y);
     strip->onMouseDown(edge, Merra::kLButton);
     EXPECT_EQ(strip->getSelectedPattern(), 3);
+    ASSERT_NE(strip->getMenu()->getOpenContainer(), nullptr) << "the menu is open";
+    EXPECT_EQ(strip->getMenu()->findItemByTitle("Clear")->getTag(), Merra::CArpPatternControl::kTagClear);
     strip->getMenu()->closePopup();
 }
 
