@@ -57,6 +57,8 @@ public:
     void setAlpha(float alpha) { alpha_ = alpha; }
     float getAlpha() const { return alpha_; }
     bool isOn() const { return on_; }
+    // The on state alone: no value, no redraw.
+    void setOn(bool on) { on_ = on; }
     // The mouse is over the button.
     bool isHovered() const { return hovered_; }
     float getFadeLevel() const { return fadeLevel_; }

@@ -19,6 +19,7 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/ViewMessageBox.h"
+#include "source/editor/arp/CARPContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -549,6 +550,8 @@ void CQuorvelEditor::onIdle()
             meterFed_[1] = right;
         }
     }
+    if (auto* arp = dynamic_cast<Merra::CARPContainer*>(pages.arpPage))
+        arp->refreshActiveArpDisplay();
     frame->notify(nullptr, Notify::kOnEditorIdle);
 }
 

@@ -36,11 +36,6 @@ CCenterTabPageStandIn::CCenterTabPageStandIn(const char* builder, const CRect& s
 
 }  // namespace Merra
 
-Merra::CViewContainer* CreateArpGUIModule(Merra::CViewContainer* container, CQuorvel* core)
-{
-    return Merra::buildStandIn("CreateArpGUIModule", Merra::kCenterPageRect, container, core, "");
-}
-
 Merra::CViewContainer* CreateDrumSequencerGUIModule(const Merra::CRect& pageRect, Merra::CViewContainer* container,
                                                     CQuorvel* core)
 {

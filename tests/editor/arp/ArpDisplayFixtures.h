@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "source/engine/arpeggiator/CArpSequence.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/engine/routing/RouteTable.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "source/presets/CConfigStore.h"
 #include "source/skin/SkinOpening.h"
 #include "support/EditorFixtures.h"
@@ -62,6 +65,44 @@ inline Merra::CColor pixelOf(const Picture& picture, double x, double y)
 {
     const uint8_t* p = picture.at(int(x), int(y));
     return Merra::CColor(p[0], p[1], p[2], p[3]);
+}
+
+// Renders the dispatcher in blocks of 64 frames under the core's processing lock and returns the
+// keys of the voices generator 0 starts, in start order.
+inline std::vector<int32_t> renderGeneratorStarts(CQuorvel& core, int64_t frames)
+{
+    CModuleDispatcher& dispatcher = *core.getDispatcher();
+    std::vector<float> buffers[CModuleDispatcher::kNumChannels];
+    float* pointers[CModuleDispatcher::kNumChannels] = {};
+    for (size_t c = 0; c < CModuleDispatcher::kNumChannels; ++c) {
+        buffers[c].assign(64, 0.0f);
+        pointers[c] = buffers[c].data();
+    }
+    std::vector<int32_t> keys;
+    std::set<uint64_t> seen;
+    for (int64_t done = 0; done < frames; done += 64) {
+        {
+            Core::Threads::ScopedLock guard(core.getProcessingLock());
+            dispatcher.renderBlock(pointers, 64);
+        }
+        const VoiceList& active = dispatcher.getVoicePool()->getActiveList();
+        for (uint64_t i = 0; i < active.count; ++i) {
+            const voice_t* voice = active.items[i];
+            if (voice->generator == 0 && seen.insert(voice->noteSerial).second)
+                keys.push_back(voice->key);
+        }
+    }
+    return keys;
+}
+
+// Oscillator 0's keys routed through arpeggiator 0.
+inline void routeOscillatorThroughArp(CQuorvel& core)
+{
+    route_t* route = findRouteEntry(kRouteArpeggiator, core.getPresetHolder()->oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    core.getDispatcher()->rebuildRoutingTable();
 }
 
 class ArpDisplayInWindow : public testing::Test {
@@ -112,9 +153,11 @@ public:
     }
 
     // The display alone, its own rectangle at the picture's origin, at the zoom.
-    Picture draw(float zoom = 1.0f)
+    Picture draw(float zoom = 1.0f) { return drawView(display, zoom); }
+    // Any view alone the same way.
+    Picture drawView(Merra::CView* view, float zoom = 1.0f)
     {
-        const Merra::CRect size = display->getViewSize();
+        const Merra::CRect size = view->getViewSize();
         const int w = int(size.getWidth() * zoom + 0.5), h = int(size.getHeight() * zoom + 0.5);
         nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
         Picture picture;
@@ -128,7 +171,7 @@ public:
             context.offset = Merra::CPoint(-size.left, -size.top);
             context.setFillColor(kPanel);
             context.drawRect(size, Merra::kDrawFilled);
-            display->draw(&context);
+            view->draw(&context);
             nvg::nvgEndFrame(vg);
             const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
             picture.width = w;

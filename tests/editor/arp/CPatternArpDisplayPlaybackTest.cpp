@@ -35,30 +35,7 @@ public:
         window.send(type, int(std::lround(at.x)), int(std::lround(at.y)), state, button);
     }
     // Keys of the voices oscillator 0 starts over the frames, in start order.
-    std::vector<int32_t> renderStarts(int64_t frames)
-    {
-        std::vector<float> buffers[CModuleDispatcher::kNumChannels];
-        float* pointers[CModuleDispatcher::kNumChannels] = {};
-        for (size_t c = 0; c < std::size(buffers); ++c) {
-            buffers[c].assign(64, 0.0f);
-            pointers[c] = buffers[c].data();
-        }
-        std::vector<int32_t> keys;
-        std::set<uint64_t> seen;
-        for (int64_t done = 0; done < frames; done += 64) {
-            {
-                Core::Threads::ScopedLock guard(core().getProcessingLock());
-                engine.dispatcher().renderBlock(pointers, 64);
-            }
-            const VoiceList& active = engine.dispatcher().getVoicePool()->getActiveList();
-            for (uint64_t i = 0; i < active.count; ++i) {
-                const voice_t* voice = active.items[i];
-                if (voice->generator == 0 && seen.insert(voice->noteSerial).second)
-                    keys.push_back(voice->key);
-            }
-        }
-        return keys;
-    }
+    std::vector<int32_t> renderStarts(int64_t frames) { return arpdisplaytest::renderGeneratorStarts(core(), frames); }
     enginetest::ArpTraceCapture trace;
 };
 
