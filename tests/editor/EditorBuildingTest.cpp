@@ -79,8 +79,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
     const std::vector<std::string> expected = {"CreateArpGUIModule", "CreateDrumSequencerGUIModule",
-                                               "CreateTranceGateGUIModule", "CreateFXGUIModule",
-                                               "createBrowserModule"};
+                                               "CreateFXGUIModule", "createBrowserModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
