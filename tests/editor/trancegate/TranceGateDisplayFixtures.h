@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "arp/ArpDisplayFixtures.h"
+#include "editor/arp/ArpDisplayFixtures.h"
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
