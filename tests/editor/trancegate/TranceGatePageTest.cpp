@@ -260,6 +260,9 @@ TEST_F(TranceGatePage, AHeldNoteIsGatedAsTheDrawnPatternSays)
     ASSERT_NEAR(levels[2], 0.25f, 0.02f);
     ASSERT_FALSE(engine.stepsLeft[3].on);
 
+    const CPoint offStep = stepPoint(display, 3, 0.5);
+    const testsupport::RgbaImage silent = centerareatest::drawFrameOnCanvas(frame(), 1.0);
+
     // 120 BPM at 44.1 kHz: a sixteenth is 5512.5 samples; two rounds of the pattern.
     constexpr int32_t kBlock = 512;
     enginetest::HostBlocks host(kBlock);
@@ -285,6 +288,22 @@ TEST_F(TranceGatePage, AHeldNoteIsGatedAsTheDrawnPatternSays)
         // The tone's own level moves a little over the note; the steps differ by factors of two.
         EXPECT_NEAR(rmsOfStep(step) / open, levels[step % 4], 0.08);
     }
+
+    // While the note sounds the display lights the playing step.
+    bool running = false;
+    int32_t playing = -1;
+    float phase = 0.0f;
+    for (int32_t b = 0; b < 64 && playing != 3; ++b) {
+        host.process(core(), kBlock);
+        gate(0).getEngine().getPlayState(running, playing, phase);
+    }
+    ASSERT_EQ(playing, 3);
+    ASSERT_GT(core().getActiveVoiceCount(), 0);
+    const testsupport::RgbaImage sounding = centerareatest::drawFrameOnCanvas(frame(), 1.0);
+    const uint8_t* lit = sounding.at(int(offStep.x), int(offStep.y));
+    const uint8_t* dark = silent.at(int(offStep.x), int(offStep.y));
+    EXPECT_GT(int(lit[0]), int(dark[0]) + 10) << "white over the playing step";
+    EXPECT_GT(int(lit[2]), int(dark[2]) + 10);
 }
 
 TEST_F(TranceGatePage, ThePageDrawnInTheWholeEditor)
