@@ -678,7 +678,7 @@ void CTranceGateDisplay::draw(CDrawContext* context)
             context->drawRect(column, kDrawFilled);
             if (s.head && s.step.on) {
                 context->setFillColor(withAlpha(tickBackground_, 10));
-                context->drawRect(CRect(s.bar.left, s.column.top, s.bar.right, s.column.bottom), kDrawFilled);
+                context->drawRect(s.bar, kDrawFilled);
             }
             if (running_ && i == currentStep_) {
                 context->setFillColor(CColor(255, 255, 255, 40));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CORE/CDataStore.h"
+#include "CORE/Lock.h"
 #include "CenterAreaFixtures.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
@@ -115,7 +117,7 @@ TEST_F(TranceGatePage, EveryGateHasATabWithItsDisplayAndTheThirdCarriesSTSQ3)
     EXPECT_NE(knobOf(page()->getTab(7), shuffle), nullptr);
 }
 
-TEST_F(TranceGatePage, TheReleaseMenuSetsTheGatesModeAndAPresetChangeShowsTheGatesMode)
+TEST_F(TranceGatePage, TheReleaseMenuSetsTheGatesModeAndAPresetLoadShowsTheLoadedMode)
 {
     Merra::CCustomOptionMenu* menu = page()->getTab(1)->getReleaseMenu();
     ASSERT_EQ(menu->getNbEntries(), 3);
@@ -127,8 +129,18 @@ TEST_F(TranceGatePage, TheReleaseMenuSetsTheGatesModeAndAPresetChangeShowsTheGat
     menu->choose(1, nullptr);
     EXPECT_EQ(gate(1).getReleaseMode(), 1);
 
+    // A preset with the open release and a key range, loaded into the gate as a preset load does.
     gate(1).setReleaseMode(2);
     gate(1).setKeyRange(36, 84);
+    Core::CDataStore stored;
+    gate(1).saveState(&stored);
+    gate(1).setReleaseMode(0);
+    gate(1).setKeyRange(0, 127);
+    {
+        Core::Threads::ScopedLock guard(core().getProcessingLock());
+        gate(1).loadState(&stored, -1, 0);
+    }
+    ASSERT_EQ(gate(1).getReleaseMode(), 2);
     frame()->notify(&core(), Notify::PresetChanged);
     EXPECT_EQ(menu->getCurrentIndex(), 2);
     EXPECT_EQ(page()->getTab(1)->getStartKeySelector()->getNote(), 36);
