@@ -1438,11 +1438,15 @@ void CUndoHandler::applyTranceGateEdit(const uint8_t* data, int32_t size, bool r
     const size_t half = redo ? offsetof(TranceGateUndoRecord, after) : offsetof(TranceGateUndoRecord, before);
     const uint8_t* steps = data + half;
     CTranceGateEngine& engine = gate->getEngine();
-    for (int32_t i = 0; i < kGateSteps; ++i) {
-        TranceGateStep& target = i < kTGMaxSteps ? engine.stepsLeft[i] : engine.stepsRight[i - kTGMaxSteps];
-        storeTranceGateStep(target, storedGateStep(steps + size_t(i) * sizeof(TranceGateStep)));
-    }
-    syncTranceGatePattern(engine);
+    TranceGateStep restored[kGateSteps];
+    for (int32_t i = 0; i < kGateSteps; ++i)
+        restored[i] = storedGateStep(steps + size_t(i) * sizeof(TranceGateStep));
+    // A render sees the whole table or none of it.
+    underProcessingLock(core_, [&] {
+        for (int32_t i = 0; i < kGateSteps; ++i)
+            storeTranceGateStep(i < kTGMaxSteps ? engine.stepsLeft[i] : engine.stepsRight[i - kTGMaxSteps], restored[i]);
+        syncTranceGatePattern(engine);
+    });
     tell(Notify::TGPatternChanged);
     tell(Notify::PresetChanged);
 }

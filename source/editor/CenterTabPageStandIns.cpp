@@ -42,8 +42,3 @@ Merra::CViewContainer* CreateDrumSequencerGUIModule(const Merra::CRect& pageRect
     return Merra::buildStandIn("CreateDrumSequencerGUIModule", pageRect, container, core, Merra::rectText(pageRect));
 }
 
-Merra::CViewContainer* CreateTranceGateGUIModule(Merra::CViewContainer* container, CQuorvel* core)
-{
-    return Merra::buildStandIn("CreateTranceGateGUIModule", Merra::kCenterPageRect, container, core, "");
-}
-

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pages of the centre tabs whose own builders are not written yet: the drum sequencer and
-// trance-gate pages. Each builder makes an
+// The pages of the centre tabs whose own builders are not written yet: the drum sequencer page.
+// Its builder makes an
 // empty, transparent page of the tab's page size that keeps what it was built with, and writes
 // "<builder> <arguments>" to Merra::editorPageCalls(). GUI thread.
 
@@ -31,4 +31,3 @@ private:
 
 Merra::CViewContainer* CreateDrumSequencerGUIModule(const Merra::CRect& pageRect, Merra::CViewContainer* container,
                                                     CQuorvel* core);
-Merra::CViewContainer* CreateTranceGateGUIModule(Merra::CViewContainer* container, CQuorvel* core);

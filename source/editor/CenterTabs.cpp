@@ -14,6 +14,7 @@
 #include "source/editor/arp/CARPContainer.h"
 #include "source/editor/modmatrix/CModEnvelopeContainer.h"
 #include "source/editor/panels/CPitchContainer.h"
+#include "source/editor/trancegate/CTranceGateContainer.h"
 #include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"

@@ -78,8 +78,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     const int32_t presetChanges = heard(Notify::PresetChanged);
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
-    const std::vector<std::string> expected = {"CreateDrumSequencerGUIModule", "CreateTranceGateGUIModule",
-                                               "CreateFXGUIModule"};
+    const std::vector<std::string> expected = {"CreateDrumSequencerGUIModule", "CreateFXGUIModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
