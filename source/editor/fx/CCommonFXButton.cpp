@@ -30,6 +30,12 @@ CCommonFXButton::CCommonFXButton(const char* key, Ostra::IPluginParameter* param
         colour_ = skin->getColor(key, ".color");
     // An effect parameter without a modulation target gets no drop zone.
     bindModulationOfParameter(*this, *this, parameter, getViewSize());
+    setIdleMode(0);
+}
+
+CCommonFXButton::CCommonFXButton(const CCommonFXButton& other)
+    : Merra_ActionButtonModResponder(other), colour_(other.colour_)
+{
 }
 
 bool CCommonFXButton::isTypeOf(const char* className) const
@@ -47,15 +53,22 @@ void CCommonFXButton::draw(CDrawContext* context)
     drawCornerBrackets(context, r, kButtonBracket, kButtonBracket);
 
     calcModulatedValue(0);
+    float base = baseValue;
+    float modulated = modulatedValue;
+    if (modControl_) {
+        modControl_->calcModulatedValue(0);
+        base = modControl_->getBaseValue();
+        modulated = modControl_->getModulatedValue();
+    }
     CColor lamp;
     float alpha = 0.0f;
-    if (int32_t(baseValue * 1000.0f) == int32_t(modulatedValue * 1000.0f)) {
+    if (int32_t(base * 1000.0f) == int32_t(modulated * 1000.0f)) {
         lamp = colour_;
         alpha = isOn() ? float(lamp.alpha) : 0.0f;
     } else {
         lamp = skin->kDialModulationColor;
         alpha = float(lamp.alpha);
-        if (modulatedValue < 0.5f)
+        if (modulated < 0.5f)
             alpha = float(int32_t(alpha * kBelowHalfDimming));
     }
     if (alpha > 0.0f) {

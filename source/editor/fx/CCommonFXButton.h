@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "source/editor/widgets/Merra_ActionButtonModResponder.h"
 
 namespace Ostra {
@@ -16,7 +18,8 @@ public:
     static constexpr float kBelowHalfDimming = 0.6f;
 
     CCommonFXButton(const char* key, Ostra::IPluginParameter* parameter);
-    CCommonFXButton(const CCommonFXButton& other) = default;
+    // The separate modulation control is not copied.
+    CCommonFXButton(const CCommonFXButton& other);
     ~CCommonFXButton() override = default;
 
     void draw(CDrawContext* context) override;
@@ -25,9 +28,13 @@ public:
     CView* newCopy() const override { return new CCommonFXButton(*this); }
 
     const CColor& getColor() const { return colour_; }
+    // A derived button's own modulation control: its values replace the embedded one's.
+    void setModulationControl(std::unique_ptr<IModControl> control) { modControl_ = std::move(control); }
+    IModControl* getModulationControl() const { return modControl_.get(); }
 
 private:
     CColor colour_{255, 255, 255, 255};
+    std::unique_ptr<IModControl> modControl_;
 };
 
 }  // namespace Merra
