@@ -265,7 +265,10 @@ void CFXGenericEditor::attachToContainer(Merra::CViewContainer* container)
         detachFromContainer();
     container_ = container;
     const Merra::CRect& area = container->getViewSize();
-    setViewSize(Merra::CRect(0.0, 0.0, area.getWidth(), area.getHeight()));
+    const Merra::CRect size(0.0, 0.0, area.getWidth(), area.getHeight());
+    setViewSize(size);
+    // Built with an empty rectangle: without this no press would reach the controls.
+    setMouseableArea(size);
     container->addView(this);
     container->setDirty(true);
     container->remember();
