@@ -64,7 +64,8 @@ CCommenFXSlider::CCommenFXSlider(const char* key, Ostra::ParameterProperty* high
 }
 
 CCommenFXSlider::CCommenFXSlider(const CCommenFXSlider& other)
-    : Template(other),
+    // Through the base's own type: the forwarding constructor would take the whole slider.
+    : Template(static_cast<const Template&>(other)),
       Ostra::ParameterChangeListener(other),
       high_(other.high_),
       low_(other.low_),

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "FXEditorModFixtures.h"
+#include "source/editor/fx/CCommenFXSlider.h"
+#include "source/editor/presets/CInsertFXPresetInterface.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/editor/widgets/CCustomOptionMenuModable.h"
 #include "source/editor/widgets/CModableKnob.h"
@@ -196,6 +198,66 @@ TEST_F(FXEditorBuilding, AnOptionMenuOffersItsChoicesOverItsFrame)
     EXPECT_EQ(plainMenu->getParameter(), plain.effect->getProperty(2));
     EXPECT_EQ(plainMenu->getNbEntries(), 3);
     EXPECT_EQ(editor->getFramedViewCount(), 2);
+}
+
+TEST_F(FXEditorBuilding, ACopiedEditorSharesTheEffectAndItsMenuActsOnTheCopy)
+{
+    Merra::modable_knob_result_t out;
+    editor->addDialWithTextBox(&out, "fx.insertfx.probe.dial.drive", "fx.insertfx.probe.textbox.drive",
+                               parameter(CFXClipper::kMix));
+    editor->setSendMode(true);
+    editor->setMarkerRect(CRect(1, 2, 3, 4));
+    const int32_t areaReferences = area->getReferenceCount();
+    const int32_t views = editor->getNbViews();
+
+    auto* copy = static_cast<CFXGenericEditor*>(editor->newCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getEffect(), clipper);
+    EXPECT_STREQ(copy->getEffectName(), "Clipper");
+    EXPECT_TRUE(copy->isSendMode());
+    EXPECT_EQ(modwidgettest::rectText(copy->getMarkerRect()), "(1, 2, 3, 4)");
+    EXPECT_EQ(copy->getFramedViewCount(), 1);
+    EXPECT_EQ(copy->getContainer(), area);
+    EXPECT_EQ(copy->getNbViews(), views);
+    const auto& entries = copy->getPresetInterface()->menuEntries;
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[entries.size() - 3].label, "-");
+    EXPECT_EQ(entries[entries.size() - 2].label, "Copy settings");
+    EXPECT_EQ(entries[entries.size() - 1].label, "Paste Settings");
+
+    // The original goes; the copy's own entries still work on the shared effect.
+    editor->detachFromContainer();
+    editor->forget();
+    editor = nullptr;
+    parameter(CFXClipper::kMix)->setNormalized(0.3, 0);
+    entries[entries.size() - 2].onSelect();
+    parameter(CFXClipper::kMix)->setNormalized(0.9, 0);
+    ASSERT_TRUE(entries[entries.size() - 1].isEnabled());
+    entries[entries.size() - 1].onSelect();
+    EXPECT_NEAR(parameter(CFXClipper::kMix)->getNormalized(), 0.3, 1e-4);
+    copy->forget();
+    EXPECT_EQ(area->getReferenceCount(), areaReferences - 1) << "only the original's reference is gone";
+    FXSettingsClipboard::clear();
+}
+
+TEST_F(FXEditorBuilding, ACopiedSliderKeepsItsOwnModulationControls)
+{
+    FXBuildingPlainParameters plain;
+    auto* original = new Merra::CCommenFXSlider("fx.insertfx.probe.slider.freq", parameter(CFXClipper::kFilter),
+                                                parameter(CFXClipper::kThreshold), 20.0f, 20000.0f, true);
+    ASSERT_NE(original->getLowModControl(), nullptr);
+    auto* copy = static_cast<Merra::CCommenFXSlider*>(original->newCopy());
+    original->forget();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isSquareRoot());
+    EXPECT_EQ(copy->getMaximum(), 20000.0f);
+    ASSERT_NE(copy->getLowModControl(), nullptr);
+    EXPECT_EQ(copy->getZones().size(), 2u);
+    editor->addView(copy);
+    // Drawn and dropped on after the original is gone: nothing of it is used.
+    paint();
+    dropVelocityAt(385, 20);  // the high handle at the right end
+    EXPECT_TRUE(routes(velocity(), targetOf(CFXClipper::kFilter)));
 }
 
 }  // namespace
