@@ -62,7 +62,7 @@ TEST(CFXGenericEditorThreads, AWorkerThreadsChangeMovesTheDialAtTheNextIdlePassO
         worker.join();
         editor->notify(nullptr, Notify::kOnEditorIdle);
         EXPECT_FALSE(editor->hasPendingParameterChanges());
-        EXPECT_NEAR(dial.dial->getValue(), 0.8f, 1e-5) << "the last value set (2000 % 101 = 80)";
+        EXPECT_NEAR(dial.dial->getValue(), 0.81f, 1e-5) << "the last value set (2000 % 101 = 81)";
 
         editor->detachFromContainer();
         editor->forget();
