@@ -9,6 +9,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/engine/CQuorvel.h"
 #include "source/fx/CFXManager.h"
@@ -227,7 +228,21 @@ void CCommenFXSlider::draw(CDrawContext* context)
         context->drawRoundRect(*handle, kHandleRadius, kDrawFilled);
     }
     drawHighlight(context);
+    drawnLowModulated_ = lowModulated_;
+    drawnHighModulated_ = highModulated_;
     setDirty(false);
+}
+
+CMessageResult CCommenFXSlider::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::kOnEditorIdle) {
+        updateHandles();
+        const bool moving = shownBar_.left != targetBar_.left || shownBar_.right != targetBar_.right ||
+                            shownBar_.top != targetBar_.top || shownBar_.bottom != targetBar_.bottom;
+        if (moving || lowModulated_ != drawnLowModulated_ || highModulated_ != drawnHighModulated_)
+            setDirty(true);
+    }
+    return Template::notify(sender, message);
 }
 
 Ostra::ParameterProperty* CCommenFXSlider::nearerParameter(double x) const

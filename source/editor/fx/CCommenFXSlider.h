@@ -35,6 +35,9 @@ public:
     ~CCommenFXSlider() override;
 
     void draw(CDrawContext* context) override;
+    // At every idle pass: asks for a paint while a handle moves (automation, modulation, the
+    // bar's glide) or a modulated look changes, never when nothing did.
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
@@ -99,6 +102,8 @@ private:
     std::unique_ptr<IModControl> lowMod_;
     bool highModulated_ = false;
     bool lowModulated_ = false;
+    bool drawnHighModulated_ = false;
+    bool drawnLowModulated_ = false;
     float highShownNorm_ = 1.0f;
     float lowShownNorm_ = 0.0f;
     CPoint hover_{-1.0, -1.0};

@@ -23,6 +23,8 @@ public:
     ~CCommonFXButton() override = default;
 
     void draw(CDrawContext* context) override;
+    // At every idle pass: asks for a paint when modulation changes the lamp.
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CCommonFXButton"; }
     CView* newCopy() const override { return new CCommonFXButton(*this); }
@@ -33,7 +35,11 @@ public:
     IModControl* getModulationControl() const { return modControl_.get(); }
 
 private:
+    // The lamp's colour now, its alpha 0 when unlit.
+    CColor currentLamp();
+
     CColor colour_{255, 255, 255, 255};
+    CColor drawnLamp_{0, 0, 0, 0};
     std::unique_ptr<IModControl> modControl_;
 };
 

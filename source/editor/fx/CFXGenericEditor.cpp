@@ -214,7 +214,9 @@ CFXGenericEditor::CFXGenericEditor(const CFXGenericEditor& other)
 CFXGenericEditor::~CFXGenericEditor()
 {
     if (container_) {
-        container_->removeView(this, false);
+        // A copy holds a reference but is not the container's child.
+        if (container_->isChild(this))
+            container_->removeView(this, false);
         container_->forget();
         container_ = nullptr;
     }

@@ -11,6 +11,7 @@
 #include "FXEditorModFixtures.h"
 #include "source/editor/fx/CCommenFXSlider.h"
 #include "source/editor/fx/CCommonFXButton.h"
+#include "source/editor/EditorNotifications.h"
 
 namespace {
 
@@ -115,9 +116,11 @@ TEST_F(FXSharedControlsModulation, TheSlidersDropZonesFollowItsHandlesAndRouteTo
     low()->setValue(5000.0f);
     paint();
     const double movedX = handleX(*slider, 5000.0f);
-    for (const ModDropZone& zone : slider->getZones())
-        if (zone.target == rangeTarget(0))
+    for (const ModDropZone& zone : slider->getZones()) {
+        if (zone.target == rangeTarget(0)) {
             EXPECT_NEAR(zone.rect.left, movedX - 15.0, 1e-4);
+        }
+    }
 }
 
 TEST_F(FXSharedControlsModulation, AModulatedLowCutIsDrawnThroughTheCurveAsAGradientUntilPressed)
@@ -227,6 +230,46 @@ TEST_F(FXSharedControlsModulation, AModulatedButtonLightsInTheModulationColourDi
     releaseAt(328, 62);
     EXPECT_TRUE(routes(velocity(), targetOf(CFXClipper::kMix)));
     EXPECT_FALSE(button->hasHighlightedZone());
+}
+
+TEST_F(FXSharedControlsModulation, TheSliderAndTheButtonAskForAPaintOnlyWhenTheirLookChanges)
+{
+    Merra::CCommenFXSlider* slider = addSlider(high(), low());
+    auto* button = new Merra::CCommonFXButton("fx.insertfx.probe.button.on", parameter(CFXClipper::kMix));
+    editor->addView(button);
+    auto idle = [&] { editor->notify(nullptr, Notify::kOnEditorIdle); };
+    // Paints and idle passes until the slider's bar has arrived; the passes it took.
+    auto settle = [&] {
+        for (int pass = 1; pass <= 60; ++pass) {
+            paint();
+            idle();
+            if (!slider->isDirty())
+                return pass;
+        }
+        return -1;
+    };
+    ASSERT_GT(settle(), 0);
+    EXPECT_FALSE(button->isDirty()) << "nothing changed";
+
+    // Automation moves the low cut: the bar glides there over several paints, then rests.
+    low()->setValue(5000.0f);
+    idle();
+    EXPECT_TRUE(slider->isDirty());
+    EXPECT_GT(settle(), 2);
+    EXPECT_NEAR(slider->getShownBar().left, handleX(*slider, 5000.0f), 1e-4);
+
+    // Modulation of the high cut, and of the button's parameter.
+    setModulationOffsetOf(1, -0.3f);
+    setModulationOffset(CFXClipper::kMix, -0.3f);
+    idle();
+    EXPECT_TRUE(slider->isDirty());
+    EXPECT_TRUE(button->isDirty());
+    EXPECT_GT(settle(), 0);
+    EXPECT_FALSE(button->isDirty());
+    setModulationOffsetOf(1, 0.0f);
+    setModulationOffset(CFXClipper::kMix, 0.0f);
+    idle();
+    EXPECT_TRUE(button->isDirty()) << "the lamp goes back to the key's colour";
 }
 
 }  // namespace
