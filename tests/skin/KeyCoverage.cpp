@@ -20,6 +20,7 @@ const std::vector<LaterKeys> kKeysLeftToLaterPages = {
     {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
     {"editor.granular.", "the granular page writes its layout keys; the skin load reads them already"},
+    {"fx.insertfx.baseprobe.", "each effect editor writes its controls' keys; the base's coverage editor builds its controls from these in their place"},
 };
 
 bool registerPage(const char* name, PageBuilder build)

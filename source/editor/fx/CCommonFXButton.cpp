@@ -5,6 +5,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorDrawing.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/CCustomOptionMenuModable.h"
 
 namespace Merra {
@@ -30,6 +31,12 @@ CCommonFXButton::CCommonFXButton(const char* key, Ostra::IPluginParameter* param
         colour_ = skin->getColor(key, ".color");
     // An effect parameter without a modulation target gets no drop zone.
     bindModulationOfParameter(*this, *this, parameter, getViewSize());
+    setIdleMode(0);
+}
+
+CCommonFXButton::CCommonFXButton(const CCommonFXButton& other)
+    : Merra_ActionButtonModResponder(other), colour_(other.colour_)
+{
 }
 
 bool CCommonFXButton::isTypeOf(const char* className) const
@@ -38,34 +45,54 @@ bool CCommonFXButton::isTypeOf(const char* className) const
            Merra_ActionButtonModResponder::isTypeOf(className);
 }
 
-void CCommonFXButton::draw(CDrawContext* context)
+CColor CCommonFXButton::currentLamp()
 {
-    CSkinFile* skin = getSkinFile();
-    const CRect& r = getViewSize();
-    context->setLineWidth(1.0);
-    context->setFrameColor(skin->kDisplayColor4);
-    drawCornerBrackets(context, r, kButtonBracket, kButtonBracket);
-
     calcModulatedValue(0);
+    float base = baseValue;
+    float modulated = modulatedValue;
+    if (modControl_) {
+        modControl_->calcModulatedValue(0);
+        base = modControl_->getBaseValue();
+        modulated = modControl_->getModulatedValue();
+    }
     CColor lamp;
     float alpha = 0.0f;
-    if (int32_t(baseValue * 1000.0f) == int32_t(modulatedValue * 1000.0f)) {
+    if (int32_t(base * 1000.0f) == int32_t(modulated * 1000.0f)) {
         lamp = colour_;
         alpha = isOn() ? float(lamp.alpha) : 0.0f;
     } else {
-        lamp = skin->kDialModulationColor;
+        lamp = getSkinFile()->kDialModulationColor;
         alpha = float(lamp.alpha);
-        if (modulatedValue < 0.5f)
+        if (modulated < 0.5f)
             alpha = float(int32_t(alpha * kBelowHalfDimming));
     }
-    if (alpha > 0.0f) {
-        lamp.alpha = uint8_t(alpha);
+    lamp.alpha = uint8_t(alpha);
+    return lamp;
+}
+
+void CCommonFXButton::draw(CDrawContext* context)
+{
+    const CRect& r = getViewSize();
+    context->setLineWidth(1.0);
+    context->setFrameColor(getSkinFile()->kDisplayColor4);
+    drawCornerBrackets(context, r, kButtonBracket, kButtonBracket);
+
+    const CColor lamp = currentLamp();
+    if (lamp.alpha > 0) {
         context->setFillColor(lamp);
         context->drawRoundRect(CRect(r.left + kLampInset, r.top + kLampInset, r.right - kLampInset, r.bottom - kLampInset),
                                kLampRadius, kDrawFilled);
     }
+    drawnLamp_ = lamp;
     setDirty(false);
     drawHighlight(context);
+}
+
+CMessageResult CCommonFXButton::notify(CBaseObject* sender, const char* message)
+{
+    if (message == Notify::kOnEditorIdle && currentLamp().differs(drawnLamp_))
+        setDirty(true);
+    return Merra_ActionButtonModResponder::notify(sender, message);
 }
 
 }  // namespace Merra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "source/editor/widgets/Merra_ActionButtonModResponder.h"
 
 namespace Ostra {
@@ -16,18 +18,29 @@ public:
     static constexpr float kBelowHalfDimming = 0.6f;
 
     CCommonFXButton(const char* key, Ostra::IPluginParameter* parameter);
-    CCommonFXButton(const CCommonFXButton& other) = default;
+    // The separate modulation control is not copied.
+    CCommonFXButton(const CCommonFXButton& other);
     ~CCommonFXButton() override = default;
 
     void draw(CDrawContext* context) override;
+    // At every idle pass: asks for a paint when modulation changes the lamp.
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CCommonFXButton"; }
     CView* newCopy() const override { return new CCommonFXButton(*this); }
 
     const CColor& getColor() const { return colour_; }
+    // A derived button's own modulation control: its values replace the embedded one's.
+    void setModulationControl(std::unique_ptr<IModControl> control) { modControl_ = std::move(control); }
+    IModControl* getModulationControl() const { return modControl_.get(); }
 
 private:
+    // The lamp's colour now, its alpha 0 when unlit.
+    CColor currentLamp();
+
     CColor colour_{255, 255, 255, 255};
+    CColor drawnLamp_{0, 0, 0, 0};
+    std::unique_ptr<IModControl> modControl_;
 };
 
 }  // namespace Merra

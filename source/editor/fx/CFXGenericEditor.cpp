@@ -1,5 +1,6 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -17,12 +18,18 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/fx/CCommenFXSlider.h"
-#include "source/editor/widgets/CLabelLayer.h"
-#include "source/skin/SkinViewFactories.h"
 #include "source/editor/presets/CInsertFXPresetInterface.h"
+#include "source/editor/widgets/CCoronaDial.h"
+#include "source/editor/widgets/CCustomOptionMenuModable.h"
+#include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CModableKnob.h"
 #include "source/editor/widgets/CPopupCurveControl.h"
+#include "source/editor/widgets/Merra_TextEditModable.h"
+#include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
+#include "source/modmatrix/ModRecords.h"
 #include "source/presets/CUndoManager.h"
+#include "source/skin/SkinViewFactories.h"
 
 namespace Notify {
 const char FXPresetNameChanged[] = "I_FX_PRESET_NAME_CHANGED";
@@ -172,18 +179,54 @@ CFXGenericEditor::CFXGenericEditor(CInsertFX* effect) : effect_(effect)
         std::strncpy(effectName_, name, sizeof(effectName_) - 1);
     presetInterface_ = std::make_unique<CInsertFXPresetInterface>(effect);
     presetInterface_->addMenuEntry(-1, "-", nullptr, nullptr);
-    presetInterface_->addMenuEntry(-1, "Copy settings", [this] { copySettings(); }, nullptr);
-    presetInterface_->addMenuEntry(-1, "Paste Settings", [this] { pasteSettings(); },
-                                   [this] { return canPasteSettings(); });
+    addMenuEntries();
+}
+
+CFXGenericEditor::CFXGenericEditor(const CFXGenericEditor& other)
+    : Merra::CViewContainer(other),
+      CControlListener(other),
+      Ostra::ParameterChangeListener(other),
+      labelLayer_(other.labelLayer_),
+      effect_(other.effect_),
+      presetInterface_(std::make_unique<CInsertFXPresetInterface>(*other.presetInterface_)),
+      presetBrowser_(other.presetBrowser_),
+      framedViews_(other.framedViews_),
+      sliderLabels_(other.sliderLabels_),
+      container_(other.container_),
+      sendMode_(other.sendMode_),
+      marker_(other.marker_),
+      shownPresetName_(other.shownPresetName_)
+{
+    std::memcpy(effectName_, other.effectName_, sizeof(effectName_));
+    // The copied entries would copy and paste through the original.
+    auto& entries = presetInterface_->menuEntries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const PresetMenuEntry& entry) {
+                                     return entry.label == "Copy settings" || entry.label == "Paste Settings";
+                                 }),
+                  entries.end());
+    addMenuEntries();
+    // Shared, so the copy holds a reference of its own.
+    if (container_)
+        container_->remember();
 }
 
 CFXGenericEditor::~CFXGenericEditor()
 {
     if (container_) {
-        container_->removeView(this, false);
+        // A copy holds a reference but is not the container's child.
+        if (container_->isChild(this))
+            container_->removeView(this, false);
         container_->forget();
         container_ = nullptr;
     }
+}
+
+void CFXGenericEditor::addMenuEntries()
+{
+    presetInterface_->addMenuEntry(-1, "Copy settings", [this] { copySettings(); }, nullptr);
+    presetInterface_->addMenuEntry(-1, "Paste Settings", [this] { pasteSettings(); },
+                                   [this] { return canPasteSettings(); });
 }
 
 void CFXGenericEditor::copySettings()
@@ -224,7 +267,10 @@ void CFXGenericEditor::attachToContainer(Merra::CViewContainer* container)
         detachFromContainer();
     container_ = container;
     const Merra::CRect& area = container->getViewSize();
-    setViewSize(Merra::CRect(0.0, 0.0, area.getWidth(), area.getHeight()));
+    const Merra::CRect size(0.0, 0.0, area.getWidth(), area.getHeight());
+    setViewSize(size);
+    // Built with an empty rectangle: without this no press would reach the controls.
+    setMouseableArea(size);
     container->addView(this);
     container->setDirty(true);
     container->remember();
@@ -444,6 +490,100 @@ CPresetBrowser* CFXGenericEditor::addPresetBrowser(const Merra::CRect& /*ignored
     addView(browser);
     presetBrowser_ = browser;
     return browser;
+}
+
+namespace {
+
+// The modulation target the effect host keeps under 'mmxt' of an effect parameter; null for none.
+mod_target_t* fxModTargetOf(Ostra::IPluginParameter* parameter)
+{
+    auto* property = dynamic_cast<Ostra::ParameterProperty*>(parameter);
+    return property ? static_cast<mod_target_t*>(property->getValueLabel(CFXManager::kTargetLabelKey)) : nullptr;
+}
+
+bool isAutomatableParameter(Ostra::IPluginParameter* parameter)
+{
+    return parameter && (parameter->getFlags() & Ostra::IPluginParameter::kFlagAutomatable) != 0;
+}
+
+void applyFXTextBoxLook(Merra::CParamDisplay& view, const Merra::CSkinFile::textbox_item_t& item)
+{
+    view.setTransparency(true);
+    view.setFont(&Merra::kFontOswald, int32_t(item.font.size));
+    view.setFontColor(item.font.color);
+    view.setTextFace(item.font.face);
+}
+
+}  // namespace
+
+void CFXGenericEditor::addDial(Merra::modable_knob_result_t* out, const char* dialKey,
+                               Ostra::IPluginParameter* parameter, Merra::CViewContainer* container)
+{
+    Merra::CViewContainer* into = container ? container : this;
+    const Merra::CSkinFile::dialinfo_item_t item = Merra::getSkinFile()->getDialInfo(dialKey);
+    auto* dial = new Merra::CCoronaDial(item.pos, getFrame(), parameter, float(item.line_width), item.corona_bg);
+    dial->ringColor = item.corona_color;
+    dial->ringWidth = float(item.line_width);
+    dial->setStyle(item.style);
+    dial->setInnerCircle(item.inner_size, item.inner_color);
+    dial->setAlternativeDefaultReset();
+    into->addView(dial);
+    Merra::CModableKnob* knob = nullptr;
+    if (mod_target_t* target = fxModTargetOf(parameter)) {
+        // Over the dial: the press falls through to it where the knob's own parts are not.
+        knob = new Merra::CModableKnob(item, getFrame(), target->core, target, parameter, nullptr);
+        into->addView(knob);
+    }
+    if (out) {
+        out->dial = dial;
+        out->knob = knob;
+        out->view = dial;
+    }
+}
+
+void CFXGenericEditor::addDialWithTextBox(Merra::modable_knob_result_t* out, const char* dialKey, const char* textKey,
+                                          Ostra::IPluginParameter* parameter, Merra::CViewContainer* container)
+{
+    addDial(out, dialKey, parameter, container);
+    addTextBox(textKey, parameter, container);
+}
+
+Merra::Merra_TextEdit* CFXGenericEditor::addTextBox(const char* textKey, Ostra::IPluginParameter* parameter,
+                                                   Merra::CViewContainer* container)
+{
+    const Merra::CSkinFile::textbox_item_t item = Merra::getSkinFile()->getTextBox(textKey);
+    Merra::Merra_TextEdit* box = nullptr;
+    if (isAutomatableParameter(parameter)) {
+        auto* modable = new Merra::Merra_TextEditModable(item.pos, 0, "", nullptr, 0, parameter);
+        modable->setIdleMode(0);
+        modable->setShowModulatedText(Merra::Merra_TextEditModable::kShowModulatedText);
+        box = modable;
+    } else {
+        box = new Merra::Merra_TextEdit(item.pos, 0, "", nullptr, 0, parameter);
+    }
+    applyFXTextBoxLook(*box, item);
+    addFramedView(box, container);
+    (container ? container : this)->addView(box);
+    return box;
+}
+
+Merra::CCustomOptionMenu* CFXGenericEditor::addOptionMenu(const char* key, Ostra::IPluginParameter* parameter,
+                                                         const char* const* choices, int32_t count,
+                                                         Merra::CViewContainer* container)
+{
+    const Merra::CSkinFile::textbox_item_t item = Merra::getSkinFile()->getTextBox(key);
+    Merra::CCustomOptionMenu* menu = nullptr;
+    if (isAutomatableParameter(parameter)) {
+        menu = new Merra::CCustomOptionMenuModable(item.pos, getFrame(), parameter, choices, count);
+    } else {
+        menu = new Merra::CCustomOptionMenu(item.pos, getFrame(), nullptr, choices, count);
+        if (parameter)
+            menu->setParameter(parameter);
+    }
+    applyFXTextBoxLook(*menu, item);
+    addFramedView(menu, container);
+    (container ? container : this)->addView(menu);
+    return menu;
 }
 
 CBGView* CFXGenericEditor::addFramedView(Merra::CView* view, Merra::CViewContainer* container)

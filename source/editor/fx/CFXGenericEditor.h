@@ -10,6 +10,7 @@
 #include "framework/ParameterProperty.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/skin/SkinViewFactories.h"
 
 class CInsertFX;
 class CInsertFXPresetInterface;
@@ -17,7 +18,9 @@ class CPresetBrowser;
 
 namespace Merra {
 class CCommenFXSlider;
+class CCustomOptionMenu;
 class CLabelLayer;
+class Merra_TextEdit;
 }  // namespace Merra
 
 namespace Notify {
@@ -31,6 +34,7 @@ class CBGView : public Merra::CView {
 public:
     explicit CBGView(Merra::CView* wrapped);
     void draw(Merra::CDrawContext* context) override;
+    CView* newCopy() const override { return new CBGView(*this); }
     Merra::CView* getWrappedView() const { return wrapped_; }
 
 private:
@@ -52,7 +56,11 @@ class CFXGenericEditor : public Merra::CViewContainer,
                          public Ostra::ParameterChangeListener {
 public:
     explicit CFXGenericEditor(CInsertFX* effect);
+    // Shares the effect, host container, label layer and preset browser; copies the lists'
+    // entries (not their views) and the preset menu, whose own entries act on the copy.
+    CFXGenericEditor(const CFXGenericEditor& other);
     ~CFXGenericEditor() override;
+    CView* newCopy() const override { return new CFXGenericEditor(*this); }
 
     // Sizes itself to the container, joins it, keeps a reference on it and shows itself.
     virtual void attachToContainer(Merra::CViewContainer* container);
@@ -86,6 +94,22 @@ public:
     // The effect preset browser of "fx.insertfx.browser" over this editor's preset interface,
     // with its frame under it; the rectangle is the skin's, whatever is passed.
     CPresetBrowser* addPresetBrowser(const Merra::CRect& ignored = Merra::CRect());
+    // A corona dial over the key's dial item, bound to the parameter, with double-click reset
+    // to the default; over it a modulation knob when the parameter carries a modulation target.
+    // Out: the dial, the knob or null, and the dial again.
+    void addDial(Merra::modable_knob_result_t* out, const char* dialKey, Ostra::IPluginParameter* parameter,
+                 Merra::CViewContainer* container = nullptr);
+    // addDial, then the value text box of the text key.
+    void addDialWithTextBox(Merra::modable_knob_result_t* out, const char* dialKey, const char* textKey,
+                            Ostra::IPluginParameter* parameter, Merra::CViewContainer* container = nullptr);
+    // A value box over the key's text box item with its frame under it: one that shows the
+    // modulated value and takes dropped sources for an automatable parameter, else a plain one.
+    Merra::Merra_TextEdit* addTextBox(const char* textKey, Ostra::IPluginParameter* parameter,
+                                      Merra::CViewContainer* container = nullptr);
+    // The same for a menu of the given choices (kept, not copied).
+    Merra::CCustomOptionMenu* addOptionMenu(const char* key, Ostra::IPluginParameter* parameter,
+                                            const char* const* choices, int32_t count,
+                                            Merra::CViewContainer* container = nullptr);
     // A frame under an existing view, added to the container (the view is not).
     CBGView* addFramedView(Merra::CView* view, Merra::CViewContainer* container = nullptr);
     // Removes and releases the first frame of exactly that rectangle added to the editor itself.
@@ -131,6 +155,7 @@ protected:
     void updateControlsOf(Ostra::ParameterProperty* property);
 
 private:
+    void addMenuEntries();
     void copySettings();
     void pasteSettings();
     bool canPasteSettings() const;
@@ -151,7 +176,7 @@ private:
     CPresetBrowser* presetBrowser_ = nullptr;  // a child of the editor
     std::vector<CBGView*> framedViews_;        // children of their containers, not owned here
     std::vector<SliderLabels> sliderLabels_;
-    Merra::CViewContainer* container_ = nullptr;
+    Merra::CViewContainer* container_ = nullptr;  // one reference held
     bool sendMode_ = false;
     Merra::CRect marker_{-1.0, -1.0, -1.0, -1.0};
     std::string shownPresetName_;
