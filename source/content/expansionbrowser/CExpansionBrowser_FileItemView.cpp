@@ -439,17 +439,19 @@ void CExpansionBrowser_FileItemView_List::drawRect(CDrawContext* context, const 
     CDataBrowser::drawRect(context, updateRect);
     if (!dropOverlayShown)
         return;
-    const CRect area(0, 0, getViewSize().getWidth(), getViewSize().getHeight());
+    // The base has popped its offset: the overlay is placed in the parent's coordinates.
+    const CRect area = getViewSize();
     context->setFrameColor(getSkinFile()->kDisplayTextColor);
     context->setFillColor(CColor(0, 0, 0, 100));
     context->setLineWidth(2);
     context->drawRect(area, kDrawFilledAndStroked);
     context->setFontColor(CColor(255, 255, 255, 160));
     drawIconGlyph(context, area, kFloppySize, kFloppyDisk, true);
-    const double middle = std::trunc(area.getHeight() / 2);
+    const double middle = area.top + std::trunc(area.getHeight() / 2);
     context->setFont(&kFontOswald, 16, 1);
     context->setFontColor(CColor(255, 255, 255, 255));
-    context->drawString(dropOverlayText.c_str(), CRect(0, middle, area.right, middle + 100), true, kCenterText);
+    context->drawString(dropOverlayText.c_str(), CRect(area.left, middle, area.right, middle + 100), true,
+                        kCenterText);
 }
 
 void CExpansionBrowser_FileItemView_List::setViewSize(const CRect& rect, bool invalidate)

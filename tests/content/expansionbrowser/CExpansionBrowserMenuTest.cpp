@@ -22,6 +22,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorFonts.h"
@@ -160,7 +161,7 @@ TEST_F(ExpansionBrowserMenuBar, BackClosesAnOpenSearchFirstThenLeavesTheExpansio
     EXPECT_FALSE(bar->buttons[CExpansionBrowser_Menu::kBack].visible);
     EXPECT_TRUE(bar->buttons[CExpansionBrowser_Menu::kViewMode].visible);
     EXPECT_FALSE(page->folderViewContainer->isVisible());
-    EXPECT_EQ(page->expansionList->calls.back(), "resetAndShow");
+    EXPECT_TRUE(page->expansionList->isVisible()) << "the expansion list shows again";
 }
 
 TEST_F(ExpansionBrowserMenuBar, ARightClickOnSearchTogglesAtThePress)
@@ -190,7 +191,7 @@ TEST_F(ExpansionBrowserMenuBar, MenuChoicesGoToThePageAndAreSaved)
     bar->viewModeMenu->choose(6, nullptr);
     closeMenus();
     EXPECT_EQ(page->viewMode, 5);
-    EXPECT_EQ(page->expansionList->calls.back(), "updateViewMode 5");
+    EXPECT_EQ(page->expansionList->viewMode, 5);
     EXPECT_EQ(CConfigStore::getValue("BrowserNumExpansions"), "5");
     EXPECT_TRUE(menuBarConfigHolds("BrowserNumExpansions", "5"));
 
