@@ -17,6 +17,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CUndoHandler.h"

@@ -6,11 +6,14 @@
 
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_TextEdit.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/CKeyCode.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CScrollViewScrollbar.h"
 #include "lib/Merra_CSkinFile.h"
@@ -40,6 +43,8 @@ constexpr uint32_t kStarOn = 0x2605;
 constexpr uint32_t kStarOff = 0x2606;
 constexpr float kStarSize = 30;
 constexpr uint8_t kPictureAlpha = 10;
+constexpr uint32_t kFloppyDisk = 0x1F4BE;
+constexpr float kFloppySize = 140;
 constexpr const char* kShowRatingName = "browser.show_rating";
 
 CColor withAlpha(CColor colour, uint8_t alpha)
@@ -391,9 +396,62 @@ CMessageResult CExpansionBrowser_FileItemView_List::notify(CBaseObject* sender, 
     return CDataBrowser::notify(sender, message);
 }
 
+void CExpansionBrowser_FileItemView_List::dbCellSetupTextEdit(int32_t, int32_t, Merra_TextEdit* control,
+                                                              CDataBrowser*)
+{
+    if (!control)
+        return;
+    const int32_t size = int32_t(std::trunc(dbGetDefaultRowHeight(this) - 6));
+    control->setFont(&standardFont, size);
+    control->setEditFontSize(size);
+}
+
+void CExpansionBrowser_FileItemView_List::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    if (drag && drag->getType() == kSaveDragType)
+        onDragMove(drag, where);
+}
+
+void CExpansionBrowser_FileItemView_List::onDragMove(CDragContainer* drag, const CPoint&)
+{
+    if (!drag || drag->getType() != kSaveDragType)
+        return;
+    CExpansion* expansion = findExpansion(manager, expansionId);
+    const bool shown = expansion && expansion->kind == CExpansion::kFolder;
+    const std::string text = shown ? "Save with name: " + drag->getItemText(0) : std::string();
+    if (shown != dropOverlayShown || text != dropOverlayText) {
+        dropOverlayShown = shown;
+        dropOverlayText = text;
+        setDirty(true);
+    }
+}
+
+void CExpansionBrowser_FileItemView_List::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dropOverlayShown = false;
+    setDirty(true);
+}
+
+bool CExpansionBrowser_FileItemView_List::onDrop(CDragContainer*, const CPoint&) { return true; }
+
 void CExpansionBrowser_FileItemView_List::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     CDataBrowser::drawRect(context, updateRect);
+    if (!dropOverlayShown)
+        return;
+    // The base has popped its offset: the overlay is placed in the parent's coordinates.
+    const CRect area = getViewSize();
+    context->setFrameColor(getSkinFile()->kDisplayTextColor);
+    context->setFillColor(CColor(0, 0, 0, 100));
+    context->setLineWidth(2);
+    context->drawRect(area, kDrawFilledAndStroked);
+    context->setFontColor(CColor(255, 255, 255, 160));
+    drawIconGlyph(context, area, kFloppySize, kFloppyDisk, true);
+    const double middle = area.top + std::trunc(area.getHeight() / 2);
+    context->setFont(&kFontOswald, 16, 1);
+    context->setFontColor(CColor(255, 255, 255, 255));
+    context->drawString(dropOverlayText.c_str(), CRect(area.left, middle, area.right, middle + 100), true,
+                        kCenterText);
 }
 
 void CExpansionBrowser_FileItemView_List::setViewSize(const CRect& rect, bool invalidate)

@@ -35,6 +35,7 @@ public:
 
     static constexpr int32_t kHoverMs = 250;
     static constexpr float kHoverSlide = 8.0f;
+    static constexpr int32_t kSaveDragType = 4096;
 
     CExpansionBrowser_FileItemView_List(const CRect& size, CFrame* frame, CExpansionManager* manager,
                                         CExpansionBrowser* page);
@@ -42,6 +43,11 @@ public:
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // Presets dragged in (type 4096) show where they would be saved; the drop itself does nothing.
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    void onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    void onDragMove(CDragContainer* drag, const CPoint& where) override;
     int32_t onKeyDown(CKeyCode& key) override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     CView* newCopy() const override { return nullptr; }
@@ -62,6 +68,7 @@ public:
     void dbSelectionChanged(CDataBrowser* browser) override;
     // Renames the file of the rename source within its folder; an existing file is never replaced.
     void dbCellTextChanged(int32_t row, int32_t column, const char* newText, CDataBrowser* browser) override;
+    void dbCellSetupTextEdit(int32_t row, int32_t column, Merra_TextEdit* control, CDataBrowser* browser) override;
 
     // Shows the expansion's first folder; nothing for an id no longer installed.
     void setExpansion(uint64_t id);
@@ -92,6 +99,8 @@ public:
     int32_t lastClickedRow = -1;
     bool showFavourites = false;
     double scrollbarWidth = 8;
+    bool dropOverlayShown = false;
+    std::string dropOverlayText;
 };
 
 class CExpansionBrowser_FileItemView : public CViewContainer {

@@ -9,29 +9,6 @@
 
 namespace Merra {
 
-CExpansionBrowser_XPView::CExpansionBrowser_XPView(const CRect& size, CFrame* frame, CExpansionBrowser* page_)
-    : CViewContainer(size, frame, nullptr), page(page_)
-{
-}
-
-void CExpansionBrowser_XPView::updateViewMode() { calls.push_back("updateViewMode " + std::to_string(page->viewMode)); }
-
-void CExpansionBrowser_XPView::selectExpansion(uint64_t id)
-{
-    calls.push_back("selectExpansion " + std::to_string(id));
-    CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(id);
-    if (!expansion || !page)
-        return;
-    page->showExpansion(expansion);
-    setVisible(false);
-}
-
-void CExpansionBrowser_XPView::resetAndShow()
-{
-    calls.push_back("resetAndShow");
-    setVisible(true);
-}
-
 CContentSearchContainer::CContentSearchContainer(const char* prefix, CFrame* frame, CQuorvel* core,
                                                  CTagDatabase* tagDatabase, CExpansionBrowser* page)
     : CFadingContainer(CRect(), frame), prefix_(prefix ? prefix : ""), core_(core), tagDatabase_(tagDatabase),

@@ -1,9 +1,8 @@
 #pragma once
 
-// Stand-ins for the parts of the expansion browser page that are not built yet: the expansion
-// list and the search panel. Each keeps what it was built with and writes down
-// what the page asked of it, in order, so that the page can be assembled, shown, hidden and
-// tested; they draw nothing of their own. GUI thread.
+// Stand-in for the part of the expansion browser page that is not built yet: the search panel.
+// It keeps what it was built with and writes down what the page asked of it, in order, so that
+// the page can be assembled, shown, hidden and tested; it draws nothing of its own. GUI thread.
 
 #include <cstdint>
 #include <string>
@@ -18,22 +17,6 @@ namespace Merra {
 
 class CExpansionBrowser;
 class CTagDatabase;
-
-// The tiles of the installed expansions.
-class CExpansionBrowser_XPView : public CViewContainer {
-public:
-    CExpansionBrowser_XPView(const CRect& size, CFrame* frame, CExpansionBrowser* page);
-    CView* newCopy() const override { return nullptr; }
-
-    // Takes the page's view mode.
-    void updateViewMode();
-    // An installed expansion of that id opens on the page and the list hides.
-    void selectExpansion(uint64_t id);
-    void resetAndShow();
-
-    CExpansionBrowser* page;
-    std::vector<std::string> calls;
-};
 
 // The search panel: shown and hidden as a whole, it records whether it is shown in the editor.
 class CContentSearchContainer : public CFadingContainer {

@@ -22,6 +22,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorFonts.h"
@@ -31,6 +32,7 @@
 #include "support/FakeGuiTick.h"
 #include "support/FakeWindowInput.h"
 #include "support/MessageRecorderView.h"
+#include "content/expansionbrowser/ExpansionPageWindowFixture.h"
 
 using Merra::CExpansionBrowser;
 using Merra::CExpansionBrowser_Menu;
@@ -58,30 +60,18 @@ protected:
     void SetUp() override
     {
         location.installFactoryLibrary();
-        guitest::fakeTick = 500000;
-        Merra::installTickCountSource(&guitest::readFakeTick);
-        input = std::make_unique<testsupport::FakeWindowInput>();
-        world = std::make_unique<topbartest::FactorySkinEditor>();
-        frame = world->open();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(input->attach(*frame));
-        // A page built now reads the favourites state the opening seeded; the browser page
-        // that will hold it is not built yet, so the test places it at the frame's corner.
-        page = world->editor().createExpansionBrowser();
-        page->setViewSize(CRect(0, 0, 420, 480));
-        page->setMouseableArea(CRect(0, 0, 420, 480));
-        page->remember();
-        frame->addView(page);
+        window.open(500000);
+        if (HasFatalFailure())
+            return;
+        input = window.input.get();
+        world = window.world.get();
+        frame = window.frame;
+        page = window.page;
         bar = page->menuBar;
         recorder = new testsupport::MessageRecorderView();
         frame->addView(recorder);
     }
-    void TearDown() override
-    {
-        world.reset();
-        input.reset();
-        Merra::installTickCountSource(nullptr);
-    }
+    void TearDown() override { window.close(); }
 
     // A button's rectangle in frame coordinates: the display area lies at (4, 4).
     CRect inFrame(int32_t id) const
@@ -109,8 +99,9 @@ protected:
     }
 
     testsupport::ContentLocation location;
-    std::unique_ptr<testsupport::FakeWindowInput> input;
-    std::unique_ptr<topbartest::FactorySkinEditor> world;
+    expansionbrowsertest::ExpansionPageWindow window;
+    testsupport::FakeWindowInput* input = nullptr;
+    topbartest::FactorySkinEditor* world = nullptr;
     Merra::CFrame* frame = nullptr;
     CExpansionBrowser* page = nullptr;
     CExpansionBrowser_Menu* bar = nullptr;
@@ -170,7 +161,7 @@ TEST_F(ExpansionBrowserMenuBar, BackClosesAnOpenSearchFirstThenLeavesTheExpansio
     EXPECT_FALSE(bar->buttons[CExpansionBrowser_Menu::kBack].visible);
     EXPECT_TRUE(bar->buttons[CExpansionBrowser_Menu::kViewMode].visible);
     EXPECT_FALSE(page->folderViewContainer->isVisible());
-    EXPECT_EQ(page->expansionList->calls.back(), "resetAndShow");
+    EXPECT_TRUE(page->expansionList->isVisible()) << "the expansion list shows again";
 }
 
 TEST_F(ExpansionBrowserMenuBar, ARightClickOnSearchTogglesAtThePress)
@@ -200,7 +191,7 @@ TEST_F(ExpansionBrowserMenuBar, MenuChoicesGoToThePageAndAreSaved)
     bar->viewModeMenu->choose(6, nullptr);
     closeMenus();
     EXPECT_EQ(page->viewMode, 5);
-    EXPECT_EQ(page->expansionList->calls.back(), "updateViewMode 5");
+    EXPECT_EQ(page->expansionList->viewMode, 5);
     EXPECT_EQ(CConfigStore::getValue("BrowserNumExpansions"), "5");
     EXPECT_TRUE(menuBarConfigHolds("BrowserNumExpansions", "5"));
 

@@ -20,6 +20,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_FileItemView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
 #include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -268,7 +269,8 @@ TEST(ExpansionBrowserRing, APresetChangeDuringAStepLeavesTheStepsPositionOtherwi
     // The reveal opened the preset's expansion and file.
     EXPECT_EQ(ringSelectedFolder(world.page()), "Bass");
     EXPECT_EQ(ringSelectedFile(world.page()), "Beta");
-    EXPECT_EQ(world.page().expansionList->calls.back(), "selectExpansion 12");
+    EXPECT_EQ(world.page().expansionList->selectedExpansionId, 12u);
+    EXPECT_FALSE(world.page().expansionList->isVisible()) << "the list hid for the opened expansion";
 }
 
 TEST(ExpansionBrowserRing, ASortChangeTellsTheFolderAreaAndThePanelOnceAndSortsTheRingAgain)
