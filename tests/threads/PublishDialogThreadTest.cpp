@@ -64,12 +64,15 @@ TEST_F(PublishDialogThreadTest, ClosingTheEditorDuringAnExportJoinsTheWorker)
         Merra::openPublishDialog(target, big(), frame.get());
         auto* shown = dynamic_cast<CPublishDLG*>(frame->getModalView());
         ASSERT_NE(shown, nullptr);
+        // The export may end and the dialog close itself before the editor closes.
+        shown->remember();
         fake->pump();
         paint();
         frame->notify(nullptr, Notify::EditorWillBeClosed);
         EXPECT_FALSE(shown->isExportRunning());
         fake->pump();
         frame->setModalView(nullptr);
+        shown->forget();
         EXPECT_EQ(Merra::getOpenPublishDialogCount(), 0);
     }
 }
