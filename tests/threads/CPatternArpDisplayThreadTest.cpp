@@ -1,6 +1,7 @@
-// Right clicks on the arpeggiator pattern display delete and bring back events while the audio
-// thread plays the pattern: the render never reads an event being taken out or freed (thread and
-// address sanitizers), and every press still records its undo step.
+// Right clicks on the arpeggiator pattern display delete and bring back events, and the arrow keys
+// shift and transpose the pattern, while the audio thread plays it: the render never reads an
+// event being taken out or freed, nor the step state a command rewrites (thread and address
+// sanitizers), and every press still records its undo step.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "editor/arp/ArpDisplayFixtures.h"
+#include "lib/CKeyCode.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "support/engine/PatternArpeggiatorRig.h"
@@ -75,6 +77,50 @@ TEST_F(ArpDisplayBesideRender, DeletesAndRestoresByTheMouseRaceWithNothingTheRen
         ASSERT_NE(e, nullptr) << step;
         EXPECT_EQ(e->arp_note, step % 5) << "the step memory brought back step " << step;
     }
+}
+
+TEST_F(ArpDisplayBesideRender, ArrowKeysShiftAndTransposeBesideThePlayingPattern)
+{
+    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    engine.dispatcher().rebuildRoutingTable();
+    setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 8);
+    for (int32_t step = 0; step < 8; step += 2)
+        add({float(step), 1, step % 5, 0});
+    display->refresh();
+    engine.dispatcher().noteOn(60, 0.8f, 0, 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> buffers[CModuleDispatcher::kNumChannels];
+        float* pointers[CModuleDispatcher::kNumChannels] = {};
+        for (size_t c = 0; c < std::size(buffers); ++c) {
+            buffers[c].assign(32, 0.0f);
+            pointers[c] = buffers[c].data();
+        }
+        while (!done.load() || blocks.load() < 16) {
+            Core::Threads::ScopedLock guard(core().getProcessingLock());
+            engine.dispatcher().renderBlock(pointers, 32);
+            ++blocks;
+        }
+    });
+    // Left, right, up, down in turn: every pair undoes itself.
+    const uint8_t keys[] = {11, 13, 12, 14};
+    for (int32_t i = 0; i < 200; ++i) {
+        Merra::CKeyCode key;
+        key.virtualKey = keys[i % 4];
+        display->onKeyDown(key);
+    }
+    done = true;
+    audio.join();
+    engine.dispatcher().noteOff(60, 0, 0);
+    EXPECT_GE(blocks.load(), 16);
+    ASSERT_EQ(sequence().getEvents(0).size(), 4u) << "shifts and transposes keep every event";
+    for (int32_t step = 0; step < 8; step += 2)
+        EXPECT_NE(sequence().findEventAt(0, float(step), true), nullptr) << step;
 }
 
 }  // namespace arpdisplaythreadtest

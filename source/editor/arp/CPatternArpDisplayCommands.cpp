@@ -120,6 +120,8 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
         moves.reserve(room);
     }
     if (arp) {
+        // The step state it rewrites is the render's.
+        Core::Threads::ScopedLock guard(getProcessingLock());
         arp->applyPatternLength();
         arp->markPatternChanged();
     }
@@ -151,8 +153,10 @@ void CPatternArpDisplay::transposePattern(int32_t semitones)
             forEachSelectedEvent(transpose);
         }
     }
-    if (arp)
+    if (arp) {
+        Core::Threads::ScopedLock guard(getProcessingLock());
         arp->applyPatternLength();
+    }
     refresh();
     setDirty();
 }
