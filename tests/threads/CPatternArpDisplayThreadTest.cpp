@@ -18,37 +18,59 @@
 
 namespace arpdisplaythreadtest {
 
-using ArpDisplayBesideRender = arpdisplaytest::ArpDisplayInWindow;
+class ArpDisplayBesideRender : public arpdisplaytest::ArpDisplayInWindow {
+protected:
+    // The first arpeggiator routed to oscillator 1, playing a held key over an 8-step pattern
+    // with events on every `spacing`-th step.
+    void holdPatternNote(int32_t spacing)
+    {
+        route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
+        ASSERT_NE(route, nullptr);
+        route->index = 0;
+        route->flag.on = 1;
+        engine.dispatcher().rebuildRoutingTable();
+        setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 8);
+        for (int32_t step = 0; step < 8; step += spacing)
+            add({float(step), 1, step % 5, 0});
+        display->refresh();
+        engine.dispatcher().noteOn(60, 0.8f, 0, 0);
+    }
+    // The audio thread: renders 32-frame blocks under the processing lock, at least 16, until
+    // stopRendering.
+    void startRendering()
+    {
+        audio = std::thread([this] {
+            std::vector<float> buffers[CModuleDispatcher::kNumChannels];
+            float* pointers[CModuleDispatcher::kNumChannels] = {};
+            for (size_t c = 0; c < std::size(buffers); ++c) {
+                buffers[c].assign(32, 0.0f);
+                pointers[c] = buffers[c].data();
+            }
+            while (!done.load() || blocks.load() < 16) {
+                Core::Threads::ScopedLock guard(core().getProcessingLock());
+                engine.dispatcher().renderBlock(pointers, 32);
+                ++blocks;
+            }
+        });
+    }
+    void stopRendering()
+    {
+        done = true;
+        audio.join();
+        engine.dispatcher().noteOff(60, 0, 0);
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio;
+};
 
 TEST_F(ArpDisplayBesideRender, DeletesAndRestoresByTheMouseRaceWithNothingTheRenderReads)
 {
     enginetest::ArpTraceCapture trace;
-    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
-    ASSERT_NE(route, nullptr);
-    route->index = 0;
-    route->flag.on = 1;
-    engine.dispatcher().rebuildRoutingTable();
-    setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 8);
-    for (int32_t step = 0; step < 8; ++step)
-        add({float(step), 1, step % 5, 0});
-    display->refresh();
-    engine.dispatcher().noteOn(60, 0.8f, 0, 0);
-
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> buffers[CModuleDispatcher::kNumChannels];
-        float* pointers[CModuleDispatcher::kNumChannels] = {};
-        for (size_t c = 0; c < std::size(buffers); ++c) {
-            buffers[c].assign(32, 0.0f);
-            pointers[c] = buffers[c].data();
-        }
-        while (!done.load() || blocks.load() < 16) {
-            Core::Threads::ScopedLock guard(core().getProcessingLock());
-            engine.dispatcher().renderBlock(pointers, 32);
-            ++blocks;
-        }
-    });
+    holdPatternNote(1);
+    ASSERT_FALSE(HasFatalFailure());
+    startRendering();
     display->computeLayout();
     const int32_t presses = 160;
     for (int32_t i = 0; i < presses; ++i) {
@@ -64,9 +86,7 @@ TEST_F(ArpDisplayBesideRender, DeletesAndRestoresByTheMouseRaceWithNothingTheRen
             EXPECT_TRUE(sequence().getEvents(0).empty()) << "a round of erasing ends with none";
         }
     }
-    done = true;
-    audio.join();
-    engine.dispatcher().noteOff(60, 0, 0);
+    stopRendering();
 
     EXPECT_GE(blocks.load(), 16);
     EXPECT_GT(engine.undo().getStepCount(), 0);
@@ -81,32 +101,9 @@ TEST_F(ArpDisplayBesideRender, DeletesAndRestoresByTheMouseRaceWithNothingTheRen
 
 TEST_F(ArpDisplayBesideRender, ArrowKeysShiftAndTransposeBesideThePlayingPattern)
 {
-    route_t* route = findRouteEntry(kRouteArpeggiator, engine.presets().oscRouteTable[0]);
-    ASSERT_NE(route, nullptr);
-    route->index = 0;
-    route->flag.on = 1;
-    engine.dispatcher().rebuildRoutingTable();
-    setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 8);
-    for (int32_t step = 0; step < 8; step += 2)
-        add({float(step), 1, step % 5, 0});
-    display->refresh();
-    engine.dispatcher().noteOn(60, 0.8f, 0, 0);
-
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> buffers[CModuleDispatcher::kNumChannels];
-        float* pointers[CModuleDispatcher::kNumChannels] = {};
-        for (size_t c = 0; c < std::size(buffers); ++c) {
-            buffers[c].assign(32, 0.0f);
-            pointers[c] = buffers[c].data();
-        }
-        while (!done.load() || blocks.load() < 16) {
-            Core::Threads::ScopedLock guard(core().getProcessingLock());
-            engine.dispatcher().renderBlock(pointers, 32);
-            ++blocks;
-        }
-    });
+    holdPatternNote(2);
+    ASSERT_FALSE(HasFatalFailure());
+    startRendering();
     // Left, right, up, down in turn: every pair undoes itself.
     const uint8_t keys[] = {11, 13, 12, 14};
     for (int32_t i = 0; i < 200; ++i) {
@@ -114,9 +111,7 @@ TEST_F(ArpDisplayBesideRender, ArrowKeysShiftAndTransposeBesideThePlayingPattern
         key.virtualKey = keys[i % 4];
         display->onKeyDown(key);
     }
-    done = true;
-    audio.join();
-    engine.dispatcher().noteOff(60, 0, 0);
+    stopRendering();
     EXPECT_GE(blocks.load(), 16);
     ASSERT_EQ(sequence().getEvents(0).size(), 4u) << "shifts and transposes keep every event";
     for (int32_t step = 0; step < 8; step += 2)
