@@ -72,6 +72,90 @@ std::vector<std::string> searchPresets(const PresetSearchFilters& filters,
     return results;
 }
 
+std::vector<std::string> collectSearchCategories(const std::vector<std::string>& presetPaths)
+{
+    std::vector<std::string> categories;
+    for (const std::string& path : presetPaths) {
+        const size_t last = path.rfind('/');
+        if (last == std::string::npos || last == 0)
+            continue;
+        const size_t before = path.rfind('/', last - 1);
+        if (before == std::string::npos)
+            continue;
+        const std::string name = path.substr(before + 1, last - before - 1);
+        const std::string upper = upperCased(name);
+        const bool known = std::any_of(categories.begin(), categories.end(),
+                                       [&](const std::string& c) { return upperCased(c) == upper; });
+        if (!known)
+            categories.push_back(name);
+    }
+    std::sort(categories.begin(), categories.end(),
+              [](const std::string& a, const std::string& b) { return Core::compare_natural_nocase_str(a, b) < 0; });
+    return categories;
+}
+
+std::vector<ArtistMenuEntry> artistMenuEntries(const std::vector<CTagDatabase::artist_entry_t>& artists)
+{
+    constexpr int32_t kMostInVarious = 10;
+    std::vector<ArtistMenuEntry> entries;
+    for (size_t i = 0; i < artists.size(); ++i)
+        entries.push_back({artists[i].name + "(" + std::to_string(artists[i].count) + ")", int32_t(i),
+                           artists[i].count <= kMostInVarious});
+    return entries;
+}
+
+int32_t steppedResultRow(int32_t selected, int32_t rowCount, int32_t step)
+{
+    if (rowCount <= 0)
+        return -1;
+    int32_t row = selected + step;
+    if (row < 0)
+        row += rowCount;
+    if (row >= rowCount)
+        row -= rowCount;
+    return row;
+}
+
+namespace {
+
+uint32_t randomState = SearchRandomPick::kInitialState;
+
+}  // namespace
+
+void SearchRandomPick::resetGenerator()
+{
+    randomState = kInitialState;
+}
+
+uint32_t SearchRandomPick::nextRaw(int32_t range)
+{
+    const uint32_t drawn = randomState;
+    randomState = randomState * kMultiplier + 1u;
+    return (drawn >> 16) % (uint32_t(range) + 1u);
+}
+
+void SearchRandomPick::restart(int32_t range)
+{
+    range_ = range;
+    history_.clear();
+}
+
+int32_t SearchRandomPick::draw()
+{
+    if (range_ < 0)
+        return -1;
+    for (;;) {
+        // Every index of the series was drawn: a new series.
+        if (int32_t(history_.size()) > range_)
+            history_.clear();
+        const int32_t index = int32_t(nextRaw(range_));
+        if (history_.empty() || std::find(history_.begin(), history_.end(), index) == history_.end()) {
+            history_.push_back(index);
+            return index;
+        }
+    }
+}
+
 std::string searchSummaryText(const PresetSearchFilters& filters, int32_t resultCount)
 {
     const size_t tags = filters.tags.size();

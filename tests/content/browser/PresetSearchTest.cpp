@@ -1,9 +1,11 @@
-// The preset search over hand-made tag-database entries: each filter with the Part's
-// examples, the name order of the results, and the summary line's wording as a table.
+// The preset search over hand-made tag-database entries: each filter with its examples, the
+// name order of the results and the summary line's wording as tables; the panel's categories,
+// artist entries, arrow-key rows and random pick.
 #include "source/content/browser/PresetSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,6 +106,67 @@ TEST(PresetSearch, TheSummaryNamesTheFiltersInItsFixedWording)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Merra::searchSummaryText(c.filters, c.count), c.text);
+}
+
+TEST(SearchPanelHelpers, CategoriesAreTheFoldersHoldingPresetsOnceInNaturalOrder)
+{
+    EXPECT_EQ(Merra::collectSearchCategories({"X/Bass/a.qrvl", "X/bass/b.qrvl", "X/Pads/c.qrvl", "single.qrvl", "/d.qrvl"}),
+              (std::vector<std::string>{"Bass", "Pads"}))
+        << "the form met first; fewer than two '/' give none";
+    EXPECT_EQ(Merra::collectSearchCategories({"r/Pad 10/a.qrvl", "r/Pad 9/b.qrvl", "r/bass/c.qrvl"}),
+              (std::vector<std::string>{"bass", "Pad 9", "Pad 10"}));
+}
+
+TEST(SearchPanelHelpers, ArtistsWithTenPresetsOrFewerGoIntoVarious)
+{
+    const std::vector<Merra::CTagDatabase::artist_entry_t> artists = {{"NAME", 11}, {"SMALL", 10}, {"ONE", 1}};
+    const std::vector<Merra::ArtistMenuEntry> entries = Merra::artistMenuEntries(artists);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "NAME(11)");
+    EXPECT_FALSE(entries[0].various);
+    EXPECT_EQ(entries[1].text, "SMALL(10)");
+    EXPECT_TRUE(entries[1].various);
+    EXPECT_EQ(entries[2].tag, 2);
+    EXPECT_TRUE(entries[2].various);
+}
+
+TEST(SearchPanelHelpers, ArrowKeysWrapAroundTheResultRows)
+{
+    const struct {
+        int32_t selected, count, step, row;
+    } cases[] = {{2, 3, 1, 0}, {0, 3, -1, 2}, {0, 1, 1, 0}, {0, 1, -1, 0}, {-1, 3, 1, 0}, {-1, 3, -1, 1}, {-1, 0, 1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Merra::steppedResultRow(c.selected, c.count, c.step), c.row)
+            << c.selected << " " << c.count << " " << c.step;
+}
+
+TEST(SearchPanelHelpers, TheRandomPickDrawsEveryIndexOnceBeforeASeriesRepeats)
+{
+    Merra::SearchRandomPick::resetGenerator();
+    Merra::SearchRandomPick pick;
+    pick.restart(3);
+    std::vector<int32_t> first;
+    for (int i = 0; i < 4; ++i)
+        first.push_back(pick.draw());
+    std::vector<int32_t> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{0, 1, 2, 3})) << "four results, four presets without a repeat";
+    const int32_t fifth = pick.draw();
+    EXPECT_GE(fifth, 0);
+    EXPECT_LE(fifth, 3) << "the fifth press starts a new series";
+
+    // The generator is the product's own: from its start state the first raw draws are fixed.
+    Merra::SearchRandomPick::resetGenerator();
+    Merra::SearchRandomPick again;
+    again.restart(3);
+    std::vector<int32_t> replay;
+    for (int i = 0; i < 4; ++i)
+        replay.push_back(again.draw());
+    EXPECT_EQ(replay, first) << "the same state gives the same series";
+    EXPECT_EQ(uint32_t(first[0]), (Merra::SearchRandomPick::kInitialState >> 16) % 4u) << "the first draw";
+    Merra::SearchRandomPick none;
+    none.restart(-1);
+    EXPECT_EQ(none.draw(), -1) << "no range, no pick";
 }
 
 }  // namespace
