@@ -11,6 +11,7 @@
 
 #include "Controls/Merra_AnimKnob.h"
 #include "EditorResponseFixtures.h"
+#include "engine/CoreProcessTestSupport.h"
 #include "framework/ParameterProperty.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
@@ -282,6 +283,8 @@ TEST_F(CQuorvelEditorGestures, AStepSpilledToAFileAppliesTheSame)
     }
     for (size_t i = 0; i < parameters.size(); ++i)
         parameters[i]->setNormalized(starts[i] < 0.5 ? 0.875 : 0.125, 4);
+    // A change meeting a timer's short hold of the processing lock waits for the next block.
+    enginetest::HostBlocks(64).process(world->core(), 64);
     std::vector<double> ends;
     for (Ostra::IPluginParameter* p : parameters) {
         ends.push_back(p->getNormalized());
