@@ -12,10 +12,10 @@ namespace {
 constexpr int kFolderEntryFlag = 1;
 constexpr size_t kListingNameBytes = 1024;
 
+// White when the skin has no such key.
 CColor skinColour(const char* key)
 {
-    CSkinFile* skin = getSkinFile();
-    return skin ? skin->getColor(key) : CColor(255, 255, 255, 255);
+    return getSkinFile()->getColor(key);
 }
 
 // '\' turned into '/' and a trailing '/' ensured.

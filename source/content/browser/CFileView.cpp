@@ -27,19 +27,13 @@ constexpr int32_t kRowFontSize = 16;
 const CColor kPlayHeadColour(214, 145, 70, 90);
 const CColor kStopSquareColour(255, 0, 0, 255);
 
-CColor skinColour(const char* key)
-{
-    CSkinFile* skin = getSkinFile();
-    return skin ? skin->getColor(key) : CColor(255, 255, 255, 255);
-}
-
 }  // namespace
 
 CFileView::CFileView(const CRect& size, CFrame* frame, IScrollViewScrollbarDrawer* drawer, CQuorvel* core)
     : GUI_ListView(size, frame, drawer),
       core_(core),
-      previewColourLeft_(skinColour("browser.files.colors.files.preview_left")),
-      previewColourRight_(skinColour("browser.files.colors.files.preview_right")),
+      previewColourLeft_(getSkinFile()->getColor("browser.files.colors.files.preview_left")),
+      previewColourRight_(getSkinFile()->getColor("browser.files.colors.files.preview_right")),
       handOver_(std::make_unique<GuiHandOver>())
 {
     Core::Threads::create_lock(previewLock_);

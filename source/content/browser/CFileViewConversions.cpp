@@ -43,16 +43,21 @@ std::string outputPath(const std::string& source, const std::string& targetFolde
     return CFileNameParts(targetFolder.c_str()).folder + CFileNameParts(source.c_str()).title + extension;
 }
 
-bool written(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > 0;
-}
-
 void setReason(std::string* reason, const std::string& text)
 {
     if (reason)
         *reason = text;
+}
+
+// True when the writer left a non-empty file; otherwise a partial file does not stay.
+bool keptWhenWritten(const std::string& output, std::string* reason)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(output, error) && std::filesystem::file_size(output, error) > 0)
+        return true;
+    std::filesystem::remove(output, error);
+    setReason(reason, "The file could not be written:\n" + output);
+    return false;
 }
 
 // A sample file object imports the source and writes itself; nothing is written for a source
@@ -65,13 +70,7 @@ bool importAndSave(CSampleFileBase& file, const std::string& source, const std::
         return false;
     }
     file.saveToFile(output.c_str());
-    if (!written(output)) {
-        std::error_code error;
-        std::filesystem::remove(output, error);
-        setReason(reason, "The file could not be written:\n" + output);
-        return false;
-    }
-    return true;
+    return keptWhenWritten(output, reason);
 }
 
 }  // namespace
@@ -89,12 +88,8 @@ bool CFileView::convert_to_shape(const std::string& source, const std::string& t
     shape.gainDb = kShapeGain;
     shape.subShift = 0;
     writeWavetableFile(shape, output.c_str());
-    if (!written(output)) {
-        std::error_code error;
-        std::filesystem::remove(output, error);
-        setReason(reason, "The file could not be written:\n" + output);
+    if (!keptWhenWritten(output, reason))
         return false;
-    }
     shape.writeTuneFile();
     return true;
 }
@@ -122,13 +117,7 @@ bool CFileView::convert_sfz_to_multi(const std::string& sfzPath, const std::stri
         return false;
     }
     multisample->save(output.c_str());
-    if (!written(output)) {
-        std::error_code error;
-        std::filesystem::remove(output, error);
-        setReason(reason, "The file could not be written:\n" + output);
-        return false;
-    }
-    return true;
+    return keptWhenWritten(output, reason);
 }
 
 void CFileView::create_context_menu(const CPoint&, int32_t row)

@@ -90,9 +90,7 @@ void CFolderItem::drawFile(CDrawContext* context, const CRect& rect, const FileE
 
 void CFolderItem::drawFolder(CDrawContext* context, const CRect& rect, int32_t)
 {
-    CSkinFile* skin = getSkinFile();
-    const CColor colour = skin ? skin->getColor("kDisplayTextColor") : CColor(255, 255, 255, 255);
-    drawLine(context, rect, name_, colour, double(kFolderIndent) * depth_);
+    drawLine(context, rect, name_, getSkinFile()->getColor("kDisplayTextColor"), double(kFolderIndent) * depth_);
 }
 
 void CFolderItem::drawLine(CDrawContext* context, const CRect& rect, const char* text, const CColor& colour,

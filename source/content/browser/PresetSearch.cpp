@@ -12,14 +12,6 @@ namespace Merra {
 
 namespace {
 
-std::string upperCased(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -33,13 +25,13 @@ bool passes(const PresetSearchFilters& filters, const CTagDatabase::preset_entry
             return false;
     const std::string path(entry.path, strnlen(entry.path, sizeof entry.path));
     if (!filters.categories.empty()) {
-        const std::string folders = upperCased(Core::get_file_directory_str(path.c_str()));
+        const std::string folders = Core::to_upper_copy(Core::get_file_directory_str(path.c_str()));
         const bool any = std::any_of(filters.categories.begin(), filters.categories.end(),
-                                     [&](const std::string& c) { return contains(folders, upperCased(c)); });
+                                     [&](const std::string& c) { return contains(folders, Core::to_upper_copy(c)); });
         if (!any)
             return false;
     }
-    if (!filters.text.empty() && !contains(upperCased(presetNameOf(path)), upperCased(filters.text)))
+    if (!filters.text.empty() && !contains(Core::to_upper_copy(presetNameOf(path)), Core::to_upper_copy(filters.text)))
         return false;
     const std::string artist(entry.artist, strnlen(entry.artist, sizeof entry.artist));
     if (filters.emptyArtistOnly && !artist.empty())
@@ -83,9 +75,9 @@ std::vector<std::string> collectSearchCategories(const std::vector<std::string>&
         if (before == std::string::npos)
             continue;
         const std::string name = path.substr(before + 1, last - before - 1);
-        const std::string upper = upperCased(name);
+        const std::string upper = Core::to_upper_copy(name);
         const bool known = std::any_of(categories.begin(), categories.end(),
-                                       [&](const std::string& c) { return upperCased(c) == upper; });
+                                       [&](const std::string& c) { return Core::to_upper_copy(c) == upper; });
         if (!known)
             categories.push_back(name);
     }
