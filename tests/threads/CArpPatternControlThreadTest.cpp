@@ -81,10 +81,11 @@ TEST_F(ArpStripBesideRender, PastesRaceWithNothingAndThePatternPlaysAsListed)
     EXPECT_EQ(sortedListed, expected);
 
     // One round of eight steps plays each listed note once.
-    std::vector<int32_t> keys = arpdisplaytest::renderGeneratorStarts(core(), int64_t(8 * 5512.5));
+    std::vector<int32_t> keys = arpdisplaytest::renderGeneratorStarts(core(), int64_t(3 * 8 * 5512.5));
     engine.dispatcher().noteOff(60, 0, 0);
-    ASSERT_GE(keys.size(), 8u);
-    keys.resize(8);
+    ASSERT_GE(keys.size(), 16u);
+    // The second round: the first may still hold the restart the last edit asked for.
+    keys = std::vector<int32_t>(keys.begin() + 8, keys.begin() + 16);
     for (int32_t& key : keys)
         key -= 60;
     std::sort(keys.begin(), keys.end());
