@@ -18,7 +18,7 @@ public:
 
 // A long-lived worker at above-normal priority, woken by trigger with a job code. There is no
 // queue: triggers that arrive before the worker wakes merge and only the last code runs, so the
-// owner waits for the previous job's completion signal before triggering the next.
+// owner triggers the next job only once the previous job's completion signal is set.
 class CPersistentThread {
 public:
     explicit CPersistentThread(IPersistentThreadCallback* callback);

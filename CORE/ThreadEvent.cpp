@@ -43,6 +43,16 @@ void ThreadEvent::reset()
     os::resetEvent(record->opened);
 }
 
+bool ThreadEvent::try_reset()
+{
+    std::unique_lock<std::mutex> guard(stateLock, std::try_to_lock);
+    if (!guard.owns_lock() || !signalled)
+        return false;
+    signalled = false;
+    os::resetEvent(record->opened);
+    return true;
+}
+
 void ThreadEvent::mark_signalled() { signalled = true; }
 
 void ThreadEvent::wait()

@@ -18,6 +18,9 @@ public:
 
     void set();
     void reset();
+    // Resets a signalled event without ever blocking: false while the event is clear or another
+    // thread is setting or resetting it. For a real-time thread that must not wait.
+    bool try_reset();
     // Counts as signalled without touching the event: the first wait of a completion signal passes.
     void mark_signalled();
     // Returns at once when signalled; otherwise blocks in 50 ms slices until set. A thread asked

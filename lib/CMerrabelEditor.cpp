@@ -61,7 +61,12 @@ void CMerrabelEditor::open(void* parentWindow)
     if (frame_)
         close();
     frame_ = createFrame(editorRect_, parentWindow, this);
-    onFrameCreated(frame_);
+    {
+        // Timers start while the views are built; their ticks only try the frame's lock, so
+        // none of them sees a half-built editor.
+        CFrameLock lock(frame_);
+        onFrameCreated(frame_);
+    }
     openTick_ = getTickCount();
     parentWindow_ = parentWindow;
     if (wantsIdle())

@@ -421,8 +421,12 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
         work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
     if (!work)
         return;
-    workerEvent_.wait();  // the previous job has ended
-    workerEvent_.reset();
+    // A job still running (a slow rebuild, or an editor edit holding the worker lock) must not
+    // stall the audio thread: the wake moves to the next sub-block instead.
+    if (!workerEvent_.try_reset()) {
+        framesSinceWake_ = kFramesPerWake;
+        return;
+    }
     ++workTriggers_;
     worker_.trigger(kWorkJob);
 }
@@ -462,8 +466,12 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         }
     if (voicesActive) {
         // The worker rebuilds the oscillators' table rows and waves between voice renders,
-        // never beside one; without a voice there is no render to keep it from.
-        Core::Threads::ScopedLock worker(&workerLock_);
+        // never beside one; without a voice there is no render to keep it from. A render that
+        // finds a rebuild running waits for it, and is counted.
+        if (!Core::Threads::try_lock(workerLock_)) {
+            rendersThatWaitedForWorker_.fetch_add(1, std::memory_order_relaxed);
+            Core::Threads::lock(workerLock_);
+        }
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
             voice_t* voice = pool_->getActiveVoice(i);
             renderVoice(voice, n);
@@ -471,6 +479,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             voice->startedThisBlock = 0;
             voice->fresh = 0;
         }
+        Core::Threads::unlock(workerLock_);
     }
 
     runDCStage(n, voicesActive);

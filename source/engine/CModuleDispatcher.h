@@ -105,6 +105,8 @@ public:
     Core::Threads::Lock* getWorkerLock() { return &workerLock_; }
     int32_t getWorkTriggers() const { return workTriggers_; }
     int32_t getWorkJobsDone() const { return workJobsDone_.load(); }
+    // Blocks whose voice renders waited for a running rebuild or an edit holding the worker lock.
+    int64_t getRendersThatWaitedForWorker() const { return rendersThatWaitedForWorker_.load(); }
     // Jobs that have entered the worker, counted before they wait for the worker lock.
     int32_t getWorkJobsStarted() const { return workJobsStarted_.load(); }
     int32_t getFramesSinceWake() const { return framesSinceWake_; }
@@ -517,6 +519,7 @@ private:
     int32_t framesSinceWake_ = 0;
     int32_t workTriggers_ = 0;
     std::atomic<int32_t> workJobsDone_{0};
+    std::atomic<int64_t> rendersThatWaitedForWorker_{0};
     std::atomic<int32_t> workJobsStarted_{0};
     uint64_t* subBlockCounter_;
     uint64_t subBlockCopy_ = 0;

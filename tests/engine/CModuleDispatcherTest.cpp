@@ -413,24 +413,29 @@ TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
     EXPECT_EQ(enginetest::checkPoolInvariants(engine.pool()), "");
 }
 
+// Triggers one "WORK" job and holds the worker lock, so the job has started and cannot end until
+// the caller unlocks it.
+bool startAWorkJobThatCannotEnd(CModuleDispatcher& dispatcher, Destinations& out)
+{
+    dispatcher.getOscillator(0)->setActive(true);
+    dispatcher.getOscillator(0)->requestBackgroundWork();
+    Core::Threads::lock(*dispatcher.getWorkerLock());
+    dispatcher.renderBlock(out.pointers, 64);
+    dispatcher.renderBlock(out.pointers, 64);
+    dispatcher.renderBlock(out.pointers, 4);
+    for (int waited = 0; dispatcher.getWorkJobsStarted() == 0 && waited < 10000; ++waited)
+        Core::Threads::sleep_ms(1);
+    return dispatcher.getWorkTriggers() == 1 && dispatcher.getWorkJobsStarted() == 1;
+}
+
 // A core whose dispatcher is deleted while a "WORK" job runs: the deletion waits for the job.
 TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
 {
     auto engine = std::make_unique<EngineTestHarness>();
     CModuleDispatcher& dispatcher = engine->dispatcher();
     Destinations out;
-    dispatcher.getOscillator(0)->setActive(true);
-    dispatcher.getOscillator(0)->requestBackgroundWork();
-    // Holding the worker lock keeps the job from finishing.
-    Core::Threads::lock(*dispatcher.getWorkerLock());
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 4);
-    ASSERT_EQ(dispatcher.getWorkTriggers(), 1);
     // A job not yet picked up would be dropped by the deletion, which then need not wait.
-    for (int waited = 0; dispatcher.getWorkJobsStarted() == 0 && waited < 10000; ++waited)
-        Core::Threads::sleep_ms(1);
-    ASSERT_EQ(dispatcher.getWorkJobsStarted(), 1);
+    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
 
     std::atomic<bool> deleted{false};
     std::thread deleter([&] {
@@ -443,6 +448,68 @@ TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
     Core::Threads::unlock(*dispatcher.getWorkerLock());
     deleter.join();
     EXPECT_TRUE(deleted.load());
+}
+
+// Voice renders exclude the worker's rebuilds: a render that finds the worker lock held waits
+// for it, and the wait is counted.
+TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTheWait)
+{
+    EngineTestHarness engine;
+    CModuleDispatcher& dispatcher = engine.dispatcher();
+    Destinations out;
+    engine.startNote(0, 60, 32);
+    dispatcher.renderBlock(out.pointers, 64);
+    EXPECT_EQ(dispatcher.getRendersThatWaitedForWorker(), 0);
+
+    Core::Threads::lock(*dispatcher.getWorkerLock());
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        dispatcher.renderBlock(out.pointers, 64);
+        rendered = true;
+    });
+    Core::Threads::sleep_ms(30);
+    EXPECT_FALSE(rendered.load()) << "the voices rendered beside a holder of the worker lock";
+    Core::Threads::unlock(*dispatcher.getWorkerLock());
+    audio.join();
+    EXPECT_EQ(dispatcher.getRendersThatWaitedForWorker(), 1);
+    dispatcher.renderBlock(out.pointers, 64);
+    EXPECT_EQ(dispatcher.getRendersThatWaitedForWorker(), 1);
+}
+
+// A job that cannot end (the editor holds the worker lock) does not stall the render: the due
+// wake waits for a later sub-block, and the next job starts once the first has ended.
+TEST(CModuleDispatcherLifetimeTest, ARunningWorkJobPutsTheNextWakeOffInsteadOfBlockingTheRender)
+{
+    EngineTestHarness engine;
+    CModuleDispatcher& dispatcher = engine.dispatcher();
+    Destinations out;
+    COscillator* oscillator = dispatcher.getOscillator(0);
+    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
+
+    oscillator->requestBackgroundWork();
+    std::atomic<int32_t> rendered{0};
+    std::thread audio([&] {
+        for (int32_t b = 0; b < 8; ++b) {
+            dispatcher.renderBlock(out.pointers, 64);
+            rendered = b + 1;
+        }
+    });
+    for (int waited = 0; rendered.load() < 8 && waited < 5000; ++waited)
+        Core::Threads::sleep_ms(1);
+    const int32_t renderedWhileHeld = rendered.load();
+    Core::Threads::unlock(*dispatcher.getWorkerLock());
+    audio.join();
+    EXPECT_EQ(renderedWhileHeld, 8) << "the render waited for the running job";
+    EXPECT_EQ(dispatcher.getWorkTriggers(), 1) << "no second job while the first runs";
+    EXPECT_EQ(dispatcher.getFramesSinceWake(), 132) << "the wake stays due";
+
+    for (int waited = 0; dispatcher.getWorkJobsDone() < 1 && waited < 10000; ++waited)
+        Core::Threads::sleep_ms(1);
+    ASSERT_EQ(dispatcher.getWorkJobsDone(), 1);
+    oscillator->requestBackgroundWork();
+    dispatcher.renderBlock(out.pointers, 1);
+    EXPECT_EQ(dispatcher.getWorkTriggers(), 2) << "the put-off wake comes at the next sub-block";
+    EXPECT_EQ(dispatcher.getFramesSinceWake(), 0);
 }
 
 }  // namespace
