@@ -398,12 +398,19 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
 {
     Core::CFPUStateGuard fpu;
     workJobsStarted_.fetch_add(1);
-    Core::Threads::ScopedLock guard(&workerLock_);
     if (job != kWorkJob)
         return;
-    for (auto& oscillator : oscillators_)
-        if (oscillator->isActive())
-            oscillator->rebuildVoiceWave();
+    // The lock is taken per voice, not for the whole job, so that the voice renders, which
+    // exclude the rebuild, wait for one voice's step at most.
+    for (auto& oscillator : oscillators_) {
+        bool active = false;
+        {
+            Core::Threads::ScopedLock guard(&workerLock_);
+            active = oscillator->isActive();
+        }
+        if (active)
+            oscillator->rebuildVoiceWave(&workerLock_);
+    }
     workJobsDone_.fetch_add(1);
     workerEvent_.set();
 }

@@ -311,9 +311,10 @@ public:
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
     int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
-    // The worker's job (worker thread, under the dispatcher's worker lock): while tablesDirty is
-    // set, brings every flagged active voice's table position and waves up to date.
-    void rebuildVoiceWave();
+    // The worker's job: while tablesDirty is set, brings every flagged active voice's table
+    // position and waves up to date, each voice's step under the given lock (the dispatcher's
+    // worker lock) when there is one.
+    void rebuildVoiceWave(Core::Threads::Lock* voiceLock = nullptr);
     // Any thread: asks the worker's next rebuild to look at the flagged voices.
     void markTablesDirty() { std::atomic_ref<uint8_t>(tablesDirty).store(1, std::memory_order_release); }
     // Wakes the worker at its next due time; the refresh requests below call it.

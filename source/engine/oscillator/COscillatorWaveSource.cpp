@@ -183,16 +183,18 @@ void COscillator::requestTableRefresh(voice_t* const* voiceList, int32_t count, 
 
 // ---- Worker rebuild ------------------------------------------------------------------------------
 
-void COscillator::rebuildVoiceWave()
+void COscillator::rebuildVoiceWave(Core::Threads::Lock* voiceLock)
 {
     backgroundWork_.store(false, std::memory_order_relaxed);
     std::atomic_ref<uint8_t> dirty(tablesDirty);
     if (dirty.load(std::memory_order_acquire) == 0)
         return;
     dirty.store(0, std::memory_order_relaxed);
-    if (!voiceMemory)
-        return;
     for (int32_t v = 0; v < kNumVoices; ++v) {
+        // One voice's step at a time under the lock: a render waits for one voice at most.
+        Core::Threads::ScopedLock guard(voiceLock);
+        if (!voiceMemory)  // let go of meanwhile, with the oscillator switched off
+            return;
         OscVoice& voice = voices[v];
         std::atomic_ref<uint8_t> refresh(voice.tableRefresh);
         if (!voice.voiceActive || refresh.load(std::memory_order_relaxed) == 0)
