@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSleepCounter.h"
 #include "support/ThreadWriteCalls.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
@@ -39,6 +42,13 @@ int64_t voluntarySwitches()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw - usage.ru_majflt;
+}
+
+// Where the kernel lets the test watch its scheduler, only the sleeps on a lock, an event or a
+// timer since the counter started; elsewhere every voluntary switch since the count given.
+int64_t sleepsSince(const testsupport::ThreadSleepCounter& sleeps, int64_t switchesBefore)
+{
+    return sleeps.available() ? sleeps.count() : voluntarySwitches() - switchesBefore;
 }
 
 long writeCallsIn(const char* path)
@@ -96,6 +106,37 @@ void pressAndRelease(CQuorvel& core, Ostra::MidiList& keys, int32_t b)
     core.processMidi(keys);
 }
 
+// The measure the passage below relies on: a wait on a held lock and a timed sleep count, a busy
+// loop does not.
+TEST(AudioThreadRealTimeTest, TheSleepCounterSeesAWaitOnAHeldLockAndASleepButNoBusyLoop)
+{
+    const testsupport::ThreadSleepCounter idle;
+    if (!idle.available())
+        GTEST_SKIP() << "no access to the scheduler's tracepoint here";
+    volatile double sum = 0.0;
+    for (int32_t i = 0; i < 2000000; ++i)
+        sum = sum + std::sqrt(double(i));
+    EXPECT_EQ(idle.count(), 0) << "a busy loop";
+
+    const testsupport::ThreadSleepCounter waits;
+    std::mutex held;
+    std::atomic<bool> locked{false};
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> guard(held);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    while (!locked.load()) {
+    }
+    { std::lock_guard<std::mutex> guard(held); }
+    holder.join();
+    EXPECT_GE(waits.count(), 1) << "the wait on the held lock";
+
+    const testsupport::ThreadSleepCounter sleeps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(sleeps.count(), 1);
+}
+
 TEST(AudioThreadRealTimeTest, ASteadySixteenVoiceRenderMakesNoHeapCallsAndWaitsForNoLock)
 {
     enginetest::EngineTestHarness engine;
@@ -121,6 +162,8 @@ TEST(AudioThreadRealTimeTest, ASteadySixteenVoiceRenderMakesNoHeapCallsAndWaitsF
     double energy = 0.0;
     long heapCalls = 0;
     const int64_t switchesBefore = voluntarySwitches();
+    const int64_t workerWaitsBefore = engine.dispatcher().getRendersThatWaitedForWorker();
+    const testsupport::ThreadSleepCounter sleeps;
     {
         // Counts every thread's operator new; nothing else runs meanwhile.
         testsupport::AllocationCounter counter;
@@ -131,12 +174,14 @@ TEST(AudioThreadRealTimeTest, ASteadySixteenVoiceRenderMakesNoHeapCallsAndWaitsF
         }
         heapCalls = counter.count();
     }
-    const int64_t switches = voluntarySwitches() - switchesBefore;
+    const int64_t switches = sleepsSince(sleeps, switchesBefore);
+    const int64_t workerWaits = engine.dispatcher().getRendersThatWaitedForWorker() - workerWaitsBefore;
 
     EXPECT_GT(energy, 1e-3) << "the chord sounds";
     EXPECT_EQ(engine.pool().getActiveCount(), 16);
     EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
-    EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
+    // A render may find the worker rebuilding a voice's table: the one wait the renders accept.
+    EXPECT_LE(switches, workerWaits) << "the audio thread slept, waiting for a lock or an event";
 }
 
 // The arpeggiator traces every key it is handed and the effect buses run full: the trace lines
@@ -176,6 +221,8 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
     long heapCalls = 0;
     const long writesBefore = writeCallsOutsideTheTraceWriter();
     const int64_t switchesBefore = voluntarySwitches();
+    const int64_t workerWaitsBefore = engine.dispatcher().getRendersThatWaitedForWorker();
+    const testsupport::ThreadSleepCounter sleeps;
     {
         testsupport::AllocationCounter counter;
         for (int32_t b = 0; b < 43; ++b) {
@@ -186,7 +233,8 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
         }
         heapCalls = counter.count();
     }
-    const int64_t switches = voluntarySwitches() - switchesBefore;
+    const int64_t switches = sleepsSince(sleeps, switchesBefore);
+    const int64_t workerWaits = engine.dispatcher().getRendersThatWaitedForWorker() - workerWaitsBefore;
     const long writes = writeCallsOutsideTheTraceWriter() - writesBefore;
     Core::Trace::flush();
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -195,7 +243,8 @@ TEST(AudioThreadRealTimeTest, ArpeggiatorTracesAndFullEffectBusesWriteNothingOnT
     EXPECT_GT(energy, 1e-3) << "the arpeggiator sounds";
     EXPECT_NE(printed.find("note on at: "), std::string::npos) << "the keys were traced";
     EXPECT_EQ(heapCalls, 0) << "operator new on the audio thread";
-    EXPECT_EQ(switches, 0) << "the audio thread slept, waiting for a lock or an event";
+    // A render may find the worker rebuilding a voice's table: the one wait the renders accept.
+    EXPECT_LE(switches, workerWaits) << "the audio thread slept, waiting for a lock or an event";
     EXPECT_EQ(writes, 0) << "a write system call outside the trace writer";
 }
 
@@ -283,6 +332,7 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
     const long sanitizerWritesBefore = testsupport::sanitizerWriteCallsOfThisThread();
     const int64_t switchesBefore = voluntarySwitches();
     const int64_t workerWaitsBefore = engine.dispatcher().getRendersThatWaitedForWorker();
+    const testsupport::ThreadSleepCounter sleeps;
     {
         testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
         for (int32_t b = 0; b < 172; ++b) {  // a second
@@ -309,7 +359,7 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
         }
         m.heapCalls = counter.count();
     }
-    m.switches = voluntarySwitches() - switchesBefore;
+    m.switches = sleepsSince(sleeps, switchesBefore);
     m.workerWaits = engine.dispatcher().getRendersThatWaitedForWorker() - workerWaitsBefore;
     m.writes = testsupport::writeCallsOfThisThread() - m.writesBefore -
                (testsupport::sanitizerWriteCallsOfThisThread() - sanitizerWritesBefore);
@@ -327,9 +377,9 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
 // the writer.
 TEST(AudioThreadRealTimeTest, EffectAutomationAVibratoPastItsLimitAndAPresetSwitchBesideTheArpeggiator)
 {
-    // A loaded machine can put the thread to sleep on a page fault (a page of the sanitizer's
-    // shadow, or of a buffer committed on first use, waiting for the kernel to free memory): no
-    // wait of ours, and it does not come back in the next passage, where a lock wait would.
+    // Without the scheduler's tracepoint a page fault that waits for memory on a loaded machine
+    // counts as a sleep: no wait of ours, and it seldom comes back in the next passage, where a
+    // lock wait would.
     PresetSwitchPassageMeasures m;
     for (int32_t attempt = 0; attempt < 3; ++attempt) {
         m = {};
