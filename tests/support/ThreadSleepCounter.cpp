@@ -41,12 +41,15 @@ ThreadSleepCounter::ThreadSleepCounter()
     attr.type = PERF_TYPE_TRACEPOINT;
     attr.size = sizeof attr;
     attr.config = static_cast<uint64_t>(id);
+    // Off until the filter is set: meanwhile it would count every switch.
+    attr.disabled = 1;
     // This thread, on any processor; a plain count, no samples.
     fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
     if (fd_ < 0)
         return;
-    // State 1 is an interruptible sleep; 2 (uninterruptible) and 0 (preempted) are left out.
-    if (ioctl(fd_, PERF_EVENT_IOC_SET_FILTER, "prev_state == 1") != 0) {
+    // State 1 is an interruptible sleep; 2 (uninterruptible) and a preemption are left out.
+    if (ioctl(fd_, PERF_EVENT_IOC_SET_FILTER, "prev_state == 1") != 0 || ioctl(fd_, PERF_EVENT_IOC_RESET, 0) != 0 ||
+        ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0) != 0) {
         close(fd_);
         fd_ = -1;
     }
