@@ -8,6 +8,7 @@
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
+#include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
@@ -41,6 +42,7 @@ const CColor kRootNoteTextColour(220, 220, 220, 255);
 constexpr int32_t kDropperGlyphSize = 18;
 constexpr int32_t kSpeedMenuStyle = 1;
 constexpr int32_t kRootKey = 60;
+constexpr int32_t kParameterOrigin = 4;
 // The smooth entry's closed text ends in one backslash.
 const char* const kSpeedModeEntries[] = {"SPEED SMOOTH\nSPEED /\\", "SPEED STEPS\nSPEED _|"};
 
@@ -282,10 +284,17 @@ CMessageResult CGranularEditorContainer::notify(CBaseObject* sender, const char*
 CMouseEventResult CGranularEditorContainer::onRecordPressed()
 {
     const bool on = recordButton && recordButton->isOn();
-    if (COscillator* osc = oscillator())
+    COscillator* osc = oscillator();
+    const bool wasRecording = osc && osc->recording != 0;
+    if (osc)
         osc->setRecording(on, false);
-    if (!on)
+    if (!on) {
+        // The oscillator only reports the position to its services; the value is set here.
+        if (wasRecording)
+            if (Ostra::IPluginParameter* position = getOscParameter(kParamPosition))
+                position->setNormalized(position->toNormalized(0.0), kParameterOrigin);
         notifyFrame(this, Notify::GranularEnvelopeChanged);
+    }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
