@@ -408,6 +408,8 @@ TEST_F(GranularPage, ADraggedPointSnapsToTheLoopGridUnlessShiftIsHeldOrTheLoopIs
 {
     showGranularPage(0);
     core().getPresetHolder()->granularGridSize[0] = 16;
+    centerareatest::writeFramePngIfAsked(frame(), "granular-page", 1.0);
+    centerareatest::writeFramePngIfAsked(frame(), "granular-page-half", 0.5);
     libFX::CNPointEnvelope& envelope = oscillator(0)->granularEnvelope->envelope;
     struct Case {
         const char* name;
