@@ -499,4 +499,25 @@ TEST_F(GranularPage, AnEngineEndedRecordingReleasesAHeldPositionDrag)
     EXPECT_EQ(world->host.calls.size(), calls) << "the real release finds no drag";
 }
 
+TEST_F(GranularPage, ACopiedEnvelopeEditorHasItsOwnDisplayBarAndTriggerMenu)
+{
+    Merra::CGranularEnvelopeContainer* original = page()->getEnvelopeEditor();
+    auto* copy = dynamic_cast<Merra::CGranularEnvelopeContainer*>(original->newCopy());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getDisplay(), nullptr);
+    ASSERT_NE(copy->getOptionBar(), nullptr);
+    ASSERT_NE(copy->getOptionBar()->getTriggerMenu(), nullptr);
+    EXPECT_NE(copy->getDisplay(), original->getDisplay());
+    EXPECT_NE(copy->getOptionBar(), original->getOptionBar());
+    EXPECT_NE(copy->getOptionBar()->getTriggerMenu(), original->getOptionBar()->getTriggerMenu());
+    EXPECT_EQ(copy->getDisplay()->getEnvelope(), original->getDisplay()->getEnvelope());
+    // Rebinding the copy leaves the original where it was.
+    copy->setOscillator(3);
+    EXPECT_EQ(copy->getDisplay()->getOscIndex(), 3);
+    EXPECT_EQ(original->getDisplay()->getOscIndex(), 0);
+    EXPECT_EQ(original->getOptionBar()->getTriggerMenu()->getModeParameter(), parameter(0, 153));
+    EXPECT_EQ(copy->getOptionBar()->getTriggerMenu()->getModeParameter(), parameter(3, 153));
+    copy->forget();
+}
+
 }  // namespace granularpagetest
