@@ -45,6 +45,7 @@ class CExpansionBrowser;
 class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
+class CGranularEditorContainer;
 class CSampleOverlay;
 class CViewContainer;
 }
@@ -281,7 +282,7 @@ public:
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
         Merra::CSampleOverlay* resamplerOverlay = nullptr;
-        Merra::COscSubEditorPage* granularEditor = nullptr;
+        Merra::CGranularEditorContainer* granularEditor = nullptr;
         Merra::CSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;
         Merra::CViewContainer* arpPage = nullptr;

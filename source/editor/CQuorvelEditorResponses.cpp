@@ -17,6 +17,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -414,7 +415,8 @@ void CQuorvelEditor::updateOscillatorEditorPages(Merra::CFrame* frame)
     case kGranular:
         if (p.granularOverlaySwitch)
             valueChanged(p.granularOverlaySwitch);
-        switchTo(p.granularEditor, index);
+        if (p.granularEditor)
+            p.granularEditor->switchParameters(index);
         if (p.granularOverlay) {
             p.granularOverlay->setOscillator(index);
             if (frame)

@@ -10,6 +10,7 @@
 #include "source/editor/CenterTabPageStandIns.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/arp/CARPContainer.h"
 #include "source/editor/modmatrix/CModEnvelopeContainer.h"
@@ -83,7 +84,7 @@ void CQuorvelEditor::createCenterTabs(Merra::CFrame* frame, CQuorvel* core)
     pages.drumKitSampleEditor = CreateDrumKitSampleEditor(core, frame);
     addPage(tabs, index[kEditor], pages.drumKitSampleEditor);
     // 5. The granular page, hidden; its sample overlay lies on the frame over every page.
-    Merra::COscSubEditorPage* granular = createGranularEditor(this, core, frame);
+    Merra::CGranularEditorContainer* granular = createGranularEditor(this, core, frame);
     if (granular) {
         granular->setVisible(false);
         addPage(tabs, index[kEditor], granular);

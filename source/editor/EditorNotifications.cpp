@@ -14,4 +14,5 @@ const char ShowLoadProgress[] = "Notify:ShowLoadProgress";
 const char HideLoadProgress[] = "Notify:HideLoadProgress";
 const char SetSampleEditor[] = "Notify:SetSampleEditor";
 const char MacroNameChanged[] = "Notify:MacroNameChanged";
+const char GranularEnvelopeChanged[] = "Notify:GranularEnvelopeChanged";
 }  // namespace Notify

@@ -25,4 +25,6 @@ extern const char HideLoadProgress[];
 extern const char SetSampleEditor[];
 // A macro's name changed; the name field is the sender.
 extern const char MacroNameChanged[];
+// An oscillator's granular envelope was reset, loaded or recorded; its editors bind again.
+extern const char GranularEnvelopeChanged[];
 }  // namespace Notify

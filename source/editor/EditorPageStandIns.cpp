@@ -3,6 +3,7 @@
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/osc/COscSampleEditorContainerStandIn.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -93,10 +94,10 @@ Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* /*core*/, Merra::C
     return new Merra::COscSubEditorPage("drumKit", Merra::kPageRect);
 }
 
-Merra::COscSubEditorPage* createGranularEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
-                                               Merra::CViewContainer* container)
+Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
+                                                     Merra::CViewContainer* container)
 {
-    auto* page = new Merra::COscSubEditorPage("granular", Merra::kPageRect);
+    auto* page = new Merra::CGranularEditorContainer(container ? container->getFrame() : nullptr, core);
     page->setVisible(false);
     auto* overlay = new Merra::CSampleOverlay("granularOverlay", Merra::kPageRect);
     auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);

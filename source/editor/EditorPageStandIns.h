@@ -23,6 +23,8 @@ class IPluginParameter;
 
 namespace Merra {
 
+class CGranularEditorContainer;
+
 std::vector<std::string>& editorPageCalls();
 
 // A stood-in sub-editor page whose controls follow one oscillator.
@@ -87,7 +89,8 @@ Merra::CSpectralEditor* CreateSpectralEditor(CQuorvel* core, Merra::CViewContain
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);
 Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* core, Merra::CViewContainer* container);
-Merra::COscSubEditorPage* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container);
+Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
+                                                     Merra::CViewContainer* container);
 // The oscillator tab view ("OSC_TAB_STATE"): one tab per active oscillator and the fixed
 // "DRUMS" tab of the drum kit, the editor its listener; stored in the editor.
 CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContainer* container);

@@ -14,6 +14,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
@@ -240,8 +241,7 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         {"C wavetable", 0, 3, false, "010011000",
          {"spectral:switchParameters 2", "wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"}, enable},
         {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable},
-        {"E granular", 2, 0, false, "000000111", {"granular:switchParameters 2", "granularOverlay:setOscillator 2"},
-         disable},
+        {"E granular", 2, 0, false, "000000111", {"granularOverlay:setOscillator 2"}, disable},
     };
     buildOscillatorPages();
     CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
@@ -269,6 +269,7 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
             EXPECT_EQ(frame()->getView(frame()->getNbViews() - 1), editor()->pages.granularOverlay)
                 << "brought to the front";
             EXPECT_EQ(editor()->pages.granularOverlay->getOscillator(), 2);
+            EXPECT_EQ(editor()->pages.granularEditor->getOscIndex(), 2) << "the granular page follows";
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "CenterAreaFixtures.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
+#include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CSystemPage.h"
 #include "source/editor/CTabContainer.h"

@@ -19,7 +19,7 @@ const std::vector<LaterKeys> kKeysLeftToLaterPages = {
     {"editor.spectral.", "the spectral filter editors write their layout keys; the skin load reads them already"},
     {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
-    {"editor.granular.", "the granular page writes its layout keys; the skin load reads them already"},
+    {"editor.granular.sample_overlay", "the granular sample overlay writes its layout keys; the skin load reads them already"},
     {"fx.insertfx.baseprobe.", "each effect editor writes its controls' keys; the base's coverage editor builds its controls from these in their place"},
 };
 

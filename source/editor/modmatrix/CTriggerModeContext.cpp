@@ -151,6 +151,23 @@ void CTriggerModeContext::setTarget(CTriggerHandler* handler)
     setDirty(true);
 }
 
+void CTriggerModeContext::setModeParameter(Ostra::IPluginParameter* parameter)
+{
+    if (parameter == modeParameter)
+        return;
+    if (registered && modeParameter)
+        unregisterForParameter(modeParameter);
+    registered = false;
+    modeParameter = parameter;
+    if (auto* quorvelParameter = dynamic_cast<CQuorvelParam*>(modeParameter))
+        core = quorvelParameter->getCore();
+    if (modeParameter && getEditor()) {
+        registerForParameter(modeParameter);
+        registered = true;
+    }
+    updateFromParameter(modeParameter);
+}
+
 void CTriggerModeContext::readState()
 {
     if (!triggerHandler) {

@@ -39,6 +39,8 @@ public:
     void enableFreeMode() { freeEntry = true; }
     void enableVoiceModes() { voiceEntries = true; }
     void setTarget(CTriggerHandler* handler);
+    // Binds the menu to another mode parameter, registered for it while in an editor.
+    void setModeParameter(Ostra::IPluginParameter* parameter);
 
     void draw(CDrawContext* context) override;
     void updateFromParameter(Ostra::IPluginParameter* parameter) override;

@@ -439,6 +439,8 @@ public:
     uint8_t envSequencerPerVoice = 0;
     std::unique_ptr<CEnvelopeSequencer> envSequencer;
     float velocityCurve = 0.0f;
+    // The granular envelope's velocity bend, -1..1, as the granular page's curve control edits it.
+    float granularEnvelopeVelocityCurve = 0.0f;
     int32_t newestVoice = 0;
     int32_t heldNotes = 0;
     Core::Threads::Lock lock;
