@@ -18,7 +18,7 @@
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
