@@ -82,6 +82,8 @@ public:
     void onArtistSelected(CMenuItem* item);
     void onTagDatabaseUpdated();
 
+    // The page is going: the panel, which a frame may still hold, sorts in mode 0 from now on.
+    void detachPage() { expansionBrowser = nullptr; }
     // The random button's generator as at module load; for tests.
     static void resetRandomGenerator();
 

@@ -94,8 +94,11 @@ CExpansionBrowser::CExpansionBrowser() : CViewContainer(CRect(0, 0, 5, 5), nullp
 
 CExpansionBrowser::~CExpansionBrowser()
 {
-    if (searchPanel)
+    // The panel may outlive the page in a frame.
+    if (searchPanel) {
+        searchPanel->detachPage();
         searchPanel->forget();
+    }
     searchPanel = nullptr;
 }
 

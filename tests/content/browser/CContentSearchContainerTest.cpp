@@ -536,3 +536,20 @@ TEST_F(SearchPanel, ASelectedCategoryShowsTheGradientAndAnEmptyResultListTheMagn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchPanel, APanelLeftInTheFrameByItsGonePageStillHearsOfExpansions)
+{
+    CContentSearchContainer* left = editor()->getExpansionBrowser()->searchPanel;
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->getParentView(), frame());
+    ASSERT_EQ(left->getPage(), editor()->getExpansionBrowser());
+    editor()->createExpansionBrowser();
+    EXPECT_EQ(left->getPage(), nullptr) << "the page that went let go of it";
+    location.scan();  // tells every view of the frame
+    waitForUpdate(editor()->getTagDatabase());
+    EXPECT_EQ(left->resultList->getItemCount(), int32_t(editor()->searchResults.size()));
+}
+
+}  // namespace
