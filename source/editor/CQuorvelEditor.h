@@ -226,6 +226,13 @@ public:
     int32_t presetRingSortMode = 0;
     Merra::CExpansionBrowser* expansionBrowser = nullptr;
     bool searchPanelVisible = false;
+    // The search panel's filters and its last results (preset paths in list order), kept across
+    // rebuilt panels.
+    std::vector<std::string> searchTags;
+    std::vector<std::string> searchCategories;
+    std::string searchArtist;
+    std::string searchText;
+    std::vector<std::string> searchResults;
     // Builds the page for the active skin and keeps it (one reference); a page kept before is
     // taken out of its frame under the frame lock and released.
     Merra::CExpansionBrowser* createExpansionBrowser();

@@ -115,6 +115,13 @@ CCustomOptionMenu* createCustomOptionMenu(const CSkinFile::textbox_item_t& item,
     return menu;
 }
 
+CCustomOptionMenu* createCustomOptionMenuFromTextbox(const CSkinFile::textbox_item_t& item, CFrame* frame,
+                                                     CControlListener* listener, const char* const* entries,
+                                                     int32_t count)
+{
+    return createCustomOptionMenu(item, frame, listener, entries, count);
+}
+
 Merra_ActionButton* createActionButton(const CSkinFile::bitmap_item_t& item, void* /*unused*/,
                                        Ostra::IPluginParameter* parameter)
 {

@@ -63,6 +63,12 @@ modable_knob_result_t createModableKnobFromSkin(CViewContainer* container, const
 // Transparent, in the editor font at the item's size, colour and face; not added.
 CCustomOptionMenu* createCustomOptionMenu(const CSkinFile::textbox_item_t& item, CFrame* frame,
                                           CControlListener* listener, const char* const* entries, int32_t count);
+// The same under the name the browsers use: over the item's rectangle with the listener and the
+// entries, transparent, in the editor font at the item's size, colour and face. Not opened, not
+// added.
+CCustomOptionMenu* createCustomOptionMenuFromTextbox(const CSkinFile::textbox_item_t& item, CFrame* frame,
+                                                     CControlListener* listener, const char* const* entries,
+                                                     int32_t count);
 // A momentary button from the item's strip; the second argument is not used. Not added.
 Merra_ActionButton* createActionButton(const CSkinFile::bitmap_item_t& item, void* unused,
                                        Ostra::IPluginParameter* parameter);

@@ -18,7 +18,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/presets/CConfigStore.h"

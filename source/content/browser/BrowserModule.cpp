@@ -13,7 +13,7 @@
 #include "source/content/browser/GUI_DrivedFolderSource.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CTabContainer.h"

@@ -138,10 +138,22 @@ bool CTagDatabase::isUpdateThreadRunning() const
     return !update_->ended;
 }
 
-void CTagDatabase::setCallback(Callback callback)
+void CTagDatabase::setCallback(Callback callback) { setCallback(std::move(callback), nullptr); }
+
+void CTagDatabase::setCallback(Callback callback, const void* owner)
 {
     std::lock_guard<std::mutex> guard(callbackLock_);
     callback_ = std::move(callback);
+    callbackOwner_ = owner;
+}
+
+void CTagDatabase::removeCallback(const void* owner)
+{
+    std::lock_guard<std::mutex> guard(callbackLock_);
+    if (owner != nullptr && owner == callbackOwner_) {
+        callback_ = nullptr;
+        callbackOwner_ = nullptr;
+    }
 }
 
 void CTagDatabase::resetCallbackAndFlag()
@@ -149,6 +161,7 @@ void CTagDatabase::resetCallbackAndFlag()
     {
         std::lock_guard<std::mutex> guard(callbackLock_);
         callback_ = nullptr;
+        callbackOwner_ = nullptr;
     }
     runFlag_ = 0;
 }

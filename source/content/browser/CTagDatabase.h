@@ -56,6 +56,10 @@ public:
     void stopUpdateThread();
     // The callback is told, on the GUI loop, after each completed update. GUI thread.
     void setCallback(Callback callback);
+    // The same, remembering who installed it: only that owner's removeCallback clears it, so a
+    // panel going after its successor installed one leaves the successor's alone.
+    void setCallback(Callback callback, const void* owner);
+    void removeCallback(const void* owner);
 
     void read_preset_index();
     void write_preset_index();
@@ -101,6 +105,7 @@ private:
 
     mutable std::mutex callbackLock_;  // held only around a call or a change of the callback
     Callback callback_;
+    const void* callbackOwner_ = nullptr;
     std::atomic<int32_t> runFlag_{1};
     std::atomic<int32_t> busy_{0};
     std::atomic<bool> needsUpdate_{true};

@@ -18,7 +18,7 @@
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
@@ -94,8 +94,11 @@ CExpansionBrowser::CExpansionBrowser() : CViewContainer(CRect(0, 0, 5, 5), nullp
 
 CExpansionBrowser::~CExpansionBrowser()
 {
-    if (searchPanel)
+    // The panel may outlive the page in a frame.
+    if (searchPanel) {
+        searchPanel->detachPage();
         searchPanel->forget();
+    }
     searchPanel = nullptr;
 }
 

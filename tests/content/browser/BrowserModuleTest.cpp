@@ -17,7 +17,7 @@
 #include "source/content/browser/CFolderView.h"
 #include "source/content/browser/CInfoViews.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CTabContainer.h"

@@ -23,7 +23,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/content/expansionbrowser/ExpansionBrowserNotifications.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorFonts.h"
 #include "source/presets/CConfigStore.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser_FileItemView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_FolderView.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_XPView.h"
-#include "source/content/expansionbrowser/ExpansionBrowserPartsStandIn.h"
+#include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorNotifications.h"
@@ -280,12 +281,14 @@ TEST(ExpansionBrowserRing, ASortChangeTellsTheFolderAreaAndThePanelOnceAndSortsT
     world.send(Notify::NextPreset);
     ASSERT_EQ(world.ring(),
               (std::vector<std::string>{"#ID#7/presets/Pads/BA Zulu.qrvl", "#ID#7/presets/Pads/PD Alpha.qrvl"}));
-    world.page().searchPanel->calls.clear();
+    Merra::CTagDatabase& database = world.editor().getTagDatabase();
+    ASSERT_TRUE(database.needsUpdate()) << "the panel read the index file at its construction";
     world.page().setSortMode(1);
-    const auto heard = [](const std::vector<std::string>& calls) {
-        return std::count(calls.begin(), calls.end(), std::string(Notify::ExpansionsChanged));
-    };
-    EXPECT_EQ(heard(world.page().searchPanel->calls), 1);
+    // The panel heard the change: it started the database's update.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (database.isUpdateThreadRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(database.needsUpdate());
     // The folder area refilled in the new order, the current preset revealed again.
     const auto& entries = world.page().folderViewContainer->fileItemView->list->entries;
     ASSERT_EQ(entries.size(), 2u);
