@@ -28,6 +28,7 @@ CFXBusRouteControl::CFXBusRouteControl(const Merra::CRect& size, Merra::CFrame* 
       core_(core)
 {
     setListener(this);
+    setSelectCallback([this](Merra::CMenuItem* item) { routeChosen(item); });
     showRoute();
 }
 
@@ -40,6 +41,7 @@ CFXBusRouteControl::CFXBusRouteControl(const CFXBusRouteControl& other)
 {
     std::memcpy(text_, other.text_, sizeof(text_));
     setListener(this);
+    setSelectCallback([this](Merra::CMenuItem* item) { routeChosen(item); });
 }
 
 bool CFXBusRouteControl::isTypeOf(const char* className) const
@@ -106,9 +108,10 @@ Merra::CMouseEventResult CFXBusRouteControl::onMouseDown(Merra::CPoint& /*where*
     return Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-void CFXBusRouteControl::valueChanged(Merra::CControl* /*control*/)
+void CFXBusRouteControl::valueChanged(Merra::CControl* /*control*/) { routeChosen(getCurrent()); }
+
+void CFXBusRouteControl::routeChosen(Merra::CMenuItem* item)
 {
-    Merra::CMenuItem* item = getCurrent();
     CFXManager* effects = effectsOf(core_);
     if (!item || item->isSeparator() || item->isTitle() || !effects)
         return;

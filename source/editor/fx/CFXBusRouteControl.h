@@ -38,6 +38,7 @@ public:
     int32_t getBus() const { return bus_; }
 
 private:
+    void routeChosen(Merra::CMenuItem* item);
     // True when bus b's output reaches the main output without passing this bus.
     bool offers(int32_t b) const;
 

@@ -23,7 +23,7 @@ constexpr int32_t kSendRackTabFlags = 21;
 constexpr int32_t kSendRackTabWidth = 65;
 constexpr int32_t kSendRackTabId = 15;
 constexpr int32_t kSendRack = 7;
-// The bus the keeper does not hold, which always runs: its tab is fixed.
+// The bus the keeper does not hold, which always runs.
 constexpr int32_t kAlwaysOnBus = 5;
 
 Merra::CRect atOrigin(const Merra::CRect& r) { return Merra::CRect(0, 0, r.getWidth(), r.getHeight()); }
@@ -35,6 +35,8 @@ Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent)
     Merra::CSkinFile* skin = Merra::getSkinFile();
     auto* page = new CFXEditorContainer(skin->getRect("fx.container.pos"), parent, nullptr);
     page->setTransparency(true);
+    // The page lies over other views: its panel hides them under the tab bar too.
+    page->setBackground(skin->getBitmap("fx.container.bitmap_path"));
 
     const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("fx.container");
     const Merra::CRect tabRect = atOrigin(item.pos);
@@ -57,9 +59,10 @@ Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent)
 
     for (size_t position = 1; position < modules.size(); ++position) {
         const int32_t bus = int32_t(position);
-        const int32_t tab = tabs->addModuleTab(modules[position], bus == kAlwaysOnBus && modules[position] == alwaysOn
-                                                                      ? kBusTabOption | CDynamicTabView::kTabFixed
-                                                                      : kBusTabOption);
+        // The always-running bus is listed without a module: no module of the keeper stands
+        // for it, and it is never switched off.
+        const int32_t tab = modules[position] == alwaysOn ? tabs->addTab(alwaysOn->getName(), kBusTabOption)
+                                                          : tabs->addModuleTab(modules[position], kBusTabOption);
         tabs->addViewToTab(tab, new CFXBusEditorContainer(busRect, core, parent, bus));
     }
     if (!modules.empty()) {

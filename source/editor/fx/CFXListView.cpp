@@ -35,6 +35,7 @@ const CColor kDropStripColour(255, 255, 255, 200);
 const CColor kDropRowColour(255, 255, 255, 40);
 const CColor kGhostColour(27, 29, 44, 255);
 constexpr int32_t kGhostLayer = 12;
+constexpr char kAskOnSendFXDelete[] = "AskOnSendFXDelete";
 
 bool insideInclusive(const CRect& r, const CPoint& p)
 {
@@ -58,6 +59,8 @@ CFXListView::CFXListView(const CRect& size, CFrame* frame, CQuorvel* core, int32
       handOver_(std::make_unique<GuiHandOver>())
 {
     hoverTick_ = getTickCount();
+    // The core does not register the question yet; an existing registration stays as it is.
+    CConfigStore::registerSetting(kAskOnSendFXDelete, "true", "", 0, nullptr);
     for (int32_t i = 0; i < kNumRows; ++i)
         gainParameters_[i] = new CSlotGainParam(effects_, bus_, i, core_);
     readSkin();
@@ -235,17 +238,17 @@ void CFXListView::draw(CDrawContext* context)
             if (const char* text = effects_->getSlotPresetName(bus_, i))
                 name = text;
         if (backgrounds)
-            context->drawBitmap(row.row, i == current ? selectedRowBitmap_ : rowBitmap_, CPoint(), 255);
+            (i == current ? selectedRowBitmap_ : rowBitmap_)->drawAlphaBlend(context, row.row, CPoint(), 255);
         if (holds && onOffBitmap_) {
             const bool on = !effects_->isSlotBypassed(bus_, i);
-            context->drawBitmap(row.onOff, onOffBitmap_, CPoint(0, on ? onOffItem_.height_of_one : 0), 255);
+            onOffBitmap_->drawAlphaBlend(context, row.onOff, CPoint(0, on ? onOffItem_.height_of_one : 0), 255);
         }
         drawName(context, name, row.name);
         if (holds && row.knob)
             row.knob->drawRect(context, getViewSize());
         if (bus_ == kSendRackBus && soloBitmap_) {
             const bool soloed = (soloMask & (1 << i)) != 0;
-            context->drawBitmap(row.solo, soloBitmap_, CPoint(0, soloed ? soloItem_.height_of_one : 0), 255);
+            soloBitmap_->drawAlphaBlend(context, row.solo, CPoint(0, soloed ? soloItem_.height_of_one : 0), 255);
         }
         if (dropIndex == i && dropKind == kDropOnRow) {
             context->setFillColor(kDropRowColour);
@@ -264,7 +267,7 @@ void CFXListView::draw(CDrawContext* context)
         context->setFillColor(kGhostColour);
         context->drawRoundRect(ghost, 3.0f, kDrawFilled);
         if (backgrounds)
-            context->drawBitmap(ghost, rowBitmap_, CPoint(), 255);
+            rowBitmap_->drawAlphaBlend(context, ghost, CPoint(), 255);
         context->setGlobalAlpha(1.0f);
         drawName(context, draggedName_.c_str(), ghost);
         context->setBlendMode(savedLayer == kGhostLayer ? 0 : savedLayer);
@@ -479,7 +482,7 @@ void CFXListView::handleContextClick(int32_t effectId)
     const int32_t row = clickedRow_;
     if (effectId == kEffectNone && bus_ == kSendRackBus) {
         sendRemoval_ = true;
-        if (CConfigStore::getValue("AskOnSendFXDelete") == "true") {
+        if (CConfigStore::getValue(kAskOnSendFXDelete) == "true") {
             pendingEffectId_ = effectId;
             // The answer comes later, when another row may have been clicked: the box keeps the
             // row and the id it asks about.
