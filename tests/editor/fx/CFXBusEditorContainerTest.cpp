@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -154,7 +155,7 @@ TEST_F(FXPage, ABusChainCarriesTheEffectsButLeavesRouteAndEnableOfTheBusItLoadsI
     EXPECT_STREQ(busEditor(1)->getFileType()->getExtension(0), "QFXchain");
 }
 
-TEST_F(FXPage, RestoringTheFactoryChainsWritesWhatTheArchiveHoldsAndClosesIt)
+TEST_F(FXPage, RestoringTheFactoryChainsWritesOursAndEachLoadsIntoABus)
 {
     CFXBusEditorContainer* editor = busEditor(0);
     const std::filesystem::path folder = editor->getPresetFolder();
@@ -163,11 +164,22 @@ TEST_F(FXPage, RestoringTheFactoryChainsWritesWhatTheArchiveHoldsAndClosesIt)
     const bool openBefore = Ostra::ResourceStore::isArchiveOpen();
     editor->restoreFactoryPresets(editor);
     EXPECT_EQ(Ostra::ResourceStore::isArchiveOpen(), openBefore) << "the thread's archive as it was";
-    int32_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        files += entry.is_regular_file() ? 1 : 0;
-    // The built-in archive's chain zip holds no chain yet: nothing is written.
-    EXPECT_EQ(files, 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    const std::vector<std::string> expected = {"Delay_Reverb.QFXchain", "Drive_Chorus_Comp.QFXchain"};
+    ASSERT_EQ(files, expected);
+    EXPECT_EQ(editor->getNumPresets(), 2) << "the browser's list read again";
+
+    activateBuses(2);
+    busEditor(2)->loadPresetFile((folder / "Drive_Chorus_Comp.QFXchain").string().c_str());
+    EXPECT_STREQ(fx().getSlotPresetName(2, 0), "DISTORTION");
+    EXPECT_STREQ(fx().getSlotPresetName(2, 1), "CHORUS");
+    EXPECT_STREQ(fx().getSlotPresetName(2, 2), "COMPRESSOR");
+    busEditor(1)->loadPresetFile((folder / "Delay_Reverb.QFXchain").string().c_str());
+    EXPECT_STREQ(fx().getSlotPresetName(1, 0), "DELAY");
+    EXPECT_STREQ(fx().getSlotPresetName(1, 1), "YV-REVERB");
 }
 
 TEST_F(FXPage, ThePageKeepsItsTabAsEditorStateAndTakesItBackAfterALoad)
