@@ -211,8 +211,15 @@ TEST_F(FXPage, TheListDrawsTheCurrentRowTheOnStripTheDropStripAndTheGhost)
     fx().assignEffect(1, 0, 0);
     fx().assignEffect(1, 1, 1);
     fx().assignEffect(1, 2, 2);
+    fx().assignEffect(7, 1, 5);
+    fx().setSoloMask(1 << 1);
+    showBus(7);
+    centerareatest::writeFramePngIfAsked(frame(), "fx-page-send-rack", 1.0);
+    fx().setSoloMask(0);
     showBus(1);
     fx().selectEditorSlot(1, 1);
+    centerareatest::writeFramePngIfAsked(frame(), "fx-page", 1.0);
+    centerareatest::writeFramePngIfAsked(frame(), "fx-page-half", 0.5);
     Merra::CFXListView* view = list(1);
     const auto frameAt = [&](double x, double y) { return inWindow(view, CPoint(x, y)); };
     const CRect row1 = view->getRow(1).row;

@@ -155,6 +155,15 @@ void routeOscillatorIntoSendOne(CQuorvel& core)
     insertRouteEntry(table, end >= 0 ? end : countRoutes(table), record);
 }
 
+int openRemovalQuestions(Merra::CFrame* frame)
+{
+    int open = 0;
+    for (int32_t i = 0; i < frame->getNbViews(); ++i)
+        if (auto* box = dynamic_cast<Merra::CBasicMessageBox*>(frame->getView(i)))
+            open += !box->isClosed() && box->getText() == "This will remove the SendFX from all routings!" ? 1 : 0;
+    return open;
+}
+
 TEST_F(FXSlotList, RemovingASendEffectAsksOnlyForExactlyTrueAndOKTakesItOutOfEveryRoute)
 {
     auto* heard = new testsupport::MessageRecorderView();
@@ -171,6 +180,8 @@ TEST_F(FXSlotList, RemovingASendEffectAsksOnlyForExactlyTrueAndOKTakesItOutOfEve
         ASSERT_NE(findRouteEntryWithIndex(kRouteSend, 0, core().getRouteTable(3, 0)), nullptr);
         showBus(7);
         const int before = heard->count(Notify::FXBusSendChanged);
+        // An answered box may stay in the frame while it fades out.
+        const int questions = openRemovalQuestions(frame());
         Merra::CCustomOptionMenu* menu = list(7)->getEffectMenu();
         if (row.asks) {
             // Cancel keeps the slot.
@@ -198,8 +209,9 @@ TEST_F(FXSlotList, RemovingASendEffectAsksOnlyForExactlyTrueAndOKTakesItOutOfEve
             press(nameOf(7, 3), 3);
             menu->closePopup();
             answer(box, "OK");
+        } else {
+            EXPECT_EQ(openRemovalQuestions(frame()), questions) << "nothing asked: the slot is empty at once";
         }
-        // Without "true" nothing is asked: the slot is empty at once.
         EXPECT_EQ(fx().getEffect(7, 0), nullptr);
         EXPECT_EQ(findRouteEntryWithIndex(kRouteSend, 0, core().getRouteTable(3, 0)), nullptr);
         EXPECT_EQ(heard->count(Notify::FXBusSendChanged), before + 1);
