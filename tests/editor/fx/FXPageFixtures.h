@@ -36,6 +36,12 @@ protected:
         CenterAreaTest::SetUp();
         ASSERT_DOUBLE_EQ(editor()->getZoomFactor(), 1.0) << "window pixels are frame units";
         ASSERT_NE(page(), nullptr);
+        // The page where the centre tabs lie, in front: the skin keeps it out of the window
+        // until the layout has room for it.
+        const CRect size = page()->getViewSize();
+        page()->setViewSize(CRect(486, 482, 486 + size.getWidth(), 482 + size.getHeight()));
+        page()->setMouseableArea(page()->getViewSize());
+        frame()->bringToFront(page());
         fake->pump();
     }
 
