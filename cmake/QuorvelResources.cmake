@@ -123,6 +123,21 @@ add_custom_command(OUTPUT ${init_preset}
   COMMENT "Writing the init preset"
   VERBATIM)
 
+# The two factory bus chains, each a bus of a fresh instance saved as a chain preset.
+set(bus_chains)
+foreach(chain 0 1)
+  set(bus_chain ${QV_GENERATED_DIR}/buschain-${chain}.QFXchain)
+  set(bus_chain_root ${QV_ARCHIVE_DIR}/staging/buschain-root-${chain})
+  add_custom_command(OUTPUT ${bus_chain}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bus_chain_root}
+    COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${bus_chain_root} QUORVEL_REGISTRY_ROOT=${bus_chain_root}/registry
+      ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-initpreset> --buschain ${chain} ${bus_chain}
+    DEPENDS quorvel-initpreset
+    COMMENT "Writing factory bus chain ${chain}"
+    VERBATIM)
+  list(APPEND bus_chains ${bus_chain})
+endforeach()
+
 # The side chains' send shape, written from a fresh chain.
 add_executable(quorvel-sendpreset ${QV_SOURCE_ROOT}/tools/quorvel-sendpreset/main.cpp
   $<TARGET_OBJECTS:qv_boot_archives>)
@@ -208,7 +223,7 @@ set(manifest ${QV_SOURCE_ROOT}/resources/archives/main.txt)
 add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
-  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${resampler_init} ${QV_FACTORY_SKIN_ZIP}
+  DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${resampler_init} ${bus_chains} ${QV_FACTORY_SKIN_ZIP}
     ${QV_VARIANT_SKIN_ZIPS}
   COMMENT "Packing the main resource archive"
   VERBATIM)

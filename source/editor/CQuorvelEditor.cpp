@@ -37,7 +37,7 @@
 #include "source/editor/CUndoButton.h"
 #include "source/editor/CSaveButton.h"
 #include "source/content/browser/BrowserModule.h"
-#include "source/editor/EditorBuildStandIns.h"
+#include "source/editor/fx/CFXEditorContainer.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"

@@ -19,7 +19,7 @@
 #include "source/editor/CTopMenuPresetHandlingContainer.h"
 #include "source/editor/CUndoButton.h"
 #include "source/editor/CSaveButton.h"
-#include "source/editor/EditorBuildStandIns.h"
+#include "source/editor/fx/CFXEditorContainer.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
@@ -78,7 +78,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     const int32_t presetChanges = heard(Notify::PresetChanged);
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
-    const std::vector<std::string> expected = {"CreateDrumSequencerGUIModule", "CreateFXGUIModule"};
+    const std::vector<std::string> expected = {"CreateDrumSequencerGUIModule"};
     EXPECT_EQ(standInBuilders(), expected);
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
@@ -108,6 +108,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
         {"modulation matrix", indexOfView(pages.modMatrix)},
         {"macro area", macros},
         {"centre tabs", indexOfView(pages.centerTabs)},
+        {"effect page", indexOfType<CFXEditorContainer>()},
         {"keyboard", indexOfView(pages.keyboard)},
         {"top-menu preset area", indexOfType<Merra::CTopMenuPresetHandlingContainer>()},
         {"lock buttons", indexOfView(pages.lockShuffle)},

@@ -3,14 +3,19 @@
 // the resampler page's built-in default instead: a fresh oscillator's wavetable envelope
 // sequencer and its parameters, a scrambled, compressed data store like every resampler preset.
 //
+// With --buschain it writes one of the factory bus chains: a bus of a fresh instance with the
+// chain's effects in their default presets, as the bus-chain preset kind saves it.
+//
 //   quorvel-initpreset --output <file>
 //   quorvel-initpreset --resampler <file>
+//   quorvel-initpreset --buschain <0|1> <file>
 //
 // The build runs it with a data root of its own, so no user setting reaches the result. An
 // output whose bytes did not change is not touched.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,6 +27,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/shaper/CShaperModule.h"
+#include "source/fx/CFXManager.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -77,10 +83,41 @@ int writeResamplerInit(CQuorvel& core, const std::string& output)
     return writeOutput(output, data, size);
 }
 
+// The factory chains: effect ids slot by slot, -1 for an empty slot.
+constexpr int32_t kChainBus = 1;
+constexpr int32_t kFactoryChains[][CFXManager::kNumSlots] = {
+    {0, 5, -1, -1, -1, -1, -1, -1},    // DELAY into YV-REVERB
+    {12, 2, 17, -1, -1, -1, -1, -1},   // DISTORTION, CHORUS, COMPRESSOR
+};
+
+int writeBusChain(CQuorvel& core, int32_t chain, const std::string& output)
+{
+    CFXManager* effects = core.getFXManager();
+    if (!effects || chain < 0 || chain >= int32_t(std::size(kFactoryChains)))
+        return fail("no such bus chain");
+    for (int32_t slot = 0; slot < CFXManager::kNumSlots; ++slot)
+        if (kFactoryChains[chain][slot] >= 0)
+            effects->assignEffect(kChainBus, slot, kFactoryChains[chain][slot]);
+    Core::CDataStore store(0);
+    store.set_scramble(true);
+    store.set_compress(true);
+    effects->saveBusState(kChainBus, &store);
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
+    if (!data || size == 0)
+        return fail("the bus wrote nothing");
+    return writeOutput(output, data, size);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--buschain") == 0) {
+        auto core = std::make_unique<CQuorvel>(nullptr);
+        return writeBusChain(*core, std::atoi(argv[2]), argv[3]);
+    }
     const bool resampler = argc == 3 && std::strcmp(argv[1], "--resampler") == 0;
     if (argc != 3 || (!resampler && std::strcmp(argv[1], "--output") != 0))
         return fail("usage: quorvel-initpreset --output <file> | --resampler <file>");

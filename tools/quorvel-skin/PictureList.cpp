@@ -1,5 +1,6 @@
 #include "PictureList.h"
 
+#include "FXListPictures.h"
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
 #include "VoicingPictures.h"
@@ -291,6 +292,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
     addOscPagePictures(reader, byPath);
     addVoicingPictures(reader, byPath);
     addWaveTableBrowserPictures(reader, byPath);
+    addFXListPictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);
     for (const Picture& logo : kLogos)

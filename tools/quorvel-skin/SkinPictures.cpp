@@ -1,5 +1,7 @@
 #include "SkinPictures.h"
 
+#include "FXListPictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -425,6 +427,9 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kVoicingPage:
         drawVoicingPage(ctx, picture, palette);
+        break;
+    case Picture::Kind::kFXSelectedRow:
+        drawFXSelectedRow(ctx, picture, palette);
         break;
     }
 }
