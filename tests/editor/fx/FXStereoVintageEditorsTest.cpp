@@ -13,6 +13,7 @@
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
+#include "../CenterAreaFixtures.h"
 #include "FXStereoVintageFixtures.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/fx/CCommenFXSlider.h"
@@ -116,6 +117,8 @@ TEST_F(FXStereoVintageTest, EveryEditorBindsItsControlsInTheirOrder)
         EXPECT_TRUE(editor->isTypeOf("CView"));
         EXPECT_EQ(fxStereoVintageWalk(editor), c.walk);
         EXPECT_EQ(editor->getParentView(), areas[kInsertBus]) << "shown in the bus's editor area";
+        centerareatest::writeFramePngIfAsked(frame.get(), (std::string("fx_") + c.name).c_str(), 1.0);
+        centerareatest::writeFramePngIfAsked(frame.get(), (std::string("fx_") + c.name + "_half").c_str(), 0.5);
 
         // A rebuild from the skin lays out the same controls again.
         fx().refreshEditors();
