@@ -29,11 +29,11 @@ struct YVControlRow {
         kDial,         // dial and value box
         kSteppedDial,  // dial and value box, the dial dragged onto three steps
         kSnappingDial, // dial and value box, the dial catching at its centre
-        kMenu,         // option menu over the text box key "<prefix>textbox.<name>"
+        kMenu,         // the rotary's speed menu over the text box key "<prefix>textbox.<name>"
         kMix,          // the mix pair
         kPhaseButton,  // "<prefix>button.<name>"
         kButton,       // an enable button, "<prefix>button.<name>"
-        kRangeSlider,  // "<prefix>slider.<name>" over two parameters, with value labels
+        kRangeSlider,  // the phaser's "<prefix>slider.<name>" over two parameters, LOW and HIGH under it
     };
     Kind kind;
     const char* name;
@@ -50,7 +50,6 @@ public:
     bool removeAll(bool withForget = true) override;
     bool isTypeOf(const char* className) const override;
 
-    CInsertFX* getVintageEffect() const { return effect_; }
     CControl* getMixDial() const { return mix_.dial; }
     Merra_TextEdit* getMixTextBox() const { return mix_.textBox; }
 

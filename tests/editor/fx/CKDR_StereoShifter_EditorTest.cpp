@@ -117,4 +117,22 @@ TEST_F(ShifterSpectrumTest, ARebuiltDisplayTakesTheLastLevels)
     EXPECT_EQ(editor->getSpectrumDisplay()->getValues()[3], editor->getSpectrumLevel(3));
 }
 
+TEST(CSpectrumStandIn, KeepsTheFirstTwelveValuesOfAHandOverAndLeavesTheOtherBars)
+{
+    Merra::CSpectrum::CInfo info;
+    info.rect = Merra::CRect(0, 0, 132, 60);
+    auto* spectrum = static_cast<Merra::CSpectrum*>(info.build());
+    EXPECT_EQ(info.object, spectrum) << "the record keeps what it built";
+    float many[32];
+    for (int i = 0; i < 32; ++i)
+        many[i] = float(i + 1);
+    spectrum->setValues(many, 32);
+    EXPECT_EQ(spectrum->getValues()[11], 12.0f);
+    const float three[3] = {0.5f, 0.25f, 0.125f};
+    spectrum->setValues(three, 3);
+    EXPECT_EQ(spectrum->getValues()[2], 0.125f);
+    EXPECT_EQ(spectrum->getValues()[3], 4.0f) << "bars past the count keep their values";
+    spectrum->forget();
+}
+
 }  // namespace
