@@ -111,7 +111,11 @@ TEST_F(CFXClipperTest, SendModeForcesFullyWetAndLeavingItRestoresTheMix)
     clipper->setSendMode(true);
     EXPECT_EQ(clipper->getMixTarget(), 1.0f);
     EXPECT_FALSE(clipper->getProperty(CFXClipper::kMix)->isAutomatable());
-    EXPECT_TRUE(clipper->getEditor()->isSendMode());
+    // The editor takes its mix pair away and draws no send marker.
+    auto* editor = dynamic_cast<Merra::CFXClipperEditor*>(clipper->getEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getMixDial(), nullptr);
+    EXPECT_FALSE(editor->isSendMode());
     // A glide stored as a float stops where a thousandth of the distance is below half a float
     // step: within 3e-5 of a target of 1.
     EXPECT_NEAR(render(clipper.get(), input).left.back(), kMinus6dB, 3e-5);

@@ -12,6 +12,7 @@
 #include "FXStateTestSupport.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/fx/CFXClipperEditor.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXBusModule.h"
@@ -450,8 +451,10 @@ TEST_F(CFXManagerStateTest, ASendCopyMakesTheSourcesKindWithItsChunkUnderTheNewN
     EXPECT_STREQ(fx().getSendModule(4)->getName(), "SFX5: Clipper");
     EXPECT_NEAR(clipThreshold(copied), -9.0f, 1e-4f);
     EXPECT_TRUE(copied->isSendMode());
-    ASSERT_NE(copied->getEditor(), nullptr);
-    EXPECT_TRUE(copied->getEditor()->isSendMode());
+    // The clipper's editor has its send layout: no mix pair.
+    auto* editor = dynamic_cast<Merra::CFXClipperEditor*>(copied->getEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getMixDial(), nullptr);
     EXPECT_EQ(copied->getSlotIndex(), 4);
     EXPECT_EQ(copied->getBusIndex(), 7);
 

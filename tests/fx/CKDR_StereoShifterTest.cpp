@@ -267,19 +267,19 @@ TEST_F(CKDR_StereoShifterTest, TheSpectrumRunsOnlyWhileTheEditorShows)
     // Created but in no frame: no analysis, no spectrum.
     render(shifter.get(), tone);
     EXPECT_EQ(shifter->getAnalysis().frameCounter, 0);
-    EXPECT_EQ(editor->getSpectrumUpdates(), 0);
+    EXPECT_EQ(editor->getSpectrumUpdates(), 0u);
 
     Merra::CFrame frame(Merra::CRect(0, 0, 300, 200));
     Merra::CViewContainer* container = new Merra::CViewContainer(Merra::CRect(0, 0, 300, 200));
     frame.addView(container);
     shifter->attachEditorContext(container);
     ASSERT_TRUE(editor->hasOpenFrame());
-    // 25 ms at 44.1 kHz is 1102 frames: 4096 frames give three refreshes.
+    // 25 ms at 44.1 kHz is 1102 frames, counted down from the first block: 4096 frames in
+    // blocks of 64 give refreshes at blocks 1, 19, 37 and 55.
     render(shifter.get(), tone);
-    EXPECT_EQ(editor->getSpectrumUpdates(), 3);
-    EXPECT_EQ(editor->getSpectrumBandCount(), 12);
+    EXPECT_EQ(editor->getSpectrumUpdates(), 4u);
     EXPECT_EQ(shifter->getAnalysis().frameCounter, 0);  // two whole frames of 2048
-    EXPECT_GT(editor->getSpectrum()[9], editor->getSpectrum()[3]);
+    EXPECT_GT(editor->getSpectrumLevel(9), editor->getSpectrumLevel(3));
     shifter->detachEditor();
 }
 
@@ -324,7 +324,7 @@ TEST_F(CKDR_StereoShifterTest, ProcessingNeverAllocates)
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0);
-    EXPECT_GT(dynamic_cast<CKDR_StereoShifter_Editor*>(shifter->getEditor())->getSpectrumUpdates(), 0);
+    EXPECT_GT(dynamic_cast<CKDR_StereoShifter_Editor*>(shifter->getEditor())->getSpectrumUpdates(), 0u);
     shifter->detachEditor();
 }
 

@@ -6,11 +6,20 @@ class CFXStereoMatrix;
 
 namespace Merra {
 
-// The stereo matrix's editor: the two delay dials, the mono and stereo level dials and the
-// mix dial (headless here: it keeps the effect and records the calls made to it).
+// The stereo matrix's editor: the two delay dials, the mono and stereo levels and the mix.
 class CFXStereoMatrixEditor : public CFXGenericEditor {
 public:
     explicit CFXStereoMatrixEditor(CFXStereoMatrix* effect);
+
+    void applySkinLayout() override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CFXStereoMatrixEditor"; }
+    CView* newCopy() const override { return new CFXStereoMatrixEditor(*this); }
+
+private:
+    void build();
+
+    CFXStereoMatrix* matrix_;
 };
 
 }  // namespace Merra
