@@ -246,9 +246,12 @@ Merra::CDrumKitContainer* CreateDrumKitGUIModule(CDynamicTabView* tabs, int32_t 
         });
     routing->addView(header);
     routing->addView(list);
-    routing->addView(CreateDrumKitBrowser(frame, core, skin->getRect("drumkit.browser.pos")));
-    routing->addView(new CDrumKitNameDisplay("drumkit.presetname", frame, core));
+    CDrumKitBrowser* browser = CreateDrumKitBrowser(frame, core, skin->getRect("drumkit.browser.pos"));
+    auto* name = new CDrumKitNameDisplay("drumkit.presetname", frame, core);
+    routing->addView(browser);
+    routing->addView(name);
     panel->setRouting(header, list);
+    panel->setBrowser(browser, name);
 
     tabs->addViewToTab(tabIndex, panel);
     tabs->addViewToTab(tabIndex, routing);

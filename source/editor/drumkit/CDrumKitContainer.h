@@ -17,7 +17,9 @@ class CQuorvel;
 namespace Merra {
 
 class CBitmap;
+class CDrumKitBrowser;
 class CDrumKitContainer;
+class CDrumKitNameDisplay;
 class CDrumKitSlotView;
 class CMenuItem;
 
@@ -64,6 +66,13 @@ public:
     void setRouting(CDrumKitRouteHeader* header, CDrumKitRouteView* view);
     CDrumKitRouteHeader* getRouteHeader() const { return header_; }
     CDrumKitRouteView* getRouteView() const { return routeView_; }
+    void setBrowser(CDrumKitBrowser* browser, CDrumKitNameDisplay* name)
+    {
+        browser_ = browser;
+        nameDisplay_ = name;
+    }
+    CDrumKitBrowser* getBrowser() const { return browser_; }
+    CDrumKitNameDisplay* getNameDisplay() const { return nameDisplay_; }
     void setOverlay(CBitmap* bitmap, const CRect& rect);
     CBitmap* getOverlay() const { return overlay_; }
     CQuorvel* getCore() const { return core_; }
@@ -76,6 +85,8 @@ private:
     std::array<CDrumKitSlotView*, kNumSlots> slots_{};
     CDrumKitRouteHeader* header_ = nullptr;
     CDrumKitRouteView* routeView_ = nullptr;
+    CDrumKitBrowser* browser_ = nullptr;          // in the routing column
+    CDrumKitNameDisplay* nameDisplay_ = nullptr;  // in the routing column
     CQuorvel* core_;
     CBitmap* overlay_ = nullptr;  // one reference
     CRect overlayRect_;

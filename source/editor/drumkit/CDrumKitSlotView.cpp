@@ -247,7 +247,8 @@ void CDrumKitSlotView::drawBackgroundRect(CDrawContext* context, const CRect& re
         context->setLineWidth(1);
         context->setFillColor(CColor(255, 255, 255, 5));
         context->setFrameColor(CColor(255, 255, 255, 20));
-        context->drawRect(r, kDrawFilledAndStroked);
+        // On the pixel centres, so the one-pixel frame stays crisp and whole.
+        context->drawRect(CRect(0.5, 0.5, r.right - 0.5, r.bottom - 0.5), kDrawFilledAndStroked);
     }
     if (selected_)
         context->fillRectLinearGradient(r, CColor(255, 255, 255, 10), CColor(255, 255, 255, 80), 0.0);

@@ -13,6 +13,7 @@
 #include "osc/OscAreaFixtures.h"
 #include "source/files/WavWriter.h"
 #include "framework/IPluginParameter.h"
+#include "framework/IProcessContext.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/CTabContainer.h"
 #include "source/editor/drumkit/CDrumKitContainer.h"
@@ -83,6 +84,17 @@ protected:
         for (int step = 1; step <= 4; ++step)
             send(gui::RawInput::kMotion, int(p.x), int(p.y) + dy * step / 4, modifiers | gui::kXButton1Mask, 0);
         send(gui::RawInput::kButtonRelease, int(p.x), int(p.y) + dy, modifiers | gui::kXButton1Mask, 1);
+    }
+
+    // One audio block of the host.
+    void renderBlock(int32_t frames)
+    {
+        std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(static_cast<size_t>(frames)));
+        std::vector<float*> outputs;
+        for (std::vector<float>& buffer : buffers)
+            outputs.push_back(buffer.data());
+        Ostra::CProcessContext context(nullptr, 0, outputs.data(), int32_t(outputs.size()), nullptr, frames);
+        core().process(&context);
     }
 
     std::vector<int32_t> selection()
