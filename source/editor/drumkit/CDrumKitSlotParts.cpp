@@ -35,7 +35,14 @@ CDrumKitSampleView::CDrumKitSampleView(const CRect& size, CQuorvel* core, int32_
         renderer_->colour = skin->getColor("drumkit.slot.display.line_color");
     setTransparency(true);
     readSample();
+}
+
+bool CDrumKitSampleView::attached(CView* parent)
+{
+    const bool result = CView::attached(parent);
+    // Registered once the frame is set: the tick reads it from the timer thread.
     registered_ = CTimerObject::registerTimer(this, kTickMs, false);
+    return result;
 }
 
 CDrumKitSampleView::~CDrumKitSampleView() { CTimerObject::unregisterTimer(this); }

@@ -250,8 +250,12 @@ void CDrumKitSlotView::drawBackgroundRect(CDrawContext* context, const CRect& re
         // On the pixel centres, so the one-pixel frame stays crisp and whole.
         context->drawRect(CRect(0.5, 0.5, r.right - 0.5, r.bottom - 0.5), kDrawFilledAndStroked);
     }
-    if (selected_)
-        context->fillRectLinearGradient(r, CColor(255, 255, 255, 10), CColor(255, 255, 255, 80), 0.0);
+    if (selected_) {
+        // Left to right: the gradient runs along its rectangle's top edge.
+        context->fillRectLinearGradient(CRect(r.left, r.top, r.right, r.top), CColor(255, 255, 255, 10),
+                                        CColor(255, 255, 255, 80), 1.0);
+        context->drawRect(r, kDrawFilled);
+    }
 }
 
 void CDrumKitSlotView::drawRect(CDrawContext* context, const CRect& updateRect)

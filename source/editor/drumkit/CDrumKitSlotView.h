@@ -58,6 +58,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
+    bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return new CDrumKitSampleView(getViewSize(), core_, slot_); }
