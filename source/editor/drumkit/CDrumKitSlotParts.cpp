@@ -103,16 +103,15 @@ void CDrumKitSampleView::onTimer(int32_t /*elapsedMs*/)
         float position = position_.load();
         if (muted_.load()) {
             position = -1.0f;
-        } else if (core_) {
+        } else if (core_ && length_.load() >= 1) {
+            // An empty slot keeps its position: the engine's lock is not touched for it.
             CDrumKitModule* kit = core_->getDrumKitModule();
             Core::Threads::Lock* engine = core_->getProcessingLock();
             if (kit && (!engine || Core::Threads::try_lock(*engine))) {
                 const int32_t frames = kit->getSlotPlayPosition(slot_);
                 if (engine)
                     Core::Threads::unlock(*engine);
-                const int32_t length = length_.load();
-                if (length >= 1)
-                    position = frames < 0 ? -1.0f : float(frames) / float(length);
+                position = frames < 0 ? -1.0f : float(frames) / float(length_.load());
             }
         }
         const float stored = position_.load();
