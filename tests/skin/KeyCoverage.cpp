@@ -21,6 +21,7 @@ const std::vector<LaterKeys> kKeysLeftToLaterPages = {
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
     {"editor.granular.sample_overlay", "the granular sample overlay writes its layout keys; the skin load reads them already"},
     {"fx.insertfx.baseprobe.", "each effect editor writes its controls' keys; the base's coverage editor builds its controls from these in their place"},
+    {"drumkit.slot.overlay.", "an optional picture over the drum slots: the factory skin draws none, the panel only asks whether a skin has one"},
 };
 
 bool registerPage(const char* name, PageBuilder build)

@@ -8,6 +8,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/drumkit/CDrumKitContainer.h"
 #include "source/editor/osc/CChorderModule.h"
 #include "source/editor/osc/COscContainer.h"
 #include "source/editor/osc/COscTabBarWithMuteControlls.h"

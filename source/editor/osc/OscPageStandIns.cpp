@@ -58,12 +58,3 @@ CMouseEventResult CSoundBrowserContainer::onMouseDown(CPoint& /*where*/, const C
 }
 
 }  // namespace Merra
-
-void CreateDrumKitGUIModule(CDynamicTabView* tabs, int32_t tabIndex, Merra::CFrame* frame, CQuorvel* /*core*/)
-{
-    if (!tabs)
-        return;
-    const Merra::CRect page = tabs->getPageRect();
-    auto* panel = new Merra::COscStandInPanel(Merra::CRect(0, 0, page.getWidth(), page.getHeight()), frame, "DRUM KIT");
-    tabs->addViewToTab(tabIndex, panel);
-}

@@ -1,8 +1,7 @@
 #pragma once
 
-// The views the oscillator page holds whose own pages come later: the sound browser and the
-// drum-kit panel. Each keeps what the page hands it and draws a plain panel with its title so
-// the page reads as laid out.
+// The view the oscillator page holds whose own page comes later: the sound browser. It keeps
+// what the page hands it and draws a plain panel with its title so the page reads as laid out.
 
 #include <cstdint>
 #include <string>
@@ -60,6 +59,3 @@ private:
 };
 
 }  // namespace Merra
-
-// Builds the drum-kit panel into the tab at the index of the tab view.
-void CreateDrumKitGUIModule(CDynamicTabView* tabs, int32_t tabIndex, Merra::CFrame* frame, CQuorvel* core);
