@@ -17,6 +17,18 @@
 
 namespace {
 
+// Parameter changes on any thread mark rows dirty while the worker or a voice start reads and
+// renders them: the flags are read and written whole.
+void markRowDirty(ManipulatorRow& row, uint32_t flags)
+{
+    std::atomic_ref<uint32_t>(row.dirtyFlags).fetch_or(flags, std::memory_order_relaxed);
+}
+
+uint32_t dirtyFlagsOf(const ManipulatorRow& row)
+{
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(row.dirtyFlags)).load(std::memory_order_relaxed);
+}
+
 constexpr int kWave = TableWave::kWaveLength;
 constexpr int kSpectrumFloats = 2 * CTableManipulator::kBins;
 constexpr float kMaxGain = 2.0f;
@@ -140,7 +152,7 @@ void CTableManipulator::setCacheDisabled(bool value)
 void CTableManipulator::markAllRows(uint32_t flags, bool requestRender)
 {
     for (ManipulatorRow& row : std::span(rows, kRows)) {
-        row.dirtyFlags |= flags;
+        markRowDirty(row, flags);
         if (requestRender)
             row.renderRequested = 1;
     }
@@ -169,13 +181,13 @@ void CTableManipulator::setRowParam(int v, int k, float x)
     const uint32_t bit = 1u << k;
     auto storeFloat = [&](float& field) {
         if (field != x)
-            row.dirtyFlags |= bit;
+            markRowDirty(row, bit);
         field = x;
     };
     auto storeOption = [&](int32_t& field) {
         const int32_t value = optionOf(x);
         if (field != value)
-            row.dirtyFlags |= bit;
+            markRowDirty(row, bit);
         field = value;
     };
     switch (k) {
@@ -189,11 +201,11 @@ void CTableManipulator::setRowParam(int v, int k, float x)
     case kSyncBase:
         // Compared as the float against the stored option.
         if (x != static_cast<float>(row.syncBase))
-            row.dirtyFlags |= bit;
+            markRowDirty(row, bit);
         row.syncBase = optionOf(x);
         break;
-    case kSweep: row.sweep = x; row.dirtyFlags |= bit; break;
-    case kFlip: row.flip = x; row.dirtyFlags |= bit; break;
+    case kSweep: row.sweep = x; markRowDirty(row, bit); break;
+    case kFlip: row.flip = x; markRowDirty(row, bit); break;
     case kLPF: storeFloat(row.lpf); break;
     case kHPF: storeFloat(row.hpf); break;
     case kSlope: storeFloat(row.slope); break;
@@ -205,7 +217,7 @@ void CTableManipulator::setVariationTime(int v, double t)
 {
     ManipulatorRow& row = rows[v];
     if (t != row.variationTime && row.variationStrength > 0.0f)
-        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+        markRowDirty(row, kRenderFlag | kGainsFlag);
     row.variationTime = t;
 }
 
@@ -213,7 +225,7 @@ void CTableManipulator::setVariationStrength(int v, float s)
 {
     ManipulatorRow& row = rows[v];
     if (s != row.variationStrength)
-        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+        markRowDirty(row, kRenderFlag | kGainsFlag);
     row.variationStrength = s;
 }
 
@@ -221,14 +233,14 @@ void CTableManipulator::setVariationSeed(int v, uint64_t seed)
 {
     ManipulatorRow& row = rows[v];
     if (seed != row.variationSeed)
-        row.dirtyFlags |= kRenderFlag | kGainsFlag;
+        markRowDirty(row, kRenderFlag | kGainsFlag);
     row.variationSeed = seed;
 }
 
 void CTableManipulator::setFilterSweep(int v, bool on)
 {
-    filterSweep = on ? 1 : 0;
-    rows[v].dirtyFlags |= kRenderFlag;
+    std::atomic_ref<uint8_t>(filterSweep).store(on ? 1 : 0, std::memory_order_relaxed);
+    markRowDirty(rows[v], kRenderFlag);
 }
 
 void CTableManipulator::setFMSmoothing(int, bool on) { fmSmoothing = on ? 1 : 0; }
@@ -237,7 +249,7 @@ void CTableManipulator::setTableFMAMEnabled(int v, bool on)
 {
     const uint8_t value = on ? 1 : 0;
     if (value != fmamEnabled)
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
     fmamEnabled = value;
 }
 
@@ -245,7 +257,7 @@ void CTableManipulator::setTableFMShape(int v, int32_t shape)
 {
     fmShapeFunction = getFMShapeFunction(shape);
     if (shape != fmShape) {
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
         clearCache();
     }
     fmShape = shape;
@@ -255,7 +267,7 @@ void CTableManipulator::setTableAMShape(int v, int32_t shape)
 {
     amShapeFunction = getAMShapeFunction(shape);
     if (shape != amShape) {
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
         clearCache();
     }
     amShape = shape;
@@ -264,21 +276,21 @@ void CTableManipulator::setTableAMShape(int v, int32_t shape)
 void CTableManipulator::setTableAMAmount(int v, float amount)
 {
     if (amount != amAmount[v])
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
     amAmount[v] = amount;
 }
 
 void CTableManipulator::setTableFMAmount(int v, float amount)
 {
     if (amount != fmAmount[v])
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
     fmAmount[v] = amount;
 }
 
 void CTableManipulator::setTableFMAMRate(int v, float value, int32_t mode)
 {
     if (value != fmamRateValue[v] || mode != rateMode)
-        rows[v].dirtyFlags |= kRenderFlag;
+        markRowDirty(rows[v], kRenderFlag);
     rateMode = mode;
     fmamRateValue[v] = value;
     fmamRate[v] = computeModRatio(value, mode);
@@ -348,7 +360,7 @@ void CTableManipulator::readRowSpectrum(int v, float* out) const
         return;
     }
     for (int i = 0; i < kBins; ++i)
-        out[i] = filterSweep ? row.gainPairs[2 * i] : row.gainPairs[2 * i] * row.filterCurve[i];
+        out[i] = filterSweepOn() ? row.gainPairs[2 * i] : row.gainPairs[2 * i] * row.filterCurve[i];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,7 +370,7 @@ bool CTableManipulator::isRowDirty(int v)
 {
     if (source && source->needsRender(v))
         return true;
-    return rows[v].dirtyFlags != 0;
+    return dirtyFlagsOf(rows[v]) != 0;
 }
 
 void CTableManipulator::buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key)
@@ -419,7 +431,7 @@ void CTableManipulator::renderRow(int v, int)
     std::atomic_ref<int32_t>(row.renderCount).store(row.renderCount + 1, std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(row.pendingReady).store(1, std::memory_order_relaxed);
     row.renderRequested = 0;
-    row.dirtyFlags = 0;
+    std::atomic_ref<uint32_t>(row.dirtyFlags).store(0, std::memory_order_relaxed);
 }
 
 void CTableManipulator::renderSourceWave(ManipulatorRow& row, float* out)
@@ -507,7 +519,7 @@ bool CTableManipulator::rebuildFilterIfChanged(ManipulatorRow& row)
     buildFilterCurve(row, row.filterCurve, 0);
     buildFilterCurve(row, row.filterCurve, 1);
     row.filterKey = key;
-    return filterSweep != 0;
+    return filterSweepOn();
 }
 
 void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
@@ -527,7 +539,7 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
     const int32_t sweepStep = static_cast<int32_t>(row.sweep * 512.0f);
     const int32_t flipStep = static_cast<int32_t>(row.flip * 512.0f);
     if (filterChanged || sweepStep != row.lastSweepStep || flipStep != row.lastFlipStep || row.variationDirty ||
-        (row.dirtyFlags & kGainsFlag)) {
+        (dirtyFlagsOf(row) & kGainsFlag)) {
         row.lastSeed = row.variationSeed;
         row.lastTimeStep = timeStep;
         row.lastStrengthStep = strengthStep;
@@ -539,9 +551,9 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
                                           row.variationTime, spectralMode, basicWaveTables().unipolarSineTable);
         }
         Spectral::composeGains(
-            {spectrumGains, row.filterCurve, row.variationCurve, filterSweep != 0, row.sweep, row.flip}, row.gainPairs);
+            {spectrumGains, row.filterCurve, row.variationCurve, filterSweepOn(), row.sweep, row.flip}, row.gainPairs);
     }
-    if (!filterSweep) {
+    if (!filterSweepOn()) {
         for (int k = 0; k < kBins; ++k) {
             spectrum[2 * k] *= row.filterCurve[k];
             spectrum[2 * k + 1] *= row.filterCurve[k];

@@ -165,7 +165,11 @@ public:
     CBasicWaveForm* source = nullptr;
     // The editable filter: gain g of bin i stored as the pair (g, g), g in 0..2.
     float spectrumGains[2 * kBins];
-    uint8_t filterSweep = 0;
+    uint8_t filterSweep = 0;  // written by parameter changes on any thread: read it through filterSweepOn
+    bool filterSweepOn() const
+    {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(filterSweep)).load(std::memory_order_relaxed) != 0;
+    }
     int32_t spectralMode = 0;
     CManipulatorCache* cache = nullptr;
     uint8_t cacheEnabled = 1;
