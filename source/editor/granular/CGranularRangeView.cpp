@@ -45,11 +45,13 @@ int32_t CGranularRangeView::getGridSize() const
     return core->getPresetHolder()->granularGridSize[index];
 }
 
+bool CGranularRangeView::isLoopOn() const { return oscillator && oscillator->granularLoop != 0; }
+
 double CGranularRangeView::getMinimumGap() const
 {
     if (!oscillator)
         return 0.0;
-    if (oscillator->getGranularLoop()) {
+    if (isLoopOn()) {
         const int32_t n = getGridSize();
         return n > 0 ? 1.0 / double(n) : 0.0;
     }
@@ -157,7 +159,7 @@ CMouseEventResult CGranularRangeView::onMouseMoved(CPoint& where, const CButtonS
         const double fullW = s.getWidth();
         const double v = fullW > 0 ? std::clamp(where.x - s.left, 0.0, fullW) / fullW : 0.0;
         const double gap = getMinimumGap();
-        const bool loop = oscillator && oscillator->getGranularLoop();
+        const bool loop = isLoopOn();
         double value;
         Ostra::IPluginParameter* parameter;
         if (dragHandle == kStartHandle) {

@@ -52,6 +52,8 @@ public:
     int32_t getGridSize() const;
     // The least distance of the handles as a fraction of the sample.
     double getMinimumGap() const;
+    // The oscillator's stored loop setting: an oscillator without a sounding engine keeps it too.
+    bool isLoopOn() const;
 
     double start = 0.0;
     double end = 1.0;

@@ -165,13 +165,13 @@ void CGranularSampleOverlay::setOscillator(int32_t index)
     if (sampleView)
         sampleView->setOscillator(oscIndex);
     COscillator* oscillator = core_ ? core_->getOscillator(oscIndex) : nullptr;
-    const bool loop = oscillator && oscillator->getGranularLoop() != 0;
+    const bool loop = oscillator && oscillator->granularLoop != 0;
     if (loopButton) {
         loopButton->setValue(loop ? 1.0f : 0.0f);
         loopButton->setDirty(true);
     }
     if (cloudButton) {
-        cloudButton->setValue(oscillator && oscillator->getGranularCut() ? 0.0f : 1.0f);
+        cloudButton->setValue(oscillator && oscillator->granularCut ? 0.0f : 1.0f);
         cloudButton->setDirty(true);
     }
     if (transientButton && core_)

@@ -307,7 +307,7 @@ void CGranularSampleZoomView::draw(CDrawContext* context)
     sampleRenderer->setLineWidth(0.5f);
     sampleRenderer->draw(context, innerRect, float((sampleLengthMs - length) * scroll[o]), float(length), 0.0f);
 
-    if (oscillator && oscillator->getGranularLoop())
+    if (isLoopOn())
         drawLoopGrid(context);
     else
         drawRuler(context);
@@ -411,7 +411,7 @@ void CGranularSampleZoomView::drawRuler(CDrawContext* context)
 void CGranularSampleZoomView::drawGrainWindow(CDrawContext* context, float position, const CColor& colour,
                                               bool followLoop)
 {
-    const bool wrap = !followLoop || (oscillator && oscillator->getGranularLoop());
+    const bool wrap = !followLoop || isLoopOn();
     double p = position;
     if (wrap && p > 1.0)
         p = std::fmod(p, 1.0);
