@@ -22,6 +22,7 @@
 #include "source/content/browser/BrowserContextMenu.h"
 #include "source/content/browser/CFileView.h"
 #include "source/editor/CUndoHandler.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
 #include "source/engine/CQuorvel.h"
@@ -247,6 +248,10 @@ CMessageResult CGranularSampleZoomView::notify(CBaseObject* sender, const char* 
             setDirty(true);
     } else if (message == Notify::OscSampleChanged || message == Notify::PresetChanged) {
         readSample();
+    } else if (message == Notify::EditorWillBeClosed && timerRegistered) {
+        // The ticks stop before the teardown takes the frame away.
+        unregisterTimer(this);
+        timerRegistered = false;
     }
     return CControl::notify(sender, message);
 }
