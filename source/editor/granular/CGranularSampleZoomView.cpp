@@ -19,6 +19,7 @@
 #include "lib/Merra_CScrollViewScrollbar.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/ExpansionFile.h"
 #include "source/content/browser/BrowserContextMenu.h"
 #include "source/content/browser/CFileView.h"
 #include "source/editor/CUndoHandler.h"
@@ -773,8 +774,10 @@ void CGranularSampleZoomView::onContextMenu(CMenuItem* item)
     if (samplePath.empty() || !core_)
         return;
     const std::string reference = expansions.makeContentReference(samplePath.c_str());
-    if (ExpansionFile* file = expansions.resolveContentReference(reference.c_str(), false)) {
-        const Core::CResult result = core_->getPresetHolder()->assignOscillatorSample(oscIndex, file, 0, kLoadGranular);
+    const std::unique_ptr<ExpansionFile> file(expansions.resolveContentReference(reference.c_str(), false));
+    if (file) {
+        const Core::CResult result =
+            core_->getPresetHolder()->assignOscillatorSample(oscIndex, file.get(), 0, kLoadGranular);
         if (result.code == 0)
             notifyFrame(this, Notify::OscSampleChanged);
         else if (frame)
