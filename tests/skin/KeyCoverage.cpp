@@ -19,7 +19,11 @@ const std::vector<LaterKeys> kKeysLeftToLaterPages = {
     {"editor.spectral.", "the spectral filter editors write their layout keys; the skin load reads them already"},
     {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
-    {"editor.granular.sample_overlay", "the granular sample overlay writes its layout keys; the skin load reads them already"},
+    {"editor.granular.sample_overlay.display_switch", "the skin load reads it; the overlay's switch is the resampler overlay's item"},
+    {"editor.granular.sample_overlay.controller.btn_normalize", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
+    {"editor.granular.sample_overlay.controller.btn_reverse", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
+    {"editor.granular.sample_overlay.controller.btn_resample", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
+    {"editor.granular.sample_overlay.controller.btn_export", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
     {"fx.insertfx.baseprobe.", "each effect editor writes its controls' keys; the base's coverage editor builds its controls from these in their place"},
     {"drumkit.slot.overlay.", "an optional picture over the drum slots: the factory skin draws none, the panel only asks whether a skin has one"},
 };
