@@ -46,6 +46,7 @@ class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
 class CSampleOverlay;
+class CSpectralEditor;
 class CViewContainer;
 }
 
@@ -276,7 +277,7 @@ public:
         int32_t eqTab = -1;
         CDynamicTabView* oscillatorTabs = nullptr;
         Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
-        Merra::COscSubEditorPage* spectralEditor = nullptr;
+        Merra::CSpectralEditor* spectralEditor = nullptr;
         Merra::COscSubEditorPage* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
