@@ -24,9 +24,8 @@ class Merra_ActionButton;
 // filter with those parameters. Built once per editor window; GUI thread.
 class CSpectralEditor : public CEditorOverlay, public CPresetInterface, public COscParameterSwitch {
 public:
-    // The oscillator's drawing modes, by their names in files.
+    // The oscillator's drawing modes ("FREE", "HARMONIC", "BINS" in files).
     enum FilterKind : int32_t { kFree = 0, kHarmonic = 1, kBins = 2 };
-    static constexpr const char* kKindNames[3] = {"FREE", "HARMONIC", "BINS"};
     // The oscillator's parameters the page shows.
     static constexpr int32_t kParamLPF = 23, kParamHPF = 24, kParamSlope = 25, kParamSweep = 26, kParamFlip = 27,
                              kParamSweepMode = 28, kParamVariationSpeed = 29, kParamVariationStrength = 30;
