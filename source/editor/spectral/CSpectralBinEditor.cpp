@@ -133,7 +133,10 @@ void CSpectralBinEditor::draw(CDrawContext* context)
             context->setFillColor(layout.bin_mouse_over);
             context->drawRect(bar, kDrawFilled);
         } else if (bar.getHeight() > 0.0) {
-            context->fillRectLinearGradient(bar, layout.bin_normal, layout.bin_normal.scaled(0.1f), 1.0);
+            // The gradient is the next fill's paint, top to bottom.
+            context->fillRectLinearGradient(CRect(bar.left, bar.top, bar.left, bar.bottom), layout.bin_normal,
+                                            layout.bin_normal.scaled(0.1f), 1.0);
+            context->drawRect(bar, kDrawFilled);
         }
         const double y = display_.bottom - h * filter_[size_t(i)].height;
         context->setLineWidth(2.0);
