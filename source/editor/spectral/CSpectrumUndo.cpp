@@ -82,6 +82,9 @@ bool readVoiceSpectrum(CQuorvel* core, int32_t oscillator, int32_t& row, float* 
 
 }  // namespace spectral
 
+// Stored steps are read back in this layout.
+static_assert(CSpectrumUndo::kUndoBlockBytes == 16388);
+
 void CSpectrumUndo::beginUndo(int32_t oscillator)
 {
     undoOscillator_ = oscillator;
