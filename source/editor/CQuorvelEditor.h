@@ -47,6 +47,7 @@ class CStereoVUView;
 class COscSubEditorPage;
 class CGranularEditorContainer;
 class CSampleOverlay;
+class CSpectralEditor;
 class CViewContainer;
 }
 
@@ -284,7 +285,7 @@ public:
         int32_t eqTab = -1;
         CDynamicTabView* oscillatorTabs = nullptr;
         Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
-        Merra::COscSubEditorPage* spectralEditor = nullptr;
+        Merra::CSpectralEditor* spectralEditor = nullptr;
         Merra::COscSubEditorPage* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;

@@ -18,6 +18,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
+#include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -57,6 +58,12 @@ void setShown(Merra::CView* view, bool visible)
 }
 
 void switchTo(Merra::COscSubEditorPage* page, int32_t oscillator)
+{
+    if (page)
+        page->switchParameters(oscillator);
+}
+
+void switchTo(Merra::CSpectralEditor* page, int32_t oscillator)
 {
     if (page)
         page->switchParameters(oscillator);

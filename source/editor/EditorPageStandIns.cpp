@@ -65,11 +65,6 @@ Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* /*core*/, Merra::CView
     return page;
 }
 
-Merra::CSpectralEditor* CreateSpectralEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/)
-{
-    return new Merra::CSpectralEditor(Merra::kPageRect);
-}
-
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
                                                Merra::CViewContainer* container, bool visible, int32_t)
 {

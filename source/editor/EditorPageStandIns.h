@@ -47,17 +47,6 @@ private:
     const char* name_;
 };
 
-class CSpectralEditor : public COscSubEditorPage {
-public:
-    explicit CSpectralEditor(const CRect& size) : COscSubEditorPage("spectral", size) {}
-    // The wavetable editor page and the spectral editor page know each other.
-    void setCompanion(COscSubEditorPage* page) { companion_ = page; }
-    COscSubEditorPage* getCompanion() const { return companion_; }
-
-private:
-    COscSubEditorPage* companion_ = nullptr;
-};
-
 // An overlay that shows one oscillator's sample over the pages.
 class CSampleOverlay : public CViewContainer {
 public:
@@ -85,7 +74,6 @@ public:
 // granular page, its overlay and switch (the overlay and switch added to the container); both
 // store what they made in the editor, listened to by it.
 Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
-Merra::CSpectralEditor* CreateSpectralEditor(CQuorvel* core, Merra::CViewContainer* container);
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);
 Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* core, Merra::CViewContainer* container);

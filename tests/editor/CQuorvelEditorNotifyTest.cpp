@@ -19,6 +19,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
+#include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/oscillator/COscillator.h"
 
 namespace quorveleditornotifytest {
@@ -227,21 +228,23 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         const char* shown;
         std::vector<std::string> calls;
         const char* message;
+        bool spectralSwitched;
     };
     const char* enable = Notify::EnableEditorsAdditionalTAB;
     const char* disable = Notify::DisableEditorsAdditionalTAB;
+    // The spectral page is the real one: it shows the oscillator it was switched to.
     const Row rows[] = {
-        {"A table mode 0", 0, 0, true, "010000000", {"spectral:switchParameters 2"}, disable},
-        {"A table mode 7", 0, 7, false, "010000000", {"spectral:switchParameters 2"}, disable},
-        {"A generator mode 5", 5, 1, true, "010000000", {"spectral:switchParameters 2"}, disable},
-        {"B spectral", 0, 1, false, "010000000", {"wavetable:switchParameters 2", "spectral:switchParameters 2"}, enable},
-        {"B wavetable", 0, 1, true, "000100000", {"wavetable:switchParameters 2", "spectral:switchParameters 2"}, enable},
-        {"C resampler", 0, 2, true, "000111000",
-         {"spectral:switchParameters 2", "wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"}, enable},
-        {"C wavetable", 0, 3, false, "010011000",
-         {"spectral:switchParameters 2", "wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"}, enable},
-        {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable},
-        {"E granular", 2, 0, false, "000000111", {"granularOverlay:setOscillator 2"}, disable},
+        {"A table mode 0", 0, 0, true, "010000000", {}, disable, true},
+        {"A table mode 7", 0, 7, false, "010000000", {}, disable, true},
+        {"A generator mode 5", 5, 1, true, "010000000", {}, disable, true},
+        {"B spectral", 0, 1, false, "010000000", {"wavetable:switchParameters 2"}, enable, true},
+        {"B wavetable", 0, 1, true, "000100000", {"wavetable:switchParameters 2"}, enable, true},
+        {"C resampler", 0, 2, true, "000111000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
+         enable, true},
+        {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
+         enable, true},
+        {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable, false},
+        {"E granular", 2, 0, false, "000000111", {"granularOverlay:setOscillator 2"}, disable, false},
     };
     buildOscillatorPages();
     CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
@@ -255,7 +258,9 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         const int32_t enables = heard(enable), disables = heard(disable);
         const int32_t hides = heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay);
         Merra::editorPageCalls().clear();
+        editor()->pages.spectralEditor->switchParameters(0);
         tabs->selectTab(2);
+        EXPECT_EQ(editor()->pages.spectralEditor->getOscillator(), row.spectralSwitched ? 2 : 0);
         EXPECT_EQ(editor()->getCurrentModule(), world->core().getModuleKeeper()->getModule(kModuleOscillator, 2));
         EXPECT_EQ(shownPages(), row.shown);
         EXPECT_EQ(Merra::editorPageCalls(), row.calls);

@@ -25,6 +25,7 @@
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/DisplayCanvas.h"
@@ -155,7 +156,7 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     EXPECT_TRUE(p.pitchPage->getTransparency());
     EXPECT_FALSE(p.granularEditor->isVisible());
     EXPECT_EQ(p.granularOverlay->getParentView(), frame()) << "the overlay lies over every page";
-    EXPECT_EQ(static_cast<Merra::CSpectralEditor*>(p.spectralEditor)->getCompanion(), p.wavetableEditor);
+    EXPECT_EQ(p.spectralEditor->getCompanion(), static_cast<Merra::CView*>(p.wavetableEditor));
     EXPECT_EQ(editortest::text(p.drumSequencerPage->getViewSize()), "(0, 0, 782, 353)") << "below the 19-pixel bar";
     const std::vector<std::string>& calls = Merra::editorPageCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateDrumSequencerGUIModule (0, 0, 782, 353)"), calls.end());

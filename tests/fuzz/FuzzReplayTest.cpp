@@ -49,6 +49,7 @@ void addExpansionVerifySeeds(std::map<std::string, std::vector<std::vector<uint8
 void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addToolTipSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addTagDatabaseSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addSpectralPresetSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -288,6 +289,7 @@ Seeds makeSeeds()
     fuzz::addContentImportSeeds(seeds);
     fuzz::addToolTipSeeds(seeds);
     fuzz::addTagDatabaseSeeds(seeds);
+    fuzz::addSpectralPresetSeeds(seeds);
     return seeds;
 }
 

@@ -28,6 +28,20 @@ bool CZoomScrollView::addView(CView* view) { return content_ && content_->addVie
 
 void CZoomScrollView::setMaxZoom(float factor) { minimumZoom_ = 1.0f / std::max(factor, 1.0f); }
 
+void CZoomScrollView::setZoom(float factor)
+{
+    factor = std::max(factor, 1.0f);
+    zoom_ = 1.0f / factor;
+    minimumZoom_ = std::min(minimumZoom_, zoom_);
+    CRect stretched = getContainerSize();
+    stretched.right = stretched.left + double(baseWidth_) * factor;
+    setContainerSize(stretched, false);
+    setScrollOffset(CPoint(0, 0));
+    if (CScrollViewScrollbar* bar = getHorizontalScrollbar())
+        bar->setValue(0.0f);
+    setDirty(true);
+}
+
 void CZoomScrollView::setContainerSize(const CRect& size, bool keepVisibleArea)
 {
     if (content_) {

@@ -20,6 +20,9 @@ public:
     bool addView(CView* view) override;
     // Below 1 counts as 1.
     void setMaxZoom(float factor);
+    // Stretches the content to factor times its width (below 1 counts as 1) and scrolls to its
+    // start; the wheel's limit grows to it when needed.
+    void setZoom(float factor);
     void setContainerSize(const CRect& size, bool keepVisibleArea = false) override;
     // A child of the content that takes the wheel keeps it; otherwise each step zooms by 0.9.
     bool onWheelAxis(const CPoint& where, int32_t axis, float distance, const CButtonState& buttons) override;
