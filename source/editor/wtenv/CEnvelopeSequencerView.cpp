@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CORE/Lock.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CDrawContext.h"
@@ -341,6 +342,32 @@ float CEnvelopeSequencerView::previewValue(int32_t step, double column, double s
     return sequencer ? sequencer->evalShapeAt(pos - double(whole), multi, copy[k].mode) : 0.0f;
 }
 
+bool CEnvelopeSequencerView::updatePreviews(double slot)
+{
+    const int32_t n = numSteps;
+    PreviewKey key{n, stepRow.getWidth(), phase, {}};
+    for (int32_t i = 0; i < kNumSteps; ++i)
+        key.steps[i] = copy[i];
+    // The engine writes the sequencer's settings while it renders: the previews are read only
+    // while it is not, and a busy engine leaves the last ones for this paint.
+    Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
+    if (!sequencer || (engine && !Core::Threads::try_lock(*engine)))
+        return previewKey == key && !previews.empty();
+    previews.clear();
+    for (int32_t m = 0; m < n;) {
+        const bool tied = copy[m].multi < 0 && m + 1 < n;
+        const double span = tied ? 2.0 * slot : slot;
+        previewStart[m] = int32_t(previews.size());
+        for (int32_t i = 0; double(i) < span; ++i)
+            previews.push_back(previewValue(m, double(i), slot, span));
+        m += tied ? 2 : 1;
+    }
+    if (engine)
+        Core::Threads::unlock(*engine);
+    previewKey = key;
+    return true;
+}
+
 void CEnvelopeSequencerView::drawStepRow(CDrawContext* context)
 {
     CSkinFile* skin = getSkinFile();
@@ -350,19 +377,32 @@ void CEnvelopeSequencerView::drawStepRow(CDrawContext* context)
     const double bottom = stepRow.bottom;
     const double half = stepRow.getHeight() / 2.0;
     const CRect savedClip = context->getClipRectLocal();
+    const bool havePreviews = updatePreviews(slot);
     for (int32_t m = 0; m < n;) {
         const bool tied = copy[m].multi < 0 && m + 1 < n;
         const double left = stepRow.left + double(m) * slot;
         const double span = tied ? 2.0 * slot : slot;
         const double x0 = left - 0.5;
+        // The step's preview value at a column of its span; none outside it.
+        const auto valueAt = [&](int32_t i, float& v) {
+            if (!havePreviews || i < 0 || double(i) >= span)
+                return false;
+            const size_t at = size_t(previewStart[m]) + size_t(i);
+            if (at >= previews.size())
+                return false;
+            v = previews[at];
+            return true;
+        };
 
         CRect clip = innerRect;
         clip.bound(savedClip);
         context->setClipRect(clip);
         context->setLineWidth(0.5);
         context->setFrameColor(skin->kDisplayColor3);
+        float v = 0.0f;
         for (int32_t i = 0; double(i) < span; ++i) {
-            const float v = previewValue(m, double(i), slot, span);
+            if (!valueAt(i, v))
+                break;
             const double x = std::floor(x0 + double(i)) + 0.5;
             context->drawLine(x, bottom, x, bottom - (double(v) + 1.0) * half);
         }
@@ -373,7 +413,8 @@ void CEnvelopeSequencerView::drawStepRow(CDrawContext* context)
             context->setLineWidth(1.5);
             for (int32_t i = 0; i < c; ++i) {
                 const double x = x1 - double(i);
-                const float v = previewValue(m, x - x0, slot, span);
+                if (!valueAt(int32_t(std::floor(x - x0 + 0.5)), v))
+                    continue;
                 const uint8_t alpha = uint8_t((1.0 - double(i) / double(c + 1)) * kTrailAlpha);
                 context->setFrameColor(CColor(0, 255, 255, alpha));
                 context->drawLine(x + 0.5, bottom, x + 0.5, bottom - (double(v) + 1.0) * half);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lib/Merra_CAnimationTimer.h"
 #include "lib/Merra_CControl.h"
@@ -34,6 +35,7 @@ public:
     struct StepCopy {
         int32_t multi = 1;
         int32_t mode = 0;
+        bool operator==(const StepCopy& other) const = default;
     };
 
     CEnvelopeSequencerView(const CRect& rect, CFrame* frame, CQuorvel* core);
@@ -100,6 +102,9 @@ private:
     double levelY(float level, const CRect& cell) const;
     // The step's preview value at a pixel column of its slot.
     float previewValue(int32_t step, double column, double slot, double span) const;
+    // Renders the previews of every step when the engine is not rendering; false when there
+    // are none for the current steps.
+    bool updatePreviews(double slot);
     void drawStepRow(CDrawContext* context);
     void drawModulationRow(CDrawContext* context);
     void writeStepMode(int32_t step, int32_t mode);
@@ -136,6 +141,18 @@ private:
     float curveDirection = 1.0f;
     CRect dragCell;
     SeqStep* deleteRecord = nullptr;
+
+    // What the previews were rendered for.
+    struct PreviewKey {
+        int32_t numSteps = 0;
+        double width = -1.0;
+        float phase = 0.0f;
+        StepCopy steps[kNumSteps];
+        bool operator==(const PreviewKey& other) const = default;
+    };
+    std::vector<float> previews;  // every step's columns in slot order
+    int32_t previewStart[kNumSteps] = {};
+    PreviewKey previewKey;
 };
 
 }  // namespace Merra

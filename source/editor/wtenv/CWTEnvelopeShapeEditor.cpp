@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CORE/Lock.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
@@ -207,8 +208,17 @@ void CWTEnvelopeShapeEditor::draw(CDrawContext* context)
     const float alpha = context->getGlobalAlpha();
     if (!enabledFlag)
         context->setGlobalAlpha(alpha * kDisabledAlpha);
-    if (flipParameter)
-        setFlipAmount(currentFlip());
+    // The newest voice and its modulation are read only while the engine is not rendering; a
+    // busy engine keeps the last flip for this paint.
+    if (flipParameter) {
+        Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
+        if (!engine || Core::Threads::try_lock(*engine)) {
+            shownFlip = currentFlip();
+            if (engine)
+                Core::Threads::unlock(*engine);
+        }
+        setFlipAmount(shownFlip);
+    }
     CCustomLFOShapeEditor::draw(context);
     if (!enabledFlag) {
         context->setFillColor(CColor(0, 0, 0, 90));

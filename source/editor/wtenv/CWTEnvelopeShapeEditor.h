@@ -88,6 +88,7 @@ private:
     bool enabledFlag = true;
     bool centreSnap = false;
     mod_target_t* flipTarget = nullptr;
+    float shownFlip = 0.0f;
 };
 
 }  // namespace Merra
