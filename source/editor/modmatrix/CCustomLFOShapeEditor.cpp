@@ -272,21 +272,6 @@ void CCustomLFOShapeEditor::pointAdded(Merra_NPointEnvelopeDisplay* /*editor*/)
     pointCountChanged();
 }
 
-// ---- The wavetable editor's base --------------------------------------------------------------
-
-bool CWTEnvelopeShapeEditor::isTypeOf(const char* className) const
-{
-    return className &&
-           (std::strcmp(className, "CWTEnvelopeShapeEditor") == 0 || CCustomLFOShapeEditor::isTypeOf(className));
-}
-
-void CWTEnvelopeShapeEditor::setEnvelope(libFX::CNPointEnvelope* newEnvelope)
-{
-    shapeEnvelope = newEnvelope;
-    Merra_NPointEnvelopeDisplay::setEnvelope(newEnvelope);
-    syncFromEnvelope();
-}
-
 }  // namespace Merra
 
 void addCustomLFOShapeTabs(const Merra::CRect& pageRect, Merra::CFrame* frame, CQuorvel* core, CDynamicTabView* tabs)

@@ -80,19 +80,6 @@ protected:
     int32_t shapeIndex;
 };
 
-// The wavetable editor's envelope view edits envelopes that are no custom LFO shape.
-class CWTEnvelopeShapeEditor : public CCustomLFOShapeEditor {
-public:
-    using CCustomLFOShapeEditor::CCustomLFOShapeEditor;
-    CWTEnvelopeShapeEditor(const CWTEnvelopeShapeEditor& other) = default;
-    CView* newCopy() const override { return new CWTEnvelopeShapeEditor(*this); }
-    const char* getClassName() const override { return "CWTEnvelopeShapeEditor"; }
-    bool isTypeOf(const char* className) const override;
-
-    // Attaches the envelope (not owned) and rebuilds the handles from it.
-    void setEnvelope(libFX::CNPointEnvelope* envelope);
-};
-
 }  // namespace Merra
 
 // The tabs "C-LFO 1" to "C-LFO 3", each with an editor of its custom shape on a page of the rect.
