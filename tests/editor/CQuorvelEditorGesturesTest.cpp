@@ -298,10 +298,13 @@ TEST_F(CQuorvelEditorGestures, AStepSpilledToAFileAppliesTheSame)
         spilled += file.is_regular_file() && file.file_size() >= seen.blocks[0].size() ? 1 : 0;
     EXPECT_EQ(spilled, 1u) << "the block lives in a file";
 
+    // The step's own sets can meet a timer's hold of the processing lock as well.
     undo().undoToStep(0);
+    enginetest::HostBlocks(64).process(world->core(), 64);
     for (size_t i = 0; i < parameters.size(); ++i)
         ASSERT_NEAR(parameters[i]->getNormalized(), starts[i], 1e-6) << i;
     undo().applyStep(0);
+    enginetest::HostBlocks(64).process(world->core(), 64);
     for (size_t i = 0; i < parameters.size(); ++i)
         ASSERT_NEAR(parameters[i]->getNormalized(), ends[i], 1e-6) << i;
 }

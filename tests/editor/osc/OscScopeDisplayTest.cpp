@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/Merra_CTimerObject.h"
 #include "OscAreaFixtures.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
@@ -368,6 +369,8 @@ TEST_F(COscScopeDisplayTest, WithNoVoiceTheSpectralVariationMovesOnByTheBlocksRe
     scope()->getDisplayManipulator()->invalidateAllRows();
     scope()->updateWave();
     COscScopeDisplay* s = scope();
+    // Only the ticks below: the timer thread's own would render between them.
+    Merra::CTimerObject::unregisterTimer(s);
     osc->variationStrength = 0.8;
     osc->variationSpeed = 0.01;
     s->updateFromParameter(parameter(30));
