@@ -260,7 +260,14 @@ TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
         EXPECT_TRUE(file.open_zip_memory(zip.data(), zip.size()));
         EXPECT_TRUE(file.has_entry("editor/skin.txt"));
     }
-    for (const char* empty : {"factory/buschain.zip", "#wavetables/wt.package"}) {
+    {
+        // The factory bus chains: an archive with entries.
+        const std::string zip = entry(BuiltinArchive::kMain, "factory/buschain.zip");
+        Core::CFastFile file;
+        EXPECT_NE(file.open_zip_memory(zip.data(), zip.size()), nullptr);
+        EXPECT_EQ(file.get_state(), Core::CFastFile::kStateNormal);
+    }
+    for (const char* empty : {"#wavetables/wt.package"}) {
         SCOPED_TRACE(empty);
         const std::string zip = entry(BuiltinArchive::kMain, empty);
         Core::CFastFile file;
