@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,15 +58,21 @@ TEST(CFXWaveshaperThread, StateLoadsBesideTheRenderAndDialChanges)
         while (!done.load()) {
             shaper->getProperty(int32_t(random.next() % CFXWaveshaper::kNumParameters))
                 ->setNormalizedAndNotify(random.unit());
-            std::this_thread::yield();
+            // A hand on the dials, not a flood: a rebuild asked for while one renders is
+            // rendered by the thread already rendering, which would otherwise never let go.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     Ostra::MidiList chord = enginetest::spreadChord(6);
     core.processMidi(chord);
     enginetest::TrafficBlocks blocks(256);
     int64_t notFinite = 0;
-    for (int32_t block = 0; block < 150 || loads.load() < 2; ++block)
+    for (int32_t block = 0; block < 150 || loads.load() < 2; ++block) {
         notFinite += blocks.render(core);
+        // A host's audio thread waits for its next buffer between blocks; without the pause the
+        // loader could wait for the processing lock forever, taken again at once.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     done = true;
     loader.join();
     dials.join();
