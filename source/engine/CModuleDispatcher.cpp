@@ -440,6 +440,14 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
 
 // ---- Render step ----------------------------------------------------------------------------
 
+void CModuleDispatcher::lockWorkerForVoices()
+{
+    if (!Core::Threads::try_lock(workerLock_)) {
+        rendersThatWaitedForWorker_.fetch_add(1, std::memory_order_relaxed);
+        Core::Threads::lock(workerLock_);
+    }
+}
+
 void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
 {
     if (n <= 0 || n > kMaxBlockFrames)
@@ -475,10 +483,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         // The worker rebuilds the oscillators' table rows and waves between voice renders,
         // never beside one; without a voice there is no render to keep it from. A render that
         // finds a rebuild running waits for it, and is counted.
-        if (!Core::Threads::try_lock(workerLock_)) {
-            rendersThatWaitedForWorker_.fetch_add(1, std::memory_order_relaxed);
-            Core::Threads::lock(workerLock_);
-        }
+        lockWorkerForVoices();
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
             voice_t* voice = pool_->getActiveVoice(i);
             renderVoice(voice, n);

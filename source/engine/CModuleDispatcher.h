@@ -105,8 +105,11 @@ public:
     Core::Threads::Lock* getWorkerLock() { return &workerLock_; }
     int32_t getWorkTriggers() const { return workTriggers_; }
     int32_t getWorkJobsDone() const { return workJobsDone_.load(); }
-    // Blocks whose voice renders waited for a running rebuild or an edit holding the worker lock.
+    // Voice renders and voice starts that waited for a running rebuild or an edit holding the
+    // worker lock.
     int64_t getRendersThatWaitedForWorker() const { return rendersThatWaitedForWorker_.load(); }
+    // Audio thread: takes the worker lock for voice work, counting a wait.
+    void lockWorkerForVoices();
     // Jobs that have entered the worker, counted before they wait for the worker lock.
     int32_t getWorkJobsStarted() const { return workJobsStarted_.load(); }
     int32_t getFramesSinceWake() const { return framesSinceWake_; }

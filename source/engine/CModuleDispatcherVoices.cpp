@@ -77,6 +77,13 @@ void CModuleDispatcher::startModEnvelopes(bool drum, int32_t source, int32_t pos
 
 void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* /*chord*/)
 {
+    // A voice start writes the oscillator settings the worker's rebuild reads: it waits for one
+    // voice's step of the rebuild at most.
+    lockWorkerForVoices();
+    struct WorkerUnlock {
+        Core::Threads::Lock& lock;
+        ~WorkerUnlock() { Core::Threads::unlock(lock); }
+    } workerUnlock{workerLock_};
     const int32_t g = voice->generator;
     const int32_t position = voice->poolPosition;
     GeneratorSlot& slot = slots_[g];
