@@ -46,6 +46,7 @@ class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
 class CGranularEditorContainer;
+class CGranularSampleOverlay;
 class CSampleOverlay;
 class CSpectralEditor;
 class CViewContainer;
@@ -291,7 +292,7 @@ public:
         Merra::CControl* resamplerOverlaySwitch = nullptr;
         Merra::CSampleOverlay* resamplerOverlay = nullptr;
         Merra::CGranularEditorContainer* granularEditor = nullptr;
-        Merra::CSampleOverlay* granularOverlay = nullptr;
+        Merra::CGranularSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;
         Merra::CViewContainer* arpPage = nullptr;
         Merra::CViewContainer* drumSequencerPage = nullptr;

@@ -18,6 +18,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"

@@ -1,9 +1,11 @@
 #include "source/editor/EditorPageStandIns.h"
 
+#include "Controls/Merra_CSimpleButtonBar.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/osc/COscSampleEditorContainerStandIn.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -92,18 +94,18 @@ Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* /*core*/, Merra::C
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container)
 {
-    auto* page = new Merra::CGranularEditorContainer(container ? container->getFrame() : nullptr, core);
+    Merra::CFrame* frame = container ? container->getFrame() : nullptr;
+    auto* page = new Merra::CGranularEditorContainer(frame, core);
     page->setVisible(false);
-    auto* overlay = new Merra::CSampleOverlay("granularOverlay", Merra::kPageRect);
-    auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);
-    if (container) {
+    // The overlay puts its controller row and display switch into the frame itself; it lies in
+    // the container (the frame) so it can cover the other pages.
+    auto* overlay = new Merra::CGranularSampleOverlay(frame, core);
+    if (container)
         container->addView(overlay);
-        container->addView(toggle);
-    }
     if (editor) {
         editor->pages.granularEditor = page;
         editor->pages.granularOverlay = overlay;
-        editor->pages.granularOverlaySwitch = toggle;
+        editor->pages.granularOverlaySwitch = overlay->getDisplaySwitch();
     }
     return page;
 }

@@ -70,9 +70,9 @@ public:
 }  // namespace Merra
 
 // The builders of the "EDITOR" tab's pages; each returns its page, which the caller adds. The
-// freeform builder also makes the resampler overlay and its switch, the granular builder the
-// granular page, its overlay and switch (the overlay and switch added to the container); both
-// store what they made in the editor, listened to by it.
+// freeform builder also makes the resampler overlay and its switch (added to the container), the
+// granular builder the granular page and its sample overlay (added to the container, which is the
+// frame); both store what they made in the editor, listened to by it.
 Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);

@@ -15,6 +15,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
@@ -244,7 +245,7 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
          enable, true},
         {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable, false},
-        {"E granular", 2, 0, false, "000000111", {"granularOverlay:setOscillator 2"}, disable, false},
+        {"E granular", 2, 0, false, "000000111", {}, disable, false},
     };
     buildOscillatorPages();
     CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
@@ -256,7 +257,8 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         oscillator->sourceKind = row.tableMode;
         frame()->notify(nullptr, row.wavetableFlag ? Notify::ShowWaveTableEditor : Notify::ShowSpectralEditor);
         const int32_t enables = heard(enable), disables = heard(disable);
-        const int32_t hides = heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay);
+        const int32_t resamplerHides = heard(Notify::HideWaveTableSampleOverlay);
+        const int32_t granularShows = heard(Notify::ShowGranularSampleOverlay);
         Merra::editorPageCalls().clear();
         editor()->pages.spectralEditor->switchParameters(0);
         tabs->selectTab(2);
@@ -266,10 +268,10 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         EXPECT_EQ(Merra::editorPageCalls(), row.calls);
         EXPECT_EQ(heard(enable) - enables, row.message == enable ? 1 : 0);
         EXPECT_EQ(heard(disable) - disables, row.message == disable ? 1 : 0);
-        // The overlays' switches (both at 0) are applied again where their overlay shows.
-        const bool overlay = row.shown[5] == '1' || row.shown[7] == '1';
-        EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay) - hides,
-                  overlay ? 1 : 0);
+        // The overlays' switches are applied again where their overlay shows: the resampler's
+        // (at 0) hides its overlay, the granular one's (at 1, its first state) shows it.
+        EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) - resamplerHides, row.shown[5] == '1' ? 1 : 0);
+        EXPECT_EQ(heard(Notify::ShowGranularSampleOverlay) - granularShows, row.shown[7] == '1' ? 1 : 0);
         if (row.generatorMode == 2) {
             EXPECT_EQ(frame()->getView(frame()->getNbViews() - 1), editor()->pages.granularOverlay)
                 << "brought to the front";

@@ -14,6 +14,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CSystemPage.h"
 #include "source/editor/CTabContainer.h"

@@ -300,9 +300,17 @@ void CGranularSampleZoomView::draw(CDrawContext* context)
     const CRect& size = getViewSize();
     innerRect = CRect(size.left + 4, size.top + 4, size.right - 5, size.bottom - 4);
     if (sampleLengthMs < 1.0f) {
-        context->setFont(&standardFont, 48.0, 1);
+        // Size 48, made smaller where the view is too narrow to show the whole hint.
+        static constexpr char kHint[] = "drop sample here";
+        double fontSize = 48.0;
+        context->setFont(&standardFont, fontSize, 1);
+        const double room = size.getWidth() - 16.0, width = context->getStringWidth(kHint);
+        if (width > room && room > 0.0) {
+            fontSize = std::floor(fontSize * room / width);
+            context->setFont(&standardFont, fontSize, 1);
+        }
         context->setFontColor(skinColour(&CSkinFile::kDisplayColor4, CColor(255, 255, 255, 255)));
-        context->drawString("drop sample here", size, true, kCenterText);
+        context->drawString(kHint, size, true, kCenterText);
         setDirty(false);
         return;
     }

@@ -75,8 +75,11 @@ protected:
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         folder = testsupport::makeTemporaryFolder("granular-overlay");
-        overlay = new Merra::CGranularSampleOverlay(frame(), &core());
-        frame()->addView(overlay);
+        // The editor's own overlay, shown and in front as the granular page shows it.
+        overlay = world->editor()->pages.granularOverlay;
+        ASSERT_NE(overlay, nullptr);
+        overlay->setVisible(true);
+        frame()->bringToFront(overlay);
         view = overlay->getSampleView();
     }
     void TearDown() override

@@ -141,8 +141,8 @@ TEST_F(GranularSampleOverlayTest, TheDisplaySwitchHidesAndShowsTheOverlayWithIts
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->getParentView(), frame());
     EXPECT_EQ(overlay->getController()->getParentView(), frame()) << "the controller lies in the frame";
-    world->editor()->pages.granularOverlaySwitch = toggle;
-    frame()->bringToFront(toggle);
+    EXPECT_EQ(world->editor()->pages.granularOverlaySwitch, toggle) << "the editor listens to it";
+    toggle->setVisible(true);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->getController()->isVisible());
     const CRect r = toggle->getViewSize();
@@ -153,7 +153,6 @@ TEST_F(GranularSampleOverlayTest, TheDisplaySwitchHidesAndShowsTheOverlayWithIts
     clickInFrame(CPoint(r.right - 2, (r.top + r.bottom) / 2.0));
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->getController()->isVisible());
-    world->editor()->pages.granularOverlaySwitch = nullptr;
 }
 
 // A content location with one folder expansion, made before the editor opens.

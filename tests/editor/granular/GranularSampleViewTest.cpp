@@ -2,6 +2,7 @@
 // on CPU pixels; zoom, scroll, drops and the grain-position drag through the fake window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -81,7 +82,19 @@ TEST_F(GranularSampleViewTest, ASampleUnderAMillisecondShowsTheHintAndADroppedWa
                 n += sameColour(canvas.at(x, y), hint);
         return n;
     };
-    EXPECT_GT(countHint(*drawView()), 100) << "\"drop sample here\" in the hint colour";
+    std::unique_ptr<displaytest::AggCanvas> empty = drawView();
+    EXPECT_GT(countHint(*empty), 100) << "\"drop sample here\" in the hint colour";
+    // The whole hint shows: it keeps clear of the view's left and right edges.
+    int leftmost = empty->width, rightmost = -1;
+    for (int y = 0; y < empty->height; ++y)
+        for (int x = 0; x < empty->width; ++x)
+            if (sameColour(empty->at(x, y), hint)) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    const CRect& size = view->getViewSize();
+    EXPECT_GT(leftmost, int(size.left) + 2);
+    EXPECT_LT(rightmost, int(size.right) - 2);
 
     COscillator* osc = core().getOscillator(0);
     osc->setGeneratorMode(0);
