@@ -17,6 +17,8 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "platform/gui/window/WindowSystem.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CTabContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/ViewMessageBox.h"
 #include "source/editor/arp/CARPContainer.h"
@@ -184,7 +186,8 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     pages.modMatrix = CreateModMatrixGUIModule(frame, core_);
     createMacroArea(this, frame, core_);
     createCenterTabs(frame, core_);
-    CreateFXGUIModule(core_, frame);
+    CreateFXGUIModule(core_, frame,
+                      pages.centerTabs && pages.effectsTab >= 0 ? pages.centerTabs->getTabPage(pages.effectsTab) : nullptr);
     createKeyboardArea(core_, frame);
     createBrowserModule(frame, core_);
     createTopMenuPresetArea(frame, core_);

@@ -283,6 +283,7 @@ public:
     struct PageViews {
         CDynamicTabView* centerTabs = nullptr;
         int32_t editorTab = -1;
+        int32_t effectsTab = -1;
         int32_t eqTab = -1;
         CDynamicTabView* oscillatorTabs = nullptr;
         Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;

@@ -1,6 +1,6 @@
 // The centre of the editor: one tab view whose tabs hold the oscillator sub-editors, the
 // arpeggiators, the sequencers, the pitch and envelope pages, the mixer, the key zones, the
-// system page and, on request, the master equaliser.
+// system page, the effect page (built into its tab later) and, on request, the master equaliser.
 #include "source/editor/CQuorvelEditor.h"
 
 #include "lib/Merra_CFrame.h"
@@ -30,10 +30,13 @@ constexpr char kCenterTabState[] = "MAIN_TAB_STATE";
 constexpr char kSampleEditorVisibleState[] = "OSC_SAMPLE_EDITOR_VISIBLE";
 const Merra::CRect kMixerPosition(504, 238, 504, 238);
 
-// The tabs in the order the bar lists them; "EQ" is the only one added with flag 1.
-enum CenterTab { kEditor, kArp, kDrumSequence, kStepSequence, kPitch, kModEnvelope, kMixer, kZones, kSystem, kEq, kNumTabs };
-constexpr const char* kTabNames[kNumTabs] = {"EDITOR", "ARP",   "DRM SQ", "STEP SQ", "PITCH",
-                                             "MOD ENV", "MIXER", "ZONES",  "SYS",     "EQ"};
+// The tabs in the order the bar lists them; "EQ" is the only one added with flag 1. "FX" holds
+// the effect page (the window has no free area of its size); it comes after the tabs whose
+// index a stored "MAIN_TAB_STATE" may hold, and is narrow so that "EQ" still shows beside it.
+enum CenterTab { kEditor, kArp, kDrumSequence, kStepSequence, kPitch, kModEnvelope, kMixer, kZones, kSystem, kEffects, kEq, kNumTabs };
+constexpr const char* kTabNames[kNumTabs] = {"EDITOR", "ARP",   "DRM SQ", "STEP SQ", "PITCH", "MOD ENV",
+                                             "MIXER",  "ZONES", "SYS",    "FX",      "EQ"};
+constexpr int32_t kEffectsTabWidth = 44;
 
 void addPage(CDynamicTabView* tabs, int32_t tab, Merra::CView* page)
 {
@@ -56,12 +59,14 @@ void CQuorvelEditor::createCenterTabs(Merra::CFrame* frame, CQuorvel* core)
     const Merra::CRect pageRect(0, 0, item.pos.getWidth(), item.pos.getHeight() - item.tabs_pos.getHeight());
     frame->addView(tabs);
 
-    // 2. The ten tabs.
+    // 2. The tabs.
     int32_t index[kNumTabs];
     for (int32_t t = 0; t < kNumTabs; ++t)
         index[t] = tabs->addTab(kTabNames[t], t == kEq ? 1 : 0);
     pages.editorTab = index[kEditor];
+    pages.effectsTab = index[kEffects];
     pages.eqTab = index[kEq];
+    tabs->setTabOption(index[kEffects], kEffectsTabWidth);
 
     // 3. The arpeggiators.
     tabs->setTabId(index[kArp], kModuleArpeggiator);

@@ -114,9 +114,9 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     EXPECT_EQ(editortest::text(tabs->getViewSize()), "(481, 478, 1263, 850)");
 
     EXPECT_EQ(listedTabNames(tabs), (std::vector<std::string>{"EDITOR", "ARP", "DRM SQ", "STEP SQ", "PITCH",
-                                                               "MOD ENV", "MIXER", "ZONES", "SYS"}));
+                                                               "MOD ENV", "MIXER", "ZONES", "SYS", "FX"}));
     EXPECT_EQ(shownTabName(tabs), "EDITOR");
-    ASSERT_EQ(tabs->getTabCount(), 10);
+    ASSERT_EQ(tabs->getTabCount(), 11);
     struct IdRow {
         const char* name;
         int32_t id;
@@ -125,15 +125,16 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     const IdRow rows[] = {{"EDITOR", CDynamicTabView::kNoModuleType, 0}, {"ARP", 7, 0},      {"DRM SQ", 14, 0},
                           {"STEP SQ", 8, 0},  {"PITCH", 9, 0},  {"MOD ENV", 10, 0}, {"MIXER", CDynamicTabView::kNoModuleType, 0},
                           {"ZONES", CDynamicTabView::kNoModuleType, 0}, {"SYS", CDynamicTabView::kNoModuleType, 0},
-                          {"EQ", CDynamicTabView::kNoModuleType, 1}};
-    for (int32_t i = 0; i < 10; ++i) {
+                          {"FX", CDynamicTabView::kNoModuleType, 0},    {"EQ", CDynamicTabView::kNoModuleType, 1}};
+    for (int32_t i = 0; i < 11; ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_STREQ(tabs->getTab(i).name, rows[i].name);
         EXPECT_EQ(tabs->getTab(i).moduleType, rows[i].id);
         EXPECT_EQ(tabs->getTab(i).flags, rows[i].flags);
     }
     EXPECT_EQ(editor()->pages.editorTab, 0);
-    EXPECT_EQ(editor()->pages.eqTab, 9);
+    EXPECT_EQ(editor()->pages.effectsTab, 9);
+    EXPECT_EQ(editor()->pages.eqTab, 10);
 
     // The pages sit on their tabs; the editor keeps the ones it reaches.
     const CQuorvelEditor::PageViews& p = editor()->pages;
@@ -190,11 +191,18 @@ TEST_F(CenterAreaTest, EqShowsOnlyWhenAskedAndHidingItMovesToTheFirstTab)
     EXPECT_EQ(shownTabName(tabs), "STEP SQ");
 
     editor()->notify(Notify::ShowEQTab);
-    EXPECT_EQ(listedTabNames(tabs).size(), 10u);
+    EXPECT_EQ(listedTabNames(tabs).size(), 11u);
     EXPECT_EQ(listedTabNames(tabs).back(), "EQ");
     EXPECT_EQ(shownTabName(tabs), "EQ");
+    // Beside the narrow "FX" tab the "EQ" tab still lies on the bar.
+    const Merra::CPoint eq = tabCentreInFrame(tabs, 10);
+    EXPECT_LT(eq.x, tabs->getViewSize().right - 8);
+    click(tabCentreInFrame(tabs, 9));
+    EXPECT_EQ(shownTabName(tabs), "FX");
+    click(eq);
+    EXPECT_EQ(shownTabName(tabs), "EQ");
     editor()->notify(Notify::HideEQTab);
-    EXPECT_EQ(listedTabNames(tabs).size(), 9u);
+    EXPECT_EQ(listedTabNames(tabs).size(), 10u);
     EXPECT_EQ(shownTabName(tabs), "EDITOR");
 
     // Hiding it while another tab shows leaves that tab.

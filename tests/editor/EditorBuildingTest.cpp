@@ -108,7 +108,6 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
         {"modulation matrix", indexOfView(pages.modMatrix)},
         {"macro area", macros},
         {"centre tabs", indexOfView(pages.centerTabs)},
-        {"effect page", indexOfType<CFXEditorContainer>()},
         {"keyboard", indexOfView(pages.keyboard)},
         {"top-menu preset area", indexOfType<Merra::CTopMenuPresetHandlingContainer>()},
         {"lock buttons", indexOfView(pages.lockShuffle)},
@@ -126,6 +125,13 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
             EXPECT_GT(order[i].index, order[i - 1].index) << "after " << order[i - 1].name;
         }
     }
+    // The effect page fills the centre tabs' "FX" tab.
+    ASSERT_GE(pages.effectsTab, 0);
+    Merra::CViewContainer* effectsTab = pages.centerTabs->getTabPage(pages.effectsTab);
+    ASSERT_NE(effectsTab, nullptr);
+    ASSERT_EQ(effectsTab->getNbViews(), 1);
+    EXPECT_NE(dynamic_cast<CFXEditorContainer*>(effectsTab->getView(0)), nullptr);
+    EXPECT_EQ(indexOfType<CFXEditorContainer>(), -1) << "not in the frame itself";
     EXPECT_FALSE(pages.envelopePopUp->isVisible());
     EXPECT_FALSE(pages.shaperPopUp->isVisible());
     EXPECT_EQ(indexOfType<Merra::CContentInstallationGuide>(), -1);

@@ -30,12 +30,11 @@ Merra::CRect atOrigin(const Merra::CRect& r) { return Merra::CRect(0, 0, r.getWi
 
 }  // namespace
 
-Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent)
+Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent, Merra::CViewContainer* host)
 {
     Merra::CSkinFile* skin = Merra::getSkinFile();
     auto* page = new CFXEditorContainer(skin->getRect("fx.container.pos"), parent, nullptr);
     page->setTransparency(true);
-    // The page lies over other views: its panel hides them under the tab bar too.
     page->setBackground(skin->getBitmap("fx.container.bitmap_path"));
 
     const Merra::CSkinFile::tabs_item_t item = skin->getTabsItem("fx.container");
@@ -81,7 +80,9 @@ Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent)
     page->addView(tabs);
     tabs->updateTabBar();
     tabs->setStateName("FX_TAB_STATE");
-    if (parent)
+    if (host)
+        host->addView(page);
+    else if (parent)
         parent->addView(page);
     return page;
 }

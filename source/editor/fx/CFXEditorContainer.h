@@ -16,5 +16,6 @@ public:
     CDynamicTabView* tabView = nullptr;  // a child
 };
 
-// Builds the effect page into the parent (the editor's frame) and returns it.
-Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent);
+// Builds the effect page and returns it; its views take the parent (the editor's frame) as their
+// frame. The page goes into the host view, or into the parent when there is none.
+Merra::CViewContainer* CreateFXGUIModule(CQuorvel* core, Merra::CFrame* parent, Merra::CViewContainer* host = nullptr);

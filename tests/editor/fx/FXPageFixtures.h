@@ -36,20 +36,18 @@ protected:
         CenterAreaTest::SetUp();
         ASSERT_DOUBLE_EQ(editor()->getZoomFactor(), 1.0) << "window pixels are frame units";
         ASSERT_NE(page(), nullptr);
-        // The page where the centre tabs lie, in front: the skin keeps it out of the window
-        // until the layout has room for it.
-        const CRect size = page()->getViewSize();
-        page()->setViewSize(CRect(486, 482, 486 + size.getWidth(), 482 + size.getHeight()));
-        page()->setMouseableArea(page()->getViewSize());
-        frame()->bringToFront(page());
+        // The centre tabs show the "FX" tab, which holds the page.
+        editor()->pages.centerTabs->selectTab(editor()->pages.effectsTab);
         fake->pump();
     }
 
     CFXManager& fx() { return *core().getFXManager(); }
     CFXEditorContainer* page()
     {
-        for (int32_t i = 0; i < frame()->getNbViews(); ++i)
-            if (auto* found = dynamic_cast<CFXEditorContainer*>(frame()->getView(i)))
+        const CQuorvelEditor::PageViews& pages = editor()->pages;
+        CTabContainer* tab = pages.centerTabs ? pages.centerTabs->getTabPage(pages.effectsTab) : nullptr;
+        for (int32_t i = 0; tab && i < tab->getNbViews(); ++i)
+            if (auto* found = dynamic_cast<CFXEditorContainer*>(tab->getView(i)))
                 return found;
         return nullptr;
     }
