@@ -193,9 +193,10 @@ void CBasicWindow::drawRect(CDrawContext* context, const CRect& updateRect)
 
     context->setClipRect(savedClip);
     popDrawOffset(context, savedOffset);
-    // The animations run over successive paints.
-    if (CFrame* frame = getFrame())
-        frame->setDirty(true);
+    // The animations run over successive paints: while one runs, the window asks for the next
+    // (the frame's own dirty flag would be cleared when the frame's drawing ends).
+    if (isAnimating())
+        setDirty(true);
     context->setBlendMode(0);
 }
 

@@ -224,6 +224,24 @@ TEST_P(ModalBackdrop, FadesFromWhiteToBlackOverTwoHundredMsAfterAnOutsideClick)
     }
 }
 
+// The idle pass paints only what asks for it: a window asks for the next paint while its
+// animations run, and stops asking once they are over.
+TEST_F(BasicWindow, AFadingModalWindowAsksForEachPaintUntilItsAnimationsEnd)
+{
+    tick.set(5000);
+    new CBasicModalWindow(100, 80, &frame);
+    CRect area;
+    (void)windowtest::paintFrame(frame, Backend::kSoftware);
+    ASSERT_TRUE(frame.getDirtyArea(area)) << "the open fade has just begun";
+    expectRect(area, 0, 0, 200, 160);
+    tick.set(5300);
+    (void)windowtest::paintFrame(frame, Backend::kSoftware);
+    EXPECT_TRUE(frame.getDirtyArea(area)) << "still fading";
+    tick.set(6000);
+    (void)windowtest::paintFrame(frame, Backend::kSoftware);
+    EXPECT_FALSE(frame.getDirtyArea(area)) << "nothing moves any more";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothContexts, ModalBackdrop, testing::Values(Backend::kSoftware, Backend::kOpenGL),
                          [](const testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::kSoftware ? "Software" : "OpenGL";
