@@ -105,9 +105,9 @@ TEST_F(CFXBVerbTest, FactoryRowsNameAndEditor)
     auto* editor = dynamic_cast<Merra::CFXBVerbEditor*>(reverb->getEditor());
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(CFXBVerb::getModeCount(), 18);
-    ASSERT_EQ(editor->getModeLabels().size(), 18u);
-    EXPECT_EQ(editor->getModeLabels()[6], "1/32T");
-    EXPECT_EQ(editor->getModeLabels()[17], "1D Bar");
+    EXPECT_STREQ(CFXBVerb::getModeLabel(6), "1/32T");
+    EXPECT_STREQ(CFXBVerb::getModeLabel(17), "1D Bar");
+    EXPECT_EQ(CFXBVerb::getModeLabel(18), nullptr);
 }
 
 TEST_F(CFXBVerbTest, ValueTexts)

@@ -9,6 +9,7 @@
 #include "EffectHarness.h"
 #include "InsertFXTestSupport.h"
 #include "framework/MidiRecord.h"
+#include "lib/Merra_CFrame.h"
 #include "source/editor/fx/CFXDelayEditor.h"
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXMiniChain.h"
@@ -262,29 +263,33 @@ TEST_F(CFXDelayTest, ANoteOnRestartsTheEchoesOnlyWhileTheResetIsOn)
     const std::vector<float> tone = testsupport::sine(1000.0, 44100.0, 8192 + 256, 0.5f);
     const std::vector<float> before(tone.begin(), tone.begin() + 8192);
     const std::vector<float> after(tone.begin() + 8192, tone.end());
-    auto echoAfterNote = [&](bool resetOn, bool sendNote, int32_t* blinks) {
+    // The editor is shown in a frame, as the effect page shows it: only a shown editor flashes.
+    auto echoAfterNote = [&](bool resetOn, bool sendNote, bool* flashed) {
+        Merra::CFrame frame(Merra::CRect(0, 0, 572, 320));
         EffectRef<CFXDelay> delay = make();
         plainEcho(delay.get(), 10.0f);
         set(delay.get(), CFXDelay::kResetOnMidiId, resetOn ? 1.0f : 0.0f);
         delay->createEditor();
+        delay->attachEditorContext(&frame);
         harness.run(delay.get(), before);
         if (sendNote) {
             const Ostra::MidiRecord record = noteOn(10);
             delay->onMidiEvent(&record);
         }
         HarnessRender out = harness.run(delay.get(), after);
-        *blinks = static_cast<Merra::CFXDelayEditor*>(delay->getEditor())->getBlinkCount();
+        *flashed = static_cast<Merra::CFXDelayEditor*>(delay->getEditor())->isFlashPending();
+        delay->detachEditor();
         return out.left;
     };
-    int32_t blinks = 0;
-    const std::vector<float> reference = echoAfterNote(false, false, &blinks);
+    bool flashed = false;
+    const std::vector<float> reference = echoAfterNote(false, false, &flashed);
     ASSERT_GT(*std::max_element(reference.begin(), reference.end()), 0.4f);
 
-    EXPECT_EQ(echoAfterNote(false, true, &blinks), reference);
-    EXPECT_EQ(blinks, 0);
+    EXPECT_EQ(echoAfterNote(false, true, &flashed), reference);
+    EXPECT_FALSE(flashed);
 
-    const std::vector<float> restarted = echoAfterNote(true, true, &blinks);
-    EXPECT_EQ(blinks, 1);
+    const std::vector<float> restarted = echoAfterNote(true, true, &flashed);
+    EXPECT_TRUE(flashed);
     for (size_t n = 0; n < 10; ++n)
         EXPECT_FLOAT_EQ(restarted[n], reference[n]) << n;
     // A linear fade over the 88 frames from the note on, then silence until the cleared line

@@ -152,7 +152,9 @@ protected:
     void record(const std::string& call) { calls_.push_back(call); }
     // Moves the controls of the parameters changed off the GUI thread. GUI thread.
     void flushPendingParameterChanges();
-    void updateControlsOf(Ostra::ParameterProperty* property);
+    // Where a parameter's change reaches the controls, on the GUI thread: at once or from the
+    // pending bits. Editors whose layout follows a parameter hook in here.
+    virtual void updateControlsOf(Ostra::ParameterProperty* property);
 
 private:
     void addMenuEntries();

@@ -224,7 +224,8 @@ void CFXDelay::onMidiEvent(const Ostra::MidiRecord* record)
         return;
     if (engine_)
         engine_->onNote(record->frameOffset);
-    if (editor_ && editor_->isVisible())
+    // The editor's shown state is kept atomically for this thread; a view's own is not.
+    if (editor_ && editor_->isShownForNotes())
         editor_->blinkIndicator();
 }
 
