@@ -66,15 +66,6 @@ std::string fxStereoVintageWalk(CFXGenericEditor* editor)
     return walk;
 }
 
-// "dial:n box:n" for each id.
-std::string fxStereoVintageDials(std::initializer_list<int> ids)
-{
-    std::string out;
-    for (int id : ids)
-        out += (out.empty() ? "" : " ") + ("dial:" + std::to_string(id)) + " box:" + std::to_string(id);
-    return out;
-}
-
 struct FXEditorWalkCase {
     const char* name;
     int32_t effectId;
@@ -84,7 +75,7 @@ struct FXEditorWalkCase {
 
 std::vector<FXEditorWalkCase> fxEditorWalkCases()
 {
-    const auto d = fxStereoVintageDials;
+    const auto d = fxstereovintagetest::dialBoxWords;
     return {
         {"shifter", 34, "CFXGenericEditor", "labels " + d({1, 2, 8, 3}) + " spectrum layout:3,4,6,5,7,8 browser"},
         {"expander", 33, "CKDR_StereoExpander_Editor", "labels " + d({0, 1, 3, 2, 4}) + " browser"},
