@@ -38,8 +38,10 @@ mod_target_t* meterModTargetOf(Ostra::ParameterProperty* property)
 CTresholdView::CTresholdView(const char* key, Ostra::ParameterProperty* threshold)
     : Template(getSkinFile()->getRect(key, ".pos")), look_(FXMeterLook::read(key, false)), threshold_(threshold)
 {
-    if (threshold_)
+    if (threshold_) {
         threshold_->addListener(this, true);
+        target_ = threshold_->getValue();
+    }
     handleColour_ = getSkinFile()->getColor(key, ".handle_color");
     if (mod_target_t* target = meterModTargetOf(threshold_)) {
         setModHandler(target->core ? target->core->getModHandler() : nullptr);
@@ -86,7 +88,8 @@ void CTresholdView::followInputPeaks(float left, float right)
     for (int32_t c = 0; c < 2; ++c) {
         float& level = levels_[c];
         const float next = peaks[c] > level ? peaks[c] : level + 1e-19f + (peaks[c] - level) * kFallShare;
-        moved = moved || next != level;
+        // Below the scale the bar is gone: no more paints for the tail of the fall.
+        moved = moved || (next != level && (decibelShare(next) < 1.0f || decibelShare(level) < 1.0f));
         level = next;
     }
     if (moved)
@@ -95,6 +98,7 @@ void CTresholdView::followInputPeaks(float left, float right)
 
 void CTresholdView::draw(CDrawContext* context)
 {
+    followParameter();
     const CRect& r = getViewSize();
     drawFXMeterBox(context, r, look_);
     const double L = r.left + 2.0, T = r.top + 2.0, R = r.right - 2.0, B = r.bottom - 2.0;
@@ -137,6 +141,7 @@ CMessageResult CTresholdView::notify(CBaseObject* sender, const char* message)
 {
     handleNotify(message);
     if (message == Notify::kOnEditorIdle && isVisibleInHierarchy()) {
+        followParameter();
         bool repaint = shown_ != target_;
         if (!repaint && getModControlTarget() && calcModulatedValue(0))
             repaint = hasModulationChanged() != drawnModulated_ || drawnModulated_;
@@ -201,12 +206,18 @@ CMouseEventResult CTresholdView::onMouseUp(CPoint& /*where*/, const CButtonState
     return kMouseEventHandled;
 }
 
+void CTresholdView::followParameter()
+{
+    if (threshold_ && !dragging_)
+        target_ = threshold_->getValue();
+}
+
 void CTresholdView::parameterChanged(Ostra::ParameterProperty* property)
 {
-    if (!property || property != threshold_)
-        return;
-    target_ = property->getValue();
-    setDirty(true);
+    // Any thread (host automation comes on the audio thread): the GUI thread takes the value
+    // at its next paint or idle pass.
+    if (property && property == threshold_)
+        setDirty(true);
 }
 
 // ---- Transfer curve -----------------------------------------------------------------------------
@@ -215,6 +226,10 @@ CRatioDisplay::CRatioDisplay(const char* key, Ostra::ParameterProperty* threshol
     : CView(getSkinFile()->getRect(key, ".pos")), ratio_(ratio), threshold_(threshold)
 {
     horizontalSpan_ = float(getViewSize().getWidth());
+    // Both spans cover the threshold's range and 10 dB more.
+    if (threshold_)
+        verticalSpan_ = horizontalSpan_ =
+            std::fabs(20.0f * std::log10(std::max(threshold_->getMin(), 1e-9f))) + 10.0f;
     listen();
     look_ = FXMeterLook::read(key, true);
     mod_target_t* thresholdTarget = meterModTargetOf(threshold_);
@@ -264,19 +279,18 @@ float CRatioDisplay::slopeOf(float ratio)
     return ratio >= 10.0f || !(ratio > 0.0f) ? 1.0f / kSteepestSlope : 1.0f / ratio;
 }
 
+float CRatioDisplay::getSlope() const { return ratio_ ? slopeOf(ratio_->getValue()) : slope_; }
+
+float CRatioDisplay::getDepth() const
+{
+    return threshold_ ? -20.0f * std::log10(std::max(threshold_->getValue(), 1e-9f)) : depth_;
+}
+
 void CRatioDisplay::parameterChanged(Ostra::ParameterProperty* property)
 {
-    if (!property)
-        return;
-    if (property == ratio_) {
-        slope_ = slopeOf(property->getValue());
-    } else if (property == threshold_) {
-        depth_ = -20.0f * std::log10(std::max(property->getValue(), 1e-9f));
-        verticalSpan_ = horizontalSpan_ = std::fabs(20.0f * std::log10(std::max(property->getMin(), 1e-9f))) + 10.0f;
-    } else {
-        return;
-    }
-    setDirty(true);
+    // Any thread: the GUI thread reads both values as it paints.
+    if (property && (property == ratio_ || property == threshold_))
+        setDirty(true);
 }
 
 void CRatioDisplay::polygon(float slope, float depth, CPoint* out) const
@@ -298,6 +312,8 @@ void CRatioDisplay::polygon(float slope, float depth, CPoint* out) const
 void CRatioDisplay::draw(CDrawContext* context)
 {
     drawFXMeterBox(context, getViewSize(), look_);
+    slope_ = getSlope();
+    depth_ = getDepth();
     float s = slope_;
     float g = depth_;
     if (thresholdMod_ && ratioMod_ && threshold_ && ratio_) {

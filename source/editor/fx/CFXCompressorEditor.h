@@ -54,6 +54,8 @@ public:
 
 private:
     void showHint();
+    // The parameter's value as the target, unless a drag holds it. GUI thread.
+    void followParameter();
 
     FXMeterLook look_;
     Ostra::ParameterProperty* threshold_;
@@ -83,8 +85,9 @@ public:
     void parameterChanged(Ostra::ParameterProperty* property) override;
     CView* newCopy() const override { return new CRatioDisplay(*this); }
 
-    float getSlope() const { return slope_; }
-    float getDepth() const { return depth_; }
+    // From the parameters now: 1 / ratio (1/55 from 10 on), and dB below 0 dB.
+    float getSlope() const;
+    float getDepth() const;
     float getVerticalSpan() const { return verticalSpan_; }
     float getHorizontalSpan() const { return horizontalSpan_; }
     bool hasModulation() const { return thresholdMod_ && ratioMod_; }

@@ -35,12 +35,14 @@ CMBDisplay::CMBDisplay(const CMBDisplay& other)
     : CView(other),
       Ostra::ParameterChangeListener(other),
       parameters_(other.parameters_),
-      crossovers_(other.crossovers_),
-      bands_(other.bands_),
       bandColours_(other.bandColours_),
       frameColour_(other.frameColour_),
       frameWidth_(other.frameWidth_)
 {
+    for (int32_t i = 0; i < kNumCrossovers; ++i)
+        crossovers_[size_t(i)].store(other.getCrossover(i), std::memory_order_relaxed);
+    for (int32_t i = 0; i < kNumBands; ++i)
+        bands_[size_t(i)].store(other.getBandValue(i), std::memory_order_relaxed);
     listen();
 }
 
@@ -67,9 +69,9 @@ void CMBDisplay::parameterChanged(Ostra::ParameterProperty* property)
             continue;
         const float value = float(property->getValue());
         if (i < kNumCrossovers)
-            crossovers_[size_t(i)] = value;
+            crossovers_[size_t(i)].store(value, std::memory_order_relaxed);
         else
-            bands_[size_t(i - kNumCrossovers)] = value;
+            bands_[size_t(i - kNumCrossovers)].store(value, std::memory_order_relaxed);
         setDirty(true);
         return;
     }

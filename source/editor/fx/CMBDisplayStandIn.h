@@ -6,6 +6,7 @@
 // own drawing and dragging replace it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
@@ -31,7 +32,7 @@ public:
 
     // The frame colour's outline at the frame width.
     void draw(CDrawContext* context) override;
-    // Keeps the plain value of a crossover or band parameter and asks for a paint.
+    // Any thread: keeps the plain value of a crossover or band parameter and asks for a paint.
     void parameterChanged(Ostra::ParameterProperty* property) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CMBDisplay"; }
@@ -42,9 +43,12 @@ public:
         return index >= 0 && index < kNumParameters ? parameters_[size_t(index)] : nullptr;
     }
     // Hz; 22050 and 0 until the first notification.
-    float getCrossover(int32_t index) const { return crossovers_[size_t(index & 1)]; }
+    float getCrossover(int32_t index) const { return crossovers_[size_t(index & 1)].load(std::memory_order_relaxed); }
     // dB; 0 until the first notification.
-    float getBandValue(int32_t band) const { return bands_[size_t(band % kNumBands)]; }
+    float getBandValue(int32_t band) const
+    {
+        return bands_[size_t(band % kNumBands)].load(std::memory_order_relaxed);
+    }
     const CColor& getBandColor(int32_t band) const { return bandColours_[size_t(band % kNumBands)]; }
     const CColor& getFrameColor() const { return frameColour_; }
     int32_t getFrameWidth() const { return frameWidth_; }
@@ -53,8 +57,9 @@ private:
     void listen();
 
     std::array<Ostra::ParameterProperty*, kNumParameters> parameters_{};
-    std::array<float, kNumCrossovers> crossovers_{22050.0f, 0.0f};
-    std::array<float, kNumBands> bands_{};
+    // Written by the parameters' notifications on any thread.
+    std::array<std::atomic<float>, kNumCrossovers> crossovers_{22050.0f, 0.0f};
+    std::array<std::atomic<float>, kNumBands> bands_{};
     std::array<CColor, kNumBands> bandColours_{};
     CColor frameColour_{255, 255, 255, 255};
     int32_t frameWidth_ = 0;

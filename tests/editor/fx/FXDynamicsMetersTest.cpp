@@ -17,6 +17,7 @@
 #include "source/editor/fx/CFXLimiterEditor.h"
 #include "source/editor/fx/CFXMBLimiterEditor.h"
 #include "source/editor/fx/CGainReductionView.h"
+#include "source/fx/CFXManager.h"
 #include "source/fx/effects/CFXCompressor.h"
 #include "source/fx/effects/CFXLimiter.h"
 #include "support/DisplayCanvas.h"
@@ -196,6 +197,7 @@ protected:
     // Paints until the handle arrived at the parameter's value.
     void settle()
     {
+        paint();  // takes the new value
         for (int i = 0; i < 40 && view->getShownThreshold() != view->getTargetThreshold(); ++i)
             paint();
         paint();
@@ -281,13 +283,41 @@ TEST_F(FXThresholdTest, TheHandleGlidesHalfwayToAHostChangeAtEachPaint)
     idle();
     EXPECT_FALSE(view->isDirty()) << "at rest no paint is asked for";
     threshold->setValue(0.01f);
-    EXPECT_EQ(view->getTargetThreshold(), 0.01f);
+    EXPECT_TRUE(view->isDirty()) << "a host change asks for a paint";
     paint();
+    EXPECT_EQ(view->getTargetThreshold(), 0.01f);
     EXPECT_NEAR(view->getShownThreshold(), 0.505f, 1e-5f);
     idle();
     EXPECT_TRUE(view->isDirty()) << "still gliding";
     paint();
     EXPECT_NEAR(view->getShownThreshold(), 0.2575f, 1e-5f);
+}
+
+TEST_F(FXThresholdTest, TheHandleShowsTheModulatedThresholdInTheModulationColourUnlessADragHoldsIt)
+{
+    ASSERT_NE(threshold->getValueLabel(CFXManager::kTargetLabelKey), nullptr) << "the threshold is a target";
+    const double L = r.left + 2, R = r.right - 2;
+    threshold->setValue(1.0f);
+    settle();
+    const float base = view->getShownThreshold();
+    // What the matrix adds to the normalised threshold, as the audio thread leaves it.
+    effect->getParameter(CFXCompressor::kThreshold)[1] = -0.5f;
+    const float modulated = float(threshold->fromNormalized(threshold->getNormalizedValue() - 0.5));
+    auto canvas = paint();
+    const double expected = L + (R - 5 - L) * (1.0 - Merra::decibelShare(modulated));
+    EXPECT_NEAR(view->getDrawnHandleLeft(), expected, 1e-3);
+    EXPECT_NEAR(firstColumnOf(*canvas, midY(), int(L), int(R), Merra::getSkinFile()->kDialModulationColor), expected,
+                1.0);
+    EXPECT_EQ(view->getShownThreshold(), base) << "the value itself stays";
+
+    // Held by a drag, the handle follows the pointer.
+    const int x = int(r.left + r.getWidth() * 0.9);
+    send(gui::RawInput::kButtonPress, x, midY(), 1);
+    paint();
+    EXPECT_NEAR(view->getDrawnHandleLeft(), L + (R - 5 - L) * (1.0 - Merra::decibelShare(threshold->getValue())),
+                1e-3);
+    send(gui::RawInput::kButtonRelease, x, midY(), 1, testsupport::FakeWindowInput::kLeftHeld);
+    effect->getParameter(CFXCompressor::kThreshold)[1] = 0.0f;
 }
 
 // ---- Transfer curve -----------------------------------------------------------------------------
