@@ -1,7 +1,6 @@
-// The multiband limiter's, trance gate's, compressor's, limiter's and four distortion editors as
-// the effect host builds them: the controls each binds in creation order, the band displays'
-// parameters, the plain menus and their entries, the send rack's layout, and the fuzz box's
-// centre-snapping gain dials.
+// The dynamics and distortion editors beyond their controls' order and the mix pair's send
+// layout: the band meters' styles, the band displays' parameters, the plain menus and their
+// entries, the multiband distortion in the send rack, and the fuzz box's centre-snapping gains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
-#include "../CenterAreaFixtures.h"
 #include "FXDynamicsFixtures.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/browsers/CPresetBrowser.h"
@@ -34,108 +32,9 @@
 namespace {
 
 using fxdynamicstest::FXDynamicsTest;
-using fxstereovintagetest::boundId;
-using fxstereovintagetest::brightestIn;
 using fxstereovintagetest::kInsertBus;
 using fxstereovintagetest::kSendRack;
 using Merra::CRect;
-
-// The editor's children in order, as "kind:id" words; frames and modulation knobs left out.
-std::string fxDynamicsWalk(CFXGenericEditor* editor)
-{
-    std::string walk;
-    auto add = [&walk](const std::string& word) { walk += (walk.empty() ? "" : " ") + word; };
-    auto* limiter = dynamic_cast<CFXMBLimiter*>(editor->getEffect());
-    for (int32_t i = 0; i < editor->getNbViews(); ++i) {
-        Merra::CView* view = editor->getView(i);
-        if (dynamic_cast<CPresetBrowser*>(view))
-            add("browser");
-        else if (dynamic_cast<Merra::CLabelLayer*>(view))
-            add("labels");
-        else if (auto* display = dynamic_cast<Merra::CMBDisplay*>(view)) {
-            std::string ids;
-            for (int32_t p = 0; p < Merra::CMBDisplay::kNumParameters; ++p)
-                ids += (p ? "," : "") + std::to_string(boundId(display->getParameterAt(p)));
-            add("bands:" + ids);
-        } else if (auto* meter = dynamic_cast<Merra::CMiniGR*>(view)) {
-            int band = -1;
-            for (int32_t b = 0; limiter && b < CFXMBLimiter::kNumBands; ++b)
-                if (meter->getBandGain() == limiter->getBand(b))
-                    band = b;
-            add("meter:" + std::to_string(band));
-        } else if (dynamic_cast<Merra::CTGSelector*>(view))
-            add("gates");
-        else if (dynamic_cast<Merra::CTresholdView*>(view))
-            add("threshold");
-        else if (dynamic_cast<Merra::CRatioDisplay*>(view))
-            add("curve");
-        else if (dynamic_cast<Merra::CGainReductionView*>(view))
-            add("reduction");
-        else if (auto* dial = dynamic_cast<Merra::CCoronaDial*>(view))
-            add("dial:" + std::to_string(boundId(dial->getParameter())));
-        else if (auto* box = dynamic_cast<Merra::Merra_TextEdit*>(view))
-            add("box:" + std::to_string(boundId(box->getParameter())));
-        else if (auto* menu = dynamic_cast<Merra::CCustomOptionMenu*>(view))
-            add("menu:" + std::to_string(boundId(menu->getParameter())));
-        else if (auto* button = dynamic_cast<Merra::CCommonFXButton*>(view))
-            add("button:" + std::to_string(boundId(button->getParameter())));
-    }
-    return walk;
-}
-
-struct FXDynamicsWalkCase {
-    const char* name;
-    int32_t effectId;
-    const char* className;
-    std::string walk;
-};
-
-std::vector<FXDynamicsWalkCase> fxDynamicsWalkCases()
-{
-    const auto d = fxstereovintagetest::dialBoxWords;
-    return {
-        {"mblimiter", 25, "CFXMBLimiterEditor",
-         "browser labels bands:0,1,2,3,4,18,19,20 meter:0 meter:1 meter:2 " + d({11, 5, 8, 12, 6, 9, 13, 7, 10, 14})},
-        {"trancegate", 24, "CFXTranceGateEditor", "labels gates " + d({0})},
-        {"compressor", 17, "CFXCompressorEditor",
-         "labels threshold " + d({0, 4, 2, 3, 6}) + " curve button:5 reduction browser"},
-        {"limiter", 16, "CFXLimiterEditor", "labels " + d({0, 1, 2}) + " button:5 " + d({3, 4}) + " reduction browser"},
-        {"mbdist", 14, "CFXMBDistortionEditor", "labels bands:0,1,3,5,7,-1,-1,-1 " + d({2, 4, 6, 8}) + " browser"},
-        {"fuzzbox", 13, "CFXFuzzboxEditor", "labels " + d({2, 3, 1, 4, 5, 6, 0}) + " browser menu:7"},
-        {"distortion", 12, "CFXDistortionEditor", "labels " + d({0, 1, 5, 6, 3, 2}) + " menu:4 menu:7 browser"},
-        {"bitcrusher", 11, "CFXBitcrusherEditor", "labels " + d({0, 1, 3, 4, 2}) + " browser"},
-    };
-}
-
-TEST_F(FXDynamicsTest, EveryEditorBindsItsControlsInTheirOrder)
-{
-    for (const FXDynamicsWalkCase& c : fxDynamicsWalkCases()) {
-        SCOPED_TRACE(c.name);
-        CInsertFX* effect = place(kInsertBus, c.effectId);
-        ASSERT_NE(effect, nullptr);
-        CFXGenericEditor* editor = effect->getEditor();
-        ASSERT_NE(editor, nullptr);
-        EXPECT_STREQ(editor->getClassName(), c.className);
-        EXPECT_TRUE(editor->isTypeOf(c.className));
-        EXPECT_TRUE(editor->isTypeOf("CFXGenericEditor"));
-        EXPECT_TRUE(editor->isTypeOf("CViewContainer"));
-        EXPECT_EQ(fxDynamicsWalk(editor), c.walk);
-        EXPECT_EQ(editor->getParentView(), areas[kInsertBus]) << "shown in the bus's editor area";
-        if (CPresetBrowser* browser = editor->getPresetBrowser()) {
-            EXPECT_EQ(editortest::text(browser->getViewSize()), "(2, 2, 184, 23)");
-        }
-        centerareatest::writeFramePngIfAsked(frame.get(), (std::string("fx_") + c.name).c_str(), 1.0);
-        centerareatest::writeFramePngIfAsked(frame.get(), (std::string("fx_") + c.name + "_half").c_str(), 0.5);
-
-        // A rebuild from the skin lays out the same controls again.
-        fx().refreshEditors();
-        EXPECT_EQ(fxDynamicsWalk(editor), c.walk);
-
-        Merra::CView* copy = editor->newCopy();
-        EXPECT_STREQ(copy->getClassName(), c.className);
-        copy->forget();
-    }
-}
 
 TEST_F(FXDynamicsTest, TheBandMetersAreRoundedWhateverTheSkinSaysAndTheDisplaysSitWhereTheSkinPutsThem)
 {
@@ -234,68 +133,16 @@ TEST_F(FXDynamicsTest, TheDistortionMenusArePlainAndListTheirChoices)
     EXPECT_EQ(distortion->getProperty(7)->getValue(), 3.0f);
 }
 
-struct FXDynamicsSendCase {
-    const char* name;
-    int32_t effectId;
-    int32_t mixId;
-    const char* labels;
-    const char* keptLabel;
-};
-
-const FXDynamicsSendCase kFXDynamicsSendCases[] = {
-    {"fuzzbox", 13, 0, "fx.insertfx.fuzzbox.labels", "FUZZ"},
-    {"distortion", 12, 2, "fx.insertfx.distortion.labels", "LEVEL"},
-    {"bitcrusher", 11, 2, "fx.insertfx.bitcrusher.labels", "BITS"},
-};
-
-constexpr int kFXDynamicsLabelInk = 400;
-
-TEST_F(FXDynamicsTest, TheSendRackTakesTheMixAwayAndShowsOnlyTheSecondLabelGroup)
-{
-    for (const FXDynamicsSendCase& c : kFXDynamicsSendCases) {
-        SCOPED_TRACE(c.name);
-        place(kInsertBus, c.effectId);
-        CFXGenericEditor* insert = editorOf(kInsertBus);
-        const int32_t insertFrames = insert->getFramedViewCount();
-        EXPECT_EQ(fxstereovintagetest::viewsBoundTo(insert, c.mixId), 3) << "dial, knob and box";
-        EXPECT_EQ(insert->getLabelLayer()->getMask(), 1);
-        {
-            auto canvas = paint();
-            EXPECT_GT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, "MIX")), kFXDynamicsLabelInk);
-        }
-
-        place(kSendRack, c.effectId);
-        CFXGenericEditor* editor = editorOf(kSendRack);
-        for (int pass = 0; pass < 3; ++pass) {
-            SCOPED_TRACE(pass == 0 ? "placed" : pass == 1 ? "rebuilt" : "told twice");
-            if (pass == 1)
-                rebuildAndShow(kSendRack);
-            const int32_t views = editor->getNbViews();
-            if (pass == 2)
-                editor->setSendMode(true);
-            EXPECT_EQ(fxstereovintagetest::viewsBoundTo(editor, c.mixId), 0);
-            EXPECT_EQ(editor->getFramedViewCount(), insertFrames - 1) << "only the mix box's frame goes";
-            EXPECT_EQ(editor->getLabelLayer()->getMask(), 2);
-            EXPECT_FALSE(editor->isSendMode()) << "no send marker for these editors";
-            if (pass == 2) {
-                EXPECT_EQ(editor->getNbViews(), views) << "a second call changes nothing more";
-            }
-            auto canvas = paint();
-            EXPECT_LT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, "MIX")), kFXDynamicsLabelInk);
-            EXPECT_GT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, c.keptLabel)), kFXDynamicsLabelInk);
-        }
-        fx().removeEffect(kSendRack, fxstereovintagetest::kSlot);
-    }
-}
-
 TEST_F(FXDynamicsTest, TheMultibandDistortionKeepsEveryControlInTheSendRack)
 {
     place(kInsertBus, 14);
-    const std::string insertWalk = fxDynamicsWalk(editorOf(kInsertBus));
+    const int32_t insertViews = editorOf(kInsertBus)->getNbViews();
     place(kSendRack, 14);
     CFXGenericEditor* editor = editorOf(kSendRack);
     EXPECT_TRUE(editor->isSendMode()) << "the base keeps the flag";
-    EXPECT_EQ(fxDynamicsWalk(editor), insertWalk);
+    EXPECT_EQ(editor->getNbViews(), insertViews);
+    for (int32_t id : {2, 4, 6})
+        EXPECT_EQ(fxstereovintagetest::viewsBoundTo(editor, id), 3) << id;
     EXPECT_EQ(editor->getLabelLayer()->getMask(), Merra::CLabelLayer::kDefaultMask);
     for (int32_t i = 0; i < editor->getNbViews(); ++i)
         EXPECT_TRUE(editor->getView(i)->getEnabled()) << i;

@@ -14,12 +14,49 @@
 
 #include "FXStereoVintageFixtures.h"
 #include "framework/IPluginParameter.h"
+#include "source/editor/fx/CFXCompressorEditor.h"
+#include "source/editor/fx/CFXMBLimiterEditor.h"
+#include "source/editor/fx/CFXTranceGateEditor.h"
+#include "source/editor/fx/CGainReductionView.h"
+#include "source/editor/fx/CMBDisplayStandIn.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/effects/CFXMBLimiter.h"
 
 namespace fxdynamicstest {
 
 using fxstereovintagetest::kInsertBus;
 using fxstereovintagetest::kSendRack;
+
+// The walk word of a dynamics editor's own view: "bands:" with the display's eight parameter
+// ids, "meter:" with the band whose gain a band meter reads, "gates", "threshold", "curve" or
+// "reduction"; empty for any other view.
+inline std::string walkWord(Merra::CView* view, CFXGenericEditor* editor)
+{
+    using fxstereovintagetest::boundId;
+    if (auto* display = dynamic_cast<Merra::CMBDisplay*>(view)) {
+        std::string ids;
+        for (int32_t p = 0; p < Merra::CMBDisplay::kNumParameters; ++p)
+            ids += (p ? "," : "") + std::to_string(boundId(display->getParameterAt(p)));
+        return "bands:" + ids;
+    }
+    if (auto* meter = dynamic_cast<Merra::CMiniGR*>(view)) {
+        auto* limiter = dynamic_cast<CFXMBLimiter*>(editor->getEffect());
+        int band = -1;
+        for (int32_t b = 0; limiter && b < CFXMBLimiter::kNumBands; ++b)
+            if (meter->getBandGain() == limiter->getBand(b))
+                band = b;
+        return "meter:" + std::to_string(band);
+    }
+    if (dynamic_cast<Merra::CTGSelector*>(view))
+        return "gates";
+    if (dynamic_cast<Merra::CTresholdView*>(view))
+        return "threshold";
+    if (dynamic_cast<Merra::CRatioDisplay*>(view))
+        return "curve";
+    if (dynamic_cast<Merra::CGainReductionView*>(view))
+        return "reduction";
+    return "";
+}
 
 // The frame's editor, writing down begin and end of each edit by the parameter's address.
 class EditRecordingEditor : public editortest::RecordingEditor {

@@ -43,6 +43,9 @@ const FXSendCase kFXSendCases[] = {
     {"ensemble arp", 29, 9, "fx.insertfx.ensemble1.labels", "DEPTH 1"},
     {"ensemble 330", 30, 7, "fx.insertfx.ensemble2.labels", "SPREAD"},
     {"chorus", 26, 15, "fx.insertfx.vchorus.labels", "RATE"},
+    {"fuzzbox", 13, 0, "fx.insertfx.fuzzbox.labels", "FUZZ"},
+    {"distortion", 12, 2, "fx.insertfx.distortion.labels", "LEVEL"},
+    {"bitcrusher", 11, 2, "fx.insertfx.bitcrusher.labels", "BITS"},
 };
 
 constexpr int kLabelInk = 400;  // the captions' light grey sums to about 590
