@@ -113,7 +113,7 @@ void CLimiterCore::reset()
     std::memset(line_, 0, sizeof line_);
     writeCount_ = 0;
     currentFrame_ = 0;
-    gainReduction = 1.0f;
+    publishGainReduction(1.0f);
     holdCounter_ = 0;
     envelope_ = 0.0f;
     heldPeak_ = 0.0f;
@@ -191,7 +191,7 @@ float CLimiterCore::ringStep(float* ring, int32_t* position, int32_t taps, float
 void CLimiterCore::process(float** pair, int32_t frames)
 {
     if (frames <= 0 || !pair || !pair[0] || !pair[1]) {
-        gainReduction = gainDemand_ > 1.0f ? 1.0f / gainDemand_ : 1.0f;
+        publishGainReduction(gainDemand_ > 1.0f ? 1.0f / gainDemand_ : 1.0f);
         return;
     }
     const float h = threshold_ > 0.0f ? float(1.0 / double(threshold_)) : 1.0f;
@@ -252,5 +252,5 @@ void CLimiterCore::process(float** pair, int32_t frames)
         right[i] = outR;
     }
     gainDemand_ = G;
-    gainReduction = G > 1.0f ? 1.0f / G : 1.0f;
+    publishGainReduction(G > 1.0f ? 1.0f / G : 1.0f);
 }

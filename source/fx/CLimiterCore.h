@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // A stereo-linked look-ahead peak limiter for one channel pair: the signal is delayed by the
@@ -48,7 +49,11 @@ public:
     // advances modulo taps; returns the filter output.
     static float ringStep(float* ring, int32_t* position, int32_t taps, float x);
 
-    float getGainReduction() const { return gainReduction; }
+    // Any thread: the editor's meters read it while the audio thread writes it.
+    float getGainReduction() const
+    {
+        return std::atomic_ref<float>(const_cast<float&>(gainReduction)).load(std::memory_order_relaxed);
+    }
     int32_t getLookahead() const { return lookahead; }
     int64_t getDelayLength() const { return delayLength_; }
     int32_t getRampLength() const { return rampLength_; }
@@ -62,7 +67,8 @@ public:
 
     // Hz; the next setParameter recomputes the coefficients from it.
     float sampleRate = 44100.0f;
-    // 1 / G after a block whose final gain demand G exceeded 1, else 1; meters read it.
+    // 1 / G after a block whose final gain demand G exceeded 1, else 1; meters read it
+    // through getGainReduction. Stored as a relaxed atomic: a stale value moves one repaint.
     float gainReduction = 1.0f;
     int32_t lookahead = kDefaultLookahead;
 
@@ -71,6 +77,10 @@ private:
     // Both rings at the shared index; the index advances.
     void quadrature(float left, float right, float* yLeft, float* yRight);
     float holdAndRamp(float peak);
+    void publishGainReduction(float value)
+    {
+        std::atomic_ref<float>(gainReduction).store(value, std::memory_order_relaxed);
+    }
 
     float releaseMs_ = 100.0f;
     float inputGain_[2] = {1.0f, 1.0f};   // current, target

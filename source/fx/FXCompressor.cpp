@@ -117,7 +117,7 @@ void FXCompressor::resetState()
     ipp::ippsZero_32f(m_DryDelayL, m_DelayLength);
     ipp::ippsZero_32f(m_DryDelayR, m_DelayLength);
     ipp::ippsZero_32f(m_Ring, m_RingLength);
-    m_CurrentGain = 1.0f;
+    publishGain(1.0f);
     m_GainState = 1.0f;
     m_Level = 1.0f;
     m_HeldMaximum = 0.0f;
@@ -152,7 +152,7 @@ void FXCompressor::setParameter(int32_t kind, float value)
     case kBypass:
         m_Bypass = value >= 0.5f;
         if (m_Bypass)
-            m_CurrentGain = 1.0f;
+            publishGain(1.0f);
         break;
     default:
         break;
@@ -283,7 +283,7 @@ void FXCompressor::processSlice(float* wetL, float* wetR, float* dryL, float* dr
     }
     m_Level = level;
     m_GainState = gain;
-    m_CurrentGain = gain;
+    publishGain(gain);
 }
 
 // Peak hold over the look-ahead: the ring is rescanned only when the held peak has aged out.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Stereo-linked feed-forward peak compressor with a fixed look-ahead. It compresses a wet pair
@@ -40,7 +41,11 @@ public:
     // delayed nor mixed back. Longer calls than the block size run in block-size slices.
     void process(float* wetL, float* wetR, float* dryL, float* dryR, int32_t n);
 
-    float getCurrentGain() const { return m_CurrentGain; }
+    // Any thread: the editor's meter reads it while the audio thread writes it (relaxed).
+    float getCurrentGain() const
+    {
+        return std::atomic_ref<float>(const_cast<float&>(m_CurrentGain)).load(std::memory_order_relaxed);
+    }
     int32_t getDelayLength() const { return m_DelayLength; }
     float getMakeupGain() const { return m_MakeupGain; }
     float getKneeConstant() const { return m_Knee; }
@@ -60,6 +65,7 @@ private:
     bool smoothingMoves();
     void resetState();
     void freeAll();
+    void publishGain(float gain) { std::atomic_ref<float>(m_CurrentGain).store(gain, std::memory_order_relaxed); }
 
     float m_SampleRate = 44100.0f;
     int32_t m_BlockSize = 4096;

@@ -165,13 +165,14 @@ TEST_F(CFXCompressorTest, ASineTwentyDecibelsOverAtRatioFourSettlesFifteenLower)
     EXPECT_EQ(out.allocations, 0);
     const double level = 20.0 * std::log10(amplitudeAt(out.left, 22050, 1000.0));
     EXPECT_NEAR(level, -15.0, 0.5);
-    editor->onTimer();
+    editor->updateMeters();
     EXPECT_NEAR(20.0 * std::log10(editor->getShownGain()), -15.0, 0.5);
     EXPECT_NEAR(editor->getShownPeakLeft(), 1.0f, 1e-3f);
     EXPECT_NEAR(editor->getShownPeakRight(), 1.0f, 1e-3f);
-    // Taking the peaks starts them again.
-    editor->onTimer();
-    EXPECT_EQ(editor->getShownPeakLeft(), 0.0f);
+    // Taking the peaks starts them again: with none new the shown level falls 40 %.
+    EXPECT_FALSE(effect->hasMeterPeaks());
+    editor->updateMeters();
+    EXPECT_NEAR(editor->getShownPeakLeft(), 0.6f, 1e-3f);
 }
 
 TEST_F(CFXCompressorTest, ASettledInputGainOfZeroSilencesTheBlock)

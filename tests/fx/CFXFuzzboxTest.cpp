@@ -206,16 +206,16 @@ TEST_F(CFXFuzzboxTest, APresetFileKeepsWhatItLacksAndAStateDoesNot)
     EffectRef<CFXFuzzbox> fuzz = make();
     fuzz->createEditor();
     fuzz->getProperty(CFXFuzzbox::kEq1Gain)->setValue(6.0f);
-    fuzz->getEditor()->clearCalls();
+    fuzz->getEditor()->setDirty(false);
     ASSERT_TRUE(CInsertFX::loadPresetFile(fuzz.get(), file.string().c_str()));
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kFuzz)->getValue(), 200.0f);
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kEq1Gain)->getValue(), 6.0f);
-    EXPECT_EQ(fuzz->getEditor()->getCalls().front(), "setDirty:1");
+    EXPECT_TRUE(fuzz->getEditor()->isDirty()) << "the editor repaints after a load";
 
-    fuzz->getEditor()->clearCalls();
+    fuzz->getEditor()->setDirty(false);
     fuzz->setChunk(state.data(), int32_t(state.size()));
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kEq1Gain)->getValue(), 0.0f);
-    EXPECT_EQ(fuzz->getEditor()->getCalls(), (std::vector<std::string>{"setDirty:1"}));
+    EXPECT_TRUE(fuzz->getEditor()->isDirty());
 }
 
 TEST_F(CFXFuzzboxTest, TheEditorIsMadeOnceWithAReferenceOfItsOwn)
@@ -229,8 +229,10 @@ TEST_F(CFXFuzzboxTest, TheEditorIsMadeOnceWithAReferenceOfItsOwn)
     EXPECT_EQ(editor->getReferenceCount(), 2);
     fuzz->createEditor();
     EXPECT_EQ(fuzz->getEditor(), editor);
+    ASSERT_NE(static_cast<Merra::CFXFuzzboxEditor*>(editor)->getMixDial(), nullptr);
     fuzz->setSendMode(true);
-    EXPECT_TRUE(editor->isSendMode());
+    EXPECT_EQ(static_cast<Merra::CFXFuzzboxEditor*>(editor)->getMixDial(), nullptr) << "the send rack takes the mix";
+    EXPECT_FALSE(editor->isSendMode()) << "no send marker for this editor";
 }
 
 }  // namespace

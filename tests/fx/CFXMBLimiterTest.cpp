@@ -172,8 +172,8 @@ TEST_F(CFXMBLimiterTest, EachBandIsLimitedToItsThreshold)
     EXPECT_EQ(*effect->getBand(2), 1.0f);
     effect->createEditor();
     auto* editor = static_cast<Merra::CFXMBLimiterEditor*>(effect->getEditor());
-    EXPECT_EQ(editor->readMeter(0), *effect->getBand(0));
-    EXPECT_EQ(editor->readMeter(1), *effect->getBand(1));
+    EXPECT_EQ(editor->getMeter(0)->getBandGain(), effect->getBand(0));
+    EXPECT_EQ(editor->getMeter(1)->getBandGain(), effect->getBand(1));
     EXPECT_EQ(effect->getBand(3), nullptr);
 
     // Post-gain and pre-gain move the band; mix 0 leaves it unlimited.

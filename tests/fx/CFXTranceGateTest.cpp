@@ -167,7 +167,7 @@ TEST_F(CFXTranceGateTest, TheChosenGateIsFollowedAndASwitchedOffGateFreezes)
     const std::vector<float> last(module.getGainLeft(), module.getGainLeft() + 64);
 
     core.getModuleKeeper()->setModuleActive(&module, false);
-    EXPECT_EQ(editor->getCalls(), (std::vector<std::string>{"refreshPatternMenu"}));
+    EXPECT_TRUE(editor->isMenuStale()) << "the menu refills at the next idle pass";
     tgtest::setPlain(module, CTranceGateModule::kEnabled, 0.0f);
     module.process(64);
     module.process(64);
@@ -193,10 +193,12 @@ TEST_F(CFXTranceGateTest, ChunksCarryTheMixAndTheGateIndex)
     const std::vector<uint8_t> chunk = fxtest::chunkOf(source.get());
     EffectRef<Gate> restored = make();
     restored->createEditor();
+    auto* restoredEditor = static_cast<Merra::CFXTranceGateEditor*>(restored->getEditor());
+    EXPECT_FALSE(restoredEditor->isMenuStale());
     restored->setChunk(chunk.data(), int32_t(chunk.size()));
     EXPECT_FLOAT_EQ(restored->getMix(), 0.3f);
     EXPECT_EQ(restored->getGateIndex(), 5);
-    EXPECT_EQ(restored->getEditor()->getCalls().back(), "refreshPatternMenu");
+    EXPECT_TRUE(restoredEditor->isMenuStale());
 
     // Hand-made stores: "tg_index" missing, of another size or out of range selects gate 0.
     struct Case {

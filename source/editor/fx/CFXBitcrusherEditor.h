@@ -1,19 +1,26 @@
 #pragma once
 
-#include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/fx/FXMixPairEditor.h"
 
 class CFXBitcrusher;
 
 namespace Merra {
 
-// The bit crusher's editor: dials for bits, rate, jitter, jitter speed and mix over the generic
-// effect editor (headless here: it records the calls the effect makes).
-class CFXBitcrusherEditor : public CFXGenericEditor {
+// The bit crusher's editor: bits, rate, jitter, jitter speed and the mix pair.
+class CFXBitcrusherEditor : public FXMixPairEditor {
 public:
     explicit CFXBitcrusherEditor(CFXBitcrusher* effect);
+    CFXBitcrusherEditor(const CFXBitcrusherEditor& other) = default;
 
-    // Recorded as "setDirty:1" or "setDirty:0".
-    void setDirty(bool dirty = true) override;
+    void applySkinLayout() override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CFXBitcrusherEditor"; }
+    CView* newCopy() const override { return new CFXBitcrusherEditor(*this); }
+
+private:
+    void build();
+
+    CFXBitcrusher* crusher_;
 };
 
 }  // namespace Merra

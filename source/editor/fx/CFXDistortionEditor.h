@@ -1,20 +1,35 @@
 #pragma once
 
-#include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/fx/FXMixPairEditor.h"
 
 class CFXDistortion;
 
 namespace Merra {
 
-// The distortion's editor: dials for level, gain, mix, tone, symmetry and clip filter and the
-// algorithm and oversampling menus, over the generic effect editor (headless here: it records
-// the calls the effect makes).
-class CFXDistortionEditor : public CFXGenericEditor {
+class CCustomOptionMenu;
+
+// The distortion's editor: level, gain, symmetry, clip filter and tone, the mix pair, and the
+// algorithm and oversampling menus.
+class CFXDistortionEditor : public FXMixPairEditor {
 public:
     explicit CFXDistortionEditor(CFXDistortion* effect);
+    CFXDistortionEditor(const CFXDistortionEditor& other) = default;
 
-    // Recorded as "setDirty:1" or "setDirty:0".
-    void setDirty(bool dirty = true) override;
+    void applySkinLayout() override;
+    bool removeAll(bool withForget = true) override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CFXDistortionEditor"; }
+    CView* newCopy() const override { return new CFXDistortionEditor(*this); }
+
+    CCustomOptionMenu* getAlgorithmMenu() const { return algorithm_; }
+    CCustomOptionMenu* getOversampleMenu() const { return oversample_; }
+
+private:
+    void build();
+
+    CFXDistortion* distortion_;
+    CCustomOptionMenu* algorithm_ = nullptr;  // children of the editor
+    CCustomOptionMenu* oversample_ = nullptr;
 };
 
 }  // namespace Merra

@@ -1,20 +1,33 @@
 #pragma once
 
-#include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/fx/FXMixPairEditor.h"
 
 class CFXFuzzbox;
 
 namespace Merra {
 
-// The fuzz box's editor: dials for fuzz, the two equaliser bands, output gain and mix, and the
-// oversampling menu, over the generic effect editor (headless here: it records the calls the
-// effect makes).
-class CFXFuzzboxEditor : public CFXGenericEditor {
+class CCustomOptionMenu;
+
+// The fuzz box's editor: the two equaliser bands (their gain dials catch at 0 dB), fuzz, output
+// gain, the mix pair and the oversampling menu.
+class CFXFuzzboxEditor : public FXMixPairEditor {
 public:
     explicit CFXFuzzboxEditor(CFXFuzzbox* effect);
+    CFXFuzzboxEditor(const CFXFuzzboxEditor& other) = default;
 
-    // Recorded as "setDirty:1" or "setDirty:0".
-    void setDirty(bool dirty = true) override;
+    void applySkinLayout() override;
+    bool removeAll(bool withForget = true) override;
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "CFXFuzzboxEditor"; }
+    CView* newCopy() const override { return new CFXFuzzboxEditor(*this); }
+
+    CCustomOptionMenu* getOversampleMenu() const { return oversample_; }
+
+private:
+    void build();
+
+    CFXFuzzbox* fuzz_;
+    CCustomOptionMenu* oversample_ = nullptr;  // a child of the editor
 };
 
 }  // namespace Merra

@@ -127,11 +127,13 @@ float* CFXCompressor::getParameter(int32_t index)
 void CFXCompressor::takeMeterPeaks(float* left, float* right)
 {
     if (left)
-        *left = peakLeft_;
+        *left = peakLeft_.exchange(0.0f, std::memory_order_relaxed);
+    else
+        peakLeft_.store(0.0f, std::memory_order_relaxed);
     if (right)
-        *right = peakRight_;
-    peakLeft_ = 0.0f;
-    peakRight_ = 0.0f;
+        *right = peakRight_.exchange(0.0f, std::memory_order_relaxed);
+    else
+        peakRight_.store(0.0f, std::memory_order_relaxed);
 }
 
 void CFXCompressor::parameterChanged(Ostra::ParameterProperty* property)
@@ -184,9 +186,11 @@ void CFXCompressor::process(float** inputs, float** outputs, FXTransport* /*tran
     applyGain(outL, outR, frames, inputGain_, inputTarget_);
     float peak = 0.0f;
     Core::vec_max_abs(outL, frames, &peak);
-    peakLeft_ = std::max(peakLeft_, peak);
+    if (peak > peakLeft_.load(std::memory_order_relaxed))
+        peakLeft_.store(peak, std::memory_order_relaxed);
     Core::vec_max_abs(outR, frames, &peak);
-    peakRight_ = std::max(peakRight_, peak);
+    if (peak > peakRight_.load(std::memory_order_relaxed))
+        peakRight_.store(peak, std::memory_order_relaxed);
     // The core also delays the input pair by its look-ahead; the host overwrites it anyway.
     for (int32_t f = 0; f < frames; f += kCoreFrames) {
         const int32_t n = std::min(kCoreFrames, frames - f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
@@ -50,8 +51,14 @@ public:
     void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The largest input magnitudes (after the input gain) since the last call; both start
-    // again at 0. The editor's timer calls it.
+    // again at 0. The editor calls it as it draws; a peak the audio thread posts between the
+    // read and the reset is lost for one redraw.
     void takeMeterPeaks(float* left, float* right);
+    // A peak waits for the next takeMeterPeaks; nothing is taken.
+    bool hasMeterPeaks() const
+    {
+        return peakLeft_.load(std::memory_order_relaxed) > 0.0f || peakRight_.load(std::memory_order_relaxed) > 0.0f;
+    }
     // The editor reads the core's gain factor (1 = no reduction).
     const FXCompressor& getCore() const { return core_; }
 
@@ -69,7 +76,7 @@ private:
     float inputTarget_ = 1.0f;
     float outputGain_ = 1.0f;
     float outputTarget_ = 1.0f;
-    float peakLeft_ = 0.0f;
-    float peakRight_ = 0.0f;
+    std::atomic<float> peakLeft_{0.0f};
+    std::atomic<float> peakRight_{0.0f};
     FXCompressor core_;
 };

@@ -27,34 +27,6 @@ using fxstereovintagetest::kInsertBus;
 using fxstereovintagetest::kSendRack;
 using Merra::CRect;
 
-// Views bound to the parameter id: dials, boxes and modulation knobs.
-int fxSendViewsBoundTo(CFXGenericEditor* editor, int32_t id)
-{
-    Ostra::ParameterProperty* property = editor->getEffect()->getProperty(id);
-    void* target = property ? property->getValueLabel(CFXManager::kTargetLabelKey) : nullptr;
-    int count = 0;
-    for (int32_t i = 0; i < editor->getNbViews(); ++i) {
-        Merra::CView* view = editor->getView(i);
-        if (auto* control = dynamic_cast<Merra::CControl*>(view))
-            count += boundId(control->getParameter()) == id;
-        if (auto* knob = dynamic_cast<Merra::CModableKnob*>(view))
-            count += target && knob->getModTarget() == target;
-    }
-    return count;
-}
-
-// Where a label of the item is drawn: centred on its x, below its y.
-CRect fxSendLabelArea(const char* labelsKey, const char* text)
-{
-    const Merra::CSkinFile::label_item_t item = Merra::getSkinFile()->getLabelItem(labelsKey);
-    for (int32_t i = 0; i < item.count; ++i)
-        if (item.labels[size_t(i)].text == text)
-            return CRect(item.labels[size_t(i)].x - 14, item.labels[size_t(i)].y, item.labels[size_t(i)].x + 14,
-                         item.labels[size_t(i)].y + 12);
-    ADD_FAILURE() << "no label " << text << " in " << labelsKey;
-    return CRect();
-}
-
 struct FXSendCase {
     const char* name;
     int32_t effectId;
@@ -71,6 +43,9 @@ const FXSendCase kFXSendCases[] = {
     {"ensemble arp", 29, 9, "fx.insertfx.ensemble1.labels", "DEPTH 1"},
     {"ensemble 330", 30, 7, "fx.insertfx.ensemble2.labels", "SPREAD"},
     {"chorus", 26, 15, "fx.insertfx.vchorus.labels", "RATE"},
+    {"fuzzbox", 13, 0, "fx.insertfx.fuzzbox.labels", "FUZZ"},
+    {"distortion", 12, 2, "fx.insertfx.distortion.labels", "LEVEL"},
+    {"bitcrusher", 11, 2, "fx.insertfx.bitcrusher.labels", "BITS"},
 };
 
 constexpr int kLabelInk = 400;  // the captions' light grey sums to about 590
@@ -82,10 +57,10 @@ TEST_F(FXStereoVintageTest, TheSendRackTakesTheMixAwayAndShowsOnlyTheSecondLabel
         place(kInsertBus, c.effectId);
         CFXGenericEditor* insert = editorOf(kInsertBus);
         const int32_t insertFrames = insert->getFramedViewCount();
-        EXPECT_EQ(fxSendViewsBoundTo(insert, c.mixId), 3) << "dial, knob and box";
+        EXPECT_EQ(fxstereovintagetest::viewsBoundTo(insert, c.mixId), 3) << "dial, knob and box";
         {
             auto canvas = paint();
-            EXPECT_GT(brightestIn(*canvas, fxSendLabelArea(c.labels, "MIX")), kLabelInk) << "MIX shows on an insert bus";
+            EXPECT_GT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, "MIX")), kLabelInk) << "MIX shows on an insert bus";
         }
 
         place(kSendRack, c.effectId);
@@ -97,7 +72,7 @@ TEST_F(FXStereoVintageTest, TheSendRackTakesTheMixAwayAndShowsOnlyTheSecondLabel
             const int32_t views = editor->getNbViews();
             if (pass == 2)
                 editor->setSendMode(true);
-            EXPECT_EQ(fxSendViewsBoundTo(editor, c.mixId), 0);
+            EXPECT_EQ(fxstereovintagetest::viewsBoundTo(editor, c.mixId), 0);
             EXPECT_EQ(editor->getFramedViewCount(), insertFrames - 1) << "only the mix box's frame goes";
             EXPECT_EQ(editor->getLabelLayer()->getMask(), 2);
             EXPECT_FALSE(editor->isSendMode()) << "no send marker for these editors";
@@ -105,8 +80,8 @@ TEST_F(FXStereoVintageTest, TheSendRackTakesTheMixAwayAndShowsOnlyTheSecondLabel
                 EXPECT_EQ(editor->getNbViews(), views) << "a second call changes nothing more";
             }
             auto canvas = paint();
-            EXPECT_LT(brightestIn(*canvas, fxSendLabelArea(c.labels, "MIX")), kLabelInk) << "group 1 hidden";
-            EXPECT_GT(brightestIn(*canvas, fxSendLabelArea(c.labels, c.keptLabel)), kLabelInk) << "group 2 shown";
+            EXPECT_LT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, "MIX")), kLabelInk) << "group 1 hidden";
+            EXPECT_GT(brightestIn(*canvas, fxstereovintagetest::labelArea(c.labels, c.keptLabel)), kLabelInk) << "group 2 shown";
         }
         fx().removeEffect(kSendRack, fxstereovintagetest::kSlot);
     }
@@ -171,24 +146,12 @@ TEST_F(FXStereoVintageTest, TheVintageValueTextsReadAsTheMusicianExpects)
 }
 
 // The centre of the dial bound to the id.
-Merra::CPoint fxDialCentre(CFXGenericEditor* editor, int32_t id)
-{
-    for (int32_t i = 0; i < editor->getNbViews(); ++i)
-        if (auto* dial = dynamic_cast<Merra::CCoronaDial*>(editor->getView(i)))
-            if (boundId(dial->getParameter()) == id) {
-                const CRect& r = dial->getViewSize();
-                return Merra::CPoint(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2);
-            }
-    ADD_FAILURE() << "no dial of id " << id;
-    return Merra::CPoint();
-}
-
 TEST_F(FXStereoVintageTest, TheStagesDialLandsOnlyOnItsThreeSteps)
 {
     CInsertFX* phaser = place(kInsertBus, 28);
     Ostra::ParameterProperty* stages = phaser->getProperty(0);
     stages->setNormalizedAndNotify(0.0f);
-    const Merra::CPoint centre = fxDialCentre(editorOf(kInsertBus), 0);
+    const Merra::CPoint centre = fxstereovintagetest::dialCentre(editorOf(kInsertBus), 0);
     std::vector<double> seen = dragThrough(stages, int(centre.x), int(centre.y), int(centre.y) - 170);
     const std::vector<double> down = dragThrough(stages, int(centre.x), int(centre.y), int(centre.y) + 170);
     seen.insert(seen.end(), down.begin(), down.end());
@@ -208,7 +171,7 @@ TEST_F(FXStereoVintageTest, TheChorusPhaseAndWetDialsCatchAtTheirCentreUnlessShi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Ostra::ParameterProperty* p = chorus->getProperty(c.id);
-        const Merra::CPoint centre = fxDialCentre(editorOf(kInsertBus), c.id);
+        const Merra::CPoint centre = fxstereovintagetest::dialCentre(editorOf(kInsertBus), c.id);
         for (bool shift : {false, true}) {
             p->setNormalizedAndNotify(0.4f);
             // 200 pixels cover the range (2,000 with shift): 40 pixels pass the middle.

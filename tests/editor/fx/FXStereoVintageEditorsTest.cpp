@@ -14,6 +14,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
 #include "../CenterAreaFixtures.h"
+#include "FXDynamicsFixtures.h"
 #include "FXStereoVintageFixtures.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/fx/CCommenFXSlider.h"
@@ -43,6 +44,8 @@ std::string fxStereoVintageWalk(CFXGenericEditor* editor)
             add("browser");
         else if (dynamic_cast<Merra::CLabelLayer*>(view))
             add("labels");
+        else if (const std::string word = fxdynamicstest::walkWord(view, editor); !word.empty())
+            add(word);
         else if (dynamic_cast<Merra::CSpectrum*>(view))
             add("spectrum");
         else if (auto* layout = dynamic_cast<Merra::CMono2StereoDisplay*>(view)) {
@@ -66,15 +69,6 @@ std::string fxStereoVintageWalk(CFXGenericEditor* editor)
     return walk;
 }
 
-// "dial:n box:n" for each id.
-std::string fxStereoVintageDials(std::initializer_list<int> ids)
-{
-    std::string out;
-    for (int id : ids)
-        out += (out.empty() ? "" : " ") + ("dial:" + std::to_string(id)) + " box:" + std::to_string(id);
-    return out;
-}
-
 struct FXEditorWalkCase {
     const char* name;
     int32_t effectId;
@@ -84,7 +78,7 @@ struct FXEditorWalkCase {
 
 std::vector<FXEditorWalkCase> fxEditorWalkCases()
 {
-    const auto d = fxStereoVintageDials;
+    const auto d = fxstereovintagetest::dialBoxWords;
     return {
         {"shifter", 34, "CFXGenericEditor", "labels " + d({1, 2, 8, 3}) + " spectrum layout:3,4,6,5,7,8 browser"},
         {"expander", 33, "CKDR_StereoExpander_Editor", "labels " + d({0, 1, 3, 2, 4}) + " browser"},
@@ -100,6 +94,16 @@ std::vector<FXEditorWalkCase> fxEditorWalkCases()
         {"chorus", 26, "CYVChorusEditor",
          "browser labels button:9 " + d({0, 5}) + " button:10 " + d({1, 6}) + " button:11 " + d({2, 7}) +
              " button:12 " + d({3, 8}) + " " + d({4, 14, 18, 17, 13, 15})},
+        {"mblimiter", 25, "CFXMBLimiterEditor",
+         "browser labels bands:0,1,2,3,4,18,19,20 meter:0 meter:1 meter:2 " + d({11, 5, 8, 12, 6, 9, 13, 7, 10, 14})},
+        {"trancegate", 24, "CFXTranceGateEditor", "labels gates " + d({0})},
+        {"compressor", 17, "CFXCompressorEditor",
+         "labels threshold " + d({0, 4, 2, 3, 6}) + " curve button:5 reduction browser"},
+        {"limiter", 16, "CFXLimiterEditor", "labels " + d({0, 1, 2}) + " button:5 " + d({3, 4}) + " reduction browser"},
+        {"mbdist", 14, "CFXMBDistortionEditor", "labels bands:0,1,3,5,7,-1,-1,-1 " + d({2, 4, 6, 8}) + " browser"},
+        {"fuzzbox", 13, "CFXFuzzboxEditor", "labels " + d({2, 3, 1, 4, 5, 6, 0}) + " browser menu:7"},
+        {"distortion", 12, "CFXDistortionEditor", "labels " + d({0, 1, 5, 6, 3, 2}) + " menu:4 menu:7 browser"},
+        {"bitcrusher", 11, "CFXBitcrusherEditor", "labels " + d({0, 1, 3, 4, 2}) + " browser"},
     };
 }
 

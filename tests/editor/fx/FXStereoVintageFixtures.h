@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../TopBarFixtures.h"
 #include "framework/ParameterProperty.h"
+#include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CViewContainer.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/widgets/CCoronaDial.h"
+#include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CQuorvel.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
@@ -158,6 +162,56 @@ inline int brightestIn(const displaytest::Canvas& canvas, const Merra::CRect& r)
             best = std::max(best, int(c.red) + int(c.green) + int(c.blue));
         }
     return best;
+}
+
+// Views bound to the parameter id: dials, boxes and modulation knobs.
+inline int viewsBoundTo(CFXGenericEditor* editor, int32_t id)
+{
+    Ostra::ParameterProperty* property = editor->getEffect()->getProperty(id);
+    void* target = property ? property->getValueLabel(CFXManager::kTargetLabelKey) : nullptr;
+    int count = 0;
+    for (int32_t i = 0; i < editor->getNbViews(); ++i) {
+        Merra::CView* view = editor->getView(i);
+        if (auto* control = dynamic_cast<Merra::CControl*>(view))
+            count += boundId(control->getParameter()) == id;
+        if (auto* knob = dynamic_cast<Merra::CModableKnob*>(view))
+            count += target && knob->getModTarget() == target;
+    }
+    return count;
+}
+
+// Where a label of the item is drawn: centred on its x, below its y.
+inline Merra::CRect labelArea(const char* labelsKey, const char* text)
+{
+    const Merra::CSkinFile::label_item_t item = Merra::getSkinFile()->getLabelItem(labelsKey);
+    for (int32_t i = 0; i < item.count; ++i)
+        if (item.labels[size_t(i)].text == text)
+            return Merra::CRect(item.labels[size_t(i)].x - 14, item.labels[size_t(i)].y,
+                                item.labels[size_t(i)].x + 14, item.labels[size_t(i)].y + 12);
+    ADD_FAILURE() << "no label " << text << " in " << labelsKey;
+    return Merra::CRect();
+}
+
+// "dial:n box:n" for each id.
+inline std::string dialBoxWords(std::initializer_list<int> ids)
+{
+    std::string out;
+    for (int id : ids)
+        out += (out.empty() ? "" : " ") + ("dial:" + std::to_string(id)) + " box:" + std::to_string(id);
+    return out;
+}
+
+// The centre of the corona dial bound to the parameter id.
+inline Merra::CPoint dialCentre(CFXGenericEditor* editor, int32_t id)
+{
+    for (int32_t i = 0; i < editor->getNbViews(); ++i)
+        if (auto* dial = dynamic_cast<Merra::CCoronaDial*>(editor->getView(i)))
+            if (boundId(dial->getParameter()) == id) {
+                const Merra::CRect& r = dial->getViewSize();
+                return Merra::CPoint(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2);
+            }
+    ADD_FAILURE() << "no dial of id " << id;
+    return Merra::CPoint();
 }
 
 }  // namespace fxstereovintagetest
