@@ -156,4 +156,96 @@ TYPED_TEST(PhaseRunTest, RunsInBlocksEndOnTheSameStep)
     }
 }
 
+// The wrapping oscillator's phases one by one, as the wave player took them before.
+template <typename T>
+std::vector<T> wrappedStepByStep(T& phase, T rate, int32_t count)
+{
+    std::vector<T> phases;
+    for (int32_t n = 0; n < count; ++n) {
+        phases.push_back(phase);
+        phase += rate;
+        if (phase >= T(1))
+            phase -= T(1);
+    }
+    return phases;
+}
+
+template <typename T>
+void expectSameWrappedPhases(T phase, T rate, int32_t count, const std::string& label)
+{
+    T expectedPhase = phase;
+    const std::vector<T> expected = wrappedStepByStep(expectedPhase, rate, count);
+    T gotPhase = phase;
+    // One slot beyond the count, which must stay untouched.
+    const T guard = T(-7);
+    std::vector<T> got(size_t(count) + 1, guard);
+    PhaseRun::fillWrapped(gotPhase, rate, got.data(), count);
+    for (int32_t n = 0; n < count; ++n)
+        ASSERT_TRUE(sameBits(got[size_t(n)], expected[size_t(n)]))
+            << label << ": phase " << n << " is " << got[size_t(n)] << " against " << expected[size_t(n)]
+            << " (start " << phase << ", rate " << rate << ")";
+    ASSERT_TRUE(sameBits(got[size_t(count)], guard)) << label << ": wrote past the count";
+    ASSERT_TRUE(sameBits(gotPhase, expectedPhase))
+        << label << ": left " << gotPhase << " against " << expectedPhase << " (start " << phase << ", rate " << rate
+        << ")";
+}
+
+TYPED_TEST(PhaseRunTest, WrappedPhasesMatchTheStepsOneByOne)
+{
+    using T = TypeParam;
+    const T tiny = std::numeric_limits<T>::min();
+    const T denormal = std::numeric_limits<T>::denorm_min();
+    const T belowOne = std::nextafter(T(1), T(0));
+    const T ulpBelowOne = T(1) - belowOne;
+    struct Row {
+        const char* name;
+        T phase;
+        T rate;
+        int32_t count;
+    };
+    const Row rows[] = {
+        {"from zero at 440 Hz", T(0), T(440) / T(44100), 256},
+        {"many wraps", T(0.3), T(0.37), 100},
+        {"rate just below one", T(0.5), belowOne, 50},
+        {"rate of exactly a power of two", T(0), T(1) / T(64), 300},
+        {"just below one wraps at once", belowOne, ulpBelowOne, 4},
+        {"rate halfway between grid points near one", T(0.75), ulpBelowOne * T(1.5), 300},
+        {"rate half a grid point: a tie every step", T(0.75), ulpBelowOne / T(2), 50},
+        {"rate below half a grid point never moves", T(0.75), ulpBelowOne / T(4), 1000},
+        {"zero rate", T(0.25), T(0), 100},
+        {"denormal rate", T(0), denormal, 100},
+        {"denormal phase", denormal, T(1e-3), 100},
+        {"smallest normal", tiny, tiny, 100},
+        {"no phases", T(0.5), T(0.01), 0},
+        {"one phase", T(0.5), T(0.01), 1},
+    };
+    for (const Row& row : rows)
+        expectSameWrappedPhases<T>(row.phase, row.rate, row.count, row.name);
+}
+
+// Pitches from far below hearing to near the rate, from phases anywhere below one, in runs of
+// the wave player's lengths, each continuing where the last left off.
+TYPED_TEST(PhaseRunTest, WrappedSeededSweepMatchesTheStepsOneByOne)
+{
+    using T = TypeParam;
+    std::mt19937_64 random(20261220);
+    std::uniform_real_distribution<double> logRate(-30.0, -0.01);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int32_t> counts(1, 64);
+    for (int32_t i = 0; i < 5000; ++i) {
+        const T rate = T(std::exp2(logRate(random)));
+        const double pick = unit(random);
+        T phase = pick < 0.2 ? T(0) : pick < 0.6 ? T(std::exp2(-30.0 * unit(random))) : T(unit(random));
+        if (!(phase < T(1)) || !(rate < T(1)))
+            continue;
+        for (int32_t run = 0; run < 4; ++run) {
+            const int32_t count = counts(random);
+            expectSameWrappedPhases<T>(phase, rate, count, "sweep " + std::to_string(i));
+            if (::testing::Test::HasFatalFailure())
+                return;
+            wrappedStepByStep(phase, rate, count);
+        }
+    }
+}
+
 }  // namespace

@@ -88,4 +88,65 @@ bool advanceToOne(T& phase, T rate, int32_t& count)
     return false;
 }
 
+// count phases of a wrapping oscillator into out, each before its step `phase += rate; if
+// (phase >= 1) phase -= 1` (out[0] is the phase as given); phase is left after the last step. For
+// 0 <= phase < 1 and 0 <= rate < 1, where the wrap is the exact subtraction of 1. Bit for bit as
+// the steps one by one: inside one binade the phases are integer steps of their grid (see
+// advanceToOne), written without waiting on one addition per sample; the step that leaves a
+// binade, or one the grid does not cover, is taken as it is.
+template <typename T>
+void fillWrapped(T& phase, T rate, T* out, int32_t count)
+{
+    static_assert(std::numeric_limits<T>::is_iec559 && std::numeric_limits<T>::radix == 2);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    constexpr int kDigits = std::numeric_limits<T>::digits;
+    constexpr int kFractionBits = kDigits - 1;
+    constexpr Bits kFractionMask = (Bits(1) << kFractionBits) - 1;
+    constexpr int64_t kTop = (int64_t(1) << kDigits) - 1;
+    constexpr int kMostLeftShift = 62 - kDigits;
+    const T smallest = std::numeric_limits<T>::min();
+    int32_t n = 0;
+    while (n < count) {
+        // Further phases after out[n] that stay in its binade.
+        int64_t run = 0;
+        int64_t step = -1;
+        if (phase >= smallest && phase < T(1) && rate >= smallest && rate < T(1)) {
+            const auto phaseBits = std::bit_cast<Bits>(phase);
+            const auto rateBits = std::bit_cast<Bits>(rate);
+            const int shift = int(phaseBits >> kFractionBits) - int(rateBits >> kFractionBits);
+            const auto points = int64_t((phaseBits & kFractionMask) | (Bits(1) << kFractionBits));
+            const auto significand = int64_t((rateBits & kFractionMask) | (Bits(1) << kFractionBits));
+            if (shift <= 0) {
+                if (-shift <= kMostLeftShift)
+                    step = significand << -shift;
+            } else if (shift > kDigits) {
+                step = 0;
+            } else {
+                const int64_t half = int64_t(1) << (shift - 1);
+                const int64_t rest = significand & ((int64_t(1) << shift) - 1);
+                if (rest != half)
+                    step = (significand >> shift) + (rest > half ? 1 : 0);
+            }
+            const int64_t left = int64_t(count - n - 1);
+            // Below half a grid point the phase never moves.
+            if (step == 0)
+                run = left;
+            else if (step > 0)
+                run = std::min<int64_t>((kTop - points) / step, left);
+        }
+        Bits bits = std::bit_cast<Bits>(phase);
+        const Bits increment = Bits(std::max<int64_t>(step, 0));
+        T* to = out + n;
+        for (int64_t k = 0; k <= run; ++k) {
+            to[k] = std::bit_cast<T>(bits);
+            bits += increment;
+        }
+        n += int32_t(run) + 1;
+        phase = std::bit_cast<T>(bits - increment);
+        phase += rate;
+        if (phase >= T(1))
+            phase -= T(1);
+    }
+}
+
 }  // namespace PhaseRun
