@@ -208,6 +208,7 @@ TYPED_TEST(PhaseRunTest, WrappedPhasesMatchTheStepsOneByOne)
         {"many wraps", T(0.3), T(0.37), 100},
         {"rate just below one", T(0.5), belowOne, 50},
         {"rate of exactly a power of two", T(0), T(1) / T(64), 300},
+        {"a long run through few binades", T(0.3), T(1) / T(40000), 60000},
         {"just below one wraps at once", belowOne, ulpBelowOne, 4},
         {"rate halfway between grid points near one", T(0.75), ulpBelowOne * T(1.5), 300},
         {"rate half a grid point: a tie every step", T(0.75), ulpBelowOne / T(2), 50},

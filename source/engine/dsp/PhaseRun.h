@@ -132,7 +132,12 @@ void fillWrapped(T& phase, T rate, T* out, int32_t count)
             if (step == 0)
                 run = left;
             else if (step > 0)
-                run = std::min<int64_t>((kTop - points) / step, left);
+            {
+                // Mostly the whole rest fits in the binade: no division then.
+                int64_t span = 0;
+                const bool fits = !__builtin_mul_overflow(left, step, &span) && span <= kTop - points;
+                run = fits ? left : std::min<int64_t>((kTop - points) / step, left);
+            }
         }
         Bits bits = std::bit_cast<Bits>(phase);
         const Bits increment = Bits(std::max<int64_t>(step, 0));

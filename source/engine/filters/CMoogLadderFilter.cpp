@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "source/engine/filters/SteadyState.h"
 #include "source/engine/filters/TrapezoidalStage.h"
@@ -194,14 +195,20 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     const StateSpace mr = r.space_;
     float g = gain;
     // A shared buffer is filtered left first, then right, as the sample form does.
-    auto stepFourFrames = [&](int32_t i) {
-        // The gains one after the other, as the per-frame additions leave them.
-        const float g0 = g;
-        const float g1 = g0 + gainStep;
-        const float g2 = g1 + gainStep;
-        const float g3 = g2 + gainStep;
-        g = g3 + gainStep;
-        const Lanes gains = {g0, g1, g2, g3};
+    // A step too small to move the gain (the bank adds 1e-19 to every step) leaves it where it
+    // is for the whole block.
+    const bool steadyGain = sameBits(g + gainStep, g);
+    auto stepFourFrames = [&](int32_t i, auto steady) {
+        Lanes gains = splat(g);
+        if constexpr (!decltype(steady)::value) {
+            // The gains one after the other, as the per-frame additions leave them.
+            const float g0 = g;
+            const float g1 = g0 + gainStep;
+            const float g2 = g1 + gainStep;
+            const float g3 = g2 + gainStep;
+            g = g3 + gainStep;
+            gains = Lanes{g0, g1, g2, g3};
+        }
         Lanes x;
         std::memcpy(&x, left + i, sizeof(x));
         const Lanes y = ladderFourSteps(x, zl, ml) * gains;
@@ -219,7 +226,7 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         const Lanes zlBefore = zl;
         const Lanes zrBefore = zr;
         const float gBefore = g;
-        stepFourFrames(0);
+        stepFourFrames(0, std::false_type{});
         first = 4;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstFour(left, frames);
@@ -229,8 +236,12 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         }
     }
     int32_t i = first;
-    for (; i + 3 < frames; i += 4)
-        stepFourFrames(i);
+    if (steadyGain)
+        for (; i + 3 < frames; i += 4)
+            stepFourFrames(i, std::true_type{});
+    else
+        for (; i + 3 < frames; i += 4)
+            stepFourFrames(i, std::false_type{});
     if (i + 1 < frames) {
         const float g0 = g;
         const float g1 = g0 + gainStep;
