@@ -187,12 +187,13 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
                                     int32_t frames, float& gain, float gainStep)
 {
     constexpr bool kBoth = kChannels == 2;
-    // Local copies: the output stores could alias the members, which would keep every state
-    // in memory between samples.
+    // Local copies of the states: the output stores could alias the members, which would keep
+    // every state in memory between samples. The maps are read where they are (most of their
+    // vectors are memory operands either way).
     Lanes zl = loadLanes(l.z_);
     Lanes zr = loadLanes(r.z_);
-    const StateSpace ml = l.space_;
-    const StateSpace mr = r.space_;
+    const StateSpace& ml = l.space_;
+    const StateSpace& mr = r.space_;
     float g = gain;
     // A shared buffer is filtered left first, then right, as the sample form does.
     // A step too small to move the gain (the bank adds 1e-19 to every step) leaves it where it
