@@ -124,6 +124,14 @@ void fillWrapped(T& phase, T rate, T* out, int32_t count)
     using Bits = typename G::Bits;
     int32_t n = 0;
     while (n < count) {
+        // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
+        if (phase < T(16) * rate) {
+            out[n++] = phase;
+            phase += rate;
+            if (phase >= T(1))
+                phase -= T(1);
+            continue;
+        }
         // Further phases after out[n] that stay in its binade.
         int64_t run = 0;
         int64_t step = -1;

@@ -433,7 +433,7 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
         // A phase below 1 plus a step below 1 stays below 2 (at most 2 - 2^-52), so wrapPhase's
         // truncation is the exact subtraction of 1. The phases come first, in runs of grid steps;
         // the reads then take two frames at a time, each operation rounding as sample's does.
-        constexpr int32_t kRun = 64;
+        constexpr int32_t kRun = 256;
         alignas(16) double phases[kRun];
         for (int32_t first = 0; first < frames; first += kRun) {
             const int32_t count = std::min(kRun, frames - first);
