@@ -197,10 +197,10 @@ TEST(CMoogLadderFilter, PairLoopOnOneSignalInBothChannelsIsTheTwoChannelFormToTh
 }
 
 // An idle engine feeds the master filter one tiny constant offset for minutes; the states settle
-// where one two-sample map brings them back to the bit, and the pair loop copies each block's
-// first two frames. Output and carried states must stay those of running the map over every
-// frame pair (calls of two frames, which never copy), there and once the input or the gain moves
-// again.
+// where one four-sample map brings them back to the bit, and the pair loop copies each block's
+// first four frames. Output and carried states must stay those of running the map over every
+// four frames (calls of four frames, which never copy), there and once the input or the gain
+// moves again.
 TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
 {
     struct Block {
@@ -217,9 +217,9 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
     struct Row {
         int32_t mode;
         float cutoff, resonance;
-        bool alternates;  // the 3e-20 offset settles into outputs that differ within the pair
+        bool alternates;  // the 3e-20 offset settles into outputs that differ within the four
     };
-    const Row rows[] = {{0, 500.0f, 6.0f, false},
+    const Row rows[] = {{0, 500.0f, 6.0f, true},
                         {3, 900.0f, 1.0f, false},
                         {3, 900.0f, 2.0f, true},
                         {7, 3000.0f, 2.0f, true}};
@@ -241,8 +241,8 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
             }
             std::vector<float> refLeft = left, refRight = right;
             CMoogLadderFilter::processPair(l, r, left.data(), right.data(), kFrames, gain, block.gainStep);
-            for (int32_t i = 0; i < kFrames; i += 2)
-                CMoogLadderFilter::processPair(refL, refR, refLeft.data() + i, refRight.data() + i, 2, refGain,
+            for (int32_t i = 0; i < kFrames; i += 4)
+                CMoogLadderFilter::processPair(refL, refR, refLeft.data() + i, refRight.data() + i, 4, refGain,
                                                block.gainStep);
             for (int32_t i = 0; i < kFrames; ++i) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(refLeft[i])) << i;
@@ -253,9 +253,12 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
                 lastSteady = left;
         }
         // The offset did settle where the map repeats, so the copy was taken.
-        for (int32_t i = 2; i < kFrames; ++i)
-            ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 2])) << i;
-        EXPECT_EQ(std::bit_cast<uint32_t>(lastSteady[0]) != std::bit_cast<uint32_t>(lastSteady[1]), row.alternates);
+        for (int32_t i = 4; i < kFrames; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(lastSteady[i]), std::bit_cast<uint32_t>(lastSteady[i - 4])) << i;
+        bool differs = false;
+        for (int32_t i = 1; i < 4; ++i)
+            differs |= std::bit_cast<uint32_t>(lastSteady[i]) != std::bit_cast<uint32_t>(lastSteady[0]);
+        EXPECT_EQ(differs, row.alternates);
     }
 }
 

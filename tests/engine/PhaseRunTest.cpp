@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,41 @@ void expectSameRunBothEnds(T phase, T rate, int32_t count, const std::string& la
     expectSameRun<PhaseRun::End::kNotBelowOne>(phase, rate, count, label + " not below one");
 }
 
+// The wrapping oscillator's phases one by one, as the wave player took them before.
+template <typename T>
+std::vector<T> wrappedStepByStep(T& phase, T rate, int32_t count)
+{
+    std::vector<T> phases;
+    phases.reserve(size_t(count));
+    for (int32_t n = 0; n < count; ++n) {
+        phases.push_back(phase);
+        phase += rate;
+        if (phase >= T(1))
+            phase -= T(1);
+    }
+    return phases;
+}
+
+template <typename T>
+void expectSameWrappedPhases(T phase, T rate, int32_t count, const std::string& label)
+{
+    T expectedPhase = phase;
+    const std::vector<T> expected = wrappedStepByStep(expectedPhase, rate, count);
+    T gotPhase = phase;
+    // One slot beyond the count, which must stay untouched.
+    const T guard = T(-7);
+    std::vector<T> got(size_t(count) + 1, guard);
+    PhaseRun::fillWrapped(gotPhase, rate, got.data(), count);
+    for (int32_t n = 0; n < count; ++n)
+        ASSERT_TRUE(sameBits(got[size_t(n)], expected[size_t(n)]))
+            << label << ": phase " << n << " is " << got[size_t(n)] << " against " << expected[size_t(n)]
+            << " (start " << phase << ", rate " << rate << ")";
+    ASSERT_TRUE(sameBits(got[size_t(count)], guard)) << label << ": wrote past the count";
+    ASSERT_TRUE(sameBits(gotPhase, expectedPhase))
+        << label << ": left " << gotPhase << " against " << expectedPhase << " (start " << phase << ", rate " << rate
+        << ")";
+}
+
 template <typename T>
 class PhaseRunTest : public ::testing::Test {};
 using PhaseTypes = ::testing::Types<float, double>;
@@ -96,13 +132,22 @@ TYPED_TEST(PhaseRunTest, EdgeCasesMatchTheStepsOneByOne)
         {"not-a-number phase", nan, T(0.01), 5},
         {"no steps", T(0.5), T(0.01), 0},
         {"one step", T(0.5), T(0.01), 1},
+        {"from zero at 440 Hz", T(0), T(440) / T(44100), 256},
+        {"many wraps", T(0.3), T(0.37), 100},
+        {"rate just below one", T(0.5), std::nextafter(T(1), T(0)), 50},
+        {"a long run through few binades", T(0.3), T(1) / T(40000), 60000},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         expectSameRunBothEnds<T>(row.phase, row.rate, row.count, row.name);
+        // The wrapping form takes phases and rates from 0 up to 1.
+        if (row.phase >= T(0) && row.phase < T(1) && row.rate >= T(0) && row.rate < T(1))
+            expectSameWrappedPhases<T>(row.phase, row.rate, row.count, std::string(row.name) + " wrapping");
+    }
 }
 
-// Rates over the envelopes' whole range (stages of a few samples to minutes) from phases
-// anywhere below one, with block lengths of one to several blocks.
+// Rates over the envelopes' whole range (stages of a few samples to minutes, which also spans
+// the oscillators' pitches) from phases anywhere below one, with block lengths of one to several
+// blocks.
 TYPED_TEST(PhaseRunTest, SeededSweepMatchesTheStepsOneByOne)
 {
     using T = TypeParam;
@@ -119,7 +164,11 @@ TYPED_TEST(PhaseRunTest, SeededSweepMatchesTheStepsOneByOne)
                                      : T(1) - T(std::exp2(-20.0 * unit(random)));
         if (!(phase < T(1)))
             continue;
-        expectSameRunBothEnds<T>(phase, rate, counts(random), "sweep " + std::to_string(i));
+        const int32_t count = counts(random);
+        expectSameRunBothEnds<T>(phase, rate, count, "sweep " + std::to_string(i));
+        // The wave player asks for runs of up to 64 phases.
+        if (rate < T(1))
+            expectSameWrappedPhases<T>(phase, rate, std::min(count, 256), "wrapping sweep " + std::to_string(i));
         if (::testing::Test::HasFatalFailure())
             return;
     }

@@ -23,6 +23,57 @@ bool reachedEnd(T phase)
         return !(phase < T(1));
 }
 
+// The float layout the runs below count on.
+template <typename T>
+struct Grid {
+    static_assert(std::numeric_limits<T>::is_iec559 && std::numeric_limits<T>::radix == 2);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    static constexpr int kDigits = std::numeric_limits<T>::digits;  // with the hidden bit
+    static constexpr int kFractionBits = kDigits - 1;
+    static constexpr Bits kFractionMask = (Bits(1) << kFractionBits) - 1;
+    static constexpr int64_t kTop = (int64_t(1) << kDigits) - 1;
+    // A rate of more grid points than fit beside the phase's is taken step by step (it ends a
+    // run in a few steps anyway).
+    static constexpr int kMostLeftShift = 62 - kDigits;
+
+    // Whether phase and rate are both normal, positive and below 1.
+    static bool covers(T phase, T rate)
+    {
+        const T smallest = std::numeric_limits<T>::min();
+        return phase >= smallest && phase < T(1) && rate >= smallest && rate < T(1);
+    }
+
+    // Where a covered phase lies on its binade's grid and how far the rate moves it there.
+    struct Place {
+        int exponent;    // the phase's biased exponent
+        int64_t points;  // the phase's significand: value = points * 2^(exponent - bias - fraction bits)
+        int64_t step;    // the rate in grid points, rounded to the nearest; 0 below half a point,
+                         // -1 where it falls halfway (the rounding then depends on the phase) or
+                         // would not fit beside the points
+    };
+    static Place place(T phase, T rate)
+    {
+        const auto phaseBits = std::bit_cast<Bits>(phase);
+        const auto rateBits = std::bit_cast<Bits>(rate);
+        Place at{int(phaseBits >> kFractionBits), int64_t((phaseBits & kFractionMask) | (Bits(1) << kFractionBits)),
+                 -1};
+        const int shift = at.exponent - int(rateBits >> kFractionBits);
+        const auto significand = int64_t((rateBits & kFractionMask) | (Bits(1) << kFractionBits));
+        if (shift <= 0) {
+            if (-shift <= kMostLeftShift)
+                at.step = significand << -shift;
+        } else if (shift > kDigits) {
+            at.step = 0;
+        } else {
+            const int64_t half = int64_t(1) << (shift - 1);
+            const int64_t rest = significand & ((int64_t(1) << shift) - 1);
+            if (rest != half)
+                at.step = (significand >> shift) + (rest > half ? 1 : 0);
+        }
+        return at;
+    }
+};
+
 // Up to count steps of `phase += rate`, stopping after the step that reaches the end; count is
 // reduced by the steps taken, and the result is whether the run ended. The phase comes out bit
 // for bit as the steps one by one would leave it, in far fewer operations: while the phase stays
@@ -32,48 +83,20 @@ bool reachedEnd(T phase)
 template <End kEnd, typename T>
 bool advanceToOne(T& phase, T rate, int32_t& count)
 {
-    static_assert(std::numeric_limits<T>::is_iec559 && std::numeric_limits<T>::radix == 2);
-    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-    constexpr int kDigits = std::numeric_limits<T>::digits;  // with the hidden bit
-    constexpr int kFractionBits = kDigits - 1;
-    constexpr Bits kFractionMask = (Bits(1) << kFractionBits) - 1;
-    constexpr int64_t kTop = (int64_t(1) << kDigits) - 1;
-    // A rate of more grid points than fit beside the phase's is taken step by step (it ends a
-    // run in a few steps anyway).
-    constexpr int kMostLeftShift = 62 - kDigits;
-    const T smallest = std::numeric_limits<T>::min();
+    using G = Grid<T>;
+    using Bits = typename G::Bits;
     while (count > 0) {
-        if (phase >= smallest && phase < T(1) && rate >= smallest && rate < T(1)) {
-            // Both normal and positive: value = significand * 2^(exponent - bias - fraction bits),
-            // so the phase's grid point is one unit of its significand.
-            const auto phaseBits = std::bit_cast<Bits>(phase);
-            const auto rateBits = std::bit_cast<Bits>(rate);
-            const int exponent = int(phaseBits >> kFractionBits);
-            const int shift = exponent - int(rateBits >> kFractionBits);
-            const auto points = int64_t((phaseBits & kFractionMask) | (Bits(1) << kFractionBits));
-            const auto significand = int64_t((rateBits & kFractionMask) | (Bits(1) << kFractionBits));
-            // The rate in grid points, rounded to the nearest; -1 where it falls halfway.
-            int64_t step = -1;
-            if (shift <= 0) {
-                if (-shift <= kMostLeftShift)
-                    step = significand << -shift;
-            } else if (shift > kDigits) {
-                step = 0;
-            } else {
-                const int64_t half = int64_t(1) << (shift - 1);
-                const int64_t rest = significand & ((int64_t(1) << shift) - 1);
-                if (rest != half)
-                    step = (significand >> shift) + (rest > half ? 1 : 0);
-            }
-            if (step == 0) {
+        if (G::covers(phase, rate)) {
+            const typename G::Place at = G::place(phase, rate);
+            if (at.step == 0) {
                 // Below half a grid point: the phase never moves again.
                 count = 0;
                 return false;
             }
-            if (step > 0) {
-                const int64_t steps = std::min<int64_t>((kTop - points) / step, count);
-                const auto moved = Bits(points + steps * step);
-                phase = std::bit_cast<T>((Bits(exponent) << kFractionBits) | (moved & kFractionMask));
+            if (at.step > 0) {
+                const int64_t steps = std::min<int64_t>((G::kTop - at.points) / at.step, count);
+                const auto moved = Bits(at.points + steps * at.step);
+                phase = std::bit_cast<T>((Bits(at.exponent) << G::kFractionBits) | (moved & G::kFractionMask));
                 count -= int32_t(steps);
                 if (count == 0)
                     return false;
@@ -86,6 +109,59 @@ bool advanceToOne(T& phase, T rate, int32_t& count)
             return true;
     }
     return false;
+}
+
+// count phases of a wrapping oscillator into out, each before its step `phase += rate; if
+// (phase >= 1) phase -= 1` (out[0] is the phase as given); phase is left after the last step. For
+// 0 <= phase < 1 and 0 <= rate < 1, where the wrap is the exact subtraction of 1. Bit for bit as
+// the steps one by one: inside one binade the phases are integer steps of their grid (see
+// advanceToOne), written without waiting on one addition per sample; the step that leaves a
+// binade, or one the grid does not cover, is taken as it is.
+template <typename T>
+void fillWrapped(T& phase, T rate, T* out, int32_t count)
+{
+    using G = Grid<T>;
+    using Bits = typename G::Bits;
+    int32_t n = 0;
+    while (n < count) {
+        // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
+        if (phase < T(16) * rate) {
+            out[n++] = phase;
+            phase += rate;
+            if (phase >= T(1))
+                phase -= T(1);
+            continue;
+        }
+        // Further phases after out[n] that stay in its binade.
+        int64_t run = 0;
+        int64_t step = -1;
+        if (G::covers(phase, rate)) {
+            const typename G::Place at = G::place(phase, rate);
+            step = at.step;
+            const int64_t left = int64_t(count - n - 1);
+            if (step == 0) {
+                // Below half a grid point the phase never moves.
+                run = left;
+            } else if (step > 0) {
+                // Mostly the whole rest fits in the binade: no division then.
+                int64_t span = 0;
+                const bool fits = !__builtin_mul_overflow(left, step, &span) && span <= G::kTop - at.points;
+                run = fits ? left : std::min<int64_t>((G::kTop - at.points) / step, left);
+            }
+        }
+        Bits bits = std::bit_cast<Bits>(phase);
+        const Bits increment = Bits(std::max<int64_t>(step, 0));
+        T* to = out + n;
+        for (int64_t k = 0; k <= run; ++k) {
+            to[k] = std::bit_cast<T>(bits);
+            bits += increment;
+        }
+        n += int32_t(run) + 1;
+        phase = std::bit_cast<T>(bits - increment);
+        phase += rate;
+        if (phase >= T(1))
+            phase -= T(1);
+    }
 }
 
 }  // namespace PhaseRun

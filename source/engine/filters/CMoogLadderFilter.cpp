@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "source/engine/filters/SteadyState.h"
 #include "source/engine/filters/TrapezoidalStage.h"
@@ -125,6 +126,22 @@ void CMoogLadderFilter::updateStateSpace(double G, const double (&weights)[4], d
     space_.secondFromFirst = static_cast<float>(sample(0.0, z));
     for (int32_t i = 0; i < 4; ++i)
         space_.twiceFirstInput[i] = static_cast<float>(z[i]);
+    // Four samples from each unit state, and from each unit input sample of four.
+    for (int32_t j = 0; j < 4; ++j) {
+        double unit[4] = {};
+        unit[j] = 1.0;
+        for (int32_t k = 0; k < 4; ++k)
+            space_.fourOutput[j][k] = static_cast<float>(sample(0.0, unit));
+        for (int32_t i = 0; i < 4; ++i)
+            space_.fourColumn[j][i] = static_cast<float>(i == j ? unit[i] - 1.0 : unit[i]);
+    }
+    for (int32_t m = 0; m < 4; ++m) {
+        double state[4] = {};
+        for (int32_t k = 0; k < 4; ++k)
+            space_.fourDirect[m][k] = static_cast<float>(sample(k == m ? 1.0 : 0.0, state));
+        for (int32_t i = 0; i < 4; ++i)
+            space_.fourInput[m][i] = static_cast<float>(state[i]);
+    }
 }
 
 void CMoogLadderFilter::reset()
@@ -170,15 +187,63 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
                                     int32_t frames, float& gain, float gainStep)
 {
     constexpr bool kBoth = kChannels == 2;
-    // Local copies: the output stores could alias the members, which would keep every state
-    // in memory between samples.
+    // Local copies of the states: the output stores could alias the members, which would keep
+    // every state in memory between samples. The maps are read where they are (most of their
+    // vectors are memory operands either way).
     Lanes zl = loadLanes(l.z_);
     Lanes zr = loadLanes(r.z_);
-    const StateSpace ml = l.space_;
-    const StateSpace mr = r.space_;
+    const StateSpace& ml = l.space_;
+    const StateSpace& mr = r.space_;
     float g = gain;
     // A shared buffer is filtered left first, then right, as the sample form does.
-    auto stepTwoFrames = [&](int32_t i) {
+    // A step too small to move the gain (the bank adds 1e-19 to every step) leaves it where it
+    // is for the whole block.
+    const bool steadyGain = sameBits(g + gainStep, g);
+    auto stepFourFrames = [&](int32_t i, auto steady) {
+        Lanes gains = splat(g);
+        if constexpr (!decltype(steady)::value) {
+            // The gains one after the other, as the per-frame additions leave them.
+            const float g0 = g;
+            const float g1 = g0 + gainStep;
+            const float g2 = g1 + gainStep;
+            const float g3 = g2 + gainStep;
+            g = g3 + gainStep;
+            gains = Lanes{g0, g1, g2, g3};
+        }
+        Lanes x;
+        std::memcpy(&x, left + i, sizeof(x));
+        const Lanes y = ladderFourSteps(x, zl, ml) * gains;
+        std::memcpy(left + i, &y, sizeof(y));
+        if constexpr (kBoth) {
+            std::memcpy(&x, right + i, sizeof(x));
+            const Lanes yr = ladderFourSteps(x, zr, mr) * gains;
+            std::memcpy(right + i, &yr, sizeof(yr));
+        }
+    };
+    int32_t first = 0;
+    // An idle engine's steady offset: when a four-sample map brings the states back to the bit,
+    // the rest of the block repeats its four frames.
+    if (frames >= 8 && isSteadyInput(left, right, frames)) {
+        const Lanes zlBefore = zl;
+        const Lanes zrBefore = zr;
+        const float gBefore = g;
+        stepFourFrames(0, std::false_type{});
+        first = 4;
+        if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
+            repeatFirstFour(left, frames);
+            if constexpr (kBoth)
+                repeatFirstFour(right, frames);
+            first = frames - frames % 4;
+        }
+    }
+    int32_t i = first;
+    if (steadyGain)
+        for (; i + 3 < frames; i += 4)
+            stepFourFrames(i, std::true_type{});
+    else
+        for (; i + 3 < frames; i += 4)
+            stepFourFrames(i, std::false_type{});
+    if (i + 1 < frames) {
         const float g0 = g;
         const float g1 = g0 + gainStep;
         g = g1 + gainStep;
@@ -191,26 +256,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
             right[i] = y0 * g0;
             right[i + 1] = y1 * g1;
         }
-    };
-    int32_t first = 0;
-    // An idle engine's steady offset: when a two-sample map brings the states back to the bit,
-    // the rest of the block repeats its two frames.
-    if (isSteadyInput(left, right, frames)) {
-        const Lanes zlBefore = zl;
-        const Lanes zrBefore = zr;
-        const float gBefore = g;
-        stepTwoFrames(0);
-        first = 2;
-        if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
-            repeatFirstPair(left, frames);
-            if constexpr (kBoth)
-                repeatFirstPair(right, frames);
-            first = frames;
-        }
+        i += 2;
     }
-    int32_t i = first;
-    for (; i + 1 < frames; i += 2)
-        stepTwoFrames(i);
     if (i < frames) {
         left[i] = ladderStep(left[i], zl, ml) * g;
         if constexpr (kBoth)

@@ -45,8 +45,11 @@ private:
     // one another through the four stages and the feedback, which made the loop latency-bound.
     // A is kept as A - I: near 1 at low cutoffs its diagonal would lose the small part that
     // sets the poles, and z + (A - I) z rounds the way the stages' own updates do.
-    // The pair loop takes two samples per map (z'' = A^2 z + A B x0 + B x1, y1 = C A z + C B x0 +
-    // D x1): the states wait on each other once per two samples.
+    // The pair loop takes four samples per map (z'''' = A^4 z + A^3 B x0 + A^2 B x1 + A B x2 +
+    // B x3, y = M z + T x with M's rows C A^k and T the lower triangle of D, C B, C A B, C A^2 B):
+    // the states wait on each other once per four samples, and the four outputs come out as one
+    // vector. Its sums round apart from four single steps (a few float ulps of the output, far
+    // below anything heard); two or one samples left at a block's end take the shorter maps.
     struct StateSpace {
         Lanes column[4] = {};          // A - I, column j the states' change for z_j
         Lanes input = {};              // B
@@ -56,6 +59,10 @@ private:
         Lanes twiceFirstInput = {};    // A B
         Lanes secondOutput = {};       // C A
         float secondFromFirst = 0.0f;  // C B
+        Lanes fourColumn[4] = {};      // A^4 - I
+        Lanes fourInput[4] = {};       // A^(3-m) B, the states' part of input sample m
+        Lanes fourOutput[4] = {};      // lane k: (C A^k)_j for state j
+        Lanes fourDirect[4] = {};      // lane k: the weight of input sample m in output k
     };
 
     static float ladderStep(float x, Lanes& z, const StateSpace& m)
@@ -78,6 +85,19 @@ private:
         z = next;
         y0 = ((first[0] + first[1]) + (first[2] + first[3])) + m.direct * x0;
         y1 = ((second[0] + second[1]) + (second[2] + second[3])) + (m.secondFromFirst * x0 + m.direct * x1);
+    }
+    static Lanes splat(float v) { return Lanes{v, v, v, v}; }
+    static Lanes lane(Lanes v, int32_t i) { return splat(v[i]); }
+    // Four samples x through the map: returns their outputs, moves z on by four.
+    static Lanes ladderFourSteps(Lanes x, Lanes& z, const StateSpace& m)
+    {
+        const Lanes z0 = lane(z, 0), z1 = lane(z, 1), z2 = lane(z, 2), z3 = lane(z, 3);
+        const Lanes x0 = lane(x, 0), x1 = lane(x, 1), x2 = lane(x, 2), x3 = lane(x, 3);
+        const Lanes y = ((m.fourOutput[0] * z0 + m.fourOutput[1] * z1) + (m.fourOutput[2] * z2 + m.fourOutput[3] * z3)) +
+                        ((m.fourDirect[0] * x0 + m.fourDirect[1] * x1) + (m.fourDirect[2] * x2 + m.fourDirect[3] * x3));
+        z = (z + ((m.fourInput[0] * x0 + m.fourInput[1] * x1) + (m.fourInput[2] * x2 + m.fourInput[3] * x3))) +
+            ((m.fourColumn[0] * z0 + m.fourColumn[1] * z1) + (m.fourColumn[2] * z2 + m.fourColumn[3] * z3));
+        return y;
     }
     static bool sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b);
     static bool isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,

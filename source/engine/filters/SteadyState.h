@@ -53,3 +53,13 @@ inline void repeatFirstPair(float* buffer, int32_t frames)
     for (; i < frames; ++i)
         buffer[i] = (i & 1) != 0 ? odd : even;
 }
+
+// The whole fours of frames after the first repeat frames 0 to 3; a last one to three frames
+// are left as they are.
+inline void repeatFirstFour(float* buffer, int32_t frames)
+{
+    float pattern[4];
+    std::memcpy(pattern, buffer, sizeof(pattern));
+    for (int32_t i = 4; i + 4 <= frames; i += 4)
+        std::memcpy(buffer + i, pattern, sizeof(pattern));
+}

@@ -10,7 +10,7 @@
 #endif
 
 #include "CORE/VectorOps.h"
-
+#include "source/engine/dsp/PhaseRun.h"
 #include "source/engine/wavetable/CrtRand.h"
 #include "source/engine/wavetable/PlayerModulation.h"
 
@@ -431,18 +431,13 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
     };
     if (phase >= 0.0 && phase < 1.0 && step >= 0.0 && step < 1.0) {
         // A phase below 1 plus a step below 1 stays below 2 (at most 2 - 2^-52), so wrapPhase's
-        // truncation is the exact subtraction of 1. The phases come first, one after the other;
+        // truncation is the exact subtraction of 1. The phases come first, in runs of grid steps;
         // the reads then take two frames at a time, each operation rounding as sample's does.
-        constexpr int32_t kRun = 64;
+        constexpr int32_t kRun = 256;
         alignas(16) double phases[kRun];
         for (int32_t first = 0; first < frames; first += kRun) {
             const int32_t count = std::min(kRun, frames - first);
-            for (int32_t n = 0; n < count; ++n) {
-                phases[n] = phase;
-                phase += step;
-                if (phase >= 1.0)
-                    phase -= 1.0;
-            }
+            PhaseRun::fillWrapped(phase, step, phases, count);
             float* to = out + first;
             int32_t n = 0;
 #if defined(__SSE2__)
