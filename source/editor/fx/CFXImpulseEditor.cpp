@@ -226,6 +226,10 @@ void CFXImpulseEditor::updateScope(float* const* buffer, int32_t length, int32_t
             refreshPending_.store(true, std::memory_order_release);
             return;
         }
+        // This report is newer than one still pending.
+        pending_.scope = false;
+        pending_.samples[0].clear();
+        pending_.samples[1].clear();
     }
     showScope(buffer, length);
 }
@@ -242,6 +246,7 @@ void CFXImpulseEditor::setImpulseName(const char* name)
             refreshPending_.store(true, std::memory_order_release);
             return;
         }
+        pending_.name = false;
     }
     showName(name ? name : "");
 }
