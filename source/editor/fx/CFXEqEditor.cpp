@@ -123,8 +123,10 @@ void CFXEqEditor::buildContent()
         std::snprintf(key, sizeof(key), "center.equalizer.type%i", n);
         if (CCustomOptionMenu* menu =
                 createCustomOptionMenu(skin->getTextBox(key), getFrame(), nullptr, kTypeNames, kNumTypes)) {
-            if (Ostra::ParameterProperty* type = property(first + 3))
+            if (Ostra::ParameterProperty* type = property(first + 3)) {
                 menu->setParameter(type);
+                menu->updateFromParameter(type);
+            }
             addView(menu);
         }
     }

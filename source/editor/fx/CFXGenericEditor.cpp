@@ -166,6 +166,12 @@ bool CFXGenericEditor::isOffGuiThread()
     return windows && windows->hasGuiThread() && !windows->onGuiThread();
 }
 
+bool CFXGenericEditor::isOnKnownGuiThread()
+{
+    const gui::WindowSystem* windows = gui::existingWindowSystem();
+    return windows && windows->hasGuiThread() && windows->onGuiThread();
+}
+
 CFXGenericEditor::CFXGenericEditor(CInsertFX* effect) : effect_(effect)
 {
     setTransparency(true);

@@ -217,7 +217,7 @@ void CFXImpulseEditor::updateScope(float* const* buffer, int32_t length, int32_t
         scopeBuffer_ = buffer;
         scopeLength_ = length;
         note("updateScope:" + std::to_string(length));
-        if (isOffGuiThread()) {
+        if (!isOnKnownGuiThread()) {
             pending_.scope = true;
             pending_.frames = buffer && buffer[0] && buffer[1] ? std::max(length, int32_t(0)) : 0;
             for (int32_t c = 0; c < 2; ++c)
@@ -240,7 +240,7 @@ void CFXImpulseEditor::setImpulseName(const char* name)
         std::lock_guard<std::mutex> guard(lock_);
         impulseName_ = name ? name : "";
         note("setImpulseName:" + impulseName_);
-        if (isOffGuiThread()) {
+        if (!isOnKnownGuiThread()) {
             pending_.name = true;
             pending_.text = impulseName_;
             refreshPending_.store(true, std::memory_order_release);
@@ -256,7 +256,7 @@ void CFXImpulseEditor::showLoadError()
     {
         std::lock_guard<std::mutex> guard(lock_);
         note("showLoadError");
-        if (isOffGuiThread()) {
+        if (!isOnKnownGuiThread()) {
             pending_.error = true;
             refreshPending_.store(true, std::memory_order_release);
             return;

@@ -24,8 +24,8 @@ class CTextLabel;
 // undo step of its own: the path, then the effect's state just before the load.
 //
 // Threads: the effect calls back after loads and rebuilds on the GUI thread, but after a
-// restored state on whichever thread set it. Off the GUI thread the callbacks only copy what
-// they were handed and leave it pending; the next idle pass shows it.
+// restored state on whichever thread set it. Anywhere but on the known GUI thread the callbacks
+// only copy what they were handed and leave it pending; the next idle pass shows it.
 class CFXImpulseEditor : public CFXGenericEditor {
 public:
     static constexpr const char* kLoadErrorText = "Error while loading impulse-data";

@@ -5,6 +5,7 @@
 
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorFonts.h"
 #include "source/editor/fx/CFXImpulseEditor.h"
 
 namespace Merra {
@@ -96,6 +97,12 @@ void CImpulsePicker::choose(const char* path)
 void CImpulsePicker::draw(CDrawContext* context)
 {
     drawImpulseStandInFrame(context, getViewSize());
+    if (context) {
+        const CSkinFile::font_item_t font = getSkinFile()->getFont("fx.insertfx.impulse.button.load.font");
+        context->setFont(&kFontOswald, double(font.size > 0.0f ? font.size : 12.0f), font.face);
+        context->setFontColor(font.color);
+        context->drawString("LOAD", getViewSize(), true, kCenterText);
+    }
     setDirty(false);
 }
 

@@ -55,6 +55,7 @@ protected:
     void SetUp() override
     {
         EditorResponseTest::SetUp();
+        fake->pump();  // this thread is the GUI thread: the effect's reports show at once
         folder = testsupport::makeTemporaryFolder("qv-impulse-editor");
         os::installMessageBoxResponder([this](const os::MessageBoxRequest& request) {
             boxes.push_back({impulseNarrow(request.caption), impulseNarrow(request.text), request.style});
