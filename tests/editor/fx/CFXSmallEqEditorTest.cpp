@@ -4,6 +4,7 @@
 // drawing, and the spectrum fed from a feeder thread and analysed once for both editors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Controls/Merra_CFFTRenderer.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
+#include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/EditorNotifications.h"
@@ -284,6 +286,31 @@ TEST(CCloseButtonDraw, PressedIsBrightRedElseDarkRed)
     Merra::CPoint outside(40, 40);
     button.onMouseUp(outside, 0);
     EXPECT_EQ(int(drawn()->at(9, 3).red), 128);
+}
+
+TEST_F(CFXSmallEqEditorTest, TheOpenButtonDrawsTheSkinsBoxWithItsCaption)
+{
+    Merra::CSoftButton* button = small->getOpenButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->getFrameStyle(), 1) << "the factory skin's value boxes are framed boxes";
+    const Merra::CRect& r = button->getViewSize();
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, int(r.right) + 2, int(r.bottom) + 2);
+    canvas->context()->setClipRect(Merra::CRect(0, 0, r.right + 2, r.bottom + 2));
+    canvas->paint(Merra::CColor(0, 0, 0, 255));
+    button->draw(canvas->context());
+    canvas->finish();
+    Merra::CSkinFile* skinFile = Merra::getSkinFile();
+    const Merra::CColor fill = skinFile->getColor("fx.insertfx.default.textbox", ".fill_color");
+    // Inside the box, left of the centred caption.
+    const Merra::CColor inside = canvas->at(int(r.left) + 4, int(r.top + r.bottom) / 2);
+    EXPECT_EQ(int(inside.red), int(fill.red));
+    EXPECT_EQ(int(inside.blue), int(fill.blue));
+    // The caption's ink in the middle of the box is light.
+    int brightest = 0;
+    for (int y = int(r.top) + 4; y < int(r.bottom) - 4; ++y)
+        for (int x = int(r.left + r.right) / 2 - 12; x < int(r.left + r.right) / 2 + 12; ++x)
+            brightest = std::max(brightest, int(canvas->at(x, y).green));
+    EXPECT_GT(brightest, 150);
 }
 
 // The spectrum's pixels: the renderer drawn as its editor draws its background.
