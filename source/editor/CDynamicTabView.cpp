@@ -249,7 +249,7 @@ void CDynamicTabView::addViewToTab(int32_t index, Merra::CView* view)
 void CDynamicTabView::removeViewFromTab(int32_t index, Merra::CView* view)
 {
     if (checkIndex("removeViewFromTab", index) && tabs_[index].page)
-        tabs_[index].page->removeViewDeferred(view, false);
+        tabs_[index].page->removeViewDeferred(view, true);
 }
 
 void CDynamicTabView::addTabPageView(int32_t index, Merra::CView* view)

@@ -112,6 +112,7 @@ public:
     int32_t addModuleTab(CBasicModule* module, int32_t flags);
     int32_t addModuleTabNamed(CBasicModule* module, const char* name, int32_t flags);
     void addViewToTab(int32_t index, Merra::CView* view);
+    // Taken out at the page's next round, and released.
     void removeViewFromTab(int32_t index, Merra::CView* view);
     // The view stays its parent's; it is hidden now and shown with the tab.
     void addTabPageView(int32_t index, Merra::CView* view);

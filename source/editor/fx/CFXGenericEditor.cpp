@@ -160,16 +160,17 @@ void clear()
 
 // ---- The editor ---------------------------------------------------------------------------------
 
-namespace {
-
-bool calledOffGuiThread()
+bool CFXGenericEditor::isOffGuiThread()
 {
-    // Never opens a display: the audio thread asks too.
     const gui::WindowSystem* windows = gui::existingWindowSystem();
     return windows && windows->hasGuiThread() && !windows->onGuiThread();
 }
 
-}  // namespace
+bool CFXGenericEditor::isOnKnownGuiThread()
+{
+    const gui::WindowSystem* windows = gui::existingWindowSystem();
+    return windows && windows->hasGuiThread() && windows->onGuiThread();
+}
 
 CFXGenericEditor::CFXGenericEditor(CInsertFX* effect) : effect_(effect)
 {
@@ -400,7 +401,7 @@ void CFXGenericEditor::parameterChanged(Ostra::ParameterProperty* property)
 {
     if (!property)
         return;
-    if (calledOffGuiThread()) {
+    if (isOffGuiThread()) {
         markPending(property);
         return;
     }

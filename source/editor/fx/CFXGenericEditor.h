@@ -141,6 +141,11 @@ public:
     const Merra::CRect& getMarkerRect() const { return marker_; }
     // Off-thread parameter changes not yet passed on to the controls.
     bool hasPendingParameterChanges() const;
+    // True on a thread other than the GUI thread, once the window system knows that thread.
+    // Never opens a display: the audio thread asks too.
+    static bool isOffGuiThread();
+    // True only on the thread the window system knows as its GUI thread.
+    static bool isOnKnownGuiThread();
 
     // The operations called so far, each as its name, with its text or flag after a ':'.
     const std::vector<std::string>& getCalls() const { return calls_; }

@@ -369,9 +369,11 @@ void CFXImpulse::refreshEditor(bool refused)
         buffer = engine_->getBuffer(&length);
         name = engine_->getFileTitle();
         failed = failed || engine_->hasFailed();
+        // The buffer is valid only until the next load on another thread frees it: the editor
+        // reads or copies it under the lock.
+        editor_->updateScope(buffer, length, 0);
     }
     // Outside the lock: the error box may run a nested loop that loads again.
-    editor_->updateScope(buffer, length, 0);
     editor_->setImpulseName(name.c_str());
     if (failed)
         editor_->showLoadError();
