@@ -45,6 +45,7 @@ class CExpansionBrowser;
 class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
+class CDrumKitSampleEditorContainer;
 class CGranularEditorContainer;
 class CSampleOverlay;
 class CSpectralEditor;
@@ -284,7 +285,7 @@ public:
         int32_t editorTab = -1;
         int32_t eqTab = -1;
         CDynamicTabView* oscillatorTabs = nullptr;
-        Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
+        Merra::CDrumKitSampleEditorContainer* drumKitSampleEditor = nullptr;
         Merra::CSpectralEditor* spectralEditor = nullptr;
         Merra::COscSubEditorPage* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
