@@ -55,7 +55,7 @@ void buildDrumSequencerGrid(Merra::CDrawContext& canvas)
         DrumSeqEvent* e = sequencer->addEvent(0.25 * i, i % 12, 0.3f + 0.04f * float(i));
         e->flam = flams[i % 4];
     }
-    core.setSoloMute(4, 5, 1, 0);
+    core.setSoloMute(4, 5, 1, -1);
     {
         Merra::CFrame frame(Merra::CRect(0, 0, 1743, 1118), nullptr, editor);
         auto* grid = new Merra::CDrumKitSequencerView(Merra::CRect(0, 0, 734, 316), &frame, &core);
