@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "CORE/Lock.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CBitmap.h"
@@ -313,10 +314,19 @@ void CDrumKitSequencerView::draw(CDrawContext* context)
     bool keepPainting = false;
     if (isVisibleInHierarchy()) {
         CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
-        const float previous = playPosition_;
-        playing_ = sequencer && sequencer->isPlaying();
-        playPosition_ = sequencer ? float(sequencer->getPlayPosition()) : -1.0f;
-        keepPainting = playing_ || playPosition_ != previous;
+        // The playing thread writes the position inside the processing lock: read it only while
+        // no block renders, else keep the last one for this paint.
+        Core::Threads::Lock* engine = core_ ? core_->getProcessingLock() : nullptr;
+        if (sequencer && (!engine || Core::Threads::try_lock(*engine))) {
+            playing_ = sequencer->isPlaying();
+            playPosition_ = float(sequencer->getPlayPosition());
+            if (engine)
+                Core::Threads::unlock(*engine);
+        } else if (!sequencer) {
+            playing_ = false;
+            playPosition_ = -1.0f;
+        }
+        keepPainting = playing_;
     }
 
     // 2. Quarter numbers.

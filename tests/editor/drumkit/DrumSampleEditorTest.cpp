@@ -19,6 +19,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CWaveRenderer.h"
+#include "source/editor/drumkit/CDrumKitContainer.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/drumkit/CDrumKitSlotView.h"
 #include "source/editor/drumkit/DrumKitNotifications.h"
@@ -188,6 +189,30 @@ TEST_F(DrumSampleEditorPage, TheVoiceModeMenuShowsTheSlotsModeAndSetsIt)
     EXPECT_EQ(kit().getSlotVoiceMode(4), 1);
     menu->choose(0, menu->getListener());
     EXPECT_EQ(kit().getSlotVoiceMode(4), 0);
+}
+
+TEST_F(DrumSampleEditorPage, PolyphoneWithTwoSlotsSelectedInThePanelSetsBoth)
+{
+    Merra::CDrumKitContainer* panel = nullptr;
+    CDynamicTabView* tabs = world->editor()->pages.oscillatorTabs;
+    ASSERT_NE(tabs, nullptr);
+    for (int32_t index = 0; index < 32 && !panel; ++index)
+        if (Merra::CViewContainer* tab = tabs->getTabPage(index))
+            for (int32_t i = 0; i < tab->getNbViews() && !panel; ++i)
+                panel = dynamic_cast<Merra::CDrumKitContainer*>(tab->getView(i));
+    ASSERT_NE(panel, nullptr);
+    for (int32_t slot = 0; slot < 12; ++slot)
+        kit().setSlotVoiceMode(slot, 0);
+    panel->getSelection() = {panel->getSlotView(2), panel->getSlotView(9)};
+    DrumSampleEditorSlotSender slot2(2);
+    frame()->notify(&slot2, Notify::ShowDrumKitSampleEditor);
+    Merra::CDisplayOptionMenu* menu = page->getVoiceModeMenu();
+    menu->choose(1, menu->getListener());
+    EXPECT_EQ(kit().getSlotVoiceMode(2), 1);
+    EXPECT_EQ(kit().getSlotVoiceMode(9), 1);
+    EXPECT_EQ(kit().getSlotVoiceMode(5), 0);
+    menu->choose(0, menu->getListener());
+    EXPECT_EQ(kit().getSlotVoiceMode(9), 0);
 }
 
 TEST_F(DrumSampleEditorPage, AnotherSlotsDelayAndPitchNoLongerMoveTheWaveform)
