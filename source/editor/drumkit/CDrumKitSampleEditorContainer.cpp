@@ -411,6 +411,9 @@ CDrumKitSampleEditorContainer::CDrumKitSampleEditorContainer(const CRect& size, 
     CDrumKitModule* kit = core ? core->getDrumKitModule() : nullptr;
     envelope_ = new CDKEnvelopeDisplay(envelopeRect, frame, kit ? kit->getSlotEnvelope(0) : nullptr, nullptr, false);
     envelope_->lineWidth = 3.0f;
+    // The waveform shows through: the curve is drawn over it, not filled.
+    envelope_->fillCurve = false;
+    envelope_->setTransparency(true);
     if (CSkinFile* skin = getSkinFile()) {
         envelope_->lineColour = skin->kDisplayTextColor;
         envelope_->handleColour = skin->kDisplayTextColor;
