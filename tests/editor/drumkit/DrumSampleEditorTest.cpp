@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EditorResponseFixtures.h"
 #include "TopBarFixtures.h"
+#include "Controls/Merra_CDragContainer.h"
 #include "framework/IPluginParameter.h"
+#include "platform/gui/dnd/DragData.h"
+#include "source/files/WavWriter.h"
+#include "support/MessageRecorderView.h"
+#include "support/TestSupport.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
@@ -213,6 +219,41 @@ TEST_F(DrumSampleEditorPage, PolyphoneWithTwoSlotsSelectedInThePanelSetsBoth)
     EXPECT_EQ(kit().getSlotVoiceMode(5), 0);
     menu->choose(0, menu->getListener());
     EXPECT_EQ(kit().getSlotVoiceMode(9), 0);
+}
+
+TEST_F(DrumSampleEditorPage, ADroppedSampleLoadsIntoTheShownSlotAndOthersAreLeftToTheBase)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("qv-drum-sample-editor");
+    const std::string wav = (folder / "Tom.WAV").string();
+    std::vector<float> left(2205, 0.25f), right(2205, 0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    Core::writeWavStereo16(wav.c_str(), channels, 2205, 44100.0f, nullptr, 0);
+    auto* recorder = new testsupport::MessageRecorderView();
+    frame()->addView(recorder);
+    DrumSampleEditorSlotSender slot4(4);
+    frame()->notify(&slot4, Notify::ShowDrumKitSampleEditor);
+    ASSERT_FALSE(kit().hasSample(4));
+    // The editor shows the page while the drum kit is the chosen module; here it is shown directly.
+    page->setVisible(true);
+    ASSERT_TRUE(page->isVisibleInHierarchy());
+
+    gui::MemoryDragData data;
+    data.addFile(wav);
+    Merra::CDragContainer drag(&data);
+    EXPECT_TRUE(page->onDrop(&drag, CPoint(100, 100)));
+    EXPECT_TRUE(kit().hasSample(4));
+    EXPECT_EQ(kit().getSlotSampleLength(4), 2205);
+    EXPECT_EQ(display()->getFrames(), 2205) << "the page re-read its slot on its own message";
+    EXPECT_EQ(recorder->count(Notify::OscSampleChanged), 1);
+
+    gui::MemoryDragData other;
+    other.addFile((folder / "notes.txt").string());
+    Merra::CDragContainer otherDrag(&other);
+    EXPECT_FALSE(page->onDrop(&otherDrag, CPoint(100, 100)));
+    EXPECT_EQ(recorder->count(Notify::OscSampleChanged), 1);
+    frame()->removeView(recorder, true);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(DrumSampleEditorPage, AnotherSlotsDelayAndPitchNoLongerMoveTheWaveform)
