@@ -8,6 +8,7 @@
 #include "source/editor/drumseq/CDrumKitSequencerView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace Merra {
 
@@ -68,7 +69,10 @@ void CFlamOptionMenu::onFlamChosen(int32_t flam)
             if (!cell.selected || !cell.event)
                 continue;
             {
-                // The playing thread reads the flam inside this lock.
+                // As the sequencer's own edits: no load replaces the list meanwhile, and the
+                // playing thread reads the flam inside the processing lock.
+                CQuorvelPreset* preset = core_->getPresetHolder();
+                Core::Threads::ScopedLock load(preset ? &preset->lock : nullptr);
                 Core::Threads::ScopedLock guard(core_->getProcessingLock());
                 cell.event->flam = flam;
             }
