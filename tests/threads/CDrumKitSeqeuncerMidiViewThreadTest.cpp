@@ -40,7 +40,11 @@ TEST(CDrumKitSeqeuncerMidiViewThread, AThousandTriggersBesideThePaintsStayOutOfE
         ASSERT_TRUE(sequencer->onKeyDown(60, 1.0f));
 
         std::atomic<int> fired{0};
+        std::atomic<int> paints{0};
         std::thread playing([&] {
+            // The triggers start once the GUI thread paints, so the two run side by side.
+            while (paints.load() == 0)
+                std::this_thread::yield();
             for (int i = 0; i < 1000; ++i) {
                 {
                     Core::Threads::ScopedLock guard(core.getProcessingLock());
@@ -48,29 +52,35 @@ TEST(CDrumKitSeqeuncerMidiViewThread, AThousandTriggersBesideThePaintsStayOutOfE
                     sequencer->process(32);
                 }
                 ++fired;
-                if (i % 50 == 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                if (i % 10 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
         displaytest::AggCanvas canvas(800, 320);
-        int paints = 0, flashing = 0;
-        while (fired.load() < 1000) {
-            {
-                Merra::CFrameLock lock(&frame);
-                grid->draw(canvas.context());
-                keys->draw(canvas.context());
-                flashing += keys->isFlashRunning() ? 1 : 0;
-                if (++paints % 25 == 0) {
-                    core.setSoloMute(4, paints % 12, (paints / 25) % 2, -1);
-                    frame.notify(nullptr, Notify::SoloMuteChanged);
-                }
+        int flashing = 0;
+        const auto paint = [&] {
+            Merra::CFrameLock lock(&frame);
+            grid->draw(canvas.context());
+            keys->draw(canvas.context());
+            flashing += keys->isFlashRunning() ? 1 : 0;
+            const int n = ++paints;
+            if (n % 25 == 0) {
+                core.setSoloMute(4, n % 12, (n / 25) % 2, -1);
+                frame.notify(nullptr, Notify::SoloMuteChanged);
             }
+        };
+        do {
+            paint();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        } while (fired.load() < 1000);
         playing.join();
+        // The last triggers' flags wait for this paint.
+        core.setSoloMute(4, -1, 0, -1);
+        frame.notify(nullptr, Notify::SoloMuteChanged);
+        paint();
         sequencer->onKeyUp(60);
         EXPECT_EQ(fired.load(), 1000);
-        EXPECT_GT(paints, 0);
+        EXPECT_GT(paints.load(), 1);
         EXPECT_GT(flashing, 0) << "the paints started the flashes the triggers left";
         frame.removeView(keys, true);
         frame.removeView(grid, true);
