@@ -66,6 +66,12 @@ public:
     void drawFrameShadow(const CRect& rect, CBitmap* bitmap, const CPoint& offset, float intensity);
 
     float getDisplayedValue() const { return displayedValue_; }
+    // Shows the value at once, without the glide.
+    void showValueNow()
+    {
+        displayedValue_ = getValue();
+        setDirty(true);
+    }
     int32_t getFrameCount() const { return frameCount_; }
     int32_t getFrameHeight() const { return frameHeight_; }
     const std::vector<float>& getDetentTable() const { return detents_; }

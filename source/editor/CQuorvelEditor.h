@@ -45,6 +45,7 @@ class CExpansionBrowser;
 class CShaperEQPlot;
 class CStereoVUView;
 class COscSubEditorPage;
+class CDrumKitSampleEditorContainer;
 class CGranularEditorContainer;
 class CGranularSampleOverlay;
 class CSampleOverlay;
@@ -286,7 +287,7 @@ public:
         int32_t effectsTab = -1;
         int32_t eqTab = -1;
         CDynamicTabView* oscillatorTabs = nullptr;
-        Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
+        Merra::CDrumKitSampleEditorContainer* drumKitSampleEditor = nullptr;
         Merra::CSpectralEditor* spectralEditor = nullptr;
         Merra::COscSubEditorPage* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;

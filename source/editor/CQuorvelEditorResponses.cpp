@@ -1,5 +1,6 @@
 // The editor's answers to the messages no view handled, to the controls it listens to, to
 // module activations and to tab changes; the custom-shape icons and the mini game's toggle.
+#include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/CQuorvelEditor.h"
 
 #include <algorithm>

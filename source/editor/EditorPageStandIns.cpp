@@ -86,11 +86,6 @@ Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel*
     return page;
 }
 
-Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/)
-{
-    return new Merra::COscSubEditorPage("drumKit", Merra::kPageRect);
-}
-
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container)
 {

@@ -76,7 +76,6 @@ public:
 Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);
-Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* core, Merra::CViewContainer* container);
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container);
 // The oscillator tab view ("OSC_TAB_STATE"): one tab per active oscillator and the fixed

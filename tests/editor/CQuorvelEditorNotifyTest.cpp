@@ -16,6 +16,7 @@
 #include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"

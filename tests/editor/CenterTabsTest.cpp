@@ -11,6 +11,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CenterAreaFixtures.h"
+#include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
 #include "source/editor/granular/CGranularEditorContainer.h"

@@ -273,3 +273,27 @@ TEST(FactorySkinPictures, LogosAndPreviewFitTheirPlaces)
 }
 
 }  // namespace
+
+TEST(FactorySkinPictures, ToolIconsShowTheirToolOnAClearGround)
+{
+    std::vector<std::vector<int>> inks;
+    for (const char* path : {"editor/drumsq/drumsq.icon.edit.png", "editor/drumsq/drumsq.icon.select.png",
+                             "editor/drumsq/drumsq.cursor.pen.png"}) {
+        SCOPED_TRACE(path);
+        auto icon = builtskin::factoryPicture(path);
+        ASSERT_TRUE(icon->isLoaded());
+        const int w = int(icon->getWidth()), h = int(icon->getHeight());
+        EXPECT_EQ(builtskin::pixelAt(*icon, w - 1, 0).alpha, 0) << "the top right corner is clear";
+        std::vector<int> ink;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ink.push_back(builtskin::pixelAt(*icon, x, y).alpha > 128 ? 1 : 0);
+        int total = 0;
+        for (const int v : ink)
+            total += v;
+        EXPECT_GT(total, w * h / 8) << "a tool, not a speck";
+        EXPECT_LT(total, w * h / 2) << "a tool, not a box";
+        inks.push_back(ink);
+    }
+    EXPECT_NE(inks[0], inks[1]) << "the pencil and the arrow differ";
+}

@@ -170,6 +170,11 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kMeter;
     } else if (picture.frames == 1 && fileStem(picture.path).find(".fader") != std::string::npos) {
         picture.kind = Picture::Kind::kFaderHandle;
+    } else if (picture.frames == 1 && (fileStem(picture.path).find(".icon.") != std::string::npos ||
+                                       fileStem(picture.path).find(".cursor.") != std::string::npos)) {
+        // A tool's icon or cursor: "...icon.select.png" an arrow, any other a pencil.
+        picture.kind = Picture::Kind::kToolIcon;
+        picture.shape = shapeName(picture.path);
     } else if (picture.frames == 1 && mixerStripParts(reader, item, picture.segments)) {
         picture.kind = Picture::Kind::kMixerStrip;
     } else if (picture.frames == 1) {

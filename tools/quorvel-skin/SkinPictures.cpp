@@ -362,6 +362,27 @@ bool shapeValue(const std::string& shape, double t, double& value)
     return true;
 }
 
+// A tool on a transparent ground: the select tool's arrow, else a pencil pointing down left.
+void drawToolIcon(CDrawContext& ctx, const Picture& picture, const Palette& palette)
+{
+    ctx.clearTransparent();
+    const double w = picture.width, h = picture.frameHeight;
+    if (picture.shape == "select") {
+        fillPolygon(ctx,
+                    {CPoint(w * 0.25, h * 0.1), CPoint(w * 0.25, h * 0.85), CPoint(w * 0.42, h * 0.68),
+                     CPoint(w * 0.55, h * 0.95), CPoint(w * 0.68, h * 0.88), CPoint(w * 0.55, h * 0.62),
+                     CPoint(w * 0.8, h * 0.62)},
+                    palette.text);
+        return;
+    }
+    fillPolygon(ctx,
+                {CPoint(w * 0.06, h * 0.94), CPoint(w * 0.14, h * 0.64), CPoint(w * 0.7, h * 0.08),
+                 CPoint(w * 0.92, h * 0.3), CPoint(w * 0.36, h * 0.86)},
+                palette.text);
+    fillPolygon(ctx, {CPoint(w * 0.06, h * 0.94), CPoint(w * 0.1, h * 0.78), CPoint(w * 0.22, h * 0.9)},
+                palette.accent);
+}
+
 void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap& bitmap)
 {
     bitmap.setSize(picture.width, double(picture.frameHeight) * picture.frames);
@@ -369,6 +390,9 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
     switch (picture.kind) {
     case Picture::Kind::kPanel:
         drawPanel(ctx, picture, palette);
+        break;
+    case Picture::Kind::kToolIcon:
+        drawToolIcon(ctx, picture, palette);
         break;
     case Picture::Kind::kEditorBackground:
         drawEditorBackground(ctx, picture, palette);

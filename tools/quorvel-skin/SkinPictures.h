@@ -50,7 +50,7 @@ struct Picture {
     enum class Kind {
         kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
         kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed, kOscPage, kOscLed,
-        kShapeChoiceStrip, kVoicingPage, kFXSelectedRow
+        kShapeChoiceStrip, kVoicingPage, kFXSelectedRow, kToolIcon
     };
 
     std::string path;  // in the skin, "editor/..."

@@ -59,24 +59,26 @@ bool CDrumKitSampleView::isTypeOf(const char* className) const
     return std::string_view(className) == "CDrumKitSampleView" || CView::isTypeOf(className);
 }
 
-void CDrumKitSampleView::readSample()
+int32_t readDrumSlotSample(CQuorvel* core, int32_t slot, CWaveRenderer& renderer, CFrame* frame)
 {
-    CDrumKitModule* kit = core_ ? core_->getDrumKitModule() : nullptr;
+    CDrumKitModule* kit = core ? core->getDrumKitModule() : nullptr;
     float* const* pair = nullptr;
     int32_t length = 0, rate = 0;
     if (kit)
-        kit->getSlotSampleInfo(slot_, &pair, &length, &rate);
-    CFrameLock lock(getFrame());
+        kit->getSlotSampleInfo(slot, &pair, &length, &rate);
+    CFrameLock lock(frame);
     if (pair && pair[0] && length > 0) {
-        renderer_->setSampleData(pair[0], length);
-        renderer_->markContentChanged();
+        renderer.setSampleData(pair[0], length);
+        renderer.markContentChanged();
     } else {
-        renderer_->clear();
+        renderer.clear();
         length = 0;
     }
-    length_.store(length);
-    renderer_->buildPeaks();
+    renderer.buildPeaks();
+    return length;
 }
+
+void CDrumKitSampleView::readSample() { length_.store(readDrumSlotSample(core_, slot_, *renderer_, getFrame())); }
 
 CMessageResult CDrumKitSampleView::notify(CBaseObject* sender, const char* message)
 {

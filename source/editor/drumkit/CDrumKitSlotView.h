@@ -44,6 +44,9 @@ const char* drumSlotKeyName(int32_t slot);
 const char* drumSlotLabel(int32_t slot);
 const char* drumSlotMenuName(int32_t slot);
 bool isBlackDrumKey(int32_t slot);
+// Hands the slot's first channel to the renderer (or clears it) and rebuilds its peaks, under the
+// frame's lock; the slot's length in frames, 0 without a sample.
+int32_t readDrumSlotSample(CQuorvel* core, int32_t slot, CWaveRenderer& renderer, CFrame* frame);
 
 // The waveform of a slot with its play cursor; a left click opens the drum sample editor.
 class CDrumKitSampleView : public CView, public CDrumKitNotificationSender, public CTimerObject {

@@ -1,0 +1,143 @@
+#pragma once
+
+// The drum sequencer's note grid: one row per drum slot (slot 0 at the bottom), a ruler that
+// numbers the quarter notes above them and a velocity area with one bar per event below them,
+// the play position while the sequencer plays, muted rows shaded, flams and reversed hits in
+// their own colours and shapes. The pattern length and step grid follow the sequencer's host
+// parameters. GUI thread.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "lib/Merra_CColor.h"
+#include "lib/Merra_CView.h"
+
+class CQuorvel;
+struct DrumSeqEvent;
+
+namespace Ostra {
+class IPluginParameter;
+}
+
+namespace Merra {
+
+class CBitmap;
+class CCustomOptionMenu;
+
+class CDrumKitSequencerView : public CView {
+public:
+    static constexpr int32_t kNumRows = 12;
+    static constexpr int32_t kNumStepLines = 64;
+    static constexpr int32_t kLastRulerNumber = 15;
+    static constexpr float kMaxExtraVelocityHeight = 96.0f;
+    enum EditMode : int32_t { kSelectMode = 1, kDrawMode = 3 };
+    enum Gesture : int32_t {
+        kIdle = 0, kSelecting = 1, kRubberBand = 2, kDrawing = 3, kDraggingEvents = 4, kDraggingDivider = 5,
+        kVelocityDrag = 6, kVelocityLine = 7
+    };
+    // The mute shade of rows and events.
+    static const CColor kMuteShade;
+
+    // One event of the sequencer as the grid shows it.
+    struct EventCell {
+        bool selected = false;
+        CRect rect;  // as last laid out or drawn; hit tests use it
+        float velocitySnapshot = 0.0f;
+        DrumSeqEvent* event = nullptr;  // owned by the sequencer
+    };
+
+    CDrumKitSequencerView(const CRect& size, CFrame* frame, CQuorvel* core);
+    CDrumKitSequencerView(const CDrumKitSequencerView& other);
+    ~CDrumKitSequencerView() override;
+
+    CMessageResult notify(CBaseObject* sender, const char* message) override;
+    void draw(CDrawContext* context) override;
+    // The divider between the notes and the velocity area; the other gestures belong to the
+    // grid's editing.
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
+    // Follows the parent's width.
+    void onSizeChanged() override;
+    bool removed(CView* parent) override;
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new CDrumKitSequencerView(*this); }
+    const char* getClassName() const override { return "CDrumKitSequencerView"; }
+    void updateFromParameter(Ostra::IPluginParameter* parameter) override;
+
+    // The areas and scales from the view's width, the pattern length and the divider.
+    void updateLayout();
+    // One cell per sequencer event, all deselected; under the frame lock.
+    void rebuildCells();
+
+    std::vector<EventCell>& getCells() { return cells_; }
+    const CRect& getRulerArea() const { return ruler_; }
+    const CRect& getNotesArea() const { return notes_; }
+    const CRect& getVelocityArea() const { return velocity_; }
+    float getExtraVelocityHeight() const { return extraVelocityHeight_; }
+    float getPixelsPerQuarter() const { return pixelsPerQuarter_; }
+    float getStepWidth() const { return stepWidth_; }
+    float getRowHeight() const { return rowHeight_; }
+    int32_t getStepLengthIndex() const { return stepLengthIndex_; }
+    int32_t getPatternLength() const { return patternLength_; }
+    int32_t getEditMode() const { return editMode_; }
+    int32_t getGestureMode() const { return gestureMode_; }
+    bool isMuted(int32_t slot) const { return slot >= 0 && slot < kNumRows && muted_[size_t(slot)]; }
+    bool isPreviewOn() const { return previewOn_; }
+    bool isPlaying() const { return playing_; }
+    float getPlayPosition() const { return playPosition_; }
+    bool isTriplet() const;
+    int32_t stepsPerQuarter() const { return isTriplet() ? 3 : 4; }
+    // The slot's row top, in the view's parent's coordinates.
+    double rowTop(int32_t slot) const;
+
+private:
+    void readSkin();
+    void readMuteFlags();
+    void readPreviewSetting();
+    void bindParameters();
+    void drawEvent(CDrawContext* context, EventCell& cell, bool selectedPass);
+    void layOutCell(EventCell& cell) const;
+    // The gesture a point starts: only the divider is decided here.
+    int32_t decideMode(const CPoint& where, const CButtonState& buttons) const;
+    void setCursorFor(int32_t mode);
+    static double plainValue(Ostra::IPluginParameter* parameter);
+
+    CQuorvel* core_;
+    int32_t editMode_ = kSelectMode;
+    float rememberedVelocityX_ = -1000.0f;
+    EventCell* targetCell_ = nullptr;
+    std::vector<EventCell> cells_;
+    int32_t gestureMode_ = kIdle;
+    bool dividerHover_ = false;
+    bool reselect_ = false;
+    EventCell* velocityLabelCell_ = nullptr;
+    CRect ruler_, notes_, velocity_;
+    float extraVelocityHeight_ = 0.0f;
+    CPoint pressPoint_, currentPoint_;
+    float dragVelocity_ = 0.0f;
+    float playPosition_ = -1.0f;
+    bool playing_ = false;
+    int32_t stepLengthIndex_ = 0;
+    int32_t patternLength_ = 16;
+    std::array<bool, kNumRows> muted_{};
+    Ostra::IPluginParameter* lengthParam_ = nullptr;
+    Ostra::IPluginParameter* shuffleParam_ = nullptr;
+    Ostra::IPluginParameter* speedParam_ = nullptr;
+    CCustomOptionMenu* menu_ = nullptr;  // owned; attached to the grid, not a child
+    CColor hiVelocity_, loVelocity_, selected_, rulerText_;
+    CBitmap* drawCursor_ = nullptr;  // owned by the bitmap cache
+    CPoint drawCursorHotSpot_;
+    bool previewOn_ = false;
+    CRect displayRect_;
+    int32_t rulerHeight_ = 0, scrollbarHeight_ = 0, midiKeyWidth_ = 0, velocityAreaHeight_ = 0,
+            editButtonHeight_ = 0, notesAreaHeight_ = 0;
+    float pixelsPerQuarter_ = 0.0f;
+    float stepWidth_ = 0.0f;
+    float rowHeight_ = 0.0f;
+};
+
+}  // namespace Merra
