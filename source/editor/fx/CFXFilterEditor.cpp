@@ -12,6 +12,7 @@
 #include "source/editor/panels/CFilterTypeSelector.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/filters/CFilterBank.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/filters/FilterTypeTable.h"
 #include "source/engine/modules/CBasicModule.h"
@@ -35,10 +36,9 @@ void styleFilterEditorView(CParamDisplay& view, const CSkinFile::font_item_t& fo
     view.setTextFace(font.face);
 }
 
-int32_t typeIndexOf(Ostra::IPluginParameter* parameter)
-{
-    return parameter ? int32_t(parameter->fromNormalized(parameter->getNormalized())) : -1;
-}
+// Read the menus' way (plain value + 0.02, truncated): a plain value back from its normalised
+// form may lie just under the whole number it stands for.
+int32_t typeIndexOf(Ostra::IPluginParameter* parameter) { return parameter ? filterTypeOfParameter(parameter) : -1; }
 
 CQuorvel* coreOfFrame(CFrame* frame)
 {
@@ -60,7 +60,7 @@ CFXFilterAddittionalModeSelector::CFXFilterAddittionalModeSelector(const char* k
     setTextFace(font.face);
     setFontColor(font.color);
     setListener(this);
-    fillForType(typeParameter_ ? int32_t(typeParameter_->fromNormalized(typeParameter_->getNormalized()) + 0.02) : 0);
+    fillForType(typeParameter_ ? filterTypeOfParameter(typeParameter_) : 0);
     showEffectMode();
 }
 
@@ -101,7 +101,7 @@ void CFXFilterAddittionalModeSelector::updateFromParameter(Ostra::IPluginParamet
 {
     if (!parameter || parameter != typeParameter_)
         return;
-    fillForType(int32_t(parameter->fromNormalized(parameter->getNormalized()) + 0.02));
+    fillForType(filterTypeOfParameter(parameter));
     setDirty(true);
     notifyFrame(this, Notify::FilterTypeChanged);
 }
@@ -321,7 +321,10 @@ void CFXFilterEditor::updateResoMode()
     if (!master)
         return;
     const int32_t list = master->getModeListIndex(type);
-    const bool available = master->isResoModeAvailable();
+    // Asked of the type itself: the filter takes a new type only after its listeners (this
+    // editor among them) have heard of it, so its own answer would still be the old type's.
+    const bool available =
+        type >= 0 ? CFilterBank::typeOffersResoMode(::getFilterType(type).bankKey) : master->isResoModeAvailable();
     if (resoMenu_)
         resoMenu_->setVisible(available);
     if (resoCaption_)

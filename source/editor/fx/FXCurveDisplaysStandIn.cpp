@@ -68,6 +68,10 @@ CCurvesDisplayCurve* createTapeStopCurveDisplay(const CRect& size, CFXTapeStop* 
     display->frameColour = skin->getColor("fx.insertfx.ministop.display.frame_color");
     display->lineColour = skin->getColor("fx.insertfx.ministop.display.line_color");
     display->lineWidth = skin->getInt("fx.insertfx.ministop.display.line_width");
+    const CSkinFile::font_item_t font = skin->getFont("fx.insertfx.ministop.display.grid_font");
+    display->gridFontColour = font.color;
+    display->gridFontSize = font.size;
+    display->gridFontFace = font.face;
     return display;
 }
 
@@ -77,7 +81,9 @@ CFXWaveshaperEnvelopeDisplay::CFXWaveshaperEnvelopeDisplay(const char* key, CFXW
       effect_(effect),
       curve_(curve),
       curveIndex_(curveIndex),
-      lineColour_(getSkinFile()->getColor((std::string(key) + ".line_color").c_str()))
+      lineColour_(getSkinFile()->getColor((std::string(key) + ".line_color").c_str())),
+      lineWidth_(getSkinFile()->getInt((std::string(key) + ".line_width").c_str())),
+      gridFontSize_(getSkinFile()->getFont((std::string(key) + ".grid_font").c_str()).size)
 {
     setTransparency(true);
 }
@@ -110,7 +116,7 @@ void CFXWaveshaperEnvelopeDisplay::drawRect(CDrawContext* context, const CRect& 
                 time += point->timeMs;
                 points.emplace_back(4.0 + width * time / 1000.0, 4.0 + height * (1.0 - double(point->level)));
             }
-        context->setLineWidth(1.0);
+        context->setLineWidth(lineWidth_ > 0 ? double(lineWidth_) : 1.0);
         context->setFrameColor(lineColour_);
         context->drawPolyline(points.data(), int32_t(points.size()));
     }

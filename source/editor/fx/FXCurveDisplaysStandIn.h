@@ -40,6 +40,9 @@ public:
     CColor frameColour{255, 255, 255, 255};
     CColor lineColour{255, 255, 255, 255};
     int32_t lineWidth = 1;
+    CColor gridFontColour{255, 255, 255, 255};
+    float gridFontSize = 12.0f;
+    int32_t gridFontFace = 0;
 
 private:
     CFXTapeStop* effect_;
@@ -73,6 +76,8 @@ private:
     int32_t curveIndex_;
     int32_t refreshes_ = 0;
     CColor lineColour_;
+    int32_t lineWidth_;
+    float gridFontSize_;
 };
 
 }  // namespace Merra
