@@ -10,6 +10,7 @@
 
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
+#include "../CenterAreaFixtures.h"
 #include "FXStereoVintageFixtures.h"
 #include "libFX/CFixedTimeNPoint.h"
 #include "source/editor/browsers/CPresetBrowser.h"
