@@ -47,7 +47,9 @@ CMiniEnvelopeDisplay::CMiniEnvelopeDisplay(const CRect& size, libFX::CNPointEnve
     readoutFontSize = kReadoutSize;
     fillCurve = true;
     fillFromCentre = false;
+    // The base laid the handles out at its own zoom, before this class's took over.
     setTimeZoom(1.0f);
+    rebuildHandles(3);
 }
 
 CMiniEnvelopeDisplay::CMiniEnvelopeDisplay(const CMiniEnvelopeDisplay& other)
