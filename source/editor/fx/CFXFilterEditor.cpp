@@ -377,6 +377,13 @@ CMessageResult CFXFilterEditor::notify(CBaseObject* sender, const char* message)
     return CFXGenericEditor::notify(sender, message);
 }
 
+void CFXFilterEditor::setVisible(bool visible)
+{
+    CFXGenericEditor::setVisible(visible);
+    if (visible)
+        updateResoMode();
+}
+
 bool CFXFilterEditor::isTypeOf(const char* className) const
 {
     return (className && std::strcmp(className, "CFXFilterEditor") == 0) || CFXGenericEditor::isTypeOf(className);

@@ -90,6 +90,8 @@ public:
     bool removed(CView* parent) override;
     void updateFromParameter(Ostra::IPluginParameter* parameter) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;
+    // Showing the editor shows every child: the menu or its caption is hidden again.
+    void setVisible(bool visible) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CFXFilterEditor"; }
     CView* newCopy() const override { return new CFXFilterEditor(*this); }

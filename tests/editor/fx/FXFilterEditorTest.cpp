@@ -119,12 +119,20 @@ TEST_F(FXFilterEditorTest, TheEditorBindsItsControlsInTheirOrderAlsoAfterARebuil
 
 TEST_F(FXFilterEditorTest, TheResonanceModeMenuFollowsTheFilterType)
 {
+    // Shown by the effect host with a type that has modes: the menu, not the caption.
+    EXPECT_TRUE(editor()->getResoModeMenu()->isVisible());
+    EXPECT_FALSE(editor()->getResoCaption()->isVisible());
+
     // A type without a resonance mode: the caption stands in the menu's place.
     setType(11);
     ASSERT_FALSE(filter->getMasterFilter()->isResoModeAvailable()) << "type 11 has no resonance mode";
     EXPECT_FALSE(editor()->getResoModeMenu()->isVisible());
     EXPECT_TRUE(editor()->getResoCaption()->isVisible());
     EXPECT_EQ(editor()->getResoCaption()->getViewSize().left, editor()->getResoModeMenu()->getViewSize().left);
+    // Showing the editor again keeps it so.
+    rebuildAndShow(kInsertBus);
+    EXPECT_FALSE(editor()->getResoModeMenu()->isVisible());
+    EXPECT_TRUE(editor()->getResoCaption()->isVisible());
 
     // The only type of the other list refills the menu with that list.
     setType(47);
