@@ -48,6 +48,11 @@ CFXMiniChainEditor::CFXMiniChainEditor(const CFXMiniChainEditor& other)
       scaleMenu_(other.scaleMenu_),
       display_(other.display_)
 {
+    void* block = nullptr;
+    uint32_t length = 0;
+    other.snapshot_->save_to_memory(&block, &length);
+    if (block && length)
+        snapshot_->load_from_memory(block, length);
 }
 
 CFXMiniChainEditor::~CFXMiniChainEditor() = default;

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kRecordHeader = 12;
 
     explicit CFXMiniChainEditor(CFXMiniChain* effect);
-    // The copy starts with an empty snapshot.
+    // Shares the effect and the views; the snapshot is copied.
     CFXMiniChainEditor(const CFXMiniChainEditor& other);
     ~CFXMiniChainEditor() override;
 

@@ -233,6 +233,10 @@ TEST_F(FXMiniChainDisplayTest, TheEditorLaysOutTheDisplayMixAndItsTwoMenus)
         sync.push_back(editor->getSyncMenu()->getEntry(i)->getTitle());
     EXPECT_EQ(sync, (std::vector<std::string>{"First Note", "Host Sync", "Seq. BD", "Seq. Start"}));
     centerareatest::writeFramePngIfAsked(frame.get(), "fx_minichain", 1.0);
+    for (Merra::CView* copy : {static_cast<Merra::CView*>(editor->newCopy()), display->newCopy()}) {
+        EXPECT_STREQ(copy->getClassName(), copy->isTypeOf("CFXGenericEditor") ? "CFXMiniChainEditor" : "CMiniEnvelopeDisplay");
+        copy->forget();
+    }
 
     // A preset's sync mode reaches the menu; every zoom asked for stays 1.0.
     chain->setSyncMode(2);
