@@ -573,7 +573,8 @@ void Merra_NPointEnvelopeDisplay::setPlayPosition(int32_t index, float fraction)
 {
     if (playIndex >= 0 && playIndex < kNumPassCounters && playIndex < index)
         passCounters[playIndex] = 3;
-    if (fraction < 0.0f || fraction > 1.0f)
+    // Written so that a fraction that is not a number counts as outside.
+    if (!(fraction >= 0.0f && fraction <= 1.0f))
         fraction = 0.0f;
     playIndex = index;
     playFraction = fraction;

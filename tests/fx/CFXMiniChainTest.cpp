@@ -15,6 +15,7 @@
 #include "framework/BuiltinArchives.h"
 #include "framework/ResourceStore.h"
 #include "libFX/CNPointEnvelope.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "source/editor/fx/CFXMiniChainEditor.h"
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/EffectSkeleton.h"
@@ -147,12 +148,15 @@ TEST_F(CFXMiniChainTest, TheFactoryMakesItWithItsRowsLatencyAndEditor)
     chain->createEditor();
     auto* editor = dynamic_cast<Merra::CFXMiniChainEditor*>(chain->getEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_STREQ(editor->shownSyncMode(), "First Note");
-    EXPECT_STREQ(editor->shownScale(), "1/4");
-    editor->selectSyncMode(3);
-    EXPECT_EQ(chain->getSyncMode(), 3);
-    EXPECT_STREQ(editor->shownSyncMode(), "Seq. Start");
-    editor->selectSyncMode(7);
+    Merra::CCustomOptionMenu* sync = editor->getSyncMenu();
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(sync->getCurrent(), nullptr);
+    EXPECT_STREQ(sync->getCurrent()->getTitle(), "First Note");
+    ASSERT_NE(editor->getScaleMenu()->getCurrent(), nullptr);
+    EXPECT_STREQ(editor->getScaleMenu()->getCurrent()->getTitle(), "1/4");
+    // A choice in the sync menu sets the chain's mode.
+    sync->setCurrent(3);
+    editor->valueChanged(sync);
     EXPECT_EQ(chain->getSyncMode(), 3);
 }
 

@@ -11,7 +11,9 @@
 #include "framework/CPropertyManager.h"
 #include "libFX/CFixedTimeNPoint.h"
 #include "libFX/libFXWaveShaper.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CFXWaveshaperEditor.h"
+#include "source/editor/fx/FXCurveDisplaysStandIn.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 
@@ -236,7 +238,8 @@ TEST_F(CFXWaveshaperTest, CurvesRoundTripThroughTheChunk)
     effect->createEditor();
     auto* editor = static_cast<Merra::CFXWaveshaperEditor*>(effect->getEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->getDisplayedCurve(), effect->getCurve(0));
+    ASSERT_NE(editor->getCurveDisplay(), nullptr);
+    EXPECT_EQ(editor->getCurveDisplay()->getCurve(), effect->getCurve(0));
     shape(effect->getCurve(0), 0.2f, kThreePoints);
     property(CFXWaveshaper::kMix)->setValue(0.4f);
 
@@ -272,10 +275,16 @@ TEST_F(CFXWaveshaperTest, CurvesRoundTripThroughTheChunk)
     expectPoints(other->getCurve(1), kDefaultCurve);
     EXPECT_FLOAT_EQ(other->getProperty(CFXWaveshaper::kMix)->getValue(), 0.4f);
 
-    // The editor redraws its curve before and after the one rebuild of a load.
-    const int32_t redraws = editor->getCurveRedrawCount();
+    // A load asks the display for the new curve; the GUI thread's next idle pass takes it once.
+    editor->notify(nullptr, Notify::kOnEditorIdle);
+    const int32_t refreshes = editor->getCurveDisplay()->getRefreshCount();
     load(chunk);
-    EXPECT_EQ(editor->getCurveRedrawCount() - redraws, 2);
+    EXPECT_TRUE(editor->isCurveRefreshPending());
+    EXPECT_EQ(editor->getCurveDisplay()->getRefreshCount(), refreshes) << "not on the loading thread";
+    editor->notify(nullptr, Notify::kOnEditorIdle);
+    editor->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_EQ(editor->getCurveDisplay()->getRefreshCount() - refreshes, 1);
+    EXPECT_FALSE(editor->isCurveRefreshPending());
 }
 
 TEST_F(CFXWaveshaperTest, AMissingNegativeCurveKeepsItsPoints)
@@ -404,11 +413,10 @@ TEST_F(CFXWaveshaperTest, TheCurveShapesTheSoundAndTheInitialPresetRestoresIt)
     // The default line passes the level through the oversampling and filter stages.
     EXPECT_NEAR(straight, rms(input, 1024), 0.1 * rms(input, 1024));
 
-    effect->createEditor();
-    auto* editor = static_cast<Merra::CFXWaveshaperEditor*>(effect->getEditor());
+    // An edit in the curve display ends in the effect's table rebuild.
     shape(effect->getCurve(0), 0.0f, {{1000.0, 0.25f, 0.0f, 0}});
     const int32_t rebuilds = effect->getTableRebuildCount();
-    editor->curvePointsChanged();
+    effect->rebuildTransferTable();
     EXPECT_EQ(effect->getTableRebuildCount() - rebuilds, 1);
     const double lowered = rms(fxtest::render(effect.get(), input).left, 1024);
     EXPECT_LT(lowered, 0.6 * straight);

@@ -62,10 +62,22 @@ public:
 // frame's views leave unhandled.
 class RecordingEditor : public Merra::CMerrabelEditor {
 public:
-    explicit RecordingEditor(Ostra::OstraCallback* host = nullptr, int32_t width = 300, int32_t height = 200)
-        : CMerrabelEditor(nullptr, host)
+    explicit RecordingEditor(Ostra::OstraCallback* host = nullptr, int32_t width = 300, int32_t height = 200,
+                             Ostra::IPluginBase* plugin = nullptr)
+        : CMerrabelEditor(plugin, host)
     {
         setEditorSize(width, height);
+    }
+    // Every edit gesture a view opens or closes, host parameter or not.
+    void beginEdit(Ostra::IPluginParameter* parameter) override
+    {
+        beganEdits.push_back(parameter);
+        CMerrabelEditor::beginEdit(parameter);
+    }
+    void endEdit(Ostra::IPluginParameter* parameter) override
+    {
+        endedEdits.push_back(parameter);
+        CMerrabelEditor::endEdit(parameter);
     }
     void setHintText(const char* text) override { hints.emplace_back(text ? text : "(null)"); }
     int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override
@@ -79,6 +91,8 @@ public:
     std::vector<std::string> hints;
     std::vector<std::string> notified;
     std::vector<Merra::CBaseObject*> notifySenders;
+    std::vector<Ostra::IPluginParameter*> beganEdits;
+    std::vector<Ostra::IPluginParameter*> endedEdits;
     int idles = 0;
 };
 

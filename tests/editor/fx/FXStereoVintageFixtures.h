@@ -136,7 +136,7 @@ protected:
     static CQuorvel* core;
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
-    editortest::RecordingEditor recorder{nullptr, kAreaWidth, kAreaHeight};
+    editortest::RecordingEditor recorder{nullptr, kAreaWidth, kAreaHeight, core};
     testsupport::FakeWindowInput input;
     int hostWindow = 0;
     std::unique_ptr<CFrameHack> frame;
