@@ -48,6 +48,7 @@ class COscSubEditorPage;
 class CGranularEditorContainer;
 class CSampleOverlay;
 class CSpectralEditor;
+class COscSampleEditorContainer;
 class CViewContainer;
 }
 
@@ -286,7 +287,7 @@ public:
         CDynamicTabView* oscillatorTabs = nullptr;
         Merra::COscSubEditorPage* drumKitSampleEditor = nullptr;
         Merra::CSpectralEditor* spectralEditor = nullptr;
-        Merra::COscSubEditorPage* sampleEditor = nullptr;
+        Merra::COscSampleEditorContainer* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
         Merra::CSampleOverlay* resamplerOverlay = nullptr;

@@ -73,7 +73,6 @@ public:
 // freeform builder also makes the resampler overlay and its switch, the granular builder the
 // granular page, its overlay and switch (the overlay and switch added to the container); both
 // store what they made in the editor, listened to by it.
-Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);
 Merra::COscSubEditorPage* CreateDrumKitSampleEditor(CQuorvel* core, Merra::CViewContainer* container);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorResponseFixtures.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -243,7 +244,7 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
          enable, true},
         {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
          enable, true},
-        {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable, false},
+        {"D sample", 1, 0, false, "001000000", {}, disable, false},
         {"E granular", 2, 0, false, "000000111", {"granularOverlay:setOscillator 2"}, disable, false},
     };
     buildOscillatorPages();
@@ -270,6 +271,9 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         const bool overlay = row.shown[5] == '1' || row.shown[7] == '1';
         EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) + heard(Notify::HideGranularSampleOverlay) - hides,
                   overlay ? 1 : 0);
+        if (row.generatorMode == 1) {
+            EXPECT_EQ(editor()->pages.sampleEditor->getOscillator(), 2) << "the sample page follows";
+        }
         if (row.generatorMode == 2) {
             EXPECT_EQ(frame()->getView(frame()->getNbViews() - 1), editor()->pages.granularOverlay)
                 << "brought to the front";

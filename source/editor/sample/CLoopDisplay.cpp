@@ -45,7 +45,7 @@ const char* const kModeMenuEntries[] = {"FORWARD", "XFADE"};
 
 bool isMessage(const char* message, const char* name)
 {
-    return message && name && (message == name || std::strcmp(message, name) == 0);
+    return message && message == name;
 }
 
 CColor withAlpha(CColor colour, uint8_t alpha)
