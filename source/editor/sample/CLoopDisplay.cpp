@@ -755,8 +755,12 @@ void CLoopDisplay::drawRandomRange(CDrawContext* context, double start, double r
         context->setFillColor(colour);
         context->drawRect(CRect(x0, wave.top, x1, wave.bottom), kDrawFilled);
     }
-    if (x2 - x1 > 1.0)
-        context->fillRectLinearGradient(CRect(x1, wave.top, x2, wave.bottom), colour, withAlpha(colour, 0), 0.0);
+    if (x2 - x1 > 1.0) {
+        // A horizontal paint from the band's end, then the fill over the same span.
+        context->fillRectLinearGradient(CRect(x1, wave.top, x2, wave.top), colour, withAlpha(colour, 0), 1.0);
+        context->drawRect(CRect(x1, wave.top, x2, wave.bottom), kDrawFilled);
+        context->setFillColor(colour);
+    }
     context->setGlobalAlpha(1.0f);
 }
 
