@@ -84,8 +84,14 @@ void CEditorPageSelector::rebuildPages()
     for (int32_t n = 0; n < 4; ++n) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", n + 1);
-        const std::string title =
-            preset ? Core::get_file_title_str(preset->oscFileName[oscillator_ & 7][n].c_str()) : std::string();
+        // A user sample is recorded by its source file, content by its reference.
+        std::string recorded;
+        if (preset) {
+            recorded = preset->oscFileName[oscillator_ & 7][n];
+            if (recorded.empty() && preset->hasCustomSample(oscillator_ & 7, n))
+                recorded = preset->customSampleSource[oscillator_ & 7][n];
+        }
+        const std::string title = recorded.empty() ? std::string() : Core::get_file_title_str(recorded.c_str());
         names_[size_t(n)] = std::string("SLOT ") + number + ": " + title;
     }
 }
@@ -523,11 +529,12 @@ void COscSampleEditorContainer::open_import_context(const CPoint& where)
             sourcePath_ = recorded;
     }
     importMenu_->setSelectCallback([this](CMenuItem* item) { onImportChosen(item); });
-    if (sourcePath_.empty()) {
+    if (!sourcePath_.empty())
+        buildSampleConversionMenu(kConversionKind, importMenu_, conversionTargets_);
+    // No source, or no library folder to convert into: the entry says what is not possible.
+    if (importMenu_->getNbEntries() == 0) {
         if (CMenuItem* item = importMenu_->addEntry("Convert to Multisample", -1, CMenuItem::kDisabled))
             item->setTag(kConvertDisabledTag);
-    } else {
-        buildSampleConversionMenu(kConversionKind, importMenu_, conversionTargets_);
     }
     importMenu_->setViewSize(CRect(where.x, where.y, where.x, where.y), false);
     importMenu_->popupAt(where);
