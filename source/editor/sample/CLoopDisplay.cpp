@@ -16,6 +16,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_DrawingHelpers.h"
 #include "source/editor/EditorDrawing.h"
+#include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/views/CMidiKeySelector.h"
 #include "source/editor/widgets/IModControl.h"
@@ -99,7 +100,7 @@ void CLoopDisplay::makeOwnedParts()
             chooseLoopMode(item->getTag());
     });
     rootSelector_ = new CMidiKeySelector(skin->sampleLayout.loop_rootnote_pos);
-    rootSelector_->setFont(&standardFont, skin->displayLabelSize > 0 ? skin->displayLabelSize : 13);
+    rootSelector_->setFont(&kFontOswald, skin->displayLabelSize > 0 ? skin->displayLabelSize : 13);
     rootSelector_->setFontColor(skin->kDisplayTextColor);
     rootSelector_->setTransparency(true);
     rootSelector_->setNoteCallback([this](CMidiKeySelector*, int32_t note) {
@@ -770,7 +771,7 @@ void CLoopDisplay::drawMarker(CDrawContext* context, double ms, int32_t kind)
     const CRect wave = getWaveformRect();
     const double x = std::floor(xOfTime(ms)) + 0.5;
     context->setLineWidth(1.0);
-    context->setFont(&standardFont, kMarkerFontSize, 0);
+    context->setFont(&kFontOswald, kMarkerFontSize, 0);
     context->setFontColor(skin->kDisplayTextColorDARK);
     context->setFrameColor(kColorWhite);
     CRect label(x + 9, wave.top, x + 89, wave.top + 12);
@@ -823,7 +824,7 @@ void CLoopDisplay::drawHoverLabel(CDrawContext* context)
         std::snprintf(text, sizeof text, "%i", hover_ == kLoopStart ? loopStartIndex_ : loopEndIndex_);
         x = xOfTime(hover_ == kLoopStart ? loopStartMs_ : loopEndMs_);
     }
-    context->setFont(&standardFont, kMarkerFontSize, 0);
+    context->setFont(&kFontOswald, kMarkerFontSize, 0);
     const double width = context->getStringWidth(text) + 5.0;
     const double top = wave.top + std::floor(wave.getHeight() / 2.0);
     double left = std::floor(x);
@@ -887,7 +888,7 @@ void CLoopDisplay::drawLoopBox(CDrawContext* context)
     CSkinFile* skin = getSkinFile();
     const CSkinFile::sample_layout_t& layout = skin->sampleLayout;
     const CColor text = skin->kDisplayTextColor;
-    context->setFont(&standardFont, double(skin->displayLabelSize > 0 ? skin->displayLabelSize : 13), 0);
+    context->setFont(&kFontOswald, double(skin->displayLabelSize > 0 ? skin->displayLabelSize : 13), 0);
     context->setFontColor(text);
     const auto valueBox = [&](const CRect& skinRect, const char* caption, const char* value) {
         const CRect box = boxRect(skinRect);
@@ -896,8 +897,8 @@ void CLoopDisplay::drawLoopBox(CDrawContext* context)
         drawCornerBrackets(context, box, 7, 4);
         if (value)
             context->drawString(value, box, true, kCenterText);
-        CRect captionBox = box;
-        captionBox.offset(CPoint(-63, 0));
+        // Right-aligned to the box moved 63 pixels left; room on its left for longer captions.
+        const CRect captionBox(box.left - 63 - 60, box.top, box.right - 63, box.bottom);
         context->drawString(caption, captionBox, true, kRightText);
     };
     // The loop switch: its caption in a box of its own left of the value box.

@@ -28,6 +28,7 @@
 #include "source/content/ExpansionFile.h"
 #include "source/content/browser/BrowserContextMenu.h"
 #include "source/editor/EditorDrawing.h"
+#include "source/editor/EditorFonts.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
 #include "source/editor/presets/CFileNameParts.h"
@@ -125,7 +126,7 @@ void CEditorPageSelector::draw(CDrawContext* context)
             context->setLineWidth(1.0);
             drawCornerBrackets(context, inner, 5, 4);
         }
-        context->setFont(&standardFont, double(fontSize_ > 0 ? fontSize_ : 12), active ? 1 : 0);
+        context->setFont(&kFontOswald, double(fontSize_ > 0 ? fontSize_ : 12), active ? 1 : 0);
         context->setFontColor(active ? text : text.scaled(0.5f));
         context->drawString(label.c_str(), inner, true, kCenterText);
     };
@@ -358,7 +359,7 @@ CViewContainer* COscSampleEditorContainer::buildPage(bool main, int32_t layer)
         const CSkinFile::textbox_item_t& item = l.main_textbox_crusher_type;
         auto* menu = new CCustomOptionMenuModable(item.pos, frame, getOscParameter(kCrusherMode), kCrusherModes, 3);
         menu->setTransparency(true);
-        menu->setFont(&standardFont, int32_t(item.font.size));
+        menu->setFont(&kFontOswald, int32_t(item.font.size));
         menu->setFontColor(item.font.color);
         menu->setTextFace(item.font.face);
         page->addView(menu);
