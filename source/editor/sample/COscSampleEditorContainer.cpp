@@ -545,9 +545,16 @@ void COscSampleEditorContainer::onImportChosen(CMenuItem* item)
 {
     if (item && getViewTagKind(item) == kConversionKind && !sourcePath_.empty()) {
         const size_t target = size_t(uint32_t(item->getTag()) & kTargetIndexMask);
-        if (target < conversionTargets_.size() && !convertToMultisample(conversionTargets_[target]))
-            return;  // nothing written; the hint says why
+        // An existing file waits for the answer, which finishes the import itself.
+        if (target < conversionTargets_.size() &&
+            convertToMultisample(conversionTargets_[target]) == ConversionResult::kAsking)
+            return;
     }
+    finishImport();
+}
+
+void COscSampleEditorContainer::finishImport()
+{
     CFrame* frame = getFrame();
     CFrameLock lock(frame);
     CExpansionManager& expansions = CExpansionManager::getInstance();
@@ -568,67 +575,57 @@ void COscSampleEditorContainer::onImportChosen(CMenuItem* item)
         frame->setHintText(result.message.c_str());
 }
 
-bool COscSampleEditorContainer::convertToMultisample(const std::string& folder)
+bool COscSampleEditorContainer::writeMultisample(const std::string& path)
+{
+    CFrame* frame = getFrame();
+    Core::CResult result;
+    std::unique_ptr<CMultiSample> made(CMultisample_ChordPack::createFromFile(sourcePath_.c_str(), &result));
+    sample_zone_t* zone = made ? made->getZone(60, 1.0f, 0.0f) : nullptr;
+    if (!made || result.code != 0 || !zone || zone->numFrames == 0) {
+        if (frame)
+            frame->setHintText(result.code != 0 && !result.message.empty() ? result.message.c_str()
+                                                                           : ("cannot convert " + sourcePath_).c_str());
+        return false;
+    }
+    COscillator* oscillator = core_ ? core_->getOscillator(oscillator_) : nullptr;
+    const int32_t layer = selectedLayer_[size_t(oscillator_ & 7)];
+    CMultiSample* shown = oscillator && layer >= 0 && layer < kLayers ? oscillator->stackSlots[layer] : nullptr;
+    if (const sample_zone_t* current = shown ? shown->getZone(60, 1.0f, 0.0f) : nullptr)
+        zone->rootKey = current->rootKey;
+    made->save(path.c_str());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        if (frame)
+            frame->setHintText(("cannot write " + path).c_str());
+        return false;
+    }
+    sourcePath_ = path;
+    return true;
+}
+
+COscSampleEditorContainer::ConversionResult COscSampleEditorContainer::convertToMultisample(const std::string& folder)
 {
     const CFileNameParts source(sourcePath_.c_str());
     const CFileNameParts target(folder.c_str());
     const std::string path = target.folder + source.title + ".qvms";
-    CFrame* frame = getFrame();
-    const auto write = [this, path, frame]() -> bool {
-        Core::CResult result;
-        std::unique_ptr<CMultiSample> made(CMultisample_ChordPack::createFromFile(sourcePath_.c_str(), &result));
-        const sample_zone_t* zone = made ? made->getZone(60, 1.0f, 0.0f) : nullptr;
-        if (!made || result.code != 0 || !zone || zone->numFrames == 0) {
-            if (frame)
-                frame->setHintText(result.code != 0 && !result.message.empty()
-                                       ? result.message.c_str()
-                                       : ("cannot convert " + sourcePath_).c_str());
-            return false;
-        }
-        COscillator* oscillator = core_ ? core_->getOscillator(oscillator_) : nullptr;
-        const int32_t layer = selectedLayer_[size_t(oscillator_ & 7)];
-        CMultiSample* shown = oscillator && layer >= 0 && layer < kLayers ? oscillator->stackSlots[layer] : nullptr;
-        if (const sample_zone_t* current = shown ? shown->getZone(60, 1.0f, 0.0f) : nullptr)
-            made->getZone(60, 1.0f, 0.0f)->rootKey = current->rootKey;
-        made->save(path.c_str());
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            if (frame)
-                frame->setHintText(("cannot write " + path).c_str());
-            return false;
-        }
-        sourcePath_ = path;
-        return true;
-    };
     std::error_code error;
     if (!std::filesystem::exists(path, error))
-        return write();
-    // An existing file is not overwritten without asking; the rest runs on the answer.
-    if (CMerrabelEditor* editor = getEditor()) {
-        showMessageBox(
-            editor, "OK|Cancel",
-            [this, write](int32_t button) {
-                if (button != 0 || !write())
-                    return;
-                std::string converted = sourcePath_;
-                CFrameLock lock(getFrame());
-                CExpansionManager& expansions = CExpansionManager::getInstance();
-                expansions.refreshContentLists();
-                if (CFrame* f = getFrame())
-                    f->notify(this, Notify::ExpansionsChanged);
-                const int32_t layer = selectedLayer_[size_t(oscillator_ & 7)];
-                const std::string reference = expansions.makeContentReference(converted.c_str());
-                const std::unique_ptr<ExpansionFile> file(expansions.resolveContentReference(reference.c_str(), false));
-                if (!file || !core_ || layer < 0)
-                    return;
-                const Core::CResult result =
-                    core_->getPresetHolder()->assignOscillatorSample(oscillator_, file.get(), layer, -1);
-                if (result.code == 0)
-                    notifyFrame(this, Notify::OscSampleChanged);
-            },
-            0, nullptr, "Warning!", "This will overwrite the file %s\nAre you sure?", path.c_str());
-    }
-    return false;
+        return writeMultisample(path) ? ConversionResult::kWritten : ConversionResult::kFailed;
+    CMerrabelEditor* editor = getEditor();
+    if (!editor)
+        return ConversionResult::kFailed;
+    // An existing file is not overwritten without asking: OK writes and assigns (the source
+    // again when writing fails), Cancel writes and assigns nothing.
+    showMessageBox(
+        editor, "OK|Cancel",
+        [this, path](int32_t button) {
+            if (button != 0)
+                return;
+            (void)writeMultisample(path);
+            finishImport();
+        },
+        0, nullptr, "Warning!", "This will overwrite the file %s\nAre you sure?", path.c_str());
+    return ConversionResult::kAsking;
 }
 
 // ---- drops --------------------------------------------------------------------------------------

@@ -160,10 +160,16 @@ public:
     // Opens the conversion menu at the point (frame coordinates).
     void open_import_context(const CPoint& where);
     void onImportChosen(CMenuItem* item);
-    // Writes "<source title>.qvms" into the folder; false (the hint says why) when nothing was.
-    bool convertToMultisample(const std::string& folder);
+    enum class ConversionResult { kWritten, kFailed, kAsking };
+    // "<source title>.qvms" into the folder: written, failed (nothing written, the hint says
+    // why) or waiting for the answer about the existing file.
+    ConversionResult convertToMultisample(const std::string& folder);
 
 private:
+    // The source path becomes the new file's on success; false (the hint says why) otherwise.
+    bool writeMultisample(const std::string& path);
+    // Refreshes the library and assigns the source path (converted or not) to the layer.
+    void finishImport();
     CViewContainer* buildPage(bool main, int32_t layer);
     void addKnob(CViewContainer* page, const CSkinFile::dialinfo_item_t& item, int32_t index, bool centreSnap,
                  int32_t steps);

@@ -330,4 +330,34 @@ TEST_F(SampleConversionTest, AUserWavBecomesALibraryMultisampleAndAnExistingFile
     release(page, background().x, background().y, gui::kXButton3Mask, 3);
 }
 
+TEST_F(SampleConversionTest, AFailedSaveWritesNothingSaysWhyAndAssignsTheSourceAgain)
+{
+    location.folderExpansion("Mine.qvxp", "Name=Mine\r\nUID=4242\r\nSamples=/samples\r\n", {{"samples/Keys/k", "x"}});
+    location.scan();
+    loadStack({4410});
+    showPage(0);
+    // The folder goes between the menu's listing and the choice.
+    press(page, background().x, background().y, 0, 3);
+    Merra::CCustomOptionMenu* menu = page->getImportMenu();
+    ASSERT_NE(menu, nullptr);
+    Merra::COptionMenu* byExpansion = menu->getSubMenu(0);
+    ASSERT_NE(byExpansion, nullptr);
+    auto* mine = dynamic_cast<Merra::CCustomOptionMenu*>(byExpansion->getSubMenu(0));
+    ASSERT_NE(mine, nullptr);
+    ASSERT_GE(mine->getNbEntries(), 2);
+    const std::filesystem::path keys = location.expansions() / "Mine.qvxp" / "samples" / "Keys";
+    std::filesystem::remove_all(keys);
+    mine->choose(1, nullptr);
+    menu->closePopup();
+    release(page, background().x, background().y, gui::kXButton3Mask, 3);
+
+    EXPECT_FALSE(std::filesystem::exists(keys / "osc0layer0.qvms")) << "nothing written";
+    auto* hack = dynamic_cast<CFrameHack*>(frame());
+    ASSERT_NE(hack, nullptr);
+    EXPECT_EQ(std::string(hack->getReadout()->getText()).rfind("cannot write", 0), 0u) << hack->getReadout()->getText();
+    EXPECT_EQ(std::filesystem::path(page->getSourcePath()).filename(), "osc0layer0.wav") << "the source stays";
+    ASSERT_NE(osc()->stackSlots[0], nullptr);
+    EXPECT_EQ(std::filesystem::path(osc()->stackSlots[0]->path).filename(), "osc0layer0.wav") << "assigned again";
+}
+
 }  // namespace coscsampleeditortest
