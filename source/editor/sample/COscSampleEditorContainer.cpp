@@ -29,7 +29,6 @@
 #include "source/content/browser/BrowserContextMenu.h"
 #include "source/editor/EditorDrawing.h"
 #include "source/editor/EditorFonts.h"
-#include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/editor/sample/CLoopDisplay.h"
@@ -442,9 +441,12 @@ void COscSampleEditorContainer::onHideRequest()
 
 CMessageResult COscSampleEditorContainer::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::ShowOSCSampleEditor && sender != this) {
-        if (auto* scope = dynamic_cast<COscScopeDisplay*>(sender))
-            switchParameters(scope->getOscillatorIndex());
+    if (message == Notify::ShowOSCSampleEditor) {
+        // The sender's place carries the oscillator index (the frame stores it so): never a
+        // view to look into.
+        const intptr_t oscillator = reinterpret_cast<intptr_t>(sender);
+        if (oscillator >= 0 && oscillator < kOscillators)
+            switchParameters(int32_t(oscillator));
     } else if (message == Notify::OscSampleChanged) {
         if (!isStacked())
             selectedLayer_[size_t(oscillator_ & 7)] = 0;

@@ -133,6 +133,11 @@ TEST_F(SampleEditorPageTest, EachOscillatorKeepsItsLayerAndAnUnstackedOneShowsTh
         << "the dials follow the oscillator";
     page->switchParameters(0);
     EXPECT_EQ(shownPages(), "---2-") << "layer 2 again";
+
+    // Showing the editor names the oscillator in the sender's place.
+    page->notify(reinterpret_cast<Merra::CBaseObject*>(intptr_t(1)), Notify::ShowOSCSampleEditor);
+    EXPECT_EQ(page->getOscillator(), 1);
+    EXPECT_EQ(shownPages(), "M----");
 }
 
 TEST_F(SampleEditorPageTest, ADroppedWavOfAnyCaseLoadsAndOtherFilesGoToTheContainer)
