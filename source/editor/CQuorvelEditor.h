@@ -50,6 +50,7 @@ class CGranularEditorContainer;
 class CGranularSampleOverlay;
 class CSampleOverlay;
 class CSpectralEditor;
+class COscSampleEditorContainer;
 class CViewContainer;
 }
 
@@ -289,7 +290,7 @@ public:
         CDynamicTabView* oscillatorTabs = nullptr;
         Merra::CDrumKitSampleEditorContainer* drumKitSampleEditor = nullptr;
         Merra::CSpectralEditor* spectralEditor = nullptr;
-        Merra::COscSubEditorPage* sampleEditor = nullptr;
+        Merra::COscSampleEditorContainer* sampleEditor = nullptr;
         Merra::COscSubEditorPage* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
         Merra::CSampleOverlay* resamplerOverlay = nullptr;

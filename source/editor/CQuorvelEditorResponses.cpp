@@ -20,6 +20,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -66,6 +67,12 @@ void switchTo(Merra::COscSubEditorPage* page, int32_t oscillator)
 }
 
 void switchTo(Merra::CSpectralEditor* page, int32_t oscillator)
+{
+    if (page)
+        page->switchParameters(oscillator);
+}
+
+void switchTo(Merra::COscSampleEditorContainer* page, int32_t oscillator)
 {
     if (page)
         page->switchParameters(oscillator);

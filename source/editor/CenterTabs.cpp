@@ -12,6 +12,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/editor/arp/CARPContainer.h"

@@ -6,7 +6,6 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
-#include "source/editor/osc/COscSampleEditorContainerStandIn.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
@@ -58,14 +57,6 @@ void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
 COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
 
 }  // namespace Merra
-
-Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* /*core*/, Merra::CViewContainer* /*container*/,
-                                                bool visible, int32_t)
-{
-    auto* page = new Merra::COscSampleEditorContainer(Merra::kPageRect);
-    page->setVisible(visible);
-    return page;
-}
 
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
                                                Merra::CViewContainer* container, bool visible, int32_t)

@@ -73,7 +73,6 @@ public:
 // freeform builder also makes the resampler overlay and its switch (added to the container), the
 // granular builder the granular page and its sample overlay (added to the container, which is the
 // frame); both store what they made in the editor, listened to by it.
-Merra::COscSubEditorPage* CreateOscSampleEditor(CQuorvel* core, Merra::CViewContainer* container, bool visible, int32_t);
 Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
                                                bool visible, int32_t);
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,

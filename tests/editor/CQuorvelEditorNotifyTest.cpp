@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorResponseFixtures.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -245,7 +246,7 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
          enable, true},
         {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
          enable, true},
-        {"D sample", 1, 0, false, "001000000", {"sample:switchParameters 2"}, disable, false},
+        {"D sample", 1, 0, false, "001000000", {}, disable, false},
         {"E granular", 2, 0, false, "000000111", {}, disable, false},
     };
     buildOscillatorPages();
@@ -273,6 +274,9 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         // (at 0) hides its overlay, the granular one's (at 1, its first state) shows it.
         EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) - resamplerHides, row.shown[5] == '1' ? 1 : 0);
         EXPECT_EQ(heard(Notify::ShowGranularSampleOverlay) - granularShows, row.shown[7] == '1' ? 1 : 0);
+        if (row.generatorMode == 1) {
+            EXPECT_EQ(editor()->pages.sampleEditor->getOscillator(), 2) << "the sample page follows";
+        }
         if (row.generatorMode == 2) {
             EXPECT_EQ(frame()->getView(frame()->getNbViews() - 1), editor()->pages.granularOverlay)
                 << "brought to the front";

@@ -17,6 +17,7 @@
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/CSystemPage.h"
 #include "source/editor/CTabContainer.h"
 #include "source/editor/CenterTabPageStandIns.h"

@@ -10,7 +10,7 @@
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
 #include "source/editor/granular/CGranularRangeView.h"
-#include "source/editor/granular/CSampleRendererStandIn.h"
+#include "source/editor/sample/CSampleRenderer.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
 

@@ -11,7 +11,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/osc/COscSampleEditorContainerStandIn.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/osc/CSampleStackerButtons.h"
 #include "source/editor/osc/CWaveTableBrowser.h"

@@ -26,7 +26,7 @@
 #include "source/editor/osc/CGUIOscSampleStacker.h"
 #include "source/editor/osc/COscDisplayContainer.h"
 #include "source/editor/osc/COscScopeDisplay.h"
-#include "source/editor/osc/COscSampleEditorContainerStandIn.h"
+#include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/osc/CSampleStackerButtons.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -345,8 +345,7 @@ TEST_F(SampleStackerTest, DeletesMoveTheSamplesDownAndTheSelectionAndSoloFollowO
     // The page announces itself as the editor does once its pages are built (these tabs are newer).
     frame()->notify(editorPage, Notify::SetSampleEditor);
     EXPECT_EQ(stacker->getSampleEditor(), editorPage);
-    ASSERT_FALSE(editorPage->getStackerSamples().empty());
-    EXPECT_EQ(editorPage->getStackerSamples().back(), stacker->getSelectedSlot()) << "the shown stacker tells its slot";
+    EXPECT_EQ(editorPage->getSelectedLayer(kOsc), stacker->getSelectedSlot()) << "the shown stacker tells its slot";
     const CRect row2 = inFrame(stacker->getRow(2), stacker->getRow(2)->getViewSize());
     click(CPoint(row2.left + 5, std::floor((row2.top + row2.bottom) / 2)));  // on the slot number
     ASSERT_EQ(stacker->getSelectedSlot(), 2);
@@ -357,7 +356,7 @@ TEST_F(SampleStackerTest, DeletesMoveTheSamplesDownAndTheSelectionAndSoloFollowO
     EXPECT_EQ(stacker->getSelectedSlot(), 1);
     EXPECT_EQ(display->getScope()->getSampleLayer(), 1);
     EXPECT_EQ(world->editor()->getOscTabState(kOsc), 1);
-    EXPECT_EQ(editorPage->getStackerSamples().back(), 1) << "the sample editor shows the new last slot";
+    EXPECT_EQ(editorPage->getSelectedLayer(kOsc), 1) << "the sample editor shows the new last slot";
     EXPECT_TRUE(stacker->getRow(1)->isHighlighted());
     EXPECT_FALSE(stacker->getRow(2)->isHighlighted()) << "one highlighted row, the selected one";
     EXPECT_EQ(undoSteps(), steps + 1);
