@@ -23,6 +23,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorPageStandIns.h"
+#include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/sample/CLoopDisplay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
