@@ -70,7 +70,13 @@ TEST(CGranularEnvelopeContainerThread, TheMarkerTickRunsBesideTheDrawing)
             display->setPlayPosition(1, 0.5f);
         }
         container->onTimer(Merra::CGranularEnvelopeContainer::kTimerIntervalMs);
-        EXPECT_EQ(display->playIndex, -1);
+        // The container's own timer ticks on meanwhile; it writes the marker under the frame lock.
+        int32_t shownIndex = 0;
+        {
+            Merra::CFrameLock hold(&frame);
+            shownIndex = display->playIndex;
+        }
+        EXPECT_EQ(shownIndex, -1);
         system.pump();
         EXPECT_EQ(system.offThreadCalls(), 0);
     }
