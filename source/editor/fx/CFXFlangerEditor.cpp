@@ -27,30 +27,14 @@ const FXControlRow kFlangerRows[] = {
 }  // namespace
 
 CFXFlangerEditor::CFXFlangerEditor(CFXFlanger* effect)
-    : CFXGenericEditor(effect), flanger_(effect), speed_{kFlangerSpeed, kFlangerSpeedSynced}
+    : CFXSyncedSpeedEditor(effect, kFlangerSpeed, kFlangerSpeedSynced), flanger_(effect)
 {
     setMouseEnabled(true);
-    build();
-    sync_ = flanger_ ? flanger_->getProperty(kFlangerSync) : nullptr;
-    if (sync_) {
-        // Told at once: the speed section starts in step with the sync value.
-        sync_->addListener(this, true);
-        listening_ = true;
-    }
+    buildControls();
+    followSync(kFlangerSync);
 }
 
-CFXFlangerEditor::CFXFlangerEditor(const CFXFlangerEditor& other)
-    : CFXGenericEditor(other), flanger_(other.flanger_), speed_(other.speed_), sync_(other.sync_), mix_(other.mix_)
-{
-}
-
-CFXFlangerEditor::~CFXFlangerEditor()
-{
-    if (listening_ && sync_)
-        sync_->removeListener(this);
-}
-
-void CFXFlangerEditor::build()
+void CFXFlangerEditor::buildControls()
 {
     auto property = [this](int32_t id) { return flanger_ ? flanger_->getProperty(id) : nullptr; };
     addLabelLayer("fx.insertfx.flanger.labels");
@@ -75,46 +59,9 @@ void CFXFlangerEditor::build()
         labels->setTextStyle(kFXInsertLabelGroup);
 }
 
-void CFXFlangerEditor::updateControlsOf(Ostra::ParameterProperty* property)
-{
-    if (property && property == sync_)
-        speed_.follow(flanger_, sync_);
-    CFXGenericEditor::updateControlsOf(property);
-}
-
-void CFXFlangerEditor::applySkinLayout()
-{
-    CFXGenericEditor::applySkinLayout();
-    build();
-    if (sync_)
-        speed_.follow(flanger_, sync_);
-}
-
-bool CFXFlangerEditor::attached(CView* parent)
-{
-    const bool done = CFXGenericEditor::attached(parent);
-    // Detached, the editor heard no sync change.
-    if (sync_)
-        speed_.follow(flanger_, sync_);
-    return done;
-}
-
-void CFXFlangerEditor::setSendMode(bool sendMode)
-{
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
-    applyMixPairSendMode(*this, mix_);
-}
-
-bool CFXFlangerEditor::removeAll(bool withForget)
-{
-    speed_.clear();
-    mix_.clear();
-    return CFXGenericEditor::removeAll(withForget);
-}
-
 bool CFXFlangerEditor::isTypeOf(const char* className) const
 {
-    return (className && std::strcmp(className, "CFXFlangerEditor") == 0) || CFXGenericEditor::isTypeOf(className);
+    return (className && std::strcmp(className, "CFXFlangerEditor") == 0) || CFXSyncedSpeedEditor::isTypeOf(className);
 }
 
 }  // namespace Merra

@@ -34,30 +34,14 @@ const float kPhaserColourValues[] = {0.0f, 1.0f};
 }  // namespace
 
 CFXPhaserEditor::CFXPhaserEditor(CFXPhaser* effect)
-    : CFXGenericEditor(effect), phaser_(effect), speed_{kPhaserSpeed, kPhaserSpeedSynced}
+    : CFXSyncedSpeedEditor(effect, kPhaserSpeed, kPhaserSpeedSynced), phaser_(effect)
 {
     setMouseEnabled(true);
-    build();
-    sync_ = phaser_ ? phaser_->getProperty(kPhaserSync) : nullptr;
-    if (sync_) {
-        // Told at once: the speed section starts in step with the sync value.
-        sync_->addListener(this, true);
-        listening_ = true;
-    }
+    buildControls();
+    followSync(kPhaserSync);
 }
 
-CFXPhaserEditor::CFXPhaserEditor(const CFXPhaserEditor& other)
-    : CFXGenericEditor(other), phaser_(other.phaser_), speed_(other.speed_), sync_(other.sync_), mix_(other.mix_)
-{
-}
-
-CFXPhaserEditor::~CFXPhaserEditor()
-{
-    if (listening_ && sync_)
-        sync_->removeListener(this);
-}
-
-void CFXPhaserEditor::build()
+void CFXPhaserEditor::buildControls()
 {
     auto property = [this](int32_t id) { return phaser_ ? phaser_->getProperty(id) : nullptr; };
     addLabelLayer("fx.insertfx.phaser.labels");
@@ -91,46 +75,9 @@ void CFXPhaserEditor::build()
         labels->setTextStyle(kFXInsertLabelGroup);
 }
 
-void CFXPhaserEditor::updateControlsOf(Ostra::ParameterProperty* property)
-{
-    if (property && property == sync_)
-        speed_.follow(phaser_, sync_);
-    CFXGenericEditor::updateControlsOf(property);
-}
-
-void CFXPhaserEditor::applySkinLayout()
-{
-    CFXGenericEditor::applySkinLayout();
-    build();
-    if (sync_)
-        speed_.follow(phaser_, sync_);
-}
-
-bool CFXPhaserEditor::attached(CView* parent)
-{
-    const bool done = CFXGenericEditor::attached(parent);
-    // Detached, the editor heard no sync change.
-    if (sync_)
-        speed_.follow(phaser_, sync_);
-    return done;
-}
-
-void CFXPhaserEditor::setSendMode(bool sendMode)
-{
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
-    applyMixPairSendMode(*this, mix_);
-}
-
-bool CFXPhaserEditor::removeAll(bool withForget)
-{
-    speed_.clear();
-    mix_.clear();
-    return CFXGenericEditor::removeAll(withForget);
-}
-
 bool CFXPhaserEditor::isTypeOf(const char* className) const
 {
-    return (className && std::strcmp(className, "CFXPhaserEditor") == 0) || CFXGenericEditor::isTypeOf(className);
+    return (className && std::strcmp(className, "CFXPhaserEditor") == 0) || CFXSyncedSpeedEditor::isTypeOf(className);
 }
 
 }  // namespace Merra
