@@ -15,7 +15,7 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/fx/ImpulseDisplaysStandIn.h"
+#include "source/editor/fx/ImpulseDisplays.h"
 #include "source/fx/effects/CFXImpulse.h"
 #include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
