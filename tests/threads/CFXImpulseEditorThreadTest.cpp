@@ -71,7 +71,7 @@ TEST(CFXImpulseEditorThreads, AStateSetOnAWorkerShowsScopeAndNameAtTheNextIdlePa
         EXPECT_FALSE(editor->hasPendingRefresh());
         EXPECT_EQ(scope->getImpulseCount(), shown + 1);
         EXPECT_EQ(scope->getFrameCount(), 4000);
-        EXPECT_FLOAT_EQ(scope->getFirstSample(0), 0.75f);
+        EXPECT_FLOAT_EQ(scope->getColumn(0).max, 0.75f) << "the first column holds the first sample";
         EXPECT_STREQ(editor->getNameLabel()->getText(), "Cathedral");
 
         // A load on this thread after a worker's report: the newer one stays shown, and the
