@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../CenterAreaFixtures.h"
 #include "Controls/Merra_CFileSelector.h"
 #include "FXStereoVintageFixtures.h"
 #include "lib/Merra_CSkinFile.h"
@@ -340,7 +341,8 @@ TEST_F(FXImpulseDisplaysTest, LoadFlashesFadesAndLoadsTheChosenSample)
     const std::filesystem::path wav = folder / "Plate.wav";
     {
         std::vector<float> samples(2500, 0.0f);
-        samples[0] = 1.0f;
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = float(std::exp(-double(i) / 600.0) * std::sin(double(i) * 0.37));
         const fxtest::Bytes bytes = fxtest::floatWav(44100, samples, samples);
         std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
@@ -380,6 +382,7 @@ TEST_F(FXImpulseDisplaysTest, LoadFlashesFadesAndLoadsTheChosenSample)
             EXPECT_NEAR(flashAlpha(), expected, 255.0 / full + 2.0);
         EXPECT_FALSE(picker->isDirty()) << "the fade is over";
     }
+    centerareatest::writeFramePngIfAsked(frame.get(), "fx_CFXImpulseEditor", 1.0);
     const Merra::CFileSelector::Request& request = requests[0];
     EXPECT_EQ(request.kind, 1);
     EXPECT_EQ(request.title, "Select Impulse");
