@@ -331,6 +331,18 @@ TEST_F(FXImpulseDisplaysTest, PointDragsSetLevelAndTimeAndTheReleaseLeftOfTheAtt
         EXPECT_NEAR(plainOf(c.levelRole), c.level, 0.01f);
         EXPECT_NEAR(plainOf(c.timeRole), c.time, 0.01f);
     }
+
+    // With the attack at the far end no width remains for the release: dragged onto that
+    // end, its time is 0, never a division by nothing.
+    role(Envelope::kAttackTime)->setValue(1.0f);
+    role(Envelope::kAttackLevel)->setValue(1.0f);
+    role(Envelope::kReleaseLevel)->setValue(0.5f);
+    pressAt(targetInFrame(Envelope::kReleasePoint));
+    ASSERT_EQ(envelope->getDragTarget(), Envelope::kReleasePoint);
+    moveHeld(origin.x + w, origin.y + 0.25 * h);
+    releaseAt(origin.x + w, origin.y + 0.25 * h);
+    EXPECT_EQ(plainOf(Envelope::kReleaseTime), 0.0f);
+    EXPECT_NEAR(plainOf(Envelope::kReleaseLevel), 0.75f, 0.01f);
 }
 
 // ---- LOAD -----------------------------------------------------------------------------------------------
