@@ -13,7 +13,7 @@
 #include "libFX/libFXWaveShaper.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CFXWaveshaperEditor.h"
-#include "source/editor/fx/FXCurveDisplaysStandIn.h"
+#include "source/editor/fx/CFXWaveshaperEnvelopeDisplay.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/effects/CFXWaveshaper.h"
 

@@ -15,7 +15,7 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/fx/ImpulseDisplaysStandIn.h"
+#include "source/editor/fx/ImpulseDisplays.h"
 #include "source/fx/effects/CFXImpulse.h"
 #include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
@@ -71,7 +71,7 @@ TEST(CFXImpulseEditorThreads, AStateSetOnAWorkerShowsScopeAndNameAtTheNextIdlePa
         EXPECT_FALSE(editor->hasPendingRefresh());
         EXPECT_EQ(scope->getImpulseCount(), shown + 1);
         EXPECT_EQ(scope->getFrameCount(), 4000);
-        EXPECT_FLOAT_EQ(scope->getFirstSample(0), 0.75f);
+        EXPECT_FLOAT_EQ(scope->getColumn(0).max, 0.75f) << "the first column holds the first sample";
         EXPECT_STREQ(editor->getNameLabel()->getText(), "Cathedral");
 
         // A load on this thread after a worker's report: the newer one stays shown, and the

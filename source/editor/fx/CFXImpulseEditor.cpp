@@ -12,7 +12,7 @@
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CCommenFXSlider.h"
-#include "source/editor/fx/ImpulseDisplaysStandIn.h"
+#include "source/editor/fx/ImpulseDisplays.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/fx/effects/CFXImpulse.h"
 
@@ -310,8 +310,11 @@ void CFXImpulseEditor::applyPendingRefresh()
 
 CMessageResult CFXImpulseEditor::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::kOnEditorIdle)
+    if (message == Notify::kOnEditorIdle) {
         applyPendingRefresh();
+        if (envelope_)
+            envelope_->applyPendingLayout();
+    }
     return CFXGenericEditor::notify(sender, message);
 }
 

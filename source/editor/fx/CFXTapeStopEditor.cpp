@@ -6,7 +6,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
-#include "source/editor/fx/FXCurveDisplaysStandIn.h"
+#include "source/editor/fx/CCurvesDisplayCurve.h"
 #include "source/editor/fx/FXMixPair.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/effects/CFXTapeStop.h"

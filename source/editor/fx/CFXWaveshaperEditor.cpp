@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/fx/FXCurveDisplaysStandIn.h"
+#include "source/editor/fx/CFXWaveshaperEnvelopeDisplay.h"
 #include "source/editor/fx/FXMixPair.h"
 #include "source/engine/CoreNotifications.h"
 #include "libFX/CFixedTimeNPoint.h"
@@ -34,7 +34,7 @@ void CFXWaveshaperEditor::build()
 {
     addLabelLayer("fx.insertfx.waveshaper.labels");
     display_ = new CFXWaveshaperEnvelopeDisplay("fx.insertfx.waveshaper.display", waveshaper_,
-                                                waveshaper_ ? waveshaper_->getCurve(0) : nullptr, 0);
+                                                waveshaper_ ? waveshaper_->getCurve(0) : nullptr);
     addView(display_);
     addFXDialRows(*this, kWaveshaperDials, int32_t(std::size(kWaveshaperDials)));
     addPresetBrowser();
@@ -56,7 +56,10 @@ void CFXWaveshaperEditor::updateCurveDisplay() { refreshPending_.store(true, std
 
 void CFXWaveshaperEditor::refreshCurveDisplayIfAsked()
 {
-    if (display_ && refreshPending_.exchange(false, std::memory_order_acq_rel))
+    if (!display_)
+        return;
+    display_->applyPendingParameters();
+    if (refreshPending_.exchange(false, std::memory_order_acq_rel))
         display_->refresh();
 }
 

@@ -16,7 +16,7 @@
 #include "lib/Merra_CViewContainer.h"
 #include "platform/os/OsMessageBox.h"
 #include "source/editor/fx/CFXImpulseEditor.h"
-#include "source/editor/fx/ImpulseDisplaysStandIn.h"
+#include "source/editor/fx/ImpulseDisplays.h"
 #include "source/engine/CQuorvel.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CImpulseLoader.h"
@@ -248,9 +248,13 @@ TEST_F(CFXImpulseEditorTest, DamagedRecordsChangeNothing)
 
 TEST_F(CFXImpulseEditorTest, EnvelopeEditsEndAsTheAttackLevelAndTheDialsAsTheirOwnIndex)
 {
-    // A press and a release on the envelope over the waveform.
-    world->press(190, 80);
-    world->release(190, 80);
+    // A press and a release on the envelope's attack point over the waveform.
+    Merra::CFXImpulseEnvelope* envelope = editor->getEnvelope();
+    ASSERT_NE(envelope, nullptr);
+    Merra::CPoint at = envelope->getTarget(Merra::CFXImpulseEnvelope::kAttackPoint).point;
+    envelope->getParentView()->localToFrame(at);
+    world->press(int(at.x), int(at.y));
+    world->release(int(at.x), int(at.y));
     fake->pump();
     ASSERT_EQ(effect->ends.size(), 1u);
     EXPECT_EQ(effect->ends[0], Merra::CFXImpulseEditor::kEnvelopeEditId);

@@ -17,7 +17,7 @@
 #include "source/editor/fx/CCommenFXSlider.h"
 #include "source/editor/fx/CFXGatedReverbEditor.h"
 #include "source/editor/fx/CFXImpulseEditor.h"
-#include "source/editor/fx/ImpulseDisplaysStandIn.h"
+#include "source/editor/fx/ImpulseDisplays.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/fx/effects/CFXImpulse.h"
