@@ -70,6 +70,10 @@ CMBDisplay::CMBDisplay(const char* key, Ostra::ParameterProperty* lowCrossover, 
     frameWidth_ = skin->getInt(key, ".frame_width");
     frameColour_ = skin->getColor(key, ".frame_color");
     listen();
+    // Opened on an effect, the columns show its bands at once rather than after its next change.
+    for (int32_t i = 0; i < kListenedParameters; ++i)
+        if (parameters_[size_t(i)])
+            storeValue(i);
     layoutBands();
 }
 

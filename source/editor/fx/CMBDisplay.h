@@ -65,9 +65,9 @@ public:
     {
         return index >= 0 && index < kNumParameters ? parameters_[size_t(index)] : nullptr;
     }
-    // Hz; 22050 and 0 until the first notification.
+    // Hz; 22050 and 0 without crossover parameters.
     float getCrossover(int32_t index) const { return crossoverFrequencies_[size_t(index & 1)]; }
-    // dB; 0 until the first notification.
+    // dB; 0 without a gain parameter.
     float getBandValue(int32_t band) const { return bandGains_[size_t(band % kNumBands)]; }
     const CRect& getBandRect(int32_t band) const { return bandRects_[size_t(band % kNumBands)]; }
     const CRect& getEdgeHandle(int32_t band) const { return edgeHandles_[size_t(band % kNumBands)]; }
