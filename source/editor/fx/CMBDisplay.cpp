@@ -460,6 +460,15 @@ CMouseEventResult CMBDisplay::onMouseUp(CPoint& where, const CButtonState& /*but
     return kMouseEventHandled;
 }
 
+CMouseEventResult CMBDisplay::onMouseExited(CPoint& where, const CButtonState& buttons)
+{
+    if (hoveredCrossover_ >= 0 && !activeParameter_) {
+        hoveredCrossover_ = -1;
+        setDirty(true);
+    }
+    return CView::onMouseExited(where, buttons);
+}
+
 bool CMBDisplay::isTypeOf(const char* className) const
 {
     return (className && std::strcmp(className, "CMBDisplay") == 0) || CView::isTypeOf(className);

@@ -47,6 +47,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    // A crossover stays highlighted only while the mouse is over the view.
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
     // Off the GUI thread only notes the parameter; the next idle pass or paint reads it.
     void parameterChanged(Ostra::ParameterProperty* property) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;

@@ -316,6 +316,11 @@ TEST_F(MBDisplayTest, HoveringACrossoverHighlightsItAndShowsItsReadout)
     EXPECT_EQ(std::string(frame->getReadout()->getText()).rfind("Crossover 2: ", 0), 0u) << frame->getReadout()->getText();
     send(gui::RawInput::kMotion, int(x) + 40, int(y) + 60, 0, 0);
     EXPECT_EQ(display->getHoveredCrossover(), -1);
+    send(gui::RawInput::kMotion, int(x) + 2, int(y), 0, 0);
+    ASSERT_EQ(display->getHoveredCrossover(), 1);
+    send(gui::RawInput::kMotion, int(x) + 2, int(view().bottom) + 40, 0, 0);
+    EXPECT_EQ(display->getHoveredCrossover(), -1) << "left the view";
+    EXPECT_LE(mbChannelDistance(paint()->at(int(x) + 1, int(y)), before->at(int(x) + 1, int(y))), 2);
 }
 
 TEST_F(MBDisplayTest, ChangesFromAnotherThreadShowAtTheNextIdlePass)
