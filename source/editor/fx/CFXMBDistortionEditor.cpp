@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "source/editor/fx/CMBDisplayStandIn.h"
+#include "source/editor/fx/CMBDisplay.h"
 #include "source/editor/fx/FXMixPair.h"
 #include "source/fx/effects/CFXMBDistortion.h"
 

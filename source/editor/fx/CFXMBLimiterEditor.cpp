@@ -9,7 +9,7 @@
 
 #include "lib/Merra_CDrawContext.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/fx/CMBDisplayStandIn.h"
+#include "source/editor/fx/CMBDisplay.h"
 #include "source/editor/fx/FXMixPair.h"
 #include "source/fx/effects/CFXMBLimiter.h"
 

@@ -5,7 +5,8 @@
 
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/fx/FXDisplaysStandIn.h"
+#include "source/editor/fx/CMono2StereoDisplay.h"
+#include "source/editor/fx/CSpectrum.h"
 #include "source/editor/fx/FXMixPair.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 

@@ -8,7 +8,8 @@
 
 #include "FXStereoVintageFixtures.h"
 #include "source/editor/fx/CKDR_StereoShifter_Editor.h"
-#include "source/editor/fx/FXDisplaysStandIn.h"
+#include "source/editor/fx/CMono2StereoDisplay.h"
+#include "source/editor/fx/CSpectrum.h"
 #include "source/fx/effects/CKDR_StereoShifter.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
@@ -117,7 +118,7 @@ TEST_F(ShifterSpectrumTest, ARebuiltDisplayTakesTheLastLevels)
     EXPECT_EQ(editor->getSpectrumDisplay()->getValues()[3], editor->getSpectrumLevel(3));
 }
 
-TEST(CSpectrumStandIn, KeepsTheFirstTwelveValuesOfAHandOverAndLeavesTheOtherBars)
+TEST(CSpectrumValues, KeepsTheFirstTwelveValuesOfAHandOverAndLeavesTheOtherBars)
 {
     Merra::CSpectrum::CInfo info;
     info.rect = Merra::CRect(0, 0, 132, 60);

@@ -22,7 +22,7 @@
 #include "source/editor/fx/CFXMBLimiterEditor.h"
 #include "source/editor/fx/CFXTranceGateEditor.h"
 #include "source/editor/fx/CGainReductionView.h"
-#include "source/editor/fx/CMBDisplayStandIn.h"
+#include "source/editor/fx/CMBDisplay.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/editor/widgets/CCustomOptionMenuModable.h"
 #include "source/editor/widgets/CLabelLayer.h"

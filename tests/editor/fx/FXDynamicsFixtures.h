@@ -18,7 +18,7 @@
 #include "source/editor/fx/CFXMBLimiterEditor.h"
 #include "source/editor/fx/CFXTranceGateEditor.h"
 #include "source/editor/fx/CGainReductionView.h"
-#include "source/editor/fx/CMBDisplayStandIn.h"
+#include "source/editor/fx/CMBDisplay.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXMBLimiter.h"
 

@@ -21,7 +21,8 @@
 #include "source/editor/fx/CFXClipperEditor.h"
 #include "source/editor/fx/CKDR_StereoShifter_Editor.h"
 #include "source/editor/fx/CYVEditors.h"
-#include "source/editor/fx/FXDisplaysStandIn.h"
+#include "source/editor/fx/CMono2StereoDisplay.h"
+#include "source/editor/fx/CSpectrum.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/editor/widgets/CLabelLayer.h"
 
