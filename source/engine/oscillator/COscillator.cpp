@@ -100,7 +100,6 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     tablesDirty = 1;
 
     buildVoiceRecords();
-    buildSlotPlayers();
 
     std::memset(syncEnvValues, 0, sizeof(syncEnvValues));
     std::memset(pitchTrackLogValues, 0, sizeof(pitchTrackLogValues));
@@ -208,8 +207,13 @@ void COscillator::buildVoiceRecords()
     }
 }
 
+// Parameter application and voices skip an oscillator without voice memory, so its slot players
+// are made at its first activation, in the state they would have been constructed in, and kept
+// across later deactivations like the layer players.
 void COscillator::buildSlotPlayers()
 {
+    if (slotWavePlayers)
+        return;
     const int32_t count = kNumVoices * kSlotsPerVoice;
     slotWavePlayers.reset(new CWavePlayer[count]);
     for (int32_t i = 0; i < count; ++i) {
@@ -268,6 +272,7 @@ void COscillator::prepareVoices()
 {
     if (voiceMemory)
         return;
+    buildSlotPlayers();
     buildLayerPlayers();
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(os::reserveZeroPages(kVoiceMemoryBytes));
