@@ -268,6 +268,14 @@ WavePlayerBuffers* COscillator::slotBufferBlock(int32_t voice, int32_t group, in
     return reinterpret_cast<WavePlayerBuffers*>(voiceMemory + kBuffersOffset + index * kBufferBlockBytes);
 }
 
+float* COscillator::sharedWaveBlock(int32_t voice, int32_t group) const
+{
+    if (!voiceMemory)
+        return nullptr;
+    const size_t index = size_t(voice) * kGroups + size_t(group);
+    return reinterpret_cast<float*>(voiceMemory + kSharedWavesOffset + index * kSharedWaveBytes);
+}
+
 void COscillator::prepareVoices()
 {
     if (voiceMemory)

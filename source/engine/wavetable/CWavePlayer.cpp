@@ -136,6 +136,7 @@ void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buff
     if (!state)
         return;
     state->buffers = buffers;
+    state->sharedWave = nullptr;
     state->current = &buffers->slots[0];
     state->other = &buffers->slots[1];
     state->frequencyFactor = 1.0f;
@@ -312,10 +313,12 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
         return;
     WaveTableSlot* current = state->current;
     if (immediate) {
+        state->sharedWave = nullptr;
         std::memcpy(current->samples, samples, sizeof(current->samples));
         current->fadeCounter = -1;
         return;
     }
+    takeSharedWave();
     const bool fading = current->fadeCounter > 0 || current->pendingFade != 0;
     if (fading && !state->pendingFirstLoad)
         return;
@@ -332,10 +335,27 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
     std::swap(state->current, state->other);
 }
 
+void CWavePlayer::shareWave(const float* samples)
+{
+    if (!state || !samples)
+        return;
+    state->sharedWave = samples;
+    state->current->fadeCounter = -1;
+}
+
+void CWavePlayer::takeSharedWave()
+{
+    if (!state || !state->sharedWave)
+        return;
+    std::memcpy(state->current->samples, state->sharedWave, sizeof(state->current->samples));
+    state->sharedWave = nullptr;
+}
+
 void CWavePlayer::applyPendingFade()
 {
     if (!state)
         return;
+    takeSharedWave();
     WaveTableSlot* current = state->current;
     if (current->pendingFade != 0) {
         current->fadeCounter = current->pendingFade;
