@@ -161,7 +161,9 @@ void CWavePlayer::reset()
     for (WaveTableSlot& slot : state->buffers->slots) {
         if (slot.used != 0)
             slot.used = 0;
-        if (slot.fadeCounter != 0)
+        if (&slot == state->current && state->sharedWave)
+            state->sharedFadeCounter = 0;
+        else if (slot.fadeCounter != 0)
             slot.fadeCounter = 0;
     }
     if (state->other->fadeLength != state->current->fadeLength)
@@ -340,7 +342,7 @@ void CWavePlayer::shareWave(const float* samples)
     if (!state || !samples)
         return;
     state->sharedWave = samples;
-    state->current->fadeCounter = -1;
+    state->sharedFadeCounter = -1;
 }
 
 void CWavePlayer::takeSharedWave()
@@ -348,6 +350,7 @@ void CWavePlayer::takeSharedWave()
     if (!state || !state->sharedWave)
         return;
     std::memcpy(state->current->samples, state->sharedWave, sizeof(state->current->samples));
+    state->current->fadeCounter = state->sharedFadeCounter;
     state->sharedWave = nullptr;
 }
 
@@ -365,7 +368,9 @@ void CWavePlayer::applyPendingFade()
 
 int32_t CWavePlayer::getRenderVariant() const
 {
-    if (!state || state->pendingFirstLoad || state->current->fadeCounter > 0)
+    if (!state || state->pendingFirstLoad)
+        return 0;
+    if ((state->sharedWave ? state->sharedFadeCounter : state->current->fadeCounter) > 0)
         return 0;
     if (state->vibratoOn)
         return state->fmAmOn ? 0 : 2;

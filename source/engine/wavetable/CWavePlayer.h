@@ -69,9 +69,10 @@ struct WavePlayerState {
     int32_t vibratoShape;
     int32_t longFade;  // fades last six times longer (oversampled)
     WavePlayerBuffers* buffers;  // set by binding
-    // While set, the current table's samples are these, held by the caller, not yet copied:
-    // see shareWave.
+    // While set, the current table's samples are these, held by the caller, not yet copied,
+    // and its fade counter is sharedFadeCounter: see shareWave.
     const float* sharedWave;
+    int32_t sharedFadeCounter;
 };
 
 // Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,
@@ -126,8 +127,8 @@ public:
     // 176-sample fade; dropped while a fade runs.
     void loadWave(const float* samples, bool immediate);
     // An immediate load whose copy waits until the table is played or changed (applyPendingFade
-    // or another load): a slot that does not sound leaves its table pages untouched. The caller
-    // keeps the samples unchanged until then, or calls takeSharedWave first.
+    // or another load): a slot that does not sound leaves its table's pages unwritten. The
+    // caller keeps the samples unchanged until then, or calls takeSharedWave first.
     void shareWave(const float* samples);
     void takeSharedWave();
     bool holdsSharedWave() const { return state && state->sharedWave; }

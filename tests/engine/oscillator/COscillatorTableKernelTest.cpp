@@ -263,8 +263,9 @@ TEST(COscillatorTableKernel, SilentSlotsShareTheirWaveAndPlayAsOwnCopiesWould)
         SCOPED_TRACE(s);
         EXPECT_TRUE(fx.player(2, 0, s).holdsSharedWave());
         EXPECT_TRUE(fx.player(2, 1, s).holdsSharedWave()) << "an inactive chord group plays nothing";
-        const float* own = fx.player(2, 0, s).state->current->samples;
-        EXPECT_TRUE(std::all_of(own, own + 2049, [](float x) { return x == 0.0f; })) << "its own table is untouched";
+        const auto* own = reinterpret_cast<const unsigned char*>(fx.player(2, 0, s).state->buffers);
+        EXPECT_TRUE(std::all_of(own, own + sizeof(WavePlayerBuffers), [](unsigned char x) { return x == 0; }))
+            << "its buffers are unwritten";
         EXPECT_EQ(std::vector<float>(fx.loadedTable(2, 0, s), fx.loadedTable(2, 0, s) + 2049),
                   std::vector<float>(copied->loadedTable(2, 0, s), copied->loadedTable(2, 0, s) + 2049));
     }
