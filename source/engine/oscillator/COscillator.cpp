@@ -291,7 +291,7 @@ void COscillator::prepareVoices()
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 CWavePlayer& player = slotWavePlayer(v, g, s);
-                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s));
+                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s), true);
                 player.setSampleRate(kEngineRate);
             }
     // The oscillator is not rendered before its activation ends, so the engines are made here

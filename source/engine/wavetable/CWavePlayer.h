@@ -73,6 +73,8 @@ struct WavePlayerState {
     // and its fade counter is sharedFadeCounter: see shareWave.
     const float* sharedWave;
     int32_t sharedFadeCounter;
+    // 0 while the bound buffers hold nothing but zeros: a reset then reads none of their pages.
+    uint8_t buffersWritten;
 };
 
 // Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,
@@ -91,8 +93,9 @@ public:
 
     explicit CWavePlayer(WavePlayerState* boundState = nullptr, WavePlayerBuffers* buffers = nullptr);
 
-    // A state without buffers leaves the player unbound.
-    void bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers);
+    // A state without buffers leaves the player unbound. zeroBuffers: the buffers are fresh
+    // zero pages that nothing has written.
+    void bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers, bool zeroBuffers = false);
     void setCustomShapes(const float* const* tables);
     // At note on: fresh slots, no vibrato fade, decimator histories cleared.
     void reset();
