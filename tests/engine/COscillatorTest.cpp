@@ -108,7 +108,7 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
             EXPECT_EQ(voice.groups[g].chordIndex, expectedChord[g]);
             for (int32_t s = 0; s < kSlots; ++s) {
                 EXPECT_EQ(voice.groups[g].slots[s].unisonPair, voice.unisonPairs[s]);
-                EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, &osc.slotWavePlayer(v, g, s));
+                EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, nullptr) << "slot players wait for activation";
                 EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, nullptr) << "layer players wait for activation";
             }
         }
@@ -116,8 +116,6 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
         EXPECT_EQ(voice.voicePlayer->state, &voice.playerState);
         EXPECT_EQ(voice.playerState.sampleRate, 44100.0f);
         EXPECT_EQ(voice.voicePlayer->customShapes[2], shared[2]);
-        EXPECT_EQ(osc.slotWavePlayer(v, 4, 6).customShapes[0], shared[0]);
-        EXPECT_FALSE(osc.slotWavePlayer(v, 2, 2).isBound()) << "slot players wait for voice memory";
         EXPECT_EQ(voice.gain.base, &engine.presets().oscParams[2][1]);
         EXPECT_EQ(voice.gain.modA, &osc.paramMods[1].valuesA[v]);
         EXPECT_EQ(voice.groups[3].pan.modB, &osc.paramMods[63].valuesB[v]);
@@ -135,12 +133,17 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     ASSERT_EQ(osc.voiceMemory, nullptr);
     EXPECT_FALSE(osc.manipulator.rowsPrepared()) << "an inactive oscillator keeps no table rows";
     EXPECT_EQ(osc.layerPlayers, nullptr) << "nor layer players";
+    EXPECT_EQ(osc.slotWavePlayers, nullptr) << "nor slot wave players";
     osc.prepareVoices();
     expectBoundToVoiceMemory(osc);
     const float* const* shared = engine.dispatcher().getCustomShapeTables();
     for (int32_t v = 0; v < kVoices; v += 13)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlots; ++s) {
+                CWavePlayer& player = osc.slotWavePlayer(v, g, s);
+                ASSERT_EQ(osc.voices[v].groups[g].slots[s].wavePlayer, &player);
+                EXPECT_EQ(player.customShapes[0], shared[0]);
+                EXPECT_EQ(player.state->sampleRate, 44100.0f);
                 CStackLayerPlayer& layer = osc.slotLayerPlayer(v, g, s);
                 ASSERT_EQ(osc.voices[v].groups[g].slots[s].layerPlayer, &layer);
                 EXPECT_EQ(layer.customShapes[1], shared[1]);
@@ -167,6 +170,7 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     osc.releaseVoicePlayers();
     osc.prepareVoices();
     EXPECT_EQ(osc.layerPlayers.get(), layers) << "layer players outlive a deactivation";
+    EXPECT_EQ(osc.voices[9].groups[1].slots[1].wavePlayer, &osc.slotWavePlayer(9, 1, 1)) << "slot players too";
     EXPECT_EQ(osc.slotLayerPlayer(9, 1, 1).playerState.layers[2].pan, 0.25f) << "with their settings";
 }
 

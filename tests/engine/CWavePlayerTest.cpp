@@ -460,6 +460,32 @@ TEST(CWavePlayerTest, ResetClearsTheDecimatorAndTheFade)
     EXPECT_NEAR(p.player.stepPlainOversampled(), 0.2139, 1e-4) << "a fresh decimator again";
 }
 
+// Bound to fresh zero buffers, a reset leaves them unread until a load or a shared wave writes
+// them; from then on it clears their fade state as for any buffers.
+TEST(CWavePlayerTest, ResetOfZeroBuffersClearsTheFadeOnceALoadWroteThem)
+{
+    const Table first = constantTable(1.0f);
+    const Table second = constantTable(0.5f);
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        BoundPlayer p;
+        p.player.bindState(p.state.get(), p.buffers.get(), true);
+        p.player.reset();
+        if (shared)
+            p.player.shareWave(first.data());
+        else
+            p.player.loadWave(first.data(), true);
+        p.player.applyPendingFade();
+        p.player.loadWave(second.data(), false);  // the first table of the note
+        p.player.loadWave(first.data(), false);   // a fade to the other slot
+        ASSERT_GT(p.state->current->fadeCounter, 0);
+        p.player.reset();
+        for (const WaveTableSlot& slot : p.buffers->slots)
+            EXPECT_EQ(slot.fadeCounter, 0);
+        EXPECT_EQ(p.player.getRenderVariant(), 0) << "the first load after a reset plays at once";
+    }
+}
+
 TEST(CWavePlayerTest, AmplitudeModulationScalesTheOutput)
 {
     BoundPlayer p;

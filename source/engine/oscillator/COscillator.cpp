@@ -100,7 +100,6 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     tablesDirty = 1;
 
     buildVoiceRecords();
-    buildSlotPlayers();
 
     std::memset(syncEnvValues, 0, sizeof(syncEnvValues));
     std::memset(pitchTrackLogValues, 0, sizeof(pitchTrackLogValues));
@@ -208,8 +207,13 @@ void COscillator::buildVoiceRecords()
     }
 }
 
+// Parameter application and voices skip an oscillator without voice memory, so its slot players
+// are made at its first activation, in the state they would have been constructed in, and kept
+// across later deactivations like the layer players.
 void COscillator::buildSlotPlayers()
 {
+    if (slotWavePlayers)
+        return;
     const int32_t count = kNumVoices * kSlotsPerVoice;
     slotWavePlayers.reset(new CWavePlayer[count]);
     for (int32_t i = 0; i < count; ++i) {
@@ -264,10 +268,19 @@ WavePlayerBuffers* COscillator::slotBufferBlock(int32_t voice, int32_t group, in
     return reinterpret_cast<WavePlayerBuffers*>(voiceMemory + kBuffersOffset + index * kBufferBlockBytes);
 }
 
+float* COscillator::sharedWaveBlock(int32_t voice, int32_t group) const
+{
+    if (!voiceMemory)
+        return nullptr;
+    const size_t index = size_t(voice) * kGroups + size_t(group);
+    return reinterpret_cast<float*>(voiceMemory + kSharedWavesOffset + index * kSharedWaveBytes);
+}
+
 void COscillator::prepareVoices()
 {
     if (voiceMemory)
         return;
+    buildSlotPlayers();
     buildLayerPlayers();
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(os::reserveZeroPages(kVoiceMemoryBytes));
@@ -278,7 +291,7 @@ void COscillator::prepareVoices()
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                 CWavePlayer& player = slotWavePlayer(v, g, s);
-                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s));
+                player.bindState(slotStateBlock(v, g, s), slotBufferBlock(v, g, s), true);
                 player.setSampleRate(kEngineRate);
             }
     // The oscillator is not rendered before its activation ends, so the engines are made here

@@ -59,14 +59,20 @@ public:
     static constexpr int32_t kStateBlockBytes = 320;
     static constexpr int32_t kBufferBlockBytes = 24640;
     static constexpr size_t kBuffersOffset = size_t(kSlotPlayers) * kStateBlockBytes;
-    static constexpr size_t kVoiceMemoryBytes = kBuffersOffset + size_t(kSlotPlayers) * kBufferBlockBytes;
+    // Then one wave per voice and chord group that the group's silent unison slots share.
+    static constexpr int32_t kSharedWaveBytes = 8256;
+    static constexpr size_t kSharedWavesOffset = kBuffersOffset + size_t(kSlotPlayers) * kBufferBlockBytes;
+    static constexpr size_t kVoiceMemoryBytes =
+        kSharedWavesOffset + size_t(kNumVoices) * size_t(OscVoice::kGroups) * kSharedWaveBytes;
     static constexpr int32_t kRenderBufferFloats = 94;
     static constexpr int32_t kSemitoneRatios = 73;
     static constexpr int32_t kStackSlots = 4;
 
     static_assert(sizeof(WavePlayerState) <= kStateBlockBytes, "a wave player state must fit its block");
     static_assert(sizeof(WavePlayerBuffers) <= kBufferBlockBytes, "wave player buffers must fit their block");
-    static_assert(kStateBlockBytes % 64 == 0 && kBufferBlockBytes % 64 == 0, "blocks keep cache-line alignment");
+    static_assert(kStateBlockBytes % 64 == 0 && kBufferBlockBytes % 64 == 0 && kSharedWaveBytes % 64 == 0,
+                  "blocks keep cache-line alignment");
+    static_assert(kSharedWaveBytes >= int32_t(sizeof(WaveTableSlot::samples)), "a shared wave must fit its block");
 
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
@@ -375,6 +381,7 @@ public:
     // before prepare).
     WavePlayerState* slotStateBlock(int32_t voice, int32_t group, int32_t slot) const;
     WavePlayerBuffers* slotBufferBlock(int32_t voice, int32_t group, int32_t slot) const;
+    float* sharedWaveBlock(int32_t voice, int32_t group) const;
 
     OscVoice voices[kNumVoices];
     boost::mutex rowMutexes[kNumVoices];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -32,13 +33,30 @@ float tableStep(float frequency) { return static_cast<float>(tableStepForFrequen
 
 int32_t bandOfStep(float step) { return static_cast<int32_t>(step + 0.02f); }
 
-void stampAndLoad(CWavePlayer& player, int32_t renderCount, int32_t band, const float* wave, bool immediate)
+void stamp(CWavePlayer& player, int32_t renderCount, int32_t band)
 {
     if (player.state) {
         player.state->loadedRenderCount = renderCount;
         player.state->loadedTableKey = band;
     }
+}
+
+void stampAndLoad(CWavePlayer& player, int32_t renderCount, int32_t band, const float* wave, bool immediate)
+{
+    stamp(player, renderCount, band);
     player.loadWave(wave, immediate);
+}
+
+void stampAndShare(CWavePlayer& player, int32_t renderCount, int32_t band, const float* wave)
+{
+    stamp(player, renderCount, band);
+    player.shareWave(wave);
+}
+
+// As the table render counts them: one slot for a single pair, else every unison slot.
+int32_t soundingSlots(const OscVoice& voice, int32_t unisonCount)
+{
+    return voice.unisonPairCount == 1 ? 1 : std::clamp(unisonCount, 1, int32_t(OscChordGroup::kSlots));
 }
 
 }  // namespace
@@ -143,8 +161,21 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
             float wave[kWaveSamples];
             manipulator.getBandLimitedWave(v, tableStep(H * base * voice.pitchFactor), wave, true, true);
             const bool immediate = kind == WaveLoadKind::kSetup || (kind == WaveLoadKind::kRebuild && force);
-            for (int32_t k = 0; k < unisonCount; ++k)
-                stampAndLoad(*group.slots[k].wavePlayer, load.renderCount, load.band, wave, immediate);
+            // The slots the render would not play share one copy of the wave until they play.
+            const int32_t sounding = !group.active && g > 0 ? 0 : soundingSlots(voice, unisonCount);
+            float* shared = immediate && sounding < unisonCount ? sharedWaveBlock(v, g) : nullptr;
+            if (shared) {
+                // Slots past the count keep the wave they hold.
+                for (int32_t k = unisonCount; k < kSlotsPerGroup; ++k)
+                    group.slots[k].wavePlayer->takeSharedWave();
+                std::memcpy(shared, wave, sizeof(wave));
+            }
+            for (int32_t k = 0; k < unisonCount; ++k) {
+                if (shared && k >= sounding)
+                    stampAndShare(*group.slots[k].wavePlayer, load.renderCount, load.band, shared);
+                else
+                    stampAndLoad(*group.slots[k].wavePlayer, load.renderCount, load.band, wave, immediate);
+            }
             continue;
         }
         const int32_t mode = std::min(unisonOctaveMode, 3);

@@ -45,7 +45,6 @@ void makeManipulatorKeyFull(ManipulatorCacheKey* key, float a1, int32_t m1, floa
 
 CManipulatorCache::CManipulatorCache(int tableLength) : tableLength_(tableLength > 0 ? tableLength : kTableLength)
 {
-    std::memset(entries_, 0, sizeof(entries_));
     Core::Threads::create_lock(lock_);
     blockBytes_ = static_cast<size_t>(kCapacity) * static_cast<size_t>(tableLength_) * sizeof(float);
     block_ = static_cast<float*>(os::reserveZeroPages(blockBytes_));
@@ -58,7 +57,6 @@ CManipulatorCache::~CManipulatorCache()
 {
     {
         Core::Threads::ScopedLock guard(&lock_);
-        std::memset(entries_, 0, sizeof(entries_));
         count_ = 0;
         os::releaseZeroPages(block_, blockBytes_);
         block_ = nullptr;
@@ -74,12 +72,13 @@ void CManipulatorCache::takeClearRequest()
         invalidateAll();
 }
 
-// Tables stay in place for reuse; count keeps the slots ever filled.
+// Tables stay in place for reuse; count keeps the slots ever filled. Slots past it are never
+// searched and are written whole when they fill, so they are left untouched.
 void CManipulatorCache::invalidateAll()
 {
     Core::Threads::ScopedLock guard(&lock_);
-    for (auto& entry : entries_)
-        invalidateEntry(entry);
+    for (uint64_t i = 0; i < count_; ++i)
+        invalidateEntry(entries_[i]);
     searchLimit_ = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 
 // 24 bytes of quantised manipulation settings: word 0 the four short-key fields, word 1 the three
 // table FM/AM fields of the full key (0 in the short key), word 2 the source's own word.
@@ -67,7 +68,8 @@ private:
     void fillEntry(uint64_t slot, const ManipulatorCacheKey& key, const float* source, int n);
     float* tableOf(uint64_t slot) const { return block_ + slot * static_cast<uint64_t>(tableLength_); }
 
-    ManipulatorCacheEntry entries_[kCapacity];
+    // Zero pages: an entry costs memory only once it is filled.
+    os::ZeroPageArray<ManipulatorCacheEntry> entries_{kCapacity};
     uint64_t capacity_ = kCapacity;
     uint64_t count_ = 0;
     uint64_t clock_ = 0;

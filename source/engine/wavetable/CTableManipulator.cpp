@@ -31,6 +31,8 @@ uint32_t dirtyFlagsOf(const ManipulatorRow& row)
 
 constexpr int kWave = TableWave::kWaveLength;
 constexpr int kSpectrumFloats = 2 * CTableManipulator::kBins;
+// Bins 0..kWave/2: what a forward transform of one wave writes.
+constexpr int kProducedFloats = kWave + 2;
 constexpr float kMaxGain = 2.0f;
 constexpr int32_t kNoSweepStep = -1;
 constexpr double kDefaultVariationTime = 100.0;
@@ -45,7 +47,7 @@ void fillPairs(float* pairs, float value, int count)
         pairs[i] = value;
 }
 
-// The row's settings; its transforms and curves come with prepareRowBuffers.
+// The row's settings; its transforms come with prepareRows, its curves with its first render.
 void initRow(ManipulatorRow& row, ManipulatorRowBuffers& buffers, int index)
 {
     row.index = index;
@@ -62,14 +64,32 @@ void initRow(ManipulatorRow& row, ManipulatorRowBuffers& buffers, int index)
     row.variationSeed = kDefaultVariationSeed;
 }
 
-// About 50 KB a row: the pages stay untouched until the row is prepared.
-void prepareRowBuffers(ManipulatorRow& row)
+void prepareRowTransforms(ManipulatorRow& row)
 {
     row.fftForward = new CRealFFT(kWave);
     row.fftInverse = new CRealFFT(kWave);
+}
+
+bool curvesReadyOf(const ManipulatorRow& row)
+{
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(row.curvesReady)).load(std::memory_order_acquire) != 0;
+}
+
+void fillNeutralCurves(ManipulatorRow& row)
+{
     fillPairs(row.gainPairs, 1.0f, CTableManipulator::kBins);
     std::fill(row.variationCurve, row.variationCurve + CTableManipulator::kBins, 1.0f);
     std::fill(row.filterCurve, row.filterCurve + CTableManipulator::kBins, 1.0f);
+}
+
+// About 33 KB of curves a row, written once under the row's lock before its first render reads
+// them (on the thread that renders it, never allocating).
+void ensureNeutralCurves(ManipulatorRow& row)
+{
+    if (row.curvesReady)
+        return;
+    fillNeutralCurves(row);
+    std::atomic_ref<uint8_t>(row.curvesReady).store(1, std::memory_order_release);
 }
 
 int32_t optionOf(float x) { return static_cast<int32_t>(x + 0.02f); }
@@ -111,7 +131,7 @@ void CTableManipulator::prepareRows()
     if (rowsReady.load(std::memory_order_relaxed))
         return;
     for (ManipulatorRow& row : std::span(rows, kRows))
-        prepareRowBuffers(row);
+        prepareRowTransforms(row);
     rowsReady.store(true, std::memory_order_release);
 }
 
@@ -344,18 +364,16 @@ void CTableManipulator::resetSpectra()
     fillPairs(spectrumGains, 1.0f, kBins);
     for (ManipulatorRow& row : std::span(rows, kRows)) {
         row.filterKey = Spectral::kNoFilterKey;
-        if (!rowsPrepared())
+        if (!rowsPrepared() || !curvesReadyOf(row))
             continue;  // the curves are neutral already
-        fillPairs(row.gainPairs, 1.0f, kBins);
-        std::fill(row.variationCurve, row.variationCurve + kBins, 1.0f);
-        std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);
+        fillNeutralCurves(row);
     }
 }
 
 void CTableManipulator::readRowSpectrum(int v, float* out) const
 {
     const ManipulatorRow& row = rows[v];
-    if (!rowsPrepared()) {
+    if (!rowsPrepared() || !curvesReadyOf(row)) {
         std::fill(out, out + kBins, 1.0f);
         return;
     }
@@ -392,6 +410,7 @@ void CTableManipulator::renderRow(int v, int)
         return;
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
+    ensureNeutralCurves(row);
     // Bins 1025..2047 are never produced and stay 0.
     alignas(16) float spectrum[kSpectrumFloats] = {};
     const bool cacheable = source && source->cacheable;
@@ -559,7 +578,9 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             spectrum[2 * k + 1] *= row.filterCurve[k];
         }
     }
-    for (int i = 0; i < kSpectrumFloats; ++i)
+    // Above the transform's bins the spectrum is 0, and so is a row's buffer, which no write
+    // reaches there: those pages stay untouched.
+    for (int i = 0; i < kProducedFloats; ++i)
         row.pendingSpectrum[i] = row.gainPairs[i] * spectrum[i];
 }
 

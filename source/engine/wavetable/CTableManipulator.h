@@ -53,6 +53,9 @@ struct ManipulatorRow {
     uint64_t lastTimeStep;
     int32_t lastStrengthStep;
     uint8_t variationDirty;
+    // The neutral curves are written at the row's first render: a row no voice plays keeps
+    // its curve pages untouched and reads as neutral.
+    uint8_t curvesReady;
 };
 
 // A row's spectra and curves, kept apart from the rows' settings: the settings of all rows share
@@ -86,8 +89,8 @@ public:
         kLPF, kHPF, kSlope, kNumSettings
     };
 
-    // With deferRows, a row gets its transforms and neutral curves only in prepareRows: until
-    // then it renders nothing, reads as neutral gains and band-limits to silence.
+    // With deferRows, a row gets its transforms only in prepareRows: until then it renders
+    // nothing, reads as neutral gains and band-limits to silence.
     explicit CTableManipulator(bool deferRows = false);
     ~CTableManipulator();
     CTableManipulator(const CTableManipulator&) = delete;

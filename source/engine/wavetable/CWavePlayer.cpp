@@ -130,12 +130,14 @@ CWavePlayer::CWavePlayer(WavePlayerState* boundState, WavePlayerBuffers* buffers
     state->longFade = 0;
 }
 
-void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers)
+void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers, bool zeroBuffers)
 {
     state = buffers ? boundState : nullptr;
     if (!state)
         return;
     state->buffers = buffers;
+    state->sharedWave = nullptr;
+    state->buffersWritten = zeroBuffers ? 0 : 1;
     state->current = &buffers->slots[0];
     state->other = &buffers->slots[1];
     state->frequencyFactor = 1.0f;
@@ -157,14 +159,19 @@ void CWavePlayer::reset()
     // The work buffer is left as the oscillator's fresh voice memory handed it: nothing writes
     // it, and reading it would commit its pages on some kernels. Only fields that are not zero
     // already are written, so a unison slot that never sounds keeps its buffers untouched.
-    for (WaveTableSlot& slot : state->buffers->slots) {
-        if (slot.used != 0)
-            slot.used = 0;
-        if (slot.fadeCounter != 0)
-            slot.fadeCounter = 0;
+    if (state->sharedWave)
+        state->sharedFadeCounter = 0;
+    // Buffers nothing has written hold zeros in every field below.
+    if (state->buffersWritten) {
+        for (WaveTableSlot& slot : state->buffers->slots) {
+            if (slot.used != 0)
+                slot.used = 0;
+            if ((&slot != state->current || !state->sharedWave) && slot.fadeCounter != 0)
+                slot.fadeCounter = 0;
+        }
+        if (state->other->fadeLength != state->current->fadeLength)
+            state->other->fadeLength = state->current->fadeLength;
     }
-    if (state->other->fadeLength != state->current->fadeLength)
-        state->other->fadeLength = state->current->fadeLength;
     state->loadedTableKey = -1;
     state->pendingFirstLoad = true;
     state->vibratoFadeLevel = 0.0f;
@@ -310,12 +317,15 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
 {
     if (!state || !samples)
         return;
+    state->buffersWritten = 1;
     WaveTableSlot* current = state->current;
     if (immediate) {
+        state->sharedWave = nullptr;
         std::memcpy(current->samples, samples, sizeof(current->samples));
         current->fadeCounter = -1;
         return;
     }
+    takeSharedWave();
     const bool fading = current->fadeCounter > 0 || current->pendingFade != 0;
     if (fading && !state->pendingFirstLoad)
         return;
@@ -332,10 +342,30 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
     std::swap(state->current, state->other);
 }
 
+void CWavePlayer::shareWave(const float* samples)
+{
+    if (!state || !samples)
+        return;
+    state->sharedWave = samples;
+    state->sharedFadeCounter = -1;
+}
+
+void CWavePlayer::takeSharedWave()
+{
+    if (!state || !state->sharedWave)
+        return;
+    state->buffersWritten = 1;
+    std::memcpy(state->current->samples, state->sharedWave, sizeof(state->current->samples));
+    state->current->fadeCounter = state->sharedFadeCounter;
+    state->sharedWave = nullptr;
+}
+
 void CWavePlayer::applyPendingFade()
 {
     if (!state)
         return;
+    takeSharedWave();
+    state->buffersWritten = 1;  // the render that follows writes fade state
     WaveTableSlot* current = state->current;
     if (current->pendingFade != 0) {
         current->fadeCounter = current->pendingFade;
@@ -345,7 +375,9 @@ void CWavePlayer::applyPendingFade()
 
 int32_t CWavePlayer::getRenderVariant() const
 {
-    if (!state || state->pendingFirstLoad || state->current->fadeCounter > 0)
+    if (!state || state->pendingFirstLoad)
+        return 0;
+    if ((state->sharedWave ? state->sharedFadeCounter : state->current->fadeCounter) > 0)
         return 0;
     if (state->vibratoOn)
         return state->fmAmOn ? 0 : 2;

@@ -69,6 +69,12 @@ struct WavePlayerState {
     int32_t vibratoShape;
     int32_t longFade;  // fades last six times longer (oversampled)
     WavePlayerBuffers* buffers;  // set by binding
+    // While set, the current table's samples are these, held by the caller, not yet copied,
+    // and its fade counter is sharedFadeCounter: see shareWave.
+    const float* sharedWave;
+    int32_t sharedFadeCounter;
+    // 0 while the bound buffers hold nothing but zeros: a reset then reads none of their pages.
+    uint8_t buffersWritten;
 };
 
 // Plays one single-cycle table at a frequency for one unison slot of a voice, with vibrato,
@@ -87,8 +93,9 @@ public:
 
     explicit CWavePlayer(WavePlayerState* boundState = nullptr, WavePlayerBuffers* buffers = nullptr);
 
-    // A state without buffers leaves the player unbound.
-    void bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers);
+    // A state without buffers leaves the player unbound. zeroBuffers: the buffers are fresh
+    // zero pages that nothing has written.
+    void bindState(WavePlayerState* boundState, WavePlayerBuffers* buffers, bool zeroBuffers = false);
     void setCustomShapes(const float* const* tables);
     // At note on: fresh slots, no vibrato fade, decimator histories cleared.
     void reset();
@@ -122,6 +129,13 @@ public:
     // Takes 2049 samples: at once when immediate, as the first table after reset, or as a
     // 176-sample fade; dropped while a fade runs.
     void loadWave(const float* samples, bool immediate);
+    // An immediate load whose copy waits until the table is played or changed (applyPendingFade
+    // or another load): a slot that does not sound leaves its table's pages unwritten. The
+    // caller keeps the samples unchanged until then, or calls takeSharedWave first.
+    void shareWave(const float* samples);
+    void takeSharedWave();
+    bool holdsSharedWave() const { return state && state->sharedWave; }
+    // Before a render: pending fades start, a shared wave is copied in.
     void applyPendingFade();
     // 0 full step, 1 plain, 2 vibrato only, 3 FM/AM only.
     int32_t getRenderVariant() const;

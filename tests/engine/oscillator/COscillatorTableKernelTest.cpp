@@ -231,3 +231,82 @@ TEST(COscillatorTableKernel, GroupZeroPublishesTwiceItsLeadPlayersVibrato)
     EXPECT_NE(value, 0.0f);
     EXPECT_EQ(fx.osc.vibratoModValues[9], 2.0f * value);
 }
+
+// Slots the render does not play share their group's wave instead of a copy each; once they
+// play, or a fade or a smaller unison count needs their own table, they hold what a copy of
+// their own would have held. The second fixture copies every shared wave at once.
+TEST(COscillatorTableKernel, SilentSlotsShareTheirWaveAndPlayAsOwnCopiesWould)
+{
+    auto shared = std::make_unique<Fixture>();
+    auto copied = std::make_unique<Fixture>();
+    const auto copyAll = [](Fixture& fx) {
+        for (int32_t g = 0; g < OscVoice::kGroups; ++g)
+            for (int32_t s = 0; s < OscChordGroup::kSlots; ++s)
+                fx.player(2, g, s).takeSharedWave();
+    };
+    for (Fixture* fx : {shared.get(), copied.get()}) {
+        fx->setLevels(2, 0.0f);
+        fx->osc.unisonCount = 4;
+        fx->voice(2).unisonPairCount = 1;
+        for (int k = 0; k < 4; ++k) {
+            fx->voice(2).unisonPairs[k][0] = 0.25f * float(k + 1);
+            fx->voice(2).unisonPairs[k][1] = 1.0f - 0.2f * float(k);
+            fx->voice(2).unisonRatios[k] = 1.0f + 0.01f * float(k);
+        }
+        fx->start(2, 330.0f);
+    }
+    copyAll(*copied);
+
+    Fixture& fx = *shared;
+    EXPECT_FALSE(fx.player(2, 0, 0).holdsSharedWave()) << "the playing slot has its own copy";
+    for (int32_t s = 1; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(fx.player(2, 0, s).holdsSharedWave());
+        EXPECT_TRUE(fx.player(2, 1, s).holdsSharedWave()) << "an inactive chord group plays nothing";
+        const auto* own = reinterpret_cast<const unsigned char*>(fx.player(2, 0, s).state->buffers);
+        EXPECT_TRUE(std::all_of(own, own + sizeof(WavePlayerBuffers), [](unsigned char x) { return x == 0; }))
+            << "its buffers are unwritten";
+        EXPECT_EQ(std::vector<float>(fx.loadedTable(2, 0, s), fx.loadedTable(2, 0, s) + 2049),
+                  std::vector<float>(copied->loadedTable(2, 0, s), copied->loadedTable(2, 0, s) + 2049));
+    }
+    const Stereo single = render(fx, 2, 0, 4);
+    EXPECT_GT(testsupport::rms(single.left), 0.1);
+    EXPECT_EQ(single.left, render(*copied, 2, 0, 4).left);
+
+    // All four play and fade from the waves they held to a darker one.
+    for (Fixture* f : {shared.get(), copied.get()}) {
+        f->voice(2).unisonPairCount = 4;
+        f->osc.manipulator.setRowParam(2, CTableManipulator::kLPF, 0.3f);
+        f->osc.manipulator.renderRow(2);
+        f->osc.reloadVoiceWaves(2);
+    }
+    const Stereo wide = render(fx, 2, 0, 16);
+    const Stereo wideCopied = render(*copied, 2, 0, 16);
+    EXPECT_EQ(wide.left, wideCopied.left);
+    EXPECT_EQ(wide.right, wideCopied.right);
+    EXPECT_NE(wide.left, wide.right);
+    for (int32_t s = 0; s < 4; ++s)
+        EXPECT_FALSE(fx.player(2, 0, s).holdsSharedWave()) << s;
+
+    // Back to one pair, then to two slots: slots 2 and 3 stay out of the next load and keep
+    // the wave they shared, not the next one.
+    for (Fixture* f : {shared.get(), copied.get()}) {
+        f->voice(2).unisonPairCount = 1;
+        f->start(2, 330.0f);
+    }
+    copyAll(*copied);
+    for (Fixture* f : {shared.get(), copied.get()}) {
+        f->osc.unisonCount = 2;
+        f->osc.manipulator.setRowParam(2, CTableManipulator::kLPF, 1.0f);
+        f->start(2, 500.0f);
+    }
+    for (int32_t s : {2, 3}) {
+        SCOPED_TRACE(s);
+        EXPECT_FALSE(fx.player(2, 1, s).holdsSharedWave());
+        EXPECT_EQ(std::vector<float>(fx.loadedTable(2, 1, s), fx.loadedTable(2, 1, s) + 2049),
+                  std::vector<float>(copied->loadedTable(2, 1, s), copied->loadedTable(2, 1, s) + 2049));
+    }
+    EXPECT_NE(std::vector<float>(fx.loadedTable(2, 1, 1), fx.loadedTable(2, 1, 1) + 2049),
+              std::vector<float>(fx.loadedTable(2, 1, 2), fx.loadedTable(2, 1, 2) + 2049))
+        << "slot 1 took the new wave";
+}

@@ -64,7 +64,12 @@ struct Fixture {
         osc.setupVoiceTables(&dispatcherVoice);
     }
 
-    const float* loadedTable(int32_t v, int32_t g, int32_t s) { return player(v, g, s).state->current->samples; }
+    // The table the slot plays: its own, or the wave it shares until it plays.
+    const float* loadedTable(int32_t v, int32_t g, int32_t s)
+    {
+        const WavePlayerState* state = player(v, g, s).state;
+        return state->sharedWave ? state->sharedWave : state->current->samples;
+    }
 };
 
 }  // namespace tablevoice

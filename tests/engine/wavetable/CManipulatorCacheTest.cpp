@@ -93,6 +93,30 @@ TEST(CManipulatorCache, ClearInvalidatesEverythingAndAFullCacheDropsItsNextInser
     EXPECT_NE(cache->find(keyNumber(9001)), nullptr);
 }
 
+TEST(CManipulatorCache, ClearOfAPartlyFilledCacheDropsItsEntriesAndFillsOnFromTheNextSlot)
+{
+    CManipulatorCache cache(kShortTable);
+    for (uint64_t i = 0; i < 10; ++i)
+        cache.insert(keyNumber(i), tableOf(float(i)).data(), kShortTable);
+    cache.clear();
+    for (uint64_t i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.find(keyNumber(i)), nullptr) << i;
+    for (uint64_t i = 0; i < 10; ++i)
+        EXPECT_TRUE(isInvalidated(cache.getEntry(i))) << i;
+    EXPECT_EQ(cache.getSearchLimit(), 0);
+
+    cache.insert(keyNumber(3), tableOf(30.0f).data(), kShortTable);
+    EXPECT_EQ(cache.getCount(), 11u);
+    EXPECT_EQ(cache.getEntry(10).key[2], keyNumber(3).words[2]);
+    const float* table = cache.find(keyNumber(3));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], 30.0f);
+    // A second clear reaches the entry filled after the first.
+    cache.clear();
+    EXPECT_EQ(cache.find(keyNumber(3)), nullptr);
+    EXPECT_TRUE(isInvalidated(cache.getEntry(10)));
+}
+
 TEST(CManipulatorCache, DisabledCacheIgnoresInsertsButStillFinds)
 {
     CManipulatorCache cache(kShortTable);

@@ -415,3 +415,50 @@ TEST(CTableManipulator, DeferredRowsAreNeutralUntilPreparedAndThenRenderAsEagerO
     EXPECT_EQ(m.getRow(4).renderCount, 1);
     EXPECT_EQ(deferred.read(4, 3.0), eager.read(4, 3.0));
 }
+
+TEST(CTableManipulator, OnlyRenderedRowsReadTheirCurvesAndLaterFirstRendersMatchAFreshManipulator)
+{
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    m.setRowParam(2, CTableManipulator::kLPF, 0.3f);
+    m.setRowParam(5, CTableManipulator::kLPF, 0.3f);
+    f.render(2);
+    std::vector<float> filtered(CTableManipulator::kBins, -1.0f);
+    m.readRowSpectrum(2, filtered.data());
+    EXPECT_EQ(filtered[0], 1.0f);
+    EXPECT_LT(*std::min_element(filtered.begin(), filtered.end()), 0.5f) << "the closed filter shows";
+    std::vector<float> unrendered(CTableManipulator::kBins, -1.0f);
+    m.readRowSpectrum(5, unrendered.data());
+    EXPECT_EQ(unrendered, std::vector<float>(CTableManipulator::kBins, 1.0f)) << "a row never rendered is neutral";
+
+    m.resetSpectra();
+    m.readRowSpectrum(2, filtered.data());
+    EXPECT_EQ(filtered, std::vector<float>(CTableManipulator::kBins, 1.0f));
+
+    // A first render after the reset and another row's renders is the fresh manipulator's.
+    Fixture fresh(sawWave());
+    fresh.manipulator->setRowParam(5, CTableManipulator::kLPF, 0.3f);
+    f.render(5);
+    fresh.render(5);
+    EXPECT_EQ(f.read(5, 2.0), fresh.read(5, 2.0));
+    m.readRowSpectrum(5, filtered.data());
+    std::vector<float> freshGains(CTableManipulator::kBins, -1.0f);
+    fresh.manipulator->readRowSpectrum(5, freshGains.data());
+    EXPECT_EQ(filtered, freshGains);
+}
+
+TEST(CTableManipulator, SpectrumBuffersStayZeroAboveTheTransformsBins)
+{
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    // Both buffers of the row, each rendered with a gain above 1 on every bin.
+    std::vector<float> loud(CTableManipulator::kBins, 2.0f);
+    m.writeSpectrum(loud.data());
+    for (int pass = 0; pass < 2; ++pass) {
+        const float* spectrum = f.render(1);
+        m.swapRowBuffers(1);
+        EXPECT_NEAR(magnitude(spectrum, 1), 2.0 * 0.5, 1e-4) << pass;
+        for (int i = kN + 2; i < 2 * CTableManipulator::kBins; ++i)
+            ASSERT_EQ(spectrum[i], 0.0f) << pass << " float " << i;
+    }
+}
