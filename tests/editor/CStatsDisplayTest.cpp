@@ -20,6 +20,7 @@
 #include "platform/os/OsWindow.h"
 #include "source/editor/EditorFonts.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
 #include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
