@@ -18,6 +18,7 @@
 #include "source/editor/drumseq/DrumSeqNotifications.h"
 #include "source/presets/CUndoManager.h"
 #include "support/EditorFixtures.h"
+#include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -481,6 +482,42 @@ TEST_F(SequencerGridEdits, AVelocityLineSetsTheCrossedEventsAndOneWithoutWidthTa
     const double x9 = at(9.0, 0).x;
     gesture({CPoint(x9, velocityY(0.25f))}, gui::kXMod1Mask);
     EXPECT_NEAR(std::get<2>(events()[3]), 0.25f, 0.02f);
+}
+
+TEST_F(SequencerGridEdits, AVelocityDragSetsTheEventsUnderItOrOnlyTheSelectedOnes)
+{
+    start({{1.0, 2}, {2.0, 3}, {6.0, 4}});
+    const double x1 = at(1.0, 0).x - grid->getStepWidth() / 2, x2 = at(2.0, 0).x - grid->getStepWidth() / 2;
+    const int32_t stepsBefore = steps();
+    gesture({CPoint(x1, velocityY(0.8f)), CPoint(x1, velocityY(0.5f))});
+    gesture({CPoint(x2, velocityY(0.25f))});
+    const auto rows = events();
+    EXPECT_NEAR(std::get<2>(rows[0]), 0.5f, 0.02f);
+    EXPECT_NEAR(std::get<2>(rows[1]), 0.25f, 0.02f);
+    EXPECT_EQ(std::get<2>(rows[2]), 1.0f);
+    EXPECT_EQ(steps(), stepsBefore + 2) << "one step per gesture";
+
+    // With a selection the drag sets the selected events wherever it runs.
+    for (auto& cell : grid->getCells())
+        cell.selected = cell.event->slot == 4;
+    gesture({CPoint(at(6.0, 0).x - grid->getStepWidth() / 2, velocityY(0.75f)), CPoint(x1, velocityY(0.1f))});
+    const auto after = events();
+    EXPECT_NEAR(std::get<2>(after[0]), 0.5f, 0.02f) << "unselected";
+    EXPECT_NEAR(std::get<2>(after[2]), 0.1f, 0.02f);
+}
+
+TEST_F(SequencerGridEdits, TheDividerStopsAt96AndEveryMoveTellsTheRangeWithoutAStep)
+{
+    start({{1.0, 2}});
+    auto* recorder = new testsupport::MessageRecorderView();
+    frame()->addView(recorder);
+    const double top = grid->getVelocityArea().top;
+    const int32_t stepsBefore = steps();
+    gesture({CPoint(100, top + 1), CPoint(100, top - 50), CPoint(100, top - 200)});
+    EXPECT_FLOAT_EQ(grid->getExtraVelocityHeight(), 96.0f);
+    EXPECT_EQ(recorder->count(DrumSeqMessage::VeloRangeChanged), 3) << "the press moves it too";
+    EXPECT_EQ(steps(), stepsBefore);
+    frame()->removeView(recorder, true);
 }
 
 TEST_F(SequencerGridEdits, CopiesPasteInAnotherInstanceAtThePressPoint)
