@@ -22,9 +22,10 @@ CMessageResult CLambdaButton::notify(CBaseObject* sender, const char* message)
 
 void CLambdaButton::draw(CDrawContext* context)
 {
+    // Before the callback, which may ask for the next paint (an animation).
+    setDirty(false);
     if (drawCallback)
         drawCallback(context, this);
-    setDirty(false);
 }
 
 CMouseEventResult CLambdaButton::onMouseDown(CPoint& where, const CButtonState& buttons)

@@ -131,6 +131,8 @@ CDrumKitSequencerContainer::~CDrumKitSequencerContainer()
             pageMenu_->removed(this);
         pageMenu_->forget();
     }
+    // The dials go before the parameters they show.
+    removeAll();
 }
 
 bool CDrumKitSequencerContainer::isTypeOf(const char* className) const
@@ -268,7 +270,7 @@ void CDrumKitSequencerContainer::clearPattern()
 CColor CDrumKitSequencerContainer::clearTextColour()
 {
     const float progress = clearFlash_.getProgress();
-    if (clearFlash_.isFinished())
+    if (clearFlash_.isFinished() || progress >= 1.0f)
         return clearButtonColours.inactive;
     CColor colour;
     CColor::interpolate(colour, clearButtonColours.inactive, clearButtonColours.active, 1.0f - progress);
@@ -285,7 +287,7 @@ void CDrumKitSequencerContainer::drawClearButton(CDrawContext* context)
     context->setFontColor(text);
     context->drawString("CLEAR", clearRect_, true, kCenterText);
     // The fade repaints itself until it has ended.
-    if (!clearFlash_.isFinished() && clearButton_)
+    if (!clearFlash_.isFinished() && clearFlash_.getProgress() < 1.0f && clearButton_)
         clearButton_->setDirty(true);
 }
 

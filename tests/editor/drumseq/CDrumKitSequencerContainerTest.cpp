@@ -379,8 +379,10 @@ TEST_F(DrumSequencerPage, ClearFlashesAndRecordsAStepOnlyWhenThereWereEvents)
     click(middle);
     EXPECT_EQ(steps(), stepsBefore) << "an empty grid records nothing";
     EXPECT_TRUE(near(ink(), active, 40)) << "the flash at its start";
+    EXPECT_TRUE(page->getClearButton()->isDirty()) << "the fade asks for its next paint";
     guitest::fakeTick += 500;
     EXPECT_TRUE(near(ink(), inactive, 40)) << "faded after 500 ms";
+    EXPECT_FALSE(page->getClearButton()->isDirty()) << "no paints once it has ended";
 
     sequencer().addEvent(1.0, 3, 1.0f);
     frame()->notify(nullptr, Notify::DrumSequenceChanged);
