@@ -408,6 +408,10 @@ void CDrumKitSequencerView::mirrorSelection(int32_t tag)
             e.slot = lowSlot + highSlot - e.slot;
         }
     }
+    // Mirrored positions get their shuffle delays anew, as moved ones do.
+    if (tag == kMirrorLeftRightTag)
+        if (CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr)
+            sequencer->applyShuffle();
     setDirty(true);
 }
 

@@ -310,6 +310,27 @@ TEST_F(SequencerGridEdits, EachMenuEntryIsOneStepThatUndoReverts)
     }
 }
 
+TEST_F(SequencerGridEdits, MirroredPositionsTakeTheShuffleOfTheirNewPlaces)
+{
+    start({{0.25, 2}, {1.0, 5}});
+    sequencer().setShuffle(1.0f);
+    sequencer().applyShuffle();
+    const auto delayOf = [&](int32_t slot) {
+        for (int32_t i = 0; i < sequencer().getNumEvents(); ++i)
+            if (sequencer().getEvent(i)->slot == slot)
+                return sequencer().getEvent(i)->shuffleDelay;
+        return -1.0;
+    };
+    ASSERT_GT(delayOf(2), 0.0) << "the off-beat sixteenth plays late";
+    ASSERT_EQ(delayOf(5), 0.0);
+    const double offBeatDelay = delayOf(2);
+    selectAll();
+    choose(at(8.0, 9), "Mirror L/R");
+    EXPECT_EQ(events(), full({{1.0, 2}, {0.25, 5}}));
+    EXPECT_EQ(delayOf(2), 0.0);
+    EXPECT_EQ(delayOf(5), offBeatDelay);
+}
+
 TEST_F(SequencerGridEdits, PatternFourGivesItsVelocitiesOverTwoQuartersAndUnlistedEntriesChangeNothing)
 {
     std::vector<std::pair<double, int32_t>> sixteenths;
