@@ -33,6 +33,7 @@
 #include "source/editor/CFadingReadout.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/engine/CoreNotifications.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/presets/CConfigStore.h"

@@ -20,7 +20,7 @@
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/CSystemPage.h"
 #include "source/editor/CTabContainer.h"
-#include "source/editor/CenterTabPageStandIns.h"
+#include "source/editor/drumseq/CDrumKitSequencerContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorStates.h"
@@ -162,8 +162,7 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     EXPECT_EQ(p.granularOverlay->getParentView(), frame()) << "the overlay lies over every page";
     EXPECT_EQ(p.spectralEditor->getCompanion(), static_cast<Merra::CView*>(p.wavetableEditor));
     EXPECT_EQ(editortest::text(p.drumSequencerPage->getViewSize()), "(0, 0, 782, 353)") << "below the 19-pixel bar";
-    const std::vector<std::string>& calls = Merra::editorPageCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateDrumSequencerGUIModule (0, 0, 782, 353)"), calls.end());
+    EXPECT_NE(dynamic_cast<Merra::CDrumKitSequencerContainer*>(p.drumSequencerPage), nullptr) << "DRM SQ holds the drum sequencer";
     EXPECT_NE(dynamic_cast<Merra::CMixerPageController*>(tabs->getTabPage(addedIndexOf(tabs, "MIXER"))->getView(0)),
               nullptr)
         << "MIXER holds the mixer";

@@ -78,8 +78,7 @@ TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
     const int32_t presetChanges = heard(Notify::PresetChanged);
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
-    const std::vector<std::string> expected = {"CreateDrumSequencerGUIModule"};
-    EXPECT_EQ(standInBuilders(), expected);
+    EXPECT_EQ(standInBuilders(), std::vector<std::string>{}) << "no page of the tree is a stand-in";
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
     const int32_t knob = indexOf([this](Merra::CView* v) {

@@ -14,6 +14,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/editor/drumseq/CEditModeControl.h"
 #include "source/editor/drumseq/DrumSeqNotifications.h"
 #include "source/engine/CQuorvel.h"
@@ -118,6 +119,7 @@ CDrumKitSequencerView::CDrumKitSequencerView(const CDrumKitSequencerView& other)
 
 CDrumKitSequencerView::~CDrumKitSequencerView()
 {
+    delete undoSnapshot_;
     if (menu_) {
         if (menu_->getOpenContainer())
             menu_->closePopup();
@@ -495,7 +497,7 @@ void CDrumKitSequencerView::drawEvent(CDrawContext* context, EventCell& cell, bo
     }
 }
 
-// ---- The divider --------------------------------------------------------------------------------
+// ---- The mode of a point --------------------------------------------------------------------------------
 
 int32_t CDrumKitSequencerView::decideMode(const CPoint& where, const CButtonState& buttons) const
 {
@@ -526,59 +528,6 @@ void CDrumKitSequencerView::setCursorFor(int32_t mode)
     } else if (mode != kDrawing) {
         frame->setCursor(mode == kDraggingDivider ? 3 : 0);
     }
-}
-
-CMouseEventResult CDrumKitSequencerView::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
-    CFrame* frame = getFrame();
-    if (frame)
-        frame->setFocusView(this);
-    CFrameLock lock(frame);
-    const int32_t mode = decideMode(where, buttons);
-    setCursorFor(mode);
-    pressPoint_ = where;
-    rememberedVelocityX_ = -1000.0f;
-    velocityLabelCell_ = nullptr;
-    // Only the divider is dragged here; an exact left press moves it to the press at once.
-    gestureMode_ = mode == kDraggingDivider && buttons == kLButton ? kDraggingDivider : kIdle;
-    if (gestureMode_ == kDraggingDivider)
-        return onMouseMoved(where, buttons);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CDrumKitSequencerView::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
-    currentPoint_ = where;
-    const bool wasHover = dividerHover_;
-    dividerHover_ = false;
-    if (gestureMode_ == kDraggingDivider) {
-        if (buttons != kLButton) {
-            gestureMode_ = kIdle;
-        } else {
-            const double original = velocity_.bottom - double(velocityAreaHeight_);
-            extraVelocityHeight_ = float(std::clamp(original - where.y, 0.0, double(kMaxExtraVelocityHeight)));
-            updateLayout();
-            setDirty(true);
-            if (CFrame* frame = getFrame())
-                frame->notify(this, DrumSeqMessage::VeloRangeChanged);
-            return kMouseEventHandled;
-        }
-    }
-    const double fromDivider = where.y - velocity_.top;
-    if (fromDivider >= 0.0 && fromDivider < 4.0 && gestureMode_ != kVelocityDrag)
-        dividerHover_ = true;
-    if (gestureMode_ == kIdle)
-        setCursorFor(decideMode(where, buttons));
-    if (dividerHover_ != wasHover)
-        setDirty(true);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CDrumKitSequencerView::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/)
-{
-    gestureMode_ = kIdle;
-    setDirty(true);
-    return kMouseEventHandled;
 }
 
 CMouseEventResult CDrumKitSequencerView::onMouseExited(CPoint& /*where*/, const CButtonState& /*buttons*/)

@@ -15,6 +15,7 @@
 
 class CQuorvel;
 struct DrumSeqEvent;
+struct DrumSequenceCapture;
 
 namespace Ostra {
 class IPluginParameter;
@@ -24,6 +25,14 @@ namespace Merra {
 
 class CBitmap;
 class CCustomOptionMenu;
+class CMenuItem;
+
+// A four-character code with its first character in the most significant byte.
+constexpr int32_t fourCC(const char (&code)[5])
+{
+    return int32_t((uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+                   (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3])));
+}
 
 class CDrumKitSequencerView : public CView {
 public:
@@ -53,11 +62,17 @@ public:
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void draw(CDrawContext* context) override;
-    // The divider between the notes and the velocity area; the other gestures belong to the
-    // grid's editing.
+    // Selecting, drawing, erasing, moving, velocities and the divider; one undo step per
+    // gesture that changed the pattern. Answers 3 when a menu opened.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // Arrows move the selection (Shift with up and down: velocities), Delete removes it; Shift
+    // and Alt show the forced edit mode while held.
+    int32_t onKeyDown(CKeyCode& key) override;
+    int32_t onKeyUp(CKeyCode& key) override;
+    // A ".mid" file replaces the pattern, as one undo step.
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
     CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     // Follows the parent's width.
@@ -72,6 +87,67 @@ public:
     void updateLayout();
     // One cell per sequencer event, all deselected; under the frame lock.
     void rebuildCells();
+
+    // ---- Edits of the pattern --------------------------------------------------------------
+    enum class MenuEnable : uint8_t { kAlways, kSelection, kClipboard };
+    struct MenuEntry {
+        const char* title;  // "-": a separator
+        int32_t tag;
+        MenuEnable enable;
+    };
+    struct VelocityPattern {
+        const char* title;
+        int32_t tag;
+        int32_t count;
+        float values[8];
+    };
+    static constexpr int32_t kNoteMenuTag = fourCC("NOTE");
+    static constexpr int32_t kVelocityMenuTag = fourCC("VELO");
+    static constexpr int32_t kClearTag = fourCC("CLER");
+    static constexpr int32_t kClearKeepKickTag = fourCC("kcko");
+    static constexpr int32_t kMirrorLeftRightTag = fourCC("MILR");
+    static constexpr int32_t kMirrorUpDownTag = fourCC("MIUD");
+    static constexpr int32_t kRepeatOnceTag = fourCC("REP1");
+    static constexpr int32_t kRepeatQuarterTag = fourCC("REPQ");
+    static constexpr int32_t kRepeatAllTag = fourCC("REPF");
+    static constexpr int32_t kNumNoteMenuEntries = 19;
+    static constexpr int32_t kNumVelocityPatterns = 6;
+    static const MenuEntry kNoteMenu[kNumNoteMenuEntries];
+    static const VelocityPattern kVelocityPatterns[kNumVelocityPatterns];
+    // The last position a move may reach, whatever the pattern and step length.
+    static constexpr double kLastMovePosition = 15.75;
+
+    // Removes the duplicates of the selection first.
+    void deselectAll();
+    // Of two events on one slot at one position (to 1/10000) one goes: the earlier in the list,
+    // unless it is selected and the other not when the selected ones are preferred.
+    void removeDuplicateEvents(bool preferSelected);
+    // The selection by dx quarter notes and slotChange rows; a part that would leave 0..15.75
+    // or the slots stays.
+    void moveSelection(double dx, int32_t slotChange);
+    // Every event, or every one but the kick row's (kClearKeepKickTag).
+    void clearEvents(int32_t tag);
+    void copySelection();
+    void mirrorSelection(int32_t tag);
+    void repeatSelection(int32_t tag);
+    bool hasSelection() const;
+    // The menus at a point of the grid (its parent's coordinates).
+    void _prepareContext_Notes(const CPoint& where);
+    void _prepareContext_velocity(const CPoint& where);
+    CCustomOptionMenu* getMenu() const { return menu_; }
+    // The held undo snapshot; the page's CLEAR records its own step through it.
+    DrumSequenceCapture* takeUndoSnapshot();
+    void setUndoSnapshot(DrumSequenceCapture* snapshot);
+    bool holdsUndoSnapshot() const { return undoSnapshot_ != nullptr; }
+    // The slot under a point, or -1 without note rows; the step position under it, or -1
+    // without steps.
+    int32_t gridRow(const CPoint& where) const;
+    double gridStepPosition(const CPoint& where) const;
+    double stepLength() const { return isTriplet() ? 1.0 / 3.0 : 0.25; }
+
+    // The clipboard every grid of the process shares.
+    static int32_t getClipboardSize();
+    static void resetClipboard();
 
     std::vector<EventCell>& getCells() { return cells_; }
     const CRect& getRulerArea() const { return ruler_; }
@@ -104,6 +180,26 @@ private:
     // The gesture a point starts: only the divider is decided here.
     int32_t decideMode(const CPoint& where, const CButtonState& buttons) const;
     void setCursorFor(int32_t mode);
+    void tell(const char* message);
+    EventCell* hitTest(const CPoint& where);
+    bool inNotesArea(const CPoint& where) const;
+    bool inVelocityArea(const CPoint& where) const;
+    float velocityAt(double y) const;
+    void velocityDrag(const CPoint& where);
+    void updateVelocityLine(const CPoint& where);
+    void applyVelocityLine(const CPoint& from, const CPoint& to);
+    void dragTarget(const CPoint& where, const CButtonState& buttons);
+    void eraseAt(const CPoint& where);
+    void deleteSelection();
+    void pasteAt(const CPoint& where);
+    void fillRow(int32_t tag, const CPoint& where);
+    void applyVelocityPattern(int32_t tag);
+    void onNoteMenuChosen(CMenuItem* item);
+    void onVelocityMenuChosen(CMenuItem* item);
+    void openMenu(int32_t menuTag, const CPoint& where);
+    void holdUndoSnapshot();
+    void commitUndoSnapshot();
+    void previewEvent(const DrumSeqEvent& event);
     static double plainValue(Ostra::IPluginParameter* parameter);
 
     CQuorvel* core_;
@@ -114,6 +210,7 @@ private:
     int32_t gestureMode_ = kIdle;
     bool dividerHover_ = false;
     bool reselect_ = false;
+    DrumSequenceCapture* undoSnapshot_ = nullptr;  // owned while a gesture runs
     EventCell* velocityLabelCell_ = nullptr;
     CRect ruler_, notes_, velocity_;
     float extraVelocityHeight_ = 0.0f;
