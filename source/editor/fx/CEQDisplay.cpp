@@ -331,12 +331,18 @@ void CEQDisplay::draw(CDrawContext* context)
     drawFrequencyGrid(context, r, height);
     drawDecibelGrid(context, r);
 
+    // The curves run on to 10 pixels beyond both edges; the view keeps them inside.
+    const CRect saved = context->getClipRectLocal();
+    CRect clip = r;
+    clip.bound(saved);
+    context->setClipRect(clip);
     context->setFrameColor(ghostColor_);
     context->setLineWidth(double(ghostWidth_));
     ghostPlot_.computeCurve(context, r);
     context->setFrameColor(plotColor_);
     context->setLineWidth(double(plotWidth_));
     valuePlot_.computeCurve(context, r);
+    context->setClipRect(saved);
 
     drawHandles(context, r);
     if (infoAnchor_)
