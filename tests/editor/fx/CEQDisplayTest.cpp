@@ -782,4 +782,61 @@ TEST_F(CEQDisplayEditing, AViewWithoutWidthOrHeightWritesNoValueFromADrag)
     EXPECT_EQ(countCalls("automate", 5), 0);
 }
 
+// Counts the notifications of the readout parameter.
+class EQReadoutListener : public Ostra::ParameterChangeListener {
+public:
+    void parameterChanged(Ostra::ParameterProperty* /*parameter*/) override { ++told; }
+    int told = 0;
+};
+
+TEST_F(CEQDisplayEditing, TheHoverReadoutReachesAReadoutParameterThatShowsTheDisplaysText)
+{
+    // A parameter of unit kind 11 shows the text its display context points at.
+    Ostra::ParameterProperty readout;
+    readout.setUnitKind(11);
+    EQReadoutListener listener;
+    readout.addListener(&listener, false);
+    Merra::CEQDisplay::CInfo info;
+    Merra::fillEQDisplayInfo(info, eq, kViewRect);
+    info.readout = &readout;
+    show(keep(info, eqdisplaytest::kFactoryLook));
+    auto shown = [&readout] {
+        char text[Ostra::kParameterTextCapacity] = {};
+        readout.formatValue(readout.getValue(), text, 0);
+        return std::string(text);
+    };
+    char expected[Ostra::kParameterTextCapacity] = {};
+
+    const Merra::CPoint c = handleCentre(1);
+    hover(int(c.x), int(c.y));
+    Ostra::formatParameterReadout(parameter(1, kFreq), parameter(1, kGain), expected);
+    EXPECT_EQ(shown(), expected);
+    EXPECT_GT(listener.told, 0);
+
+    hover(int(c.x), int(c.y) - 8);  // the ring: Q alone
+    Ostra::formatParameterReadout(parameter(1, kQ), nullptr, expected);
+    EXPECT_EQ(shown(), expected);
+
+    const int told = listener.told;
+    hover(60, 200);
+    EXPECT_EQ(shown(), "") << "off every band";
+    EXPECT_GT(listener.told, told);
+
+    // Muted, the parameter's listeners hear nothing.
+    readout.notify = false;
+    const int muted = listener.told;
+    hover(int(c.x), int(c.y));
+    EXPECT_EQ(listener.told, muted);
+    readout.notify = true;
+
+    // Once the display is gone the parameter no longer points at its text.
+    frame->removeView(display, true);
+    display = nullptr;
+    for (CEQDisplay* d : displays)
+        d->forget();
+    displays.clear();
+    EXPECT_EQ(readout.userData, nullptr);
+    readout.removeListener(&listener);
+}
+
 }  // namespace eqdisplaytesting
