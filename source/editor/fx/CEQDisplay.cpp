@@ -581,13 +581,15 @@ CMouseEventResult CEQDisplay::onMouseDown(CPoint& where, const CButtonState& but
                 CPoint centre;
                 handleRects_[size_t(b)].getCenter(centre);
                 grabOffset_ = CPoint(pressPoint_.x - centre.x, pressPoint_.y - centre.y);
-                beginEdits(hoverPrimary_, hoverSecondary_);
+                // The gesture covers what the press edits, also where another band's ring
+                // overlaps the handle or no hover came before the press.
+                beginEdits(band.frequency, band.gain);
                 dragging_ = true;
                 return onMouseMoved(where, buttons);
             }
             if (buttons & kResetButtons) {
                 selectedBand_ = b;
-                beginEdits(hoverPrimary_, hoverSecondary_);
+                beginEdits(band.frequency, band.gain);
                 if (band.gain) {
                     band.gain->resetToDefault();
                     reportValue(band.gain);
@@ -603,7 +605,7 @@ CMouseEventResult CEQDisplay::onMouseDown(CPoint& where, const CButtonState& but
                 lastPoint_ = pressPoint_;
                 startQ_ = band.q->getNormalizedValue();
                 qStep_ = kQStep;
-                beginEdits(hoverPrimary_, hoverSecondary_);
+                beginEdits(band.q, nullptr);
                 dragging_ = true;
                 return onMouseMoved(where, buttons);
             }

@@ -782,6 +782,35 @@ TEST_F(CEQDisplayEditing, AViewWithoutWidthOrHeightWritesNoValueFromADrag)
     EXPECT_EQ(countCalls("automate", 5), 0);
 }
 
+TEST_F(CEQDisplayEditing, WhereAHandleAndAnotherBandsRingOverlapTheGestureCoversWhatTheDragMoves)
+{
+    // Band 2's handle 8 pixels right of band 1's: a point just right of band 1's centre lies on
+    // band 1's handle and on band 2's ring.
+    parameter(0, kFreq)->setValue(1000.0f);
+    parameter(1, kFreq)->setValue(float(1000.0 * std::pow(1.02, 8.0 * 365.026622 / 400.0)));
+    editortest::paintOnce(*frame);
+    const Merra::CPoint c = handleCentre(0);
+    const int x = int(c.x) + 1, y = int(c.y);
+    hover(x, y);
+    EXPECT_EQ(display->getHoverKind(), CEQDisplay::kHoverRing) << "the later band's ring wins the hover";
+    EXPECT_EQ(display->getHoveredBand(), 1);
+
+    press(x, y);
+    moveHeld(x + 20, y - 20);
+    release(x + 20, y - 20);
+    EXPECT_GT(parameter(0, kFreq)->getValue(), 1100.0f) << "the press takes band 1's handle";
+    EXPECT_GT(parameter(0, kGain)->getValue(), 3.0f);
+    for (int32_t id : {0, 1}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(countCalls("beginEdit", id), 1);
+        EXPECT_EQ(countCalls("endEdit", id), 1);
+    }
+    for (int32_t id : {5, 6, 7}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(countCalls("beginEdit", id), 0) << "band 2 is not edited";
+    }
+}
+
 // Counts the notifications of the readout parameter.
 class EQReadoutListener : public Ostra::ParameterChangeListener {
 public:
