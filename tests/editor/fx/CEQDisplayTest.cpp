@@ -322,6 +322,17 @@ TEST_F(CEQDisplayDraw, AModulationRecordMovesTheGhostBandsFrequencyAsTheEffectCo
     EXPECT_NEAR(peakColumnOf(canvas, 1, 399, 1), 228, 3) << "the value curve's peak stays at 1000 Hz";
     EXPECT_NEAR(peakColumnOf(canvas, 1, 399, 0), int(CEQDisplay::frequencyOffset(ghostHz, 400.0f)), 3);
     EXPECT_FLOAT_EQ(display->getFrequency(1), 1000.0f) << "the handle keeps the plain value";
+
+    // A band built without its modulation reference draws its ghost at the plain value.
+    Merra::CEQDisplay::CInfo info;
+    Merra::fillEQDisplayInfo(info, eq, CRect(0, 0, 400, 200));
+    info.bands[1].frequencyModulation = nullptr;
+    EQCanvas unmodulated(400, 200);
+    drawOn(keep(info, kCurvesLook), unmodulated);
+    parameter(1, kEnable)->setValue(0.0f);  // the value curve flat: only the ghost has a peak
+    EQCanvas ghostOnly(400, 200);
+    drawOn(displays.back(), ghostOnly);
+    EXPECT_NEAR(peakColumnOf(ghostOnly, 1, 399, 0), 228, 3);
 }
 
 TEST_F(CEQDisplayDraw, TheHoveredBandsInfoBoxShowsItsValuesBesideAGuideLine)
@@ -809,6 +820,27 @@ TEST_F(CEQDisplayEditing, WhereAHandleAndAnotherBandsRingOverlapTheGestureCovers
         SCOPED_TRACE(id);
         EXPECT_EQ(countCalls("beginEdit", id), 0) << "band 2 is not edited";
     }
+}
+
+TEST_F(CEQDisplayEditing, ThePointerLeavingTheViewTakesTheInfoBoxAway)
+{
+    // Away from every grid line: the guide line's column is the band's own.
+    parameter(1, kFreq)->setValue(700.0f);
+    editortest::paintOnce(*frame);
+    const Merra::CPoint c = handleCentre(1);
+    hover(int(c.x), int(c.y));
+    ASSERT_EQ(display->getHoverKind(), CEQDisplay::kHoverHandle);
+    EQCanvas shown(500, 300);
+    frame->drawRect(&shown.context, frame->getViewSize());
+    input.send(gui::RawInput::kLeave, 480, 290, 0, 0);
+    EXPECT_EQ(display->getHoverKind(), CEQDisplay::kHoverNone);
+    EXPECT_EQ(display->getHoveredBand(), -1);
+    EQCanvas gone(500, 300);
+    frame->drawRect(&gone.context, frame->getViewSize());
+    // The info box's guide line runs down from the handle to the bottom.
+    const int guide = int(std::floor(display->getHandleRect(1).left + 5.0)), row = 200;
+    EXPECT_GT(shown.ink(guide, row), 0);
+    EXPECT_EQ(gone.ink(guide, row), 0);
 }
 
 // Counts the notifications of the readout parameter.
