@@ -10,7 +10,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/fx/CCloseButton.h"
 #include "source/editor/fx/CFXSmallEqEditor.h"
-#include "source/editor/fx/EQDisplayStandIn.h"
+#include "source/editor/fx/CEQDisplay.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "source/editor/fx/CFXGenericEditor.h"
-#include "source/editor/fx/EQDisplayStandIn.h"
+#include "source/editor/fx/CEQDisplay.h"
 
 class CFXMasterEQ;
 

@@ -25,7 +25,7 @@
 #include "source/editor/fx/CFXEqEditor.h"
 #include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/editor/fx/CSoftButton.h"
-#include "source/editor/fx/EQDisplayStandIn.h"
+#include "source/editor/fx/CEQDisplay.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXManager.h"
