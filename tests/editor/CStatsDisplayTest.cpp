@@ -21,6 +21,7 @@
 #include "source/editor/EditorFonts.h"
 #include "source/engine/CoreNotifications.h"
 #include "support/FakeGuiTick.h"
+#include "support/EditorFixtures.h"
 #include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "TopBarFixtures.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "GranularFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
