@@ -23,6 +23,7 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/EditorPageStandIns.h"
 #include "source/editor/resampler/CControlOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/resampler/CWavetableSampleZoomView.h"
@@ -100,6 +101,14 @@ protected:
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         folder = testsupport::makeTemporaryFolder("resampler-overlay");
+        // The editor's stand-in for this overlay (shown for resampler oscillators) takes no
+        // clicks from the overlays built here in its place.
+        if (Merra::CView* standIn = world->editor()->pages.resamplerOverlay)
+            standIn->setMouseEnabled(false);
+        // Its display switch set to show: the editor repeats the switch's state as the show or
+        // hide notification whenever the oscillator's source changes.
+        if (Merra::CControl* toggle = world->editor()->pages.resamplerOverlaySwitch)
+            toggle->setValue(1.0f);
         // Built as the freeform page's builder builds them: the overlays in the frame, the
         // control overlay given to the sample overlay, both shown and in front.
         const Merra::CSkinFile::freeform_layout_t& layout = Merra::getSkinFile()->freeformLayout;
