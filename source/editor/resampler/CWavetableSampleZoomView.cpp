@@ -190,6 +190,8 @@ void CWavetableSampleZoomView::listen(bool on)
 
 void CWavetableSampleZoomView::selectOscillator(int32_t index)
 {
+    // The tick reads the index under the frame lock.
+    CFrameLock lock(getFrame());
     previousOscIndex_ = oscIndex_;
     oscIndex_ = std::clamp(index, 0, kOscillators - 1);
     positionParameter_ = core_ ? core_->getModuleParameter(kModuleKindOscillator, oscIndex_, kPositionIndex) : nullptr;
@@ -1087,10 +1089,10 @@ bool CWavetableSampleZoomView::onDrop(CDragContainer* drag, const CPoint& where)
 void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
 {
     CFrame* frame = getFrame();
-    COscillator* o = oscillator();
-    if (!frame || !o || !core_ || !frame->tryLock())
+    if (!frame || !core_ || !frame->tryLock())
         return;
-    if (!isVisibleInHierarchy()) {
+    COscillator* o = oscillator();
+    if (!o || !isVisibleInHierarchy()) {
         frame->unlock();
         return;
     }
