@@ -5,6 +5,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -62,8 +63,11 @@ void CControlOverlay::valueChanged(CControl* control)
         return;
     const bool on = control->getValue() > 0.5f;
     {
-        // The render reads the switches and the tables: both change between two blocks.
+        // The render and the engine's table worker read the switches and the cache keys: both
+        // change between two blocks and between two of the worker's steps.
         Core::Threads::ScopedLock engine(core_->getProcessingLock());
+        CModuleDispatcher* dispatcher = core_->getDispatcher();
+        Core::Threads::ScopedLock worker(dispatcher ? dispatcher->getWorkerLock() : nullptr);
         if (control == normalizeButton_)
             processor->setNormalize(on);
         else if (control == reverseButton_)

@@ -22,6 +22,7 @@
 #include "lib/Merra_DrawingHelpers.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -1076,7 +1077,10 @@ bool CWavetableSampleZoomView::onDrop(CDragContainer* drag, const CPoint& where)
     if (undo)
         undo->endOscillatorEdit(oscIndex_, kUndoText);
     {
+        // The processing lock, then the table worker's, as for every table invalidation.
         Core::Threads::ScopedLock engine(core_->getProcessingLock());
+        CModuleDispatcher* dispatcher = core_->getDispatcher();
+        Core::Threads::ScopedLock worker(dispatcher ? dispatcher->getWorkerLock() : nullptr);
         o->invalidateTables();
     }
     setDirty(true);
@@ -1096,15 +1100,25 @@ void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
         frame->unlock();
         return;
     }
-    // The voice's position is the render's; a busy render leaves it for the next tick.
+    // The voice's position is written by the render and by the table worker; while either is
+    // busy the tick leaves it for the next one.
     Core::Threads::Lock* engine = core_->getProcessingLock();
     if (!Core::Threads::try_lock(*engine)) {
+        frame->unlock();
+        return;
+    }
+    CModuleDispatcher* dispatcher = core_->getDispatcher();
+    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
+    if (worker && !Core::Threads::try_lock(*worker)) {
+        Core::Threads::unlock(*engine);
         frame->unlock();
         return;
     }
     const int32_t voice = o->getNewestVoiceOrNone();
     uint8_t reset = 0;
     const float position = voice >= 0 ? o->getDisplayPosition(voice, false, &reset) : -1.0f;
+    if (worker)
+        Core::Threads::unlock(*worker);
     Core::Threads::unlock(*engine);
     if (voice != lastNewestVoice_) {
         trailReset_ = true;
