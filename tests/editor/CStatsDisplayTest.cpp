@@ -22,6 +22,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/EditorFixtures.h"
 #include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "TopBarFixtures.h"

@@ -808,6 +808,31 @@ bool CWaveTableProcessor::loadResamplerFile(const char* path)
     return true;
 }
 
+bool CWaveTableProcessor::loadTableFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    CExpansionManager& content = CExpansionManager::getInstance();
+    wavetable_data_t record(true);
+    record.release();
+    bool read = false;
+    {
+        std::unique_ptr<Core::IStreamInterface> stream(content.openContentStream(path));
+        read = stream && readQrvlWavetable(record, *stream);
+    }
+    if (read) {
+        std::unique_ptr<Core::IStreamInterface> tune(content.openContentStream((std::string(path) + ".tune").c_str()));
+        readWavetableTuneText(record, tune.get());
+    }
+    PreparedTable table;
+    if (!read || !prepareFromRecord(record, true, &table))
+        return false;
+    fileName = Core::get_last_path_component(path);
+    installTable(table);
+    setBaseKey(baseKey);
+    return true;
+}
+
 bool CWaveTableProcessor::loadWavetableFile(ExpansionFile* entry)
 {
     if (!entry)

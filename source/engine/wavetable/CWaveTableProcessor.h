@@ -62,6 +62,8 @@ public:
     bool needsRender(int32_t voice) override;
     void render(int32_t voice) override;
     float* getWave(int32_t voice) override;
+    // The rendered wave of a row (row 0 for table kind 0).
+    float* getRowWave(int32_t row) { return getWave(row); }
     uint64_t getCacheKey(int32_t voice) override;
 
     // Where the host parameters the processor publishes are reached (the oscillator's host).
@@ -97,6 +99,8 @@ public:
     // The waves the table position runs over now.
     int32_t getUsedWaves() const { return numWaves; }
     int32_t positionToWaveCount(float x) const;
+    // The number of waves a normalised number-of-waves value selects (the editors' name).
+    int32_t positionToTableIndex(float x) const { return positionToWaveCount(x); }
     void setIncrementMode(int32_t mode);
     void setBaseKey(int32_t key);
     void setTranspose(float t);
@@ -114,6 +118,9 @@ public:
     bool importSample(const char* path);
     bool loadResamplerFile(const char* path);
     bool loadWavetableFile(ExpansionFile* entry);
+    // A ".table" file (and its ".tune" text) by path or content reference; the step follows
+    // the table kind and the stored key.
+    bool loadTableFile(const char* path);
 
     // ---- Stored blocks (current folder of the store) ------------------------------------------------
     void writeFreeformData(Core::CDataStore& store);

@@ -590,6 +590,41 @@ TEST_F(CWaveTableProcessorTest, LoadersTakeTheirFilesGeometry)
     EXPECT_NEAR(processor.tableData[10], quantisedWave(9)[10] * std::pow(10.0f, 0.3f), 1e-5);
 }
 
+TEST_F(CWaveTableProcessorTest, TableFilesLoadByPathWithTheirTuneTextAndTheKindsStep)
+{
+    const std::filesystem::path table = writeTable(folder, "d.table", quantisedWave(3), 1024, 2, 0);
+    std::ofstream(table.string() + ".tune") << "TRANSPOSE=7\r\nWAVESIZE=256\r\nNUM_WAVES=8\r\n";
+    struct KindCase {
+        const char* name;
+        int32_t kind;
+        int32_t key;
+        float step;  // after the load
+    };
+    const KindCase cases[] = {
+        {"a wavetable: one source sample per sample", 2, -512, 1.0f},
+        {"a resampled table keeps its key's step", 1, -512, 0.25f},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWaveTableProcessor loaded(nullptr, 0);
+        loaded.setTableKind(c.kind);
+        loaded.setBaseKey(c.key);
+        ASSERT_TRUE(loaded.loadTableFile(table.string().c_str()));
+        EXPECT_EQ(loaded.waveSize, 256) << "the tune text's layout";
+        EXPECT_EQ(loaded.wavesInTable, 8);
+        EXPECT_DOUBLE_EQ(loaded.tableTranspose, 7.0);
+        EXPECT_EQ(loaded.sampleCount, 2048);
+        EXPECT_FLOAT_EQ(loaded.step, c.step);
+        EXPECT_EQ(loaded.fileName, "d.table");
+        EXPECT_EQ(loaded.positionToTableIndex(1.0f), 8) << "the count a full number-of-waves value selects";
+    }
+    CWaveTableProcessor fresh(nullptr, 0);
+    EXPECT_FALSE(fresh.loadTableFile((folder / "missing.table").string().c_str()));
+    EXPECT_FALSE(fresh.loadTableFile(""));
+    EXPECT_FALSE(fresh.loadTableFile(nullptr));
+    EXPECT_EQ(fresh.sampleCount, 0);
+}
+
 TEST_F(CWaveTableProcessorTest, HostileFilesKeepTheTableInPlace)
 {
     loadResampler(processor, {.waves = 2, .samples = ramp(2 * N)});
@@ -611,6 +646,7 @@ TEST_F(CWaveTableProcessorTest, HostileFilesKeepTheTableInPlace)
         ExpansionFile entry(nullptr, path.string(), "");
         EXPECT_FALSE(processor.loadWavetableFile(&entry));
         EXPECT_FALSE(processor.importSample(path.string().c_str()));
+        EXPECT_FALSE(processor.loadTableFile(path.string().c_str()));
         EXPECT_EQ(processor.tableData.get(), before);
         EXPECT_EQ(processor.sampleCount, 2 * N);
         EXPECT_EQ(processor.waveSize, N);
