@@ -79,25 +79,26 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
           deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
       })
 {
-    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
-        manipulator = std::make_unique<CTableManipulator>(true);
     if (core)
         undoManager = core->getUndoManager();
-    for (Merra::CBitmap*& icon : customShapeIcons_)
-        icon = new Merra::CBitmap();
     applySkinSetting();
     init_dmy_params();
     std::fill(std::begin(oscViewStates_), std::end(oscViewStates_), 0);
     setEditorSize(kEditorWidth, kEditorHeight);
-    // The main background is decoded once up front.
-    Merra::clearBitmapCache();
-    Merra::getSkinFile()->getElementBitmap(0);
+    // The backgrounds, the icons (with the fonts their drawing contexts load) and the preview
+    // manipulators are made when the editor first opens or asks: a module that is never opened
+    // keeps none of them.
     loadZoomSetting();
-    // The previews render on the GUI thread only when asked; a cache would double their size.
-    for (std::unique_ptr<CTableManipulator>& manipulator : manipulators_)
-        manipulator->setCacheEnabled(false);
-    for (int32_t i = 0; i < kCustomShapeIcons; ++i)
+}
+
+void CQuorvelEditor::makeCustomShapeIcons()
+{
+    if (customShapeIcons_[0])
+        return;
+    for (int32_t i = 0; i < kCustomShapeIcons; ++i) {
+        customShapeIcons_[i] = new Merra::CBitmap();
         customShapeIcons_[i]->setSize(kIconSizes[i % 2][0], kIconSizes[i % 2][1]);
+    }
 }
 
 bool CQuorvelEditor::isHalfZoomForced()
@@ -305,7 +306,8 @@ CQuorvelEditor::~CQuorvelEditor()
     expansionBrowser = nullptr;
     deleteDummyParameters();
     for (Merra::CBitmap*& icon : customShapeIcons_) {
-        icon->forget();
+        if (icon)
+            icon->forget();
         icon = nullptr;
     }
 }
@@ -345,14 +347,23 @@ CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
 {
     if (index < 0 || index >= 8)
         return nullptr;
-    CTableManipulator* manipulator = manipulators_[index].get();
+    std::unique_ptr<CTableManipulator>& made = manipulators_[index];
+    if (!made) {
+        made = std::make_unique<CTableManipulator>(true);
+        // The previews render on the GUI thread only when asked; a cache would double their size.
+        made->setCacheEnabled(false);
+    }
+    CTableManipulator* manipulator = made.get();
     manipulator->prepareRows();
     return manipulator;
 }
 
 Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)
 {
-    return index >= 0 && index < kCustomShapeIcons ? customShapeIcons_[index] : nullptr;
+    if (index < 0 || index >= kCustomShapeIcons)
+        return nullptr;
+    makeCustomShapeIcons();
+    return customShapeIcons_[index];
 }
 
 void CQuorvelEditor::restoreStep(undo_step_t* step, bool redo) { undoParameters(step, redo); }

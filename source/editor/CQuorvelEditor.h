@@ -276,6 +276,7 @@ public:
     void removeViewFromEQTab(Merra::CView* view);
     // The six custom-shape icons drawn again from the core's three custom LFO shapes.
     void redrawCustomShapeIcons();
+    void makeCustomShapeIcons();
     bool isPresetLoading() const { return presetLoading_; }
     bool isWavetableEditorShown() const { return wavetableEditorShown_; }
     bool isSoundBrowserOpen() const { return soundBrowserOpen_; }
@@ -378,7 +379,7 @@ private:
     void applyLockButtons();
     bool isOwnParameter(Ostra::IPluginParameter* parameter) const;
     void writeParameterEntry(uint8_t* entry, const Gesture& gesture);
-    // Allocated once with the editor; their row buffers (tens of megabytes) only when a page
+    // Made when a page first asks for one; their row buffers (tens of megabytes) only when it
     // first renders a preview.
     std::unique_ptr<CTableManipulator> manipulators_[8];
     Merra::CBitmap* customShapeIcons_[kCustomShapeIcons] = {};

@@ -193,6 +193,9 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     setMasterGain(CConfigStore::getValue("MasterGain").c_str());
     setDrumKitMidiOffStops(CConfigStore::getValue("DKModeMidiOff") == "true");
     init_chord_detection();
+    // Every module has reset from the decoded init preset; an instance lives far longer than
+    // the cache's 5 s, so the tree (a copy of the whole preset) goes now.
+    CQuorvelPreset::releaseInitPresetTree();
 
     if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))
         Core::Threads::join_async(&expansionScan_);

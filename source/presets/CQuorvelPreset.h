@@ -192,6 +192,10 @@ public:
     static uint8_t* buildInitPresetData(uint64_t* size, bool builtInOnly);
     // Frees the cache: at module unload, and for tests that need a cold start.
     static void releaseInitPresetCache();
+    // Frees only the decoded tree, which every module of a new instance resets from; the data
+    // stays for its 5 s, and a later reset decodes it again.
+    static void releaseInitPresetTree();
+    static bool holdsInitPresetTree();
 
     // The modules the writer and reader reach; the core's own when none is set.
     void setModuleSet(IPresetModules* modules) { modules_ = modules; }

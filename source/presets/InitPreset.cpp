@@ -140,6 +140,20 @@ void CQuorvelPreset::releaseInitPresetCache()
     c.lastUse = 0;
 }
 
+void CQuorvelPreset::releaseInitPresetTree()
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    c.tree.reset();
+}
+
+bool CQuorvelPreset::holdsInitPresetTree()
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    return c.tree != nullptr;
+}
+
 void CBasicModule::resetFromInitPreset(CBasicModule* module)
 {
     if (!module)

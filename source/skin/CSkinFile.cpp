@@ -88,7 +88,8 @@ CSkinFile::~CSkinFile()
     if (container)
         container->release();
     container = nullptr;
-    delete activeReader;
+    if (activeReader != fallbackReader)
+        delete activeReader;
     delete fallbackReader;
     if (fallbackContainer)
         fallbackContainer->release();
@@ -96,6 +97,9 @@ CSkinFile::~CSkinFile()
 
 void CSkinFile::replaceFallback(ISkinFileContainer* fallback)
 {
+    // The active skin keeps its text when it was sharing the old fallback's reader.
+    if (activeReader && activeReader == fallbackReader)
+        activeReader = readerOver(container);
     delete fallbackReader;
     if (fallbackContainer)
         fallbackContainer->release();
@@ -407,9 +411,14 @@ void CSkinFile::loadSkin(ISkinFileContainer* newContainer)
     if (container)
         container->release();
     container = newContainer;
-    delete activeReader;
+    if (activeReader != fallbackReader)
+        delete activeReader;
     activeReader = nullptr;
-    activeReader = readerOver(container);
+    // The built-in factory skin over itself: both readers would hold the same text, so the
+    // active one is the fallback's.
+    const bool sameBuiltIn = fallbackContainer && container->isInternal() && fallbackContainer->isInternal() &&
+                             std::strcmp(container->getName(), fallbackContainer->getName()) == 0;
+    activeReader = sameBuiltIn ? fallbackReader : readerOver(container);
 
     readGlobalColours();
     readFixedMembers();

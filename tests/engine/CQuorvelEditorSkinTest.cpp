@@ -1,10 +1,11 @@
-// The editor's share of the skin: the configured skin made active at construction, and the
-// skin setting applied again only when it names another skin.
+// The editor's share of the skin: the configured skin made active at construction, the skin
+// setting applied again only when it names another skin, and pictures decoded only when asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "CoreProcessTestSupport.h"
 #include "core/ZipFixtures.h"
 #include "lib/Merra_CSkinFile.h"
 #include "skin/SkinModelTestSupport.h"
@@ -135,6 +136,34 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
     skins.configure("day");
     editor.applySkinSetting();
     EXPECT_EQ(effect->rebuilds, 2) << "names compare with their case";
+}
+
+// A module whose editor is never opened keeps none of the editor's own pictures: the
+// backgrounds and the icons are made only when asked for (the content page that outlives the
+// windows is built with the core and decodes its own).
+TEST(CQuorvelEditorSkin, AnEditorNeverOpenedDecodesNoPictureUntilOneIsAskedFor)
+{
+    SkinsFolderAndModel skins;
+    skins.configure("");
+    Merra::clearBitmapCache();
+    enginetest::EngineTestHarness engine;
+    CQuorvelEditor& editor = *engine.core().getQuorvelEditor();
+    EXPECT_STREQ(skins.model().getContainer()->getName(), Merra::kFactorySkinEntry) << "the skin itself is read";
+    enginetest::HostBlocks blocks(256);
+    for (int block = 0; block < 4; ++block)
+        blocks.process(engine.core(), 256);
+    const size_t decoded = Merra::CBitmapCache::getEntries().size();
+
+    Merra::CBitmap* icon = editor.getCustomShapeIcon(1);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getWidth(), 52);
+    EXPECT_EQ(icon->getHeight(), 52);
+    EXPECT_EQ(editor.getCustomShapeIcon(1), icon) << "made once";
+    EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), decoded) << "an icon is drawn only with the editor open";
+    Merra::CBitmap* background = skins.model().getElementBitmap(0);
+    ASSERT_NE(background, nullptr);
+    EXPECT_GE(background->getWidth(), 1000.0);
+    EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), decoded + 1) << "the main background was not decoded before";
 }
 
 }  // namespace editorskintest

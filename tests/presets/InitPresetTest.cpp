@@ -224,6 +224,24 @@ TEST_F(InitPresetTest, TheCacheServesRequestsWithinFiveSecondsOfTheLastOne)
     EXPECT_NEAR(firstShaperGain(), 0.5f, 1e-4);
 }
 
+TEST_F(InitPresetTest, ABuiltInstanceKeepsTheCachedDataButNotTheDecodedTree)
+{
+    TestClock clock(100000);
+    useDefaultPreset(writeTree("kept.qrvl", "", 0.25f));
+    EngineTestHarness fresh;
+    EXPECT_NEAR(fresh.presets().shaperParams[0][CShaperModule::kEq1Gain], 0.25f, 1e-4);
+    EXPECT_FALSE(CQuorvelPreset::holdsInitPresetTree());
+
+    writeTree("kept.qrvl", "", 0.75f);
+    clock.advance(1000);
+    CShaperModule* shaper = fresh.dispatcher().getShaperModule(0);
+    fresh.presets().shaperParams[0][CShaperModule::kEq1Gain] = 0.5f;
+    CBasicModule::resetFromInitPreset(shaper);
+    EXPECT_NEAR(fresh.presets().shaperParams[0][CShaperModule::kEq1Gain], 0.25f, 1e-4)
+        << "decoded again from the data the cache kept, not from the file";
+    EXPECT_TRUE(CQuorvelPreset::holdsInitPresetTree());
+}
+
 TEST_F(InitPresetTest, AnEmptyDefaultMapLeavesNoAssignmentAndTellsTheEditor)
 {
     CMidi2ParameterHandler* map = engine.core().getMidiControllerMap();

@@ -15,6 +15,7 @@
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/CSkinReader.h"
+#include "source/skin/SkinOpening.h"
 
 namespace skinmodeltest {
 
@@ -319,6 +320,31 @@ TEST(CSkinFile, ContainersAreCountedAndAnUnreadableSkinTextFallsThrough)
     EXPECT_EQ(skins.model.getInt("f.int"), -3);
     EXPECT_EQ(colourText(skins.model.kDisplayColor1), "(255, 255, 255, 255)");
     EXPECT_EQ(skins.model.labelFontSize, 10);
+}
+
+// The factory skin made active over the factory fallback is parsed once; the two stay apart
+// when either side changes.
+TEST(CSkinFile, TheBuiltInSkinOverItsOwnFallbackSharesOneReader)
+{
+    Merra::CSkinFile model;
+    Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
+    ASSERT_NE(factory, nullptr);
+    model.loadSkin(factory);
+    factory->release();
+    EXPECT_EQ(model.getActiveReader(), model.getFallbackReader());
+    const std::string colour = colourText(model.getColor("kDisplayColor1"));
+    ASSERT_NE(colour, colourText(Merra::CColor(1, 2, 3, 255)));
+    EXPECT_EQ(colourText(model.kDisplayColor1), colour);
+
+    model.replaceFallback(heapSkin({{"editor/skin.txt", "kDisplayColor1=(1,2,3,255)\nonly.fallback=7\n"}}));
+    EXPECT_NE(model.getActiveReader(), model.getFallbackReader());
+    EXPECT_EQ(colourText(model.getColor("kDisplayColor1")), colour) << "the active skin still answers";
+    EXPECT_EQ(model.getInt("only.fallback"), 7);
+
+    skintest::MemorySkinContainer* other = heapSkin({{"editor/skin.txt", "kDisplayColor1=(4,5,6,255)\n"}});
+    model.loadSkin(other);
+    other->release();
+    EXPECT_EQ(colourText(model.getColor("kDisplayColor1")), colourText(Merra::CColor(4, 5, 6, 255)));
 }
 
 TEST(CSkinFile, DescriptionsComeFromTheRawText)

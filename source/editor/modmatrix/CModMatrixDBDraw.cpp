@@ -400,6 +400,7 @@ void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, 
     }
 
     drawItemBox(context, l.target_lag, r.lag, 2.0f, l.target_lag.fill);
+    ensureModMatrixLagStrips(getModMatrixLayout());
     const int32_t frameHeight = l.lagKeyHeight;
     if (frameHeight > 0) {
         const CPoint source(0, double(lagFrame(slot->inertia)) * frameHeight);

@@ -44,8 +44,6 @@ mmx_layout_t::mmx_layout_t()
       target_strength_value_modulated(startShape()),
       target_lag(startShape()),
       target_shape(startShape()),
-      lagStrip(new Merra::CBitmap()),
-      lagStripHighlight(new Merra::CBitmap()),
       lagKeyColor(0, 255, 255, 255)
 {
     container.tab_selected = startShape();
@@ -87,18 +85,27 @@ void readModMatrixSkinLayout(Merra::CSkinFile& skin)
     reader->readShapeInfo("modmatrix.display.target.strength_value_modulated", l.target_strength_value_modulated);
     reader->readShapeInfo("modmatrix.display.target.lag", l.target_lag);
     reader->readShapeInfo("modmatrix.display.target.shape", l.target_shape);
+    Merra::readLFOSkinLayout(skin);
+}
+
+void ensureModMatrixLagStrips(mmx_layout_t& l)
+{
     renderModMatrixLagStrips(l, l.target_lag.value_color, int32_t(l.target_lag.inset),
                              int32_t(l.target_shape.pos.getWidth() + 0.02),
                              int32_t(l.target_shape.pos.getHeight() + 0.02));
-    Merra::readLFOSkinLayout(skin);
 }
 
 void renderModMatrixLagStrips(mmx_layout_t& l, const Merra::CColor& c, int32_t n, int32_t W, int32_t H)
 {
     const Merra::CColor& k = l.lagKeyColor;
     const bool sameColour = c.red == k.red && c.green == k.green && c.blue == k.blue && c.alpha == k.alpha;
-    if (sameColour && W == l.lagKeyWidth && H == l.lagKeyHeight)
+    if (l.lagStrip && sameColour && W == l.lagKeyWidth && H == l.lagKeyHeight)
         return;
+    // Made with the first render: their drawing contexts load the editor's fonts.
+    if (!l.lagStrip)
+        l.lagStrip = new Merra::CBitmap();
+    if (!l.lagStripHighlight)
+        l.lagStripHighlight = new Merra::CBitmap();
     ++l.lagRenders;
     const Merra::CColor white(255, 255, 255, 255);
     for (Merra::CBitmap* strip : {l.lagStrip, l.lagStripHighlight}) {

@@ -39,8 +39,8 @@ struct mmx_layout_t {
     Skin::shapeinfo_item_t target_shape;
 
     // One-pole lag responses to a step up and down, 100 frames stacked vertically, frame i
-    // for a lag of i / 99; the highlight strip is the same in white. Rendered again only when
-    // the lag colour or the shape box's size changes.
+    // for a lag of i / 99; the highlight strip is the same in white. Made when the page first
+    // draws a row, rendered again only when the lag colour or the shape box's size changes.
     Merra::CBitmap* lagStrip = nullptr;
     Merra::CBitmap* lagStripHighlight = nullptr;
     Merra::CColor lagKeyColor;
@@ -55,6 +55,9 @@ void renderModMatrixLagStrips(mmx_layout_t& layout, const Merra::CColor& colour,
                               int32_t height);
 
 mmx_layout_t& getModMatrixLayout();
+
+// Renders the lag strips for the layout's lag colour and shape box unless they already are.
+void ensureModMatrixLagStrips(mmx_layout_t& layout);
 
 // Fills the record from the skin's active reader ("modmatrix.container" and the
 // "modmatrix.display." keys); the skin loader calls it after building that reader.

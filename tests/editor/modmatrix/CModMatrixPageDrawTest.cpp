@@ -86,12 +86,29 @@ TEST_F(CModMatrixPageDrawTest, RowsShowTheirAmountAsABarFromTheMiddleAndTheirLag
 
 namespace {
 
+// Reading a skin renders no strip (their drawing contexts would load the editor's fonts for a
+// module whose editor never opens); the first row drawn after it does.
+TEST_F(CModMatrixPageDrawTest, TheLagStripsAreRenderedWhenARowIsDrawnNotWhenTheSkinIsRead)
+{
+    mmx_layout_t& l = getModMatrixLayout();
+    l.lagKeyWidth = -1;  // stale, as after a skin with another shape box
+    const int32_t renders = l.lagRenders;
+    readModMatrixSkinLayout(*Merra::getSkinFile());
+    EXPECT_EQ(l.lagRenders, renders);
+    EXPECT_EQ(l.lagKeyWidth, -1);
+    const auto picture = draw();
+    EXPECT_EQ(l.lagRenders, renders + 1);
+    EXPECT_EQ(l.lagKeyWidth, int32_t(l.target_shape.pos.getWidth()));
+}
+
 TEST_F(CModMatrixPageDrawTest, ReadingTheSameSkinAgainKeepsTheLagStrips)
 {
     mmx_layout_t& l = getModMatrixLayout();
+    ensureModMatrixLagStrips(l);
     const int32_t renders = l.lagRenders;
     readModMatrixSkinLayout(*Merra::getSkinFile());
     readModMatrixSkinLayout(*Merra::getSkinFile());
+    ensureModMatrixLagStrips(l);
     EXPECT_EQ(l.lagRenders, renders) << "same lag colour and shape-box size";
     EXPECT_EQ(l.lagKeyWidth, int32_t(l.target_shape.pos.getWidth()));
     EXPECT_EQ(l.lagKeyHeight, int32_t(l.target_shape.pos.getHeight()));
