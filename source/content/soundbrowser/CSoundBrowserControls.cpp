@@ -15,6 +15,17 @@ void resetBrowserFontSizeForTests()
     browserFontSize = kDefaultBrowserFontSize;
 }
 
+int32_t nextBrowserFontSize(int32_t size)
+{
+    return 18 + 2 * (((size - 18) / 2 + 1) % 4);
+}
+
+int32_t expandModeAt(const CRect& button, double x)
+{
+    const float third = float(button.right - button.left) / 3.0f;
+    return int32_t(float(x - button.left) / third);
+}
+
 // Buttons ---------------------------------------------------------------------------------------
 
 CLambdaButton_Bitmap_SoundBrowser::CLambdaButton_Bitmap_SoundBrowser(const char* skinKey, int32_t glyphCode)

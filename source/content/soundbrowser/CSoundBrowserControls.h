@@ -22,6 +22,12 @@ constexpr int32_t kDefaultBrowserFontSize = 20;
 // Tests start from the default, whatever an earlier one stored.
 void resetBrowserFontSizeForTests();
 
+// The font-size button's step: 18, 20, 22, 24 and round again; a smaller stored size climbs
+// by 2 to 18 first.
+int32_t nextBrowserFontSize(int32_t size);
+// The size/position mode of a click at x on the button: its left, middle and right thirds.
+int32_t expandModeAt(const CRect& button, double x);
+
 // Glyph codes of the browser's buttons: these draw nothing but their bitmap.
 constexpr int32_t kGlyphFontSizeButton = 642908642;
 constexpr int32_t kGlyphExpandMode0 = 642908643;

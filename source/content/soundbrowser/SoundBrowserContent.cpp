@@ -1,6 +1,7 @@
 #include "source/content/soundbrowser/SoundBrowserContent.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CORE/PathUtils.h"
 #include "source/content/CExpansion.h"
@@ -74,6 +75,52 @@ std::string soundBrowserGroupName(const ContentListEntry& entry)
 uint32_t soundBrowserItemHash(const ContentListEntry& entry)
 {
     return soundBrowserHash(Core::get_last_path_component(entry.path) + entry.path);
+}
+
+std::string committedSearchText(const std::string& text)
+{
+    return text == kSoundBrowserSearchPlaceholder ? std::string() : text;
+}
+
+namespace {
+
+std::string upperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace
+
+bool soundBrowserNameMatches(std::string_view name, std::string_view search)
+{
+    return upperAscii(name).find(upperAscii(search)) != std::string::npos;
+}
+
+int32_t soundBrowserCategoryOf(int32_t generatorMode, int32_t tableSource, const char* sampleName)
+{
+    switch (generatorMode) {
+    case 0:
+        switch (tableSource) {
+        case 1:
+            return kCategoryFreeform;
+        case 2:
+            return kCategoryResample;
+        case 3:
+            return kCategoryWavetables;
+        default:
+            return kCategoryShapes;
+        }
+    case 1:
+        return sampleName && std::strstr(sampleName, "/specialsamples/") ? kCategorySpecialSamples : kCategorySamples;
+    case 2:
+        return kCategoryGranular;
+    default:
+        return kCategoryShapes;
+    }
 }
 
 }  // namespace Merra

@@ -31,4 +31,24 @@ std::string soundBrowserGroupName(const ContentListEntry& entry);
 // The identity of a listed file: its file name followed by its path, case kept.
 uint32_t soundBrowserItemHash(const ContentListEntry& entry);
 
+// The search box's start text; committing it unchanged is no search.
+constexpr const char* kSoundBrowserSearchPlaceholder = "-ENTER SEARCH TEXT-";
+std::string committedSearchText(const std::string& text);
+// Whether a name holds the search text, letter case ignored (ASCII).
+bool soundBrowserNameMatches(std::string_view name, std::string_view search);
+
+// The category rows of the browser, by key.
+enum SoundBrowserCategory : int32_t {
+    kCategoryShapes = 0,
+    kCategoryFreeform = 1,
+    kCategoryWavetables = 2,
+    kCategoryResample = 3,
+    kCategorySamples = 4,
+    kCategorySpecialSamples = 5,
+    kCategoryGranular = 6,
+};
+// The category that holds an oscillator's current sound: by table source in table mode, sample
+// or special sample (a "/specialsamples/" name) in sample-player mode, granular in mode 2.
+int32_t soundBrowserCategoryOf(int32_t generatorMode, int32_t tableSource, const char* sampleName);
+
 }  // namespace Merra

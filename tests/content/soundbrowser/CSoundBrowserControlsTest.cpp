@@ -61,6 +61,35 @@ bool controlsTestColourNear(const CColor& a, const CColor& b)
 
 }  // namespace
 
+TEST(SoundBrowserButton, FontSizesCycleFrom18To24AndSmallerStoredSizesClimbFirst)
+{
+    struct Case {
+        int32_t start;
+        std::vector<int32_t> presses;
+    };
+    for (const Case& c : {Case{20, {22, 24, 18, 20}}, Case{12, {14, 16, 18, 20}}, Case{18, {20, 22, 24, 18}}}) {
+        SCOPED_TRACE(c.start);
+        std::vector<int32_t> seen;
+        int32_t size = c.start;
+        for (size_t k = 0; k < c.presses.size(); ++k)
+            seen.push_back(size = Merra::nextBrowserFontSize(size));
+        EXPECT_EQ(seen, c.presses);
+    }
+}
+
+TEST(SoundBrowserButton, TheThirdsOfThePositionButtonGiveModes0To2)
+{
+    const CRect button(100, 10, 160, 30);
+    struct Case {
+        double x;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{100, 0}, Case{119.5, 0}, Case{120, 1}, Case{139, 1}, Case{140.5, 2}, Case{159.9, 2}}) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(Merra::expandModeAt(button, c.x), c.mode);
+    }
+}
+
 TEST(SoundBrowserButton, TheFontSizeButtonShowsTheFrameOfTheCurrentSizeFromTheNextDraw)
 {
     ControlsTestSkin skin;

@@ -98,3 +98,47 @@ TEST(SoundBrowserContent, AnItemsIdentityIsItsFileNameFollowedByItsPath)
     const ContentListEntry b = soundBrowserEntry(nullptr, "/S", "/S/Drums/kick.wav");
     EXPECT_NE(Merra::soundBrowserItemHash(a), Merra::soundBrowserItemHash(b)) << "case kept";
 }
+
+TEST(SoundBrowserContent, SearchesIgnoreLetterCaseAndThePlaceholderIsNoSearch)
+{
+    EXPECT_EQ(Merra::committedSearchText("-ENTER SEARCH TEXT-"), "");
+    EXPECT_EQ(Merra::committedSearchText("-enter search text-"), "-enter search text-") << "only the exact text";
+    EXPECT_EQ(Merra::committedSearchText("pad"), "pad");
+    struct Case {
+        const char* name;
+        const char* search;
+        bool matches;
+    };
+    for (const Case& c : {Case{"PAD 1", "pad", true}, Case{"soft pad", "PAD", true}, Case{"Sweep", "eep", true},
+                          Case{"Bass 2", "pad", false}, Case{"P A D", "pad", false}, Case{"Pa", "pad", false}}) {
+        SCOPED_TRACE(testing::Message() << c.name << " / " << c.search);
+        EXPECT_EQ(Merra::soundBrowserNameMatches(c.name, c.search), c.matches);
+    }
+}
+
+TEST(SoundBrowserContent, TheCategoryOfTheOscillatorsSoundFollowsItsModeAndSource)
+{
+    struct Case {
+        int32_t mode;
+        int32_t source;
+        const char* sampleName;
+        int32_t category;
+    };
+    const Case cases[] = {
+        {0, 0, "", Merra::kCategoryShapes},
+        {0, 1, "", Merra::kCategoryFreeform},
+        {0, 2, "", Merra::kCategoryResample},
+        {0, 3, "", Merra::kCategoryWavetables},
+        {0, 7, "", Merra::kCategoryShapes},
+        {1, 0, "#ID#763165/Samples/Drums/kick.wav", Merra::kCategorySamples},
+        {1, 3, "#ID#763165/specialsamples/Noise/hiss.wav", Merra::kCategorySpecialSamples},
+        {1, 0, "#ID#763165/SpecialSamples/Noise/hiss.wav", Merra::kCategorySamples},
+        {1, 0, nullptr, Merra::kCategorySamples},
+        {2, 1, "", Merra::kCategoryGranular},
+        {5, 1, "", Merra::kCategoryShapes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.source << " " << (c.sampleName ? c.sampleName : "null"));
+        EXPECT_EQ(Merra::soundBrowserCategoryOf(c.mode, c.source, c.sampleName), c.category);
+    }
+}
