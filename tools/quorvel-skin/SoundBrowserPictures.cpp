@@ -49,6 +49,7 @@ constexpr IconPath kIconPaths[] = {
     {"editor/osc/osc.icon.granular.png", "granular"},
 };
 
+// A button without "num_bitmaps" holds its off face above its on face.
 struct ButtonKey {
     const char* key;
     const char* shape;
@@ -60,6 +61,7 @@ constexpr ButtonKey kButtonKeys[] = {
     {"osc.soundbrowser.button.fontsize", "fontsize"},
     {"osc.soundbrowser.button.expand", "expand"},
 };
+constexpr int kOffOnFrames = 2;
 
 std::string pathOf(Merra::CSkinReader& reader, const char* key)
 {
@@ -155,7 +157,8 @@ void addSoundBrowserPictures(Merra::CSkinReader& reader, std::map<std::string, P
         const CRect pos = reader.rectValue((std::string(button.key) + ".pos").c_str());
         if (path.empty() || pos.getWidth() <= 0 || pos.getHeight() <= 0)
             continue;
-        const int frames = std::max(1, reader.intValue((std::string(button.key) + ".num_bitmaps").c_str()));
+        const int stated = reader.intValue((std::string(button.key) + ".num_bitmaps").c_str());
+        const int frames = stated > 0 ? stated : kOffOnFrames;
         const int height = reader.intValue((std::string(button.key) + ".height_of_one").c_str());
         byPath.insert_or_assign(path, Picture{path, Picture::Kind::kSoundBrowserButton, int(pos.getWidth()),
                                               height > 0 ? height : int(pos.getHeight()), frames, Glyph::kNone, "",
