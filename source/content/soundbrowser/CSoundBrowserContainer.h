@@ -137,6 +137,29 @@ private:
     void onSearchCommitted(const std::string& text);
 
     // content helpers
+public:
+    // True while a preview job of any browser runs (one at a time in the process).
+    static bool isPreviewJobRunning();
+
+private:
+    // Steps 4 and 5 of a category click: the shown group again (else the first) and its files.
+    void selectShownGroup();
+    // Gives the list the keyboard, unless the browser is hidden.
+    void focusList(CView* list);
+    // The content reference of an item with an expansion, else its path.
+    std::string itemReference(const browser_item_info_t& item) const;
+
+    // This browser's preview job: its thread, the reference it plays and whether the browser
+    // still lives for the job's posted work. The job ends before the browser goes.
+    struct PreviewJob {
+        struct State;
+        PreviewJob() = default;
+        ~PreviewJob();
+        PreviewJob(const PreviewJob&) = delete;
+        PreviewJob& operator=(const PreviewJob&) = delete;
+        State* state = nullptr;
+    };
+    PreviewJob previewJob_;
     // end content helpers
 };
 
