@@ -14,6 +14,7 @@
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/content/soundbrowser/CSoundBrowserContainer.h"
+#include "source/content/soundbrowser/CSoundBrowserListView.h"
 #include "source/editor/osc/COscDisplayContainer.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -160,10 +161,26 @@ TEST_F(WaveTableBrowserInputTest, TheNewStyleHandsTheChoiceToTheSoundBrowser)
     EXPECT_EQ(browser->onMouseDown(at, Merra::kRButton), Merra::kMouseEventHandled);
     EXPECT_FALSE(soundBrowser->isVisible()) << "a right click hides it";
 
+    // Each arrow and wheel step goes through the sound browser, which selects and loads the next
+    // or previous sound: back and forth between two of them.
+    const auto chosen = [&]() -> std::string {
+        const Merra::Merra_ListView::item_info_t* row =
+            soundBrowser->fileList->getItem(soundBrowser->fileList->getFirstSelected());
+        return row ? row->text : "";
+    };
+    const int32_t steps = undoSteps();
     click(centreOf(browser->getNextRect()));
+    const std::string forth = chosen();
     click(centreOf(browser->getPreviousRect()));
+    const std::string back = chosen();
+    EXPECT_FALSE(forth.empty());
+    EXPECT_NE(back, forth);
     browser->onWheel(at, -1.0f, 0);
+    EXPECT_EQ(chosen(), forth);
     browser->onWheel(at, 1.0f, 0);
+    EXPECT_EQ(chosen(), back);
+    EXPECT_GE(undoSteps(), steps + 4) << "every step loads";
+    EXPECT_EQ(lastUndoName(), "OSC changed");
     EXPECT_FALSE(soundBrowser->stepping) << "each step's guard is let go";
     EXPECT_FALSE(soundBrowser->isVisible()) << "the arrows step without showing it";
 }

@@ -74,8 +74,12 @@ protected:
     {
         Merra::resetBrowserFontSizeForTests();
         // The factory library with a red icon: no installation guide covers the editor.
-        location.folderExpansion("Factory.qvxp", "Name=Factory\r\nUID=763165\r\nExpansionBitmap=/icon.png\r\n",
-                                 {{"icon.png", testsupport::filmStripPng(32, 32, {kFactoryIconColour})}});
+        location.folderExpansion("Factory.qvxp",
+                                 "Name=Factory\r\nUID=763165\r\nExpansionBitmap=/icon.png\r\nSamples=/Samples\r\n",
+                                 {{"icon.png", testsupport::filmStripPng(32, 32, {kFactoryIconColour})},
+                                  {"Samples/Pads/Warm Pad.wav", "listed only"},
+                                  {"Samples/Pads/Glass Pad.wav", "listed only"},
+                                  {"Samples/Keys/Soft Keys.wav", "listed only"}});
         testsupport::ContentLocation::scan();
         testsupport::writeUpdateCheckFiles();
         OscAreaTest::SetUp();
@@ -701,6 +705,13 @@ TEST_F(SoundBrowserContainerTest, TheOpenBrowserInTheWholeEditor)
     // The panel's accent outline runs round it, inside its clear margin.
     const uint8_t* edge = image.at(int(area.left) + 2, int(area.top) + 150);
     EXPECT_GT(edge[2], 120) << "accent outline";
+    // The samples: the factory library's sub-folders as groups.
+    const int32_t samples = b->categoryList->findByKey(4);
+    ASSERT_GE(samples, 0);
+    CRect cell = b->categoryList->getCellBounds(samples, 0);
+    cell.offset(CPoint(b->categoryList->getViewSize().left, b->categoryList->getViewSize().top));
+    click(centre(inFrame(b->categoryList, cell)));
+    EXPECT_GE(b->groupList->getItemCount(), 2);
     centerareatest::writeFramePngIfAsked(frame(), "sound-browser-100", 1.0);
     centerareatest::writeFramePngIfAsked(frame(), "sound-browser-50", 0.5);
     CConfigStore::getValue("SoundBorwser.Expanded") = "2";
