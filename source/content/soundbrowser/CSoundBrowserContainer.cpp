@@ -172,6 +172,8 @@ void CSoundBrowserContainer::create_search_box(CFrame* frame)
     searchEdit->setFont(&kFontRoboto, int32_t(item.font.size));
     searchEdit->setFontColor(item.font.color);
     searchEdit->setTextFace(item.font.face);
+    // A search box opens at the first click, without the prompt.
+    searchEdit->editOptions = Merra_TextEdit::kEditOnSingleClick | Merra_TextEdit::kClearOnEdit;
     searchEdit->setCommitCallback([this](const char* text, Merra_TextEdit*) { onSearchCommitted(text ? text : ""); });
     addView(searchEdit);
 

@@ -19,6 +19,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "platform/gui/textfield/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/soundbrowser/CSoundBrowserControls.h"
@@ -30,6 +31,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/modules/ModuleType.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ContentLocation.h"
 #include "support/DisplayCanvas.h"
@@ -503,6 +505,81 @@ TEST_F(SoundBrowserContainerTest, TheMessagesItAnswers)
     EXPECT_FALSE(browser(0)->isVisible());
     EXPECT_EQ(b->notify(nullptr, Notify::ShowCorrectSoundBrowser), Merra::kMessageNotified);
     EXPECT_TRUE(b->isVisible());
+}
+
+TEST_F(SoundBrowserContainerTest, ASearchListsMatchingSoundsOfAllGroupsUntilTheResetButtonEndsIt)
+{
+    auto owned = std::make_unique<gui::FakeTextFields>();
+    gui::FakeTextFields* fields = owned.get();
+    gui::installTextFieldMaker(std::move(owned));
+    CSoundBrowserContainer* b = browser(0);
+    b->setVisible(true);
+    const auto clickRow = [&](Merra::Merra_ListView* list, int32_t row) {
+        CRect cell = list->getCellBounds(row, 0);
+        cell.offset(CPoint(list->getViewSize().left, list->getViewSize().top));
+        click(centre(inFrame(list, cell)));
+    };
+    const auto fileNames = [&] {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < b->fileList->getItemCount(); ++i)
+            names.push_back(b->fileList->getItem(i)->text);
+        return names;
+    };
+    const auto search = [&](const char* text) {
+        click(centre(childInFrame(b->searchEdit)));
+        ASSERT_TRUE(b->searchEdit->isEditing());
+        ASSERT_NE(fields->last(), nullptr);
+        fields->last()->setText(u"");
+        fields->type(text);
+        fields->press(0x0D);
+        ASSERT_FALSE(b->searchEdit->isEditing());
+    };
+    clickRow(b->categoryList, b->categoryList->findByKey(4));
+    ASSERT_EQ(b->groupList->getItemCount(), 2) << "Keys and Pads";
+
+    search("pAd");
+    EXPECT_EQ(b->searchText, "pAd");
+    EXPECT_FALSE(b->groupList->getEnabled()) << "the groups wait while a search is on";
+    EXPECT_EQ(b->shownGroupKey, -1);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Glass Pad", "Warm Pad"})) << "from every group";
+
+    click(centre(childInFrame(b->resetSearchButton)));
+    EXPECT_TRUE(b->groupList->getEnabled());
+    EXPECT_TRUE(b->searchText.empty());
+    EXPECT_EQ(std::string(b->searchEdit->getText()), "-ENTER SEARCH TEXT-");
+    EXPECT_EQ(b->groupList->getFirstSelected(), 0);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Soft Keys"})) << "the first group's sounds";
+
+    // The prompt committed as it stands is no search.
+    search("-ENTER SEARCH TEXT-");
+    EXPECT_TRUE(b->searchText.empty());
+    EXPECT_TRUE(b->groupList->getEnabled());
+
+    // A category without groups: the reset empties the sound list.
+    clickRow(b->categoryList, b->categoryList->findByKey(6));
+    search("x");
+    click(centre(childInFrame(b->resetSearchButton)));
+    EXPECT_EQ(b->groupList->getItemCount(), 0);
+    EXPECT_EQ(b->fileList->getItemCount(), 0);
+    b->setVisible(false);
+    gui::installTextFieldMaker(nullptr);
+}
+
+TEST_F(SoundBrowserContainerTest, AnActivatedOscillatorsBrowserFollowsItsSound)
+{
+    std::vector<CSoundBrowserContainer*> all = browsersOnFrame();
+    CModuleKeeper* keeper = core().getModuleKeeper();
+    ASSERT_EQ(keeper->countActiveModules(kModuleOscillator), 4);
+    // Each browser pointed somewhere else; the activated oscillator's (a fresh table oscillator)
+    // follows it back to the shapes, the others stay.
+    for (CSoundBrowserContainer* b : all)
+        b->categoryList->selectOnly(3);
+    ASSERT_NE(keeper->activateFirstInactive(kModuleOscillator), nullptr);
+    for (CSoundBrowserContainer* b : all) {
+        const Merra::Merra_ListView::item_info_t* row = b->categoryList->getItem(b->categoryList->getFirstSelected());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->key, b->oscIndex == 4 ? 0 : 3) << "oscillator " << b->oscIndex;
+    }
 }
 
 TEST_F(SoundBrowserContainerTest, TakenOutOfTheFrameItStopsListeningToTheModules)
