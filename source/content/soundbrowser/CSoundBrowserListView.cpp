@@ -76,8 +76,9 @@ void CSoundBrowserListView::drawItem(CDrawContext* context, const CRect& cell, i
             if (found != owner->categoryIcons.end())
                 icon = found->second;
         }
+        // Fitted into the square, whatever the row height.
         if (icon)
-            context->drawBitmap(square, icon, CPoint(0, 0), 255);
+            icon->drawStretched(context, CRect(0, 0, icon->getWidth(), icon->getHeight()), square, 255);
     }
     drawRowText(context, cell, row, textLeft);
 }
