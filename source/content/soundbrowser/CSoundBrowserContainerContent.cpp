@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "CORE/CResult.h"
 #include "CORE/CTaskThread.h"
 #include "CORE/PathUtils.h"
-#include "CORE/StringUtils.h"
 #include "lib/Merra_CFrame.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/content/CExpansion.h"
@@ -97,10 +95,11 @@ ContentList* managerListOf(CExpansionManager& manager, int32_t kind)
     }
 }
 
+// Names and groups keep up to 254 characters, paths up to 511.
 template <size_t N>
 void copyText(char (&field)[N], const std::string& text)
 {
-    copyIntoField(field, N, text.c_str());
+    copyIntoField(field, N >= 512 ? 512 : N, text.c_str());
 }
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)

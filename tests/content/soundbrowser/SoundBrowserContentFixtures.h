@@ -248,11 +248,7 @@ protected:
         ASSERT_FALSE(Merra::CSoundBrowserContainer::isPreviewJobRunning());
     }
 
-    // The list geometry for a factory skin that lacks it.
-    skinmodeltest::InstalledModel skin{"osc.soundbrowser.display.pos=(10,40),(775,380)\n"
-                                       "osc.soundbrowser.display.width1=150\n"
-                                       "osc.soundbrowser.display.width2=250\n"
-                                       "osc.soundbrowser.display.width3=365\n"};
+    skinmodeltest::InstalledModel skin{""};
     gui::FakeWindowSystem* fake = nullptr;
     // Before the core: the core reads the scratch settings of the library's content location.
     SoundBrowserLibrary library;

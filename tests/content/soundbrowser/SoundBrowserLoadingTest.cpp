@@ -100,6 +100,18 @@ TEST_F(SoundBrowserLoading, AFreeformShapeLoadsFromTheFreeformFolderIntoTheTable
     EXPECT_EQ(oscillator().sourceKind, 0);
 }
 
+TEST_F(SoundBrowserLoading, AFreeformFileThatIsNoStoredShapeLeavesTheOscillatorAsItWas)
+{
+    soundbrowsertest::writeBytes(std::filesystem::path(library.freeformFolder) / "Torn.qvf", {'n', 'o', 'p', 'e'});
+    oscillator().setGeneratorMode(1);
+    const int32_t steps = undo().getStepCount();
+    choose("Freeform", "Factory Freeform", "Torn");
+    EXPECT_EQ(oscillator().generatorMode, 1);
+    EXPECT_EQ(oscillator().sourceKind, 0);
+    EXPECT_EQ(undo().getStepCount(), steps);
+    EXPECT_TRUE(browser->previewPath.empty());
+}
+
 TEST_F(SoundBrowserLoading, AFailingSampleShowsErrorAndStillEndsTheStep)
 {
     // Listed at the scan, gone since.
@@ -129,25 +141,54 @@ TEST_F(SoundBrowserLoading, AnIndexFromBeforeARebuildLoadsAndRecordsNothing)
     }
 }
 
-TEST_F(SoundBrowserLoading, ADoubleClickOnSamplesSwitchesToTheSamplePlayerAndLoadsNothing)
+TEST_F(SoundBrowserLoading, ADoubleClickOnACategorySwitchesTheOscillatorAndLoadsNothing)
 {
     auto* messages = new testsupport::MessageRecorderView();
     frame->addView(messages);
-    const LoadedState before = state();
-    const int32_t steps = undo().getStepCount();
+    const struct {
+        const char* category;
+        int32_t generatorMode;
+        int32_t tableSource;
+        const char* sampleName;  // null: unchanged
+        int editorMessages;
+        int presetChanges;
+    } cases[] = {
+        {"Samples", 1, 0, nullptr, 1, 0},
+        {"Freeform", 0, 1, "#FREEFORM", 1, 1},
+        {"Resample", 0, 2, "#RESAMPLER", 1, 1},
+        {"Granular", 2, 0, "", 1, 1},
+        {"VA-Shapes", 0, 0, nullptr, 0, 0},
+        {"Wavetables", 0, 0, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        oscillator().setGeneratorMode(0);
+        oscillator().setWaveSourceKind(0);
+        preset().oscSampleName[0] = "Saw";
+        const std::string layerName = preset().oscFileName[0][0];
+        browser->setVisible(true);
+        messages->messages.clear();
+        const int32_t steps = undo().getStepCount();
+        ASSERT_TRUE(clickRow(browser->categoryList, c.category, Merra::kLButton | Merra::kDoubleClick));
+        EXPECT_EQ(oscillator().generatorMode, c.generatorMode);
+        EXPECT_EQ(oscillator().sourceKind, c.tableSource);
+        EXPECT_EQ(preset().oscSampleName[0], c.sampleName ? c.sampleName : "Saw");
+        // A freeform or resampler source marks the layer itself; no file is loaded into it.
+        if (c.tableSource == 0) {
+            EXPECT_EQ(preset().oscFileName[0][0], layerName) << "nothing is loaded";
+        }
+        EXPECT_EQ(undo().getStepCount(), steps);
+        EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), c.editorMessages);
+        EXPECT_EQ(messages->count(Notify::PresetChanged), c.presetChanges);
+        EXPECT_EQ(selectedText(browser->categoryList), c.category);
+    }
+    // Already the sample player: no editor message again.
+    browser->setVisible(true);
+    oscillator().setGeneratorMode(1);
+    messages->messages.clear();
     ASSERT_TRUE(clickRow(browser->categoryList, "Samples", Merra::kLButton | Merra::kDoubleClick));
-    EXPECT_EQ(oscillator().generatorMode, 1);
-    EXPECT_EQ(oscillator().sourceKind, before.tableSource);
-    EXPECT_EQ(preset().oscFileName[0][0], before.layerName);
-    EXPECT_EQ(undo().getStepCount(), steps);
-    EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), 1);
-    EXPECT_EQ(selectedText(browser->categoryList), "Samples");
+    EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), 0);
     EXPECT_EQ(texts(browser->groupList), (Strings{"Keys", "Pads", "Alpha Sounds", "Zeta Sounds"}));
-
-    ASSERT_TRUE(clickRow(browser->categoryList, "Samples", Merra::kLButton | Merra::kDoubleClick));
-    EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), 1) << "already the sample player";
-    ASSERT_TRUE(clickRow(browser->categoryList, "VA-Shapes", Merra::kLButton | Merra::kDoubleClick));
-    EXPECT_EQ(oscillator().generatorMode, 1) << "shapes have no mode of their own";
 }
 
 TEST_F(SoundBrowserLoading, SteppingWrapsOverTheGroupsBothWays)
