@@ -108,6 +108,15 @@ void* CBitmap::getPixelBuffer()
     return osBitmap ? osBitmap->getPixels() : nullptr;
 }
 
+CColor CBitmap::getPixel(int32_t x, int32_t y)
+{
+    const auto* pixels = static_cast<const uint8_t*>(getPixelBuffer());
+    if (!pixels || x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height))
+        return CColor(0, 0, 0, 0);
+    const uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return CColor(p[0], p[1], p[2], p[3]);
+}
+
 void CBitmap::reset()
 {
     // Nothing may draw into the pixels of an empty bitmap.

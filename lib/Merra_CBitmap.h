@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lib/CBaseObject.h"
+#include "lib/Merra_CColor.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CPoint.h"
 #include "lib/Merra_CRect.h"
@@ -61,6 +62,8 @@ public:
     // bitmap. Does not mark the pixels changed.
     void setSize(double newWidth, double newHeight);
     void* getPixelBuffer();
+    // One pixel as stored (premultiplied); transparent black outside the image.
+    CColor getPixel(int32_t x, int32_t y);
     // Overwrites a software context's pixels with the bitmap's (no blending), clipped.
     void drawToAggContext(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset);
 

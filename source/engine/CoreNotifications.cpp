@@ -67,4 +67,5 @@ const char Previous[] = "Notify:Previous";
 const char Next[] = "Notify:Next";
 const char SoundBrowserStackerSetup[] = "Notify:SoundBrowserStackerSetup";
 const char OSCSpectrumChanged[] = "Notify:OSCSpectrumChanged";
+const char ShowGranularEditorOnGranularSelect[] = "Notify:ShowGranularEditorOnGranularSelect";
 }  // namespace Notify

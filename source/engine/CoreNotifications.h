@@ -84,4 +84,6 @@ extern const char Next[];
 extern const char SoundBrowserStackerSetup[];
 // An oscillator's editable spectral filter changed: its scope draws the wave again.
 extern const char OSCSpectrumChanged[];
+// The sound browser switched an oscillator to granular mode.
+extern const char ShowGranularEditorOnGranularSelect[];
 }  // namespace Notify

@@ -8,7 +8,7 @@
 
 #include "CORE/CStringTokenizer.h"
 #include "CORE/StringUtils.h"
-#include "source/editor/browsers/SoundBrowserDisplaySkin.h"
+#include "source/content/soundbrowser/SoundBrowserDisplaySkin.h"
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/CSkinReader.h"
@@ -436,7 +436,7 @@ void CSkinFile::loadSkin(ISkinFileContainer* newContainer)
     readMixerLayout();
     readZonesLayout();
     readSystemPage();
-    readSoundBrowserSkinLayout(*this);
+    readSoundBrowserDisplaySkin(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

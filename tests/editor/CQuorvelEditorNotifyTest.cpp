@@ -10,6 +10,7 @@
 #include "EditorResponseFixtures.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
 #include "source/editor/EditorNotifications.h"
@@ -311,7 +312,14 @@ TEST_F(CQuorvelEditorNotify, TheDrumKitTabKeepsTheGranularOverlayAndAModuleChang
     frame()->addView(new OpenSoundBrowser());
     tabs->selectTab(0);
     EXPECT_TRUE(editor()->isSoundBrowserOpen());
-    EXPECT_EQ(heard(Notify::ShowCorrectSoundBrowser), 1);
+    // The shown oscillator's own browser takes the message and opens; no other does.
+    const int64_t shown = editor()->getCurrentModule()->getIndex();
+    int32_t opened = 0, others = 0;
+    for (int32_t i = 0; i < frame()->getNbViews(); ++i)
+        if (auto* browser = dynamic_cast<Merra::CSoundBrowserContainer*>(frame()->getView(i)); browser && browser->isVisible())
+            ++(browser->oscIndex == shown ? opened : others);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(others, 0);
     EXPECT_EQ(heard(Notify::HideOscSoundBrowser), hides + 2);
 }
 

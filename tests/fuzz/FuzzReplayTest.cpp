@@ -50,6 +50,7 @@ void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t
 void addToolTipSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addTagDatabaseSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addSpectralPresetSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
+void addFreeformShapeSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 }
 
 namespace {
@@ -290,6 +291,7 @@ Seeds makeSeeds()
     fuzz::addToolTipSeeds(seeds);
     fuzz::addTagDatabaseSeeds(seeds);
     fuzz::addSpectralPresetSeeds(seeds);
+    fuzz::addFreeformShapeSeeds(seeds);
     return seeds;
 }
 
@@ -331,7 +333,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "midi-map", "skin-text", "skin-model", "skin-container", "content-container", "info-file",
                                "rating-database", "content-zip", "content-package", "http-reply", "http-codecs",
                                "highscore-reply", "highscore-http-reply", "host-region-drag",
-                               "account-reply", "tooltip-text"})
+                               "account-reply", "tooltip-text", "freeform-shape"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))

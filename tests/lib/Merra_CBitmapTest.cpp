@@ -201,6 +201,30 @@ TEST(CBitmap, SetSizeGivesZeroedPixelsAndAtLeastOnePixelOfMemory)
     EXPECT_EQ(pixel(bitmap, 4, 1), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
+TEST(CBitmap, OnePixelReadsAsStoredAndOutsideTheImageAsTransparent)
+{
+    CBitmap empty;
+    EXPECT_EQ(empty.getPixel(0, 0).alpha, 0) << "no pixels at all";
+    CBitmap bitmap;
+    bitmap.setSize(4, 3);
+    // Premultiplied: half-covered red is stored as (128, 0, 0, 128).
+    auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
+    uint8_t* corner = p + (2 * 4 + 3) * 4;
+    corner[0] = 128, corner[3] = 128;
+    p[1] = 9, p[3] = 255;
+    struct Case {
+        int32_t x, y;
+        std::vector<uint8_t> rgba;
+    };
+    for (const Case& c : {Case{3, 2, {128, 0, 0, 128}}, Case{0, 0, {0, 9, 0, 255}}, Case{1, 1, {0, 0, 0, 0}},
+                          Case{4, 0, {0, 0, 0, 0}}, Case{0, 3, {0, 0, 0, 0}}, Case{-1, 1, {0, 0, 0, 0}},
+                          Case{1, -1, {0, 0, 0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const CColor got = bitmap.getPixel(c.x, c.y);
+        EXPECT_EQ((std::vector<uint8_t>{got.red, got.green, got.blue, got.alpha}), c.rgba);
+    }
+}
+
 namespace {
 
 // A bitmap of one opaque colour.

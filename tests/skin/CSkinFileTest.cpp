@@ -11,7 +11,7 @@
 
 #include "SkinModelTestSupport.h"
 #include "lib/Merra_CBitmap.h"
-#include "source/editor/browsers/SoundBrowserDisplaySkin.h"
+#include "source/content/soundbrowser/SoundBrowserDisplaySkin.h"
 #include "source/editor/modmatrix/ModMatrixSkinLayout.h"
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/CSkinReader.h"

@@ -14,7 +14,6 @@ std::vector<Page>& pages()
 }  // namespace
 
 const std::vector<LaterKeys> kKeysLeftToLaterPages = {
-    {"osc.soundbrowser.", "the sound browser's issue writes its layout keys; the skin load reads them already"},
     {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
     {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
     {"editor.granular.sample_overlay.display_switch", "the skin load reads it; the overlay's switch is the resampler overlay's item"},

@@ -3,6 +3,7 @@
 #include "FXListPictures.h"
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
+#include "SoundBrowserPictures.h"
 #include "VoicingPictures.h"
 #include "WaveTableBrowserPictures.h"
 
@@ -298,6 +299,7 @@ bool listPictures(Merra::CSkinReader& reader, std::vector<Picture>& pictures, st
     addVoicingPictures(reader, byPath);
     addWaveTableBrowserPictures(reader, byPath);
     addFXListPictures(reader, byPath);
+    addSoundBrowserPictures(reader, byPath);
     for (const Picture& fixed : kMixerDefaults)
         byPath.emplace(fixed.path, fixed);
     for (const Picture& logo : kLogos)

@@ -10,6 +10,7 @@
 #include "KeyboardPictures.h"
 #include "OscPictures.h"
 #include "PictureDrawing.h"
+#include "SoundBrowserPictures.h"
 #include "VoicingPictures.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -454,6 +455,15 @@ void drawPicture(const Picture& picture, const Palette& palette, Merra::CBitmap&
         break;
     case Picture::Kind::kFXSelectedRow:
         drawFXSelectedRow(ctx, picture, palette);
+        break;
+    case Picture::Kind::kSoundBrowserPanel:
+        drawSoundBrowserPanel(ctx, picture, palette);
+        break;
+    case Picture::Kind::kSoundBrowserIcon:
+        drawSoundBrowserIcon(ctx, picture, palette);
+        break;
+    case Picture::Kind::kSoundBrowserButton:
+        drawSoundBrowserButton(ctx, picture, palette);
         break;
     }
 }

@@ -50,7 +50,8 @@ struct Picture {
     enum class Kind {
         kPanel, kEditorBackground, kButtonStack, kDialStrip, kShapeIcon, kDialShadow, kLogo, kPreview, kButtonBar,
         kRouteRow, kMeter, kFaderHandle, kMixerStrip, kWheelStrip, kKeyStrip, kLed, kOscPage, kOscLed,
-        kShapeChoiceStrip, kVoicingPage, kFXSelectedRow, kToolIcon
+        kShapeChoiceStrip, kVoicingPage, kFXSelectedRow, kToolIcon,
+        kSoundBrowserPanel, kSoundBrowserIcon, kSoundBrowserButton
     };
 
     std::string path;  // in the skin, "editor/..."

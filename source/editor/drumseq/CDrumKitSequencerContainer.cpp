@@ -23,7 +23,7 @@
 #include "source/editor/EditorDrawing.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/ViewMessageBox.h"
-#include "source/editor/browsers/CLambdaButton.h"
+#include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/drumkit/DrumKitNotifications.h"
 #include "source/editor/drumseq/CDrumKitSeqeuncerMidiView.h"
 #include "source/editor/drumseq/CDrumKitSequencerView.h"

@@ -11,11 +11,11 @@
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/granular/CGranularEnvelopeContainer.h"
-#include "source/editor/granular/CLambdaButton_BitmapStandIn.h"
 #include "source/editor/presets/ModulePresetKind.h"
 #include "source/editor/views/CMidiKeySelector.h"
 #include "source/editor/widgets/CMiniSlider.h"
@@ -91,11 +91,10 @@ CGranularEditorContainer::CGranularEditorContainer(CFrame* frame, CQuorvel* core
         addView(presetBrowser);
     initPresetInterface();
 
-    recordButton = new CLambdaButton_Bitmap(skin->getRect("editor.granular.button.record", ".pos"));
-    recordButton->setBitmap(skin->getBitmap("editor.granular.button.record", ".bitmap_path"));
-    recordButton->setToggleMode(true);
-    recordButton->setPressCallback([this](CPoint&, const CButtonState&) { return onRecordPressed(); });
-    recordButton->setMessageCallback([this](CBaseObject*, const char* message) { return onRecordMessage(message); });
+    recordButton = new CLambdaButton_Bitmap("editor.granular.button.record");
+    recordButton->mode = 1;
+    recordButton->mouseDownCallback = [this](CPoint&, CButtonState) { return onRecordPressed(); };
+    recordButton->messageCallback = [this](CBaseObject*, const char* message) { return onRecordMessage(message); };
     addView(recordButton);
 
     for (const GranularDial& dial : kGrainDials) {
@@ -283,7 +282,7 @@ CMessageResult CGranularEditorContainer::notify(CBaseObject* sender, const char*
 
 CMouseEventResult CGranularEditorContainer::onRecordPressed()
 {
-    const bool on = recordButton && recordButton->isOn();
+    const bool on = recordButton && recordButton->on;
     COscillator* osc = oscillator();
     const bool wasRecording = osc && osc->recording != 0;
     if (osc)
@@ -302,8 +301,10 @@ CMessageResult CGranularEditorContainer::onRecordMessage(const char* message)
 {
     if (message != Notify::StopEnvelopeRecorder)
         return kMessageUnknown;
-    if (recordButton)
-        recordButton->setOn(false);
+    if (recordButton && recordButton->on) {
+        recordButton->on = false;
+        recordButton->setDirty(true);
+    }
     notifyFrame(this, Notify::GranularEnvelopeChanged);
     CFrame* frame = getFrame();
     if (frame && (frame->getMouseButtons() & kLButton)) {

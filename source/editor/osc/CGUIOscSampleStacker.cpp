@@ -15,7 +15,7 @@
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/osc/CSampleStackerButtons.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"

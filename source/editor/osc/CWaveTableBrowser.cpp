@@ -16,7 +16,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "source/content/CExpansionManager.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"

@@ -18,7 +18,7 @@
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"

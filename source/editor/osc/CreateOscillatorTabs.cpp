@@ -14,7 +14,8 @@
 #include "source/editor/osc/COscTabBarWithMuteControlls.h"
 #include "source/editor/osc/OscMenus.h"
 #include "source/editor/osc/CUnisonContainer.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
+#include "source/editor/osc/COscDisplayContainer.h"
 #include "source/editor/routing/CreateOscRoutingView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
@@ -92,7 +93,7 @@ CDynamicTabView* createOscillatorTabs(CQuorvelEditor* editor, Merra::CViewContai
         if (Merra::CViewContainer* routing = Merra::CreateOscRoutingView(routingPos, frame, core, index))
             view->addViewToTab(tab, routing);
 
-        auto* browser = new Merra::CSoundBrowserContainer(sizeOnly(page), frame, index, core);
+        auto* browser = new Merra::CSoundBrowserContainer(sizeOnly(page), frame, core, index);
         browser->setVisible(false);
         container->addView(browser);
         panel->getDisplay()->setSoundBrowser(browser);

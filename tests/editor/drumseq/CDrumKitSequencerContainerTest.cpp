@@ -16,7 +16,7 @@
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/MerraTickCount.h"
 #include "source/editor/CDynamicTabView.h"
-#include "source/editor/browsers/CLambdaButton.h"
+#include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/drumkit/DrumKitNotifications.h"
 #include "source/editor/drumseq/CDrumKitSequencerContainer.h"
 #include "source/editor/drumseq/CDummyParameter.h"

@@ -25,7 +25,7 @@
 #include "source/editor/granular/CGranularEnvelopeContainer.h"
 #include "source/editor/granular/CGranularEnvelopeDisplay.h"
 #include "source/editor/granular/CGranularEnvelopeOptionBar.h"
-#include "source/editor/granular/CLambdaButton_BitmapStandIn.h"
+#include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/modmatrix/CTriggerModeContext.h"
 #include "source/editor/views/CMidiKeySelector.h"
 #include "source/editor/widgets/CMiniSlider.h"
@@ -389,10 +389,10 @@ TEST_F(GranularPage, RecordingStartsAndEndsWithTheButtonAndAnEngineEndTurnsTheBu
     setPlain(parameter(0, 139), 0.6);
     Merra::CPoint at(2, 2);
     record->onMouseDown(at, Merra::kLButton);
-    EXPECT_TRUE(record->isOn());
+    EXPECT_TRUE(record->on);
     EXPECT_EQ(osc->recording, 1);
     record->onMouseDown(at, Merra::kLButton);
-    EXPECT_FALSE(record->isOn());
+    EXPECT_FALSE(record->on);
     EXPECT_EQ(osc->recording, 0);
     EXPECT_DOUBLE_EQ(parameter(0, 139)->getNormalized(), 0.0) << "the grain position goes back to 0";
 
@@ -401,7 +401,7 @@ TEST_F(GranularPage, RecordingStartsAndEndsWithTheButtonAndAnEngineEndTurnsTheBu
     // The engine ends the recording by itself.
     osc->setRecording(false, false);
     record->notify(nullptr, Notify::StopEnvelopeRecorder);
-    EXPECT_FALSE(record->isOn());
+    EXPECT_FALSE(record->on);
 }
 
 TEST_F(GranularPage, ADraggedPointSnapsToTheLoopGridUnlessShiftIsHeldOrTheLoopIsOff)
@@ -488,7 +488,7 @@ TEST_F(GranularPage, AnEngineEndedRecordingReleasesAHeldPositionDrag)
     oscillator(0)->setRecording(false, false);
     frame()->notify(nullptr, Notify::StopEnvelopeRecorder);
     fake->pump();
-    EXPECT_FALSE(record->isOn());
+    EXPECT_FALSE(record->on);
     ASSERT_FALSE(world->host.calls.empty());
     EXPECT_EQ(world->host.calls.back().kind, "endEdit") << "the drag ended";
     EXPECT_EQ(world->host.calls.back().index, hostIndex);

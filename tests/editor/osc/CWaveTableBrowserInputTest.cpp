@@ -13,7 +13,9 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
+#include "source/content/soundbrowser/CSoundBrowserListView.h"
+#include "source/editor/osc/COscDisplayContainer.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
@@ -145,31 +147,41 @@ TEST_F(WaveTableBrowserInputTest, TheNewStyleHandsTheChoiceToTheSoundBrowser)
     ASSERT_FALSE(soundBrowser->isVisible());
     click(name());
     EXPECT_TRUE(soundBrowser->isVisible()) << "a click on the name shows the sound browser";
-    ASSERT_EQ(soundBrowser->getMessages().size(), 1u);
-    EXPECT_EQ(soundBrowser->getMessages()[0].text, "Notify:SoundBrowserStackerSetup");
-    EXPECT_EQ(soundBrowser->getMessages()[0].sender, nullptr) << "the display's browser presents itself as the main one";
+    EXPECT_EQ(soundBrowser->stackerBrowser, nullptr) << "the display's browser presents itself as the main one";
+    EXPECT_TRUE(soundBrowser->needsResync);
     EXPECT_EQ(browser->getPopupMenu()->getOpenContainer(), nullptr);
 
     // The shown sound browser covers the page, so the name's second click reaches the browser
     // directly.
     CPoint at = middle(browser->getViewSize());
+    soundBrowser->needsResync = false;
     EXPECT_EQ(browser->onMouseDown(at, Merra::kLButton), Merra::kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_TRUE(soundBrowser->isVisible()) << "a left click only sets the stacker up again";
-    EXPECT_EQ(soundBrowser->getMessages().size(), 2u);
+    EXPECT_TRUE(soundBrowser->needsResync);
     EXPECT_EQ(browser->onMouseDown(at, Merra::kRButton), Merra::kMouseEventHandled);
     EXPECT_FALSE(soundBrowser->isVisible()) << "a right click hides it";
 
-    soundBrowser->clearMessages();
+    // Each arrow and wheel step goes through the sound browser, which selects and loads the next
+    // or previous sound: back and forth between two of them.
+    const auto chosen = [&]() -> std::string {
+        const Merra::Merra_ListView::item_info_t* row =
+            soundBrowser->fileList->getItem(soundBrowser->fileList->getFirstSelected());
+        return row ? row->text : "";
+    };
+    const int32_t steps = undoSteps();
     click(centreOf(browser->getNextRect()));
+    const std::string forth = chosen();
     click(centreOf(browser->getPreviousRect()));
+    const std::string back = chosen();
+    EXPECT_FALSE(forth.empty());
+    EXPECT_NE(back, forth);
     browser->onWheel(at, -1.0f, 0);
+    EXPECT_EQ(chosen(), forth);
     browser->onWheel(at, 1.0f, 0);
-    const std::vector<std::string> expected{"Notify:Next", "Notify:Previous", "Notify:Next", "Notify:Previous"};
-    ASSERT_EQ(soundBrowser->getMessages().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(soundBrowser->getMessages()[i].text, expected[i]);
-        EXPECT_EQ(soundBrowser->getMessages()[i].sender, soundBrowser);
-    }
+    EXPECT_EQ(chosen(), back);
+    EXPECT_GE(undoSteps(), steps + 4) << "every step loads";
+    EXPECT_EQ(lastUndoName(), "OSC changed");
+    EXPECT_FALSE(soundBrowser->stepping) << "each step's guard is let go";
     EXPECT_FALSE(soundBrowser->isVisible()) << "the arrows step without showing it";
 }
 

@@ -16,6 +16,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CTabContainer.h"
@@ -68,6 +69,10 @@ protected:
         // The area again on the four, in place of the one the editor built for the first.
         if (CDynamicTabView* built = world->editor()->pages.oscillatorTabs)
             frame()->removeView(built, true);
+        // The sound browsers the first build put on the frame go with it.
+        for (int32_t i = frame()->getNbViews(); i-- > 0;)
+            if (auto* browser = dynamic_cast<Merra::CSoundBrowserContainer*>(frame()->getView(i)))
+                frame()->removeView(browser, true);
         tabs = createOscillatorTabs(world->editor(), frame());
         ASSERT_NE(tabs, nullptr);
         bar = dynamic_cast<Merra::COscTabBarWithMuteControlls*>(tabs->getTabBar());

@@ -11,7 +11,8 @@
 #include "OscAreaFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "source/editor/osc/COscContainer.h"
-#include "source/editor/osc/OscPageStandIns.h"
+#include "source/content/soundbrowser/CSoundBrowserContainer.h"
+#include "source/editor/osc/COscDisplayContainer.h"
 #include "support/DisplayCanvas.h"
 
 namespace oscfilterslidertest {

@@ -1,4 +1,4 @@
-#include "source/editor/browsers/SoundBrowserDisplaySkin.h"
+#include "source/content/soundbrowser/SoundBrowserDisplaySkin.h"
 
 #include "lib/Merra_CSkinFile.h"
 
@@ -8,7 +8,7 @@ SoundBrowserDisplaySkin& getSoundBrowserDisplaySkin()
     return record;
 }
 
-void readSoundBrowserSkinLayout(Merra::CSkinFile& skin)
+void readSoundBrowserDisplaySkin(Merra::CSkinFile& skin)
 {
     SoundBrowserDisplaySkin& record = getSoundBrowserDisplaySkin();
     record.pos = skin.getRect("osc.soundbrowser.display.pos");

@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "lib/Merra_CPoint.h"
 #include "lib/Merra_CView.h"
+
+namespace Merra {
+class CBitmap;
+}
 
 class CLambdaButton : public Merra::CView {
 public:
@@ -41,4 +46,20 @@ public:
     MouseCallback mouseMovedCallback;
     MouseCallback mouseUpCallback;
     MessageCallback messageCallback;
+};
+
+// A lambda button drawn from a skin bitmap: with frame count -1 the bitmap holds the off image
+// above the on image; with 0 or more it is one image, read from the offset whatever the state
+// (derived buttons pick their frames by moving the offset). The draw callback is not called.
+class CLambdaButton_Bitmap : public CLambdaButton {
+public:
+    // The view rectangle is the skin rectangle key + ".pos", the bitmap key + ".bitmap_path".
+    explicit CLambdaButton_Bitmap(const char* skinKey);
+
+    void draw(Merra::CDrawContext* context) override;
+
+    Merra::CBitmap* bitmap = nullptr;  // the skin's bitmap cache owns it
+    int32_t frameCount = -1;
+    int32_t imageHeight = 0;  // one image's height, for derived buttons
+    Merra::CPoint offset;
 };

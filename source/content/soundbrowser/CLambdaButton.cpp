@@ -1,10 +1,12 @@
-#include "source/editor/browsers/CLambdaButton.h"
+#include "source/content/soundbrowser/CLambdaButton.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CSkinFile.h"
 
 using namespace Merra;
 
@@ -75,4 +77,30 @@ void CLambdaButton::setHintText(const char* text)
     if (length)
         std::memcpy(hint, text, length);
     hint[length] = 0;
+}
+
+namespace {
+
+CRect lambdaButtonSkinRect(const char* key)
+{
+    return key ? getSkinFile()->getRect(key, ".pos") : CRect();
+}
+
+}  // namespace
+
+CLambdaButton_Bitmap::CLambdaButton_Bitmap(const char* skinKey) : CLambdaButton(lambdaButtonSkinRect(skinKey), nullptr)
+{
+    if (skinKey)
+        bitmap = getSkinFile()->getBitmap(skinKey, ".bitmap_path");
+}
+
+void CLambdaButton_Bitmap::draw(CDrawContext* context)
+{
+    setDirty(false);
+    if (!bitmap || !context)
+        return;
+    CPoint source = offset;
+    if (on && frameCount < 0)
+        source.y += bitmap->getHeight() / 2.0;
+    bitmap->draw(context, getViewSize(), source);
 }

@@ -24,4 +24,4 @@ struct SoundBrowserDisplaySkin {
 SoundBrowserDisplaySkin& getSoundBrowserDisplaySkin();
 
 // Fills the record from the skin's "osc.soundbrowser.display." keys; the skin loader calls it.
-void readSoundBrowserSkinLayout(Merra::CSkinFile& skin);
+void readSoundBrowserDisplaySkin(Merra::CSkinFile& skin);
