@@ -77,6 +77,15 @@ TEST_F(SoundBrowserPreview, ALoadedItemSoundsOnTheMainPairWhenNoNoteIsHeld)
     }
 }
 
+TEST_F(SoundBrowserPreview, AFreeformShapeIsPreviewedFromItsPlaceInTheFreeformFolder)
+{
+    choose("Freeform", "Factory Freeform", "Bright");
+    waitForPreviewJob();
+    EXPECT_EQ(browser->previewPath, library.freeformFolder + "/Bright.qvf")
+        << "the item's own path is relative to the folder, which the preview cannot resolve";
+    EXPECT_EQ(browser->fileList->previewHash.load(), hashOf("Bright"));
+}
+
 TEST_F(SoundBrowserPreview, RequestsWhileAJobRunsStartNoSecondJob)
 {
     ASSERT_TRUE(clickRow(browser->categoryList, "Samples"));
