@@ -91,7 +91,8 @@ protected:
     }
 
     // Frame coordinates in, window pixels out (the editor's zoom).
-    void send(gui::RawInput::Type type, double x, double y, uint32_t state, uint32_t button)
+    // gapMs after the previous event: under the double-click time two presses make a double click.
+    void send(gui::RawInput::Type type, double x, double y, uint32_t state, uint32_t button, uint64_t gapMs = 700)
     {
         Merra::CRect in(x, y, x + 1, y + 1), out;
         frame()->toPlatformRect(out, in);
@@ -100,7 +101,7 @@ protected:
         input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
         input.state = state;
         input.button = button;
-        input.timeMs = time_ += 700;
+        input.timeMs = time_ += gapMs;
         fake->script(world->native()->handle(), input);
         fake->pump();
     }
