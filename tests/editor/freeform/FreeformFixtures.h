@@ -34,7 +34,6 @@ namespace freeformtest {
 // Inner rectangle (101, 101)-(613, 301): 512 pixels for 2048 samples, the centre row 201.
 inline const Merra::CRect kFreeformEditorRect(100, 100, 614, 302);
 inline const Merra::CRect kFreeformSplitRect(100, 310, 614, 326);
-constexpr int32_t kFreeformOsc = 3;
 
 class FreeformViewsTest : public testing::Test {
 protected:
@@ -51,13 +50,13 @@ protected:
         ASSERT_EQ(processor()->getTableKind(), 0) << "a freeform source";
 
         display = new Merra::CFreeformWaveDisplay(kFreeformEditorRect, frame(), &core());
-        display->setOscillator(kFreeformOsc);
+        display->setOscillator(oscIndex);
         display->setProcessor(processor());
         editorView = new Merra::CFreeWaveEditor(kFreeformEditorRect, frame(), &core());
-        editorView->setOscillator(kFreeformOsc);
+        editorView->setOscillator(oscIndex);
         editorView->setProcessor(processor());
         split = new Merra::CFilterSectionController(kFreeformSplitRect, frame(), &core());
-        split->setOscillator(kFreeformOsc);
+        split->setOscillator(oscIndex);
         split->setProcessor(processor());
         editorView->setSplitController(split);
         recorder = new testsupport::MessageRecorderView();
@@ -76,11 +75,11 @@ protected:
 
     CQuorvel& core() { return world->core(); }
     Merra::CFrame* frame() { return world->frame(); }
-    COscillator* osc() { return core().getOscillator(kFreeformOsc); }
+    COscillator* osc() { return core().getOscillator(oscIndex); }
     CWaveTableProcessor* processor() { return osc()->tableProcessor.get(); }
     Ostra::IPluginParameter* splitParameter()
     {
-        return core().getModuleParameter(3, kFreeformOsc, Merra::CFilterSectionController::kSplitParameter);
+        return core().getModuleParameter(3, oscIndex, Merra::CFilterSectionController::kSplitParameter);
     }
     int32_t undoSteps() { return core().getUndoManager()->getCurrentIndex() + 1; }
     std::string lastStepName()
@@ -114,6 +113,8 @@ protected:
         send(gui::RawInput::kButtonRelease, x, y, buttonMask(button), button);
     }
 
+    // The oscillator the views edit; a derived fixture may choose another before SetUp.
+    int32_t oscIndex = 3;
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
     gui::FakeWindowSystem* fake = nullptr;
