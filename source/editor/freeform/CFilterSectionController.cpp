@@ -117,8 +117,6 @@ CMouseEventResult CFilterSectionController::onMouseMoved(CPoint& where, const CB
         const double value = span > 0 ? std::clamp(g / span, 0.0, 1.0) : 0.0;
         if (parameter_)
             parameter_->setNormalized(value, kSplitChangeOrigin);
-        if (processor_)
-            processor_->render(0);
         writeFreeformLocked(core_, oscIndex_, nullptr, 0);
         notifyFrame(this, kFreeformChangedMessage);
         setDirty(true);

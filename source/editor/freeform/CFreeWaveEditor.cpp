@@ -97,8 +97,6 @@ void CFreeWaveEditor::drawSegment(const CPoint& p, const CPoint& q)
 void CFreeWaveEditor::writeToProcessor()
 {
     writeFreeformLocked(core_, oscIndex_, samples_.get(), kLength);
-    // The row render takes the processor's own lock: after the engine's is left.
-    processor_->render(0);
     setDirty(true);
 }
 
@@ -154,7 +152,7 @@ void CFreeWaveEditor::updateFromParameter(Ostra::IPluginParameter* /*parameter*/
 {
     if (!processor_ || !isVisibleInHierarchy())
         return;
-    processor_->render(0);
+    renderFreeformRowLocked(core_, oscIndex_);
     notifyFrame(this, Notify::OscFreeformChanged);
 }
 

@@ -34,7 +34,8 @@ void CFreeformWaveDisplay::refresh()
     if (!processor_ || length_ < 1)
         return;
     {
-        // The audio thread renders the same row under the processor's lock.
+        // The table worker renders and hands out the same row under the engine's locks.
+        FreeformEngineLock locked(core_);
         Core::Threads::ScopedLock guard(&processor_->lock);
         const int32_t n = std::clamp(processor_->getWaveSize(), 1, CWaveTableProcessor::kWave);
         Core::vec_resample_linear(processor_->getRowWave(0), n, scratch_.get(), length_);

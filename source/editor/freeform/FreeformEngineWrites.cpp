@@ -16,17 +16,39 @@ CWaveTableProcessor* freeformProcessor(CQuorvel* core, int32_t oscillator)
     return o ? o->tableProcessor.get() : nullptr;
 }
 
-void writeFreeformLocked(CQuorvel* core, int32_t oscillator, const float* samples, int32_t count)
+FreeformEngineLock::FreeformEngineLock(CQuorvel* core)
+    : engine_(core ? core->getProcessingLock() : nullptr),
+      worker_(core && core->getDispatcher() ? core->getDispatcher()->getWorkerLock() : nullptr)
+{
+}
+
+namespace {
+
+void changeFreeformLocked(CQuorvel* core, int32_t oscillator, bool invalidate, const float* samples, int32_t count)
 {
     COscillator* o = core ? core->getOscillator(oscillator) : nullptr;
     if (!o)
         return;
-    Core::Threads::ScopedLock engine(core->getProcessingLock());
-    CModuleDispatcher* dispatcher = core->getDispatcher();
-    Core::Threads::ScopedLock worker(dispatcher ? dispatcher->getWorkerLock() : nullptr);
-    if (samples && o->tableProcessor)
-        o->tableProcessor->setWaveFromBuffer(samples, count);
-    o->invalidateTables();
+    FreeformEngineLock locked(core);
+    CWaveTableProcessor* processor = o->tableProcessor.get();
+    if (samples && processor)
+        processor->setWaveFromBuffer(samples, count);
+    if (invalidate)
+        o->invalidateTables();
+    if (processor)
+        processor->render(0);
+}
+
+}  // namespace
+
+void writeFreeformLocked(CQuorvel* core, int32_t oscillator, const float* samples, int32_t count)
+{
+    changeFreeformLocked(core, oscillator, true, samples, count);
+}
+
+void renderFreeformRowLocked(CQuorvel* core, int32_t oscillator)
+{
+    changeFreeformLocked(core, oscillator, false, nullptr, 0);
 }
 
 }  // namespace Merra
