@@ -52,6 +52,7 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
     view->updateTabBar();
 
     std::atomic<bool> done{false};
+    std::atomic<int32_t> passes{0};
     int64_t namesRead = 0;
     int32_t largestList = 0;
     std::thread drawing([&] {
@@ -62,9 +63,13 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
             for (const CDynamicTabView::TabEntry* tab : view->getOrder())
                 namesRead += int64_t(std::strlen(tab->name)) + tab->width;
             largestList = std::max(largestList, int32_t(view->getOrder().size()));
+            passes.fetch_add(1);
             std::this_thread::yield();
         }
     });
+    // On a loaded machine the switching below can end before the drawing thread first runs.
+    while (passes.load() == 0)
+        std::this_thread::yield();
     for (int32_t round = 0; round < 1000; ++round) {
         CBasicModule* module = keeper.getModule(kModuleFilter, 1 + round % (filters - 1));
         keeper.setModuleActive(module, round % 2 == 0);

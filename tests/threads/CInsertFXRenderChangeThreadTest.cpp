@@ -57,7 +57,8 @@ TEST(CInsertFXRenderChangeThread, EditorThreadPropertyChangesBesideTheRender)
         }
     });
     int64_t notFinite = 0;
-    for (int32_t block = 0; block < 120; ++block)
+    // At least 120 blocks, and on a loaded machine on until the thread has made its changes.
+    for (int32_t block = 0; block < 120 || (changes.load() <= 100 && block < 100000); ++block)
         notFinite += blocks.render(core);
     done = true;
     editor.join();

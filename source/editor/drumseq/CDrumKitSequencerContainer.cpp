@@ -551,21 +551,29 @@ void CDrumKitSequencerContainer::rebuildGridCells()
     syncEventControls();
 }
 
-void CDrumKitSequencerContainer::importMidi()
+std::string CDrumKitSequencerContainer::chooseMidiFile(int32_t selectorMode)
 {
     CFileSelector selector(getFrame());
     selector.addFileType(CFileSelector::file_type_t("MIDI file", 1, "mid"));
-    if (!selector.run(1))
-        return;
+    if (!selector.run(selectorMode))
+        return {};
     std::vector<std::string> paths;
     selector.getSelectedPaths(paths);
+    return paths.empty() ? std::string() : paths.front();
+}
+
+void CDrumKitSequencerContainer::importMidi()
+{
     CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
-    if (paths.empty() || paths.front().empty() || !sequencer)
+    if (!sequencer)
+        return;
+    const std::string path = chooseMidiFile(1);
+    if (path.empty())
         return;
     // One step, so that undo brings back the pattern the file replaced.
     CUndoHandler* undo = core_->getUndoHandler();
     DrumSequenceCapture* snapshot = undo ? undo->captureDrumSequence() : nullptr;
-    sequencer->importFromMidiFile(paths.front().c_str());
+    sequencer->importFromMidiFile(path.c_str());
     rebuildGridCells();
     if (snapshot)
         undo->drumSequenceEdited(snapshot, nullptr);
@@ -573,16 +581,12 @@ void CDrumKitSequencerContainer::importMidi()
 
 void CDrumKitSequencerContainer::exportMidi()
 {
-    CFileSelector selector(getFrame());
-    selector.addFileType(CFileSelector::file_type_t("MIDI file", 1, "mid"));
-    if (!selector.run(0))
-        return;
-    std::vector<std::string> paths;
-    selector.getSelectedPaths(paths);
     CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
-    if (paths.empty() || paths.front().empty() || !sequencer)
+    if (!sequencer)
         return;
-    std::string path = paths.front();
+    std::string path = chooseMidiFile(0);
+    if (path.empty())
+        return;
     if (!Core::has_extension(path.c_str(), "mid"))
         path += ".mid";
     sequencer->exportToMidiFile(path.c_str());

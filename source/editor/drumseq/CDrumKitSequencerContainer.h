@@ -82,6 +82,8 @@ public:
     CColor clearTextColour();
 
 private:
+    // The path picked in a MIDI file dialog (mode 1 opens, 0 saves), empty when none.
+    std::string chooseMidiFile(int32_t selectorMode);
     void build(CFrame* frame);
     void openPageMenu(const CPoint& where);
     void onPageMenuChosen(CMenuItem* item);

@@ -70,26 +70,6 @@ void CFXWaveshaperEnvelope::setTimeZoom(float /*zoom*/)
     timeZoom = kPinnedZoom;
 }
 
-void CFXWaveshaperEnvelope::draw(CDrawContext* context)
-{
-    if (!context)
-        return;
-    // The painter never waits for an edit: the next refresh draws instead.
-    if (!Core::Threads::try_lock(displayLock)) {
-        setDirty(true);
-        return;
-    }
-    if (envelope && envelope->consumeChanged(true))
-        syncFromEnvelope();
-    drawBackground(context, area);
-    drawCurve(context, area);
-    drawHandles(context, area);
-    if (EnvelopePointView* hovered = handleAt(hoverHandle))
-        drawReadoutBox(context, hovered);
-    Core::Threads::unlock(displayLock);
-    setDirty(false);
-}
-
 void CFXWaveshaperEnvelope::drawBackground(CDrawContext* context, const CRect& rect)
 {
     const CSkinFile* skin = getSkinFile();

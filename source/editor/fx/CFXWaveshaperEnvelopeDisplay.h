@@ -33,7 +33,6 @@ public:
     // The look and axes; a transfer curve of its own.
     CFXWaveshaperEnvelope(const CFXWaveshaperEnvelope& other);
 
-    void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     CView* newCopy() const override { return new CFXWaveshaperEnvelope(*this); }
@@ -42,6 +41,8 @@ public:
     void drawCurve(CDrawContext* context, const CRect& rect) override;
     void drawReadoutBox(CDrawContext* context, EnvelopePointView* handle) override;
     void setTimeZoom(float zoom) override;
+    // A transfer curve has no play position.
+    int32_t getPlayMarkerCount() override { return 0; }
     void constrainTime(EnvelopePointView* handle, double& time) override;
     float getFollowMargin() override { return 0.0f; }
     void insertPointAt(CPoint& where) override;
