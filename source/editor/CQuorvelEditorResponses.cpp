@@ -21,6 +21,7 @@
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -60,7 +61,7 @@ void setShown(Merra::CView* view, bool visible)
         view->setVisible(visible);
 }
 
-void switchTo(Merra::COscSubEditorPage* page, int32_t oscillator)
+void switchTo(Merra::COscFreeformEditorContainer* page, int32_t oscillator)
 {
     if (page)
         page->switchParameters(oscillator);

@@ -27,26 +27,6 @@ class CGranularEditorContainer;
 
 std::vector<std::string>& editorPageCalls();
 
-// A stood-in sub-editor page whose controls follow one oscillator.
-class COscSubEditorSwitch {
-public:
-    virtual void switchParameters(int32_t oscillatorIndex) = 0;
-
-protected:
-    ~COscSubEditorSwitch() = default;
-};
-
-// One oscillator sub-editor page of the "EDITOR" tab, named for the log.
-class COscSubEditorPage : public CViewContainer, public COscSubEditorSwitch {
-public:
-    COscSubEditorPage(const char* name, const CRect& size);
-    void switchParameters(int32_t oscillatorIndex) override;
-    const char* getPageName() const { return name_; }
-
-private:
-    const char* name_;
-};
-
 // An overlay that shows one oscillator's sample over the pages.
 class CSampleOverlay : public CViewContainer {
 public:
@@ -69,12 +49,9 @@ public:
 
 }  // namespace Merra
 
-// The builders of the "EDITOR" tab's pages; each returns its page, which the caller adds. The
-// freeform builder also makes the resampler overlay and its switch (added to the container), the
-// granular builder the granular page and its sample overlay (added to the container, which is the
-// frame); both store what they made in the editor, listened to by it.
-Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
-                                               bool visible, int32_t);
+// The granular page's builder: returns the page, which the caller adds, and makes its sample
+// overlay (added to the container, which is the frame); both are stored in the editor, listened
+// to by it.
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container);
 // The oscillator tab view ("OSC_TAB_STATE"): one tab per active oscillator and the fixed
