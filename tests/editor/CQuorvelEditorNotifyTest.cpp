@@ -15,6 +15,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
@@ -88,7 +89,7 @@ protected:
         Merra::CSpectralEditor* spectral = CreateSpectralEditor(core, frame());
         pages.spectralEditor = spectral;
         frame()->addView(spectral);
-        frame()->addView(createFreeformEditor(editor(), core, frame(), false, 0));
+        frame()->addView(CQuorvelEditor::createFreeformEditor(editor(), core, frame()));
         spectral->setCompanion(pages.wavetableEditor);
         pages.drumKitSampleEditor = CreateDrumKitSampleEditor(core, frame());
         frame()->addView(pages.drumKitSampleEditor);
@@ -232,22 +233,21 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         std::vector<std::string> calls;
         const char* message;
         bool spectralSwitched;
+        bool freeformSwitched;
     };
     const char* enable = Notify::EnableEditorsAdditionalTAB;
     const char* disable = Notify::DisableEditorsAdditionalTAB;
     // The spectral page is the real one: it shows the oscillator it was switched to.
     const Row rows[] = {
-        {"A table mode 0", 0, 0, true, "010000000", {}, disable, true},
-        {"A table mode 7", 0, 7, false, "010000000", {}, disable, true},
-        {"A generator mode 5", 5, 1, true, "010000000", {}, disable, true},
-        {"B spectral", 0, 1, false, "010000000", {"wavetable:switchParameters 2"}, enable, true},
-        {"B wavetable", 0, 1, true, "000100000", {"wavetable:switchParameters 2"}, enable, true},
-        {"C resampler", 0, 2, true, "000111000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
-         enable, true},
-        {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
-         enable, true},
-        {"D sample", 1, 0, false, "001000000", {}, disable, false},
-        {"E granular", 2, 0, false, "000000111", {}, disable, false},
+        {"A table mode 0", 0, 0, true, "010000000", {}, disable, true, false},
+        {"A table mode 7", 0, 7, false, "010000000", {}, disable, true, false},
+        {"A generator mode 5", 5, 1, true, "010000000", {}, disable, true, false},
+        {"B spectral", 0, 1, false, "010000000", {}, enable, true, true},
+        {"B wavetable", 0, 1, true, "000100000", {}, enable, true, true},
+        {"C resampler", 0, 2, true, "000111000", {"resamplerOverlay:setOscillator 2"}, enable, true, true},
+        {"C wavetable", 0, 3, false, "010011000", {"resamplerOverlay:setOscillator 2"}, enable, true, true},
+        {"D sample", 1, 0, false, "001000000", {}, disable, false, false},
+        {"E granular", 2, 0, false, "000000111", {}, disable, false, false},
     };
     buildOscillatorPages();
     CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
@@ -263,8 +263,10 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         const int32_t granularShows = heard(Notify::ShowGranularSampleOverlay);
         Merra::editorPageCalls().clear();
         editor()->pages.spectralEditor->switchParameters(0);
+        editor()->pages.wavetableEditor->switchParameters(0);
         tabs->selectTab(2);
         EXPECT_EQ(editor()->pages.spectralEditor->getOscillator(), row.spectralSwitched ? 2 : 0);
+        EXPECT_EQ(editor()->pages.wavetableEditor->getOscillator(), row.freeformSwitched ? 2 : 0);
         EXPECT_EQ(editor()->getCurrentModule(), world->core().getModuleKeeper()->getModule(kModuleOscillator, 2));
         EXPECT_EQ(shownPages(), row.shown);
         EXPECT_EQ(Merra::editorPageCalls(), row.calls);

@@ -467,51 +467,56 @@ void COscFreeformEditorContainer::updatePageMode()
 {
     COscillator* osc = oscillator();
     const int32_t kind = osc ? osc->sourceKind : kSourceShape;
-    CSkinFile* skin = getSkinFile();
-    int32_t bit = 0;
     const char* background = nullptr;
     const char* title = nullptr;
     CFreeformPresetInterface* presets = &resamplerPresets_;
     switch (kind) {
     case kSourceFreeform:
-        bit = kMaskFreeform;
+        shownSet_ = kMaskFreeform;
         background = "editor.freeform.bitmap_path";
         title = "FREEFORM";
         presets = &freeformPresets_;
         break;
     case kSourceResample:
-        bit = kMaskResample;
+        shownSet_ = kMaskResample;
         background = "editor.resampler.resampler_bg";
         title = "RESAMPLE";
         break;
     case kSourceWavetable:
-        bit = kMaskWavetable;
+        shownSet_ = kMaskWavetable;
         background = "editor.resampler.wavetable_bg";
         title = "WAVETABLE";
         break;
     default:
+        // No set of its own: the previous one stays on screen.
         if (sampleOverlay_)
             sampleOverlay_->setVisible(false);
+        showControlSet();
         return;
     }
+    if (browser_)
+        browser_->setPresetInterface(presets);
+    setBackground(getSkinFile()->getBitmap(background));
+    setTitle(title);
+    if (sampleOverlay_)
+        sampleOverlay_->setVisible(shownSet_ != kMaskFreeform);
+    showControlSet();
+}
+
+void COscFreeformEditorContainer::showControlSet()
+{
     // The overlay's own visibility reaches every child: hidden, it shows nothing.
     const bool shown = isVisible();
     for (const Element& element : elements_)
-        element.view->setVisible(shown && (element.mask & bit) != 0);
-    if (browser_)
-        browser_->setPresetInterface(presets);
-    setBackground(skin->getBitmap(background));
-    setTitle(title);
-    const bool freeform = kind == kSourceFreeform;
+        element.view->setVisible(shown && (element.mask & shownSet_) != 0);
+    const bool freeform = shownSet_ == kMaskFreeform;
     if (freeformSwitch_)
         freeformSwitch_->setVisible(shown && freeform);
     if (wavetableSwitch_)
         wavetableSwitch_->setVisible(shown && !freeform);
     if (dropper_)
         dropper_->setVisible(shown && !freeform);
-    if (sampleOverlay_)
-        sampleOverlay_->setVisible(!freeform);
-    if (kind == kSourceResample)
+    if (shownSet_ == kMaskResample)
         updateIncrementDisplay();
     setDirty(true);
 }
@@ -525,9 +530,7 @@ void COscFreeformEditorContainer::updateIncrementDisplay()
     std::snprintf(text, sizeof(text), "%d", p ? p->windowSize : kMinWindow);
     incrementText_->setText(text);
     const bool custom = p && p->baseKey == kCustomIncrementKey && p->tableKind == 1;
-    COscillator* osc = oscillator();
-    const bool resample = osc && osc->sourceKind == kSourceResample;
-    incrementText_->setVisible(custom && resample && isVisible());
+    incrementText_->setVisible(custom && shownSet_ == kMaskResample && isVisible());
     if (incrementMenu_) {
         incrementMenu_->setFontColor(custom ? kHiddenTextColour : kMenuTextColour);
         incrementMenu_->setDirty(true);
@@ -542,7 +545,8 @@ void COscFreeformEditorContainer::chooseIncrement(int32_t tag)
     if (!p || !osc)
         return;
     if (incrementText_)
-        incrementText_->setVisible(tag == kCustomIncrementKey && p->tableKind == 1 && isVisible());
+        incrementText_->setVisible(tag == kCustomIncrementKey && p->tableKind == 1 && shownSet_ == kMaskResample &&
+                                   isVisible());
     {
         FreeformEngineLock locked(core_);
         p->setBaseKey(tag);

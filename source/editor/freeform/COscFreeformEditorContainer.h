@@ -127,6 +127,8 @@ public:
 
     int32_t getOscillator() const { return oscillator_; }
     const std::vector<Element>& getElements() const { return elements_; }
+    // The mask bit of the control set on screen.
+    int32_t getShownSet() const { return shownSet_; }
     CFreeformPresetInterface& getFreeformPresets() { return freeformPresets_; }
     CFreeformPresetInterface& getResamplerPresets() { return resamplerPresets_; }
     CPresetBrowser* getPresetBrowser() const { return browser_; }
@@ -168,6 +170,8 @@ private:
     void buildIncrementControls();
     // Steps 12 to 15 of switching the oscillator.
     void refreshProcessorControls();
+    // The elements of the set last chosen, the switches and the dropper, shown while the page is.
+    void showControlSet();
     void setSpeedDialStepping(int32_t sync);
     void invalidateLocked();
     void clearShowCallback();
@@ -176,6 +180,7 @@ private:
     CQuorvel* core_ = nullptr;
     int32_t oscillator_ = 0;
     std::vector<Element> elements_;
+    int32_t shownSet_ = kMaskFreeform;
     CFreeformPresetInterface freeformPresets_{CFreeformPresetInterface::kFreeform};
     CFreeformPresetInterface resamplerPresets_{CFreeformPresetInterface::kResampler};
     CPresetBrowser* browser_ = nullptr;

@@ -48,6 +48,10 @@ protected:
         ASSERT_NE(world->native(), nullptr);
         osc()->setWaveSourceKind(1);
         ASSERT_EQ(processor()->getTableKind(), 0) << "a freeform source";
+        recorder = new testsupport::MessageRecorderView();
+        frame()->addView(recorder);
+        if (!ownViews)
+            return;
 
         display = new Merra::CFreeformWaveDisplay(kFreeformEditorRect, frame(), &core());
         display->setOscillator(oscIndex);
@@ -59,9 +63,8 @@ protected:
         split->setOscillator(oscIndex);
         split->setProcessor(processor());
         editorView->setSplitController(split);
-        recorder = new testsupport::MessageRecorderView();
-        for (Merra::CView* v : {static_cast<Merra::CView*>(recorder), static_cast<Merra::CView*>(display),
-                                static_cast<Merra::CView*>(editorView), static_cast<Merra::CView*>(split)}) {
+        for (Merra::CView* v : {static_cast<Merra::CView*>(display), static_cast<Merra::CView*>(editorView),
+                                static_cast<Merra::CView*>(split)}) {
             frame()->addView(v);
             frame()->bringToFront(v);
         }
@@ -115,6 +118,8 @@ protected:
 
     // The oscillator the views edit; a derived fixture may choose another before SetUp.
     int32_t oscIndex = 3;
+    // False: no views of the fixture's own, the editor's page is tested.
+    bool ownViews = true;
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
     gui::FakeWindowSystem* fake = nullptr;
