@@ -4,6 +4,7 @@
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/freeform/ResamplerOverlays.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/engine/CQuorvel.h"
@@ -17,7 +18,6 @@ namespace {
 
 // The pages' area of the centre tab view.
 const CRect kPageRect(0, 0, 782, 350);
-const CRect kSwitchRect(0, 0, 20, 20);
 
 void recordPageCall(const char* page, const char* operation, int32_t argument)
 {
@@ -43,37 +43,16 @@ void COscSubEditorPage::switchParameters(int32_t oscillatorIndex)
     recordPageCall(name_, "switchParameters", oscillatorIndex);
 }
 
-CSampleOverlay::CSampleOverlay(const char* name, const CRect& size) : CViewContainer(size, nullptr, nullptr), name_(name)
-{
-    setTransparency(true);
-}
-
-void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
-{
-    oscillator_ = oscillatorIndex;
-    recordPageCall(name_, "setOscillator", oscillatorIndex);
-}
-
-COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
-
 }  // namespace Merra
 
-Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
+Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                Merra::CViewContainer* container, bool visible, int32_t)
 {
     auto* page = new Merra::COscSubEditorPage("wavetable", Merra::kPageRect);
     page->setVisible(visible);
-    auto* overlay = new Merra::CSampleOverlay("resamplerOverlay", Merra::kPageRect);
-    auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);
-    if (container) {
-        container->addView(overlay);
-        container->addView(toggle);
-    }
-    if (editor) {
+    if (editor)
         editor->pages.wavetableEditor = page;
-        editor->pages.resamplerOverlay = overlay;
-        editor->pages.resamplerOverlaySwitch = toggle;
-    }
+    createResamplerOverlays(editor, core, container, nullptr);
     return page;
 }
 
