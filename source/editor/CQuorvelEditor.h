@@ -48,7 +48,7 @@ class COscFreeformEditorContainer;
 class CDrumKitSampleEditorContainer;
 class CGranularEditorContainer;
 class CGranularSampleOverlay;
-class CSampleOverlay;
+class CWavetableSampleOverlay;
 class CSpectralEditor;
 class COscSampleEditorContainer;
 class CViewContainer;
@@ -297,7 +297,7 @@ public:
         Merra::COscSampleEditorContainer* sampleEditor = nullptr;
         Merra::COscFreeformEditorContainer* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
-        Merra::CSampleOverlay* resamplerOverlay = nullptr;
+        Merra::CWavetableSampleOverlay* resamplerOverlay = nullptr;
         Merra::CGranularEditorContainer* granularEditor = nullptr;
         Merra::CGranularSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;

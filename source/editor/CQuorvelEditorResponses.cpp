@@ -20,6 +20,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"

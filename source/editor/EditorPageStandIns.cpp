@@ -13,33 +13,11 @@
 
 namespace Merra {
 
-namespace {
-
-void recordPageCall(const char* page, const char* operation, int32_t argument)
-{
-    editorPageCalls().push_back(std::string(page) + ":" + operation + " " + std::to_string(argument));
-}
-
-}  // namespace
-
 std::vector<std::string>& editorPageCalls()
 {
     static std::vector<std::string> calls;
     return calls;
 }
-
-CSampleOverlay::CSampleOverlay(const char* name, const CRect& size) : CViewContainer(size, nullptr, nullptr), name_(name)
-{
-    setTransparency(true);
-}
-
-void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
-{
-    oscillator_ = oscillatorIndex;
-    recordPageCall(name_, "setOscillator", oscillatorIndex);
-}
-
-COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
 
 }  // namespace Merra
 

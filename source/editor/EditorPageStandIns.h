@@ -27,26 +27,6 @@ class CGranularEditorContainer;
 
 std::vector<std::string>& editorPageCalls();
 
-// An overlay that shows one oscillator's sample over the pages.
-class CSampleOverlay : public CViewContainer {
-public:
-    CSampleOverlay(const char* name, const CRect& size);
-    void setOscillator(int32_t oscillatorIndex);
-    int32_t getOscillator() const { return oscillator_; }
-
-private:
-    const char* name_;
-    int32_t oscillator_ = -1;
-};
-
-// A two-state switch that shows or hides an overlay; it draws nothing yet.
-class COverlaySwitch : public CControl {
-public:
-    COverlaySwitch(const CRect& size, CControlListener* listener);
-    void draw(CDrawContext* /*context*/) override { setDirty(false); }
-    CView* newCopy() const override { return new COverlaySwitch(*this); }
-};
-
 }  // namespace Merra
 
 // The granular page's builder: returns the page, which the caller adds, and makes its sample

@@ -2,8 +2,8 @@
 
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/EditorPageStandIns.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
+#include "source/editor/freeform/ResamplerOverlays.h"
 
 Merra::COscFreeformEditorContainer* CQuorvelEditor::createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                                         Merra::CViewContainer* centreContainer)
@@ -23,14 +23,6 @@ Merra::COscFreeformEditorContainer* CQuorvelEditor::createFreeformEditor(CQuorve
         editor->pages.wavetableEditor = page;
     page->assignShowModElements();
 
-    // The resampler's sample overlay and its switch, as stood in until they are built.
-    auto* overlay = new Merra::CSampleOverlay("resamplerOverlay", page->getViewSize());
-    auto* toggle = new Merra::COverlaySwitch(Merra::CRect(0, 0, 20, 20), editor);
-    centreContainer->addView(overlay);
-    centreContainer->addView(toggle);
-    if (editor) {
-        editor->pages.resamplerOverlay = overlay;
-        editor->pages.resamplerOverlaySwitch = toggle;
-    }
+    createResamplerOverlays(editor, core, centreContainer, page);
     return page;
 }
