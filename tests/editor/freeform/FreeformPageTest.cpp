@@ -26,6 +26,7 @@
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/freeform/CSpecialTextEdit.h"
+#include "source/editor/freeform/FreeformEngineWrites.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/modmatrix/CLFOSyncButtonBar.h"
 #include "source/editor/presets/ModulePresetKind.h"
@@ -157,7 +158,9 @@ TEST_F(FreeformPageTest, EachSourceKindShowsItsControlSetAndAPlainShapeKeepsTheP
         EXPECT_EQ(page->getShownSet(), row.shownMask);
         int32_t shown = 0;
         for (const COscFreeformEditorContainer::Element& element : page->getElements()) {
-            EXPECT_EQ(element.view->isVisible(), (element.mask & row.shownMask) != 0)
+            // The window box shows only while the custom window is chosen.
+            const bool box = element.view == page->getIncrementTextBox();
+            EXPECT_EQ(element.view->isVisible(), (element.mask & row.shownMask) != 0 && !box)
                 << element.view->getClassName() << " mask " << element.mask;
             shown += element.view->isVisible() ? 1 : 0;
         }
@@ -165,7 +168,7 @@ TEST_F(FreeformPageTest, EachSourceKindShowsItsControlSetAndAPlainShapeKeepsTheP
         EXPECT_EQ(page->getFreeformSwitch()->isVisible(), row.freeformSwitch);
         EXPECT_EQ(page->getWavetableSwitch()->isVisible(), !row.freeformSwitch);
         EXPECT_EQ(page->getDropper()->isVisible(), !row.freeformSwitch);
-        EXPECT_EQ(overlay->isVisible(), row.overlayShown);
+        EXPECT_EQ(overlay->isShowing(), row.overlayShown);
     }
     // The browser holds the kind's presets.
     showOscillator(5, 1);
@@ -367,11 +370,11 @@ TEST_F(FreeformPageTest, DroppedSamplesAndTablesBecomeTheSourceAndOtherDragsPass
     const std::string wav = (folder / "drop.wav").string();
     Core::writeWavStereo16(wav.c_str(), channels, int32_t(left.size()), 44100.0f, nullptr, 0);
 
-    std::vector<float> waves(2048 * 4, 0.25f);
+    std::vector<float> waves(1024 * 4, 0.25f);
     wavetable_data_t record(false);
     record.data = waves.data();
     record.numSamples = uint32_t(waves.size());
-    record.waveSize = 2048;
+    record.waveSize = 1024;
     record.numWaves = 4;
     record.transpose = 0;
     const std::string table = (folder / "drop.table").string();
@@ -379,20 +382,24 @@ TEST_F(FreeformPageTest, DroppedSamplesAndTablesBecomeTheSourceAndOtherDragsPass
 
     struct Row {
         const std::string* path;
-        int32_t tableKind;
+        int32_t frames;
+        int32_t waveSize;  // 0: a sample's
     };
-    for (const Row& row : {Row{&wav, 1}, Row{&table, 2}}) {
+    for (const Row& row : {Row{&table, 4 * 1024, 1024}, Row{&wav, 8820, 0}}) {
         SCOPED_TRACE(*row.path);
         const int32_t told = recorder->count(Notify::OscSampleChanged);
         gui::MemoryDragData data;
         data.addFile(row.path->c_str());
         Merra::CDragContainer drag(&data);
         EXPECT_TRUE(page->onDrop(&drag, Merra::CPoint(3, 3)));
-        EXPECT_EQ(processorOf(0)->tableKind, row.tableKind);
-        EXPECT_GT(processorOf(0)->sampleCount, 0);
+        EXPECT_EQ(processorOf(0)->sampleCount, row.frames) << "the dropped file is the source";
+        if (row.waveSize > 0) {
+            EXPECT_EQ(processorOf(0)->waveSize, row.waveSize) << "the table's own geometry";
+        }
         EXPECT_EQ(recorder->count(Notify::OscSampleChanged), told + 1);
     }
-    EXPECT_EQ(processorOf(0)->wavesInTable, 4);
+    const float dropped = processorOf(0)->tableData[100];
+    EXPECT_NEAR(dropped, 0.5f * float(std::sin(6.283185307 * 100.0 / 441.0)), 1e-3) << "the WAV's samples";
 
     // Text that is no file leaves the source as it is.
     gui::MemoryDragData text;
@@ -401,7 +408,8 @@ TEST_F(FreeformPageTest, DroppedSamplesAndTablesBecomeTheSourceAndOtherDragsPass
     Merra::CDragContainer drag(&text);
     const int32_t told = recorder->count(Notify::OscSampleChanged);
     page->onDrop(&drag, Merra::CPoint(3, 3));
-    EXPECT_EQ(processorOf(0)->tableKind, 2);
+    EXPECT_EQ(processorOf(0)->sampleCount, 8820);
+    EXPECT_FLOAT_EQ(processorOf(0)->tableData[100], dropped);
     EXPECT_EQ(recorder->count(Notify::OscSampleChanged), told);
 }
 
@@ -440,7 +448,7 @@ TEST_F(FreeformPageTest, TheFftHalfOfTheSwitchLeadsToTheSpectralPage)
     page->valueChanged(button);
     EXPECT_TRUE(spectral->isVisible());
     EXPECT_FALSE(page->isVisible());
-    EXPECT_EQ(recorder->count("Notify:FreeformChanged"), 1);
+    EXPECT_EQ(recorder->count(Merra::kFreeformChangedMessage), 1);
 }
 
 }  // namespace
