@@ -114,7 +114,8 @@ COscFreeformEditorContainer::COscFreeformEditorContainer(const COscFreeformEdito
 COscFreeformEditorContainer::~COscFreeformEditorContainer()
 {
     clearShowCallback();
-    if (waveEditor_)
+    // A copy shares the original's views and leaves their registrations alone.
+    if (waveEditor_ && isChild(waveEditor_))
         for (Ostra::IPluginParameter* parameter : editorParameters_)
             waveEditor_->unregisterForParameter(parameter);
     editorParameters_.clear();
@@ -711,7 +712,7 @@ void COscFreeformEditorContainer::onDragLeave(CDragContainer* drag, const CPoint
 bool COscFreeformEditorContainer::removed(CView* parent)
 {
     clearShowCallback();
-    if (waveEditor_)
+    if (waveEditor_ && isChild(waveEditor_))
         for (Ostra::IPluginParameter* parameter : editorParameters_)
             waveEditor_->unregisterForParameter(parameter);
     editorParameters_.clear();
