@@ -1,9 +1,8 @@
 #pragma once
 
-// What the editor's responses need of pages that are not built yet: the oscillator tab view and
-// the oscillator sub-editor pages with their overlays and display switches. Each keeps its
-// interface and writes down what it was asked in one shared log ("<page>:<operation>
-// <argument>"), so the editor's tests can read the calls back in order. GUI thread.
+// The builders of the oscillator tab view and the granular page, and the shared log
+// ("<page>:<operation> <argument>") in which stood-in pages write down what they were asked, so
+// the editor's tests can read the calls back in order. GUI thread.
 
 #include <cstdint>
 #include <string>
