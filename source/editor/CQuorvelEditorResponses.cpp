@@ -420,12 +420,14 @@ void CQuorvelEditor::updateOscillatorEditorPages(Merra::CFrame* frame)
         switchTo(p.spectralEditor, index);
         break;
     case kResampler:
-        if (p.resamplerOverlaySwitch)
-            valueChanged(p.resamplerOverlaySwitch);
         switchTo(p.spectralEditor, index);
         switchTo(p.wavetableEditor, index);
         if (p.resamplerOverlay)
             p.resamplerOverlay->setOscillator(index);
+        // After the page, which shows the overlay with its control set: the switch has the
+        // last word, so an overlay switched off stays off.
+        if (p.resamplerOverlaySwitch)
+            valueChanged(p.resamplerOverlaySwitch);
         break;
     case kSample:
         switchTo(p.sampleEditor, index);

@@ -5,6 +5,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/resampler/CControlOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/skin/CBitmapCache.h"
@@ -39,5 +40,6 @@ void createResamplerOverlays(CQuorvelEditor* editor, CQuorvel* core, Merra::CVie
         editor->pages.resamplerOverlaySwitch = displaySwitch;
         editor->pages.resamplerOverlay = sampleOverlay;
     }
-    (void)page;
+    if (page)
+        page->setWavetableSampleOverlay(sampleOverlay);
 }

@@ -13,6 +13,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/freeform/ResamplerOverlays.h"
 #include "source/editor/resampler/CControlOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
@@ -92,6 +93,9 @@ TEST_F(ResamplerOverlaysOfTheEditor, TheBuilderLeavesTheSwitchAndBothOverlaysInT
     EXPECT_NE(bar->getBackground(), nullptr) << "the skin's strip";
 
     EXPECT_EQ(overlay->getControlOverlay(), control);
+    ASSERT_NE(world->editor()->pages.wavetableEditor, nullptr);
+    EXPECT_EQ(world->editor()->pages.wavetableEditor->getWavetableSampleOverlay(), overlay)
+        << "the page shows and hides it with its control sets";
     EXPECT_EQ(editortest::text(overlay->getViewSize()), editortest::text(layout.overlay_pos));
     EXPECT_EQ(editortest::text(control->getViewSize()), editortest::text(layout.controller_pos));
     for (const Merra::CView* view : {static_cast<const Merra::CView*>(bar), static_cast<const Merra::CView*>(control),
