@@ -49,6 +49,7 @@
 #include "source/editor/panels/CFilterContainer.h"
 #include "source/editor/panels/CShaperContainer.h"
 #include "source/editor/panels/CShaperEQPlot.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/views/CMidiControlerDisplay.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/parameters/CQuorvelParam.h"

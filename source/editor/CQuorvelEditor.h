@@ -44,11 +44,11 @@ class CAnalogEnvelopePreview;
 class CExpansionBrowser;
 class CShaperEQPlot;
 class CStereoVUView;
-class COscSubEditorPage;
+class COscFreeformEditorContainer;
 class CDrumKitSampleEditorContainer;
 class CGranularEditorContainer;
 class CGranularSampleOverlay;
-class CSampleOverlay;
+class CWavetableSampleOverlay;
 class CSpectralEditor;
 class COscSampleEditorContainer;
 class CViewContainer;
@@ -271,6 +271,10 @@ public:
     void createCenterTabs(Merra::CFrame* frame, CQuorvel* core);
     // The five macros' names, dials and buttons in their container, added to the frame.
     static void createMacroArea(CQuorvelEditor* editor, Merra::CFrame* frame, CQuorvel* core);
+    // The freeform and resampler page in the centre container, with the resampler's overlays and
+    // display switch beside it; all stored in the editor. The caller adds the page to its tab.
+    static Merra::COscFreeformEditorContainer* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core,
+                                                                    Merra::CViewContainer* centreContainer);
     // The small equaliser editor's view on the "EQ" tab's page.
     void addViewToEQTab(Merra::CView* view);
     void removeViewFromEQTab(Merra::CView* view);
@@ -292,9 +296,9 @@ public:
         Merra::CDrumKitSampleEditorContainer* drumKitSampleEditor = nullptr;
         Merra::CSpectralEditor* spectralEditor = nullptr;
         Merra::COscSampleEditorContainer* sampleEditor = nullptr;
-        Merra::COscSubEditorPage* wavetableEditor = nullptr;
+        Merra::COscFreeformEditorContainer* wavetableEditor = nullptr;
         Merra::CControl* resamplerOverlaySwitch = nullptr;
-        Merra::CSampleOverlay* resamplerOverlay = nullptr;
+        Merra::CWavetableSampleOverlay* resamplerOverlay = nullptr;
         Merra::CGranularEditorContainer* granularEditor = nullptr;
         Merra::CGranularSampleOverlay* granularOverlay = nullptr;
         Merra::CControl* granularOverlaySwitch = nullptr;

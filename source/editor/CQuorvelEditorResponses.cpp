@@ -20,7 +20,9 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -60,7 +62,7 @@ void setShown(Merra::CView* view, bool visible)
         view->setVisible(visible);
 }
 
-void switchTo(Merra::COscSubEditorPage* page, int32_t oscillator)
+void switchTo(Merra::COscFreeformEditorContainer* page, int32_t oscillator)
 {
     if (page)
         page->switchParameters(oscillator);
@@ -419,12 +421,14 @@ void CQuorvelEditor::updateOscillatorEditorPages(Merra::CFrame* frame)
         switchTo(p.spectralEditor, index);
         break;
     case kResampler:
-        if (p.resamplerOverlaySwitch)
-            valueChanged(p.resamplerOverlaySwitch);
         switchTo(p.spectralEditor, index);
         switchTo(p.wavetableEditor, index);
         if (p.resamplerOverlay)
             p.resamplerOverlay->setOscillator(index);
+        // After the page, which shows the overlay with its control set: the switch has the
+        // last word, so an overlay switched off stays off.
+        if (p.resamplerOverlaySwitch)
+            valueChanged(p.resamplerOverlaySwitch);
         break;
     case kSample:
         switchTo(p.sampleEditor, index);

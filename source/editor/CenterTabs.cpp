@@ -14,6 +14,7 @@
 #include "source/editor/drumseq/CDrumKitSequencerContainer.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/editor/arp/CARPContainer.h"
 #include "source/editor/modmatrix/CModEnvelopeContainer.h"
@@ -85,10 +86,12 @@ void CQuorvelEditor::createCenterTabs(Merra::CFrame* frame, CQuorvel* core)
     Merra::CSpectralEditor* spectral = CreateSpectralEditor(core, frame);
     pages.spectralEditor = spectral;
     addPage(tabs, index[kEditor], spectral);
-    Merra::COscSubEditorPage* wavetable = createFreeformEditor(this, core, frame, sampleEditorVisible != 0, 0);
+    Merra::COscFreeformEditorContainer* wavetable = createFreeformEditor(this, core, frame);
     addPage(tabs, index[kEditor], wavetable);
     if (spectral)
         spectral->setCompanion(wavetable);
+    if (wavetable)
+        wavetable->setSpectralPage(spectral);
     pages.drumKitSampleEditor = CreateDrumKitSampleEditor(core, frame);
     addPage(tabs, index[kEditor], pages.drumKitSampleEditor);
     // 5. The granular page, hidden; its sample overlay lies on the frame over every page.

@@ -13,69 +13,13 @@
 
 namespace Merra {
 
-namespace {
-
-// The pages' area of the centre tab view.
-const CRect kPageRect(0, 0, 782, 350);
-const CRect kSwitchRect(0, 0, 20, 20);
-
-void recordPageCall(const char* page, const char* operation, int32_t argument)
-{
-    editorPageCalls().push_back(std::string(page) + ":" + operation + " " + std::to_string(argument));
-}
-
-}  // namespace
-
 std::vector<std::string>& editorPageCalls()
 {
     static std::vector<std::string> calls;
     return calls;
 }
 
-COscSubEditorPage::COscSubEditorPage(const char* name, const CRect& size)
-    : CViewContainer(size, nullptr, nullptr), name_(name)
-{
-    setTransparency(true);
-}
-
-void COscSubEditorPage::switchParameters(int32_t oscillatorIndex)
-{
-    recordPageCall(name_, "switchParameters", oscillatorIndex);
-}
-
-CSampleOverlay::CSampleOverlay(const char* name, const CRect& size) : CViewContainer(size, nullptr, nullptr), name_(name)
-{
-    setTransparency(true);
-}
-
-void CSampleOverlay::setOscillator(int32_t oscillatorIndex)
-{
-    oscillator_ = oscillatorIndex;
-    recordPageCall(name_, "setOscillator", oscillatorIndex);
-}
-
-COverlaySwitch::COverlaySwitch(const CRect& size, CControlListener* listener) : CControl(size, nullptr, listener, 0) {}
-
 }  // namespace Merra
-
-Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* /*core*/,
-                                               Merra::CViewContainer* container, bool visible, int32_t)
-{
-    auto* page = new Merra::COscSubEditorPage("wavetable", Merra::kPageRect);
-    page->setVisible(visible);
-    auto* overlay = new Merra::CSampleOverlay("resamplerOverlay", Merra::kPageRect);
-    auto* toggle = new Merra::COverlaySwitch(Merra::kSwitchRect, editor);
-    if (container) {
-        container->addView(overlay);
-        container->addView(toggle);
-    }
-    if (editor) {
-        editor->pages.wavetableEditor = page;
-        editor->pages.resamplerOverlay = overlay;
-        editor->pages.resamplerOverlaySwitch = toggle;
-    }
-    return page;
-}
 
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container)

@@ -1,9 +1,8 @@
 #pragma once
 
-// What the editor's responses need of pages that are not built yet: the oscillator tab view and
-// the oscillator sub-editor pages with their overlays and display switches. Each keeps its
-// interface and writes down what it was asked in one shared log ("<page>:<operation>
-// <argument>"), so the editor's tests can read the calls back in order. GUI thread.
+// The builders of the oscillator tab view and the granular page, and the shared log
+// ("<page>:<operation> <argument>") in which stood-in pages write down what they were asked, so
+// the editor's tests can read the calls back in order. GUI thread.
 
 #include <cstdint>
 #include <string>
@@ -27,54 +26,11 @@ class CGranularEditorContainer;
 
 std::vector<std::string>& editorPageCalls();
 
-// A stood-in sub-editor page whose controls follow one oscillator.
-class COscSubEditorSwitch {
-public:
-    virtual void switchParameters(int32_t oscillatorIndex) = 0;
-
-protected:
-    ~COscSubEditorSwitch() = default;
-};
-
-// One oscillator sub-editor page of the "EDITOR" tab, named for the log.
-class COscSubEditorPage : public CViewContainer, public COscSubEditorSwitch {
-public:
-    COscSubEditorPage(const char* name, const CRect& size);
-    void switchParameters(int32_t oscillatorIndex) override;
-    const char* getPageName() const { return name_; }
-
-private:
-    const char* name_;
-};
-
-// An overlay that shows one oscillator's sample over the pages.
-class CSampleOverlay : public CViewContainer {
-public:
-    CSampleOverlay(const char* name, const CRect& size);
-    void setOscillator(int32_t oscillatorIndex);
-    int32_t getOscillator() const { return oscillator_; }
-
-private:
-    const char* name_;
-    int32_t oscillator_ = -1;
-};
-
-// A two-state switch that shows or hides an overlay; it draws nothing yet.
-class COverlaySwitch : public CControl {
-public:
-    COverlaySwitch(const CRect& size, CControlListener* listener);
-    void draw(CDrawContext* /*context*/) override { setDirty(false); }
-    CView* newCopy() const override { return new COverlaySwitch(*this); }
-};
-
 }  // namespace Merra
 
-// The builders of the "EDITOR" tab's pages; each returns its page, which the caller adds. The
-// freeform builder also makes the resampler overlay and its switch (added to the container), the
-// granular builder the granular page and its sample overlay (added to the container, which is the
-// frame); both store what they made in the editor, listened to by it.
-Merra::COscSubEditorPage* createFreeformEditor(CQuorvelEditor* editor, CQuorvel* core, Merra::CViewContainer* container,
-                                               bool visible, int32_t);
+// The granular page's builder: returns the page, which the caller adds, and makes its sample
+// overlay (added to the container, which is the frame); both are stored in the editor, listened
+// to by it.
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container);
 // The oscillator tab view ("OSC_TAB_STATE"): one tab per active oscillator and the fixed

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls/Merra_CSimpleButtonBar.h"
 #include "EditorResponseFixtures.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "lib/Merra_CViewContainer.h"
@@ -16,8 +17,10 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorServiceStandIns.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
@@ -89,7 +92,7 @@ protected:
         Merra::CSpectralEditor* spectral = CreateSpectralEditor(core, frame());
         pages.spectralEditor = spectral;
         frame()->addView(spectral);
-        frame()->addView(createFreeformEditor(editor(), core, frame(), false, 0));
+        frame()->addView(CQuorvelEditor::createFreeformEditor(editor(), core, frame()));
         spectral->setCompanion(pages.wavetableEditor);
         pages.drumKitSampleEditor = CreateDrumKitSampleEditor(core, frame());
         frame()->addView(pages.drumKitSampleEditor);
@@ -108,6 +111,8 @@ protected:
         std::string out;
         for (const Merra::CView* view : views)
             out += view->isVisible() ? '1' : '0';
+        // The resampler overlay fades out before it hides: what counts is whether it is showing.
+        out[5] = p.resamplerOverlay->isShowing() ? '1' : '0';
         return out;
     }
 };
@@ -167,8 +172,8 @@ TEST_F(CQuorvelEditorNotify, ActivationsDuringAPresetLoadRefreshNothing)
 TEST_F(CQuorvelEditorNotify, ThePresetRefreshSetsTheLocksAndTheKeyTrackNote)
 {
     CQuorvelEditor::PageViews& pages = editor()->pages;
-    auto* shuffle = new Merra::COverlaySwitch(Merra::CRect(0, 0, 10, 10), editor());
-    auto* volume = new Merra::COverlaySwitch(Merra::CRect(10, 0, 20, 10), editor());
+    auto* shuffle = new Merra::CSimpleButtonBar(Merra::CRect(0, 0, 10, 10), nullptr, editor(), 0, 2);
+    auto* volume = new Merra::CSimpleButtonBar(Merra::CRect(10, 0, 20, 10), nullptr, editor(), 0, 2);
     auto* selector = new Merra::CMidiKeySelector(Merra::CRect(20, 0, 30, 10), editor());
     for (Merra::CView* view : std::initializer_list<Merra::CView*>{shuffle, volume, selector})
         frame()->addView(view);
@@ -230,25 +235,23 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         int32_t tableMode;
         bool wavetableFlag;
         const char* shown;
-        std::vector<std::string> calls;
         const char* message;
         bool spectralSwitched;
+        bool freeformSwitched;
     };
     const char* enable = Notify::EnableEditorsAdditionalTAB;
     const char* disable = Notify::DisableEditorsAdditionalTAB;
     // The spectral page is the real one: it shows the oscillator it was switched to.
     const Row rows[] = {
-        {"A table mode 0", 0, 0, true, "010000000", {}, disable, true},
-        {"A table mode 7", 0, 7, false, "010000000", {}, disable, true},
-        {"A generator mode 5", 5, 1, true, "010000000", {}, disable, true},
-        {"B spectral", 0, 1, false, "010000000", {"wavetable:switchParameters 2"}, enable, true},
-        {"B wavetable", 0, 1, true, "000100000", {"wavetable:switchParameters 2"}, enable, true},
-        {"C resampler", 0, 2, true, "000111000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
-         enable, true},
-        {"C wavetable", 0, 3, false, "010011000", {"wavetable:switchParameters 2", "resamplerOverlay:setOscillator 2"},
-         enable, true},
-        {"D sample", 1, 0, false, "001000000", {}, disable, false},
-        {"E granular", 2, 0, false, "000000111", {}, disable, false},
+        {"A table mode 0", 0, 0, true, "010000000", disable, true, false},
+        {"A table mode 7", 0, 7, false, "010000000", disable, true, false},
+        {"A generator mode 5", 5, 1, true, "010000000", disable, true, false},
+        {"B spectral", 0, 1, false, "010000000", enable, true, true},
+        {"B wavetable", 0, 1, true, "000100000", enable, true, true},
+        {"C resampler", 0, 2, true, "000111000", enable, true, true},
+        {"C wavetable", 0, 3, false, "010011000", enable, true, true},
+        {"D sample", 1, 0, false, "001000000", disable, false, false},
+        {"E granular", 2, 0, false, "000000111", disable, false, false},
     };
     buildOscillatorPages();
     CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
@@ -260,20 +263,24 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         oscillator->sourceKind = row.tableMode;
         frame()->notify(nullptr, row.wavetableFlag ? Notify::ShowWaveTableEditor : Notify::ShowSpectralEditor);
         const int32_t enables = heard(enable), disables = heard(disable);
-        const int32_t resamplerHides = heard(Notify::HideWaveTableSampleOverlay);
+        const int32_t resamplerShows = heard(Notify::ShowWaveTableSampleOverlay);
         const int32_t granularShows = heard(Notify::ShowGranularSampleOverlay);
         Merra::editorPageCalls().clear();
         editor()->pages.spectralEditor->switchParameters(0);
+        editor()->pages.wavetableEditor->switchParameters(0);
+        editor()->pages.resamplerOverlay->setOscillator(0);
         tabs->selectTab(2);
         EXPECT_EQ(editor()->pages.spectralEditor->getOscillator(), row.spectralSwitched ? 2 : 0);
+        EXPECT_EQ(editor()->pages.wavetableEditor->getOscillator(), row.freeformSwitched ? 2 : 0);
         EXPECT_EQ(editor()->getCurrentModule(), world->core().getModuleKeeper()->getModule(kModuleOscillator, 2));
         EXPECT_EQ(shownPages(), row.shown);
-        EXPECT_EQ(Merra::editorPageCalls(), row.calls);
         EXPECT_EQ(heard(enable) - enables, row.message == enable ? 1 : 0);
         EXPECT_EQ(heard(disable) - disables, row.message == disable ? 1 : 0);
-        // The overlays' switches are applied again where their overlay shows: the resampler's
-        // (at 0) hides its overlay, the granular one's (at 1, its first state) shows it.
-        EXPECT_EQ(heard(Notify::HideWaveTableSampleOverlay) - resamplerHides, row.shown[5] == '1' ? 1 : 0);
+        // The overlays' switches are applied again where their overlay shows: both stand at 1,
+        // their first state, and show their overlays.
+        EXPECT_EQ(heard(Notify::ShowWaveTableSampleOverlay) - resamplerShows, row.shown[5] == '1' ? 1 : 0);
+        EXPECT_EQ(editor()->pages.resamplerOverlay->getOscillator(), row.shown[5] == '1' ? 2 : 0)
+            << "the resampler overlay follows";
         EXPECT_EQ(heard(Notify::ShowGranularSampleOverlay) - granularShows, row.shown[7] == '1' ? 1 : 0);
         if (row.generatorMode == 1) {
             EXPECT_EQ(editor()->pages.sampleEditor->getOscillator(), 2) << "the sample page follows";

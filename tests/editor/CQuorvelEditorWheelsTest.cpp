@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Controls/Merra_AnimKnob.h"
+#include "Controls/Merra_CSimpleButtonBar.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_COptionMenu.h"
 #include "EditorResponseFixtures.h"
@@ -131,7 +132,7 @@ TEST_F(CQuorvelEditorWheels, TheZoomMenuSetsTheZoomAndShowsItAndTheSwitchesSendT
     // The stored zoom outlives the test: the next editor would open at 130 %.
     CQuorvel::writeRegistryString("EditorScale", "100");
 
-    auto* toggle = new Merra::COverlaySwitch(Merra::CRect(0, 0, 10, 10), editor());
+    auto* toggle = new Merra::CSimpleButtonBar(Merra::CRect(0, 0, 10, 10), nullptr, editor(), 0, 2);
     frame()->addView(toggle);
     editor()->pages.granularOverlaySwitch = toggle;
     for (const float value : {0.0f, 1.0f, 0.5f}) {

@@ -24,6 +24,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/EditorStates.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"
@@ -161,6 +162,8 @@ TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
     EXPECT_FALSE(p.granularEditor->isVisible());
     EXPECT_EQ(p.granularOverlay->getParentView(), frame()) << "the overlay lies over every page";
     EXPECT_EQ(p.spectralEditor->getCompanion(), static_cast<Merra::CView*>(p.wavetableEditor));
+    EXPECT_EQ(p.wavetableEditor->getSpectralPage(), static_cast<Merra::CView*>(p.spectralEditor))
+        << "the freeform page leads back to the spectral page";
     EXPECT_EQ(editortest::text(p.drumSequencerPage->getViewSize()), "(0, 0, 782, 353)") << "below the 19-pixel bar";
     EXPECT_NE(dynamic_cast<Merra::CDrumKitSequencerContainer*>(p.drumSequencerPage), nullptr) << "DRM SQ holds the drum sequencer";
     EXPECT_NE(dynamic_cast<Merra::CMixerPageController*>(tabs->getTabPage(addedIndexOf(tabs, "MIXER"))->getView(0)),

@@ -26,6 +26,7 @@
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
 #include "source/editor/panels/CShaperEQPlot.h"
 #include "source/editor/views/CMidiControlerDisplay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/views/CMidiKeys.h"
 #include "source/editor/views/CMidiMonitor.h"
 #include "source/editor/widgets/CModableKnob.h"

@@ -14,13 +14,12 @@ std::vector<Page>& pages()
 }  // namespace
 
 const std::vector<LaterKeys> kKeysLeftToLaterPages = {
-    {"editor.freeform.", "the freeform wave editor writes its layout keys; the skin load reads them already"},
-    {"editor.resampler.", "the resampler view writes its layout keys; the skin load reads them already"},
     {"editor.granular.sample_overlay.display_switch", "the skin load reads it; the overlay's switch is the resampler overlay's item"},
     {"editor.granular.sample_overlay.controller.btn_normalize", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
     {"editor.granular.sample_overlay.controller.btn_reverse", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
     {"editor.granular.sample_overlay.controller.btn_resample", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
     {"editor.granular.sample_overlay.controller.btn_export", "the skin load reads the resampler overlay's buttons under the granular overlay's name; no granular view has them"},
+    {"editor.resampler.wavetable_overlay.controller.btn_export", "the skin load reads it; no resampler view has an export button"},
     {"fx.insertfx.baseprobe.", "each effect editor writes its controls' keys; the base's coverage editor builds its controls from these in their place"},
     {"drumkit.slot.overlay.", "an optional picture over the drum slots: the factory skin draws none, the panel only asks whether a skin has one"},
 };

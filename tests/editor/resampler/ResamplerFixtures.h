@@ -101,22 +101,16 @@ protected:
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         folder = testsupport::makeTemporaryFolder("resampler-overlay");
-        // The editor's stand-in for this overlay (shown for resampler oscillators) takes no
-        // clicks from the overlays built here in its place.
-        if (Merra::CView* standIn = world->editor()->pages.resamplerOverlay)
-            standIn->setMouseEnabled(false);
         // Its display switch set to show: the editor repeats the switch's state as the show or
         // hide notification whenever the oscillator's source changes.
         if (Merra::CControl* toggle = world->editor()->pages.resamplerOverlaySwitch)
             toggle->setValue(1.0f);
-        // Built as the freeform page's builder builds them: the overlays in the frame, the
-        // control overlay given to the sample overlay, both shown and in front.
-        const Merra::CSkinFile::freeform_layout_t& layout = Merra::getSkinFile()->freeformLayout;
-        overlay = new Merra::CWavetableSampleOverlay(layout.overlay_pos, frame(), &core());
-        frame()->addView(overlay);
-        control = new Merra::CControlOverlay(layout.controller_pos, frame(), &core());
-        frame()->addView(control);
-        overlay->setControlOverlay(control);
+        // The editor's own overlays, as the freeform page's builder made them in the frame with
+        // the control overlay given to the sample overlay; both shown and in front.
+        overlay = world->editor()->pages.resamplerOverlay;
+        ASSERT_NE(overlay, nullptr);
+        control = overlay->getControlOverlay();
+        ASSERT_NE(control, nullptr);
         overlay->setVisible(true);
         frame()->bringToFront(overlay);
         frame()->bringToFront(control);

@@ -26,6 +26,7 @@
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/sample/CLoopDisplay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
+#include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/CQuorvel.h"
