@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,6 +20,7 @@
 #include "source/online/WwwClient.h"
 #include "support/DownloadTestSupport.h"
 #include "support/RangeServer.h"
+#include "support/RunProgram.h"
 #include "support/TestCertificateAuthority.h"
 #include "support/TestSupport.h"
 
@@ -355,44 +356,49 @@ TEST_F(ContentDownloadManagerTest, ConnectionClosedMidPieceLeavesAPartFileTheNex
     EXPECT_TRUE(fileText(folder / "r.bin") == bytes);
 }
 
-// A file-size limit makes the part file's write come up short; the child process that has the
-// limit reports through its exit code: 0 when nothing completed and the part file stayed short.
+// A file-size limit makes the part file's write come up short; the process that has the limit
+// reports through its exit code: 0 when nothing completed and the part file stayed short. That
+// process is this test program started afresh: a child forked from a process with running threads
+// can inherit a sanitizer lock another thread held and hang at its first allocation.
+constexpr const char* kShortWriteFolderVariable = "QUORVEL_TEST_SHORT_WRITE_FOLDER";
+
+int downloadUnderFileSizeLimit(const fs::path& into)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    testsupport::RangeServer server;
+    server.serve("/big.bin", downloadPattern(5000));
+    CompletionSignal done;
+    {
+        BManager::www::CDownloadManager manager;
+        manager.set_pauses(kQuickPauses);
+        if (!manager.append_download(1, server.url("/big.bin"), into.string(), nullptr, done.callback()))
+            return 10;
+        if (!server.wait_for_requests(2))
+            return 11;
+    }
+    if (done.calls() != 0)
+        return 12;
+    if (fs::exists(into / "big.bin"))
+        return 13;
+    if (server.ranges().size() != 2)
+        return 14;
+    if (fs::file_size(into / "big.bin.download") > 1000)
+        return 15;
+    return 0;
+}
+
 TEST_F(ContentDownloadManagerTest, ShortWriteEndsWithoutCompletion)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 0;
-        {
-            testsupport::RangeServer childServer;
-            childServer.serve("/big.bin", downloadPattern(5000));
-            CompletionSignal done;
-            {
-                BManager::www::CDownloadManager manager;
-                manager.set_pauses(kQuickPauses);
-                if (!manager.append_download(1, childServer.url("/big.bin"), folder.string(), nullptr, done.callback()))
-                    code = 10;
-                else if (!childServer.wait_for_requests(2))
-                    code = 11;
-            }
-            if (done.calls() != 0)
-                code = 12;
-            else if (fs::exists(folder / "big.bin"))
-                code = 13;
-            else if (childServer.ranges().size() != 2)
-                code = 14;
-            else if (fs::file_size(folder / "big.bin.download") > 1000)
-                code = 15;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (const char* into = std::getenv(kShortWriteFolderVariable))
+        _exit(downloadUnderFileSizeLimit(into));
+
+    setenv(kShortWriteFolderVariable, folder.c_str(), 1);
+    const testsupport::ProgramRun run = testsupport::runProgram(
+        {"/proc/self/exe", "--gtest_filter=ContentDownloadManagerTest.ShortWriteEndsWithoutCompletion"});
+    unsetenv(kShortWriteFolderVariable);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_EQ(fs::file_size(folder / "big.bin.download"), 1000u);
 }
 
