@@ -618,5 +618,5 @@ void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool
         std::fill(out, out + kWave + 1, 0.0f);
         return;
     }
-    Spectral::bandLimitedWave(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
+    waveCache.read(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
 }
