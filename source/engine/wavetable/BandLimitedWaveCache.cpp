@@ -6,15 +6,22 @@
 
 BandLimitedWaveCache::BandLimitedWaveCache() = default;
 
-void BandLimitedWaveCache::read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out)
+BandLimitedWaveCache::Lease BandLimitedWaveCache::lease(const float* spectrum, double ratio, bool dropDC,
+                                                        CRealFFT& fft, float* scratch)
 {
     if (claimed_.exchange(true, std::memory_order_acquire)) {
-        Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, out);
+        Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, scratch);
         builds_.fetch_add(1, std::memory_order_relaxed);
-        return;
+        return Lease(scratch, nullptr);
     }
-    readClaimed(spectrum, ratio, dropDC, fft, out);
-    claimed_.store(false, std::memory_order_release);
+    return Lease(readClaimed(spectrum, ratio, dropDC, fft), this);
+}
+
+void BandLimitedWaveCache::read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out)
+{
+    const Lease held = lease(spectrum, ratio, dropDC, fft, out);
+    if (held.wave() != out)
+        std::memcpy(out, held.wave(), sizeof(WaveStore::samples));
 }
 
 bool BandLimitedWaveCache::sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const
@@ -23,7 +30,7 @@ bool BandLimitedWaveCache::sameBins(int32_t record, const float* spectrum, int32
     return std::memcmp(stored + first, spectrum + first, size_t(end - first) * sizeof(float)) == 0;
 }
 
-void BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out)
+const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
 {
     const int32_t kept = Spectral::bandLimitBinCount(ratio);
     // The wave depends on these floats only: bin 0 is cleared when DC is dropped.
@@ -36,9 +43,8 @@ void BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool
             continue;
         key.stamp = clock_;
         spectrumKeys_[key.spectrum].stamp = clock_;
-        std::memcpy(out, waves_[size_t(&key - waveKeys_)].samples, sizeof(WaveStore::samples));
         hits_.fetch_add(1, std::memory_order_relaxed);
-        return;
+        return waves_[size_t(&key - waveKeys_)].samples;
     }
     const int32_t record = spectrumFor(spectrum, first, end);
     const int32_t slot = waveSlotToFill();
@@ -46,7 +52,7 @@ void BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool
     Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, wave);
     builds_.fetch_add(1, std::memory_order_relaxed);
     waveKeys_[slot] = WaveKey{record, kept, dc, clock_};
-    std::memcpy(out, wave, sizeof(WaveStore::samples));
+    return wave;
 }
 
 // A record that holds these bins, or the least recently used one, refilled with the whole

@@ -27,7 +27,27 @@ public:
     BandLimitedWaveCache(const BandLimitedWaveCache&) = delete;
     BandLimitedWaveCache& operator=(const BandLimitedWaveCache&) = delete;
 
-    // What Spectral::bandLimitedWave writes into out (2049 samples) for this spectrum and ratio.
+    // A wave to read until the lease ends: the cache's own copy, held for the lease, or scratch
+    // (2049 samples) filled for this call while another thread holds the cache.
+    class Lease {
+    public:
+        Lease(const float* wave, BandLimitedWaveCache* holder) : wave_(wave), holder_(holder) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            if (holder_)
+                holder_->claimed_.store(false, std::memory_order_release);
+        }
+        const float* wave() const { return wave_; }
+
+    private:
+        const float* wave_;
+        BandLimitedWaveCache* holder_;
+    };
+
+    // What Spectral::bandLimitedWave writes (2049 samples) for this spectrum and ratio.
+    Lease lease(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* scratch);
     void read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out);
 
     // Reads served from a wave made before, and inverse transforms run.
@@ -52,7 +72,7 @@ private:
         float samples[kWaveSamples];
     };
 
-    void readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out);
+    const float* readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
     int32_t spectrumFor(const float* spectrum, int32_t first, int32_t end);
     int32_t waveSlotToFill() const;
     bool sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const;

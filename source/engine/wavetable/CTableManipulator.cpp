@@ -606,7 +606,8 @@ bool CTableManipulator::watchPending(int v) const
     return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(rows[v].pendingReady)).load(std::memory_order_relaxed) != 0;
 }
 
-void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
+BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, double ratio, float* scratch, bool swap,
+                                                                    bool dropDC)
 {
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
@@ -615,8 +616,15 @@ void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool
         std::atomic_ref<uint8_t>(row.pendingReady).store(0, std::memory_order_relaxed);
     }
     if (!rowsPrepared()) {  // no render has filled the spectrum
-        std::fill(out, out + kWave + 1, 0.0f);
-        return;
+        std::fill(scratch, scratch + kWave + 1, 0.0f);
+        return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
-    waveCache.read(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, *row.fftInverse, scratch);
+}
+
+void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
+{
+    const BandLimitedWaveCache::Lease lease = leaseBandLimitedWave(v, ratio, out, swap, dropDC);
+    if (lease.wave() != out)
+        std::memcpy(out, lease.wave(), sizeof(float) * (kWave + 1));
 }

@@ -140,6 +140,8 @@ public:
     bool watchPending(int v) const;
     // out: 2049 samples. ratio is the table step of the played frequency.
     void getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC);
+    // The same wave to read in place until the lease ends; scratch (2049 samples) may hold it.
+    BandLimitedWaveCache::Lease leaseBandLimitedWave(int v, double ratio, float* scratch, bool swap, bool dropDC);
 
     void renderSourceWave(ManipulatorRow& row, float* out);
     void buildFilterCurve(ManipulatorRow& row, float* curve, int pass);

@@ -158,6 +158,28 @@ TEST(BandLimitedWaveCache, MoreBandsAndSpectraThanItHoldsStillReadCorrectly)
     EXPECT_EQ(f.cache->builds(), builds);
 }
 
+TEST(BandLimitedWaveCache, ALeaseHeldElsewhereLeavesTheNextReaderItsOwnScratchUntilItEnds)
+{
+    WaveCacheFixture f;
+    const std::vector<float> spectrum = waveCacheSpectrum(3);
+    const std::vector<float> expect = waveCacheDirect(spectrum, 7.0, true);
+    std::vector<float> scratch(kWaveCacheSamples, 0.0f);
+    {
+        const BandLimitedWaveCache::Lease held = f.cache->lease(spectrum.data(), 7.0, true, f.fft, scratch.data());
+        EXPECT_NE(held.wave(), scratch.data()) << "the cache's own copy";
+        EXPECT_EQ(std::memcmp(held.wave(), expect.data(), expect.size() * sizeof(float)), 0);
+        std::vector<float> other(kWaveCacheSamples, 0.0f);
+        const BandLimitedWaveCache::Lease second = f.cache->lease(spectrum.data(), 7.0, true, f.fft, other.data());
+        EXPECT_EQ(second.wave(), other.data());
+        EXPECT_TRUE(waveCacheSameBits(other, expect));
+        EXPECT_EQ(f.cache->hits(), 0u);
+    }
+    // Both ended: the next read is served from the wave made under the first lease.
+    EXPECT_TRUE(waveCacheSameBits(f.read(spectrum, 7.0, true), expect));
+    EXPECT_EQ(f.cache->hits(), 1u);
+    EXPECT_EQ(f.cache->builds(), 2u);
+}
+
 TEST(BandLimitedWaveCache, ThreadsReadingAtOnceEachGetTheirOwnWave)
 {
     WaveCacheFixture f;
