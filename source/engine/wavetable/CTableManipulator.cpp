@@ -411,8 +411,9 @@ void CTableManipulator::renderRow(int v, int)
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
     ensureNeutralCurves(row);
-    // Bins 1025..2047 are never produced and stay 0.
-    alignas(16) float spectrum[kSpectrumFloats] = {};
+    // Bins 0..1024 are all a transform produces and all the spectral stage passes on: the
+    // floats above them are neither written nor read.
+    alignas(16) float spectrum[kSpectrumFloats];
     const bool cacheable = source && source->cacheable;
     ManipulatorCacheKey key;
     const float* cached = nullptr;
@@ -422,7 +423,7 @@ void CTableManipulator::renderRow(int v, int)
             cached = cache->find(key);
     }
     if (cached) {
-        std::copy(cached, cached + kSpectrumFloats, spectrum);
+        std::copy(cached, cached + kProducedFloats, spectrum);
     } else {
         alignas(16) float a[kWave] = {};
         alignas(16) float b[kWave] = {};
@@ -443,7 +444,7 @@ void CTableManipulator::renderRow(int v, int)
         }
         row.fftForward->forward(wave, spectrum);
         if (cache && cacheEnabled && cacheable)
-            cache->insert(key, spectrum, kSpectrumFloats);
+            cache->insert(key, spectrum, kProducedFloats);
     }
     runSpectralStage(row, spectrum);
     // The two a display on another thread watches (relaxed: plain stores on x86).
@@ -573,7 +574,7 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             {spectrumGains, row.filterCurve, row.variationCurve, filterSweepOn(), row.sweep, row.flip}, row.gainPairs);
     }
     if (!filterSweepOn()) {
-        for (int k = 0; k < kBins; ++k) {
+        for (int k = 0; k < kProducedFloats / 2; ++k) {
             spectrum[2 * k] *= row.filterCurve[k];
             spectrum[2 * k + 1] *= row.filterCurve[k];
         }
