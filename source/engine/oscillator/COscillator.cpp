@@ -282,6 +282,7 @@ void COscillator::prepareVoices()
         return;
     buildSlotPlayers();
     buildLayerPlayers();
+    playersOversampling = -1;
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(os::reserveZeroPages(kVoiceMemoryBytes));
     if (!voiceMemory)

@@ -477,6 +477,8 @@ public:
     };
     int32_t fmShapeSelection = 0;  // 0..11 a shape, 12 and up oscillator n - 12 as the FM source
     int32_t fmOversampling = 0;
+    // The value every slot player was last given; -1 after the players are built or bound anew.
+    int32_t playersOversampling = -1;
     uint8_t chordVoiceEnabled[4] = {};
     uint8_t chordRetriggerBusy = 0;
     int32_t subOscShape = -1;

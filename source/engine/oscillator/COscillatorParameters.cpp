@@ -533,6 +533,10 @@ void COscillator::resetNoiseModShape(int32_t p)
 void COscillator::setFmOversampling(bool on)
 {
     fmOversampling = on ? 1 : 0;
+    // Every voice start applies the row again: 5,600 players need no visit when nothing moved.
+    if (playersOversampling == fmOversampling)
+        return;
+    playersOversampling = fmOversampling;
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t k = 0; k < kSlotsPerGroup; ++k) {

@@ -158,8 +158,11 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
             continue;
         const float H = g == 0 ? 1.0f : group.ratio;
         if (unisonOctaveMode <= 0) {
-            float wave[kWaveSamples];
-            manipulator.getBandLimitedWave(v, tableStep(H * base * voice.pitchFactor), wave, true, true);
+            // Read in place: the players copy from the shared wave.
+            float scratch[kWaveSamples];
+            const BandLimitedWaveCache::Lease lease =
+                manipulator.leaseBandLimitedWave(v, tableStep(H * base * voice.pitchFactor), scratch, true, true);
+            const float* wave = lease.wave();
             const bool immediate = kind == WaveLoadKind::kSetup || (kind == WaveLoadKind::kRebuild && force);
             // The slots the render would not play share one copy of the wave until they play.
             const int32_t sounding = !group.active && g > 0 ? 0 : soundingSlots(voice, unisonCount);
@@ -168,7 +171,7 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
                 // Slots past the count keep the wave they hold.
                 for (int32_t k = unisonCount; k < kSlotsPerGroup; ++k)
                     group.slots[k].wavePlayer->takeSharedWave();
-                std::memcpy(shared, wave, sizeof(wave));
+                std::memcpy(shared, wave, sizeof(scratch));
             }
             for (int32_t k = 0; k < unisonCount; ++k) {
                 if (shared && k >= sounding)

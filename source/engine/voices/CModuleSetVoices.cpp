@@ -1,6 +1,7 @@
 #include "source/engine/voices/CModuleSetVoices.h"
 
 #include <algorithm>
+#include <array>
 
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -22,13 +23,18 @@ constexpr int32_t kNumOscillators = 8;
 constexpr int32_t kSamplePlayer = 1;
 constexpr int32_t kGranular = 2;
 
-// Rows that act on the whole oscillator: a voice start does not apply them per voice.
-bool actsOnWholeOscillator(int32_t row)
-{
-    static const int32_t kRows[] = {7,  9,  10, 12, 13, 15, 16, 17, 18,  19,  21,  24,  25,  26,  27,  33,  34,  35,
-                                    36, 37, 39, 40, 43, 44, 45, 46, 79, 118, 119, 122, 131, 133, 135, 137, 138, 160};
-    return std::find(std::begin(kRows), std::end(kRows), row) != std::end(kRows);
-}
+// Rows that act on the whole oscillator: a voice start does not apply them per voice. Looked up
+// for each of the oscillator's rows at every voice start, so kept as a table by row.
+constexpr std::array<bool, COscillator::kNumParameters> kActsOnWholeOscillator = [] {
+    constexpr int32_t kRows[] = {7,  9,  10, 12, 13, 15, 16, 17, 18,  19,  21,  24,  25,  26,  27,  33,  34,  35,
+                                 36, 37, 39, 40, 43, 44, 45, 46, 79, 118, 119, 122, 131, 133, 135, 137, 138, 160};
+    std::array<bool, COscillator::kNumParameters> table{};
+    for (int32_t row : kRows)
+        table[size_t(row)] = true;
+    return table;
+}();
+
+bool actsOnWholeOscillator(int32_t row) { return kActsOnWholeOscillator[size_t(row)]; }
 
 CQuorvelPreset* presetsOf(CModuleDispatcher* dispatcher)
 {

@@ -411,8 +411,9 @@ void CTableManipulator::renderRow(int v, int)
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
     ensureNeutralCurves(row);
-    // Bins 1025..2047 are never produced and stay 0.
-    alignas(16) float spectrum[kSpectrumFloats] = {};
+    // Bins 0..1024 are all a transform produces and all the spectral stage passes on: the
+    // floats above them are neither written nor read.
+    alignas(16) float spectrum[kSpectrumFloats];
     const bool cacheable = source && source->cacheable;
     ManipulatorCacheKey key;
     const float* cached = nullptr;
@@ -422,7 +423,7 @@ void CTableManipulator::renderRow(int v, int)
             cached = cache->find(key);
     }
     if (cached) {
-        std::copy(cached, cached + kSpectrumFloats, spectrum);
+        std::copy(cached, cached + kProducedFloats, spectrum);
     } else {
         alignas(16) float a[kWave] = {};
         alignas(16) float b[kWave] = {};
@@ -443,7 +444,7 @@ void CTableManipulator::renderRow(int v, int)
         }
         row.fftForward->forward(wave, spectrum);
         if (cache && cacheEnabled && cacheable)
-            cache->insert(key, spectrum, kSpectrumFloats);
+            cache->insert(key, spectrum, kProducedFloats);
     }
     runSpectralStage(row, spectrum);
     // The two a display on another thread watches (relaxed: plain stores on x86).
@@ -573,7 +574,7 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             {spectrumGains, row.filterCurve, row.variationCurve, filterSweepOn(), row.sweep, row.flip}, row.gainPairs);
     }
     if (!filterSweepOn()) {
-        for (int k = 0; k < kBins; ++k) {
+        for (int k = 0; k < kProducedFloats / 2; ++k) {
             spectrum[2 * k] *= row.filterCurve[k];
             spectrum[2 * k + 1] *= row.filterCurve[k];
         }
@@ -606,7 +607,8 @@ bool CTableManipulator::watchPending(int v) const
     return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(rows[v].pendingReady)).load(std::memory_order_relaxed) != 0;
 }
 
-void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
+BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, double ratio, float* scratch, bool swap,
+                                                                    bool dropDC)
 {
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
@@ -615,8 +617,15 @@ void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool
         std::atomic_ref<uint8_t>(row.pendingReady).store(0, std::memory_order_relaxed);
     }
     if (!rowsPrepared()) {  // no render has filled the spectrum
-        std::fill(out, out + kWave + 1, 0.0f);
-        return;
+        std::fill(scratch, scratch + kWave + 1, 0.0f);
+        return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
-    Spectral::bandLimitedWave(row.liveSpectrum, ratio, dropDC, *row.fftInverse, out);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, *row.fftInverse, scratch);
+}
+
+void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
+{
+    const BandLimitedWaveCache::Lease lease = leaseBandLimitedWave(v, ratio, out, swap, dropDC);
+    if (lease.wave() != out)
+        std::memcpy(out, lease.wave(), sizeof(float) * (kWave + 1));
 }

@@ -7,6 +7,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include "CORE/Lock.h"
+#include "source/engine/wavetable/BandLimitedWaveCache.h"
 #include "source/engine/wavetable/CManipulatorCache.h"
 #include "source/engine/wavetable/CRealFFT.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
@@ -139,12 +140,15 @@ public:
     bool watchPending(int v) const;
     // out: 2049 samples. ratio is the table step of the played frequency.
     void getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC);
+    // The same wave to read in place until the lease ends; scratch (2049 samples) may hold it.
+    BandLimitedWaveCache::Lease leaseBandLimitedWave(int v, double ratio, float* scratch, bool swap, bool dropDC);
 
     void renderSourceWave(ManipulatorRow& row, float* out);
     void buildFilterCurve(ManipulatorRow& row, float* curve, int pass);
 
     const ManipulatorRow& getRow(int v) const { return rows[v]; }
     CManipulatorCache* getCache() const { return cache; }
+    const BandLimitedWaveCache& getWaveCache() const { return waveCache; }
 
 private:
     void markAllRows(uint32_t flags, bool requestRender);
@@ -160,6 +164,8 @@ private:
     // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
     std::unique_ptr<ManipulatorRowBuffers[], FreeDeleter> bufferMemory;
     std::atomic<bool> rowsReady{false};
+    // Shared by all rows: voices playing the same table share its waves.
+    BandLimitedWaveCache waveCache;
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows

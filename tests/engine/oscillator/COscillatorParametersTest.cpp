@@ -200,6 +200,31 @@ TEST_F(OscillatorParameters, FmModeToSpectralResetsANoiseShapeOnce)
     EXPECT_EQ(osc.slotWavePlayer(5, 2, 3).state->longFade, 1);
 }
 
+TEST_F(OscillatorParameters, FmOversamplingReachesEveryPlayerAgainAfterTheVoicesAreBoundAnew)
+{
+    rig.setParameter(0, 32, 3.0f);
+    // A voice start applies the row again with the value unchanged.
+    applyToVoice(32, 3.0f, 7);
+    EXPECT_EQ(osc.slotWavePlayer(60, 4, 6).state->longFade, 1);
+    EXPECT_EQ(osc.slotLayerPlayer(60, 4, 6).oversampling, 1);
+
+    // Switched off and on: the players' states are fresh and learn the value at the next voice start.
+    osc.releaseVoicePlayers();
+    osc.prepareVoices();
+    ASSERT_NE(osc.voiceMemory, nullptr);
+    EXPECT_EQ(osc.slotWavePlayer(60, 4, 6).state->longFade, 0);
+    applyToVoice(32, 3.0f, 7);
+    for (int32_t v : {0, 7, 79}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(osc.slotWavePlayer(v, 0, 0).state->longFade, 1);
+        EXPECT_EQ(osc.slotWavePlayer(v, 4, 6).oversampling, 1);
+    }
+
+    rig.setParameter(0, 32, 0.0f);
+    EXPECT_EQ(osc.slotWavePlayer(60, 4, 6).state->longFade, 0);
+    EXPECT_EQ(osc.slotLayerPlayer(60, 4, 6).oversampling, 0);
+}
+
 TEST_F(OscillatorParameters, SpectralFmModesGiveThePlayersNoAmounts)
 {
     rig.setParameter(0, 31, 0.5f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -322,6 +323,31 @@ TEST(CTableManipulator, CacheServesRepeatedSettingsOnlyForCacheableSources)
         const float* spectrum = f.render(1);
         EXPECT_NEAR(magnitude(spectrum, row.expectedHarmonic), 0.5, 1e-5);
     }
+}
+
+TEST(CTableManipulator, ARowServedFromTheCacheMatchesAFreshRenderThroughADarkFilter)
+{
+    // A saw with harmonics up to the top bin, through a low-pass curve: every produced bin counts.
+    std::vector<float> wave(kN, 0.0f);
+    for (int k = 1; k <= 1024; ++k)
+        for (int i = 0; i < kN; ++i)
+            wave[size_t(i)] += static_cast<float>(std::sin(kTwoPi * k * i / kN) / k);
+    Fixture cachedRows(wave);
+    Fixture freshRows(wave);
+    freshRows.source->cacheable = 0;
+    for (Fixture* f : {&cachedRows, &freshRows})
+        for (int v = 0; v < 2; ++v)
+            f->manipulator->setRowParam(v, CTableManipulator::kLPF, 0.4f);
+    cachedRows.render(0);
+    const float* fromCache = cachedRows.render(1);
+    const float* fresh = freshRows.render(1);
+    const int floats = 2 * CTableManipulator::kBins;
+    EXPECT_EQ(std::memcmp(fromCache, fresh, sizeof(float) * floats), 0);
+    // The filter acted: a high harmonic is quieter than the saw's own 1/k, a low one is not.
+    EXPECT_LT(magnitude(fresh, 900), 0.5 / 900 * 0.5);
+    EXPECT_NEAR(magnitude(fresh, 2), 0.25, 0.02);
+    for (int i = 2 * 1025; i < floats; ++i)
+        ASSERT_EQ(fromCache[i], 0.0f) << i;
 }
 
 TEST(CTableManipulator, FormantModeChangeRendersAgainDespiteTheCache)

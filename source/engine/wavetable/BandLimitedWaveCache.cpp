@@ -1,0 +1,91 @@
+#include "source/engine/wavetable/BandLimitedWaveCache.h"
+
+#include <cstring>
+
+#include "source/engine/wavetable/SpectralShaping.h"
+
+BandLimitedWaveCache::BandLimitedWaveCache() = default;
+
+BandLimitedWaveCache::Lease BandLimitedWaveCache::lease(const float* spectrum, double ratio, bool dropDC,
+                                                        CRealFFT& fft, float* scratch)
+{
+    if (claimed_.exchange(true, std::memory_order_acquire)) {
+        Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, scratch);
+        builds_.fetch_add(1, std::memory_order_relaxed);
+        return Lease(scratch, nullptr);
+    }
+    return Lease(readClaimed(spectrum, ratio, dropDC, fft), this);
+}
+
+void BandLimitedWaveCache::read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out)
+{
+    const Lease held = lease(spectrum, ratio, dropDC, fft, out);
+    if (held.wave() != out)
+        std::memcpy(out, held.wave(), sizeof(WaveStore::samples));
+}
+
+bool BandLimitedWaveCache::sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const
+{
+    const float* stored = spectra_[size_t(record)].bins;
+    return std::memcmp(stored + first, spectrum + first, size_t(end - first) * sizeof(float)) == 0;
+}
+
+const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
+{
+    const int32_t kept = Spectral::bandLimitBinCount(ratio);
+    // The wave depends on these floats only: bin 0 is cleared when DC is dropped.
+    const int32_t first = dropDC ? 2 : 0;
+    const int32_t end = 2 * kept;
+    const uint8_t dc = dropDC ? 1 : 0;
+    ++clock_;
+    for (WaveKey& key : waveKeys_) {
+        if (key.spectrum < 0 || key.kept != kept || key.dropDC != dc || !sameBins(key.spectrum, spectrum, first, end))
+            continue;
+        key.stamp = clock_;
+        spectrumKeys_[key.spectrum].stamp = clock_;
+        hits_.fetch_add(1, std::memory_order_relaxed);
+        return waves_[size_t(&key - waveKeys_)].samples;
+    }
+    const int32_t record = spectrumFor(spectrum, first, end);
+    const int32_t slot = waveSlotToFill();
+    float* wave = waves_[size_t(slot)].samples;
+    Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, wave);
+    builds_.fetch_add(1, std::memory_order_relaxed);
+    waveKeys_[slot] = WaveKey{record, kept, dc, clock_};
+    return wave;
+}
+
+// A record that holds these bins, or the least recently used one, refilled with the whole
+// spectrum; the waves made from what it held before go with it.
+int32_t BandLimitedWaveCache::spectrumFor(const float* spectrum, int32_t first, int32_t end)
+{
+    int32_t oldest = 0;
+    for (int32_t r = 0; r < kSpectra; ++r) {
+        SpectrumKey& key = spectrumKeys_[r];
+        if (key.used && sameBins(r, spectrum, first, end)) {
+            key.stamp = clock_;
+            return r;
+        }
+        const SpectrumKey& best = spectrumKeys_[oldest];
+        if (!key.used ? best.used : (best.used && key.stamp < best.stamp))
+            oldest = r;
+    }
+    for (WaveKey& key : waveKeys_)
+        if (key.spectrum == oldest)
+            key.spectrum = -1;
+    std::memcpy(spectra_[size_t(oldest)].bins, spectrum, sizeof(SpectrumStore::bins));
+    spectrumKeys_[oldest] = SpectrumKey{1, clock_};
+    return oldest;
+}
+
+int32_t BandLimitedWaveCache::waveSlotToFill() const
+{
+    int32_t oldest = 0;
+    for (int32_t w = 0; w < kWaves; ++w) {
+        if (waveKeys_[w].spectrum < 0)
+            return w;
+        if (waveKeys_[w].stamp < waveKeys_[oldest].stamp)
+            oldest = w;
+    }
+    return oldest;
+}

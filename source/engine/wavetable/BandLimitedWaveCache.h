@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/os/OsVirtualMemory.h"
+
+class CRealFFT;
+
+// Band-limited waves already made, keyed by the bins they keep and by those bins' exact values:
+// the rows of voices that play the same table, and one voice's unison and chord slots, get the
+// wave by copy instead of an inverse transform each. A changed table or band simply misses; the
+// least recently used waves and spectra make room.
+//
+// One thread at a time: a caller that finds the cache claimed by another thread makes its wave
+// directly, so nobody waits. Storage is reserved at construction (zero pages, touched as waves are
+// made), so a read on the audio thread never allocates.
+class BandLimitedWaveCache {
+public:
+    static constexpr int kSpectra = 4;
+    static constexpr int kWaves = 64;
+    static constexpr int kWaveSamples = 2049;
+    // Bins 0..1023: all a band-limited read can keep.
+    static constexpr int kKeyFloats = 2048;
+
+    BandLimitedWaveCache();
+    BandLimitedWaveCache(const BandLimitedWaveCache&) = delete;
+    BandLimitedWaveCache& operator=(const BandLimitedWaveCache&) = delete;
+
+    // A wave to read until the lease ends: the cache's own copy, held for the lease, or scratch
+    // (2049 samples) filled for this call while another thread holds the cache.
+    class Lease {
+    public:
+        Lease(const float* wave, BandLimitedWaveCache* holder) : wave_(wave), holder_(holder) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            if (holder_)
+                holder_->claimed_.store(false, std::memory_order_release);
+        }
+        const float* wave() const { return wave_; }
+
+    private:
+        const float* wave_;
+        BandLimitedWaveCache* holder_;
+    };
+
+    // What Spectral::bandLimitedWave writes (2049 samples) for this spectrum and ratio.
+    Lease lease(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* scratch);
+    void read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out);
+
+    // Reads served from a wave made before, and inverse transforms run.
+    uint64_t hits() const { return hits_.load(std::memory_order_relaxed); }
+    uint64_t builds() const { return builds_.load(std::memory_order_relaxed); }
+
+private:
+    struct WaveKey {
+        int32_t spectrum = -1;  // the spectrum record the wave was made from; -1 empty
+        int32_t kept = 0;
+        uint8_t dropDC = 0;
+        uint64_t stamp = 0;
+    };
+    struct SpectrumKey {
+        uint8_t used = 0;
+        uint64_t stamp = 0;
+    };
+    struct SpectrumStore {
+        float bins[kKeyFloats];
+    };
+    struct WaveStore {
+        float samples[kWaveSamples];
+    };
+
+    const float* readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
+    int32_t spectrumFor(const float* spectrum, int32_t first, int32_t end);
+    int32_t waveSlotToFill() const;
+    bool sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const;
+
+    WaveKey waveKeys_[kWaves];
+    SpectrumKey spectrumKeys_[kSpectra];
+    uint64_t clock_ = 0;
+    std::atomic<bool> claimed_{false};
+    std::atomic<uint64_t> hits_{0};
+    std::atomic<uint64_t> builds_{0};
+    os::ZeroPageArray<SpectrumStore> spectra_{kSpectra};
+    os::ZeroPageArray<WaveStore> waves_{kWaves};
+};
