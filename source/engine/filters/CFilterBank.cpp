@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "source/engine/filters/SteadyState.h"
+
 namespace {
 
 // Model pairs of the type map.
@@ -250,15 +252,34 @@ float CFilterBank::targetGain()
 
 void CFilterBank::updateCoefficients()
 {
-    const float hz = normalizedToCutoffHz(cutoff_);
-    const float r = left_->getResonanceCurve(hz, resonance_);
-    for (CBasicFilter* model : {left_, right_}) {
-        model->normalizedCutoff = cutoff_;
-        model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
-        model->cutoff = hz;
-        model->drive = drive_;
-        model->setUserWord(userWord_);
-        model->updateCoefficients();
+    // The cutoff law is a polynomial in double precision: a steady cutoff keeps its frequency.
+    if (!cutoffHzKnown_ || !sameBits(cutoffHzOf_, cutoff_)) {
+        cutoffHz_ = normalizedToCutoffHz(cutoff_);
+        cutoffHzOf_ = cutoff_;
+        cutoffHzKnown_ = true;
+    }
+    const float hz = cutoffHz_;
+    // The ladder pair (the default type) is programmed by name, without virtual calls.
+    if (left_ == &moog_[0] && right_ == &moog_[1]) {
+        const float resonance = 1.0f + 9.0f * resonanceScale_ * moog_[0].getResonanceCurve(hz, resonance_);
+        for (CMoogLadderFilter& model : moog_) {
+            model.normalizedCutoff = cutoff_;
+            model.resonance = resonance;
+            model.cutoff = hz;
+            model.drive = drive_;
+            model.CMoogLadderFilter::setUserWord(userWord_);
+            model.CMoogLadderFilter::updateCoefficients();
+        }
+    } else {
+        const float r = left_->getResonanceCurve(hz, resonance_);
+        for (CBasicFilter* model : {left_, right_}) {
+            model->normalizedCutoff = cutoff_;
+            model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
+            model->cutoff = hz;
+            model->drive = drive_;
+            model->setUserWord(userWord_);
+            model->updateCoefficients();
+        }
     }
     update_ = false;
     if (postFlag_) {

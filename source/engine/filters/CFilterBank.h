@@ -112,6 +112,10 @@ private:
     int32_t postMode_ = 0;
     float cutoffShift_ = 0.0f;
     int32_t userWord_ = 1;
+    // The frequency of the cutoff the coefficients were last made for.
+    bool cutoffHzKnown_ = false;
+    float cutoffHzOf_ = 0.0f;
+    float cutoffHz_ = 0.0f;
 
     CVAOnePoleFilter onePole_[2];
     CSEMFilter sem_[2];

@@ -65,7 +65,15 @@ void CMoogLadderFilter::setResonance(float r) { k_ = (r - 1.0f) * 4.0f / 9.0f; }
 
 void CMoogLadderFilter::updateCoefficients()
 {
+    // The filter bank asks every block; a steady cutoff, resonance and key track skip the
+    // base's conversions (a power of two per shift) as well as the map.
+    if (sourceInputs_ && mapInputs_ && sameBits(sourceInputs_->cutoff, cutoff) &&
+        sameBits(sourceInputs_->resonance, resonance) && sameBits(sourceInputs_->cutoffShift, cutoffShift) &&
+        sameBits(mapInputs_->rate, sampleRate) && mapInputs_->mode == mode &&
+        sameBits(mapInputs_->cutoffHz, effectiveCutoff) && sameBits(mapInputs_->k, k_))
+        return;
     CBasicFilter::updateCoefficients();
+    sourceInputs_ = SourceInputs{cutoff, resonance, cutoffShift};
     // Owners ask again each block while a parameter moves below what the model resolves (an
     // idle master filter's resonance wanders around 1e-18): the same inputs, the same map.
     const MapInputs inputs{effectiveCutoff, sampleRate, k_, mode};

@@ -139,6 +139,14 @@ private:
         int32_t mode;
     };
     std::optional<MapInputs> mapInputs_;
+    // What the base derived the map inputs from at the last update. While these and the
+    // derived values stand, an update would write the same values and keep the same map.
+    struct SourceInputs {
+        float cutoff;
+        float resonance;
+        float cutoffShift;
+    };
+    std::optional<SourceInputs> sourceInputs_;
     float k_ = 0.0f;
     float z_[4] = {};    // the stages' trapezoidal states
 };
