@@ -223,6 +223,24 @@ TEST_F(FilterModuleTest, VelocityAndEnvelopeMoveTheCutoffAsTheirRulesSay)
     }
 }
 
+TEST_F(FilterModuleTest, AHeldVoiceFollowsCurveAndVelocityEditsFromTheNextBlock)
+{
+    set(M::kCutoff, 0.6f);
+    set(M::kCutoffVelAmount, 1.0f);
+    module->setVelocityCurve(M::kCutoffCurve, 0.0f);
+    voice_t* voice = startVoice(60, 0.5f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * 0.5f, 2e-6f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * 0.5f, 2e-6f);
+    // The panel bends the curve while the note holds.
+    module->setVelocityCurve(M::kCutoffCurve, 0.4f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.5f, 0.4f), 2e-6f);
+    module->setVelocityCurve(M::kCutoffCurve, -0.6f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.5f, -0.6f), 2e-6f);
+    // The same slot's next note, at another velocity.
+    voice->velocity = 0.25f;
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.25f, -0.6f), 2e-6f);
+}
+
 TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
 {
     set(M::kCutoff, 0.8f);

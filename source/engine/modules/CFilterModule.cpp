@@ -11,6 +11,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
@@ -286,10 +287,18 @@ void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
     const int32_t target = envelopeTargets_[v];
 
     const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
-    const float vC = velocityCurve(vel, velocityCurves_[kCutoffCurve]);
-    const float vE = velocityCurve(vel, velocityCurves_[kEnvelopeCurve]);
-    const float vR = velocityCurve(vel, velocityCurves_[kResonanceCurve]);
-    const float vD = velocityCurve(vel, velocityCurves_[kDriveCurve]);
+    VelocityShape& shape = velocityShapes_[v];
+    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
+        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
+            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
+        shape.velocity = vel;
+        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
+        shape.known = true;
+    }
+    const float vC = shape.values[kCutoffCurve];
+    const float vE = shape.values[kEnvelopeCurve];
+    const float vR = shape.values[kResonanceCurve];
+    const float vD = shape.values[kDriveCurve];
     const float envVel = 1.0f - envVelAmount + vE * envVelAmount;
     const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
 

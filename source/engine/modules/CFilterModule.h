@@ -167,4 +167,13 @@ private:
     std::unique_ptr<TargetRecord[]> targets_;
     float cutoffOffset_[kNumVoices] = {};
     float additionalOffset_[kNumVoices] = {};
+    // A voice's four velocity-curve values and what they were made of: a note's velocity stays,
+    // and the curves move only when the panel edits them.
+    struct VelocityShape {
+        bool known = false;
+        float velocity = 0.0f;
+        float curves[kNumVelocityCurves] = {};
+        float values[kNumVelocityCurves] = {};
+    };
+    VelocityShape velocityShapes_[kNumVoices];
 };
