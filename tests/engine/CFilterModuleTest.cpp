@@ -251,6 +251,31 @@ TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
     EXPECT_NEAR(module->getCutoffDisplayOffset(voice->poolPosition), 1.0f, 1e-6f);
 }
 
+TEST_F(FilterModuleTest, DisplayOffsetsHoldTheirPeakAndArePostedAgainOnceThePanelTakesThem)
+{
+    set(M::kCutoff, 0.5f);
+    set(M::kCutoffEnvAmount, 1.0f);
+    set(M::kAdditional, 0.5f);
+    voice_t* voice = startVoice();
+    const int32_t slot = voice->poolPosition;
+    float* cutoffSlots = module->getCutoffDisplayOffsets();
+    renderAndReadCutoff(voice, 0.3f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.3f, 1e-6f);
+    // A smaller deviation leaves the held peak; the same block again leaves it too.
+    renderAndReadCutoff(voice, 0.1f);
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.3f, 1e-6f);
+    // The panel takes the value: the next block, the same as the last, posts its own deviation.
+    cutoffSlots[slot] = -1000.0f;
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.1f, 1e-6f);
+    cutoffSlots[slot] = -1000.0f;
+    module->getAdditionalDisplayOffsets()[slot] = -1000.0f;
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.1f, 1e-6f);
+    EXPECT_EQ(module->getAdditionalDisplayOffset(slot), 0.0f);
+}
+
 TEST_F(FilterModuleTest, TalkTypesSendTheEnvelopeToTheAdditionalValue)
 {
     set(M::kType, float(findFilterTypeById("TALK-BP2")) / 47.0f);

@@ -270,14 +270,20 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
 
 void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
 {
-    const float oc = std::clamp(c - loadRelaxed(parameters_[kCutoff]), -1.0f, 1.0f);
-    const float od = std::clamp(d - loadRelaxed(parameters_[kAdditional]), -1.0f, 1.0f);
+    storeDisplayOffset(cutoffOffset_[v], cutoffDisplayInputs_[v], c, loadRelaxed(parameters_[kCutoff]));
+    storeDisplayOffset(additionalOffset_[v], additionalDisplayInputs_[v], d, loadRelaxed(parameters_[kAdditional]));
+}
+
+void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter)
+{
+    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, slot))
+        return;
+    const float offset = std::clamp(value - parameter, -1.0f, 1.0f);
     // Peak-hold: the slot keeps the largest deviation until the panel takes it.
-    for (auto [slot, offset] : {std::pair<float*, float>{&cutoffOffset_[v], oc}, {&additionalOffset_[v], od}}) {
-        const float held = *slot <= -100.0f ? 0.0f : *slot;
-        if (offset * offset >= held * held)
-            *slot = offset;
-    }
+    const float held = slot <= -100.0f ? 0.0f : slot;
+    if (offset * offset >= held * held)
+        slot = offset;
+    last = DisplayInputs{true, value, parameter, slot};
 }
 
 void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
