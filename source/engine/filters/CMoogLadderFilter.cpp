@@ -182,7 +182,6 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     // map: one channel's work, copied, is the other's to the bit.
     if (isMonoPair(l, r, left, right, frames)) {
         runChannels<1>(l, r, left, right, frames, gain, gainStep);
-        std::memcpy(right, left, sizeof(float) * size_t(frames));
         for (int32_t i = 0; i < 4; ++i)
             r.z_[i] = l.z_[i];
         return;
@@ -195,6 +194,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
                                     int32_t frames, float& gain, float gainStep)
 {
     constexpr bool kBoth = kChannels == 2;
+    // One channel's outputs are stored to the right as well, where they are made.
+    constexpr bool kMirror = kChannels == 1;
     // Local copies of the states: the output stores could alias the members, which would keep
     // every state in memory between samples. The maps are read where they are (most of their
     // vectors are memory operands either way).
@@ -222,6 +223,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         std::memcpy(&x, left + i, sizeof(x));
         const Lanes y = ladderFourSteps(x, zl, ml) * gains;
         std::memcpy(left + i, &y, sizeof(y));
+        if constexpr (kMirror)
+            std::memcpy(right + i, &y, sizeof(y));
         if constexpr (kBoth) {
             std::memcpy(&x, right + i, sizeof(x));
             const Lanes yr = ladderFourSteps(x, zr, mr) * gains;
@@ -239,7 +242,7 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         first = 4;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstFour(left, frames);
-            if constexpr (kBoth)
+            if constexpr (kBoth || kMirror)
                 repeatFirstFour(right, frames);
             first = frames - frames % 4;
         }
@@ -259,6 +262,10 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         ladderTwoSteps(left[i], left[i + 1], zl, ml, y0, y1);
         left[i] = y0 * g0;
         left[i + 1] = y1 * g1;
+        if constexpr (kMirror) {
+            right[i] = left[i];
+            right[i + 1] = left[i + 1];
+        }
         if constexpr (kBoth) {
             ladderTwoSteps(right[i], right[i + 1], zr, mr, y0, y1);
             right[i] = y0 * g0;
@@ -268,6 +275,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     }
     if (i < frames) {
         left[i] = ladderStep(left[i], zl, ml) * g;
+        if constexpr (kMirror)
+            right[i] = left[i];
         if constexpr (kBoth)
             right[i] = ladderStep(right[i], zr, mr) * g;
         g += gainStep;
