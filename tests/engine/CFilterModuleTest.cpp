@@ -371,6 +371,24 @@ TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)
     EXPECT_EQ(module->getSmoothedValue(0), 1.0f);
 }
 
+TEST_F(FilterModuleTest, SmoothersAtRestStayOnTheirValueAndAtZeroDriftUntilTheirCheck)
+{
+    // Every step adds a bias of 1e-19 toward the top: it vanishes at a value such as 0.37 but
+    // lifts a smoother at 0, which every 401st step sets back on its parameter.
+    set(M::kCutoff, 0.37f);
+    set(M::kResonance, 0.0f);
+    voice_t* voice = startVoice();
+    for (int32_t render = 1; render <= 401; ++render) {
+        renderAndReadCutoff(voice);
+        if (render == 1 || render == 400) {
+            EXPECT_GT(module->getSmoothedValue(1), 0.0f) << render;
+            EXPECT_LT(module->getSmoothedValue(1), 1e-17f) << render;
+        }
+        ASSERT_EQ(module->getSmoothedValue(0), 0.37f) << render;
+    }
+    EXPECT_EQ(module->getSmoothedValue(1), 0.0f);
+}
+
 TEST_F(FilterModuleTest, SaveLoadSaveGivesIdenticalBytes)
 {
     set(M::kType, 5.0f / 47.0f);

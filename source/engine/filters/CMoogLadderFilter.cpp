@@ -247,12 +247,14 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
             first = frames - frames % 4;
         }
     }
+    // first is a whole number of fours, so the fours end at the same frame.
+    const int32_t fours = frames - frames % 4;
     int32_t i = first;
     if (steadyGain)
-        for (; i + 3 < frames; i += 4)
+        for (; i < fours; i += 4)
             stepFourFrames(i, std::true_type{});
     else
-        for (; i + 3 < frames; i += 4)
+        for (; i < fours; i += 4)
             stepFourFrames(i, std::false_type{});
     if (i + 1 < frames) {
         const float g0 = g;

@@ -160,7 +160,12 @@ const param_descriptor_t* CFilterModule::getDescriptors()
 
 void CFilterModule::ParameterSmoother::step()
 {
-    value = static_cast<float>(double(value) + 1e-19 + (double(loadRelaxed(*parameter)) - double(value)) * double(coefficient));
+    const float target = loadRelaxed(*parameter);
+    // At its target the smoother stays: the bias added each step is below a quarter of a float
+    // step of any value this far from zero, and no product with the distance is left.
+    const float magnitude = std::fabs(value);
+    if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
+        value = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
     if (++steps > 400) {
         if (std::fabs(*parameter - value) < 1e-5f)
             value = *parameter;
