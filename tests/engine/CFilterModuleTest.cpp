@@ -223,6 +223,24 @@ TEST_F(FilterModuleTest, VelocityAndEnvelopeMoveTheCutoffAsTheirRulesSay)
     }
 }
 
+TEST_F(FilterModuleTest, AHeldVoiceFollowsCurveAndVelocityEditsFromTheNextBlock)
+{
+    set(M::kCutoff, 0.6f);
+    set(M::kCutoffVelAmount, 1.0f);
+    module->setVelocityCurve(M::kCutoffCurve, 0.0f);
+    voice_t* voice = startVoice(60, 0.5f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * 0.5f, 2e-6f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * 0.5f, 2e-6f);
+    // The panel bends the curve while the note holds.
+    module->setVelocityCurve(M::kCutoffCurve, 0.4f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.5f, 0.4f), 2e-6f);
+    module->setVelocityCurve(M::kCutoffCurve, -0.6f);
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.5f, -0.6f), 2e-6f);
+    // The same slot's next note, at another velocity.
+    voice->velocity = 0.25f;
+    EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.25f, -0.6f), 2e-6f);
+}
+
 TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
 {
     set(M::kCutoff, 0.8f);
@@ -231,6 +249,31 @@ TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
     EXPECT_EQ(renderAndReadCutoff(voice, 1.0f), 1.0f);
     // c = 1.8 reaches the bank clamped; the display keeps c - Cutoff = 1.0.
     EXPECT_NEAR(module->getCutoffDisplayOffset(voice->poolPosition), 1.0f, 1e-6f);
+}
+
+TEST_F(FilterModuleTest, DisplayOffsetsHoldTheirPeakAndArePostedAgainOnceThePanelTakesThem)
+{
+    set(M::kCutoff, 0.5f);
+    set(M::kCutoffEnvAmount, 1.0f);
+    set(M::kAdditional, 0.5f);
+    voice_t* voice = startVoice();
+    const int32_t slot = voice->poolPosition;
+    float* cutoffSlots = module->getCutoffDisplayOffsets();
+    renderAndReadCutoff(voice, 0.3f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.3f, 1e-6f);
+    // A smaller deviation leaves the held peak; the same block again leaves it too.
+    renderAndReadCutoff(voice, 0.1f);
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.3f, 1e-6f);
+    // The panel takes the value: the next block, the same as the last, posts its own deviation.
+    cutoffSlots[slot] = -1000.0f;
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.1f, 1e-6f);
+    cutoffSlots[slot] = -1000.0f;
+    module->getAdditionalDisplayOffsets()[slot] = -1000.0f;
+    renderAndReadCutoff(voice, 0.1f);
+    EXPECT_NEAR(cutoffSlots[slot], 0.1f, 1e-6f);
+    EXPECT_EQ(module->getAdditionalDisplayOffset(slot), 0.0f);
 }
 
 TEST_F(FilterModuleTest, TalkTypesSendTheEnvelopeToTheAdditionalValue)
@@ -326,6 +369,24 @@ TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)
     // A note start jumps them to their parameters.
     startVoice(67);
     EXPECT_EQ(module->getSmoothedValue(0), 1.0f);
+}
+
+TEST_F(FilterModuleTest, SmoothersAtRestStayOnTheirValueAndAtZeroDriftUntilTheirCheck)
+{
+    // Every step adds a bias of 1e-19 toward the top: it vanishes at a value such as 0.37 but
+    // lifts a smoother at 0, which every 401st step sets back on its parameter.
+    set(M::kCutoff, 0.37f);
+    set(M::kResonance, 0.0f);
+    voice_t* voice = startVoice();
+    for (int32_t render = 1; render <= 401; ++render) {
+        renderAndReadCutoff(voice);
+        if (render == 1 || render == 400) {
+            EXPECT_GT(module->getSmoothedValue(1), 0.0f) << render;
+            EXPECT_LT(module->getSmoothedValue(1), 1e-17f) << render;
+        }
+        ASSERT_EQ(module->getSmoothedValue(0), 0.37f) << render;
+    }
+    EXPECT_EQ(module->getSmoothedValue(1), 0.0f);
 }
 
 TEST_F(FilterModuleTest, SaveLoadSaveGivesIdenticalBytes)

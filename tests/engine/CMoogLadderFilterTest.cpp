@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "FilterModelTestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace filtermodeltest;
 
@@ -410,5 +412,49 @@ TEST(CMoogLadderFilter, ReprogrammingMatchesAFilterProgrammedOnceWhateverChanged
         const std::vector<float> b = render(once, input);
         for (size_t i = 0; i < input.size(); ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i])) << i;
+    }
+}
+
+TEST(CMoogLadderFilter, UpdatesBetweenBlocksFollowEveryChangeAndItsReturn)
+{
+    // The owner asks for coefficients every block, mostly with nothing changed. Each block is
+    // compared with a copy of the filter (its states too) whose map is made afresh: a detour
+    // through another rate forces that.
+    struct Step {
+        const char* name;
+        float cutoff, shift, resonance;
+    };
+    const Step steps[] = {
+        {"start", 900.0f, 0.0f, 4.0f},      {"same again", 900.0f, 0.0f, 4.0f}, {"shift", 900.0f, 5.0f, 4.0f},
+        {"shift back", 900.0f, 0.0f, 4.0f}, {"resonance", 900.0f, 0.0f, 7.5f},  {"cutoff", 3000.0f, 0.0f, 7.5f},
+        {"all back", 900.0f, 0.0f, 4.0f},   {"same again", 900.0f, 0.0f, 4.0f},
+    };
+    constexpr size_t kBlock = 100;
+    const std::vector<float> input = testsupport::noise(kBlock * std::size(steps), 4, 0.5f);
+    CMoogLadderFilter filter;
+    filter.setMode(3);
+    auto program = [](CMoogLadderFilter& f, const Step& step) {
+        f.cutoff = step.cutoff;
+        f.setCutoffShift(step.shift);
+        f.resonance = step.resonance;
+        f.updateCoefficients();
+    };
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        SCOPED_TRACE(steps[s].name);
+        CMoogLadderFilter fresh = filter;
+        program(filter, steps[s]);
+        fresh.setSampleRate(48000.0f);
+        program(fresh, steps[s]);
+        fresh.setSampleRate(44100.0f);
+        program(fresh, steps[s]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(filter.effectiveCutoff), std::bit_cast<uint32_t>(fresh.effectiveCutoff));
+        double energy = 0.0;
+        for (size_t i = kBlock * s; i < kBlock * (s + 1); ++i) {
+            const float a = filter.process(input[i]);
+            const float b = fresh.process(input[i]);
+            ASSERT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)) << i;
+            energy += double(a) * a;
+        }
+        EXPECT_GT(energy, 1e-3);
     }
 }

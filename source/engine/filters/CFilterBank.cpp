@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "source/engine/filters/SteadyState.h"
+
 namespace {
 
 // Model pairs of the type map.
@@ -140,33 +142,6 @@ void CFilterBank::setFilterType(int32_t key)
     update_ = true;
 }
 
-float CFilterBank::setParameter(int32_t kind, float value)
-{
-    const float v = std::clamp(value, 0.0f, 1.0f);
-    const int32_t scaled = static_cast<int32_t>(20000.0f * v);
-    // Every kind compares with the cutoff target; the change test of process catches the rest.
-    // A comparison that finds nothing moved leaves a pending reprogramming (a new type, a new
-    // shift) in place, or the new pair would run on unset coefficients.
-    const bool moved = scaled != static_cast<int32_t>(20000.0f * cutoffTarget_);
-    switch (kind) {
-    case kCutoff:
-        update_ = update_ || moved;
-        cutoffTarget_ = v;
-        break;
-    case kResonance:
-        update_ = update_ || moved;
-        resonanceTarget_ = v;
-        break;
-    case kDrive:
-        update_ = update_ || moved;
-        driveTarget_ = v;
-        break;
-    default:
-        break;
-    }
-    return v;
-}
-
 float CFilterBank::getTarget(int32_t kind) const
 {
     switch (kind) {
@@ -187,21 +162,6 @@ void CFilterBank::setKeyTracking(float note, float amount)
     right_->setCutoffShift(s);
     update_ = true;
     cutoffShift_ = s;
-}
-
-void CFilterBank::setCombOffset(float a, float b)
-{
-    // b in the high half, the low 16 bits of a sign-extended over the whole word.
-    const int32_t high = static_cast<int32_t>(16000.0f * b);
-    const int32_t low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(16000.0f * a)));
-    const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(high) << 16) | low;
-    if (key == combOffsetKey_)
-        return;
-    combA_ = a;
-    combOffsetKey_ = key;
-    combB_ = b;
-    combProduct_ = a * b;
-    update_ = true;
 }
 
 void CFilterBank::retrigger(int32_t frameOffset)
@@ -250,15 +210,34 @@ float CFilterBank::targetGain()
 
 void CFilterBank::updateCoefficients()
 {
-    const float hz = normalizedToCutoffHz(cutoff_);
-    const float r = left_->getResonanceCurve(hz, resonance_);
-    for (CBasicFilter* model : {left_, right_}) {
-        model->normalizedCutoff = cutoff_;
-        model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
-        model->cutoff = hz;
-        model->drive = drive_;
-        model->setUserWord(userWord_);
-        model->updateCoefficients();
+    // The cutoff law is a polynomial in double precision: a steady cutoff keeps its frequency.
+    if (!cutoffHzKnown_ || !sameBits(cutoffHzOf_, cutoff_)) {
+        cutoffHz_ = normalizedToCutoffHz(cutoff_);
+        cutoffHzOf_ = cutoff_;
+        cutoffHzKnown_ = true;
+    }
+    const float hz = cutoffHz_;
+    // The ladder pair (the default type) is programmed by name, without virtual calls.
+    if (left_ == &moog_[0] && right_ == &moog_[1]) {
+        const float resonance = 1.0f + 9.0f * resonanceScale_ * moog_[0].getResonanceCurve(hz, resonance_);
+        for (CMoogLadderFilter& model : moog_) {
+            model.normalizedCutoff = cutoff_;
+            model.resonance = resonance;
+            model.cutoff = hz;
+            model.drive = drive_;
+            model.CMoogLadderFilter::setUserWord(userWord_);
+            model.CMoogLadderFilter::updateCoefficients();
+        }
+    } else {
+        const float r = left_->getResonanceCurve(hz, resonance_);
+        for (CBasicFilter* model : {left_, right_}) {
+            model->normalizedCutoff = cutoff_;
+            model->resonance = 1.0f + 9.0f * resonanceScale_ * r;
+            model->cutoff = hz;
+            model->drive = drive_;
+            model->setUserWord(userWord_);
+            model->updateCoefficients();
+        }
     }
     update_ = false;
     if (postFlag_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "source/engine/filters/CAMFilter.h"
@@ -112,6 +113,10 @@ private:
     int32_t postMode_ = 0;
     float cutoffShift_ = 0.0f;
     int32_t userWord_ = 1;
+    // The frequency of the cutoff the coefficients were last made for.
+    bool cutoffHzKnown_ = false;
+    float cutoffHzOf_ = 0.0f;
+    float cutoffHz_ = 0.0f;
 
     CVAOnePoleFilter onePole_[2];
     CSEMFilter sem_[2];
@@ -137,3 +142,47 @@ private:
     bool resoModeAvailable_ = true;
     float combScale_ = 1.0f;
 };
+
+// Called for every voice and block: defined here so that a caller with a constant kind
+// keeps only its own case.
+inline float CFilterBank::setParameter(int32_t kind, float value)
+{
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    const int32_t scaled = static_cast<int32_t>(20000.0f * v);
+    // Every kind compares with the cutoff target; the change test of process catches the rest.
+    // A comparison that finds nothing moved leaves a pending reprogramming (a new type, a new
+    // shift) in place, or the new pair would run on unset coefficients.
+    const bool moved = scaled != static_cast<int32_t>(20000.0f * cutoffTarget_);
+    switch (kind) {
+    case kCutoff:
+        update_ = update_ || moved;
+        cutoffTarget_ = v;
+        break;
+    case kResonance:
+        update_ = update_ || moved;
+        resonanceTarget_ = v;
+        break;
+    case kDrive:
+        update_ = update_ || moved;
+        driveTarget_ = v;
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+inline void CFilterBank::setCombOffset(float a, float b)
+{
+    // b in the high half, the low 16 bits of a sign-extended over the whole word.
+    const int32_t high = static_cast<int32_t>(16000.0f * b);
+    const int32_t low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(16000.0f * a)));
+    const int32_t key = static_cast<int32_t>(static_cast<uint32_t>(high) << 16) | low;
+    if (key == combOffsetKey_)
+        return;
+    combA_ = a;
+    combOffsetKey_ = key;
+    combB_ = b;
+    combProduct_ = a * b;
+    update_ = true;
+}

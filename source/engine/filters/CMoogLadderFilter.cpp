@@ -65,7 +65,15 @@ void CMoogLadderFilter::setResonance(float r) { k_ = (r - 1.0f) * 4.0f / 9.0f; }
 
 void CMoogLadderFilter::updateCoefficients()
 {
+    // The filter bank asks every block; a steady cutoff, resonance and key track skip the
+    // base's conversions (a power of two per shift) as well as the map.
+    if (sourceInputs_ && mapInputs_ && sameBits(sourceInputs_->cutoff, cutoff) &&
+        sameBits(sourceInputs_->resonance, resonance) && sameBits(sourceInputs_->cutoffShift, cutoffShift) &&
+        sameBits(mapInputs_->rate, sampleRate) && mapInputs_->mode == mode &&
+        sameBits(mapInputs_->cutoffHz, effectiveCutoff) && sameBits(mapInputs_->k, k_))
+        return;
     CBasicFilter::updateCoefficients();
+    sourceInputs_ = SourceInputs{cutoff, resonance, cutoffShift};
     // Owners ask again each block while a parameter moves below what the model resolves (an
     // idle master filter's resonance wanders around 1e-18): the same inputs, the same map.
     const MapInputs inputs{effectiveCutoff, sampleRate, k_, mode};
@@ -174,7 +182,6 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     // map: one channel's work, copied, is the other's to the bit.
     if (isMonoPair(l, r, left, right, frames)) {
         runChannels<1>(l, r, left, right, frames, gain, gainStep);
-        std::memcpy(right, left, sizeof(float) * size_t(frames));
         for (int32_t i = 0; i < 4; ++i)
             r.z_[i] = l.z_[i];
         return;
@@ -187,6 +194,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
                                     int32_t frames, float& gain, float gainStep)
 {
     constexpr bool kBoth = kChannels == 2;
+    // One channel's outputs are stored to the right as well, where they are made.
+    constexpr bool kMirror = kChannels == 1;
     // Local copies of the states: the output stores could alias the members, which would keep
     // every state in memory between samples. The maps are read where they are (most of their
     // vectors are memory operands either way).
@@ -214,6 +223,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         std::memcpy(&x, left + i, sizeof(x));
         const Lanes y = ladderFourSteps(x, zl, ml) * gains;
         std::memcpy(left + i, &y, sizeof(y));
+        if constexpr (kMirror)
+            std::memcpy(right + i, &y, sizeof(y));
         if constexpr (kBoth) {
             std::memcpy(&x, right + i, sizeof(x));
             const Lanes yr = ladderFourSteps(x, zr, mr) * gains;
@@ -231,17 +242,19 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         first = 4;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstFour(left, frames);
-            if constexpr (kBoth)
+            if constexpr (kBoth || kMirror)
                 repeatFirstFour(right, frames);
             first = frames - frames % 4;
         }
     }
+    // first is a whole number of fours, so the fours end at the same frame.
+    const int32_t fours = frames - frames % 4;
     int32_t i = first;
     if (steadyGain)
-        for (; i + 3 < frames; i += 4)
+        for (; i < fours; i += 4)
             stepFourFrames(i, std::true_type{});
     else
-        for (; i + 3 < frames; i += 4)
+        for (; i < fours; i += 4)
             stepFourFrames(i, std::false_type{});
     if (i + 1 < frames) {
         const float g0 = g;
@@ -251,6 +264,10 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         ladderTwoSteps(left[i], left[i + 1], zl, ml, y0, y1);
         left[i] = y0 * g0;
         left[i + 1] = y1 * g1;
+        if constexpr (kMirror) {
+            right[i] = left[i];
+            right[i + 1] = left[i + 1];
+        }
         if constexpr (kBoth) {
             ladderTwoSteps(right[i], right[i + 1], zr, mr, y0, y1);
             right[i] = y0 * g0;
@@ -260,6 +277,8 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     }
     if (i < frames) {
         left[i] = ladderStep(left[i], zl, ml) * g;
+        if constexpr (kMirror)
+            right[i] = left[i];
         if constexpr (kBoth)
             right[i] = ladderStep(right[i], zr, mr) * g;
         g += gainStep;

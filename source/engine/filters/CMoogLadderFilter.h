@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "source/engine/filters/CBasicFilter.h"
 
 // The four-pole zero-delay-feedback ladder with 25 output mixes of its input and its four
@@ -87,12 +91,22 @@ private:
         y1 = ((second[0] + second[1]) + (second[2] + second[3])) + (m.secondFromFirst * x0 + m.direct * x1);
     }
     static Lanes splat(float v) { return Lanes{v, v, v, v}; }
-    static Lanes lane(Lanes v, int32_t i) { return splat(v[i]); }
+    // One lane in all four. The integer shuffle takes its source and destination apart, where
+    // the float one overwrites its source and needs a copy first; the bits are moved unchanged.
+    template <int32_t kLane>
+    static Lanes lane(Lanes v)
+    {
+#if defined(__SSE2__)
+        return Lanes(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), kLane * 0x55)));
+#else
+        return splat(v[kLane]);
+#endif
+    }
     // Four samples x through the map: returns their outputs, moves z on by four.
     static Lanes ladderFourSteps(Lanes x, Lanes& z, const StateSpace& m)
     {
-        const Lanes z0 = lane(z, 0), z1 = lane(z, 1), z2 = lane(z, 2), z3 = lane(z, 3);
-        const Lanes x0 = lane(x, 0), x1 = lane(x, 1), x2 = lane(x, 2), x3 = lane(x, 3);
+        const Lanes z0 = lane<0>(z), z1 = lane<1>(z), z2 = lane<2>(z), z3 = lane<3>(z);
+        const Lanes x0 = lane<0>(x), x1 = lane<1>(x), x2 = lane<2>(x), x3 = lane<3>(x);
         const Lanes y = ((m.fourOutput[0] * z0 + m.fourOutput[1] * z1) + (m.fourOutput[2] * z2 + m.fourOutput[3] * z3)) +
                         ((m.fourDirect[0] * x0 + m.fourDirect[1] * x1) + (m.fourDirect[2] * x2 + m.fourDirect[3] * x3));
         z = (z + ((m.fourInput[0] * x0 + m.fourInput[1] * x1) + (m.fourInput[2] * x2 + m.fourInput[3] * x3))) +
@@ -125,6 +139,14 @@ private:
         int32_t mode;
     };
     std::optional<MapInputs> mapInputs_;
+    // What the base derived the map inputs from at the last update. While these and the
+    // derived values stand, an update would write the same values and keep the same map.
+    struct SourceInputs {
+        float cutoff;
+        float resonance;
+        float cutoffShift;
+    };
+    std::optional<SourceInputs> sourceInputs_;
     float k_ = 0.0f;
     float z_[4] = {};    // the stages' trapezoidal states
 };

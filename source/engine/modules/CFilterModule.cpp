@@ -11,6 +11,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
+#include "source/engine/filters/SteadyState.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
@@ -159,7 +160,12 @@ const param_descriptor_t* CFilterModule::getDescriptors()
 
 void CFilterModule::ParameterSmoother::step()
 {
-    value = static_cast<float>(double(value) + 1e-19 + (double(loadRelaxed(*parameter)) - double(value)) * double(coefficient));
+    const float target = loadRelaxed(*parameter);
+    // At its target the smoother stays: the bias added each step is below a quarter of a float
+    // step of any value this far from zero, and no product with the distance is left.
+    const float magnitude = std::fabs(value);
+    if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
+        value = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
     if (++steps > 400) {
         if (std::fabs(*parameter - value) < 1e-5f)
             value = *parameter;
@@ -269,14 +275,20 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
 
 void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
 {
-    const float oc = std::clamp(c - loadRelaxed(parameters_[kCutoff]), -1.0f, 1.0f);
-    const float od = std::clamp(d - loadRelaxed(parameters_[kAdditional]), -1.0f, 1.0f);
+    storeDisplayOffset(cutoffOffset_[v], cutoffDisplayInputs_[v], c, loadRelaxed(parameters_[kCutoff]));
+    storeDisplayOffset(additionalOffset_[v], additionalDisplayInputs_[v], d, loadRelaxed(parameters_[kAdditional]));
+}
+
+void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter)
+{
+    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, slot))
+        return;
+    const float offset = std::clamp(value - parameter, -1.0f, 1.0f);
     // Peak-hold: the slot keeps the largest deviation until the panel takes it.
-    for (auto [slot, offset] : {std::pair<float*, float>{&cutoffOffset_[v], oc}, {&additionalOffset_[v], od}}) {
-        const float held = *slot <= -100.0f ? 0.0f : *slot;
-        if (offset * offset >= held * held)
-            *slot = offset;
-    }
+    const float held = slot <= -100.0f ? 0.0f : slot;
+    if (offset * offset >= held * held)
+        slot = offset;
+    last = DisplayInputs{true, value, parameter, slot};
 }
 
 void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
@@ -286,10 +298,18 @@ void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
     const int32_t target = envelopeTargets_[v];
 
     const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
-    const float vC = velocityCurve(vel, velocityCurves_[kCutoffCurve]);
-    const float vE = velocityCurve(vel, velocityCurves_[kEnvelopeCurve]);
-    const float vR = velocityCurve(vel, velocityCurves_[kResonanceCurve]);
-    const float vD = velocityCurve(vel, velocityCurves_[kDriveCurve]);
+    VelocityShape& shape = velocityShapes_[v];
+    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
+        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
+            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
+        shape.velocity = vel;
+        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
+        shape.known = true;
+    }
+    const float vC = shape.values[kCutoffCurve];
+    const float vE = shape.values[kEnvelopeCurve];
+    const float vR = shape.values[kResonanceCurve];
+    const float vD = shape.values[kDriveCurve];
     const float envVel = 1.0f - envVelAmount + vE * envVelAmount;
     const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
 

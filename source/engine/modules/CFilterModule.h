@@ -167,4 +167,24 @@ private:
     std::unique_ptr<TargetRecord[]> targets_;
     float cutoffOffset_[kNumVoices] = {};
     float additionalOffset_[kNumVoices] = {};
+    // A voice's four velocity-curve values and what they were made of: a note's velocity stays,
+    // and the curves move only when the panel edits them.
+    struct VelocityShape {
+        bool known = false;
+        float velocity = 0.0f;
+        float curves[kNumVelocityCurves] = {};
+        float values[kNumVelocityCurves] = {};
+    };
+    VelocityShape velocityShapes_[kNumVoices];
+    // What a display slot was last given and what that left in it: the same again would leave it
+    // as it is. The panel taking a value writes the slot, which shows here.
+    struct DisplayInputs {
+        bool known = false;
+        float value = 0.0f;
+        float parameter = 0.0f;
+        float slot = 0.0f;
+    };
+    DisplayInputs cutoffDisplayInputs_[kNumVoices];
+    DisplayInputs additionalDisplayInputs_[kNumVoices];
+    static void storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter);
 };
