@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/os/OsVirtualMemory.h"
 #include "support/PageWriteCounter.h"
 
 namespace {
@@ -98,11 +97,7 @@ TEST(FXDelayLine, DelayChangesNeverReplayOldSamples)
 TEST(FXDelayLine, ALineAtZeroDelayLeavesItsRingUntouched)
 {
     QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
-    long written = 0;
-    {
-        testsupport::PageWriteCounter counter;
-        void* place = os::reserveZeroPages(sizeof(FXDelayLine));
-        ASSERT_NE(place, nullptr);
+    const long written = testsupport::pagesWrittenInFreshPages(sizeof(FXDelayLine), [](void* place) {
         auto* line = new (place) FXDelayLine;
         line->setDelay(0);
         line->clear();
@@ -110,10 +105,8 @@ TEST(FXDelayLine, ALineAtZeroDelayLeavesItsRingUntouched)
         float right[64] = {2.0f};
         line->process(left, right, 64);
         EXPECT_EQ(left[0] + right[0], 3.0f) << "passed through";
-        written = counter.pagesWritten();
         line->~FXDelayLine();
-        os::releaseZeroPages(place, sizeof(FXDelayLine));
-    }
+    });
     EXPECT_LE(written, 2) << "of 5: at most the pages of the indexes and each ring's first sample";
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ModMatrixTestSupport.h"
-#include "platform/os/OsVirtualMemory.h"
 #include "support/PageWriteCounter.h"
 #include "support/engine/TestModule.h"
 
@@ -607,20 +606,14 @@ TEST_F(CModHandlerTest, ClearingAllSlotsReleasesSourcesAndTargetsWithoutRebuildi
 TEST(CModHandlerMemory, BuildingAHandlerWritesNoneOfTheSlotsShapeTablesOrStrengthValues)
 {
     QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
-    long written = 0;
-    {
-        testsupport::PageWriteCounter counter;
-        // In fresh zero pages of its own, so that the counter sees the record's writes too.
-        void* place = os::reserveZeroPages(sizeof(CModHandler));
-        ASSERT_NE(place, nullptr);
+    // In fresh zero pages of its own, so that the counter sees the record's writes too.
+    const long written = testsupport::pagesWrittenInFreshPages(sizeof(CModHandler), [](void* place) {
         auto* handler = new (place) CModHandler(nullptr, nullptr);
-        written = counter.pagesWritten();
         const mod_target_t* strength = handler->findTargetByName("MMX_SLOT_200_STRENGTH");
         EXPECT_TRUE(strength && strength->values && strength->offsets);
         for (int32_t v = 0; strength && v < CModHandler::kNumVoices; ++v)
             EXPECT_EQ(strength->values[v] + strength->offsets[v], 0.0f) << v;
         handler->~CModHandler();
-        os::releaseZeroPages(place, sizeof(CModHandler));
-    }
+    });
     EXPECT_LT(double(written) * 4096.0, 0.5e6) << written << " pages written";
 }
