@@ -107,6 +107,7 @@ TEST(FXDelayLine, ALineAtZeroDelayLeavesItsRingUntouched)
         EXPECT_EQ(left[0] + right[0], 3.0f) << "passed through";
         line->~FXDelayLine();
     });
+    ASSERT_GE(written, 0) << "no fresh pages";
     EXPECT_LE(written, 2) << "of 5: at most the pages of the indexes and each ring's first sample";
 }
 

@@ -615,5 +615,6 @@ TEST(CModHandlerMemory, BuildingAHandlerWritesNoneOfTheSlotsShapeTablesOrStrengt
             EXPECT_EQ(strength->values[v] + strength->offsets[v], 0.0f) << v;
         handler->~CModHandler();
     });
+    ASSERT_GE(written, 0) << "no fresh pages";
     EXPECT_LT(double(written) * 4096.0, 0.5e6) << written << " pages written";
 }
