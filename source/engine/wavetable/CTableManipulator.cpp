@@ -585,32 +585,35 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             if (Spectral::variationIsNeutral(row.variationStrength)) {
                 publishCurve(row.variationCurve, kNeutralCurve.data());
             } else {
-                float* curve = ownCurve(row.variationCurve, row.buffers->variationStorage, kBins);
+                float* curve = ownCurve(curveOf(row.variationCurve), row.buffers->variationStorage, kBins);
                 Spectral::buildVariationCurve(curve, row.variationSeed, row.variationStrength, row.variationTime,
                                               spectralMode, basicWaveTables().unipolarSineTable);
                 publishCurve(row.variationCurve, curve);
             }
         }
-        alignas(16) float gains[kSpectrumFloats];
+        alignas(16) float composed[kSpectrumFloats];
         Spectral::composeGains(
-            {spectrumGains, row.filterCurve, row.variationCurve, filterSweepOn(), row.sweep, row.flip}, gains);
-        if (std::all_of(gains, gains + kSpectrumFloats, [](float g) { return g == 1.0f; })) {
+            {spectrumGains, curveOf(row.filterCurve), curveOf(row.variationCurve), filterSweepOn(), row.sweep, row.flip},
+            composed);
+        if (std::all_of(composed, composed + kSpectrumFloats, [](float g) { return g == 1.0f; })) {
             publishCurve(row.gainPairs, kNeutralCurve.data());
         } else {
-            std::copy(gains, gains + kSpectrumFloats, row.buffers->gainStorage);
+            std::copy(composed, composed + kSpectrumFloats, row.buffers->gainStorage);
             publishCurve(row.gainPairs, row.buffers->gainStorage);
         }
     }
     if (!filterSweepOn()) {
+        const float* filter = curveOf(row.filterCurve);
         for (int k = 0; k < kBins; ++k) {
-            spectrum[2 * k] *= row.filterCurve[k];
-            spectrum[2 * k + 1] *= row.filterCurve[k];
+            spectrum[2 * k] *= filter[k];
+            spectrum[2 * k + 1] *= filter[k];
         }
     }
     // Above the transform's bins the spectrum is 0, and so is a row's buffer, which no write
     // reaches there: those pages stay untouched.
+    const float* gains = curveOf(row.gainPairs);
     for (int i = 0; i < kProducedFloats; ++i)
-        row.pendingSpectrum[i] = row.gainPairs[i] * spectrum[i];
+        row.pendingSpectrum[i] = gains[i] * spectrum[i];
 }
 
 // ---------------------------------------------------------------------------------------------
