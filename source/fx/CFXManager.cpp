@@ -55,8 +55,9 @@ const char* const* CFXManager::getBusNameTable() { return kBusNames; }
 const char* CFXManager::getBusName(int32_t bus) { return isBus(bus) ? kBusShortNames[bus] : ""; }
 
 CFXManager::CFXManager(CQuorvel* owner)
-    : owner_(owner), buses_(std::make_unique<FXBusRecord[]>(kNumBuses)),
-      routes_(std::make_unique<FXRouteRecord[]>(kNumRoutes))
+    // Default-initialised, not zero-filled first: the delay rings stay untouched until used.
+    : owner_(owner), buses_(std::make_unique_for_overwrite<FXBusRecord[]>(kNumBuses)),
+      routes_(std::make_unique_for_overwrite<FXRouteRecord[]>(kNumRoutes))
 {
     for (int32_t b = 0; b < kNumBuses; ++b)
         initBus(b);

@@ -13,8 +13,9 @@ void FXDelayLine::setDelay(int32_t samples)
 
 void FXDelayLine::clear()
 {
-    std::memset(left, 0, sizeof(left));
-    std::memset(right, 0, sizeof(right));
+    const size_t used = sizeof(float) * size_t(wrapLimit + 1);
+    std::memset(left, 0, used);
+    std::memset(right, 0, used);
 }
 
 void FXDelayLine::process(float* leftChannel, float* rightChannel, int32_t frames)

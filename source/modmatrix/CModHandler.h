@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/modmatrix/CModMatrixShapeEnv.h"
 #include "source/modmatrix/ModRecords.h"
@@ -271,9 +272,14 @@ private:
     mod_source_t* emptySource_ = nullptr;
     float emptyValue_ = 0.0f;  // both arrays of the "empty" target; stays 0
     std::unique_ptr<CModMatrixShapeEnv> shapes_[kNumSlots];
-    float shapeTables_[kNumSlots][CModMatrixShapeEnv::kTableSize] = {};
-    float strengthValueStorage_[kNumSlots][kNumVoices] = {};
-    float strengthOffsetStorage_[kNumSlots][kNumVoices] = {};
+    // The shape tables and strength values (about 700 KB) live in fresh zero pages: only the
+    // pages of slots in use become resident.
+    os::ZeroPageArray<float> shapeTableMemory_{size_t(kNumSlots) * CModMatrixShapeEnv::kTableSize};
+    os::ZeroPageArray<float> strengthMemory_{size_t(2 * kNumSlots) * kNumVoices};
+    float (*const shapeTables_)[CModMatrixShapeEnv::kTableSize] =
+        reinterpret_cast<float (*)[CModMatrixShapeEnv::kTableSize]>(shapeTableMemory_.get());
+    float (*const strengthValueStorage_)[kNumVoices] = reinterpret_cast<float (*)[kNumVoices]>(strengthMemory_.get());
+    float (*const strengthOffsetStorage_)[kNumVoices] = strengthValueStorage_ + kNumSlots;
 };
 
 // Whether a route may be made: a slot cannot modulate its own strength, a macro not itself.

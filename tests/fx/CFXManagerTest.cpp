@@ -255,16 +255,17 @@ TEST_F(CFXManagerTest, LeavingBusBypassClearsTheLinesAndResetsTheEffects)
     LatencyEffect* first = put(2, 0, 0);
     LatencyEffect* second = put(2, 5, 0);
     FXBusRecord* bus = fx().getBusRecord(2);
+    // What each line holds: the ring positions its delay reads.
     auto fill = [bus] {
         for (FXDelayLine* line : {&bus->inputDelay, &bus->alignDelay, &bus->directDelay}) {
-            line->left[3] = 1.0f;
-            line->right[1999] = 1.0f;
+            line->left[0] = 1.0f;
+            line->right[line->wrapLimit] = 1.0f;
         }
     };
     auto held = [bus] {
         float sum = 0.0f;
         for (FXDelayLine* line : {&bus->inputDelay, &bus->alignDelay, &bus->directDelay})
-            for (int32_t i = 0; i < FXDelayLine::kCapacity; ++i)
+            for (int32_t i = 0; i <= line->wrapLimit; ++i)
                 sum += line->left[i] + line->right[i];
         return sum;
     };

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 #include <vector>
+
+#include "support/PageWriteCounter.h"
 
 namespace {
 
@@ -64,6 +68,47 @@ TEST(FXDelayLine, NewDelayDropsWhatWasHeld)
     float silentRight[2] = {};
     line.process(silentLeft, silentRight, 2);
     EXPECT_EQ(silentLeft[0] + silentLeft[1] + silentRight[0] + silentRight[1], 0.0f);
+}
+
+// Shortening clears only the ring positions the shorter delay reads; lengthening again clears
+// the longer span, so nothing held before the changes comes out.
+TEST(FXDelayLine, DelayChangesNeverReplayOldSamples)
+{
+    FXDelayLine line;
+    auto feed = [&line](float value, int32_t frames) {
+        std::vector<float> left(size_t(frames), value), right(size_t(frames), -value);
+        line.process(left.data(), right.data(), frames);
+        float heard = 0.0f;
+        for (int32_t i = 0; i < frames; ++i)
+            heard = std::max({heard, std::abs(left[size_t(i)]), std::abs(right[size_t(i)])});
+        return heard;
+    };
+    line.setDelay(40);
+    feed(1.0f, 100);
+    line.setDelay(3);
+    EXPECT_EQ(feed(0.0f, 3), 0.0f) << "the shortened line starts silent";
+    feed(2.0f, 10);
+    line.setDelay(40);
+    EXPECT_EQ(feed(0.0f, 41), 0.0f) << "the lengthened line starts silent";
+}
+
+// A line that never delays writes none of its ring: the buses' and routes' lines (48 of 16 KB)
+// cost memory only where a latency needs them.
+TEST(FXDelayLine, ALineAtZeroDelayLeavesItsRingUntouched)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    const long written = testsupport::pagesWrittenInFreshPages(sizeof(FXDelayLine), [](void* place) {
+        auto* line = new (place) FXDelayLine;
+        line->setDelay(0);
+        line->clear();
+        float left[64] = {1.0f};
+        float right[64] = {2.0f};
+        line->process(left, right, 64);
+        EXPECT_EQ(left[0] + right[0], 3.0f) << "passed through";
+        line->~FXDelayLine();
+    });
+    ASSERT_GE(written, 0) << "no fresh pages";
+    EXPECT_LE(written, 2) << "of 5: at most the pages of the indexes and each ring's first sample";
 }
 
 }  // namespace

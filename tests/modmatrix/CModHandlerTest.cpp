@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "ModMatrixTestSupport.h"
+#include "support/PageWriteCounter.h"
 #include "support/engine/TestModule.h"
 
 using modtest::kShapedHalf;
@@ -598,3 +600,21 @@ TEST_F(CModHandlerTest, ClearingAllSlotsReleasesSourcesAndTargetsWithoutRebuildi
 }
 
 }  // namespace
+
+// The shape tables and strength values of all 256 slots (about 0.7 MB) stay in untouched zero
+// pages until a slot uses them: building a handler writes little more than its slot records.
+TEST(CModHandlerMemory, BuildingAHandlerWritesNoneOfTheSlotsShapeTablesOrStrengthValues)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    // In fresh zero pages of its own, so that the counter sees the record's writes too.
+    const long written = testsupport::pagesWrittenInFreshPages(sizeof(CModHandler), [](void* place) {
+        auto* handler = new (place) CModHandler(nullptr, nullptr);
+        const mod_target_t* strength = handler->findTargetByName("MMX_SLOT_200_STRENGTH");
+        EXPECT_TRUE(strength && strength->values && strength->offsets);
+        for (int32_t v = 0; strength && v < CModHandler::kNumVoices; ++v)
+            EXPECT_EQ(strength->values[v] + strength->offsets[v], 0.0f) << v;
+        handler->~CModHandler();
+    });
+    ASSERT_GE(written, 0) << "no fresh pages";
+    EXPECT_LT(double(written) * 4096.0, 0.5e6) << written << " pages written";
+}

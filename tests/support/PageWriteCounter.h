@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/os/OsVirtualMemory.h"
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -43,6 +45,21 @@ public:
     // What a read of a fresh page costs on this kernel, for the tests' output.
     static std::string kernelKind();
 };
+
+// Hands use a block of bytes of fresh zero pages (to build a record in with placement new and
+// take down again) and returns the pages written meanwhile; -1 when no block was had.
+template <typename Use>
+long pagesWrittenInFreshPages(size_t bytes, Use use)
+{
+    PageWriteCounter counter;
+    void* place = os::reserveZeroPages(bytes);
+    if (!place)
+        return -1;
+    use(place);
+    const long written = counter.pagesWritten();
+    os::releaseZeroPages(place, bytes);
+    return written;
+}
 
 }  // namespace testsupport
 

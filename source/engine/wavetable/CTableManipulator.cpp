@@ -1,6 +1,7 @@
 #include "source/engine/wavetable/CTableManipulator.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -47,7 +48,35 @@ void fillPairs(float* pairs, float value, int count)
         pairs[i] = value;
 }
 
-// The row's settings; its transforms come with prepareRows, its curves with its first render.
+// All 1: the curves of a row while they are neutral, shared read-only by every row.
+constexpr int kCurveFloats = 2 * ManipulatorRow::kBufferRoom;
+constexpr std::array<float, kCurveFloats> makeNeutralCurve()
+{
+    std::array<float, kCurveFloats> curve{};
+    curve.fill(1.0f);
+    return curve;
+}
+alignas(16) constexpr std::array<float, kCurveFloats> kNeutralCurve = makeNeutralCurve();
+
+// Curve pointers change under the row's lock while a display reads them without it.
+void publishCurve(const float*& curve, const float* to)
+{
+    std::atomic_ref<const float*>(curve).store(to, std::memory_order_release);
+}
+
+const float* curveOf(const float* const& curve)
+{
+    return std::atomic_ref<const float*>(const_cast<const float*&>(curve)).load(std::memory_order_acquire);
+}
+
+void publishNeutralCurves(ManipulatorRow& row)
+{
+    publishCurve(row.gainPairs, kNeutralCurve.data());
+    publishCurve(row.variationCurve, kNeutralCurve.data());
+    publishCurve(row.filterCurve, kNeutralCurve.data());
+}
+
+// The row's settings and neutral curves; its transforms come with prepareRows.
 void initRow(ManipulatorRow& row, ManipulatorRowBuffers& buffers, int index)
 {
     row.index = index;
@@ -56,9 +85,8 @@ void initRow(ManipulatorRow& row, ManipulatorRowBuffers& buffers, int index)
     row.filterKey = Spectral::kNoFilterKey;
     row.liveSpectrum = buffers.spectrumA;
     row.pendingSpectrum = buffers.spectrumB;
-    row.gainPairs = buffers.gainStorage;
-    row.variationCurve = buffers.variationStorage;
-    row.filterCurve = buffers.filterStorage;
+    row.buffers = &buffers;
+    publishNeutralCurves(row);
     row.variationTime = kDefaultVariationTime;
     row.variationStrength = kDefaultVariationStrength;
     row.variationSeed = kDefaultVariationSeed;
@@ -70,26 +98,13 @@ void prepareRowTransforms(ManipulatorRow& row)
     row.fftInverse = new CRealFFT(kWave);
 }
 
-bool curvesReadyOf(const ManipulatorRow& row)
+// Where a curve that is about to be built goes: the row's own storage, which takes the neutral
+// values first when the row read the shared curve until now (a build may leave bins alone).
+float* ownCurve(const float* current, float* storage, int floats)
 {
-    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(row.curvesReady)).load(std::memory_order_acquire) != 0;
-}
-
-void fillNeutralCurves(ManipulatorRow& row)
-{
-    fillPairs(row.gainPairs, 1.0f, CTableManipulator::kBins);
-    std::fill(row.variationCurve, row.variationCurve + CTableManipulator::kBins, 1.0f);
-    std::fill(row.filterCurve, row.filterCurve + CTableManipulator::kBins, 1.0f);
-}
-
-// About 33 KB of curves a row, written once under the row's lock before its first render reads
-// them (on the thread that renders it, never allocating).
-void ensureNeutralCurves(ManipulatorRow& row)
-{
-    if (row.curvesReady)
-        return;
-    fillNeutralCurves(row);
-    std::atomic_ref<uint8_t>(row.curvesReady).store(1, std::memory_order_release);
+    if (current != storage)
+        std::fill(storage, storage + floats, 1.0f);
+    return storage;
 }
 
 int32_t optionOf(float x) { return static_cast<int32_t>(x + 0.02f); }
@@ -364,21 +379,17 @@ void CTableManipulator::resetSpectra()
     fillPairs(spectrumGains, 1.0f, kBins);
     for (ManipulatorRow& row : std::span(rows, kRows)) {
         row.filterKey = Spectral::kNoFilterKey;
-        if (!rowsPrepared() || !curvesReadyOf(row))
-            continue;  // the curves are neutral already
-        fillNeutralCurves(row);
+        publishNeutralCurves(row);
     }
 }
 
 void CTableManipulator::readRowSpectrum(int v, float* out) const
 {
     const ManipulatorRow& row = rows[v];
-    if (!rowsPrepared() || !curvesReadyOf(row)) {
-        std::fill(out, out + kBins, 1.0f);
-        return;
-    }
+    const float* gains = curveOf(row.gainPairs);
+    const float* filter = curveOf(row.filterCurve);
     for (int i = 0; i < kBins; ++i)
-        out[i] = filterSweepOn() ? row.gainPairs[2 * i] : row.gainPairs[2 * i] * row.filterCurve[i];
+        out[i] = filterSweepOn() ? gains[2 * i] : gains[2 * i] * filter[i];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +421,6 @@ void CTableManipulator::renderRow(int v, int)
         return;
     boost::mutex::scoped_lock guard(rowLocks[v]);
     ManipulatorRow& row = rows[v];
-    ensureNeutralCurves(row);
     // Bins 0..1024 are all a transform produces and all the spectral stage passes on: the
     // floats above them are neither written nor read.
     alignas(16) float spectrum[kSpectrumFloats];
@@ -535,9 +545,15 @@ bool CTableManipulator::rebuildFilterIfChanged(ManipulatorRow& row)
     const uint64_t key = Spectral::filterKey(row.lpf, row.hpf, row.slope);
     if (key == row.filterKey)
         return false;
-    std::fill(row.filterCurve, row.filterCurve + kBins, 1.0f);
-    buildFilterCurve(row, row.filterCurve, 0);
-    buildFilterCurve(row, row.filterCurve, 1);
+    if (Spectral::filterSlopeIsNeutral(row.lpf, row.hpf)) {
+        publishCurve(row.filterCurve, kNeutralCurve.data());
+    } else {
+        float* curve = row.buffers->filterStorage;
+        std::fill(curve, curve + kBins, 1.0f);
+        buildFilterCurve(row, curve, 0);
+        buildFilterCurve(row, curve, 1);
+        publishCurve(row.filterCurve, curve);
+    }
     row.filterKey = key;
     return filterSweepOn();
 }
@@ -567,22 +583,38 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
         row.lastFlipStep = flipStep;
         if (row.variationDirty) {
             row.variationDirty = 0;
-            Spectral::buildVariationCurve(row.variationCurve, row.variationSeed, row.variationStrength,
-                                          row.variationTime, spectralMode, basicWaveTables().unipolarSineTable);
+            if (Spectral::variationIsNeutral(row.variationStrength)) {
+                publishCurve(row.variationCurve, kNeutralCurve.data());
+            } else {
+                float* curve = ownCurve(curveOf(row.variationCurve), row.buffers->variationStorage, kBins);
+                Spectral::buildVariationCurve(curve, row.variationSeed, row.variationStrength, row.variationTime,
+                                              spectralMode, basicWaveTables().unipolarSineTable);
+                publishCurve(row.variationCurve, curve);
+            }
         }
+        alignas(16) float composed[kSpectrumFloats];
         Spectral::composeGains(
-            {spectrumGains, row.filterCurve, row.variationCurve, filterSweepOn(), row.sweep, row.flip}, row.gainPairs);
+            {spectrumGains, curveOf(row.filterCurve), curveOf(row.variationCurve), filterSweepOn(), row.sweep, row.flip},
+            composed);
+        if (std::all_of(composed, composed + kSpectrumFloats, [](float g) { return g == 1.0f; })) {
+            publishCurve(row.gainPairs, kNeutralCurve.data());
+        } else {
+            std::copy(composed, composed + kSpectrumFloats, row.buffers->gainStorage);
+            publishCurve(row.gainPairs, row.buffers->gainStorage);
+        }
     }
     if (!filterSweepOn()) {
+        const float* filter = curveOf(row.filterCurve);
         for (int k = 0; k < kProducedFloats / 2; ++k) {
-            spectrum[2 * k] *= row.filterCurve[k];
-            spectrum[2 * k + 1] *= row.filterCurve[k];
+            spectrum[2 * k] *= filter[k];
+            spectrum[2 * k + 1] *= filter[k];
         }
     }
     // Above the transform's bins the spectrum is 0, and so is a row's buffer, which no write
     // reaches there: those pages stay untouched.
+    const float* gains = curveOf(row.gainPairs);
     for (int i = 0; i < kProducedFloats; ++i)
-        row.pendingSpectrum[i] = row.gainPairs[i] * spectrum[i];
+        row.pendingSpectrum[i] = gains[i] * spectrum[i];
 }
 
 // ---------------------------------------------------------------------------------------------

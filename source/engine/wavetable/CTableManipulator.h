@@ -13,6 +13,7 @@
 #include "source/engine/wavetable/ModWaveFunctions.h"
 
 class CBasicWaveForm;
+struct ManipulatorRowBuffers;
 
 // One voice's row of the table manipulator: its manipulation settings, the variation inputs, what
 // asks for a render, and the spectra and gain curves it renders into.
@@ -44,9 +45,12 @@ struct ManipulatorRow {
     uint64_t filterKey;
     float* liveSpectrum;
     float* pendingSpectrum;
-    float* gainPairs;
-    float* variationCurve;
-    float* filterCurve;
+    // The curves a render reads: the row's own storage, or while a curve is all 1 a neutral one
+    // all rows share, so that a row with neutral curves writes no curve pages.
+    const float* gainPairs;
+    const float* variationCurve;
+    const float* filterCurve;
+    ManipulatorRowBuffers* buffers;
     double variationTime;
     float variationStrength;
     uint64_t variationSeed;
@@ -54,9 +58,6 @@ struct ManipulatorRow {
     uint64_t lastTimeStep;
     int32_t lastStrengthStep;
     uint8_t variationDirty;
-    // The neutral curves are written at the row's first render: a row no voice plays keeps
-    // its curve pages untouched and reads as neutral.
-    uint8_t curvesReady;
 };
 
 // A row's spectra and curves, kept apart from the rows' settings: the settings of all rows share

@@ -51,6 +51,9 @@ void clearEntries(float* curve, int64_t from, int64_t to)
 
 double cutoff(float amount) { return std::clamp(kNyquistHz * double(amount) * amount * amount, 0.0, kNyquistHz); }
 
+bool lowPassCuts(double fL) { return fL < kNyquistHz; }
+bool highPassCuts(double fH) { return fH > 0.0; }
+
 void applyLowPass(float* curve, double fL, double s)
 {
     const double a = fL / kStepHz;
@@ -186,14 +189,18 @@ void applyFilterSlope(float* curve, float lpf, float hpf, float slope, int pass)
     const double s = 6.0 * double(slope) + 1.0;
     if (pass == 0) {
         const double fL = cutoff(lpf);
-        if (fL < kNyquistHz)
+        if (lowPassCuts(fL))
             applyLowPass(curve, fL, s);
     } else {
         const double fH = cutoff(hpf);
-        if (fH > 0.0)
+        if (highPassCuts(fH))
             applyHighPass(curve, fH, s);
     }
 }
+
+bool filterSlopeIsNeutral(float lpf, float hpf) { return !lowPassCuts(cutoff(lpf)) && !highPassCuts(cutoff(hpf)); }
+
+bool variationIsNeutral(float strength) { return strength < 0.001f; }
 
 void composeGains(const GainInputs& inputs, float* gainPairs)
 {
@@ -228,7 +235,7 @@ void buildVariationCurve(float* curve, uint64_t seed, float strength, double tim
     const uint32_t state = s * kVariationMultipliers[s & 63];
     const uint32_t multiplier = kVariationMultipliers[state & 63];
     curve[0] = curve[1] = 1.0f;
-    if (strength < 0.001f) {
+    if (variationIsNeutral(strength)) {
         std::fill(curve, curve + kBins, 1.0f);
         return;
     }

@@ -29,6 +29,8 @@ uint64_t filterKey(float lpf, float hpf, float slope);
 // Multiplies curve by the low-pass (pass 0) or the high-pass (pass 1) slope; lpf, hpf and slope
 // in 0..1. Curve entry p + 1 is curve position p (entry 0 is DC).
 void applyFilterSlope(float* curve, float lpf, float hpf, float slope, int pass);
+// Whether neither pass of applyFilterSlope changes a curve (an open low-pass, a closed high-pass).
+bool filterSlopeIsNeutral(float lpf, float hpf);
 
 struct GainInputs {
     const float* spectrumGainPairs;  // the editable filter, kBins pairs
@@ -46,6 +48,8 @@ void composeGains(const GainInputs& inputs, float* gainPairs);
 // 32,768-entry unipolar sine table.
 void buildVariationCurve(float* curve, uint64_t seed, float strength, double time, int32_t spectralMode,
                          const float* unipolarSine);
+// Whether buildVariationCurve makes every bin 1 at this strength.
+bool variationIsNeutral(float strength);
 
 // The bins a table step keeps: harmonics below 1024 / max(1, ratio), never fewer than two.
 int bandLimitBinCount(double ratio);

@@ -12,6 +12,7 @@
 #include "source/engine/wavetable/CBasicWaveForm.h"
 #include "source/engine/wavetable/SpectralShaping.h"
 #include "source/engine/wavetable/TableWaveTransforms.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -486,5 +487,69 @@ TEST(CTableManipulator, SpectrumBuffersStayZeroAboveTheTransformsBins)
         EXPECT_NEAR(magnitude(spectrum, 1), 2.0 * 0.5, 1e-4) << pass;
         for (int i = kN + 2; i < 2 * CTableManipulator::kBins; ++i)
             ASSERT_EQ(spectrum[i], 0.0f) << pass << " float " << i;
+    }
+}
+
+// Rows whose curves are all 1 read one shared neutral curve: rendering them writes none of
+// their curve pages, and a row whose settings shape its curves writes its own.
+TEST(CTableManipulator, RowsWithNeutralCurvesWriteNoCurvePages)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    Fixture f(sawWave());
+    CTableManipulator& m = *f.manipulator;
+    m.setRowParam(7, CTableManipulator::kLPF, 0.3f);
+    m.setVariationStrength(9, 0.5f);
+    auto curvePagesWrittenBy = [&](int v) {
+        ManipulatorRowBuffers* buffers = m.getRow(v).buffers;
+        testsupport::PageWriteCounter counter;
+        counter.watch(buffers->gainStorage,
+                      sizeof(buffers->gainStorage) + sizeof(buffers->variationStorage) +
+                          sizeof(buffers->filterStorage));
+        f.render(v);
+        return counter.pagesWritten();
+    };
+    EXPECT_EQ(curvePagesWrittenBy(3), 0);
+    EXPECT_EQ(m.getRow(3).gainPairs, m.getRow(4).gainPairs) << "two neutral rows share their gains";
+    // Without the filter sweep the low-pass scales the spectrum, not the gains.
+    EXPECT_GE(curvePagesWrittenBy(7), 1) << "the low-pass writes its filter curve";
+    EXPECT_NE(m.getRow(7).filterCurve, m.getRow(3).filterCurve);
+    EXPECT_EQ(m.getRow(7).gainPairs, m.getRow(3).gainPairs);
+    EXPECT_GT(curvePagesWrittenBy(9), 4) << "the variation writes its curve and the gains";
+    EXPECT_NE(m.getRow(9).gainPairs, m.getRow(3).gainPairs);
+}
+
+// A row's curves move between the shared neutral curve and its own storage as its settings
+// change; what it reads and renders is each time what a fresh row with those settings gives.
+TEST(CTableManipulator, CurvesMovingBetweenSharedAndOwnStorageRenderAsFreshRows)
+{
+    struct Step {
+        float lpf;
+        float strength;
+        float sweep;
+    };
+    const Step steps[] = {{0.3f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {1.0f, 0.6f, 1.0f},
+                          {1.0f, 0.0f, 1.0f}, {1.0f, 0.6f, 0.5f}, {0.5f, 0.4f, 1.0f}};
+    Fixture moving(sawWave());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "lpf " << step.lpf << " strength " << step.strength << " sweep "
+                                        << step.sweep);
+        Fixture fresh(sawWave());
+        for (Fixture* f : {&moving, &fresh}) {
+            f->manipulator->setRowParam(6, CTableManipulator::kLPF, step.lpf);
+            f->manipulator->setRowParam(6, CTableManipulator::kSweep, step.sweep);
+            f->manipulator->setVariationStrength(6, step.strength);
+            f->render(6);
+        }
+        std::vector<float> gains(CTableManipulator::kBins, -1.0f);
+        std::vector<float> freshGains(CTableManipulator::kBins, -2.0f);
+        moving.manipulator->readRowSpectrum(6, gains.data());
+        fresh.manipulator->readRowSpectrum(6, freshGains.data());
+        ASSERT_EQ(gains, freshGains);
+        // The variation leaves the bins from 1024 at 1, also in a row that held neutral curves.
+        if (step.sweep == 1.0f && step.lpf == 1.0f) {
+            for (int bin = 1024; bin < CTableManipulator::kBins; ++bin)
+                ASSERT_EQ(gains[size_t(bin)], 1.0f) << bin;
+        }
+        ASSERT_EQ(moving.read(6, 1.5), fresh.read(6, 1.5));
     }
 }
