@@ -383,10 +383,15 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
     }
     voiceModules_->ampSetVoiceValue(a, position, level);
     voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
+    if (!entry.leftMeter && !entry.rightMeter)
+        return;
+    // The amplifier measures the same block for the mixer's meter: taken from there, once.
+    float peaks[2] = {};
+    const uint32_t measured = voiceModules_->ampMeasuredPeaks(a, entry.buffer, frames, peaks);
     if (entry.leftMeter)
-        *entry.leftMeter += peakSkippingNaN(entry.buffer[0], frames) * kMeterScale;
+        *entry.leftMeter += ((measured & 1u) ? peaks[0] : peakSkippingNaN(entry.buffer[0], frames)) * kMeterScale;
     if (entry.rightMeter)
-        *entry.rightMeter += peakSkippingNaN(entry.buffer[1], frames) * kMeterScale;
+        *entry.rightMeter += ((measured & 2u) ? peaks[1] : peakSkippingNaN(entry.buffer[1], frames)) * kMeterScale;
 }
 
 void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames)

@@ -274,6 +274,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
 
 void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
 {
+    measured_[0] = measured_[1] = {};
     if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
         return;
     const int32_t v = voice->poolPosition;
@@ -375,8 +376,15 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     s.lastLeftPanGain = gl;
     s.lastRightPanGain = gr;
     if (accumulator_) {
-        accumulator_[0] += peakOf(outLeft, frames);
-        accumulator_[1] += peakOf(outRight, frames);
+        const float left = peakOf(outLeft, frames);
+        const float right = peakOf(outRight, frames);
+        accumulator_[0] += left;
+        accumulator_[1] += right;
+        // peakOf answers as peakSkippingNaN unless the block begins with a NaN.
+        if (!std::isnan(outLeft[0]))
+            measured_[0] = {outLeft, frames, left};
+        if (!std::isnan(outRight[0]))
+            measured_[1] = {outRight, frames, right};
     }
 }
 

@@ -212,6 +212,15 @@ void CModuleSetVoices::ampRenderVoice(int32_t amp, voice_t* voice, float** buffe
         a->renderVoice(voice, buffer, frames);
 }
 
+uint32_t CModuleSetVoices::ampMeasuredPeaks(int32_t amp, float* const* buffer, int32_t frames, float (&peaks)[2])
+{
+    const CAmpModule* a = dispatcher_->getAmpModule(amp);
+    if (!a)
+        return 0;
+    return (a->measuredPeak(buffer[0], frames, peaks[0]) ? 1u : 0u) |
+           (a->measuredPeak(buffer[1], frames, peaks[1]) ? 2u : 0u);
+}
+
 bool CModuleSetVoices::ampVoiceSilent(int32_t amp, int32_t position)
 {
     CAmpModule* a = dispatcher_->getAmpModule(amp);

@@ -36,6 +36,7 @@ public:
     void ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset) override;
     void ampSetVoiceValue(int32_t amp, int32_t position, float level) override;
     void ampRenderVoice(int32_t amp, voice_t* voice, float** buffer, int32_t frames) override;
+    uint32_t ampMeasuredPeaks(int32_t amp, float* const* buffer, int32_t frames, float (&peaks)[2]) override;
     bool ampVoiceSilent(int32_t amp, int32_t position) override;
 
     int32_t filterEnvelopeIndex(int32_t filter) override;

@@ -57,6 +57,13 @@ public:
     virtual void ampNoteOn(int32_t /*amp*/, voice_t* /*voice*/, float /*level*/, int32_t /*frameOffset*/) {}
     virtual void ampSetVoiceValue(int32_t /*amp*/, int32_t /*position*/, float /*level*/) {}
     virtual void ampRenderVoice(int32_t /*amp*/, voice_t* /*voice*/, float** /*buffer*/, int32_t /*frames*/) {}
+    // The NaN-skipping peaks the last ampRenderVoice measured of buffer[c][0, frames): bit c of
+    // the answer set where it measured exactly that block, peaks[c] then its peak.
+    virtual uint32_t ampMeasuredPeaks(int32_t /*amp*/, float* const* /*buffer*/, int32_t /*frames*/,
+                                      float (&/*peaks*/)[2])
+    {
+        return 0;
+    }
     virtual bool ampVoiceSilent(int32_t /*amp*/, int32_t /*position*/) { return false; }
     // The per-voice value an oscillator publishes for an amplifier.
     virtual float oscillatorEnvelopeValue(int32_t /*oscillator*/, int32_t /*position*/) { return 0.0f; }
