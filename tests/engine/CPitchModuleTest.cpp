@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,6 +71,25 @@ TEST(CPitchModule, KeyTracking)
     EXPECT_NEAR(v->baseFrequency, 440.0f, 1e-3);
     EXPECT_FLOAT_EQ(v->pitchRatios[0], 1.0f);
     EXPECT_NEAR(sounding(v), 440.0f, 1e-3);
+}
+
+// A held note's ratio follows a key-track change at the next block and comes back to the bit when
+// the change is undone.
+TEST(CPitchModule, HeldNoteFollowsKeyTrackChangesBlockByBlock)
+{
+    VoiceModuleRig rig;
+    setPitch(rig, CPitchModule::kRange, 0.0f);
+    voice_t* v = rig.startVoice(0, 72);
+    rig.renderBlock();
+    rig.renderBlock();
+    const float tracked = v->pitchRatios[0];
+    EXPECT_NEAR(sounding(v), 523.2511f, 1e-2);
+    setPitch(rig, CPitchModule::kKeytrack, 0.0f);
+    rig.renderBlock();
+    EXPECT_NEAR(sounding(v), 261.6256f, 1e-2) << "every key plays the centre's pitch";
+    setPitch(rig, CPitchModule::kKeytrack, 1.0f);
+    rig.renderBlock();
+    EXPECT_EQ(std::bit_cast<uint32_t>(v->pitchRatios[0]), std::bit_cast<uint32_t>(tracked));
 }
 
 TEST(CPitchModule, PitchBend)

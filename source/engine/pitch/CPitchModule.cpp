@@ -1,6 +1,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +270,12 @@ void CPitchModule::onTargetChanged(mod_target_t* target)
     }
 }
 
+namespace {
+
+bool sameFloatBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+}  // namespace
+
 float CPitchModule::keyToFrequency(float key) const
 {
     const float f = 13.75f * std::exp2(((key - 60.0f) * keytrack_ + 51.0f) / 12.0f);
@@ -440,8 +447,15 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             smoothedBend = next;
         }
         // Only the last frame's ratio leaves the block.
-        if (i == frames - 1)
-            mult = smoothedBend * kr * std::exp2(latched * range_ / 12.0f);
+        if (i == frames - 1) {
+            const float exponent = latched * range_ / 12.0f;
+            if (!s.latchedRatioKnown || !sameFloatBits(exponent, s.latchedExponent)) {
+                s.latchedRatio = std::exp2(exponent);
+                s.latchedExponent = exponent;
+                s.latchedRatioKnown = true;
+            }
+            mult = smoothedBend * kr * s.latchedRatio;
+        }
 
         if (portaMode_ < 1) {
             legato_ = 0.0f;
@@ -514,7 +528,16 @@ void CPitchModule::renderVoice(voice_t* voice, int32_t frames)
     } else if (s.startDelay >= 0) {
         s.startDelay -= frames;
     }
-    const float target = keyToFrequency(voice->key);
+    const auto key = float(voice->key);
+    // The key track as read before the frequency: a change while it is taken is taken next block.
+    const float track = keytrack_;
+    if (!s.keyFrequencyKnown || !sameFloatBits(key, s.keyFrequencyKey) || !sameFloatBits(track, s.keyFrequencyTrack)) {
+        s.keyFrequency = keyToFrequency(key);
+        s.keyFrequencyKey = key;
+        s.keyFrequencyTrack = track;
+        s.keyFrequencyKnown = true;
+    }
+    const float target = s.keyFrequency;
     const float kr = (target != voice->baseFrequency && target > 0.0f && voice->baseFrequency > 0.0f)
                          ? target / voice->baseFrequency
                          : 1.0f;

@@ -69,6 +69,15 @@ public:
         int32_t latchCountdown = 0;
         float latched = 0.0f;
         libFX::NPointVoiceState* playState = nullptr;
+        // The last exponentials a render took and their arguments: a held note asks for the same
+        // ones block after block.
+        float keyFrequencyKey = 0.0f;
+        float keyFrequencyTrack = 0.0f;
+        float keyFrequency = 0.0f;
+        float latchedExponent = 0.0f;
+        float latchedRatio = 1.0f;
+        bool keyFrequencyKnown = false;
+        bool latchedRatioKnown = false;
     };
 
     struct ParamRef {
