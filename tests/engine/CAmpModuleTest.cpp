@@ -341,3 +341,34 @@ TEST(CAmpModule, MeasuredPeakAnswersOnlyForTheBlockItsLastRenderMeasured)
     rig.amp(0).renderVoice(v, buffer, 0);
     EXPECT_FALSE(rig.amp(0).measuredPeak(right.data(), 64, peak));
 }
+
+// The peak offered to the meters is the output's as measured after the render, whether the gain
+// holds, ramps to a new envelope level or the pan moves, and with silent frames before a start.
+TEST(CAmpModule, MeasuredPeakIsTheRenderedBlocksPeakAsTheGainMoves)
+{
+    VoiceModuleRig rig;
+    voice_t* v = rig.startVoice(0, 60);
+    const int32_t position = v->poolPosition;
+    rig.amp(0).noteOn(v, 0.0f, 20);
+    const float levels[] = {1.0f, 1.0f, 0.5f, 0.5f, 0.125f, 0.8f};
+    for (size_t b = 0; b < std::size(levels); ++b) {
+        SCOPED_TRACE(b);
+        if (b == 3)
+            setAmp(rig, CAmpModule::kPan, 0.6f);
+        rig.amp(0).setVoiceValue(position, levels[b]);
+        std::vector<float> left = testsupport::noise(64, uint32_t(b) + 1u, 0.7f);
+        std::vector<float> right = testsupport::noise(64, uint32_t(b) + 50u, 0.7f);
+        float* buffer[2] = {left.data(), right.data()};
+        rig.amp(0).renderVoice(v, buffer, 64);
+        float peak = -1.0f;
+        ASSERT_TRUE(rig.amp(0).measuredPeak(left.data(), 64, peak));
+        EXPECT_EQ(peak, peakSkippingNaN(left.data(), 64));
+        EXPECT_GT(peak, 0.0f);
+        ASSERT_TRUE(rig.amp(0).measuredPeak(right.data(), 64, peak));
+        EXPECT_EQ(peak, peakSkippingNaN(right.data(), 64));
+        if (b == 0) {
+            EXPECT_EQ(testsupport::peak(std::vector<float>(left.begin(), left.begin() + 20)), 0.0f);
+            EXPECT_GT(testsupport::peak(std::vector<float>(left.begin() + 20, left.end())), 0.1f);
+        }
+    }
+}
