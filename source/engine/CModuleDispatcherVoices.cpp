@@ -36,13 +36,17 @@ float limitedFrequency(float hz)
     return std::min(hz, 22050.0f);
 }
 
-void addInto(float** destination, float** source, int32_t frames, float gain)
+// A bus's input and a voice's buffer are apart: the sum needs no overlap check.
+void addInto(float** destination, float** source, int32_t frames)
 {
     if (!destination)
         return;
-    for (int32_t c = 0; c < 2; ++c)
+    for (int32_t c = 0; c < 2; ++c) {
+        float* __restrict to = destination[c];
+        const float* __restrict from = source[c];
         for (int32_t i = 0; i < frames; ++i)
-            destination[c][i] += source[c][i] * gain;
+            to[i] += from[i];
+    }
 }
 
 }  // namespace
@@ -421,11 +425,11 @@ void CModuleDispatcher::renderOutputEntry(ProcessingEntry& entry, voice_t* voice
     if (target >= kDrumOutputBase) {
         const int32_t route = target - kDrumOutputBase;
         if (float** pair = route < kNumDrumOutputs ? fxManager_->getRouteBuffer(route) : nullptr) {
-            addInto(pair, entry.buffer, frames, 1.0f);
+            addInto(pair, entry.buffer, frames);
             fxManager_->markRouteUsed(route);
         }
     } else if (entry.enabled) {
-        addInto(fxManager_->getBusInputBuffer(target), entry.buffer, frames, 1.0f);
+        addInto(fxManager_->getBusInputBuffer(target), entry.buffer, frames);
     } else {
         fxManager_->mixVoiceIntoBus(target, entry.buffer, frames);
     }
