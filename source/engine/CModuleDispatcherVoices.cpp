@@ -371,27 +371,31 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
     const int32_t a = entry.index;
     const int32_t position = voice->poolPosition;
     const int32_t e = voiceModules_->ampEnvelopeIndex(a);
-    float level = 0.0f;
+    const bool metered = entry.leftMeter || entry.rightMeter;
+    // The amplifier measures the same block for the mixer's meter: taken from there, once.
+    float peaks[2] = {};
+    uint32_t measured = 0;
     if (e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators) {
-        level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
+        const float level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
+        voiceModules_->ampSetVoiceValue(a, position, level);
+        voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
+        if (metered)
+            measured = voiceModules_->ampMeasuredPeaks(a, entry.buffer, frames, peaks);
     } else {
         // An index naming no per-voice envelope takes the amplifier's own one, and so does a
         // modulation envelope that never ends by itself: it could not end the voice.
         const bool followsModEnvelope = e >= kNumPerVoiceEnvelopes && e < kNumPerVoiceEnvelopes + kNumModEnvelopes &&
                                         voiceModules_->envelopeCanFinish(e);
         const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : a;
-        level = voiceModules_->envelopeTick(envelope, position, frames, true);
-        const bool ended = voiceModules_->envelopeIdle(envelope, position) || voiceModules_->ampVoiceSilent(a, position);
+        bool ended = false;
+        measured = voiceModules_->ampRenderOnEnvelope(a, envelope, voice, position, entry.buffer, frames, metered,
+                                                      peaks, ended);
+        // The amplifier's render does not read the fade: starting it after the render is alike.
         if (ended && voice->fadeCountdown < 0)
             startFade(voice);
     }
-    voiceModules_->ampSetVoiceValue(a, position, level);
-    voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
-    if (!entry.leftMeter && !entry.rightMeter)
+    if (!metered)
         return;
-    // The amplifier measures the same block for the mixer's meter: taken from there, once.
-    float peaks[2] = {};
-    const uint32_t measured = voiceModules_->ampMeasuredPeaks(a, entry.buffer, frames, peaks);
     if (entry.leftMeter)
         *entry.leftMeter += ((measured & 1u) ? peaks[0] : peakSkippingNaN(entry.buffer[0], frames)) * kMeterScale;
     if (entry.rightMeter)

@@ -65,6 +65,20 @@ public:
         return 0;
     }
     virtual bool ampVoiceSilent(int32_t /*amp*/, int32_t /*position*/) { return false; }
+    // An amplifier's block of the voice at pool position `position` on per-voice or modulation
+    // envelope `envelope`: its level becomes the amplifier's value, the amplifier renders, and
+    // with `metered` the peaks it measured are answered as ampMeasuredPeaks does. ended: the
+    // envelope went idle or the amplifier silent.
+    virtual uint32_t ampRenderOnEnvelope(int32_t amp, int32_t envelope, voice_t* voice, int32_t position,
+                                         float** buffer, int32_t frames, bool metered, float (&peaks)[2],
+                                         bool& ended)
+    {
+        const float level = envelopeTick(envelope, position, frames, true);
+        ended = envelopeIdle(envelope, position) || ampVoiceSilent(amp, position);
+        ampSetVoiceValue(amp, position, level);
+        ampRenderVoice(amp, voice, buffer, frames);
+        return metered ? ampMeasuredPeaks(amp, buffer, frames, peaks) : 0u;
+    }
     // The per-voice value an oscillator publishes for an amplifier.
     virtual float oscillatorEnvelopeValue(int32_t /*oscillator*/, int32_t /*position*/) { return 0.0f; }
 
