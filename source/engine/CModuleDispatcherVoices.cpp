@@ -288,7 +288,8 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
         std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
         bool stop = false;
-        for (int32_t e = 0; e < kRoutingBlockEntries && !stop; ++e)
+        // The end entry stops the program without a call of its own.
+        for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e)
             runEntry(entries[e], voice, slot, frames, stop);
     }
     if (renderHook_)
