@@ -289,8 +289,15 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
         bool stop = false;
         // The end entry stops the program without a call of its own.
-        for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e)
+        for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e) {
+            const int32_t kind = entries[e].kind;
+            if ((kind == kEntryOscillatorStrip || kind == kEntryDrumKitStrip) && e + 1 < kRoutingBlockEntries &&
+                renderStripIntoOutput(entries[e], entries[e + 1], voice, frames)) {
+                ++e;
+                continue;
+            }
             runEntry(entries[e], voice, slot, frames, stop);
+        }
     }
     if (renderHook_)
         renderHook_(renderHookContext_, *this, voice, frames);
@@ -438,6 +445,19 @@ void CModuleDispatcher::renderOutputEntry(ProcessingEntry& entry, voice_t* voice
     } else {
         fxManager_->mixVoiceIntoBus(target, entry.buffer, frames);
     }
+}
+
+bool CModuleDispatcher::renderStripIntoOutput(ProcessingEntry& strip, ProcessingEntry& output, voice_t* voice,
+                                              int32_t frames)
+{
+    if (output.kind != kEntryOutput || output.index >= kDrumOutputBase || !output.enabled ||
+        output.buffer != strip.buffer)
+        return false;
+    // A fade still to apply in this block runs between the two.
+    if (voice->fadeCountdown >= 0 && voice->lastFadedBlock != subBlockCopy_)
+        return false;
+    float** bus = fxManager_->getBusInputBuffer(output.index);
+    return bus && mixer_->addSteadySumInto(strip.kind == kEntryDrumKitStrip, strip.buffer, bus, frames);
 }
 
 void CModuleDispatcher::renderSendEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)

@@ -59,13 +59,7 @@ TEST(AmpEntrySteps, TheOneCallStepSoundsAndEndsAsTheSeparateCalls)
         }
         directBlocks.process(direct.core(), 64);
         stepwiseBlocks.process(stepwise.core(), 64);
-        for (int32_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < 64; ++i) {
-                const float x = directBlocks.channel(c)[i];
-                ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(stepwiseBlocks.channel(c)[i]))
-                    << "block " << b << " channel " << c << " frame " << i;
-                loudest = std::max(loudest, std::fabs(x));
-            }
+        ASSERT_TRUE(enginetest::sameMainPair(directBlocks, stepwiseBlocks, 64, loudest)) << "block " << b;
         ASSERT_EQ(direct.pool().getActiveCount(), stepwise.pool().getActiveCount()) << "block " << b;
         // The first generator's mixer meter, fed from the amplifier's measured peaks.
         for (int32_t c = 0; c < 2; ++c) {
