@@ -502,6 +502,9 @@ private:
     void runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames, bool& stop);
     void renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
     void renderOutputEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    // A mixer strip and the output entry after it in one pass where that gives the same sums;
+    // false where the two must run apart.
+    bool renderStripIntoOutput(ProcessingEntry& strip, ProcessingEntry& output, voice_t* voice, int32_t frames);
     void renderSendEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
     void renderGainEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
     void startFade(voice_t* voice);

@@ -36,13 +36,17 @@ float limitedFrequency(float hz)
     return std::min(hz, 22050.0f);
 }
 
-void addInto(float** destination, float** source, int32_t frames, float gain)
+// A bus's input and a voice's buffer are apart: the sum needs no overlap check.
+void addInto(float** destination, float** source, int32_t frames)
 {
     if (!destination)
         return;
-    for (int32_t c = 0; c < 2; ++c)
+    for (int32_t c = 0; c < 2; ++c) {
+        float* __restrict to = destination[c];
+        const float* __restrict from = source[c];
         for (int32_t i = 0; i < frames; ++i)
-            destination[c][i] += source[c][i] * gain;
+            to[i] += from[i];
+    }
 }
 
 }  // namespace
@@ -284,8 +288,16 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
         std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
         bool stop = false;
-        for (int32_t e = 0; e < kRoutingBlockEntries && !stop; ++e)
+        // The end entry stops the program without a call of its own.
+        for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e) {
+            const int32_t kind = entries[e].kind;
+            if ((kind == kEntryOscillatorStrip || kind == kEntryDrumKitStrip) && e + 1 < kRoutingBlockEntries &&
+                renderStripIntoOutput(entries[e], entries[e + 1], voice, frames)) {
+                ++e;
+                continue;
+            }
             runEntry(entries[e], voice, slot, frames, stop);
+        }
     }
     if (renderHook_)
         renderHook_(renderHookContext_, *this, voice, frames);
@@ -367,26 +379,35 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
     const int32_t a = entry.index;
     const int32_t position = voice->poolPosition;
     const int32_t e = voiceModules_->ampEnvelopeIndex(a);
-    float level = 0.0f;
+    const bool metered = entry.leftMeter || entry.rightMeter;
+    // The amplifier measures the same block for the mixer's meter: taken from there, once.
+    float peaks[2] = {};
+    uint32_t measured = 0;
     if (e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators) {
-        level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
+        const float level = voiceModules_->oscillatorEnvelopeValue(e - kFirstOscillatorEnvelope, position);
+        voiceModules_->ampSetVoiceValue(a, position, level);
+        voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
+        if (metered)
+            measured = voiceModules_->ampMeasuredPeaks(a, entry.buffer, frames, peaks);
     } else {
         // An index naming no per-voice envelope takes the amplifier's own one, and so does a
         // modulation envelope that never ends by itself: it could not end the voice.
         const bool followsModEnvelope = e >= kNumPerVoiceEnvelopes && e < kNumPerVoiceEnvelopes + kNumModEnvelopes &&
                                         voiceModules_->envelopeCanFinish(e);
         const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : a;
-        level = voiceModules_->envelopeTick(envelope, position, frames, true);
-        const bool ended = voiceModules_->envelopeIdle(envelope, position) || voiceModules_->ampVoiceSilent(a, position);
+        bool ended = false;
+        measured = voiceModules_->ampRenderOnEnvelope(a, envelope, voice, position, entry.buffer, frames, metered,
+                                                      peaks, ended);
+        // The amplifier's render does not read the fade: starting it after the render is alike.
         if (ended && voice->fadeCountdown < 0)
             startFade(voice);
     }
-    voiceModules_->ampSetVoiceValue(a, position, level);
-    voiceModules_->ampRenderVoice(a, voice, entry.buffer, frames);
+    if (!metered)
+        return;
     if (entry.leftMeter)
-        *entry.leftMeter += peakSkippingNaN(entry.buffer[0], frames) * kMeterScale;
+        *entry.leftMeter += ((measured & 1u) ? peaks[0] : peakSkippingNaN(entry.buffer[0], frames)) * kMeterScale;
     if (entry.rightMeter)
-        *entry.rightMeter += peakSkippingNaN(entry.buffer[1], frames) * kMeterScale;
+        *entry.rightMeter += ((measured & 2u) ? peaks[1] : peakSkippingNaN(entry.buffer[1], frames)) * kMeterScale;
 }
 
 void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames)
@@ -416,14 +437,27 @@ void CModuleDispatcher::renderOutputEntry(ProcessingEntry& entry, voice_t* voice
     if (target >= kDrumOutputBase) {
         const int32_t route = target - kDrumOutputBase;
         if (float** pair = route < kNumDrumOutputs ? fxManager_->getRouteBuffer(route) : nullptr) {
-            addInto(pair, entry.buffer, frames, 1.0f);
+            addInto(pair, entry.buffer, frames);
             fxManager_->markRouteUsed(route);
         }
     } else if (entry.enabled) {
-        addInto(fxManager_->getBusInputBuffer(target), entry.buffer, frames, 1.0f);
+        addInto(fxManager_->getBusInputBuffer(target), entry.buffer, frames);
     } else {
         fxManager_->mixVoiceIntoBus(target, entry.buffer, frames);
     }
+}
+
+bool CModuleDispatcher::renderStripIntoOutput(ProcessingEntry& strip, ProcessingEntry& output, voice_t* voice,
+                                              int32_t frames)
+{
+    if (output.kind != kEntryOutput || output.index >= kDrumOutputBase || !output.enabled ||
+        output.buffer != strip.buffer)
+        return false;
+    // A fade still to apply in this block runs between the two.
+    if (voice->fadeCountdown >= 0 && voice->lastFadedBlock != subBlockCopy_)
+        return false;
+    float** bus = fxManager_->getBusInputBuffer(output.index);
+    return bus && mixer_->addSteadySumInto(strip.kind == kEntryDrumKitStrip, strip.buffer, bus, frames);
 }
 
 void CModuleDispatcher::renderSendEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)

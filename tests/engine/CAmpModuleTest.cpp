@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "source/engine/dsp/PeakLevel.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/presets/StoredValue.h"
 #include "support/TestSupport.h"
@@ -303,4 +304,71 @@ TEST(CAmpModule, SpreadTexts)
     EXPECT_STREQ(text, "Random 25");
     CAmpModule::formatAmpSpread(text, nullptr, 0.0f, 16);
     EXPECT_STREQ(text, "None");
+}
+
+TEST(CAmpModule, MeasuredPeakAnswersOnlyForTheBlockItsLastRenderMeasured)
+{
+    VoiceModuleRig rig;
+    voice_t* v = rig.startVoice(0, 60);
+    rig.renderBlock();
+    const int32_t position = v->poolPosition;
+    rig.amp(0).setVoiceValue(position, 0.5f);
+    std::vector<float> left(64), right(64);
+    for (int32_t i = 0; i < 64; ++i) {
+        left[i] = std::sin(0.3f * float(i));
+        right[i] = -0.25f * std::cos(0.2f * float(i));
+    }
+    right[5] = std::nanf("");
+    float* buffer[2] = {left.data(), right.data()};
+    rig.amp(0).renderVoice(v, buffer, 64);
+    float peak = -1.0f;
+    ASSERT_TRUE(rig.amp(0).measuredPeak(left.data(), 64, peak));
+    EXPECT_EQ(peak, peakSkippingNaN(left.data(), 64));
+    EXPECT_GT(peak, 0.4f);
+    ASSERT_TRUE(rig.amp(0).measuredPeak(right.data(), 64, peak));
+    EXPECT_EQ(peak, peakSkippingNaN(right.data(), 64));
+    // Another length or block is not what was measured.
+    EXPECT_FALSE(rig.amp(0).measuredPeak(left.data(), 32, peak));
+    EXPECT_FALSE(rig.amp(0).measuredPeak(left.data() + 1, 64, peak));
+
+    // A block that begins with a NaN is measured otherwise for the accumulator: not offered.
+    left[0] = std::nanf("");
+    rig.amp(0).renderVoice(v, buffer, 64);
+    EXPECT_FALSE(rig.amp(0).measuredPeak(left.data(), 64, peak));
+    EXPECT_TRUE(rig.amp(0).measuredPeak(right.data(), 64, peak));
+
+    // A render that measures nothing leaves no answer from the one before.
+    rig.amp(0).renderVoice(v, buffer, 0);
+    EXPECT_FALSE(rig.amp(0).measuredPeak(right.data(), 64, peak));
+}
+
+// The peak offered to the meters is the output's as measured after the render, whether the gain
+// holds, ramps to a new envelope level or the pan moves, and with silent frames before a start.
+TEST(CAmpModule, MeasuredPeakIsTheRenderedBlocksPeakAsTheGainMoves)
+{
+    VoiceModuleRig rig;
+    voice_t* v = rig.startVoice(0, 60);
+    const int32_t position = v->poolPosition;
+    rig.amp(0).noteOn(v, 0.0f, 20);
+    const float levels[] = {1.0f, 1.0f, 0.5f, 0.5f, 0.125f, 0.8f};
+    for (size_t b = 0; b < std::size(levels); ++b) {
+        SCOPED_TRACE(b);
+        if (b == 3)
+            setAmp(rig, CAmpModule::kPan, 0.6f);
+        rig.amp(0).setVoiceValue(position, levels[b]);
+        std::vector<float> left = testsupport::noise(64, uint32_t(b) + 1u, 0.7f);
+        std::vector<float> right = testsupport::noise(64, uint32_t(b) + 50u, 0.7f);
+        float* buffer[2] = {left.data(), right.data()};
+        rig.amp(0).renderVoice(v, buffer, 64);
+        float peak = -1.0f;
+        ASSERT_TRUE(rig.amp(0).measuredPeak(left.data(), 64, peak));
+        EXPECT_EQ(peak, peakSkippingNaN(left.data(), 64));
+        EXPECT_GT(peak, 0.0f);
+        ASSERT_TRUE(rig.amp(0).measuredPeak(right.data(), 64, peak));
+        EXPECT_EQ(peak, peakSkippingNaN(right.data(), 64));
+        if (b == 0) {
+            EXPECT_EQ(testsupport::peak(std::vector<float>(left.begin(), left.begin() + 20)), 0.0f);
+            EXPECT_GT(testsupport::peak(std::vector<float>(left.begin() + 20, left.end())), 0.1f);
+        }
+    }
 }

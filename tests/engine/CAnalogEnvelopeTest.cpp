@@ -470,3 +470,43 @@ TEST(CAnalogEnvelope, ABlockEndsWhereItsSamplesOneByOneEnd)
         EXPECT_TRUE(idle) << "the release ran out";
     }
 }
+
+// Voices of one amplifier envelope whose sustain is modulated apart, rendered in turn as the
+// engine renders them: each decays to and holds its own sustain, block by block as a voice
+// rendered on its own.
+TEST(CAnalogEnvelope, InterleavedVoicesKeepTheirOwnModulatedSustain)
+{
+    const float offsets[3] = {0.0f, 0.25f, -0.4f};  // sustains 0.5, 0.75 and 0.1
+    EnvelopeRig shared(true);
+    shared.set(CAnalogEnvelopeBase::kDecay, 300.0f);
+    shared.set(CAnalogEnvelopeBase::kSustain, 0.5f);
+    EnvelopeRig alone[3] = {EnvelopeRig(true), EnvelopeRig(true), EnvelopeRig(true)};
+    for (int32_t v = 0; v < 3; ++v) {
+        shared.envelope->getModulationOffsets(CAnalogEnvelopeBase::kSustain)[v] = offsets[v];
+        alone[v].set(CAnalogEnvelopeBase::kDecay, 300.0f);
+        alone[v].set(CAnalogEnvelopeBase::kSustain, 0.5f);
+        alone[v].envelope->getModulationOffsets(CAnalogEnvelopeBase::kSustain)[0] = offsets[v];
+        alone[v].envelope->markAllDirty();
+    }
+    shared.envelope->markAllDirty();
+    for (int32_t v = 0; v < 3; ++v) {
+        shared.envelope->noteOn(v, 0);
+        alone[v].envelope->noteOn(0, 0);
+    }
+    float last[3] = {};
+    for (int32_t b = 0; b < 600; ++b) {
+        ++shared.counter;
+        for (int32_t v = 0; v < 3; ++v) {
+            ++alone[v].counter;
+            last[v] = shared.envelope->tickVoice(v, 64, true);
+            ASSERT_EQ(last[v], alone[v].envelope->tickVoice(0, 64, true)) << "voice " << v << " block " << b;
+        }
+    }
+    for (int32_t v = 0; v < 3; ++v) {
+        EXPECT_EQ(shared.envelope->getVoice(v).stage, Stage::kStageSustain);
+        EXPECT_EQ(last[v], levelAtPosition(decibelPosition(0.5f + offsets[v]))) << "voice " << v;
+    }
+    EXPECT_GT(last[1], last[0]);
+    EXPECT_GT(last[0], last[2]);
+    EXPECT_NEAR(last[2], 0.1f, 1e-3f);
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,6 +71,25 @@ TEST(CPitchModule, KeyTracking)
     EXPECT_NEAR(v->baseFrequency, 440.0f, 1e-3);
     EXPECT_FLOAT_EQ(v->pitchRatios[0], 1.0f);
     EXPECT_NEAR(sounding(v), 440.0f, 1e-3);
+}
+
+// A held note's ratio follows a key-track change at the next block and comes back to the bit when
+// the change is undone.
+TEST(CPitchModule, HeldNoteFollowsKeyTrackChangesBlockByBlock)
+{
+    VoiceModuleRig rig;
+    setPitch(rig, CPitchModule::kRange, 0.0f);
+    voice_t* v = rig.startVoice(0, 72);
+    rig.renderBlock();
+    rig.renderBlock();
+    const float tracked = v->pitchRatios[0];
+    EXPECT_NEAR(sounding(v), 523.2511f, 1e-2);
+    setPitch(rig, CPitchModule::kKeytrack, 0.0f);
+    rig.renderBlock();
+    EXPECT_NEAR(sounding(v), 261.6256f, 1e-2) << "every key plays the centre's pitch";
+    setPitch(rig, CPitchModule::kKeytrack, 1.0f);
+    rig.renderBlock();
+    EXPECT_EQ(std::bit_cast<uint32_t>(v->pitchRatios[0]), std::bit_cast<uint32_t>(tracked));
 }
 
 TEST(CPitchModule, PitchBend)
@@ -498,4 +519,33 @@ TEST(CPitchModule, TargetsAndCopy)
     EXPECT_EQ(rig.pitch(1).getEnvelope().numPoints, 1);
     EXPECT_NEAR(rig.pitch(1).getEnvelope().getPoint(0)->timeMs, 500.0, 1e-9);
     EXPECT_EQ(rig.pitch(1).getEnvelope().startLevel, 0.0f);
+}
+
+// The latch reads the envelope every 64 frames of the voice whatever the host's blocks: blocks
+// of 37 and 27 frames end each 64 frames on the pitch that blocks of 64 give, bit for bit.
+TEST(CPitchModule, LatchTimesDoNotDependOnTheBlockSize)
+{
+    VoiceModuleRig whole;
+    VoiceModuleRig split;
+    std::vector<float> ratios[2];
+    for (VoiceModuleRig* rig : {&whole, &split}) {
+        setPitch(*rig, CPitchModule::kRange, 12.0f);
+        risingEnvelope(rig->pitch(0), 100.0);
+        voice_t* v = rig->startVoice(0, 60);
+        std::vector<float>& out = ratios[rig == &whole ? 0 : 1];
+        for (int32_t b = 0; b < 90; ++b) {
+            if (rig == &whole) {
+                rig->renderBlock(64);
+            } else {
+                rig->renderBlock(37);
+                rig->renderBlock(27);
+            }
+            out.push_back(v->pitchRatios[0]);
+        }
+    }
+    for (size_t b = 0; b < ratios[0].size(); ++b)
+        ASSERT_EQ(std::bit_cast<uint32_t>(ratios[0][b]), std::bit_cast<uint32_t>(ratios[1][b])) << "period " << b;
+    // The rise is heard: an octave below at the start, the key's pitch once the envelope is up.
+    EXPECT_NEAR(ratios[0].front(), 0.5f, 0.01f);
+    EXPECT_NEAR(ratios[0].back(), 2.0f, 1e-3f);
 }

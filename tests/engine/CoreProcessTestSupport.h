@@ -1,5 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +60,22 @@ private:
     std::vector<std::vector<float>> buffers_;
     std::vector<float*> pointers_;
 };
+
+// Whether two cores' main pairs came out the same to the bit over the last block's frames; the
+// loudest magnitude of a's is raised to what the block held.
+inline ::testing::AssertionResult sameMainPair(const HostBlocks& a, const HostBlocks& b, int32_t frames,
+                                               float& loudest)
+{
+    for (int32_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < size_t(frames); ++i) {
+            const float x = a.channel(c)[i];
+            if (std::bit_cast<uint32_t>(x) != std::bit_cast<uint32_t>(b.channel(c)[i]))
+                return ::testing::AssertionFailure() << "channel " << c << " frame " << i << ": " << x << " against "
+                                                     << b.channel(c)[i];
+            loudest = std::max(loudest, std::fabs(x));
+        }
+    return ::testing::AssertionSuccess();
+}
 
 // Switches the master filter off, for tests of the core's pairs that compare exact values or
 // silence: the open master filter (the one-pole low-pass at its top cutoff) takes a few tenths

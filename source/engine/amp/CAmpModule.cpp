@@ -274,6 +274,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
 
 void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
 {
+    measured_[0] = measured_[1] = {};
     if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
         return;
     const int32_t v = voice->poolPosition;
@@ -284,16 +285,20 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     float* outLeft = buffer[0];
     float* outRight = buffer[1];
 
-    if (panDirty_[v].exchange(0, std::memory_order_relaxed))
-        s.panTarget = computePanTarget(voice);
+    // A rendered block takes the pan target afresh below; only a silent one needs it here.
+    const bool panDirty = panDirty_[v].exchange(0, std::memory_order_relaxed);
 
     int32_t start = 0;
     if (s.startDelay < 0 && !s.started) {
+        if (panDirty)
+            s.panTarget = computePanTarget(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         return;
     }
     if (s.startDelay >= frames) {
+        if (panDirty)
+            s.panTarget = computePanTarget(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         s.startDelay -= frames;
@@ -308,8 +313,11 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
         s.started = 1;
     }
     const int32_t n = frames - start;
-    if (n <= 0)
+    if (n <= 0) {
+        if (panDirty)
+            s.panTarget = computePanTarget(voice);
         return;
+    }
 
     s.panTarget = computePanTarget(voice);
     volume_.step(loadRelaxed(params_[kVolume]));
@@ -358,25 +366,34 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
             s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
         }
     }
+    // The samples before the start are zeros: the peak of the rest is the block's.
+    float peaks[2] = {};
     if (!spiked && flatGain && gl == s.lastLeftPanGain && gr == s.lastRightPanGain) {
         // Nothing moves: each sample times the gain the curves would hold (the ramp's start,
         // whose zero may carry the other sign), in one pass.
-        Core::vec_mul_const(outLeft + start, total * s.lastLeftPanGain, outLeft + start, n);
-        Core::vec_mul_const(outRight + start, total * s.lastRightPanGain, outRight + start, n);
+        peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, total * s.lastLeftPanGain, n);
+        peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, total * s.lastRightPanGain, n);
     } else {
         if (!spiked) {
             fillGains();
             ApplyGainRamp(gainLeft, s.lastLeftPanGain, gl, n);
             ApplyGainRamp(gainRight, s.lastRightPanGain, gr, n);
         }
-        Core::vec_mul(outLeft + start, gainLeft, outLeft + start, n);
-        Core::vec_mul(outRight + start, gainRight, outRight + start, n);
+        peaks[0] = scaleMeasuringPeak(outLeft + start, gainLeft, 0.0f, n);
+        peaks[1] = scaleMeasuringPeak(outRight + start, gainRight, 0.0f, n);
     }
     s.lastLeftPanGain = gl;
     s.lastRightPanGain = gr;
     if (accumulator_) {
-        accumulator_[0] += peakOf(outLeft, frames);
-        accumulator_[1] += peakOf(outRight, frames);
+        const float left = std::isnan(outLeft[0]) ? peakOf(outLeft, frames) : peaks[0];
+        const float right = std::isnan(outRight[0]) ? peakOf(outRight, frames) : peaks[1];
+        accumulator_[0] += left;
+        accumulator_[1] += right;
+        // peakOf answers as peakSkippingNaN unless the block begins with a NaN.
+        if (!std::isnan(outLeft[0]))
+            measured_[0] = {outLeft, frames, left};
+        if (!std::isnan(outRight[0]))
+            measured_[1] = {outRight, frames, right};
     }
 }
 

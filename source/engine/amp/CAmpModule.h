@@ -78,6 +78,17 @@ public:
     void resetAlternateCounters();
     // The master mixer's left/right accumulator pair of this amplifier.
     void setLevelAccumulator(float* pair) { accumulator_ = pair; }
+    // The peak with NaNs skipped (peakSkippingNaN's) that the last renderVoice measured for the
+    // accumulator, when it measured samples[0, frames): the voice meters read the same block.
+    bool measuredPeak(const float* samples, int32_t frames, float& peak) const
+    {
+        for (const MeasuredPeak& m : measured_)
+            if (m.samples && m.samples == samples && m.frames == frames) {
+                peak = m.peak;
+                return true;
+            }
+        return false;
+    }
 
     void resetToDefaults() override;
     void loadStateDefault(Core::CDataStore* store);
@@ -130,5 +141,11 @@ private:
     float envelopeLevels_[kNumVoices] = {};
     std::atomic<uint8_t> panDirty_[kNumVoices];
     float* accumulator_ = nullptr;
+    struct MeasuredPeak {
+        const float* samples = nullptr;  // null: none measured, or not peakSkippingNaN's answer
+        int32_t frames = 0;
+        float peak = 0.0f;
+    };
+    MeasuredPeak measured_[2];
     AmpVoiceState voices_[kNumVoices];
 };

@@ -1,13 +1,13 @@
 #include "source/engine/dsp/GainRamp.h"
 
-#include "CORE/VectorOps.h"
-
 void ApplyGainRamp(float* buffer, float start, float end, int n)
 {
     if (n <= 0)
         return;
     if (start == end) {
-        Core::vec_mul_const(buffer, start, buffer, n);
+        // In place, so the loop needs no overlap check of two pointers.
+        for (int i = 0; i < n; ++i)
+            buffer[i] *= start;
         return;
     }
     // Each gain from its own index rather than by repeated addition: no drift over the block,

@@ -1,6 +1,7 @@
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -460,9 +461,13 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
     if (amplifier_) {
         smoothSustain();
         const float y = std::clamp(modulated(kSustain, voice, m_sustain_smoothed), 0.0f, 1.0f);
-        const float xs = decibelPosition(y);
-        sustainLevel = levelAtPosition(xs);
-        decayDepth = 1.0f - xs;
+        // Voices mostly share one sustain: its logarithm is taken again only when it moved.
+        if (!m_sustainCache.known || std::bit_cast<uint32_t>(y) != m_sustainCache.bits) {
+            const float xs = decibelPosition(y);
+            m_sustainCache = {true, std::bit_cast<uint32_t>(y), levelAtPosition(xs), 1.0f - xs};
+        }
+        sustainLevel = m_sustainCache.level;
+        decayDepth = m_sustainCache.depth;
     }
 
     int32_t delayed = 0;

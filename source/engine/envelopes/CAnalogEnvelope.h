@@ -137,6 +137,13 @@ private:
     uint64_t m_stamps[kNumVoices] = {};
     VoiceRecord m_voices[kNumVoices];
     float m_sustain_smoothed = 0.0f;
+    // The amplifier's sustain on the decibel scale for the last modulated sustain seen.
+    struct SustainCache {
+        bool known = false;
+        uint32_t bits = 0;
+        float level = 0.0f;
+        float depth = 0.0f;
+    } m_sustainCache;
     float m_sustainCoefficient = 0.05f;
     uint16_t m_smoothingCounter = 0;
     float m_levels[kNumVoices + 1] = {};  // the matrix may read the global slot 80 of a voice source

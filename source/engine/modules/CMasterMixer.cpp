@@ -135,6 +135,30 @@ void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames)
     renderSum(volumes_[kDrumKit], kDrumKitSumFactor, kDrumKitSumMeterSlot, voiceBlock, frames);
 }
 
+bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bus, int32_t frames)
+{
+    if (isMetering())
+        return false;
+    VolumeState& volume = volumes_[drumKit ? kDrumKit : kOscillators];
+    // renderSum's step taken on a copy: kept only when the gain holds.
+    VolumeState stepped = volume;
+    step(stepped);
+    const float h = gainOf(stepped) * (drumKit ? kDrumKitSumFactor : kOscillatorSumFactor);
+    if (h != volume.lastGain)
+        return false;
+    volume = stepped;
+    for (int32_t c = 0; c < 2; ++c) {
+        float* __restrict from = voiceBlock[c];
+        float* __restrict to = bus[c];
+        for (int32_t i = 0; i < frames; ++i) {
+            const float x = from[i] * h;
+            from[i] = x;
+            to[i] += x;
+        }
+    }
+    return true;
+}
+
 void CMasterMixer::processMeters(float** channels, int32_t frames)
 {
     float left = 0.0f;

@@ -44,6 +44,10 @@ public:
     float getModulatedVolume() const { return gainOf(volumes_[kMaster]); }
     void renderOscillatorSum(float** voiceBlock, int32_t frames);
     void renderDrumKitSum(float** voiceBlock, int32_t frames);
+    // The oscillator (or drum-kit) sum's scaling of a voice block, as renderOscillatorSum (or
+    // renderDrumKitSum) scales it, with the scaled block added to bus in the same pass. Only
+    // for a block whose gain holds and that no meter reads: otherwise false, nothing done.
+    bool addSteadySumInto(bool drumKit, float** voiceBlock, float** bus, int32_t frames);
     // A slot's accumulator pair (left, right); none outside 0..26.
     float* getMeterSlot(int32_t slot);
     // What the meters show: channel 0 left, 1 right.

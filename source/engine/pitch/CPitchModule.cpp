@@ -1,6 +1,7 @@
 #include "source/engine/pitch/CPitchModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +270,12 @@ void CPitchModule::onTargetChanged(mod_target_t* target)
     }
 }
 
+namespace {
+
+bool sameFloatBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+}  // namespace
+
 float CPitchModule::keyToFrequency(float key) const
 {
     const float f = 13.75f * std::exp2(((key - 60.0f) * keytrack_ + 51.0f) / 12.0f);
@@ -388,12 +395,76 @@ bool CPitchModule::isGlideIdle(const PitchVoiceState& s) const
     return portaMode_ < 1 || (!s.current.active && s.pending.countdown < 0);
 }
 
+// The envelope's level at a latch, after the steps since the last read taken together: -1..1,
+// quantised by the steps setting.
+float CPitchModule::envelopeRead(PitchVoiceState& s, int32_t& envelopeSteps)
+{
+    envelope_.stepVoiceRun(s.playState, envelopeSteps);
+    envelopeSteps = 0;
+    float e = envelope_.tickVoice(s.playState);
+    if (steps_ != 0.0f) {
+        const float n = static_cast<float>(static_cast<int32_t>((1.0f - steps_) * 63.0f) + 1);
+        e = (std::floor((2.0f * e - 1.0f) * n) / n + 1.0f) * 0.5f;
+    }
+    return 2.0f * e - 1.0f;
+}
+
+float CPitchModule::latchedRatio(PitchVoiceState& s, float latched) const
+{
+    const float exponent = latched * range_ / 12.0f;
+    if (!s.latchedRatioKnown || !sameFloatBits(exponent, s.latchedExponent)) {
+        s.latchedRatio = std::exp2(exponent);
+        s.latchedExponent = exponent;
+        s.latchedRatioKnown = true;
+    }
+    return s.latchedRatio;
+}
+
 void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr)
 {
     float mult = 1.0f;
     // The envelope's level is read only when the latch takes it; the steps between are taken
     // together before the next read.
     int32_t envelopeSteps = 0;
+    if (portaMode_ < 1) {
+        // No glide: the frames between the latch's reads only count down, taken as runs, and
+        // the bend's smoothing runs on its own until a step changes nothing.
+        legato_ = 0.0f;
+        float latched = s.latched;
+        int32_t latchCountdown = s.latchCountdown;
+        for (int32_t i = 0; i < frames;) {
+            const int32_t run = std::min(std::max(latchCountdown, 0), frames - i);
+            if (envelopeEnabled_)
+                envelopeSteps += run;
+            latchCountdown -= run;
+            if (i == 0 && run > 0)
+                *s.envelopeSlot = latched;
+            i += run;
+            if (i == frames)
+                break;
+            const float e = envelopeEnabled_ ? envelopeRead(s, envelopeSteps) : 0.0f;
+            latchCountdown = kLatchSamples - 1;
+            latched = e * (1.0f - 2.0f * flip_);
+            if (i == 0)
+                *s.envelopeSlot = latched;
+            ++i;
+        }
+        float smoothedBend = s.smoothedBend;
+        for (int32_t i = 0; i < frames; ++i) {
+            const float next = smoothedBend + 1e-19f + (bendTarget_ - smoothedBend) * bendCoefficient_;
+            const bool settled = next == smoothedBend;
+            smoothedBend = next;
+            if (settled)
+                break;
+        }
+        mult = smoothedBend * kr * latchedRatio(s, latched);
+        s.latched = latched;
+        s.latchCountdown = latchCountdown;
+        s.smoothedBend = smoothedBend;
+        envelope_.stepVoiceRun(s.playState, envelopeSteps);
+        finishFrames(voice, s, mult);
+        return;
+    }
     // The per-sample state stays in registers for the block.
     float smoothedBend = s.smoothedBend;
     float latched = s.latched;
@@ -414,18 +485,10 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             i += skipped;
         }
         float e = 0.0f;
-        if (envelopeEnabled_ && latchCountdown >= 1) {
+        if (envelopeEnabled_ && latchCountdown >= 1)
             ++envelopeSteps;
-        } else if (envelopeEnabled_) {
-            envelope_.stepVoiceRun(s.playState, envelopeSteps);
-            envelopeSteps = 0;
-            e = envelope_.tickVoice(s.playState);
-            if (steps_ != 0.0f) {
-                const float n = static_cast<float>(static_cast<int32_t>((1.0f - steps_) * 63.0f) + 1);
-                e = (std::floor((2.0f * e - 1.0f) * n) / n + 1.0f) * 0.5f;
-            }
-            e = 2.0f * e - 1.0f;
-        }
+        else if (envelopeEnabled_)
+            e = envelopeRead(s, envelopeSteps);
         if (latchCountdown < 1) {
             latchCountdown = kLatchSamples;
             latched = e * (1.0f - 2.0f * flip_);
@@ -441,7 +504,7 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
         }
         // Only the last frame's ratio leaves the block.
         if (i == frames - 1)
-            mult = smoothedBend * kr * std::exp2(latched * range_ / 12.0f);
+            mult = smoothedBend * kr * latchedRatio(s, latched);
 
         if (portaMode_ < 1) {
             legato_ = 0.0f;
@@ -480,6 +543,12 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
     s.smoothedBend = smoothedBend;
     s.latched = latched;
     s.latchCountdown = latchCountdown;
+    finishFrames(voice, s, mult);
+}
+
+// What the block leaves in the voice it owns: the pitch ratios, the glide and the bend's keys.
+void CPitchModule::finishFrames(voice_t* voice, const PitchVoiceState& s, float mult)
+{
     if (!ownsVoice(voice))
         return;
     voice->pitchRatios[0] = mult;
@@ -514,7 +583,16 @@ void CPitchModule::renderVoice(voice_t* voice, int32_t frames)
     } else if (s.startDelay >= 0) {
         s.startDelay -= frames;
     }
-    const float target = keyToFrequency(voice->key);
+    const auto key = float(voice->key);
+    // The key track as read before the frequency: a change while it is taken is taken next block.
+    const float track = keytrack_;
+    if (!s.keyFrequencyKnown || !sameFloatBits(key, s.keyFrequencyKey) || !sameFloatBits(track, s.keyFrequencyTrack)) {
+        s.keyFrequency = keyToFrequency(key);
+        s.keyFrequencyKey = key;
+        s.keyFrequencyTrack = track;
+        s.keyFrequencyKnown = true;
+    }
+    const float target = s.keyFrequency;
     const float kr = (target != voice->baseFrequency && target > 0.0f && voice->baseFrequency > 0.0f)
                          ? target / voice->baseFrequency
                          : 1.0f;

@@ -69,6 +69,15 @@ public:
         int32_t latchCountdown = 0;
         float latched = 0.0f;
         libFX::NPointVoiceState* playState = nullptr;
+        // The last exponentials a render took and their arguments: a held note asks for the same
+        // ones block after block.
+        float keyFrequencyKey = 0.0f;
+        float keyFrequencyTrack = 0.0f;
+        float keyFrequency = 0.0f;
+        float latchedExponent = 0.0f;
+        float latchedRatio = 1.0f;
+        bool keyFrequencyKnown = false;
+        bool latchedRatioKnown = false;
     };
 
     struct ParamRef {
@@ -137,6 +146,9 @@ private:
     bool ownsVoice(const voice_t* voice);
     voice_t* findEngineVoice(int32_t position) const;
     void renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr);
+    float envelopeRead(PitchVoiceState& s, int32_t& envelopeSteps);
+    float latchedRatio(PitchVoiceState& s, float latched) const;
+    void finishFrames(voice_t* voice, const PitchVoiceState& s, float mult);
     // No glide or pending glide counts down in this voice's frames.
     bool isGlideIdle(const PitchVoiceState& s) const;
     void resetEnvelopeShape();

@@ -218,6 +218,39 @@ void CModuleSetVoices::ampRenderVoice(int32_t amp, voice_t* voice, float** buffe
         a->renderVoice(voice, buffer, frames);
 }
 
+namespace {
+
+uint32_t measuredPeaksOf(const CAmpModule* a, float* const* buffer, int32_t frames, float (&peaks)[2])
+{
+    if (!a)
+        return 0;
+    return (a->measuredPeak(buffer[0], frames, peaks[0]) ? 1u : 0u) |
+           (a->measuredPeak(buffer[1], frames, peaks[1]) ? 2u : 0u);
+}
+
+}  // namespace
+
+uint32_t CModuleSetVoices::ampMeasuredPeaks(int32_t amp, float* const* buffer, int32_t frames, float (&peaks)[2])
+{
+    return measuredPeaksOf(dispatcher_->getAmpModule(amp), buffer, frames, peaks);
+}
+
+// The separate steps' work, each module looked up once.
+uint32_t CModuleSetVoices::ampRenderOnEnvelope(int32_t amp, int32_t envelope, voice_t* voice, int32_t position,
+                                               float** buffer, int32_t frames, bool metered, float (&peaks)[2],
+                                               bool& ended)
+{
+    IEnvelope* e = envelopeAt(envelope);
+    CAmpModule* a = dispatcher_->getAmpModule(amp);
+    const float level = e ? e->tickVoice(position, frames, true) : 0.0f;
+    ended = !e || e->isIdle(position) || (a && a->isVoiceSilent(position));
+    if (!a)
+        return 0;
+    a->setVoiceValue(position, level);
+    a->renderVoice(voice, buffer, frames);
+    return metered ? measuredPeaksOf(a, buffer, frames, peaks) : 0u;
+}
+
 bool CModuleSetVoices::ampVoiceSilent(int32_t amp, int32_t position)
 {
     CAmpModule* a = dispatcher_->getAmpModule(amp);

@@ -36,7 +36,10 @@ public:
     void ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset) override;
     void ampSetVoiceValue(int32_t amp, int32_t position, float level) override;
     void ampRenderVoice(int32_t amp, voice_t* voice, float** buffer, int32_t frames) override;
+    uint32_t ampMeasuredPeaks(int32_t amp, float* const* buffer, int32_t frames, float (&peaks)[2]) override;
     bool ampVoiceSilent(int32_t amp, int32_t position) override;
+    uint32_t ampRenderOnEnvelope(int32_t amp, int32_t envelope, voice_t* voice, int32_t position, float** buffer,
+                                 int32_t frames, bool metered, float (&peaks)[2], bool& ended) override;
 
     int32_t filterEnvelopeIndex(int32_t filter) override;
     void filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset) override;

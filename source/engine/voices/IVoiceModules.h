@@ -57,7 +57,28 @@ public:
     virtual void ampNoteOn(int32_t /*amp*/, voice_t* /*voice*/, float /*level*/, int32_t /*frameOffset*/) {}
     virtual void ampSetVoiceValue(int32_t /*amp*/, int32_t /*position*/, float /*level*/) {}
     virtual void ampRenderVoice(int32_t /*amp*/, voice_t* /*voice*/, float** /*buffer*/, int32_t /*frames*/) {}
+    // The NaN-skipping peaks the last ampRenderVoice measured of buffer[c][0, frames): bit c of
+    // the answer set where it measured exactly that block, peaks[c] then its peak.
+    virtual uint32_t ampMeasuredPeaks(int32_t /*amp*/, float* const* /*buffer*/, int32_t /*frames*/,
+                                      float (&/*peaks*/)[2])
+    {
+        return 0;
+    }
     virtual bool ampVoiceSilent(int32_t /*amp*/, int32_t /*position*/) { return false; }
+    // An amplifier's block of the voice at pool position `position` on per-voice or modulation
+    // envelope `envelope`: its level becomes the amplifier's value, the amplifier renders, and
+    // with `metered` the peaks it measured are answered as ampMeasuredPeaks does. ended: the
+    // envelope went idle or the amplifier silent.
+    virtual uint32_t ampRenderOnEnvelope(int32_t amp, int32_t envelope, voice_t* voice, int32_t position,
+                                         float** buffer, int32_t frames, bool metered, float (&peaks)[2],
+                                         bool& ended)
+    {
+        const float level = envelopeTick(envelope, position, frames, true);
+        ended = envelopeIdle(envelope, position) || ampVoiceSilent(amp, position);
+        ampSetVoiceValue(amp, position, level);
+        ampRenderVoice(amp, voice, buffer, frames);
+        return metered ? ampMeasuredPeaks(amp, buffer, frames, peaks) : 0u;
+    }
     // The per-voice value an oscillator publishes for an amplifier.
     virtual float oscillatorEnvelopeValue(int32_t /*oscillator*/, int32_t /*position*/) { return 0.0f; }
 
