@@ -441,6 +441,14 @@ public:
     float syncEnvValues[kNumVoices];
     float pitchTrackLogValues[kNumVoices];
     float pitchTrackLinValues[kNumVoices];
+    // What each voice's key-track positions were last computed from, and gave: the same
+    // frequency and notes give the same positions, unless something has since written them.
+    struct KeytrackInputs {
+        float frequency = -1.0f;  // no real frequency: nothing computed yet
+        int32_t low = 0, centre = 0, high = 0;
+        float lin = 0.0f, log = 0.0f;
+    };
+    KeytrackInputs keytrackInputs[kNumVoices];
     float vibratoModValues[kNumVoices];
     float envSequencerValues[kNumVoices];
     uint8_t envSequencerPerVoice = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -190,6 +191,12 @@ void COscillator::updateKeytrackPositions(int32_t v, float f)
     const int32_t low = limitKeytrackNote(services ? services->getKeytrackLowNote() : kDefaultKeytrackLow);
     const int32_t centre = limitKeytrackNote(services ? services->getKeytrackCenterNote() : kDefaultKeytrackCenter);
     const int32_t high = limitKeytrackNote(services ? services->getKeytrackHighNote() : kDefaultKeytrackHigh);
+    KeytrackInputs& last = keytrackInputs[v];
+    if (std::bit_cast<uint32_t>(f) == std::bit_cast<uint32_t>(last.frequency) && low == last.low &&
+        centre == last.centre && high == last.high &&
+        std::bit_cast<uint32_t>(pitchTrackLinValues[v]) == std::bit_cast<uint32_t>(last.lin) &&
+        std::bit_cast<uint32_t>(pitchTrackLogValues[v]) == std::bit_cast<uint32_t>(last.log))
+        return;
     const float fL = noteFrequency(low);
     const float fC = noteFrequency(centre);
     const float fH = noteFrequency(high);
@@ -201,6 +208,7 @@ void COscillator::updateKeytrackPositions(int32_t v, float f)
     pitchTrackLinValues[v] = trackPosition(fc, fL, fC, fH);
     const int32_t nc = (n > low && n <= high) ? n : (n > high ? high : low);
     pitchTrackLogValues[v] = trackPosition(nc, low, centre, high);
+    last = {f, low, centre, high, pitchTrackLinValues[v], pitchTrackLogValues[v]};
 }
 
 void COscillator::restartVoice(voice_t* dispatcherVoice)
