@@ -471,20 +471,26 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
 #if defined(__SSE2__)
         const double stepped = 16.0 * step;
         const __m128d scale = _mm_set1_pd(kTableSize);
-        const auto readPair = [s, scale](__m128d phases, float* to) {
-            const __m128d p = _mm_mul_pd(phases, scale);
+        // Two frames from their phases times the table size.
+        const auto readPair = [s](__m128d p, float* to) {
             const __m128i index = _mm_cvttpd_epi32(p);
             const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
-            const int32_t i0 = _mm_cvtsi128_si32(index);
-            const int32_t i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+            const auto indices = uint64_t(_mm_cvtsi128_si64(index));
+            const auto i0 = uint32_t(indices);
+            const auto i1 = uint32_t(indices >> 32);
             // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
             const __m128 none = _mm_setzero_ps();
             const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
                                                  _mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i1)));
-            const __m128d rise = _mm_cvtps_pd(_mm_sub_ps(_mm_movehl_ps(pairs, pairs), pairs));
+            const __m128 next = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(pairs), 0xee));
+            const __m128d rise = _mm_cvtps_pd(_mm_sub_ps(next, pairs));
             const __m128d value = _mm_add_pd(_mm_cvtps_pd(pairs), _mm_mul_pd(fraction, rise));
             _mm_storel_pi(reinterpret_cast<__m64*>(to), _mm_cvtpd_ps(value));
         };
+        // A normal phase times the table size (a power of two) is the phase with a larger
+        // exponent: its bits plus this.
+        constexpr auto kScaleBits = uint64_t(std::bit_width(uint32_t(kTableSize)) - 1) << 52;
+        static_assert(std::has_single_bit(uint32_t(kTableSize)));
         while (n + 1 < frames) {
             // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
             const PhaseRun::GridRun<double> at = phase < stepped ? PhaseRun::GridRun<double>{0, -1}
@@ -494,14 +500,16 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
             if (pairCount == 0) {
                 const double first = phase;
                 phase = PhaseRun::wrappedStep(phase, step);
-                readPair(_mm_set_pd(phase, first), out + n);
+                readPair(_mm_mul_pd(_mm_set_pd(phase, first), scale), out + n);
                 phase = PhaseRun::wrappedStep(phase, step);
                 n += 2;
                 continue;
             }
+            // A run's phases are normal and stay in their binade: the scaled bits step as the
+            // phase's do.
             const uint64_t increment = uint64_t(std::max<int64_t>(at.step, 0));
             const uint64_t bits = std::bit_cast<uint64_t>(phase);
-            __m128i lanes = _mm_set_epi64x(int64_t(bits + increment), int64_t(bits));
+            __m128i lanes = _mm_set_epi64x(int64_t(bits + kScaleBits + increment), int64_t(bits + kScaleBits));
             const __m128i twice = _mm_set1_epi64x(int64_t(2 * increment));
             for (int64_t k = 0; k < pairCount; ++k) {
                 readPair(_mm_castsi128_pd(lanes), out + n);
