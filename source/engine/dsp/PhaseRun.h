@@ -122,7 +122,7 @@ struct GridRun {
 };
 
 template <typename T>
-GridRun<T> gridRun(T phase, T rate, int64_t left)
+[[gnu::always_inline]] inline GridRun<T> gridRun(T phase, T rate, int64_t left)
 {
     using G = Grid<T>;
     GridRun<T> at{0, -1};

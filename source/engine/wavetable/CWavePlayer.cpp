@@ -491,18 +491,26 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
         // exponent: its bits plus this.
         constexpr auto kScaleBits = uint64_t(std::bit_width(uint32_t(kTableSize)) - 1) << 52;
         static_assert(std::has_single_bit(uint32_t(kTableSize)));
+        const auto stepPair = [&] {
+            const double first = phase;
+            phase = PhaseRun::wrappedStep(phase, step);
+            readPair(_mm_mul_pd(_mm_set_pd(phase, first), scale), out + n);
+            phase = PhaseRun::wrappedStep(phase, step);
+            n += 2;
+        };
         while (n + 1 < frames) {
             // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
-            const PhaseRun::GridRun<double> at = phase < stepped ? PhaseRun::GridRun<double>{0, -1}
-                                                                 : PhaseRun::gridRun(phase, step, frames - n - 1);
+            if (phase < stepped) {
+                do
+                    stepPair();
+                while (n + 1 < frames && phase < stepped);
+                continue;
+            }
+            const PhaseRun::GridRun<double> at = PhaseRun::gridRun(phase, step, frames - n - 1);
             // The phase and its run, an even count of them taken as grid steps.
             const int64_t pairCount = (at.run + 1) / 2;
             if (pairCount == 0) {
-                const double first = phase;
-                phase = PhaseRun::wrappedStep(phase, step);
-                readPair(_mm_mul_pd(_mm_set_pd(phase, first), scale), out + n);
-                phase = PhaseRun::wrappedStep(phase, step);
-                n += 2;
+                stepPair();
                 continue;
             }
             // A run's phases are normal and stay in their binade: the scaled bits step as the
