@@ -452,6 +452,10 @@ public:
         float lin = 0.0f, log = 0.0f;
     };
     KeytrackInputs keytrackInputs[kNumVoices];
+    // The key-track notes as the services gave them for the block keytrackNotesBlock: the render
+    // asks once per block, not once per voice; a note start asks afresh.
+    uint64_t keytrackNotesBlock = ~uint64_t(0);
+    int32_t keytrackNotes[3] = {};
     float vibratoModValues[kNumVoices];
     float envSequencerValues[kNumVoices];
     uint8_t envSequencerPerVoice = 0;
