@@ -469,7 +469,7 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
         // time, each operation rounding as sample's does.
         int32_t n = 0;
 #if defined(__SSE2__)
-        const double stepped = 16.0 * step;
+        const double stepped = 32.0 * step;
         const __m128d scale = _mm_set1_pd(kTableSize);
         // Two frames from their phases times the table size.
         const auto readPair = [s](__m128d p, float* to) {
@@ -499,7 +499,7 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
             n += 2;
         };
         while (n + 1 < frames) {
-            // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
+            // A binade below 32 steps long (the first ones after a wrap) is cheaper stepped through.
             if (phase < stepped) {
                 do
                     stepPair();
