@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -517,6 +518,56 @@ TEST(CWavePlayerTest, ABlockOfPlainStepsEqualsTheStepsOneByOne)
             const std::vector<float> expected = single.render(frames, &CWavePlayer::stepPlain);
             ASSERT_EQ(out, expected) << frames << " frames";
             ASSERT_EQ(block.state->phase, single.state->phase);
+        }
+    }
+}
+
+// The block read makes its phases in runs of grid steps: rates and phases where those runs are
+// odd or even, end inside a block, fall on a tie or never move must read what the steps one by
+// one read, and leave the same phase.
+TEST(CWavePlayerTest, PlainBlocksMatchTheStepsOneByOneForEdgeAndSweptRates)
+{
+    const Table table = seededTable(9);
+    const double ulpBelowOne = 1.0 - std::nextafter(1.0, 0.0);
+    struct Row {
+        double phase;
+        double step;
+    };
+    std::vector<Row> rows = {
+        {0.0, 1.0 / 88200.0},
+        {0.75, ulpBelowOne * 1.5},  // halfway between grid points
+        {0.75, ulpBelowOne / 2.0},  // a tie every step
+        {0.75, ulpBelowOne / 4.0},  // below half a grid point: never moves
+        {std::nextafter(1.0, 0.0), ulpBelowOne},
+        {0.25, 0.0},
+        {0.0, 1.0 / 1024.0},
+        {0.49, 0.37},
+        {0.3, std::nextafter(1.0, 0.0)},
+        {std::numeric_limits<double>::denorm_min(), 1e-3},
+    };
+    std::mt19937_64 random(20261220);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int32_t i = 0; i < 300; ++i)
+        rows.push_back({unit(random) < 0.3 ? std::exp2(-30.0 * unit(random)) : unit(random),
+                        std::exp2(-20.0 * unit(random))});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "phase " << row.phase << ", step " << row.step);
+        BoundPlayer block;
+        BoundPlayer single;
+        for (BoundPlayer* p : {&block, &single}) {
+            p->start(table, 440.0f);
+            p->state->frequencyFactor = 1.0f;
+            p->state->phaseStep = row.step;
+            p->state->phase = row.phase;
+        }
+        for (int32_t frames : {2, 1, 3, 64, 63, 5, 130}) {
+            std::vector<float> out(static_cast<size_t>(frames) + 1, -7.0f);
+            block.player.renderPlain(out.data(), frames);
+            const std::vector<float> expected = single.render(frames, &CWavePlayer::stepPlain);
+            ASSERT_EQ(out.back(), -7.0f) << "wrote past the block";
+            out.pop_back();
+            ASSERT_EQ(out, expected) << frames << " frames";
+            ASSERT_EQ(block.state->phase, single.state->phase) << frames << " frames";
         }
     }
 }

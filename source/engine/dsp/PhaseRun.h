@@ -111,56 +111,75 @@ bool advanceToOne(T& phase, T rate, int32_t& count)
     return false;
 }
 
+// The further phases after phase that stay in its binade, as steps of its grid: phase plus k
+// times step grid points for k = 1..run is bit for bit the phase after k steps `phase += rate`.
+// run is at most left; step is 0 where the rate is below half a grid point (the phase never
+// moves), and run is 0 where the grid does not cover the phase or the rate falls halfway.
+template <typename T>
+struct GridRun {
+    int64_t run;
+    int64_t step;
+};
+
+template <typename T>
+[[gnu::always_inline]] inline GridRun<T> gridRun(T phase, T rate, int64_t left)
+{
+    using G = Grid<T>;
+    GridRun<T> at{0, -1};
+    if (!G::covers(phase, rate))
+        return at;
+    const typename G::Place place = G::place(phase, rate);
+    at.step = place.step;
+    if (at.step == 0) {
+        at.run = left;
+    } else if (at.step > 0) {
+        // Mostly the whole rest fits in the binade: no division then.
+        int64_t span = 0;
+        const bool fits = !__builtin_mul_overflow(left, at.step, &span) && span <= G::kTop - place.points;
+        at.run = fits ? left : std::min<int64_t>((G::kTop - place.points) / at.step, left);
+    }
+    return at;
+}
+
+// One step of a wrapping oscillator, for 0 <= phase < 1 and 0 <= rate < 1 (the wrap is then
+// the exact subtraction of 1).
+template <typename T>
+T wrappedStep(T phase, T rate)
+{
+    phase += rate;
+    if (phase >= T(1))
+        phase -= T(1);
+    return phase;
+}
+
 // count phases of a wrapping oscillator into out, each before its step `phase += rate; if
 // (phase >= 1) phase -= 1` (out[0] is the phase as given); phase is left after the last step. For
 // 0 <= phase < 1 and 0 <= rate < 1, where the wrap is the exact subtraction of 1. Bit for bit as
 // the steps one by one: inside one binade the phases are integer steps of their grid (see
-// advanceToOne), written without waiting on one addition per sample; the step that leaves a
+// gridRun), written without waiting on one addition per sample; the step that leaves a
 // binade, or one the grid does not cover, is taken as it is.
 template <typename T>
 void fillWrapped(T& phase, T rate, T* out, int32_t count)
 {
-    using G = Grid<T>;
-    using Bits = typename G::Bits;
+    using Bits = typename Grid<T>::Bits;
     int32_t n = 0;
     while (n < count) {
         // A binade below 16 steps long (the first ones after a wrap) is cheaper stepped through.
         if (phase < T(16) * rate) {
             out[n++] = phase;
-            phase += rate;
-            if (phase >= T(1))
-                phase -= T(1);
+            phase = wrappedStep(phase, rate);
             continue;
         }
-        // Further phases after out[n] that stay in its binade.
-        int64_t run = 0;
-        int64_t step = -1;
-        if (G::covers(phase, rate)) {
-            const typename G::Place at = G::place(phase, rate);
-            step = at.step;
-            const int64_t left = int64_t(count - n - 1);
-            if (step == 0) {
-                // Below half a grid point the phase never moves.
-                run = left;
-            } else if (step > 0) {
-                // Mostly the whole rest fits in the binade: no division then.
-                int64_t span = 0;
-                const bool fits = !__builtin_mul_overflow(left, step, &span) && span <= G::kTop - at.points;
-                run = fits ? left : std::min<int64_t>((G::kTop - at.points) / step, left);
-            }
-        }
+        const GridRun<T> at = gridRun(phase, rate, int64_t(count - n - 1));
         Bits bits = std::bit_cast<Bits>(phase);
-        const Bits increment = Bits(std::max<int64_t>(step, 0));
+        const Bits increment = Bits(std::max<int64_t>(at.step, 0));
         T* to = out + n;
-        for (int64_t k = 0; k <= run; ++k) {
+        for (int64_t k = 0; k <= at.run; ++k) {
             to[k] = std::bit_cast<T>(bits);
             bits += increment;
         }
-        n += int32_t(run) + 1;
-        phase = std::bit_cast<T>(bits - increment);
-        phase += rate;
-        if (phase >= T(1))
-            phase -= T(1);
+        n += int32_t(at.run) + 1;
+        phase = wrappedStep(std::bit_cast<T>(bits - increment), rate);
     }
 }
 

@@ -170,10 +170,13 @@ public:
     void reloadVoiceWaves(int32_t voice);
 
     // One block (1..64 frames) of one chord group of the table generator: group 0 overwrites
-    // left and right and then adds the sub oscillator, a chorder note adds to them.
+    // left and right and then adds the sub oscillator, a chorder note adds to them. Given
+    // rightIsLeft, a group 0 of one player writes left only and sets it: right is then left's copy
+    // for the caller to make where it needs one.
     void renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
-                              int32_t frames, bool chordNote, float gain);
-    // Adds the voice's sub oscillator; false when its level is at or below the threshold.
+                              int32_t frames, bool chordNote, float gain, bool* rightIsLeft = nullptr);
+    // Adds the voice's sub oscillator (to left only where right is null); false when its level is
+    // at or below the threshold.
     bool renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right);
 
     // Voice start and end (audio thread, inside the dispatcher's processing; no lock taken).
@@ -441,6 +444,18 @@ public:
     float syncEnvValues[kNumVoices];
     float pitchTrackLogValues[kNumVoices];
     float pitchTrackLinValues[kNumVoices];
+    // What each voice's key-track positions were last computed from, and gave: the same
+    // frequency and notes give the same positions, unless something has since written them.
+    struct KeytrackInputs {
+        float frequency = -1.0f;  // no real frequency: nothing computed yet
+        int32_t low = 0, centre = 0, high = 0;
+        float lin = 0.0f, log = 0.0f;
+    };
+    KeytrackInputs keytrackInputs[kNumVoices];
+    // The key-track notes as the services gave them for the block keytrackNotesBlock: the render
+    // asks once per block, not once per voice; a note start asks afresh.
+    uint64_t keytrackNotesBlock = ~uint64_t(0);
+    int32_t keytrackNotes[3] = {};
     float vibratoModValues[kNumVoices];
     float envSequencerValues[kNumVoices];
     uint8_t envSequencerPerVoice = 0;
@@ -541,7 +556,8 @@ private:
     void takeFmAmInput(int32_t voice, voice_t* dispatcherVoice, float** outputs, int32_t frames);
     void takeChordNotes(int32_t voice, const voice_t* dispatcherVoice, bool restarted);
     void setGroupFrequencyFactors(int32_t voice, float factor);
-    void renderKernel(int32_t voice, voice_t* dispatcherVoice, float* left, float* right, int32_t frames, float pre);
+    // True where right is left's copy, not yet made (see renderTableGenerator).
+    bool renderKernel(int32_t voice, voice_t* dispatcherVoice, float* left, float* right, int32_t frames, float pre);
     void applyVoiceGainLevelAndPan(int32_t voice, const voice_t* dispatcherVoice, float* left, float* right,
                                    int32_t frames, float linearGain);
     // Group 0's pan gains and the voice level, as applyVoiceGainLevelAndPan applies them.
@@ -552,9 +568,10 @@ private:
     };
     VoicePanLevel voicePanLevel(int32_t voice, const voice_t* dispatcherVoice) const;
     // Steady gain, level and pan on a voice without noise or fade-in: the voice's scaling and the
-    // output's sign and guard in one pass over each channel, each product as the passes round it.
+    // output's sign and guard in one pass over each channel (one pass for both where the right
+    // channel is the left's copy), each product as the passes round it.
     bool renderSteadyGains(int32_t voice, const voice_t* dispatcherVoice, float linearGain, float** outputs,
-                           int32_t frames);
+                           int32_t frames, bool rightIsLeft = false);
     void applyMicroFade(int32_t voice, float* left, float* right, int32_t frames);
     void addNoise(int32_t voice, float* left, float* right, int32_t frames);
     void runDcBlocker(int32_t voice, float* left, float* right, int32_t frames);

@@ -203,16 +203,22 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
             }
         }
         if (renders) {
-            renderKernel(v, dispatcherVoice, left + start, right + start, count, pre);
+            const bool rightIsLeft = renderKernel(v, dispatcherVoice, left + start, right + start, count, pre);
+            const auto copyRight = [&] {
+                if (rightIsLeft)
+                    Core::vec_copy(left + start, right + start, count);
+            };
             if (generatorMode != kTableGenerator)
                 runDcBlocker(v, left, right, frames);
             if (linearGain != voiceLastGains[v]) {
+                copyRight();
                 ApplyGainRampStereo(left, right, voiceLastGains[v], linearGain, frames);
                 voiceLastGains[v] = linearGain;
-            } else if (renderSteadyGains(v, dispatcherVoice, linearGain, outputs, frames)) {
+            } else if (renderSteadyGains(v, dispatcherVoice, linearGain, outputs, frames, rightIsLeft)) {
                 renders = false;
                 outputsWritten = true;
             } else {
+                copyRight();
                 Core::vec_mul_const(left, linearGain, left, frames);
                 Core::vec_mul_const(right, linearGain, right, frames);
             }
@@ -317,18 +323,24 @@ void COscillator::setGroupFrequencyFactors(int32_t v, float factor)
     voice.voicePlayer->setFrequencyFactor(factor);
 }
 
-void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left, float* right, int32_t frames,
+bool COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left, float* right, int32_t frames,
                                float pre)
 {
     OscVoice& voice = voices[v];
     const int32_t notes = countChordNotes(dispatcherVoice);
     if (generatorMode == kTableGenerator) {
-        renderTableGenerator(left, right, v, voice, voice.groups[0], frames, false, pre);
+        bool rightIsLeft = false;
+        renderTableGenerator(left, right, v, voice, voice.groups[0], frames, false, pre, &rightIsLeft);
+        if (rightIsLeft && notes > 0) {
+            // The chord notes add to both channels.
+            Core::vec_copy(left, right, frames);
+            rightIsLeft = false;
+        }
         for (int32_t n = 0; n < notes; ++n) {
             const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
             renderTableGenerator(left, right, v, voice, voice.groups[i + 1], frames, true, 1.0f);
         }
-        return;
+        return rightIsLeft;
     }
     if (generatorMode == kSamplePlayer) {
         renderSamplePlayer(left, right, v, voice.groups[0], frames, false);
@@ -336,7 +348,7 @@ void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left,
             const int32_t i = std::clamp(chorderNoteIndex(dispatcherVoice->chorderLayers[n]), 0, kChordNotes - 1);
             renderSamplePlayer(left, right, v, voice.groups[i + 1], frames, true);
         }
-        return;
+        return false;
     }
     bool sounds = renderGranular(left, right, v, voice.groups[0], frames, false);
     for (int32_t n = 0; n < notes; ++n) {
@@ -346,6 +358,7 @@ void COscillator::renderKernel(int32_t v, voice_t* dispatcherVoice, float* left,
     }
     if (generatorMode == kGranular && notes > 0 && !sounds)
         dispatcherVoice->generatorEnded = 1;
+    return false;
 }
 
 // A one-pole low-pass a followed by a slower one b; their difference keeps the band and loses
@@ -380,7 +393,7 @@ COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* 
 }
 
 bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, float linearGain, float** outputs,
-                                    int32_t frames)
+                                    int32_t frames, bool rightIsLeft)
 {
     const OscVoice& voice = voices[v];
     if (voice.noiseType == 1 || voice.noiseType == 2 || voice.noiseType == 3 ||
@@ -389,17 +402,37 @@ bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, f
     const VoicePanLevel gains = voicePanLevel(v, dispatcherVoice);
     if (gains.level != voice.lastLevel)
         return false;
-    const float sign = invert ? -1.0f : 1.0f;
+    const float panLeft = gains.panLeft * gains.level;
+    const float panRight = gains.panRight * gains.level;
     // The voice buffers keep the scaled block: an FM carrier asks for it again in this block.
+    // A product with 1 is the value itself: the sign is applied only where it turns it.
+    const float sign = -1.0f;
+    if (rightIsLeft) {
+        const auto both = [&](bool inverted) {
+            float* const outL = outputs[0];
+            float* const outR = outputs[1];
+            for (int32_t i = 0; i < frames; ++i) {
+                const float gained = outLeft[i] * linearGain;
+                const float l = gained * panLeft;
+                const float r = gained * panRight;
+                outLeft[i] = l;
+                outRight[i] = r;
+                outL[i] = (inverted ? l * sign : l) + kDenormalGuard;
+                outR[i] = (inverted ? r * sign : r) + kDenormalGuard;
+            }
+        };
+        invert ? both(true) : both(false);
+        return true;
+    }
     const auto run = [&](float* buffer, float panLevel, float* out) {
         for (int32_t i = 0; i < frames; ++i) {
             const float scaled = (buffer[i] * linearGain) * panLevel;
             buffer[i] = scaled;
-            out[i] = scaled * sign + kDenormalGuard;
+            out[i] = (invert ? scaled * sign : scaled) + kDenormalGuard;
         }
     };
-    run(outLeft, gains.panLeft * gains.level, outputs[0]);
-    run(outRight, gains.panRight * gains.level, outputs[1]);
+    run(outLeft, panLeft, outputs[0]);
+    run(outRight, panRight, outputs[1]);
     return true;
 }
 

@@ -69,7 +69,7 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
 }  // namespace
 
 void COscillator::renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
-                                       int32_t frames, bool chordNote, float gain)
+                                       int32_t frames, bool chordNote, float gain, bool* rightIsLeft)
 {
     boost::mutex::scoped_lock rowGuard(rowMutexes[row]);
     // A voice that sounds one unison pair renders one player.
@@ -105,19 +105,24 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
     } else if (count == 1) {
         // Mono: the pair, volume and pan of group 0 are applied by the voice render.
         renderSteps(lead, step, left, frames);
-        Core::vec_copy(left, right, frames);
+        if (rightIsLeft)
+            *rightIsLeft = true;
+        else
+            Core::vec_copy(left, right, frames);
     } else {
         mixUnison(group, count, step, frames, mixLeft, mixRight);
         Core::vec_copy(mixLeft, left, frames);
         Core::vec_copy(mixRight, right, frames);
     }
 
+    const bool mono = rightIsLeft && *rightIsLeft;
     if (gain != 1.0f) {
         Core::vec_mul_const(left, gain, left, frames);
-        Core::vec_mul_const(right, gain, right, frames);
+        if (!mono)
+            Core::vec_mul_const(right, gain, right, frames);
     }
     if (!chordNote) {
-        renderSubOscillator(voice, frames, left, right);
+        renderSubOscillator(voice, frames, left, mono ? nullptr : right);
         vibratoModValues[row] = lead.state ? 2.0f * lead.state->vibratoValue : 0.0f;
     }
 }
@@ -139,7 +144,8 @@ bool COscillator::renderSubOscillator(OscVoice& voice, int32_t frames, float* le
         if (voice.subOscInvert)
             e = -e;
         left[i] += e;
-        right[i] += e;
+        if (right)
+            right[i] += e;
     }
     voice.subOscLevel = level;
     return true;

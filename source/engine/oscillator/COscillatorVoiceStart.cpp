@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -141,6 +142,8 @@ void COscillator::noteOnVoice(int32_t v)
 
     voice.gain.resetWithoutGlide();
     voice.pitchFactor = 1.0f;
+    // A note starts on the key-track notes as they are now.
+    keytrackNotesBlock = ~uint64_t(0);
     updateKeytrackPositions(v, voice.frequency * 1.0f);
 
     voice.subOscVolume.resetWithoutGlide();
@@ -186,10 +189,22 @@ void COscillator::resetSlotPlayersAtNoteOn(int32_t v)
 
 void COscillator::updateKeytrackPositions(int32_t v, float f)
 {
-    IOscillatorServices* services = services_;
-    const int32_t low = limitKeytrackNote(services ? services->getKeytrackLowNote() : kDefaultKeytrackLow);
-    const int32_t centre = limitKeytrackNote(services ? services->getKeytrackCenterNote() : kDefaultKeytrackCenter);
-    const int32_t high = limitKeytrackNote(services ? services->getKeytrackHighNote() : kDefaultKeytrackHigh);
+    if (!blockCounter || *blockCounter != keytrackNotesBlock) {
+        IOscillatorServices* services = services_;
+        keytrackNotes[0] = limitKeytrackNote(services ? services->getKeytrackLowNote() : kDefaultKeytrackLow);
+        keytrackNotes[1] = limitKeytrackNote(services ? services->getKeytrackCenterNote() : kDefaultKeytrackCenter);
+        keytrackNotes[2] = limitKeytrackNote(services ? services->getKeytrackHighNote() : kDefaultKeytrackHigh);
+        keytrackNotesBlock = blockCounter ? *blockCounter : ~uint64_t(0);
+    }
+    const int32_t low = keytrackNotes[0];
+    const int32_t centre = keytrackNotes[1];
+    const int32_t high = keytrackNotes[2];
+    KeytrackInputs& last = keytrackInputs[v];
+    if (std::bit_cast<uint32_t>(f) == std::bit_cast<uint32_t>(last.frequency) && low == last.low &&
+        centre == last.centre && high == last.high &&
+        std::bit_cast<uint32_t>(pitchTrackLinValues[v]) == std::bit_cast<uint32_t>(last.lin) &&
+        std::bit_cast<uint32_t>(pitchTrackLogValues[v]) == std::bit_cast<uint32_t>(last.log))
+        return;
     const float fL = noteFrequency(low);
     const float fC = noteFrequency(centre);
     const float fH = noteFrequency(high);
@@ -201,6 +216,7 @@ void COscillator::updateKeytrackPositions(int32_t v, float f)
     pitchTrackLinValues[v] = trackPosition(fc, fL, fC, fH);
     const int32_t nc = (n > low && n <= high) ? n : (n > high ? high : low);
     pitchTrackLogValues[v] = trackPosition(nc, low, centre, high);
+    last = {f, low, centre, high, pitchTrackLinValues[v], pitchTrackLogValues[v]};
 }
 
 void COscillator::restartVoice(voice_t* dispatcherVoice)

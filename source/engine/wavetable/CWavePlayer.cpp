@@ -1,6 +1,7 @@
 #include "source/engine/wavetable/CWavePlayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -463,34 +464,75 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
     };
     if (phase >= 0.0 && phase < 1.0 && step >= 0.0 && step < 1.0) {
         // A phase below 1 plus a step below 1 stays below 2 (at most 2 - 2^-52), so wrapPhase's
-        // truncation is the exact subtraction of 1. The phases come first, in runs of grid steps;
-        // the reads then take two frames at a time, each operation rounding as sample's does.
-        constexpr int32_t kRun = 256;
-        alignas(16) double phases[kRun];
-        for (int32_t first = 0; first < frames; first += kRun) {
-            const int32_t count = std::min(kRun, frames - first);
-            PhaseRun::fillWrapped(phase, step, phases, count);
-            float* to = out + first;
-            int32_t n = 0;
+        // truncation is the exact subtraction of 1. Inside a binade the phases are grid steps
+        // (PhaseRun::gridRun), made in the loop that reads them; the reads take two frames at a
+        // time, each operation rounding as sample's does.
+        int32_t n = 0;
 #if defined(__SSE2__)
-            const __m128d scale = _mm_set1_pd(kTableSize);
-            for (; n + 1 < count; n += 2) {
-                const __m128d p = _mm_mul_pd(_mm_load_pd(phases + n), scale);
-                const __m128i index = _mm_cvttpd_epi32(p);
-                const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
-                const int32_t i0 = _mm_cvtsi128_si32(index);
-                const int32_t i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
-                // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
-                const __m128 none = _mm_setzero_ps();
-                const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
-                                                     _mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i1)));
-                const __m128d rise = _mm_cvtps_pd(_mm_sub_ps(_mm_movehl_ps(pairs, pairs), pairs));
-                const __m128d value = _mm_add_pd(_mm_cvtps_pd(pairs), _mm_mul_pd(fraction, rise));
-                _mm_storel_pi(reinterpret_cast<__m64*>(to + n), _mm_cvtpd_ps(value));
+        const double stepped = 32.0 * step;
+        const __m128d scale = _mm_set1_pd(kTableSize);
+        // Two frames from their phases times the table size.
+        const auto readPair = [s](__m128d p, float* to) {
+            const __m128i index = _mm_cvttpd_epi32(p);
+            const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
+            const auto indices = uint64_t(_mm_cvtsi128_si64(index));
+            const auto i0 = uint32_t(indices);
+            const auto i1 = uint32_t(indices >> 32);
+            // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
+            const __m128 none = _mm_setzero_ps();
+            const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
+                                                 _mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i1)));
+            const __m128 next = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(pairs), 0xee));
+            const __m128d rise = _mm_cvtps_pd(_mm_sub_ps(next, pairs));
+            const __m128d value = _mm_add_pd(_mm_cvtps_pd(pairs), _mm_mul_pd(fraction, rise));
+            _mm_storel_pi(reinterpret_cast<__m64*>(to), _mm_cvtpd_ps(value));
+        };
+        // A normal phase times the table size (a power of two) is the phase with a larger
+        // exponent: its bits plus this.
+        constexpr auto kScaleBits = uint64_t(std::bit_width(uint32_t(kTableSize)) - 1) << 52;
+        static_assert(std::has_single_bit(uint32_t(kTableSize)));
+        const auto stepPair = [&] {
+            const double first = phase;
+            phase = PhaseRun::wrappedStep(phase, step);
+            readPair(_mm_mul_pd(_mm_set_pd(phase, first), scale), out + n);
+            phase = PhaseRun::wrappedStep(phase, step);
+            n += 2;
+        };
+        while (n + 1 < frames) {
+            // A binade below 32 steps long (the first ones after a wrap) is cheaper stepped through.
+            if (phase < stepped) {
+                do
+                    stepPair();
+                while (n + 1 < frames && phase < stepped);
+                continue;
             }
+            const PhaseRun::GridRun<double> at = PhaseRun::gridRun(phase, step, frames - n - 1);
+            // The phase and its run, an even count of them taken as grid steps.
+            const int64_t pairCount = (at.run + 1) / 2;
+            if (pairCount == 0) {
+                stepPair();
+                continue;
+            }
+            // A run's phases are normal and stay in their binade: the scaled bits step as the
+            // phase's do.
+            const uint64_t increment = uint64_t(std::max<int64_t>(at.step, 0));
+            const uint64_t bits = std::bit_cast<uint64_t>(phase);
+            __m128i lanes = _mm_set_epi64x(int64_t(bits + kScaleBits + increment), int64_t(bits + kScaleBits));
+            const __m128i twice = _mm_set1_epi64x(int64_t(2 * increment));
+            for (int64_t k = 0; k < pairCount; ++k) {
+                readPair(_mm_castsi128_pd(lanes), out + n);
+                lanes = _mm_add_epi64(lanes, twice);
+                n += 2;
+            }
+            const uint64_t next = bits + uint64_t(2 * pairCount) * increment;
+            // Past the run's last phase the binade may end: that step is taken as it is.
+            phase = 2 * pairCount <= at.run ? std::bit_cast<double>(next)
+                                        : PhaseRun::wrappedStep(std::bit_cast<double>(next - increment), step);
+        }
 #endif
-            for (; n < count; ++n)
-                to[n] = sample(phases[n]);
+        for (; n < frames; ++n) {
+            out[n] = sample(phase);
+            phase = PhaseRun::wrappedStep(phase, step);
         }
     } else {
         for (int32_t n = 0; n < frames; ++n) {

@@ -208,6 +208,32 @@ TEST_F(OscillatorVoiceRender, PanAndInvertGiveTheirFactors)
     EXPECT_GT(testsupport::peak(rig.left(c)), 0.1f);
 }
 
+// A one-player voice renders its left channel only and gives the right its copy where needed:
+// off centre the right stays twice the left through steady blocks and through a gain glide.
+TEST_F(OscillatorVoiceRender, OffCentrePanKeepsItsRatioThroughSteadyAndGlidingGain)
+{
+    rig.params(0)[2] = normalizedOf(2, 0.5f);  // position 0.75: factors 0.5 and 1
+    voice_t* voice = rig.startVoice(0, 69);
+    const int32_t v = voice->poolPosition;
+    const auto expectRatio = [&](const char* when) {
+        for (int32_t j = 0; j < kBlock; ++j)
+            ASSERT_NEAR(rig.right(v)[j], 2.0f * rig.left(v)[j], 1e-6f) << when << ", frame " << j;
+        EXPECT_GT(testsupport::peak(rig.left(v)), 0.05f) << when;
+    };
+    for (int32_t b = 0; b < 6; ++b) {
+        rig.renderBlock();
+        if (b > 1)
+            expectRatio("steady");
+    }
+    const float before = testsupport::peak(rig.left(v));
+    rig.params(0)[1] = normalizedOf(1, -12.0f);
+    for (int32_t b = 0; b < 40; ++b) {
+        rig.renderBlock();
+        expectRatio("gain gliding");
+    }
+    EXPECT_LT(testsupport::peak(rig.left(v)), 0.5f * before) << "the gain moved";
+}
+
 TEST(OscillatorMicroFade, FollowsTheRaisedCosine)
 {
     const float* table = getRaisedCosineTable();

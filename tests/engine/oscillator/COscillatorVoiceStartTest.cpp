@@ -161,6 +161,47 @@ TEST_F(OscillatorVoiceStart, KeytrackPositionsSpanTheKeytrackNotes)
     EXPECT_EQ(osc.pitchTrackLinValues[4], 0.0f) << "no width, no position";
 }
 
+// The render takes the key-track positions again only when their inputs moved; what a block
+// leaves must still be what its inputs give, also after the positions were reset or written in
+// between.
+TEST_F(OscillatorVoiceStart, RenderedKeytrackPositionsFollowTheirInputsAndOutliveResets)
+{
+    rig.keytrackLow = 36;
+    rig.keytrackCenter = 60;
+    rig.keytrackHigh = 84;
+    voice_t* voice = rig.startVoice(0, 72);
+    ASSERT_NE(voice, nullptr);
+    const int32_t v = voice->poolPosition;
+    rig.renderBlock();
+    EXPECT_NEAR(osc.pitchTrackLogValues[v], 0.5f, 1e-3);
+    const float lin = osc.pitchTrackLinValues[v];
+    EXPECT_GT(lin, 0.2f);
+    rig.renderBlock();
+    EXPECT_EQ(osc.pitchTrackLinValues[v], lin);
+
+    // Other key-track notes, the same frequency.
+    rig.keytrackHigh = 96;
+    rig.renderBlock();
+    EXPECT_NEAR(osc.pitchTrackLogValues[v], 1.0f / 3.0f, 1e-3);
+    EXPECT_LT(osc.pitchTrackLinValues[v], lin);
+    const float wider = osc.pitchTrackLinValues[v];
+
+    // Reset or overwritten between blocks: the next block gives them again.
+    osc.resetVoiceStates();
+    ASSERT_EQ(osc.pitchTrackLogValues[v], 0.0f);
+    rig.renderBlock();
+    EXPECT_NEAR(osc.pitchTrackLogValues[v], 1.0f / 3.0f, 1e-3);
+    EXPECT_EQ(osc.pitchTrackLinValues[v], wider);
+    osc.pitchTrackLinValues[v] = 0.9f;
+    rig.renderBlock();
+    EXPECT_EQ(osc.pitchTrackLinValues[v], wider);
+
+    // Another frequency.
+    voice->baseFrequency = enginetest::keyFrequency(48);
+    rig.renderBlock();
+    EXPECT_NEAR(osc.pitchTrackLogValues[v], -0.5f, 1e-3);
+}
+
 TEST_F(OscillatorVoiceStart, SequencerTriggerOnTheFirstHeldVoice)
 {
     CEnvelopeSequencer& sequencer = *osc.envSequencer;
