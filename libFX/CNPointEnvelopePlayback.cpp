@@ -40,6 +40,25 @@ inline float segmentLevel(const NPointNode& node, float w)
     return node.startLevel + CNPointEnvelope::curveShape(w, node.curve) * node.levelChange;
 }
 
+// A state parked at 1 on a last segment that ends the run: each step would overshoot, find no
+// next point and park at 1 again. Moves such a state on by steps in one go.
+inline bool skipParked(const CNPointEnvelope& envelope, NPointVoiceState& state, int32_t steps)
+{
+    const NPointNode* segment = state.segment;
+    if (steps <= 0 || !segment || envelope.timedRelease || state.phase != 1.0 || segment->next)
+        return false;
+    const int32_t rule = state.released ? int32_t(CNPointEnvelope::kModeOneShot) : envelope.mode;
+    const bool sustainRule = rule == CNPointEnvelope::kModeSustain || rule == CNPointEnvelope::kModeSustainReleaseJump;
+    const bool oneShotEnd =
+        rule == CNPointEnvelope::kModeOneShot || (sustainRule && segment != envelope.getSustainPoint());
+    if (!oneShotEnd || !(double(envelope.speed) * segment->rate >= 0.0))
+        return false;
+    advancePosition(state, steps);
+    state.direction = 1.0f;
+    state.active = false;
+    return true;
+}
+
 }  // namespace
 
 float CNPointEnvelope::curveShape(float w, float curve)
@@ -78,6 +97,9 @@ float CNPointEnvelope::tickVoice(NPointVoiceState* voice)
     NPointVoiceState& state = *voice;
     if (!state.segment)
         return restingLevel();
+    // The step finds no next point and reports the last one's level.
+    if (skipParked(*this, state, 1))
+        return state.segment->point.level;
     const NPointNode* segment = state.segment;
     const float level = segmentLevel(*segment, forwardPosition(state));
     state.phase += double(speed) * segment->rate;
@@ -117,19 +139,8 @@ void CNPointEnvelope::stepVoice(NPointVoiceState* voice)
 void CNPointEnvelope::stepVoiceRun(NPointVoiceState* voice, int32_t steps)
 {
     NPointVoiceState& state = *voice;
-    const NPointNode* segment = state.segment;
-    if (steps > 0 && segment && !timedRelease && state.phase == 1.0 && !segment->next) {
-        const int32_t rule = state.released ? int32_t(kModeOneShot) : mode;
-        const bool oneShotEnd = rule == kModeOneShot ||
-                                ((rule == kModeSustain || rule == kModeSustainReleaseJump) && segment != m_SustainPoint);
-        // Each step would overshoot, find no next point and park at 1 again.
-        if (oneShotEnd && double(speed) * segment->rate >= 0.0) {
-            advancePosition(state, steps);
-            state.direction = 1.0f;
-            state.active = false;
-            return;
-        }
-    }
+    if (skipParked(*this, state, steps))
+        return;
     if (timedRelease) {
         for (int32_t i = 0; i < steps; ++i)
             stepVoice(voice);

@@ -549,3 +549,47 @@ TEST(CNPointEnvelopePlayback, StepsWithoutLevelsMoveTheStateAsTicksDo)
         }
     }
 }
+
+// A one-shot state parked at its end keeps reporting the last point's level and counting its
+// samples at every speed, ticked, stepped singly or in runs.
+TEST(CNPointEnvelopePlayback, StateParkedAtTheEndTicksAsSingleStepsAtAnySpeed)
+{
+    for (float speed : {1.0f, 0.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "speed " << speed);
+        CNPointEnvelope ticked(1);
+        CNPointEnvelope stepped(1);
+        for (CNPointEnvelope* envelope : {&ticked, &stepped})
+            fillEnvelope(*envelope, {{1, 1.0f}, {1, 0.25f, 0.5f}});
+        NPointVoiceState* a = ticked.getVoiceState(0);
+        NPointVoiceState* b = stepped.getVoiceState(0);
+        ticked.triggerVoice(a, 0.0);
+        stepped.triggerVoice(b, 0.0);
+        render(ticked, a, 200);
+        for (int32_t i = 0; i < 200; ++i)
+            stepped.stepVoice(b);
+        ASSERT_FALSE(a->active);
+        ticked.setSpeed(speed);
+        stepped.setSpeed(speed);
+        for (int32_t round = 0; round < 6; ++round) {
+            const std::vector<float> levels = render(ticked, a, 37);
+            for (float level : levels)
+                ASSERT_EQ(level, 0.25f) << "round " << round;
+            if (round % 2 == 0) {
+                stepped.stepVoiceRun(b, 37);
+            } else {
+                for (int32_t i = 0; i < 37; ++i)
+                    stepped.stepVoice(b);
+            }
+            ASSERT_EQ(a->samplePosition, 200 + 37 * (round + 1));
+            ASSERT_EQ(b->samplePosition, a->samplePosition);
+            ASSERT_EQ(a->phase, 1.0);
+            ASSERT_EQ(b->phase, 1.0);
+            ASSERT_EQ(a->segment, ticked.lastPoint);
+            ASSERT_EQ(b->segment, stepped.lastPoint);
+            ASSERT_FALSE(a->active);
+            ASSERT_FALSE(b->active);
+            ASSERT_EQ(a->direction, 1.0f);
+            ASSERT_EQ(b->direction, 1.0f);
+        }
+    }
+}

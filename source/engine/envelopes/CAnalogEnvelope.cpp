@@ -358,7 +358,8 @@ bool CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel)
 
 // count samples of stepSample, each stage in a loop of its own; returns whether the level
 // is stale after the last one.
-bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLevel)
+// Inline: processVoice runs it once per voice and block.
+[[gnu::always_inline]] inline bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLevel)
 {
     bool stale = false;
     while (count > 0) {
@@ -419,7 +420,7 @@ bool CAnalogEnvelopeBase::stepRun(VoiceRecord& v, int32_t count, float sustainLe
 // The curve of the current stage at the current phase. A release falls monotonically, so an
 // amplifier release found below the idle level here has crossed it at some sample since the
 // last evaluation and stays silent from then on, as a check at every sample would find.
-void CAnalogEnvelopeBase::evaluateLevel(VoiceRecord& v, float decayDepth)
+[[gnu::always_inline]] inline void CAnalogEnvelopeBase::evaluateLevel(VoiceRecord& v, float decayDepth)
 {
     switch (v.stage) {
     case kStageAttack:
@@ -531,7 +532,8 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
 
 float CAnalogEnvelopeBase::tickVoice(int32_t voice, int32_t frames, bool raw)
 {
-    processVoice(voice, nullptr, frames, raw);
+    // No derived class renders otherwise (processVoice is final): called directly.
+    CAnalogEnvelopeBase::processVoice(voice, nullptr, frames, raw);
     return voice >= 0 && voice < kNumVoices ? m_voices[voice].level : 0.0f;
 }
 

@@ -78,7 +78,7 @@ public:
 
     // ---- IEnvelope ---------------------------------------------------------------------------
     float tickVoice(int32_t voice, int32_t frames, bool raw) override;
-    void processVoice(int32_t voice, float** buffers, int32_t frames, bool raw) override;
+    void processVoice(int32_t voice, float** buffers, int32_t frames, bool raw) final;
     bool isIdle(int32_t voice) override;
     void noteOn(int32_t voice, int32_t offset) override;
     void noteOff(int32_t voice, int32_t offset) override;
