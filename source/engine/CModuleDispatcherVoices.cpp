@@ -285,8 +285,14 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
     } else {
         GeneratorSlot& slot = slotOfVoice(voice);
         float** buffer = slotBuffers_[voice->drumVoice ? kDrumGenerator : std::clamp(voice->generator, 0, 7)];
-        std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
-        std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
+        // The pitch entry, when it leads, leaves the buffer alone; an oscillator that fills the
+        // whole block makes the clear redundant.
+        const ProcessingEntry& source = entries[entries[0].kind == kEntryPitch ? 1 : 0];
+        if (source.kind != kEntryOscillator || source.buffer != buffer ||
+            !voiceModules_->oscillatorFillsBlock(source.index, frames)) {
+            std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
+            std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
+        }
         bool stop = false;
         // The end entry stops the program without a call of its own.
         for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e) {

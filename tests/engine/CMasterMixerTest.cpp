@@ -94,6 +94,66 @@ TEST(CMasterMixer, VoiceSumsScaleByTheirFixedFactors)
     }
 }
 
+TEST(CMasterMixer, SteadySumIntoABusMatchesTheSumAndAnAddAlsoForUnevenBlocks)
+{
+    struct Row {
+        bool drumKit;
+        int32_t frames;
+    };
+    const Row rows[] = {{false, 64}, {false, 61}, {true, 62}, {true, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << (row.drumKit ? "drum kit " : "oscillators ") << row.frames);
+        CMasterMixer fused(nullptr, nullptr);
+        CMasterMixer apart(nullptr, nullptr);
+        const auto sum = row.drumKit ? &CMasterMixer::renderDrumKitSum : &CMasterMixer::renderOscillatorSum;
+        VoiceBlock warmFused;
+        VoiceBlock warmApart;
+        (fused.*sum)(warmFused.block, kFrames);  // the first block ramps; the gain then holds
+        (apart.*sum)(warmApart.block, kFrames);
+
+        VoiceBlock voice;
+        VoiceBlock expected;
+        std::vector<float> bus[2] = {testsupport::noise(kFrames, 21, 0.4f), testsupport::noise(kFrames, 22, 0.4f)};
+        std::vector<float> expectedBus[2] = {bus[0], bus[1]};
+        float* busChannels[2] = {bus[0].data(), bus[1].data()};
+        ASSERT_TRUE(fused.addSteadySumInto(row.drumKit, voice.block, busChannels, row.frames));
+        (apart.*sum)(expected.block, row.frames);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < row.frames; ++i)
+                expectedBus[c][size_t(i)] += expected.block[c][i];
+        EXPECT_EQ(voice.left, expected.left);
+        EXPECT_EQ(voice.right, expected.right);
+        EXPECT_EQ(bus[0], expectedBus[0]);
+        EXPECT_EQ(bus[1], expectedBus[1]);
+        EXPECT_NE(bus[0], testsupport::noise(kFrames, 21, 0.4f)) << "the voice was added";
+        if (row.frames < kFrames) {
+            EXPECT_EQ(bus[0][size_t(kFrames - 1)], testsupport::noise(kFrames, 21, 0.4f)[size_t(kFrames - 1)])
+                << "nothing past the block";
+        }
+    }
+}
+
+TEST(CMasterMixer, SteadySumLeavesBothBlocksAloneWhenTheGainMovesOrMetersRun)
+{
+    CMasterMixer mixer(nullptr, nullptr);
+    VoiceBlock warm;
+    mixer.renderOscillatorSum(warm.block, kFrames);
+    const VoiceBlock dry;
+    VoiceBlock voice;
+    std::vector<float> bus[2] = {std::vector<float>(kFrames, 0.25f), std::vector<float>(kFrames, 0.25f)};
+    float* busChannels[2] = {bus[0].data(), bus[1].data()};
+
+    mixer.setMetering(true);
+    EXPECT_FALSE(mixer.addSteadySumInto(false, voice.block, busChannels, kFrames));
+    mixer.setMetering(false);
+    mixer.setModulation(X::kOscillators, 0.5f, 0.0f);
+    EXPECT_FALSE(mixer.addSteadySumInto(false, voice.block, busChannels, kFrames));
+    EXPECT_EQ(voice.left, dry.left);
+    EXPECT_EQ(voice.right, dry.right);
+    EXPECT_EQ(bus[0], std::vector<float>(kFrames, 0.25f));
+    EXPECT_EQ(bus[1], std::vector<float>(kFrames, 0.25f));
+}
+
 TEST(CMasterMixer, ModulationDrivesAVolumeToItsEnds)
 {
     float stored[3] = {0.2f, 0.9f, 0.5f};

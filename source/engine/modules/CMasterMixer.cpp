@@ -147,10 +147,24 @@ bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bu
     if (h != volume.lastGain)
         return false;
     volume = stepped;
+    // Four lanes at once by hand: the compiler's own vector loop spends about as much on its
+    // overlap checks and remainder set-up as on the block's 64 frames.
+    const peaklevel::Lanes gain = {h, h, h, h};
     for (int32_t c = 0; c < 2; ++c) {
-        float* __restrict from = voiceBlock[c];
-        float* __restrict to = bus[c];
-        for (int32_t i = 0; i < frames; ++i) {
+        float* from = voiceBlock[c];
+        float* to = bus[c];
+        int32_t i = 0;
+        for (; i + 4 <= frames; i += 4) {
+            peaklevel::Lanes x;
+            peaklevel::Lanes sum;
+            std::memcpy(&x, from + i, sizeof(x));
+            x *= gain;
+            std::memcpy(from + i, &x, sizeof(x));
+            std::memcpy(&sum, to + i, sizeof(sum));
+            sum += x;
+            std::memcpy(to + i, &sum, sizeof(sum));
+        }
+        for (; i < frames; ++i) {
             const float x = from[i] * h;
             from[i] = x;
             to[i] += x;

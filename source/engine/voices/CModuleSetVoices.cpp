@@ -133,6 +133,14 @@ void CModuleSetVoices::renderOscillatorVoice(int32_t oscillator, voice_t* voice,
         osc->renderVoice(voice, buffer, frames, false);
 }
 
+bool CModuleSetVoices::oscillatorFillsBlock(int32_t oscillator, int32_t frames)
+{
+    // The oscillator's render writes both channels of a block of up to the dispatcher's size in
+    // every path it takes once it has its voice memory.
+    const COscillator* osc = dispatcher_->getOscillator(oscillator);
+    return osc && osc->voiceMemory && frames >= 1 && frames <= CModuleDispatcher::kMaxBlockFrames;
+}
+
 void CModuleSetVoices::releaseOscillatorVoice(int32_t oscillator, int32_t position, int32_t frameOffset)
 {
     COscillator* osc = dispatcher_->getOscillator(oscillator);

@@ -22,6 +22,7 @@ public:
     void restartOscillatorVoice(int32_t oscillator, voice_t* voice) override;
     void startOscillatorVoice(int32_t oscillator, voice_t* voice, int32_t frameOffset) override;
     void renderOscillatorVoice(int32_t oscillator, voice_t* voice, float** buffer, int32_t frames) override;
+    bool oscillatorFillsBlock(int32_t oscillator, int32_t frames) override;
     void releaseOscillatorVoice(int32_t oscillator, int32_t position, int32_t frameOffset) override;
     void endOscillatorVoice(int32_t oscillator, int32_t position) override;
 

@@ -34,6 +34,8 @@ public:
                                        int32_t /*frames*/)
     {
     }
+    // Whether renderOscillatorVoice writes every frame of its buffer: then nothing need clear it first.
+    virtual bool oscillatorFillsBlock(int32_t /*oscillator*/, int32_t /*frames*/) { return false; }
     virtual void releaseOscillatorVoice(int32_t /*oscillator*/, int32_t /*position*/, int32_t /*frameOffset*/) {}
     // Frees the oscillator's state of a finished voice.
     virtual void endOscillatorVoice(int32_t /*oscillator*/, int32_t /*position*/) {}

@@ -460,3 +460,39 @@ TEST_F(OscillatorVoiceRender, NoteOnClearsTheFinishedFlagAndRestartTakesTheSettl
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher skips clearing a voice's buffer before the oscillator renders into it: every
+// path must write each frame of the block over what the buffer held.
+TEST_F(OscillatorVoiceRender, EveryRenderPathWritesTheWholeBlockOverStaleSamples)
+{
+    voice_t* voice = rig.startVoice(0, 69, 80);
+    const float stale = std::nanf("");
+    for (int32_t block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        rig.renderBlock();
+        const int32_t p = voice->poolPosition;
+        // Asked again in the same block (as an FM carrier is), the render copies its block.
+        std::vector<float> left(kBlock, stale);
+        std::vector<float> right(kBlock, stale);
+        float* outputs[2] = {left.data(), right.data()};
+        osc.renderVoice(voice, outputs, kBlock, false);
+        ASSERT_TRUE(testsupport::allFinite(left));
+        ASSERT_TRUE(testsupport::allFinite(right));
+        EXPECT_EQ(left, rig.left(p));
+        EXPECT_EQ(right, rig.right(p));
+    }
+    EXPECT_GT(testsupport::peak(rig.left(voice->poolPosition).data(), kBlock), 0.05f) << "the note sounds";
+
+    // A fresh render of a voice still waiting for its start writes its silence too.
+    voice_t* waiting = rig.startVoice(0, 72, 200);
+    std::vector<float> left(kBlock, stale);
+    std::vector<float> right(kBlock, stale);
+    float* outputs[2] = {left.data(), right.data()};
+    osc.renderVoice(waiting, outputs, kBlock, true);
+    EXPECT_TRUE(silent(left.data(), kBlock));
+    EXPECT_TRUE(silent(right.data(), kBlock));
+}
+
+}  // namespace
