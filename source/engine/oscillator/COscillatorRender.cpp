@@ -391,7 +391,8 @@ void COscillator::runDcBlocker(int32_t v, float* left, float* right, int32_t fra
     }
 }
 
-COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* dispatcherVoice) const
+// Inline: both gain paths of each voice render ask it every block, and only this file does.
+inline COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* dispatcherVoice) const
 {
     const OscVoice& voice = voices[v];
     const float p = smoothedPosition(voice.groups[0].pan);
