@@ -67,6 +67,14 @@ float dispatcherLevel(const voice_t* voice)
     return level;
 }
 
+// Whether the voice's first player still reads a modulator's block.
+bool holdsFmInput(const OscVoice& voice, bool layers)
+{
+    const OscUnisonSlot& first = voice.groups[0].slots[0];
+    return layers ? first.layerPlayer->getFMSourceBuffer() != nullptr
+                  : (first.wavePlayer->state && first.wavePlayer->state->fmSource);
+}
+
 float smoothedPosition(const SmoothedModParam& record)
 {
     const float range = record.maximum - record.minimum;
@@ -86,7 +94,9 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
     bool outputsWritten = false;
 
     if (voiceRenderedAt[v] != block || forced) {
-        takeFmAmInput(v, dispatcherVoice, outputs, frames);
+        // Without a modulator only a voice left holding one's block has work here.
+        if (modSource || holdsFmInput(voice, generatorMode != kTableGenerator))
+            takeFmAmInput(v, dispatcherVoice, outputs, frames);
 
         bool restarted = false;
         bool tableMark = false;
@@ -251,9 +261,7 @@ void COscillator::takeFmAmInput(int32_t v, voice_t* dispatcherVoice, float** out
 {
     const bool layers = generatorMode != kTableGenerator;
     if (!modSource) {
-        if (layers ? voices[v].groups[0].slots[0].layerPlayer->getFMSourceBuffer() != nullptr
-                   : (voices[v].groups[0].slots[0].wavePlayer->state &&
-                      voices[v].groups[0].slots[0].wavePlayer->state->fmSource))
+        if (holdsFmInput(voices[v], layers))
             for (int32_t g = 0; g < kGroups - 1; ++g)
                 for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
                     OscUnisonSlot& slot = voices[v].groups[g].slots[s];
@@ -383,7 +391,8 @@ void COscillator::runDcBlocker(int32_t v, float* left, float* right, int32_t fra
     }
 }
 
-COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* dispatcherVoice) const
+// Inline: both gain paths of each voice render ask it every block, and only this file does.
+inline COscillator::VoicePanLevel COscillator::voicePanLevel(int32_t v, const voice_t* dispatcherVoice) const
 {
     const OscVoice& voice = voices[v];
     const float p = smoothedPosition(voice.groups[0].pan);

@@ -66,6 +66,23 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
     }
 }
 
+// The ramp stops one step short: the new level is reached after the block. Out of line, so
+// that the check of a silent sub oscillator stays small enough to inline into the kernel.
+[[gnu::noinline]] void addSubOscillatorRamp(OscVoice& voice, float level, int32_t frames, float* left, float* right)
+{
+    const float start = voice.subOscLevel;
+    const float increment = (level - start) / static_cast<float>(frames);
+    CWavePlayer& player = *voice.voicePlayer;
+    for (int32_t i = 0; i < frames; ++i) {
+        float e = (start + static_cast<float>(i) * increment) * player.stepFull();
+        if (voice.subOscInvert)
+            e = -e;
+        left[i] += e;
+        if (right)
+            right[i] += e;
+    }
+}
+
 }  // namespace
 
 void COscillator::renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
@@ -131,22 +148,8 @@ bool COscillator::renderSubOscillator(OscVoice& voice, int32_t frames, float* le
 {
     voice.subOscVolume.advance();
     const float level = voice.subOscVolume.value();
-    if (double(level) <= kSilentLevel) {
-        voice.subOscLevel = level;
-        return false;
-    }
-    // The ramp stops one step short: the new level is reached after the block.
-    const float start = voice.subOscLevel;
-    const float increment = (level - start) / static_cast<float>(frames);
-    CWavePlayer& player = *voice.voicePlayer;
-    for (int32_t i = 0; i < frames; ++i) {
-        float e = (start + static_cast<float>(i) * increment) * player.stepFull();
-        if (voice.subOscInvert)
-            e = -e;
-        left[i] += e;
-        if (right)
-            right[i] += e;
-    }
+    if (double(level) > kSilentLevel)
+        addSubOscillatorRamp(voice, level, frames, left, right);
     voice.subOscLevel = level;
-    return true;
+    return double(level) > kSilentLevel;
 }

@@ -399,7 +399,9 @@ bool CPitchModule::isGlideIdle(const PitchVoiceState& s) const
 // quantised by the steps setting.
 float CPitchModule::envelopeRead(PitchVoiceState& s, int32_t& envelopeSteps)
 {
-    envelope_.stepVoiceRun(s.playState, envelopeSteps);
+    // A run of no steps changes nothing: the call is left out.
+    if (envelopeSteps > 0)
+        envelope_.stepVoiceRun(s.playState, envelopeSteps);
     envelopeSteps = 0;
     float e = envelope_.tickVoice(s.playState);
     if (steps_ != 0.0f) {
@@ -420,7 +422,7 @@ float CPitchModule::latchedRatio(PitchVoiceState& s, float latched) const
     return s.latchedRatio;
 }
 
-void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr)
+void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr, bool owns)
 {
     float mult = 1.0f;
     // The envelope's level is read only when the latch takes it; the steps between are taken
@@ -461,8 +463,9 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
         s.latched = latched;
         s.latchCountdown = latchCountdown;
         s.smoothedBend = smoothedBend;
-        envelope_.stepVoiceRun(s.playState, envelopeSteps);
-        finishFrames(voice, s, mult);
+        if (envelopeSteps > 0)
+            envelope_.stepVoiceRun(s.playState, envelopeSteps);
+        finishFrames(voice, s, mult, owns);
         return;
     }
     // The per-sample state stays in registers for the block.
@@ -539,17 +542,18 @@ void CPitchModule::renderFrames(voice_t* voice, PitchVoiceState& s, int32_t fram
             --s.pending.countdown;
         }
     }
-    envelope_.stepVoiceRun(s.playState, envelopeSteps);
+    if (envelopeSteps > 0)
+        envelope_.stepVoiceRun(s.playState, envelopeSteps);
     s.smoothedBend = smoothedBend;
     s.latched = latched;
     s.latchCountdown = latchCountdown;
-    finishFrames(voice, s, mult);
+    finishFrames(voice, s, mult, owns);
 }
 
 // What the block leaves in the voice it owns: the pitch ratios, the glide and the bend's keys.
-void CPitchModule::finishFrames(voice_t* voice, const PitchVoiceState& s, float mult)
+void CPitchModule::finishFrames(voice_t* voice, const PitchVoiceState& s, float mult, bool owns)
 {
-    if (!ownsVoice(voice))
+    if (!owns)
         return;
     voice->pitchRatios[0] = mult;
     voice->pitchRatios[1] = std::min(mult, 1.0f);
@@ -575,6 +579,8 @@ void CPitchModule::renderVoice(voice_t* voice, int32_t frames)
         stamps_[v] = *blockCounter_;
     }
     PitchVoiceState& s = voices_[v];
+    // Asked once: nothing in the block moves the voice to another module.
+    const bool owns = ownsVoice(voice);
     if (s.startDelay >= 0 && s.startDelay < frames) {
         frames -= s.startDelay;
         envelope_.triggerVoice(s.playState, 0.0);
@@ -598,14 +604,14 @@ void CPitchModule::renderVoice(voice_t* voice, int32_t frames)
                          : 1.0f;
     if (s.startDelay >= 0) {
         *s.envelopeSlot = 0.0f;
-        if (ownsVoice(voice)) {
+        if (owns) {
             voice->pitchRatios[1] = 1.0f;
             voice->pitchRatios[2] = 1.0f;
         }
         return;
     }
     PitchGlide& g = s.current;
-    if (ownsVoice(voice) && g.active && g.position + frames * glideRate_ >= 1.0f && !s.pending.active) {
+    if (owns && g.active && g.position + frames * glideRate_ >= 1.0f && !s.pending.active) {
         voice->startFrequency = g.to;
         g.active = 0;
         if (voice->pairVoice) {
@@ -613,7 +619,7 @@ void CPitchModule::renderVoice(voice_t* voice, int32_t frames)
             voice->pairGain[1] = voice->pairGain[2];
         }
     }
-    renderFrames(voice, s, frames, kr);
+    renderFrames(voice, s, frames, kr, owns);
 }
 
 // ---- Modulation sources -------------------------------------------------------------------

@@ -145,10 +145,10 @@ private:
     float bendFactor(float bend) const;
     bool ownsVoice(const voice_t* voice);
     voice_t* findEngineVoice(int32_t position) const;
-    void renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr);
+    void renderFrames(voice_t* voice, PitchVoiceState& s, int32_t frames, float kr, bool owns);
     float envelopeRead(PitchVoiceState& s, int32_t& envelopeSteps);
     float latchedRatio(PitchVoiceState& s, float latched) const;
-    void finishFrames(voice_t* voice, const PitchVoiceState& s, float mult);
+    void finishFrames(voice_t* voice, const PitchVoiceState& s, float mult, bool owns);
     // No glide or pending glide counts down in this voice's frames.
     bool isGlideIdle(const PitchVoiceState& s) const;
     void resetEnvelopeShape();

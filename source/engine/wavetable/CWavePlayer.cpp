@@ -361,30 +361,6 @@ void CWavePlayer::takeSharedWave()
     state->sharedWave = nullptr;
 }
 
-void CWavePlayer::applyPendingFade()
-{
-    if (!state)
-        return;
-    takeSharedWave();
-    state->buffersWritten = 1;  // the render that follows writes fade state
-    WaveTableSlot* current = state->current;
-    if (current->pendingFade != 0) {
-        current->fadeCounter = current->pendingFade;
-        current->pendingFade = 0;
-    }
-}
-
-int32_t CWavePlayer::getRenderVariant() const
-{
-    if (!state || state->pendingFirstLoad)
-        return 0;
-    if ((state->sharedWave ? state->sharedFadeCounter : state->current->fadeCounter) > 0)
-        return 0;
-    if (state->vibratoOn)
-        return state->fmAmOn ? 0 : 2;
-    return state->fmAmOn ? 3 : 1;
-}
-
 void CWavePlayer::updateVoicePhaseOffset()
 {
     if (!state)

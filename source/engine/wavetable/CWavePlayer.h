@@ -172,6 +172,32 @@ private:
     void applyFmStartPhase();
 };
 
+// In the header: the voice render asks both of each sounding player every block.
+inline void CWavePlayer::applyPendingFade()
+{
+    if (!state)
+        return;
+    if (state->sharedWave)
+        takeSharedWave();
+    state->buffersWritten = 1;  // the render that follows writes fade state
+    WaveTableSlot* current = state->current;
+    if (current->pendingFade != 0) {
+        current->fadeCounter = current->pendingFade;
+        current->pendingFade = 0;
+    }
+}
+
+inline int32_t CWavePlayer::getRenderVariant() const
+{
+    if (!state || state->pendingFirstLoad)
+        return 0;
+    if ((state->sharedWave ? state->sharedFadeCounter : state->current->fadeCounter) > 0)
+        return 0;
+    if (state->vibratoOn)
+        return state->fmAmOn ? 0 : 2;
+    return state->fmAmOn ? 3 : 1;
+}
+
 // Modulator rate as a ratio to the carrier, for value 0..1 and rate modes 0..7 (others 1).
 float computeModRatio(float value, int32_t rateMode);
 float fmAmountCurve(float x);
