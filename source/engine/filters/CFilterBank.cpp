@@ -152,18 +152,6 @@ float CFilterBank::getTarget(int32_t kind) const
     }
 }
 
-void CFilterBank::setKeyTracking(float note, float amount)
-{
-    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
-    s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
-    if (s == cutoffShift_ && running_)
-        return;
-    left_->setCutoffShift(s);
-    right_->setCutoffShift(s);
-    update_ = true;
-    cutoffShift_ = s;
-}
-
 void CFilterBank::retrigger(int32_t frameOffset)
 {
     // The models keep their state here: the previous note's tail runs on up to the start

@@ -200,3 +200,16 @@ inline void CFilterBank::setCombOffset(float a, float b)
     combProduct_ = a * b;
     update_ = true;
 }
+
+// Called for every voice and block too: inline, so that the voice render makes no call for it.
+inline void CFilterBank::setKeyTracking(float note, float amount)
+{
+    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
+    s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
+    if (s == cutoffShift_ && running_)
+        return;
+    left_->setCutoffShift(s);
+    right_->setCutoffShift(s);
+    update_ = true;
+    cutoffShift_ = s;
+}
