@@ -373,3 +373,42 @@ TEST(CFilterBank, RetriggerBeyondTheBlockStartsInTheNextOne)
     EXPECT_TRUE(bank->isRunning());
     EXPECT_EQ(bank->getCurrentCutoff(), 0.6f);
 }
+
+TEST(CFilterBank, RunningLadderFollowsEachInputThatMovesAlone)
+{
+    // A running ladder told the same cutoff and resonance every block (as the voice filter does)
+    // keeps its programming; each of these moves alone must still reach both models.
+    struct Case {
+        const char* what;
+        void (*change)(CFilterBank&);
+        void (*check)(CBasicFilter&);
+    };
+    const Case cases[] = {
+        {"user word", [](CFilterBank& b) { b.setUserWord(0); },
+         [](CBasicFilter& m) { EXPECT_EQ(m.getUserWord(), 0); }},
+        {"drive", [](CFilterBank& b) { b.setParameter(CFilterBank::kDrive, 0.75f); },
+         [](CBasicFilter& m) { EXPECT_FLOAT_EQ(m.drive, 0.75f); }},
+        {"type's resonance scale",
+         [](CFilterBank& b) { b.setFilterType(8); },
+         [](CBasicFilter& m) {
+             EXPECT_NEAR(m.resonance, 1.0f + 9.0f * 0.87f * std::pow(0.3f, 2.0f / 3.0f), 1e-5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bank = makeBank(0, 0.5f, 0.3f, 0.25f);
+        Stereo signal = noisePair(64 * 42, 14);
+        // Long enough for the cutoff to settle on its target and be programmed there.
+        for (size_t block = 0; block < 42; ++block) {
+            if (block == 40) {
+                ASSERT_EQ(bank->getCurrentCutoff(), 0.5f);
+                c.change(*bank);
+            }
+            bank->setParameter(CFilterBank::kCutoff, 0.5f);
+            bank->setParameter(CFilterBank::kResonance, 0.3f);
+            bank->process(signal.left.data() + 64 * block, signal.right.data() + 64 * block, 64);
+        }
+        c.check(*bank->getLeftModel());
+        c.check(*bank->getRightModel());
+    }
+}

@@ -152,18 +152,6 @@ float CFilterBank::getTarget(int32_t kind) const
     }
 }
 
-void CFilterBank::setKeyTracking(float note, float amount)
-{
-    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
-    s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
-    if (s == cutoffShift_ && running_)
-        return;
-    left_->setCutoffShift(s);
-    right_->setCutoffShift(s);
-    update_ = true;
-    cutoffShift_ = s;
-}
-
 void CFilterBank::retrigger(int32_t frameOffset)
 {
     // The models keep their state here: the previous note's tail runs on up to the start
@@ -189,6 +177,7 @@ void CFilterBank::reset()
 
 void CFilterBank::setSampleRate(float rate)
 {
+    ladderInputsKnown_ = false;
     for (CBasicFilter* model : {static_cast<CBasicFilter*>(&onePole_[0]), static_cast<CBasicFilter*>(&onePole_[1]),
                                 static_cast<CBasicFilter*>(&sem_[0]), static_cast<CBasicFilter*>(&sem_[1]),
                                 static_cast<CBasicFilter*>(&k35_[0]), static_cast<CBasicFilter*>(&k35_[1])})
@@ -197,6 +186,7 @@ void CFilterBank::setSampleRate(float rate)
 
 void CFilterBank::resetModels()
 {
+    ladderInputsKnown_ = false;
     left_->reset();
     right_->reset();
 }
@@ -219,6 +209,18 @@ void CFilterBank::updateCoefficients()
     const float hz = cutoffHz_;
     // The ladder pair (the default type) is programmed by name, without virtual calls.
     if (left_ == &moog_[0] && right_ == &moog_[1]) {
+        // A running pair told the same again would keep every coefficient: skip the telling.
+        const LadderInputs inputs{cutoff_, resonance_, resonanceScale_, drive_, cutoffShift_, userWord_};
+        if (running_ && ladderInputsKnown_ && sameBits(ladderInputs_.cutoff, inputs.cutoff) &&
+            sameBits(ladderInputs_.resonance, inputs.resonance) &&
+            sameBits(ladderInputs_.resonanceScale, inputs.resonanceScale) &&
+            sameBits(ladderInputs_.drive, inputs.drive) && sameBits(ladderInputs_.cutoffShift, inputs.cutoffShift) &&
+            ladderInputs_.userWord == inputs.userWord) {
+            finishCoefficients();
+            return;
+        }
+        ladderInputs_ = inputs;
+        ladderInputsKnown_ = true;
         const float resonance = 1.0f + 9.0f * resonanceScale_ * moog_[0].getResonanceCurve(hz, resonance_);
         for (CMoogLadderFilter& model : moog_) {
             model.normalizedCutoff = cutoff_;
@@ -239,6 +241,11 @@ void CFilterBank::updateCoefficients()
             model->updateCoefficients();
         }
     }
+    finishCoefficients();
+}
+
+void CFilterBank::finishCoefficients()
+{
     update_ = false;
     if (postFlag_) {
         if (postMode_ == 2)

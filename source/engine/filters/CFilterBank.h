@@ -87,6 +87,8 @@ public:
 
 private:
     void updateCoefficients();
+    // The post-processors' part of updateCoefficients and the models' reset of a start.
+    void finishCoefficients();
     float targetGain();
     void resetModels();
     // The post-processor a retrigger or reset clears: the drive in post mode 0, else the comb.
@@ -117,6 +119,18 @@ private:
     bool cutoffHzKnown_ = false;
     float cutoffHzOf_ = 0.0f;
     float cutoffHz_ = 0.0f;
+    // What the ladder pair was last programmed with; forgotten when its models are reset or
+    // another type is chosen.
+    struct LadderInputs {
+        float cutoff;
+        float resonance;
+        float resonanceScale;
+        float drive;
+        float cutoffShift;
+        int32_t userWord;
+    };
+    bool ladderInputsKnown_ = false;
+    LadderInputs ladderInputs_ = {};
 
     CVAOnePoleFilter onePole_[2];
     CSEMFilter sem_[2];
@@ -185,4 +199,17 @@ inline void CFilterBank::setCombOffset(float a, float b)
     combB_ = b;
     combProduct_ = a * b;
     update_ = true;
+}
+
+// Called for every voice and block too: inline, so that the voice render makes no call for it.
+inline void CFilterBank::setKeyTracking(float note, float amount)
+{
+    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
+    s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
+    if (s == cutoffShift_ && running_)
+        return;
+    left_->setCutoffShift(s);
+    right_->setCutoffShift(s);
+    update_ = true;
+    cutoffShift_ = s;
 }

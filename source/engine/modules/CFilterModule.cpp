@@ -273,13 +273,15 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
     bank.process(left, right, frames);
 }
 
-void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
+// Called per voice and block: inline, so that the caller's values stay in registers.
+[[gnu::always_inline]] inline void CFilterModule::storeDisplayOffsets(int32_t v, float c, float d)
 {
     storeDisplayOffset(cutoffOffset_[v], cutoffDisplayInputs_[v], c, loadRelaxed(parameters_[kCutoff]));
     storeDisplayOffset(additionalOffset_[v], additionalDisplayInputs_[v], d, loadRelaxed(parameters_[kAdditional]));
 }
 
-void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter)
+[[gnu::always_inline]] inline void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value,
+                                                                   float parameter)
 {
     if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, slot))
         return;
