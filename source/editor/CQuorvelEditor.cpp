@@ -287,8 +287,11 @@ void CQuorvelEditor::applySkinSetting()
         return;
     Merra::clearBitmapCache();
     loadedSkinName_ = configured;
-    Merra::ISkinFileContainer* container = Merra::openSkinContainer(configured.c_str(), true, true);
-    Merra::getSkinFile()->loadSkin(container);
+    // The factory skin is open already as the skin's fallback: its container is shared.
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    Merra::ISkinFileContainer* container =
+        Merra::openSkinContainer(configured.c_str(), true, true, skin->getFallbackContainer());
+    skin->loadSkin(container);
     container->release();
     // The core builds its editor before its effect host exists.
     if (core_ && core_->getDispatcher())
