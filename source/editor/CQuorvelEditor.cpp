@@ -340,11 +340,19 @@ void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
     }
 }
 
+Merra::CExpansionBrowser* CQuorvelEditor::getExpansionBrowser()
+{
+    if (!expansionBrowser && core_)
+        createExpansionBrowser();
+    return expansionBrowser;
+}
+
 Merra::CExpansionBrowser* CQuorvelEditor::getSharedObject()
 {
-    if (expansionBrowser)
-        expansionBrowser->remember();
-    return expansionBrowser;
+    Merra::CExpansionBrowser* page = getExpansionBrowser();
+    if (page)
+        page->remember();
+    return page;
 }
 
 CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
@@ -459,8 +467,8 @@ void CQuorvelEditor::deliverPresetStep(const char* message)
         notify(message);
         return;
     }
-    if (expansionBrowser)
-        expansionBrowser->notify(nullptr, message);
+    if (Merra::CExpansionBrowser* page = getExpansionBrowser())
+        page->notify(nullptr, message);
 }
 
 void CQuorvelEditor::deleteDummyParameters()
