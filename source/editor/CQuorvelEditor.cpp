@@ -153,6 +153,9 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     Merra::CSkinFile* skin = Merra::getSkinFile();
     const uint8_t showRating = CConfigStore::getValue("browser.show_rating") == "true" ? 1 : 0;
     storeEditorStateByte(&showRating, "%s", "browser.show_rating");
+    // The content page's search panel reads the stored preset index: that read comes before the
+    // update, which would otherwise race with it and be marked stale again.
+    getExpansionBrowser();
     if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
         tagDatabase_.fire_update_thread();
     if (core_)
