@@ -49,6 +49,11 @@ function(qv_add_module name)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE qv_dependencies)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # What a render touches of the module's own pages: sections nothing reaches are dropped, the
+  # start-up, cold and hot functions lie in their own runs of pages instead of scattered over the
+  # text, and the static libraries linked in export nothing.
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-z,keep-text-section-prefix
+    -Wl,--exclude-libs,ALL)
   # VST3 hosts on Linux load the same module from a bundle folder named after it.
   set(bundle_binary ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux/${name}.so)
   add_custom_command(TARGET ${name} POST_BUILD

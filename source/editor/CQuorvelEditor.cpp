@@ -153,6 +153,9 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     Merra::CSkinFile* skin = Merra::getSkinFile();
     const uint8_t showRating = CConfigStore::getValue("browser.show_rating") == "true" ? 1 : 0;
     storeEditorStateByte(&showRating, "%s", "browser.show_rating");
+    // The content page's search panel reads the stored preset index: that read comes before the
+    // update, which would otherwise race with it and be marked stale again.
+    getExpansionBrowser();
     if (tagDatabase_.snapshot()->entries.empty() || tagDatabase_.needsUpdate())
         tagDatabase_.fire_update_thread();
     if (core_)
@@ -287,8 +290,11 @@ void CQuorvelEditor::applySkinSetting()
         return;
     Merra::clearBitmapCache();
     loadedSkinName_ = configured;
-    Merra::ISkinFileContainer* container = Merra::openSkinContainer(configured.c_str(), true, true);
-    Merra::getSkinFile()->loadSkin(container);
+    // The factory skin is open already as the skin's fallback: its container is shared.
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    Merra::ISkinFileContainer* container =
+        Merra::openSkinContainer(configured.c_str(), true, true, skin->getFallbackContainer());
+    skin->loadSkin(container);
     container->release();
     // The core builds its editor before its effect host exists.
     if (core_ && core_->getDispatcher())
@@ -337,11 +343,19 @@ void CQuorvelEditor::createExpansionBrowser_2(Merra::CFrame* parent)
     }
 }
 
+Merra::CExpansionBrowser* CQuorvelEditor::getExpansionBrowser()
+{
+    if (!expansionBrowser && core_)
+        createExpansionBrowser();
+    return expansionBrowser;
+}
+
 Merra::CExpansionBrowser* CQuorvelEditor::getSharedObject()
 {
-    if (expansionBrowser)
-        expansionBrowser->remember();
-    return expansionBrowser;
+    Merra::CExpansionBrowser* page = getExpansionBrowser();
+    if (page)
+        page->remember();
+    return page;
 }
 
 CTableManipulator* CQuorvelEditor::getTableManipulator(int32_t index)
@@ -456,8 +470,8 @@ void CQuorvelEditor::deliverPresetStep(const char* message)
         notify(message);
         return;
     }
-    if (expansionBrowser)
-        expansionBrowser->notify(nullptr, message);
+    if (Merra::CExpansionBrowser* page = getExpansionBrowser())
+        page->notify(nullptr, message);
 }
 
 void CQuorvelEditor::deleteDummyParameters()

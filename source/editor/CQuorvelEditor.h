@@ -242,7 +242,10 @@ public:
     Merra::CExpansionBrowser* createExpansionBrowser();
     // The same, and the new page is added to the parent with a reference of its own.
     void createExpansionBrowser_2(Merra::CFrame* parent);
-    Merra::CExpansionBrowser* getExpansionBrowser() const { return expansionBrowser; }
+    // The page, built at its first use: a module whose window never opens needs none. Without a
+    // core there is none until one is created.
+    Merra::CExpansionBrowser* getExpansionBrowser();
+    bool hasExpansionBrowser() const { return expansionBrowser != nullptr; }
     // The expansion browser page with a reference for the caller, who releases it; null when
     // there is none.
     Merra::CExpansionBrowser* getSharedObject();

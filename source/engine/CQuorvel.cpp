@@ -201,8 +201,6 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         Core::Threads::join_async(&expansionScan_);
     Core::Threads::release_async(&expansionScan_);
     midiMap_->loadMapXml(CConfigStore::getValue("DefaultMCA"));
-    // The one page that outlives the editor's windows, built once the expansions are known.
-    editor_->createExpansionBrowser();
 }
 
 CQuorvel::~CQuorvel()

@@ -30,6 +30,11 @@ std::string withExtension(const char* name, const char* extension)
     return path;
 }
 
+bool isFactoryArchive(const ISkinFileContainer* container)
+{
+    return container && container->isInternal() && std::strcmp(container->getName(), kFactorySkinEntry) == 0;
+}
+
 }  // namespace
 
 CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPack, bool closePack)
@@ -65,7 +70,7 @@ ISkinFileContainer* openSkinFile(const char* name)
     return nullptr;
 }
 
-ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool closePack)
+ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool closePack, ISkinFileContainer* openFactory)
 {
     // One open and one close around every read keeps the pack's nesting balanced.
     if (openPack)
@@ -76,6 +81,10 @@ ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool clos
     if (container && !container->isValid()) {
         container->release();
         container = nullptr;
+    }
+    if (!container && isFactoryArchive(openFactory)) {
+        openFactory->remember();
+        container = openFactory;
     }
     if (!container)
         container = openResourceSkin(kFactorySkinEntry, false, false);

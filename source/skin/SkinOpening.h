@@ -24,7 +24,10 @@ CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPac
 ISkinFileContainer* openSkinFile(const char* name);
 
 // The named skin, or the factory skin when it cannot be opened; never null. One reference for
-// the caller. The flags open the pack before and close it after all reads.
-ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool closePack);
+// the caller. The flags open the pack before and close it after all reads. openFactory, when it
+// is a container already open on the factory archive (a skin file's fallback), is handed out
+// for the factory skin instead of a second copy of the archive; any other is not used.
+ISkinFileContainer* openSkinContainer(const char* name, bool openPack, bool closePack,
+                                      ISkinFileContainer* openFactory = nullptr);
 
 }  // namespace Merra

@@ -11,6 +11,8 @@
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/CContentInstallationGuide.h"
+#include "source/content/expansionbrowser/CExpansionBrowser.h"
+#include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/editor/CLoadProgress.h"
 #include "source/editor/CMakroTextBox.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -160,6 +162,32 @@ TEST_F(EditorBuilding, TheRatingStateIsOneOnlyForExactlyTrue)
         EXPECT_EQ(state->length, 1);
         EXPECT_EQ(stored, row.stored);
     }
+}
+
+// The content page is built with the first window, after the window has stored the rating
+// setting, so its FAV switch shows the setting from the start; a core whose window never
+// opens builds no page.
+TEST_F(EditorBuilding, TheContentPageComesWithTheFirstWindowAndShowsTheRatingSetting)
+{
+    ASSERT_TRUE(editor()->hasExpansionBrowser());
+    EXPECT_TRUE(editor()->getExpansionBrowser()->menuBar->showRating) << "the setting's default \"true\"";
+
+    for (const char* setting : {"true", "false"}) {
+        SCOPED_TRACE(setting);
+        CConfigStore::getValue("browser.show_rating") = setting;
+        editorresponsetest::EditorWorld second(fake);
+        CQuorvelEditor* secondEditor = second.editor();
+        ASSERT_TRUE(secondEditor->hasExpansionBrowser());
+        EXPECT_EQ(secondEditor->getExpansionBrowser()->menuBar->showRating, std::string(setting) == "true");
+        secondEditor->close();
+    }
+
+    editortest::RecordingHostCallback host;
+    CQuorvel closed(&host);
+    EXPECT_FALSE(closed.getQuorvelEditor()->hasExpansionBrowser()) << "no window, no page";
+    Merra::CExpansionBrowser* page = closed.getQuorvelEditor()->getExpansionBrowser();
+    ASSERT_NE(page, nullptr) << "built when first asked for";
+    EXPECT_EQ(closed.getQuorvelEditor()->getExpansionBrowser(), page) << "built once";
 }
 
 // Without the factory library the guide covers the pages with the zoom menu in front of it; with

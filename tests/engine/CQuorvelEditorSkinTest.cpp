@@ -103,6 +103,35 @@ TEST(CQuorvelEditorSkin, TheConfiguredSkinIsActiveFromConstructionAndAnUnknownOn
     }
 }
 
+// Over the factory fallback a factory skin made active holds the fallback's container, not a
+// second copy of the archive; a skin of its own keeps its own.
+TEST(CQuorvelEditorSkin, TheFactorySkinMadeActiveSharesTheFallbacksContainer)
+{
+    struct Row {
+        const char* configured;
+        bool shared;
+    };
+    const Row rows[] = {{"", true}, {"Nowhere", true}, {"Night", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.configured);
+        SkinsFolderAndModel skins;
+        skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(42, 0, 0, 255)));
+        skins.configure(row.configured);
+        Merra::CSkinFile model;
+        Merra::installSkinFile(&model);
+        Merra::ISkinFileContainer* fallback = model.getFallbackContainer();
+        ASSERT_NE(fallback, nullptr);
+        ASSERT_STREQ(fallback->getName(), Merra::kFactorySkinEntry);
+        {
+            CQuorvelEditor editor(nullptr);
+            EXPECT_EQ(model.getContainer() == fallback, row.shared);
+            EXPECT_EQ(fallback->getReferenceCount(), row.shared ? 2 : 1);
+            EXPECT_EQ(model.kDisplayColor1.red, row.shared ? factorySkinDisplayRed() : 42);
+        }
+        Merra::installSkinFile(&skins.model());
+    }
+}
+
 TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
 {
     SkinsFolderAndModel skins;

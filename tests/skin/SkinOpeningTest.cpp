@@ -99,6 +99,58 @@ TEST(SkinOpening, NamesOpenTheirSkinOrFallBackToTheFactorySkin)
     }
 }
 
+// A container already open on the factory archive stands in for a second copy wherever the
+// factory skin is the answer; a name that opens a skin of its own, or a container that is not
+// the factory archive, leaves it unused.
+TEST(SkinOpening, AnOpenFactoryContainerIsHandedOutInsteadOfASecondCopy)
+{
+    SkinsFolder folder;
+    folder.addZip("Night.zip", "night zip");
+    Merra::CSkinFileContainer_RESOURCE_ZIP* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
+    ASSERT_NE(factory, nullptr);
+    const std::string factoryText = readThrough(*factory, "editor/skin.txt").bytes;
+    ASSERT_FALSE(factoryText.empty());
+
+    struct Row {
+        const char* name;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"", true}, {"Missing", true}, {"internal@skins/missing.zip", true}, {"../x", true},
+        {"Night", false}, {"internal@skins/Miravelde_Cobalt-Blue.zip", false}, {"internal@skins/factory.zip", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Merra::ISkinFileContainer* container = Merra::openSkinContainer(row.name, true, true, factory);
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container == factory, row.shared);
+        EXPECT_EQ(factory->getReferenceCount(), row.shared ? 2 : 1);
+        EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen()) << "the pack is closed again";
+        container->release();
+        EXPECT_EQ(factory->getReferenceCount(), 1);
+    }
+    EXPECT_EQ(readThrough(*factory, "editor/skin.txt").bytes, factoryText) << "the shared container still reads";
+
+    // Another built-in archive, or a container that is not built in, is never passed off as the factory skin.
+    Merra::CSkinFileContainer_RESOURCE_ZIP* other =
+        Merra::openResourceSkin("internal@skins/Miravelde_Cobalt-Blue.zip", true, true);
+    ASSERT_NE(other, nullptr);
+    Merra::ISkinFileContainer* disk = Merra::openSkinFile("Night");
+    ASSERT_NE(disk, nullptr);
+    for (Merra::ISkinFileContainer* notFactory : {static_cast<Merra::ISkinFileContainer*>(other), disk}) {
+        Merra::ISkinFileContainer* container = Merra::openSkinContainer("Missing", true, true, notFactory);
+        ASSERT_NE(container, nullptr);
+        EXPECT_NE(container, notFactory);
+        EXPECT_STREQ(container->getName(), Merra::kFactorySkinEntry);
+        EXPECT_EQ(readThrough(*container, "editor/skin.txt").bytes, factoryText);
+        EXPECT_EQ(notFactory->getReferenceCount(), 1);
+        container->release();
+    }
+    disk->release();
+    other->release();
+    factory->release();
+}
+
 TEST(SkinOpening, OpenSkinFileAnswersNullForMissingNamesAndNamesThatLeaveTheFolder)
 {
     SkinsFolder folder;
