@@ -3,6 +3,7 @@
 // values only while the engine is not rendering and rebuilds the wave only under the frame lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/wavetable/BasicWaveforms.h"
+#include "source/engine/wavetable/CBasicWaveForm.h"
 #include "support/DisplayCanvas.h"
 #include "support/engine/MidiRecords.h"
 
@@ -88,6 +91,45 @@ TEST(COscScopeDisplayThread, TicksBesideTheAudioThreadAndThePaintingStayOutOfEac
         fmAmount->setNormalized(0.0, 4);
         setVariation(0.0, 0.0);
         // As the editor does before its frame goes: the timer thread's ticks stop first.
+        scope->notify(nullptr, Notify::EditorWillBeClosed);
+    }
+}
+
+// The scope copies the oscillator's cycle on the timer thread while the GUI thread picks other
+// basic shapes, which free and rewrite that cycle: the copy never reads a freed or half-written
+// cycle, and once the picking stops the copy is the last shape's.
+TEST(COscScopeDisplayThread, TicksBesideShapeChangesCopyOnlyAWholeCycle)
+{
+    skinmodeltest::InstalledModel skin{""};
+    topbartest::loadBuiltFactorySkin(skin);
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    system.pump();
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    core.setEditorOpen(true);
+    {
+        Merra::CFrame frame(Merra::CRect(0, 0, 420, 160), nullptr, nullptr);
+        auto* scope = new COscScopeDisplay(Merra::CRect(0, 0, 400, 140), &frame, &core, 0);
+        frame.addView(scope);
+        COscillator* osc = core.getOscillator(0);
+        const int32_t shapes = getNumBasicShapes();
+        ASSERT_GT(shapes, 2);
+        std::atomic<bool> picking{true};
+        std::thread ticker([&] {
+            while (picking)
+                scope->updateWave();
+        });
+        for (int32_t i = 0; i < 60; ++i)
+            osc->setBasicShape(1 + i % (shapes - 1));
+        picking = false;
+        ticker.join();
+        // Later ticks bring the copy up to date with the shape picked last.
+        scope->updateWave();
+        const CBasicWaveForm* copy = scope->getDisplaySource();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->length, osc->presetWave.length);
+        EXPECT_TRUE(std::equal(copy->buffer, copy->buffer + copy->length, osc->presetWave.buffer));
+        EXPECT_EQ(system.offThreadCalls(), 0);
         scope->notify(nullptr, Notify::EditorWillBeClosed);
     }
 }

@@ -21,6 +21,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
 #include "source/editor/presets/CFileNameParts.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -242,7 +243,27 @@ void COscScopeDisplay::takeSnapshot()
         return;
     snapshot_.newest = osc_->getNewestVoiceOrNone();
     snapshot_.manipulatorMode = osc_->manipulatorMode;
-    // The display copy's own cycle follows the oscillator's.
+    copyPresetWave();
+    if (generatorMode() == 0)
+        snapshotDisplayRow();
+    releaseSnapshotSample();
+    snapshot_.source = nullptr;
+    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
+    if (shape >= kFirstOscillatorShape && core_)
+        snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+}
+
+// The display copy's own cycle follows the oscillator's. A shape change frees and rewrites that
+// cycle under the table worker's lock, so the copy is made only while holding it; a busy worker
+// leaves the copy to the next tick (nothing here waits).
+void COscScopeDisplay::copyPresetWave()
+{
+    CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
+    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
+    if (worker && !Core::Threads::try_lock(*worker)) {
+        waveDirty_ = true;
+        return;
+    }
     const CQuorvelPresetWaveform& wave = osc_->presetWave;
     if (displaySource_ && wave.buffer && wave.length > 0) {
         const bool resized = displaySource_->length != wave.length;
@@ -259,13 +280,8 @@ void COscScopeDisplay::takeSnapshot()
                 display_->invalidateAllRows();
         }
     }
-    if (generatorMode() == 0)
-        snapshotDisplayRow();
-    releaseSnapshotSample();
-    snapshot_.source = nullptr;
-    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
-    if (shape >= kFirstOscillatorShape && core_)
-        snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+    if (worker)
+        Core::Threads::unlock(*worker);
 }
 
 void COscScopeDisplay::snapshotDisplayRow()

@@ -190,6 +190,8 @@ public:
     // The watched value as the shown voice has it: the mirrors applied, in the parameter's range.
     float modulatedValue(int32_t slot) const;
     CTableManipulator* getDisplayManipulator() const { return display_; }
+    // The display's own copy of the oscillator's cycle.
+    const CBasicWaveForm* getDisplaySource() const { return displaySource_.get(); }
     // The copy of the oscillator's wavetable processor the display row renders a table source from.
     CWaveTableProcessor* getProcessorCopy() const { return processor_.get(); }
     // The voice whose spectral variation the display row shows.
@@ -221,6 +223,7 @@ private:
     };
     // The caller holds the engine's processing lock.
     void takeSnapshot();
+    void copyPresetWave();
     // The FM source's voice, pitch ratio, level and sample for renderOscillatorCycle.
     void snapshotSource(COscillator* source);
     // The display row's table source and spectral variation; moves a silent voice's variation on
