@@ -29,6 +29,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/presets/CConfigStore.h"
@@ -43,16 +44,16 @@ constexpr const char kBasicShapesGroup[] = "Basic Shapes";
 constexpr const char kShapePrefix[] = "#WT_PRESET:";
 constexpr int32_t kFreeformContentPath = 9;
 
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
-constexpr int32_t kSourceShape = 0;
-constexpr int32_t kSourceFreeform = 1;
-constexpr int32_t kSourceResample = 2;
-constexpr int32_t kSourceWavetable = 3;
-constexpr int32_t kLoadTableFile = -1;
-constexpr int32_t kLoadSample = 2;
-constexpr int32_t kLoadGranular = 3;
+using OscillatorKinds::kTableGenerator;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSourceShape;
+using OscillatorKinds::kSourceFreeform;
+using OscillatorKinds::kSourceResample;
+using OscillatorKinds::kSourceWavetable;
+using OscillatorKinds::kLoadTableFile;
+using OscillatorKinds::kLoadSample;
+using OscillatorKinds::kLoadGranular;
 
 struct CategoryRow {
     int32_t key;

@@ -23,6 +23,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -32,16 +33,16 @@ constexpr const char kUpdatingText[] = "UPDATING CONTENT...";
 const Merra::CColor kUpdatingColour(214, 145, 70, 255);
 const Merra::CColor kFailureColour(255, 0, 0, 255);
 constexpr double kUpdatingFontSize = 8.0;
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
-constexpr int32_t kSourceShape = 0;
-constexpr int32_t kSourceFreeform = 1;
-constexpr int32_t kSourceResample = 2;
-constexpr int32_t kSourceWavetable = 3;
-constexpr int32_t kLoadTableFile = -1;
-constexpr int32_t kLoadSample = 2;
-constexpr int32_t kLoadGranular = 3;
+using OscillatorKinds::kTableGenerator;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSourceShape;
+using OscillatorKinds::kSourceFreeform;
+using OscillatorKinds::kSourceResample;
+using OscillatorKinds::kSourceWavetable;
+using OscillatorKinds::kLoadTableFile;
+using OscillatorKinds::kLoadSample;
+using OscillatorKinds::kLoadGranular;
 
 uint8_t fadeAlpha(Merra::CAnimationTimer& fade)
 {
