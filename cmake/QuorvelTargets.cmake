@@ -54,6 +54,14 @@ function(qv_add_module name)
   # text, and the static libraries linked in export nothing.
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-z,keep-text-section-prefix
     -Wl,--exclude-libs,ALL)
+  # The relative relocations (most of them pointers in vtables and tables) as DT_RELR bitmaps:
+  # some kilobytes the loader reads instead of 1.2 MB of .rela.dyn. Needs glibc 2.36.
+  if(QV_PACK_RELATIVE_RELOCS STREQUAL "lld")
+    target_sources(${name} PRIVATE ${QV_SOURCE_ROOT}/cmake/module/RelrVersion.c)
+    target_link_options(${name} PRIVATE -Wl,--pack-dyn-relocs=relr)
+  elseif(QV_PACK_RELATIVE_RELOCS STREQUAL "bfd")
+    target_link_options(${name} PRIVATE -Wl,-z,pack-relative-relocs)
+  endif()
   # VST3 hosts on Linux load the same module from a bundle folder named after it.
   set(bundle_binary ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux/${name}.so)
   add_custom_command(TARGET ${name} POST_BUILD
