@@ -62,6 +62,14 @@ function(qv_add_module name)
   elseif(QV_PACK_RELATIVE_RELOCS STREQUAL "bfd")
     target_link_options(${name} PRIVATE -Wl,-z,pack-relative-relocs)
   endif()
+  # The functions loading and rendering run, laid out together ahead of the rest of the text
+  # (scripts/function-order regenerates the list); names no longer in the objects are passed over.
+  set(function_order ${QV_SOURCE_ROOT}/cmake/module/function-order.txt)
+  if(LLD_PROGRAM AND EXISTS ${function_order})
+    target_link_options(${name} PRIVATE -Wl,--symbol-ordering-file=${function_order}
+      -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${function_order})
+  endif()
   # VST3 hosts on Linux load the same module from a bundle folder named after it.
   set(bundle_binary ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux/${name}.so)
   add_custom_command(TARGET ${name} POST_BUILD
