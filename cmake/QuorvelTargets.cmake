@@ -51,9 +51,10 @@ function(qv_add_module name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   # What a render touches of the module's own pages: sections nothing reaches are dropped, the
   # start-up, cold and hot functions lie in their own runs of pages instead of scattered over the
-  # text, and the static libraries linked in export nothing.
+  # text, and neither the static libraries linked in nor the headers' C++ definitions are exported.
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-z,keep-text-section-prefix
-    -Wl,--exclude-libs,ALL)
+    -Wl,--exclude-libs,ALL -Wl,--version-script=${QV_SOURCE_ROOT}/cmake/module/exports.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${QV_SOURCE_ROOT}/cmake/module/exports.map)
   # The relative relocations (most of them pointers in vtables and tables) as DT_RELR bitmaps:
   # some kilobytes the loader reads instead of 1.2 MB of .rela.dyn. Needs glibc 2.36.
   if(QV_PACK_RELATIVE_RELOCS STREQUAL "lld")
