@@ -51,9 +51,26 @@ function(qv_add_module name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   # What a render touches of the module's own pages: sections nothing reaches are dropped, the
   # start-up, cold and hot functions lie in their own runs of pages instead of scattered over the
-  # text, and the static libraries linked in export nothing.
+  # text, and neither the static libraries linked in nor the headers' C++ definitions are exported.
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-z,keep-text-section-prefix
-    -Wl,--exclude-libs,ALL)
+    -Wl,--exclude-libs,ALL -Wl,--version-script=${QV_SOURCE_ROOT}/cmake/module/exports.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${QV_SOURCE_ROOT}/cmake/module/exports.map)
+  # The relative relocations (most of them pointers in vtables and tables) as DT_RELR bitmaps:
+  # some kilobytes the loader reads instead of 1.2 MB of .rela.dyn. Needs glibc 2.36.
+  if(QV_PACK_RELATIVE_RELOCS STREQUAL "lld")
+    target_sources(${name} PRIVATE ${QV_SOURCE_ROOT}/cmake/module/RelrVersion.c)
+    target_link_options(${name} PRIVATE -Wl,--pack-dyn-relocs=relr)
+  elseif(QV_PACK_RELATIVE_RELOCS STREQUAL "bfd")
+    target_link_options(${name} PRIVATE -Wl,-z,pack-relative-relocs)
+  endif()
+  # The functions loading and rendering run, laid out together ahead of the rest of the text
+  # (scripts/function-order regenerates the list); names no longer in the objects are passed over.
+  set(function_order ${QV_SOURCE_ROOT}/cmake/module/function-order.txt)
+  if(LLD_PROGRAM AND EXISTS ${function_order})
+    target_link_options(${name} PRIVATE -Wl,--symbol-ordering-file=${function_order}
+      -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${function_order})
+  endif()
   # VST3 hosts on Linux load the same module from a bundle folder named after it.
   set(bundle_binary ${CMAKE_BINARY_DIR}/${name}.vst3/Contents/x86_64-linux/${name}.so)
   add_custom_command(TARGET ${name} POST_BUILD
