@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/filters/FilterTypeTable.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -313,6 +315,83 @@ TEST(CFilterBank, EveryTypeSwitchedInWhileAVoiceSoundsStaysBounded)
             EXPECT_LT(peak, 100.0f);
         }
     }
+}
+
+// Keys of the types whose models a bank makes on their first selection, one per model.
+constexpr int32_t kLaterMadeKeys[] = {31, 33, 39, 52, 50};
+
+// A type first chosen after notes have played must sound as in a bank that had its models all
+// along: there they were made with the bank, selected and left at once, and are selected again
+// at the same moment. The switch comes once while the voice sounds and once with a new note.
+TEST(CFilterBank, TypeChosenAfterNotesPlayedSoundsAsWhenItsModelsWereThereFromTheStart)
+{
+    for (int32_t key : kLaterMadeKeys) {
+        for (bool withNote : {false, true}) {
+            SCOPED_TRACE(std::to_string(key) + (withNote ? " with a note" : " while sounding"));
+            CFilterBank later;
+            CFilterBank early;
+            for (CFilterBank* bank : {&later, &early}) {
+                bank->setSampleRate(48000.0f);
+                bank->setParameter(CFilterBank::kCutoff, 0.45f);
+                bank->setParameter(CFilterBank::kResonance, 0.6f);
+                bank->setParameter(CFilterBank::kDrive, 0.3f);
+            }
+            early.setFilterType(key);
+            EXPECT_FALSE(later.hasMadeModelsOf(key));
+            for (CFilterBank* bank : {&later, &early})
+                bank->setFilterType(11);
+            Stereo a = noisePair(64 * 60, 31);
+            Stereo b = a;
+            renderBlocks(later, a, 0, 64 * 20);
+            renderBlocks(early, b, 0, 64 * 20);
+            for (CFilterBank* bank : {&later, &early}) {
+                bank->setFilterType(key);
+                bank->setKeyTracking(67.0f, 0.5f);
+                if (withNote)
+                    bank->retrigger(9);
+            }
+            EXPECT_TRUE(later.hasMadeModelsOf(key));
+            renderBlocks(later, a, 64 * 20, a.left.size());
+            renderBlocks(early, b, 64 * 20, b.left.size());
+            EXPECT_EQ(a.left, b.left);
+            EXPECT_EQ(a.right, b.right);
+            // The chosen model shapes the sound, so the comparison is of real output.
+            const Stereo input = noisePair(64 * 60, 31);
+            const double out = testsupport::rms(a.left, 64 * 30);
+            EXPECT_GT(out, 1e-3 * testsupport::rms(input.left, 64 * 30));
+            EXPECT_NE(a.left, input.left);
+        }
+    }
+}
+
+// The first selection comes from the audio thread: making the pair there takes only the
+// bank's reserved pages, and each bank makes its own pair.
+TEST(CFilterBank, MakingAModelPairOnFirstSelectionNeitherAllocatesNorReserves)
+{
+    for (int32_t key : kLaterMadeKeys) {
+        SCOPED_TRACE(key);
+        auto first = makeBank(11, 0.5f, 0.3f);
+        auto second = makeBank(11, 0.5f, 0.3f);
+        Stereo signal = noisePair(64 * 4, 7);
+        const size_t reservations = os::countZeroPageReservations();
+        long allocations = 0;
+        {
+            testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
+            first->setFilterType(key);
+            second->setFilterType(key);
+            renderBlocks(*first, signal, 0, signal.left.size());
+            allocations = counter.count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(os::countZeroPageReservations(), reservations);
+        EXPECT_NE(first->getLeftModel(), second->getLeftModel());
+        EXPECT_NE(first->getLeftModel(), first->getRightModel());
+        EXPECT_TRUE(testsupport::allFinite(signal.left));
+    }
+    // Types whose models every bank holds count as made.
+    CFilterBank bank;
+    for (int32_t key : {0, 2, 6, 11, 46, 47, 48, 49, 59})
+        EXPECT_TRUE(bank.hasMadeModelsOf(key)) << key;
 }
 
 TEST(CFilterBank, OnlyTheRateFollowingModelsTakeTheSampleRate)

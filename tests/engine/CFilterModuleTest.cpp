@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -619,6 +620,70 @@ TEST_F(FilterModuleTest, BanksMadeLaterFilterAsBanksMadeFromTheStart)
         EXPECT_EQ(earlyRight, laterRight);
         EXPECT_NE(early, testsupport::noise(64 * 8, 7, 0.8f)) << "the filter ran";
         harness.releaseNote(voice);
+    }
+}
+
+// The diode, talk-band, PXL, multimode and talk-box models are made in a bank when their type
+// is first chosen. Chosen after notes have played, a type sounds as in a filter that chose it
+// once before the notes (and went back to the ladder), through a sounding voice and a new note.
+TEST_F(FilterModuleTest, TypeChosenAfterNotesPlayedSoundsAsWhenChosenBeforeThem)
+{
+    CFilterModule* late = harness.dispatcher().getFilterModule(1);
+    float* lateParameters = harness.presets().filterParams[1];
+    late->resetToDefaults();
+    late->prepareBanks();
+    ASSERT_TRUE(late->hasBanks());
+    // The first frame where two renders part, or their length.
+    const auto firstDifference = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return size_t(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+    };
+    for (int32_t bankKey : {31, 33, 39, 52, 50}) {
+        int32_t type = -1;
+        for (int32_t t = 0; t < kNumFilterTypes && type < 0; ++t)
+            if (getFilterTypeTable()[t].bankKey == bankKey)
+                type = t;
+        ASSERT_GE(type, 0) << "no type runs the models of key " << bankKey;
+        SCOPED_TRACE(getFilterTypeTable()[type].id);
+        const auto choose = [&](CFilterModule* m, float* values, int32_t chosen) {
+            values[M::kType] = normalizedFromFilterType(chosen);
+            values[M::kCutoff] = 0.5f;
+            values[M::kResonance] = 0.7f;
+            values[M::kAdditional] = 0.4f;
+            m->applyParameter(M::kType);
+        };
+        choose(module, parameters, type);
+        choose(module, parameters, 0);
+        choose(late, lateParameters, 0);
+        ASSERT_FALSE(late->getBank(0).hasMadeModelsOf(bankKey));
+        std::vector<float> early = testsupport::noise(64 * 30, 11, 0.8f);
+        std::vector<float> earlyRight = testsupport::noise(64 * 30, 12, 0.8f);
+        std::vector<float> later = early;
+        std::vector<float> laterRight = earlyRight;
+        voice_t* voice = startVoice(64, 0.9f);
+        late->noteOn(voice, 0);
+        const auto render = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at += 64) {
+                module->renderVoice(voice, early.data() + at, earlyRight.data() + at, 64);
+                late->renderVoice(voice, later.data() + at, laterRight.data() + at, 64);
+            }
+        };
+        render(0, 64 * 10);
+        choose(module, parameters, type);
+        choose(late, lateParameters, type);
+        render(64 * 10, 64 * 20);
+        harness.releaseNote(voice);
+        voice = startVoice(70, 0.6f);
+        late->noteOn(voice, 0);
+        render(64 * 20, 64 * 30);
+        harness.releaseNote(voice);
+        EXPECT_TRUE(late->getBank(voice->poolPosition).hasMadeModelsOf(bankKey));
+        EXPECT_EQ(firstDifference(early, later), early.size());
+        EXPECT_EQ(firstDifference(earlyRight, laterRight), earlyRight.size());
+        const std::vector<float> input = testsupport::noise(64 * 30, 11, 0.8f);
+        EXPECT_NE(std::vector<float>(early.begin() + 64 * 10, early.end()),
+                  std::vector<float>(input.begin() + 64 * 10, input.end()))
+            << "the chosen type ran";
+        EXPECT_GT(testsupport::rms(early, 64 * 10), 1e-4);
     }
 }
 

@@ -89,6 +89,8 @@ const double* CDesignTableFilter::getTableEntry(int32_t table, int32_t index)
 
 int32_t CDesignTableFilter::getTableBuildCount() { return tableBuilds.load(std::memory_order_relaxed); }
 
+void CDesignTableFilter::prepareTables() { std::call_once(tablesOnce, buildTables); }
+
 void CDesignTableFilter::setCutoff(double hz)
 {
     cutoff_ = std::clamp(std::trunc(hz), 0.0, kMaxCutoffHz);

@@ -63,6 +63,9 @@ public:
     static const double* getTableEntry(int32_t table, int32_t index);
     // How often the tables have been built in this process (once, after the first construction).
     static int32_t getTableBuildCount();
+    // Builds the tables unless built: an owner that makes its filters later, where they must
+    // not be built, calls this first.
+    static void prepareTables();
 
 private:
     CIIRCascade a_;

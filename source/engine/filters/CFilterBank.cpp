@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "source/engine/filters/CDesignTableFilter.h"
 #include "source/engine/filters/SteadyState.h"
 
 namespace {
@@ -95,6 +96,25 @@ const TypeMapRow& findTypeMapRow(int32_t key)
 
 constexpr double kChangeThreshold = 1e-5;
 
+// Marks of the pairs made on first selection.
+constexpr uint32_t kMadeTalkBand = 1u << 0;
+constexpr uint32_t kMadePXL = 1u << 1;
+constexpr uint32_t kMadeDiode = 1u << 2;
+constexpr uint32_t kMadeMultimode = 1u << 3;
+constexpr uint32_t kMadeTalkBox = 1u << 4;
+
+uint32_t madeMarkOf(Model model)
+{
+    switch (model) {
+    case Model::kTalkBand: return kMadeTalkBand;
+    case Model::kPXL: return kMadePXL;
+    case Model::kDiode: return kMadeDiode;
+    case Model::kMultimode: return kMadeMultimode;
+    case Model::kTalkBox: return kMadeTalkBox;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 float normalizedToCutoffHz(float x)
@@ -106,7 +126,44 @@ float normalizedToCutoffHz(float x)
     return static_cast<float>(std::clamp(22050.0 * p, 0.0, 22050.0));
 }
 
-CFilterBank::CFilterBank() = default;
+// The PXL models are made on the audio thread; their shared tables are built here instead.
+CFilterBank::CFilterBank() : laterPages_(sizeof(LaterModels)) { CDesignTableFilter::prepareTables(); }
+
+CFilterBank::~CFilterBank()
+{
+    destroyLaterPair<CTalkBandFilter>(later().talkBand, kMadeTalkBand);
+    destroyLaterPair<CPXL_Filter>(later().pxl, kMadePXL);
+    destroyLaterPair<CDiodeLadderFilter>(later().diode, kMadeDiode);
+    destroyLaterPair<CFilter_Multimode>(later().multimode, kMadeMultimode);
+    destroyLaterPair<CTalkBoxFilter>(later().talkBox, kMadeTalkBox);
+}
+
+template <typename T>
+T* CFilterBank::laterPair(unsigned char* room, uint32_t bit)
+{
+    if (!(madeLater_ & bit)) {
+        new (room) T();
+        new (room + sizeof(T)) T();
+        madeLater_ |= bit;
+    }
+    return std::launder(reinterpret_cast<T*>(room));
+}
+
+template <typename T>
+void CFilterBank::destroyLaterPair(unsigned char* room, uint32_t bit)
+{
+    if (!(madeLater_ & bit))
+        return;
+    T* pair = std::launder(reinterpret_cast<T*>(room));
+    pair[0].~T();
+    pair[1].~T();
+}
+
+bool CFilterBank::hasMadeModelsOf(int32_t key) const
+{
+    const uint32_t bit = madeMarkOf(findTypeMapRow(key).model);
+    return bit == 0 || (madeLater_ & bit) != 0;
+}
 
 bool CFilterBank::typeOffersResoMode(int32_t key) { return findTypeMapRow(key).resonanceModeChoice; }
 
@@ -120,15 +177,40 @@ void CFilterBank::setFilterType(int32_t key)
     case Model::kSEM: left_ = &sem_[0]; right_ = &sem_[1]; break;
     case Model::kK35: left_ = &k35_[0]; right_ = &k35_[1]; break;
     case Model::kMoog: left_ = &moog_[0]; right_ = &moog_[1]; break;
-    case Model::kDiode: left_ = &diode_[0]; right_ = &diode_[1]; break;
-    case Model::kTalkBand: left_ = &talkBand_[0]; right_ = &talkBand_[1]; break;
-    case Model::kPXL: left_ = &pxl_[0]; right_ = &pxl_[1]; break;
-    case Model::kMultimode: left_ = &multimode_[0]; right_ = &multimode_[1]; break;
+    case Model::kDiode: {
+        CDiodeLadderFilter* pair = laterPair<CDiodeLadderFilter>(later().diode, kMadeDiode);
+        left_ = &pair[0];
+        right_ = &pair[1];
+        break;
+    }
+    case Model::kTalkBand: {
+        CTalkBandFilter* pair = laterPair<CTalkBandFilter>(later().talkBand, kMadeTalkBand);
+        left_ = &pair[0];
+        right_ = &pair[1];
+        break;
+    }
+    case Model::kPXL: {
+        CPXL_Filter* pair = laterPair<CPXL_Filter>(later().pxl, kMadePXL);
+        left_ = &pair[0];
+        right_ = &pair[1];
+        break;
+    }
+    case Model::kMultimode: {
+        CFilter_Multimode* pair = laterPair<CFilter_Multimode>(later().multimode, kMadeMultimode);
+        left_ = &pair[0];
+        right_ = &pair[1];
+        break;
+    }
     case Model::kComb: left_ = &comb_[0]; right_ = &comb_[1]; break;
     case Model::kRate: left_ = &rate_[0]; right_ = &rate_[1]; break;
     case Model::kFM: left_ = &fm_[0]; right_ = &fm_[1]; break;
     case Model::kAM: left_ = &am_[0]; right_ = &am_[1]; break;
-    case Model::kTalkBox: left_ = &talkBox_[0]; right_ = &talkBox_[1]; break;
+    case Model::kTalkBox: {
+        CTalkBoxFilter* pair = laterPair<CTalkBoxFilter>(later().talkBox, kMadeTalkBox);
+        left_ = &pair[0];
+        right_ = &pair[1];
+        break;
+    }
     case Model::kKeyComb: left_ = &keyCombLeft_; right_ = &keyCombRight_; break;
     }
     left_->setMode(row.mode);

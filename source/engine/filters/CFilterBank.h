@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+
+#include "platform/os/OsVirtualMemory.h"
 
 #include "source/engine/filters/CAMFilter.h"
 #include "source/engine/filters/CCombFilter.h"
@@ -34,6 +37,10 @@ float normalizedToCutoffHz(float x);
 // keeps its filter up to that frame. The output gain ramps per block to the models' balanced
 // or additive gain.
 //
+// The diode, talk-band, PXL, multimode and talk-box pairs are made on their first selection in
+// pages the bank reserves when it is made, so a bank holds memory only for the models it has
+// run; their constructors neither allocate nor reserve.
+//
 // Audio thread: the owner serialises every call; nothing allocates after construction (the
 // first construction in a process also builds the design tables of the PXL models). Blocks
 // are at most 128 frames.
@@ -42,7 +49,7 @@ public:
     enum ParameterKind : int32_t { kCutoff = 0, kResonance = 1, kDrive = 2 };
 
     CFilterBank();
-    ~CFilterBank() = default;
+    ~CFilterBank();
 
     CFilterBank(const CFilterBank&) = delete;
     CFilterBank& operator=(const CFilterBank&) = delete;
@@ -84,8 +91,25 @@ public:
     // The selected pair.
     CBasicFilter* getLeftModel() const { return left_; }
     CBasicFilter* getRightModel() const { return right_; }
+    // Whether the pair of a key's type has been made in this bank (the others always are).
+    bool hasMadeModelsOf(int32_t key) const;
 
 private:
+    // Raw room for the pairs made on first selection; zero pages until one is made.
+    struct LaterModels {
+        alignas(CTalkBandFilter) unsigned char talkBand[2 * sizeof(CTalkBandFilter)];
+        alignas(CPXL_Filter) unsigned char pxl[2 * sizeof(CPXL_Filter)];
+        alignas(CDiodeLadderFilter) unsigned char diode[2 * sizeof(CDiodeLadderFilter)];
+        alignas(CFilter_Multimode) unsigned char multimode[2 * sizeof(CFilter_Multimode)];
+        alignas(CTalkBoxFilter) unsigned char talkBox[2 * sizeof(CTalkBoxFilter)];
+    };
+    // The pair in room, made there on first use (bit marks it made).
+    template <typename T>
+    T* laterPair(unsigned char* room, uint32_t bit);
+    template <typename T>
+    void destroyLaterPair(unsigned char* room, uint32_t bit);
+    LaterModels& later() const { return *reinterpret_cast<LaterModels*>(laterPages_.get()); }
+
     void updateCoefficients();
     // The post-processors' part of updateCoefficients and the models' reset of a start.
     void finishCoefficients();
@@ -136,15 +160,10 @@ private:
     CSEMFilter sem_[2];
     CKThreeFiveFilter k35_[2];
     CMoogLadderFilter moog_[2];
-    CDiodeLadderFilter diode_[2];
-    CTalkBandFilter talkBand_[2];
-    CPXL_Filter pxl_[2];
-    CFilter_Multimode multimode_[2];
     CCombFilter comb_[2];
     CRateFilter rate_[2];
     CFMFilter fm_[2];
     CAMFilter am_[2];
-    CTalkBoxFilter talkBox_[2];
     mr_Filter_Comb<1> keyCombLeft_;
     mr_Filter_Comb<0> keyCombRight_;
 
@@ -155,6 +174,9 @@ private:
     CPostProcess_Drive drivePost_;
     bool resoModeAvailable_ = true;
     float combScale_ = 1.0f;
+    // Read only after a write, so that the bank's untouched room stays unmapped.
+    os::ZeroPageArray<unsigned char> laterPages_;
+    uint32_t madeLater_ = 0;
 };
 
 // Called for every voice and block: defined here so that a caller with a constant kind

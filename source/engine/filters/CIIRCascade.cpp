@@ -15,10 +15,22 @@ CIIRCascade::CIIRCascade(int capacity) : CIIRCascade(capacity, 0, 0) {}
 
 CIIRCascade::CIIRCascade(int capacity, int extraDoubleArrays, int extraFloatArrays)
     : capacity_(capacity > 0 ? capacity : kDefaultCapacity),
-      active_(capacity_),
-      doubleStorage_(size_t(capacity_) * size_t(kNumOwnArrays + extraDoubleArrays), 0.0),
-      floatStorage_(size_t(capacity_) * size_t(kNumOwnArrays + extraFloatArrays), 0.0f)
+      active_(capacity_)
 {
+    const size_t doubles = size_t(capacity_) * size_t(kNumOwnArrays + extraDoubleArrays);
+    const size_t floats = size_t(capacity_) * size_t(kNumOwnArrays + extraFloatArrays);
+    if (doubles <= kInlineArrays) {
+        doubles_ = inlineDoubles_;
+    } else {
+        doubleStorage_.assign(doubles, 0.0);
+        doubles_ = doubleStorage_.data();
+    }
+    if (floats <= kInlineArrays) {
+        floats_ = inlineFloats_;
+    } else {
+        floatStorage_.assign(floats, 0.0f);
+        floats_ = floatStorage_.data();
+    }
     for (double** array : {&a1, &a2, &b0, &b1, &b2, &x1, &x2, &y1, &y2})
         *array = takeDoubleArray();
     for (float** array : {&a1f, &a2f, &b0f, &b1f, &b2f, &x1f, &x2f, &y1f, &y2f})
@@ -32,14 +44,14 @@ CIIRCascade::CIIRCascade(int capacity, int extraDoubleArrays, int extraFloatArra
 
 double* CIIRCascade::takeDoubleArray()
 {
-    double* array = doubleStorage_.data() + doubleTaken_;
+    double* array = doubles_ + doubleTaken_;
     doubleTaken_ += size_t(capacity_);
     return array;
 }
 
 float* CIIRCascade::takeFloatArray()
 {
-    float* array = floatStorage_.data() + floatTaken_;
+    float* array = floats_ + floatTaken_;
     floatTaken_ += size_t(capacity_);
     return array;
 }

@@ -10,7 +10,8 @@
 // b2 = a2 = 0. The cascade does not filter audio itself: its users run the active sections in
 // index order inside their own sample loops (direct form I in x1, x2, y1, y2; direct form II
 // keeps its two delays in the y1 and y2 slots) and add 1e-19 against denormals. Every array
-// is allocated once, here, so running, resetting and redesigning never allocate.
+// is made once, here, so running, resetting and redesigning never allocate; a one-section
+// cascade keeps its arrays inside the object and does not allocate at all.
 class CIIRCascade {
 public:
     static constexpr int kDefaultCapacity = 12;
@@ -94,10 +95,18 @@ private:
 
     void setIdentity();
 
+    // Room for a one-section cascade with a stereo state, so that its owner can be made
+    // without the allocator.
+    static constexpr std::size_t kInlineArrays = kNumOwnArrays + 4;
+
     int capacity_;
     int active_;
     std::vector<double> doubleStorage_;
     std::vector<float> floatStorage_;
+    double inlineDoubles_[kInlineArrays] = {};
+    float inlineFloats_[kInlineArrays] = {};
+    double* doubles_ = nullptr;
+    float* floats_ = nullptr;
     std::size_t doubleTaken_ = 0;
     std::size_t floatTaken_ = 0;
 };
