@@ -59,6 +59,23 @@ int32_t soundingSlots(const OscVoice& voice, int32_t unisonCount)
     return voice.unisonPairCount == 1 ? 1 : std::clamp(unisonCount, 1, int32_t(OscChordGroup::kSlots));
 }
 
+// Group 0's silent slots share slot 0's table. Before slot 0's load writes one of its tables,
+// the slots still sharing that table and keeping what they hold through the load take their own
+// copy: past the unison count, and after an immediate load none else (they are loaded or shared
+// anew), after a fading one every slot (each takes its copy as it loads, after slot 0).
+void releaseLeadSharers(OscChordGroup& group, int32_t unisonCount, bool immediate)
+{
+    const WavePlayerState* lead = group.slots[0].wavePlayer->state;
+    if (!lead)
+        return;
+    const float* written = immediate ? lead->current->samples : lead->other->samples;
+    for (int32_t k = immediate ? std::max(unisonCount, 1) : 1; k < OscChordGroup::kSlots; ++k) {
+        CWavePlayer& player = *group.slots[k].wavePlayer;
+        if (player.state && player.state->sharedWave == written)
+            player.takeSharedWave();
+    }
+}
+
 }  // namespace
 
 struct COscillator::WaveLoadState {
@@ -164,20 +181,29 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
                 manipulator.leaseBandLimitedWave(v, tableStep(H * base * voice.pitchFactor), scratch, true, true);
             const float* wave = lease.wave();
             const bool immediate = kind == WaveLoadKind::kSetup || (kind == WaveLoadKind::kRebuild && force);
-            // The slots the render would not play share one copy of the wave until they play.
+            // The slots the render would not play share one copy of the wave until they play:
+            // in group 0, whose slot 0 always plays, slot 0's table; elsewhere the group's block.
             const int32_t sounding = !group.active && g > 0 ? 0 : soundingSlots(voice, unisonCount);
-            float* shared = immediate && sounding < unisonCount ? sharedWaveBlock(v, g) : nullptr;
-            if (shared) {
+            const bool shareSilent = immediate && sounding < unisonCount;
+            float* shared = shareSilent && g > 0 ? sharedWaveBlock(v, g) : nullptr;
+            if (shareSilent) {
                 // Slots past the count keep the wave they hold.
                 for (int32_t k = unisonCount; k < kSlotsPerGroup; ++k)
                     group.slots[k].wavePlayer->takeSharedWave();
-                std::memcpy(shared, wave, sizeof(scratch));
+                if (shared)
+                    std::memcpy(shared, wave, sizeof(scratch));
             }
+            if (g == 0)
+                releaseLeadSharers(group, unisonCount, immediate);
             for (int32_t k = 0; k < unisonCount; ++k) {
-                if (shared && k >= sounding)
-                    stampAndShare(*group.slots[k].wavePlayer, load.renderCount, load.band, shared);
-                else
-                    stampAndLoad(*group.slots[k].wavePlayer, load.renderCount, load.band, wave, immediate);
+                CWavePlayer& player = *group.slots[k].wavePlayer;
+                if (shareSilent && k >= sounding) {
+                    stampAndShare(player, load.renderCount, load.band, shared);
+                    continue;
+                }
+                stampAndLoad(player, load.renderCount, load.band, wave, immediate);
+                if (k == 0 && shareSilent && !shared && player.state)
+                    shared = player.state->current->samples;
             }
             continue;
         }
@@ -199,6 +225,8 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
                 else if (kind == WaveLoadKind::kReload)
                     immediate = false;
             }
+            if (g == 0 && k == 0)
+                releaseLeadSharers(group, unisonCount, immediate);
             stampAndLoad(*group.slots[k].wavePlayer, load.renderCount, load.band, waves[j], immediate);
         }
     }

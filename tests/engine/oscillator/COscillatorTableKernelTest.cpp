@@ -310,3 +310,67 @@ TEST(COscillatorTableKernel, SilentSlotsShareTheirWaveAndPlayAsOwnCopiesWould)
               std::vector<float>(fx.loadedTable(2, 1, 2), fx.loadedTable(2, 1, 2) + 2049))
         << "slot 1 took the new wave";
 }
+
+// Group 0's silent slots share slot 0's own table: its block of shared waves stays unwritten.
+// Fading loads swap slot 0's two tables, so a later one writes the table slots past the unison
+// count still share; they keep their wave, as own copies would, and play as those would.
+TEST(COscillatorTableKernel, GroupZerosSilentSlotsShareItsLeadTableAndKeepTheirWave)
+{
+    auto shared = std::make_unique<Fixture>();
+    auto copied = std::make_unique<Fixture>();
+    const auto table = [](Fixture& fx, int32_t s) {
+        return std::vector<float>(fx.loadedTable(2, 0, s), fx.loadedTable(2, 0, s) + 2049);
+    };
+    for (Fixture* fx : {shared.get(), copied.get()}) {
+        fx->setLevels(2, 0.0f);
+        fx->osc.unisonCount = 4;
+        fx->voice(2).unisonPairCount = 1;
+        for (int k = 0; k < 4; ++k) {
+            fx->voice(2).unisonPairs[k][0] = 0.2f + 0.2f * float(k);
+            fx->voice(2).unisonPairs[k][1] = 0.8f - 0.2f * float(k);
+            fx->voice(2).unisonRatios[k] = 1.0f + 0.005f * float(k);
+        }
+        fx->start(2, 330.0f);
+    }
+    for (int32_t s = 0; s < 4; ++s)
+        copied->player(2, 0, s).takeSharedWave();
+
+    Fixture& fx = *shared;
+    const float* lead = fx.player(2, 0, 0).state->current->samples;
+    for (int32_t s = 1; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_TRUE(fx.player(2, 0, s).holdsSharedWave());
+        EXPECT_EQ(fx.loadedTable(2, 0, s), lead);
+    }
+    const float* block = fx.osc.sharedWaveBlock(2, 0);
+    EXPECT_TRUE(std::all_of(block, block + 2049, [](float x) { return x == 0.0f; })) << "group 0 wrote its block";
+    const std::vector<float> first = table(fx, 1);
+
+    // Two slots count; an octave and then two up load with fades into slot 0 (and slot 1), the
+    // render between them finishing slot 0's fade.
+    for (Fixture* f : {shared.get(), copied.get()}) {
+        f->osc.unisonCount = 2;
+        for (float frequency : {660.0f, 1320.0f}) {
+            f->voice(2).frequency = frequency;
+            f->osc.rebuildVoiceTables(2, false, true);
+            render(*f, 2, 0, 4);
+        }
+    }
+    for (int32_t s : {2, 3}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(table(fx, s), first) << "a slot past the count kept its wave";
+        EXPECT_EQ(table(fx, s), table(*copied, s));
+    }
+    EXPECT_NE(std::vector<float>(lead, lead + 2049), first) << "slot 0 wrote the table the slots shared";
+
+    for (Fixture* f : {shared.get(), copied.get()}) {
+        f->osc.unisonCount = 4;
+        f->voice(2).unisonPairCount = 4;
+    }
+    const Stereo wide = render(fx, 2, 0, 8);
+    EXPECT_GT(testsupport::rms(wide.left), 0.1);
+    const Stereo wideCopied = render(*copied, 2, 0, 8);
+    EXPECT_EQ(wide.left, wideCopied.left);
+    EXPECT_EQ(wide.right, wideCopied.right);
+    EXPECT_NE(wide.left, wide.right);
+}
