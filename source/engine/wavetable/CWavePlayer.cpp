@@ -451,9 +451,10 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
         const auto readPair = [s](__m128d p, float* to) {
             const __m128i index = _mm_cvttpd_epi32(p);
             const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
-            const auto indices = uint64_t(_mm_cvtsi128_si64(index));
-            const auto i0 = uint32_t(indices);
-            const auto i1 = uint32_t(indices >> 32);
+            // Indices below the table size fit a 16-bit word: one extraction each.
+            static_assert(kTableSize <= 0x10000);
+            const auto i0 = uint32_t(_mm_extract_epi16(index, 0));
+            const auto i1 = uint32_t(_mm_extract_epi16(index, 2));
             // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
             const __m128 none = _mm_setzero_ps();
             const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
