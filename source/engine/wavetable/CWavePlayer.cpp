@@ -475,15 +475,52 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
             phase = PhaseRun::wrappedStep(phase, step);
             n += 2;
         };
+        // The step's place on the grid of a phase in a binade `shift` octaves above the step's,
+        // as PhaseRun::Grid::place gives it; for a normal step only.
+        const auto stepBits = std::bit_cast<uint64_t>(step);
+        constexpr uint64_t kHidden = uint64_t(1) << 52;
+        const int stepExponent = int(stepBits >> 52);
+        const uint64_t stepPoints = (stepBits & (kHidden - 1)) | kHidden;
+        // Every phase from 32 steps on is at least 2^5 steps, so 5 octaves above the step.
+        const bool normalStep = stepExponent != 0;
+        const auto runAt = [&](int64_t left) {
+            const auto bits = std::bit_cast<uint64_t>(phase);
+            const int shift = int(bits >> 52) - stepExponent;
+            if (!normalStep || shift > 53)
+                return PhaseRun::gridRun(phase, step, left);
+            PhaseRun::GridRun<double> at{0, -1};
+            const uint64_t half = uint64_t(1) << (shift - 1);
+            const uint64_t rest = stepPoints & ((uint64_t(1) << shift) - 1);
+            if (rest == half)
+                return at;
+            const auto increment = int64_t((stepPoints >> shift) + (rest > half ? 1 : 0));
+            const auto room = int64_t((kHidden << 1) - 1 - ((bits & (kHidden - 1)) | kHidden));
+            at.step = increment;
+            // left is below a block and the increment below 2^48: the product fits.
+            at.run = left * increment <= room ? left : room / increment;
+            return at;
+        };
+        // Below a 64th of a cycle per step, 32 steps and two more stay below 1: no wrap.
+        const bool noWrapBelowStepped = step < 1.0 / 64.0;
         while (n + 1 < frames) {
             // A binade below 32 steps long (the first ones after a wrap) is cheaper stepped through.
             if (phase < stepped) {
+                if (noWrapBelowStepped) {
+                    do {
+                        const double first = phase;
+                        const double second = first + step;
+                        phase = second + step;
+                        readPair(_mm_mul_pd(_mm_set_pd(second, first), scale), out + n);
+                        n += 2;
+                    } while (n + 1 < frames && phase < stepped);
+                    continue;
+                }
                 do
                     stepPair();
                 while (n + 1 < frames && phase < stepped);
                 continue;
             }
-            const PhaseRun::GridRun<double> at = PhaseRun::gridRun(phase, step, frames - n - 1);
+            const PhaseRun::GridRun<double> at = runAt(frames - n - 1);
             // The phase and its run, an even count of them taken as grid steps.
             const int64_t pairCount = (at.run + 1) / 2;
             if (pairCount == 0) {
