@@ -496,8 +496,10 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
             const auto increment = int64_t((stepPoints >> shift) + (rest > half ? 1 : 0));
             const auto room = int64_t((kHidden << 1) - 1 - ((bits & (kHidden - 1)) | kHidden));
             at.step = increment;
-            // left is below a block and the increment below 2^48: the product fits.
-            at.run = left * increment <= room ? left : room / increment;
+            // Mostly the whole rest fits in the binade: no division then.
+            int64_t span = 0;
+            const bool fits = !__builtin_mul_overflow(left, increment, &span) && span <= room;
+            at.run = fits ? left : room / increment;
             return at;
         };
         // Below a 64th of a cycle per step, 32 steps and two more stay below 1: no wrap.
