@@ -544,6 +544,13 @@ TEST(CWavePlayerTest, PlainBlocksMatchTheStepsOneByOneForEdgeAndSweptRates)
         {0.49, 0.37},
         {0.3, std::nextafter(1.0, 0.0)},
         {std::numeric_limits<double>::denorm_min(), 1e-3},
+        // Steps below the smallest normal number: the phase leaves 0 through subnormal values.
+        {0.0, 3.0 * std::numeric_limits<double>::denorm_min()},
+        {0.5, std::numeric_limits<double>::min() / 2.0},
+        // Just above and below a 64th of a cycle, with phases before and after 32 steps.
+        {0.01, std::nextafter(1.0 / 64.0, 1.0)},
+        {0.01, std::nextafter(1.0 / 64.0, 0.0)},
+        {0.6, 1.0 / 64.0},
     };
     std::mt19937_64 random(20261220);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/dsp/GainRamp.h"
@@ -79,6 +83,64 @@ float smoothedPosition(const SmoothedModParam& record)
 {
     const float range = record.maximum - record.minimum;
     return range != 0.0f ? (record.value() - record.minimum) / range : 0.0f;
+}
+
+// The steady-gain loops, four frames at a time with the scalar loop's operations in its order.
+// Written out so that no overlap checks run per block: the voice buffers are the oscillator's
+// own and the outputs the dispatcher's. A buffer handed in as its own output still comes out
+// as the scalar loop leaves it, the output store going last.
+template <bool kInverted>
+void steadyGainsMono(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft,
+                     float panRight, int32_t frames)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(linearGain);
+    const __m128 gainLeft = _mm_set1_ps(panLeft);
+    const __m128 gainRight = _mm_set1_ps(panRight);
+    const __m128 sign = _mm_set1_ps(-1.0f);
+    const __m128 guard = _mm_set1_ps(kDenormalGuard);
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 gained = _mm_mul_ps(_mm_loadu_ps(left + i), gain);
+        const __m128 l = _mm_mul_ps(gained, gainLeft);
+        const __m128 r = _mm_mul_ps(gained, gainRight);
+        _mm_storeu_ps(left + i, l);
+        _mm_storeu_ps(right + i, r);
+        _mm_storeu_ps(outL + i, _mm_add_ps(kInverted ? _mm_mul_ps(l, sign) : l, guard));
+        _mm_storeu_ps(outR + i, _mm_add_ps(kInverted ? _mm_mul_ps(r, sign) : r, guard));
+    }
+#endif
+    for (; i < frames; ++i) {
+        const float gained = left[i] * linearGain;
+        const float l = gained * panLeft;
+        const float r = gained * panRight;
+        left[i] = l;
+        right[i] = r;
+        outL[i] = (kInverted ? l * -1.0f : l) + kDenormalGuard;
+        outR[i] = (kInverted ? r * -1.0f : r) + kDenormalGuard;
+    }
+}
+
+template <bool kInverted>
+void steadyGainsChannel(float* buffer, float* out, float linearGain, float panLevel, int32_t frames)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(linearGain);
+    const __m128 level = _mm_set1_ps(panLevel);
+    const __m128 sign = _mm_set1_ps(-1.0f);
+    const __m128 guard = _mm_set1_ps(kDenormalGuard);
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 scaled = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(buffer + i), gain), level);
+        _mm_storeu_ps(buffer + i, scaled);
+        _mm_storeu_ps(out + i, _mm_add_ps(kInverted ? _mm_mul_ps(scaled, sign) : scaled, guard));
+    }
+#endif
+    for (; i < frames; ++i) {
+        const float scaled = (buffer[i] * linearGain) * panLevel;
+        buffer[i] = scaled;
+        out[i] = (kInverted ? scaled * -1.0f : scaled) + kDenormalGuard;
+    }
 }
 
 }  // namespace
@@ -415,33 +477,20 @@ bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, f
     const float panRight = gains.panRight * gains.level;
     // The voice buffers keep the scaled block: an FM carrier asks for it again in this block.
     // A product with 1 is the value itself: the sign is applied only where it turns it.
-    const float sign = -1.0f;
     if (rightIsLeft) {
-        const auto both = [&](bool inverted) {
-            float* const outL = outputs[0];
-            float* const outR = outputs[1];
-            for (int32_t i = 0; i < frames; ++i) {
-                const float gained = outLeft[i] * linearGain;
-                const float l = gained * panLeft;
-                const float r = gained * panRight;
-                outLeft[i] = l;
-                outRight[i] = r;
-                outL[i] = (inverted ? l * sign : l) + kDenormalGuard;
-                outR[i] = (inverted ? r * sign : r) + kDenormalGuard;
-            }
-        };
-        invert ? both(true) : both(false);
+        invert ? steadyGainsMono<true>(outLeft, outRight, outputs[0], outputs[1], linearGain, panLeft, panRight,
+                                       frames)
+               : steadyGainsMono<false>(outLeft, outRight, outputs[0], outputs[1], linearGain, panLeft, panRight,
+                                        frames);
         return true;
     }
-    const auto run = [&](float* buffer, float panLevel, float* out) {
-        for (int32_t i = 0; i < frames; ++i) {
-            const float scaled = (buffer[i] * linearGain) * panLevel;
-            buffer[i] = scaled;
-            out[i] = (invert ? scaled * sign : scaled) + kDenormalGuard;
-        }
-    };
-    run(outLeft, panLeft, outputs[0]);
-    run(outRight, panRight, outputs[1]);
+    if (invert) {
+        steadyGainsChannel<true>(outLeft, outputs[0], linearGain, panLeft, frames);
+        steadyGainsChannel<true>(outRight, outputs[1], linearGain, panRight, frames);
+    } else {
+        steadyGainsChannel<false>(outLeft, outputs[0], linearGain, panLeft, frames);
+        steadyGainsChannel<false>(outRight, outputs[1], linearGain, panRight, frames);
+    }
     return true;
 }
 

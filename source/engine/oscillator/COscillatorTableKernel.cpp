@@ -83,6 +83,18 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
     }
 }
 
+// The sub oscillator's block: its level's glide step and, above silence, its ramp. Inline: the
+// table kernel asks it for every voice every block, and a silent one is only the glide step.
+[[gnu::always_inline]] inline bool addSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right)
+{
+    voice.subOscVolume.advance();
+    const float level = voice.subOscVolume.value();
+    if (double(level) > kSilentLevel)
+        addSubOscillatorRamp(voice, level, frames, left, right);
+    voice.subOscLevel = level;
+    return double(level) > kSilentLevel;
+}
+
 }  // namespace
 
 void COscillator::renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
@@ -139,17 +151,12 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
             Core::vec_mul_const(right, gain, right, frames);
     }
     if (!chordNote) {
-        renderSubOscillator(voice, frames, left, mono ? nullptr : right);
+        addSubOscillator(voice, frames, left, mono ? nullptr : right);
         vibratoModValues[row] = lead.state ? 2.0f * lead.state->vibratoValue : 0.0f;
     }
 }
 
 bool COscillator::renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right)
 {
-    voice.subOscVolume.advance();
-    const float level = voice.subOscVolume.value();
-    if (double(level) > kSilentLevel)
-        addSubOscillatorRamp(voice, level, frames, left, right);
-    voice.subOscLevel = level;
-    return double(level) > kSilentLevel;
+    return addSubOscillator(voice, frames, left, right);
 }

@@ -451,9 +451,10 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
         const auto readPair = [s](__m128d p, float* to) {
             const __m128i index = _mm_cvttpd_epi32(p);
             const __m128d fraction = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
-            const auto indices = uint64_t(_mm_cvtsi128_si64(index));
-            const auto i0 = uint32_t(indices);
-            const auto i1 = uint32_t(indices >> 32);
+            // Indices below the table size fit a 16-bit word: one extraction each.
+            static_assert(kTableSize <= 0x10000);
+            const auto i0 = uint32_t(_mm_extract_epi16(index, 0));
+            const auto i1 = uint32_t(_mm_extract_epi16(index, 2));
             // (s[i0], s[i1], s[i0 + 1], s[i1 + 1])
             const __m128 none = _mm_setzero_ps();
             const __m128 pairs = _mm_unpacklo_ps(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(s + i0)),
@@ -474,15 +475,54 @@ void CWavePlayer::renderPlain(float* out, int32_t frames)
             phase = PhaseRun::wrappedStep(phase, step);
             n += 2;
         };
+        // The step's place on the grid of a phase in a binade `shift` octaves above the step's,
+        // as PhaseRun::Grid::place gives it; for a normal step only.
+        const auto stepBits = std::bit_cast<uint64_t>(step);
+        constexpr uint64_t kHidden = uint64_t(1) << 52;
+        const int stepExponent = int(stepBits >> 52);
+        const uint64_t stepPoints = (stepBits & (kHidden - 1)) | kHidden;
+        // Every phase from 32 steps on is at least 2^5 steps, so 5 octaves above the step.
+        const bool normalStep = stepExponent != 0;
+        const auto runAt = [&](int64_t left) {
+            const auto bits = std::bit_cast<uint64_t>(phase);
+            const int shift = int(bits >> 52) - stepExponent;
+            if (!normalStep || shift > 53)
+                return PhaseRun::gridRun(phase, step, left);
+            PhaseRun::GridRun<double> at{0, -1};
+            const uint64_t half = uint64_t(1) << (shift - 1);
+            const uint64_t rest = stepPoints & ((uint64_t(1) << shift) - 1);
+            if (rest == half)
+                return at;
+            const auto increment = int64_t((stepPoints >> shift) + (rest > half ? 1 : 0));
+            const auto room = int64_t((kHidden << 1) - 1 - ((bits & (kHidden - 1)) | kHidden));
+            at.step = increment;
+            // Mostly the whole rest fits in the binade: no division then.
+            int64_t span = 0;
+            const bool fits = !__builtin_mul_overflow(left, increment, &span) && span <= room;
+            at.run = fits ? left : room / increment;
+            return at;
+        };
+        // Below a 64th of a cycle per step, 32 steps and two more stay below 1: no wrap.
+        const bool noWrapBelowStepped = step < 1.0 / 64.0;
         while (n + 1 < frames) {
             // A binade below 32 steps long (the first ones after a wrap) is cheaper stepped through.
             if (phase < stepped) {
+                if (noWrapBelowStepped) {
+                    do {
+                        const double first = phase;
+                        const double second = first + step;
+                        phase = second + step;
+                        readPair(_mm_mul_pd(_mm_set_pd(second, first), scale), out + n);
+                        n += 2;
+                    } while (n + 1 < frames && phase < stepped);
+                    continue;
+                }
                 do
                     stepPair();
                 while (n + 1 < frames && phase < stepped);
                 continue;
             }
-            const PhaseRun::GridRun<double> at = PhaseRun::gridRun(phase, step, frames - n - 1);
+            const PhaseRun::GridRun<double> at = runAt(frames - n - 1);
             // The phase and its run, an even count of them taken as grid steps.
             const int64_t pairCount = (at.run + 1) / 2;
             if (pairCount == 0) {

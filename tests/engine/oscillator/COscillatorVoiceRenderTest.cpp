@@ -208,6 +208,53 @@ TEST_F(OscillatorVoiceRender, PanAndInvertGiveTheirFactors)
     EXPECT_GT(testsupport::peak(rig.left(c)), 0.1f);
 }
 
+// Once the gains stand, each output frame is the voice's kept (scaled) frame, turned by the
+// sign and raised by the denormal guard: for block lengths that are and are not multiples of
+// four, for a one-player voice (its right a copy of its left) and for one with a chord note
+// (two channels of their own), straight and inverted.
+TEST_F(OscillatorVoiceRender, SteadyBlocksOfEveryLengthGiveTheKeptFramesTurnedBySign)
+{
+    rig.params(0)[2] = normalizedOf(2, 0.5f);  // position 0.75: factors 0.5 and 1
+    rig.params(0)[53] = normalizedOf(53, 12.0f);
+    struct Row {
+        const char* name;
+        bool chord;
+        bool inverted;
+    };
+    const Row rows[] = {{"one player", false, false}, {"one player inverted", false, true},
+                        {"chord note", true, false},  {"chord note inverted", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        osc.invert = row.inverted ? 1 : 0;
+        voice_t* voice = rig.startVoice(0, 69);
+        const ChordEntry first{0, 0};
+        voice->chorderLayers[0] = row.chord ? asChordLayer(first) : nullptr;
+        voice->chorderLayers[1] = nullptr;
+        const int32_t v = voice->poolPosition;
+        // Past the start's fade and glides: the steady path from here on.
+        for (int32_t b = 0; b < 40; ++b)
+            rig.renderBlock();
+        const float sign = row.inverted ? -1.0f : 1.0f;
+        for (int32_t frames : {1, 3, 4, 5, 13, 63, 64}) {
+            SCOPED_TRACE(frames);
+            rig.renderBlock(frames);
+            for (int32_t j = 0; j < frames; ++j) {
+                ASSERT_EQ(rig.left(v)[j], sign * osc.outLeft[j] + 1e-19f) << j;
+                ASSERT_EQ(rig.right(v)[j], sign * osc.outRight[j] + 1e-19f) << j;
+            }
+            const float left = testsupport::peak(rig.left(v).data(), size_t(frames));
+            const float right = testsupport::peak(rig.right(v).data(), size_t(frames));
+            if (!row.chord)
+                EXPECT_NEAR(right, 2.0f * left, 1e-6f) << "the pan factors of a copied channel";
+            if (frames >= 63)
+                EXPECT_GT(right, 0.05f) << "it sounds";
+        }
+        rig.releaseVoice(voice);
+        rig.engine().pool().markVoiceFinished(v);
+        rig.renderBlock();
+    }
+}
+
 // A one-player voice renders its left channel only and gives the right its copy where needed:
 // off centre the right stays twice the left through steady blocks and through a gain glide.
 TEST_F(OscillatorVoiceRender, OffCentrePanKeepsItsRatioThroughSteadyAndGlidingGain)
