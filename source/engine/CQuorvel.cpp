@@ -440,6 +440,21 @@ void CQuorvel::getOutputEnableFlags(int32_t* out) const
         out[p] = outputEnables_[p];
 }
 
+uint32_t CQuorvel::getOutputEnableMask() const
+{
+    // Mostly no pair beside the main one is on: sixteen flags read as two words.
+    uint64_t words[2];
+    static_assert(sizeof(words) == kNumOutputPairs - 1);
+    std::memcpy(words, outputEnables_ + 1, sizeof(words));
+    if ((words[0] | words[1]) == 0)
+        return 1u;
+    uint32_t mask = 1u;
+    for (int32_t p = 1; p < kNumOutputPairs; ++p)
+        if (outputEnables_[p] != 0)
+            mask |= 1u << p;
+    return mask;
+}
+
 void CQuorvel::setAuxOutputEnabled(int32_t n, bool on)
 {
     const uint32_t index = uint32_t(n) & 0xFFu;
