@@ -581,10 +581,15 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     int32_t engineFrames = 0;
     for (int32_t done = 0; done < frames;) {
         const int32_t piece = std::min(frames - done, hostBlockSize_);
-        for (int32_t c = 0; c < 2 * pairs; ++c)
-            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+        // Mostly the whole block is one piece: its channels are the host's as they are.
+        float** channels = outputs;
+        if (piece < frames) {
+            for (int32_t c = 0; c < 2 * pairs; ++c)
+                pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+            channels = pieceOutputs;
+        }
         const int32_t before = framesThisCall_;
-        renderPiece(pieceOutputs, pairs, piece, enabled, songPosition, samplesPerBeat, playing);
+        renderPiece(channels, pairs, piece, enabled, songPosition, samplesPerBeat, playing);
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
