@@ -593,6 +593,52 @@ float finishMainChannel(float* channel, float* destination, float filterGain, fl
     return peak;
 }
 
+// The same for both main channels in one loop, each written: the usual case.
+template <bool kFilterGain>
+void finishMainPair(float* const* channels, float* const* destinations, float filterGain, float masterGain,
+                    int32_t frames, float* peaks)
+{
+    const peaklevel::Lanes filter = {filterGain, filterGain, filterGain, filterGain};
+    const peaklevel::Lanes master = {masterGain, masterGain, masterGain, masterGain};
+    peaklevel::Lanes peaksLeft = {0.0f, 0.0f, 0.0f, 0.0f};
+    peaklevel::Lanes peaksRight = peaksLeft;
+    float* left = channels[0];
+    float* right = channels[1];
+    float* toLeft = destinations[0];
+    float* toRight = destinations[1];
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        peaklevel::Lanes x;
+        peaklevel::Lanes y;
+        std::memcpy(&x, left + i, sizeof(x));
+        std::memcpy(&y, right + i, sizeof(y));
+        if constexpr (kFilterGain) {
+            x *= filter;
+            y *= filter;
+            std::memcpy(left + i, &x, sizeof(x));
+            std::memcpy(right + i, &y, sizeof(y));
+        }
+        peaksLeft = peaklevel::withMagnitude(peaksLeft, x);
+        peaksRight = peaklevel::withMagnitude(peaksRight, y);
+        x *= master;
+        y *= master;
+        std::memcpy(toLeft + i, &x, sizeof(x));
+        std::memcpy(toRight + i, &y, sizeof(y));
+    }
+    peaks[0] = peaklevel::largestLane(peaksLeft);
+    peaks[1] = peaklevel::largestLane(peaksRight);
+    for (; i < frames; ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            float x = channels[c][i];
+            if constexpr (kFilterGain) {
+                x *= filterGain;
+                channels[c][i] = x;
+            }
+            peaks[c] = peaklevel::withMagnitude(peaks[c], x);
+            destinations[c][i] = x * masterGain;
+        }
+}
+
 float finishMainChannel(float* channel, float* destination, const float* filterGain, float masterGain,
                         int32_t frames)
 {
@@ -609,10 +655,15 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
                                           const float* filterGain, float* mainPeaks)
 {
     const float gain = core_ ? core_->getMasterGain() : 1.0f;
-    // The master filter's post gain on both main channels before the left one is read for
-    // anything, as the filter's own pass would leave them.
-    mainPeaks[0] = finishMainChannel(channels_[0], destinations[0], filterGain, gain, frames);
-    mainPeaks[1] = finishMainChannel(channels_[1], destinations[1], filterGain, gain, frames);
+    // Both main channels in one loop where both are written; a left-out one on its own.
+    if (destinations[0] && destinations[1] && filterGain)
+        finishMainPair<true>(channels_, destinations, *filterGain, gain, frames, mainPeaks);
+    else if (destinations[0] && destinations[1])
+        finishMainPair<false>(channels_, destinations, 1.0f, gain, frames, mainPeaks);
+    else {
+        mainPeaks[0] = finishMainChannel(channels_[0], destinations[0], filterGain, gain, frames);
+        mainPeaks[1] = finishMainChannel(channels_[1], destinations[1], filterGain, gain, frames);
+    }
     for (uint32_t aux = enabled & ~1u; aux != 0; aux &= aux - 1) {
         const int32_t p = std::countr_zero(aux);
         for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
