@@ -236,14 +236,14 @@ float** OstraVST::chooseRenderTargets(float** outputs, float* const* sidechain, 
         std::copy(sidechain, sidechain + 2, lastSidechain);
         std::copy(outputs, outputs + hostChannels, lastHostOutputs.begin());
         lastRenderedDirect = hostChannelsAreApart(channelSpans, outputs, hostChannels, sidechain, frames);
+        // The targets follow from the channels compared above and the buffers, whose
+        // reallocation forgets the last channels: they hold until one of those changes.
+        for (size_t c = 0; lastRenderedDirect && c < renderTargets.size(); ++c) {
+            const bool host = static_cast<int32_t>(c) < hostChannels && outputs[c];
+            renderTargets[c] = host ? outputs[c] : outputBuffer.getChannel(c);
+        }
     }
-    if (!lastRenderedDirect)
-        return nullptr;
-    for (size_t c = 0; c < renderTargets.size(); ++c) {
-        const bool host = static_cast<int32_t>(c) < hostChannels && outputs[c];
-        renderTargets[c] = host ? outputs[c] : outputBuffer.getChannel(c);
-    }
-    return renderTargets.data();
+    return lastRenderedDirect ? renderTargets.data() : nullptr;
 }
 
 void OstraVST::processReplacing(float** inputs, float** outputs, int32_t frames)

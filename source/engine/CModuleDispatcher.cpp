@@ -1,6 +1,7 @@
 #include "source/engine/CModuleDispatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
+#include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
@@ -466,13 +468,12 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     if (subBlockCounter_)
         subBlockCopy_ = *subBlockCounter_;
 
-    int32_t enables[kNumPairs] = {1};
-    if (core_)
-        core_->getOutputEnableFlags(enables);
+    // Bit p: output pair p is on; the main pair always is.
+    const uint32_t enabled = core_ ? core_->getOutputEnableMask() : 1u;
     // Voices start before this point; without one, nothing adds into the main pair before the
     // DC stage, which then writes it whole.
     const bool voicesActive = pool_->getActiveCount() > 0;
-    zeroOutputs(n, enables, voicesActive);
+    zeroOutputs(n, enabled, voicesActive);
 
     for (auto& oscillator : oscillators_)
         if (oscillator->isActive()) {
@@ -495,17 +496,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     }
 
     runDCStage(n, voicesActive);
-    for (int32_t p = 1; p < kNumPairs; ++p) {
-        CVAOnePoleFilter* pair = &dcFilters_[2 * p];
-        if (enables[p]) {
-            pair[0].processBlock(channels_[2 * p], n);
-            pair[1].processBlock(channels_[2 * p + 1], n);
-        } else {
-            // Plain stores: the array holds this very class.
-            pair[0].CVAOnePoleFilter::reset();
-            pair[1].CVAOnePoleFilter::reset();
-        }
-    }
+    runAuxDCStage(n, enabled);
 
     fxManager_->setRunState(drumKitSequencer_->isPlaying() ? 1 : 0, globalBeatPosition_);
     fxManager_->processBuses(channels_, n);
@@ -515,26 +506,27 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     globalBeatPosition_ += beats;
 
     mixer_->process(channels_, n);
-    masterFilter_->process(channels_, n);
-    mixer_->processMeters(channels_, n);
-
-    writeDestinations(destinations, n, enables);
+    float filterGain = 1.0f;
+    const bool filterScales = masterFilter_->processBeforeGain(channels_, n, filterGain);
+    float mainPeaks[2] = {};
+    writeDestinations(destinations, n, enabled, filterScales ? &filterGain : nullptr, mainPeaks);
+    mixer_->processMeters(channels_, n, mainPeaks);
     pool_->collectFinishedVoices(0, -1, nullptr);
     wakeWorkerWhenDue(n);
 }
 
-void CModuleDispatcher::zeroOutputs(int32_t frames, const int32_t* enables, bool mainPairFed)
+void CModuleDispatcher::zeroOutputs(int32_t frames, uint32_t enabled, bool mainPairFed)
 {
     const size_t bytes = sizeof(float) * size_t(frames);
     if (mainPairFed) {
         std::memset(channels_[0], 0, bytes);
         std::memset(channels_[1], 0, bytes);
     }
-    for (int32_t p = 1; p < kNumPairs; ++p)
-        if (enables[p]) {
-            std::memset(channels_[2 * p], 0, bytes);
-            std::memset(channels_[2 * p + 1], 0, bytes);
-        }
+    for (uint32_t aux = enabled & ~1u; aux != 0; aux &= aux - 1) {
+        const int32_t p = std::countr_zero(aux);
+        std::memset(channels_[2 * p], 0, bytes);
+        std::memset(channels_[2 * p + 1], 0, bytes);
+    }
 }
 
 void CModuleDispatcher::runDCStage(int32_t frames, bool mainPairFed)
@@ -545,24 +537,144 @@ void CModuleDispatcher::runDCStage(int32_t frames, bool mainPairFed)
         CVAOnePoleFilter::processSilentPair(dcFilters_[0], dcFilters_[1], channels_[0], channels_[1], frames);
 }
 
-void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, const int32_t* enables)
+void CModuleDispatcher::runAuxDCStage(int32_t frames, uint32_t enabled)
+{
+    for (uint32_t aux = enabled & ~1u; aux != 0; aux &= aux - 1) {
+        const int32_t p = std::countr_zero(aux);
+        dcFilters_[2 * p].processBlock(channels_[2 * p], frames);
+        dcFilters_[2 * p + 1].processBlock(channels_[2 * p + 1], frames);
+    }
+    // A pair that is off starts again from rest when it comes back. Only a pair that ran since
+    // its last reset can hold a state; plain stores: the array holds this very class.
+    for (uint32_t stale = auxDCRunning_ & ~enabled; stale != 0; stale &= stale - 1) {
+        const int32_t p = std::countr_zero(stale);
+        dcFilters_[2 * p].CVAOnePoleFilter::reset();
+        dcFilters_[2 * p + 1].CVAOnePoleFilter::reset();
+    }
+    auxDCRunning_ = enabled & ~1u;
+}
+
+namespace {
+
+// channel[i] *= filterGain (none: left as it is), destination[i] = channel[i] * masterGain and
+// the peak of the channel for the meters, in one pass; the products are those of separate
+// passes, and the largest magnitude does not depend on the order it is taken in.
+template <bool kFilterGain, bool kWrite>
+float finishMainChannel(float* channel, float* destination, float filterGain, float masterGain, int32_t frames)
+{
+    const peaklevel::Lanes filter = {filterGain, filterGain, filterGain, filterGain};
+    const peaklevel::Lanes master = {masterGain, masterGain, masterGain, masterGain};
+    peaklevel::Lanes peaks = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        peaklevel::Lanes x;
+        std::memcpy(&x, channel + i, sizeof(x));
+        if constexpr (kFilterGain) {
+            x *= filter;
+            std::memcpy(channel + i, &x, sizeof(x));
+        }
+        peaks = peaklevel::withMagnitude(peaks, x);
+        if constexpr (kWrite) {
+            const peaklevel::Lanes y = x * master;
+            std::memcpy(destination + i, &y, sizeof(y));
+        }
+    }
+    float peak = peaklevel::largestLane(peaks);
+    for (; i < frames; ++i) {
+        float x = channel[i];
+        if constexpr (kFilterGain) {
+            x *= filterGain;
+            channel[i] = x;
+        }
+        peak = peaklevel::withMagnitude(peak, x);
+        if constexpr (kWrite)
+            destination[i] = x * masterGain;
+    }
+    return peak;
+}
+
+// The same for both main channels in one loop, each written: the usual case.
+template <bool kFilterGain>
+void finishMainPair(float* const* channels, float* const* destinations, float filterGain, float masterGain,
+                    int32_t frames, float* peaks)
+{
+    const peaklevel::Lanes filter = {filterGain, filterGain, filterGain, filterGain};
+    const peaklevel::Lanes master = {masterGain, masterGain, masterGain, masterGain};
+    peaklevel::Lanes peaksLeft = {0.0f, 0.0f, 0.0f, 0.0f};
+    peaklevel::Lanes peaksRight = peaksLeft;
+    float* left = channels[0];
+    float* right = channels[1];
+    float* toLeft = destinations[0];
+    float* toRight = destinations[1];
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        peaklevel::Lanes x;
+        peaklevel::Lanes y;
+        std::memcpy(&x, left + i, sizeof(x));
+        std::memcpy(&y, right + i, sizeof(y));
+        if constexpr (kFilterGain) {
+            x *= filter;
+            y *= filter;
+            std::memcpy(left + i, &x, sizeof(x));
+            std::memcpy(right + i, &y, sizeof(y));
+        }
+        peaksLeft = peaklevel::withMagnitude(peaksLeft, x);
+        peaksRight = peaklevel::withMagnitude(peaksRight, y);
+        x *= master;
+        y *= master;
+        std::memcpy(toLeft + i, &x, sizeof(x));
+        std::memcpy(toRight + i, &y, sizeof(y));
+    }
+    peaks[0] = peaklevel::largestLane(peaksLeft);
+    peaks[1] = peaklevel::largestLane(peaksRight);
+    for (; i < frames; ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            float x = channels[c][i];
+            if constexpr (kFilterGain) {
+                x *= filterGain;
+                channels[c][i] = x;
+            }
+            peaks[c] = peaklevel::withMagnitude(peaks[c], x);
+            destinations[c][i] = x * masterGain;
+        }
+}
+
+float finishMainChannel(float* channel, float* destination, const float* filterGain, float masterGain,
+                        int32_t frames)
+{
+    if (filterGain)
+        return destination ? finishMainChannel<true, true>(channel, destination, *filterGain, masterGain, frames)
+                           : finishMainChannel<true, false>(channel, destination, *filterGain, masterGain, frames);
+    return destination ? finishMainChannel<false, true>(channel, destination, 1.0f, masterGain, frames)
+                       : finishMainChannel<false, false>(channel, destination, 1.0f, masterGain, frames);
+}
+
+}  // namespace
+
+void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, uint32_t enabled,
+                                          const float* filterGain, float* mainPeaks)
 {
     const float gain = core_ ? core_->getMasterGain() : 1.0f;
-    auto writeChannel = [&](int32_t c) {
-        float* destination = destinations[c];
-        if (!destination)
-            return;
-        const float* channel = channels_[c];
-        for (int32_t i = 0; i < frames; ++i)
-            destination[i] = channel[i] * gain;
-    };
-    writeChannel(0);
-    writeChannel(1);
-    for (int32_t p = 1; p < kNumPairs; ++p)
-        if (enables[p]) {
-            writeChannel(2 * p);
-            writeChannel(2 * p + 1);
+    // Both main channels in one loop where both are written; a left-out one on its own.
+    if (destinations[0] && destinations[1] && filterGain)
+        finishMainPair<true>(channels_, destinations, *filterGain, gain, frames, mainPeaks);
+    else if (destinations[0] && destinations[1])
+        finishMainPair<false>(channels_, destinations, 1.0f, gain, frames, mainPeaks);
+    else {
+        mainPeaks[0] = finishMainChannel(channels_[0], destinations[0], filterGain, gain, frames);
+        mainPeaks[1] = finishMainChannel(channels_[1], destinations[1], filterGain, gain, frames);
+    }
+    for (uint32_t aux = enabled & ~1u; aux != 0; aux &= aux - 1) {
+        const int32_t p = std::countr_zero(aux);
+        for (int32_t c = 2 * p; c < 2 * p + 2; ++c) {
+            float* destination = destinations[c];
+            if (!destination)
+                continue;
+            const float* channel = channels_[c];
+            for (int32_t i = 0; i < frames; ++i)
+                destination[i] = channel[i] * gain;
         }
+    }
 }
 
 void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)

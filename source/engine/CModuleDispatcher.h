@@ -447,9 +447,16 @@ private:
     void registerStaticModSources();
     void configureDCFilters();
     // The main pair is cleared only when a voice is to add into it.
-    void zeroOutputs(int32_t frames, const int32_t* enables, bool mainPairFed);
+    // enabled: bit p for output pair p (the main pair's bit set).
+    void zeroOutputs(int32_t frames, uint32_t enabled, bool mainPairFed);
     void runDCStage(int32_t frames, bool mainPairFed);
-    void writeDestinations(float** destinations, int32_t frames, const int32_t* enables);
+    // The DC stage of the enabled pairs beside the main one; those switched off are reset.
+    void runAuxDCStage(int32_t frames, uint32_t enabled);
+    // The enabled pairs with the master gain into the destinations. The main pair first takes
+    // the master filter's post gain (none: as it is) and its peaks go to mainPeaks, in the
+    // same pass.
+    void writeDestinations(float** destinations, int32_t frames, uint32_t enabled, const float* filterGain,
+                           float* mainPeaks);
     void wakeWorkerWhenDue(int32_t frames);
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
     void installStackSample(int32_t slot, int32_t stackSlot, CMultiSample* sample, int32_t kind);
@@ -561,6 +568,8 @@ private:
     alignas(64) float scratch_[2][kChannelFrames] = {};
     float* channels_[kNumChannels] = {};
     CVAOnePoleFilter dcFilters_[kNumChannels];
+    // Bit p: pair p's DC stage ran since its last reset (at first all, to reset them once).
+    uint32_t auxDCRunning_ = ((1u << kNumPairs) - 1u) & ~1u;
     float tempo_ = 120.0f;
     double beatsPerSample_ = 0.0;
     double heldKeyBeatPosition_ = 0.0;

@@ -440,6 +440,21 @@ void CQuorvel::getOutputEnableFlags(int32_t* out) const
         out[p] = outputEnables_[p];
 }
 
+uint32_t CQuorvel::getOutputEnableMask() const
+{
+    // Mostly no pair beside the main one is on: sixteen flags read as two words.
+    uint64_t words[2];
+    static_assert(sizeof(words) == kNumOutputPairs - 1);
+    std::memcpy(words, outputEnables_ + 1, sizeof(words));
+    if ((words[0] | words[1]) == 0)
+        return 1u;
+    uint32_t mask = 1u;
+    for (int32_t p = 1; p < kNumOutputPairs; ++p)
+        if (outputEnables_[p] != 0)
+            mask |= 1u << p;
+    return mask;
+}
+
 void CQuorvel::setAuxOutputEnabled(int32_t n, bool on)
 {
     const uint32_t index = uint32_t(n) & 0xFFu;
@@ -566,10 +581,15 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     int32_t engineFrames = 0;
     for (int32_t done = 0; done < frames;) {
         const int32_t piece = std::min(frames - done, hostBlockSize_);
-        for (int32_t c = 0; c < 2 * pairs; ++c)
-            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+        // Mostly the whole block is one piece: its channels are the host's as they are.
+        float** channels = outputs;
+        if (piece < frames) {
+            for (int32_t c = 0; c < 2 * pairs; ++c)
+                pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+            channels = pieceOutputs;
+        }
         const int32_t before = framesThisCall_;
-        renderPiece(pieceOutputs, pairs, piece, enabled, songPosition, samplesPerBeat, playing);
+        renderPiece(channels, pairs, piece, enabled, songPosition, samplesPerBeat, playing);
         engineFrames += framesThisCall_ - before;
         done += piece;
     }

@@ -361,6 +361,8 @@ public:
     // ---- Output pairs ------------------------------------------------------------------------
     // 1 for the main pair, then the 16 enables.
     void getOutputEnableFlags(int32_t* out) const;
+    // The same as bits: bit p for pair p, bit 0 always set.
+    uint32_t getOutputEnableMask() const;
     const uint8_t* getOutputEnables() const { return outputEnables_; }
     void setAuxOutputEnabled(int32_t n, bool on);
     void setDrumOutputEnabled(int32_t n, bool on);

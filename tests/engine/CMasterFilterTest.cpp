@@ -145,6 +145,79 @@ TEST(CMasterFilter, GainScalesTheFilteredOutput)
     EXPECT_NEAR(renderAt(1.0f) / unity, 3.9810717, 1e-3);
 }
 
+// The output stage takes the post gain into its own pass: what it gets must be process's
+// output to the bit, block by block, also while the gain's smoother moves.
+TEST(CMasterFilter, TheGainLeftToTheCallerGivesProcessToTheBit)
+{
+    struct Row {
+        const char* name;
+        float type;
+        float gainLater;  // set after the first blocks, so the smoother moves
+    };
+    const Row rows[] = {
+        {"one-pole, gain up", 0.0f, 1.0f},
+        {"resonant ladder, gain down", 5.0f / 47.0f, 0.0f},
+        {"resonant ladder, gain held", 5.0f / 47.0f, 0.5f},
+    };
+    const std::vector<float> input = testsupport::noise(64 * 24, 11, 0.4f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMasterFilter whole(nullptr);
+        CMasterFilter deferred(nullptr);
+        for (CMasterFilter* f : {&whole, &deferred}) {
+            set(*f, F::kType, row.type);
+            set(*f, F::kCutoff, 0.45f);
+            set(*f, F::kResonance, 0.7f);
+        }
+        Pair a(input);
+        Pair b(input);
+        float firstGain = 0.0f;
+        float lastGain = 0.0f;
+        for (size_t at = 0; at < input.size(); at += 64) {
+            if (at == 64 * 4)
+                for (CMasterFilter* f : {&whole, &deferred})
+                    set(*f, F::kGain, row.gainLater);
+            float* blockA[2] = {a.left.data() + at, a.right.data() + at};
+            float* blockB[2] = {b.left.data() + at, b.right.data() + at};
+            whole.process(blockA, 64);
+            float gain = 0.0f;
+            ASSERT_TRUE(deferred.processBeforeGain(blockB, 64, gain));
+            for (int32_t i = 0; i < 64; ++i) {
+                blockB[0][i] *= gain;
+                blockB[1][i] *= gain;
+            }
+            if (at == 0)
+                firstGain = gain;
+            lastGain = gain;
+        }
+        EXPECT_EQ(a.left, b.left);
+        EXPECT_EQ(a.right, b.right);
+        EXPECT_NE(a.left, input) << "the pair was filtered";
+        // 0 dB is the 0.25 that takes back the 12 dB the models see; the gain handed out then
+        // follows the smoother towards the new setting.
+        EXPECT_FLOAT_EQ(firstGain, 0.25f);
+        if (row.gainLater > 0.5f)
+            EXPECT_GT(lastGain, 0.3f);
+        else if (row.gainLater < 0.5f)
+            EXPECT_LT(lastGain, 0.2f);
+        else
+            EXPECT_EQ(lastGain, firstGain);
+    }
+
+    // Nothing to apply where process leaves the pair as it is.
+    CMasterFilter off(nullptr);
+    set(off, F::kGain, 1.0f);
+    set(off, F::kEnable, 0.0f);
+    Pair pair(input);
+    float gain = -1.0f;
+    EXPECT_FALSE(off.processBeforeGain(pair.channels, 64, gain));
+    EXPECT_EQ(pair.left, input);
+    CMasterFilter on(nullptr);
+    EXPECT_FALSE(on.processBeforeGain(pair.channels, 0, gain));
+    EXPECT_FALSE(on.processBeforeGain(nullptr, 64, gain));
+    EXPECT_EQ(pair.left, input);
+}
+
 TEST(CMasterFilter, TypeResoModeAndKeyNoteProgramTheBank)
 {
     CMasterFilter filter(nullptr);

@@ -195,6 +195,40 @@ TEST(CMasterMixer, DisabledPairsAreNeitherScaledNorMetered)
     EXPECT_FLOAT_EQ(mixer.getDisplayedMeter(X::kOutputMeterSlot, 1), 0.4f);
 }
 
+// The output stage measures the main pair in its own pass and hands the peaks in: they stand
+// for the main pair, and the enabled pairs beside it still count.
+TEST(CMasterMixer, MainPeaksFromTheCallerStandForTheMainPair)
+{
+    struct Row {
+        const char* name;
+        bool pairOneOn;
+        float given[2];  // read only with give
+        bool give;
+        float expected[2];
+    };
+    const Row rows[] = {
+        {"measured here", false, {}, false, {0.3f, 0.2f}},
+        {"given, pairs beside off", false, {0.6f, 0.05f}, true, {0.6f, 0.05f}},
+        {"given, pair 1 on and louder on the right", true, {0.6f, 0.05f}, true, {0.6f, 0.7f}},
+        {"given silence, pair 1 on", true, {0.0f, 0.0f}, true, {0.1f, 0.7f}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uint8_t enables[17] = {1, uint8_t(row.pairOneOn ? 1 : 0)};
+        CMasterMixer mixer(nullptr, enables);
+        Outputs out;
+        for (int32_t c = 0; c < 34; ++c)
+            std::fill(out.data[size_t(c)].begin(), out.data[size_t(c)].end(), 0.1f);
+        out.channels[0][5] = -0.3f;
+        out.channels[1][7] = 0.2f;
+        out.channels[3][9] = -0.7f;   // pair 1 right
+        out.channels[8][2] = 0.9f;    // pair 4, off
+        mixer.processMeters(out.channels, kFrames, row.give ? row.given : nullptr);
+        EXPECT_EQ(mixer.getDisplayedMeter(X::kOutputMeterSlot, 0), row.expected[0]);
+        EXPECT_EQ(mixer.getDisplayedMeter(X::kOutputMeterSlot, 1), row.expected[1]);
+    }
+}
+
 TEST(CMasterMixer, MeteringOffMirrorsTheAccumulatorsOfTheLastBlock)
 {
     CMasterMixer mixer(nullptr, nullptr);

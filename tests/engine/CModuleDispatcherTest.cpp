@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "CoreProcessTestSupport.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
+#include "source/engine/filters/CMasterFilter.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -401,6 +405,55 @@ TEST_F(CModuleDispatcherTest, APairEnabledAgainStartsWithClearedDCFilters)
     EXPECT_FLOAT_EQ(dispatcher().getDCFilter(0).effectiveCutoff, 10.0f);
     EXPECT_EQ(dispatcher().getDCFilter(5).mode, 0) << "the other pairs keep their pass-through values";
     EXPECT_FLOAT_EQ(dispatcher().getDCFilter(5).cutoff, 10000.0f);
+}
+
+// The output stage: the main pair leaves with the master filter's post gain, applied once; the
+// output meter reads what leaves before the master gain, which scales every sample alike.
+TEST(CModuleDispatcherOutputStageTest, TheMainPairCarriesThePostGainAndTheMeterReadsItBeforeTheMasterGain)
+{
+    struct Row {
+        const char* name;
+        float postGain;  // normalised: 0.5 is 0 dB, 1 is +12 dB
+        const char* masterGain;
+    };
+    const Row rows[] = {
+        {"0 dB after the filter", 0.5f, "0dB"},
+        {"+12 dB after the filter", 1.0f, "0dB"},
+        {"+12 dB after the filter, +3 dB master", 1.0f, "+3dB"},
+    };
+    float peaks[std::size(rows)][2] = {};
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.name);
+        EngineTestHarness engine;
+        CQuorvel& core = engine.core();
+        core.setMasterGain(row.masterGain);
+        core.getPresetHolder()->masterFilterParams[CMasterFilter::kGain] = row.postGain;
+        engine.dispatcher().setMasterFilterParam(CMasterFilter::kGain);
+        enginetest::TestSignalSource source;
+        source.sineHz = 441.0;
+        source.attach(engine);
+        Destinations out;
+        // The post gain's smoother lands on its value within 400 blocks.
+        for (int32_t b = 0; b < 420; ++b)
+            engine.dispatcher().renderBlock(out.pointers, 64);
+        const CMasterMixer* mixer = engine.dispatcher().getMasterMixer();
+        for (int32_t c = 0; c < 2; ++c) {
+            float peak = 0.0f;
+            for (float x : out.storage[c])
+                peak = std::max(peak, std::fabs(x));
+            ASSERT_GT(peak, 0.05f) << "the sine comes through";
+            // Rounding keeps the order of magnitudes, so the loudest product is the loudest
+            // sample's: equal to the bit.
+            EXPECT_EQ(peak, mixer->getDisplayedMeter(CMasterMixer::kOutputMeterSlot, c) * core.getMasterGain());
+            peaks[r][c] = peak;
+        }
+    }
+    for (int32_t c = 0; c < 2; ++c) {
+        // Same input and filter, only the last factors differ: float rounding is all that is left.
+        EXPECT_NEAR(peaks[1][c] / peaks[0][c], std::pow(10.0, 12.0 / 20.0), 1e-5);
+        EXPECT_NEAR(peaks[2][c] / peaks[1][c], std::pow(10.0, 3.0 / 20.0), 1e-5);
+    }
 }
 
 TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)

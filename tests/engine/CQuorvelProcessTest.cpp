@@ -150,6 +150,53 @@ TEST_F(CQuorvelProcessTest, DisabledPairsAreZeroAndTheMainPairAlwaysSounds)
     EXPECT_EQ(blocks.channel(2)[100], 0.0f);
 }
 
+// Every pair beside the main one, the last drum pair included, sounds exactly when it is on,
+// whichever others are on with it; the enable mask matches the flags.
+TEST_F(CQuorvelProcessTest, EachPairSoundsOnlyWhileItIsOn)
+{
+    struct Row {
+        const char* name;
+        std::vector<int32_t> aux;    // 0..3: pairs 1..4
+        std::vector<int32_t> drums;  // 0..11: pairs 5..16
+    };
+    const Row rows[] = {
+        {"none", {}, {}},
+        {"the last aux pair", {3}, {}},
+        {"the last drum pair", {}, {11}},
+        {"aux and drums apart", {0, 2}, {0, 6}},
+    };
+    for (int32_t c = 2; c < CQuorvel::kNumChannels; ++c)
+        source.engineChannel[c] = 0.125f * float(1 + c % 4);
+    source.attach(engine);
+    enginetest::bypassMasterFilter(core());
+    HostBlocks blocks(128);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int32_t n = 0; n < 4; ++n)
+            core().setAuxOutputEnabled(n, std::find(row.aux.begin(), row.aux.end(), n) != row.aux.end());
+        for (int32_t n = 0; n < 12; ++n)
+            core().setDrumOutputEnabled(n, std::find(row.drums.begin(), row.drums.end(), n) != row.drums.end());
+        int32_t flags[CQuorvel::kNumOutputPairs] = {};
+        core().getOutputEnableFlags(flags);
+        const uint32_t mask = core().getOutputEnableMask();
+        for (int32_t p = 0; p < CQuorvel::kNumOutputPairs; ++p)
+            EXPECT_EQ((mask >> p) & 1u, flags[p] != 0 ? 1u : 0u) << "pair " << p;
+        EXPECT_EQ(mask >> CQuorvel::kNumOutputPairs, 0u);
+
+        blocks.process(core(), 128);
+        for (int32_t c = 2; c < CQuorvel::kNumChannels; ++c) {
+            const int32_t p = c / 2;
+            // The pairs' own output stage passes a constant once its first samples are through.
+            if (flags[p] != 0)
+                EXPECT_NEAR(blocks.channel(c)[100], source.engineChannel[c], 1e-5f) << "channel " << c;
+            else
+                EXPECT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).end(),
+                                        [](float v) { return v == 0.0f; }))
+                    << "channel " << c;
+        }
+    }
+}
+
 TEST_F(CQuorvelProcessTest, AHostWithFewerPairsGetsOnlyItsOwn)
 {
     source.busInput[1] = 0.5f;

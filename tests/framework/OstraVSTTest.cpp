@@ -581,6 +581,17 @@ TEST_F(OstraVSTTest, TheCoreWritesIntoTheHostsChannelsWhenEachIsItsOwn)
     someLeftOut[7] = nullptr;
     effect->processReplacing(effect, inputPointers.data(), someLeftOut.data(), kFrames);
     EXPECT_EQ(core->processed.back().firstOutput, own[0]);
+
+    // Back to every channel its own, for a block and for one more with the same channels: the
+    // channel left out before is the host's again, and every channel is written straight.
+    for (int32_t block = 0; block < 2; ++block) {
+        SCOPED_TRACE(block);
+        for (auto& channel : outputs)
+            std::fill(channel.begin(), channel.end(), -7.0f);
+        effect->processReplacing(effect, inputPointers.data(), own.data(), kFrames);
+        EXPECT_EQ(core->processed.back().firstOutput, own[0]);
+        EXPECT_TRUE(holdsCorePattern(outputs, 34));
+    }
 }
 
 TEST_F(OstraVSTTest, MidiOfABlockReachesTheCoreBeforeItsProcess)

@@ -160,8 +160,21 @@ void CMasterFilter::programBank(float c, float r, float a)
 
 void CMasterFilter::process(float** channels, int32_t frames)
 {
-    if (!enabled_ || !channels || !channels[0] || !channels[1] || frames <= 0)
+    float gain = 1.0f;
+    if (!processBeforeGain(channels, frames, gain))
         return;
+    float* left = channels[0];
+    float* right = channels[1];
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& gain)
+{
+    if (!enabled_ || !channels || !channels[0] || !channels[1] || frames <= 0)
+        return false;
     step(smoothers_[kAdditionalSmoother]);
     step(smoothers_[kCutoffSmoother]);
     step(smoothers_[kResonanceSmoother]);
@@ -188,11 +201,8 @@ void CMasterFilter::process(float** channels, int32_t frames)
         gainSetting_ = g;
         gain_ = static_cast<float>(std::pow(10.0, (-12.0 + 24.0 * double(g)) * 0.05)) * kOutputGain;
     }
-    const float gain = gain_;
-    for (int32_t i = 0; i < frames; ++i) {
-        left[i] *= gain;
-        right[i] *= gain;
-    }
+    gain = gain_;
+    return true;
 }
 
 void CMasterFilter::updateFilter()

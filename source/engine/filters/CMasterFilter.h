@@ -42,6 +42,10 @@ public:
 
     // Filters channels[0] and channels[1] in place.
     void process(float** channels, int32_t frames);
+    // process up to its post gain, which the caller multiplies in within its own pass over the
+    // block (the output stage's meter and copy). False where process would leave the channels
+    // as they are: disabled, or nothing to filter.
+    bool processBeforeGain(float** channels, int32_t frames, float& gain);
     // Restarts the bank from the unmodulated parameters.
     void updateFilter();
     void applyParameter(int32_t number);

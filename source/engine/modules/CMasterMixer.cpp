@@ -173,21 +173,29 @@ bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bu
     return true;
 }
 
-void CMasterMixer::processMeters(float** channels, int32_t frames)
+void CMasterMixer::processMeters(float** channels, int32_t frames) { processMeters(channels, frames, nullptr); }
+
+void CMasterMixer::processMeters(float** channels, int32_t frames, const float* mainPeaks)
 {
     float left = 0.0f;
     float right = 0.0f;
     auto addPair = [&](int32_t p) {
         if (!channels[2 * p] || !channels[2 * p + 1])
             return;
+        if (p == 0 && mainPeaks) {
+            left = std::max(left, mainPeaks[0]);
+            right = std::max(right, mainPeaks[1]);
+            return;
+        }
         left = std::max(left, peakSkippingNaN(channels[2 * p], frames));
         right = std::max(right, peakSkippingNaN(channels[2 * p + 1], frames));
     };
     if (channels) {
         addPair(0);
-        for (int32_t p = 1; outputEnables_ && p < kNumPairs; ++p)
-            if (outputEnables_[p])
-                addPair(p);
+        if (outputEnables_ && anyAuxPairEnabled())
+            for (int32_t p = 1; p < kNumPairs; ++p)
+                if (outputEnables_[p])
+                    addPair(p);
     }
     accumulated_[2 * kOutputMeterSlot] = left;
     accumulated_[2 * kOutputMeterSlot + 1] = right;
@@ -214,6 +222,15 @@ void CMasterMixer::processMeters(float** channels, int32_t frames)
         }
     }
     std::memset(accumulated_, 0, sizeof(accumulated_));
+}
+
+bool CMasterMixer::anyAuxPairEnabled() const
+{
+    // Sixteen flags read as two words: mostly all are off.
+    uint64_t words[2];
+    static_assert(sizeof(words) == kNumPairs - 1);
+    std::memcpy(words, outputEnables_ + 1, sizeof(words));
+    return (words[0] | words[1]) != 0;
 }
 
 float* CMasterMixer::getMeterSlot(int32_t slot)

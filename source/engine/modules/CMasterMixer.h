@@ -40,6 +40,9 @@ public:
     // Master volume on every enabled pair of the 34 channels.
     void process(float** channels, int32_t frames);
     void processMeters(float** channels, int32_t frames);
+    // The same with the main pair's peaks (as peakSkippingNaN measures them) taken by the caller
+    // in its own pass over the block; none: measured here.
+    void processMeters(float** channels, int32_t frames, const float* mainPeaks);
     // The master gain from the current smoothed value and modulation, without a step.
     float getModulatedVolume() const { return gainOf(volumes_[kMaster]); }
     void renderOscillatorSum(float** voiceBlock, int32_t frames);
@@ -67,6 +70,8 @@ public:
     float getSmoothedValue(int32_t volume) const { return volumes_[volume].smoothed; }
 
 private:
+    bool anyAuxPairEnabled() const;
+
     struct VolumeState {
         float* stored = nullptr;
         float smoothed = 0.5f;
