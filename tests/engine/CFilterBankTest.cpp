@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/os/OsVirtualMemory.h"
@@ -183,6 +185,14 @@ TEST(CFilterBank, KeyTrackingShiftsTheCutoffWithinItsLimits)
         EXPECT_FLOAT_EQ(bank->getCutoffShift(), row.shift);
         EXPECT_FLOAT_EQ(bank->getLeftModel()->cutoffShift, row.shift);
         EXPECT_FLOAT_EQ(bank->getRightModel()->cutoffShift, row.shift);
+    }
+    // The offset is the selected model's: it goes with a change of type, both ways.
+    auto switched = makeBank(31, 0.4f, 0.0f);
+    for (const auto& [key, shift] : {std::pair{11, 0.0f}, std::pair{31, 6.0f}, std::pair{0, 0.0f}}) {
+        switched->setFilterType(key);
+        switched->setKeyTracking(60.0f, 1.0f);
+        EXPECT_FLOAT_EQ(switched->getCutoffShift(), shift) << key;
+        EXPECT_FLOAT_EQ(switched->getLeftModel()->cutoffShift, shift) << key;
     }
     // An octave of tracking doubles the effective cutoff.
     auto bank = makeBank(11, 0.4f, 0.0f);
@@ -490,4 +500,69 @@ TEST(CFilterBank, RunningLadderFollowsEachInputThatMovesAlone)
         c.check(*bank->getLeftModel());
         c.check(*bank->getRightModel());
     }
+}
+
+TEST(CFilterBank, RunningLadderAboveTheCutoffLawsTopFollowsWhatItsModelsUse)
+{
+    // Above about 0.888 the cutoff law holds its top, so a moving cutoff there leaves the
+    // ladder's frequency, and a resonance far below what the shaping resolves leaves its
+    // resonance: both must render as a twin held still, to the bit, while the models still take
+    // the normalised cutoff; a real resonance or key shift must still reach them.
+    auto bank = makeBank(0, 0.9f, 0.0f);
+    auto twin = makeBank(0, 0.9f, 0.0f);
+    bank->retrigger(0);
+    twin->retrigger(0);
+    Stereo signal = noisePair(64 * 60, 21);
+    Stereo twinSignal = signal;
+    struct Step {
+        int32_t fromBlock;
+        float cutoff;
+        float resonance;
+        float note;  // key tracking at full amount
+    };
+    const Step steps[] = {{0, 0.9f, 0.0f, 60.0f},   {10, 0.95f, 0.0f, 60.0f}, {20, 0.93f, 1e-12f, 60.0f},
+                          {30, 0.93f, 0.5f, 60.0f}, {40, 0.93f, 0.5f, 48.0f}};
+    size_t current = 0;
+    for (int32_t block = 0; block < 60; ++block) {
+        if (current + 1 < std::size(steps) && block == steps[current + 1].fromBlock)
+            ++current;
+        const Step& s = steps[current];
+        bank->setParameter(CFilterBank::kCutoff, s.cutoff);
+        bank->setParameter(CFilterBank::kResonance, s.resonance);
+        bank->setKeyTracking(s.note, 1.0f);
+        twin->setParameter(CFilterBank::kCutoff, 0.9f);
+        twin->setParameter(CFilterBank::kResonance, 0.0f);
+        twin->setKeyTracking(60.0f, 1.0f);
+        const size_t at = size_t(64 * block);
+        bank->process(signal.left.data() + at, signal.right.data() + at, 64);
+        twin->process(twinSignal.left.data() + at, twinSignal.right.data() + at, 64);
+        SCOPED_TRACE(block);
+        if (block == 19) {
+            for (CBasicFilter* model : {bank->getLeftModel(), bank->getRightModel()}) {
+                EXPECT_EQ(model->normalizedCutoff, bank->getCurrentCutoff());
+                EXPECT_NEAR(model->normalizedCutoff, 0.95f, 1e-5f);
+                EXPECT_EQ(model->cutoff, 22050.0f);
+            }
+        }
+        if (block < 30) {
+            for (size_t i = at; i < at + 64; ++i) {
+                ASSERT_EQ(signal.left[i], twinSignal.left[i]) << i;
+                ASSERT_EQ(signal.right[i], twinSignal.right[i]) << i;
+            }
+        }
+        if (block == 39) {
+            EXPECT_NEAR(bank->getLeftModel()->resonance, 1.0f + 9.0f * 0.7f * 0.2f + 9.0f * 0.7f * 0.8f * 2.0f * 0.375f / 1.375f,
+                        1e-4f);
+            EXPECT_EQ(bank->getRightModel()->resonance, bank->getLeftModel()->resonance);
+            EXPECT_GT(testsupport::rms(signal.left.data() + at, 64), 0.0);
+            double difference = 0.0;
+            for (size_t i = size_t(64 * 30); i < at + 64; ++i)
+                difference = std::max(difference, double(std::fabs(signal.left[i] - twinSignal.left[i])));
+            EXPECT_GT(difference, 1e-3);
+        }
+    }
+    // An octave down from the top: half the top frequency the ladder is limited to.
+    EXPECT_FLOAT_EQ(bank->getLeftModel()->effectiveCutoff, 11025.0f);
+    EXPECT_FLOAT_EQ(bank->getRightModel()->effectiveCutoff, 11025.0f);
+    EXPECT_FLOAT_EQ(twin->getLeftModel()->effectiveCutoff, 22000.0f);
 }

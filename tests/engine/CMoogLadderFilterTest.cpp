@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "FilterModelTestSupport.h"
@@ -194,6 +195,83 @@ TEST(CMoogLadderFilter, PairLoopOnOneSignalInBothChannelsIsTheTwoChannelFormToTh
                     << i;
             }
             EXPECT_EQ(gain, gainL);
+        }
+    }
+}
+
+// The frames before a deferred note start are filtered one at a time: the frame-by-frame loop
+// must be one processPair call per frame to the bit, for a mono pair (which processPair copies),
+// two inputs, and one buffer shared by both channels, with the states and the gain carried on.
+TEST(CMoogLadderFilter, FrameByFrameLoopIsOneCallPerFrameToTheBit)
+{
+    enum class Input { kMono, kStereo, kShared };
+    for (Input input : {Input::kMono, Input::kStereo, Input::kShared}) {
+        for (int32_t mode : {0, 7, CMoogLadderFilter::kModePeak}) {
+            SCOPED_TRACE(std::to_string(int(input)) + " mode " + std::to_string(mode));
+            CMoogLadderFilter l, r;
+            program(l, 800.0f, 8.5f, mode);
+            program(r, 800.0f, 8.5f, mode);
+            CMoogLadderFilter refL = l, refR = r;
+            float gain = 0.25f, refGain = 0.25f;
+            uint32_t seed = 70;
+            // Blocks of 1, 2 and 37 frames, the gain rising, then falling.
+            for (int32_t frames : {1, 2, 37, 5}) {
+                const float step = frames == 5 ? -3e-3f : 2e-3f;
+                std::vector<float> left = testsupport::noise(frames, seed++, 0.6f);
+                std::vector<float> right = input == Input::kStereo ? testsupport::noise(frames, seed++, 0.6f) : left;
+                std::vector<float> refLeft = left, refRight = right;
+                float* rightOut = input == Input::kShared ? left.data() : right.data();
+                float* refRightOut = input == Input::kShared ? refLeft.data() : refRight.data();
+                CMoogLadderFilter::processPairFrameByFrame(l, r, left.data(), rightOut, frames, gain, step);
+                for (int32_t i = 0; i < frames; ++i)
+                    CMoogLadderFilter::processPair(refL, refR, refLeft.data() + i, refRightOut + i, 1, refGain, step);
+                for (int32_t i = 0; i < frames; ++i) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(left[size_t(i)]), std::bit_cast<uint32_t>(refLeft[size_t(i)]))
+                        << i;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(right[size_t(i)]), std::bit_cast<uint32_t>(refRight[size_t(i)]))
+                        << i;
+                }
+                ASSERT_EQ(std::bit_cast<uint32_t>(gain), std::bit_cast<uint32_t>(refGain));
+            }
+            // The filtered blocks must have sounded, or equal silence would pass.
+            std::vector<float> probe = testsupport::noise(64, 99, 0.6f);
+            std::vector<float> refProbe = probe;
+            CMoogLadderFilter::processPairFrameByFrame(l, r, probe.data(), probe.data(), 64, gain, 0.0f);
+            CMoogLadderFilter::processPair(refL, refR, refProbe.data(), refProbe.data(), 64, refGain, 0.0f);
+            EXPECT_GT(testsupport::rms(probe), 1e-3);
+            for (size_t i = 0; i < probe.size(); ++i)
+                ASSERT_NEAR(probe[i], refProbe[i], 1e-5f) << i;
+        }
+    }
+}
+
+// A gain held at 1 leaves the product out of the pair loop. Doubling is exact in floats, so the
+// loop at a gain held at 2 must give exactly twice those outputs, for a mono and a stereo pair,
+// over a block that is no whole number of fours; a gain that moves keeps its products.
+TEST(CMoogLadderFilter, PairLoopAtAGainHeldAtOneIsHalfOfItAtTwoToTheBit)
+{
+    for (bool mono : {true, false}) {
+        for (float step : {1e-19f, 0.0f, 1e-4f}) {
+            SCOPED_TRACE(std::string(mono ? "mono " : "stereo ") + std::to_string(step));
+            CMoogLadderFilter l, r;
+            program(l, 1500.0f, 6.0f, 3);
+            program(r, 1500.0f, 6.0f, 3);
+            CMoogLadderFilter twiceL = l, twiceR = r;
+            float one = 1.0f, two = 2.0f;
+            for (uint32_t seed : {5u, 6u}) {
+                std::vector<float> left = testsupport::noise(63, seed, 0.7f);
+                std::vector<float> right = mono ? left : testsupport::noise(63, seed + 10, 0.7f);
+                std::vector<float> twiceLeft = left, twiceRight = right;
+                CMoogLadderFilter::processPair(l, r, left.data(), right.data(), 63, one, step);
+                CMoogLadderFilter::processPair(twiceL, twiceR, twiceLeft.data(), twiceRight.data(), 63, two,
+                                               2.0f * step);
+                EXPECT_GT(testsupport::rms(left), 1e-2);
+                for (size_t i = 0; i < left.size(); ++i) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(2.0f * left[i]), std::bit_cast<uint32_t>(twiceLeft[i])) << i;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(2.0f * right[i]), std::bit_cast<uint32_t>(twiceRight[i])) << i;
+                }
+                ASSERT_EQ(2.0f * one, two);
+            }
         }
     }
 }

@@ -127,7 +127,12 @@ float normalizedToCutoffHz(float x)
 }
 
 // The PXL models are made on the audio thread; their shared tables are built here instead.
-CFilterBank::CFilterBank() : laterPages_(sizeof(LaterModels)) { CDesignTableFilter::prepareTables(); }
+CFilterBank::CFilterBank() : laterPages_(sizeof(LaterModels))
+{
+    CDesignTableFilter::prepareTables();
+    keyTrackOffset_ = left_->getKeyTrackOffset();
+    cutoffSmoothing_ = left_->getCutoffSmoothing();
+}
 
 CFilterBank::~CFilterBank()
 {
@@ -213,6 +218,8 @@ void CFilterBank::setFilterType(int32_t key)
     }
     case Model::kKeyComb: left_ = &keyCombLeft_; right_ = &keyCombRight_; break;
     }
+    keyTrackOffset_ = left_->getKeyTrackOffset();
+    cutoffSmoothing_ = left_->getCutoffSmoothing();
     left_->setMode(row.mode);
     right_->setMode(row.mode);
     resetModels();
@@ -273,9 +280,14 @@ void CFilterBank::resetModels()
     right_->reset();
 }
 
-float CFilterBank::targetGain()
+// Asked every block (and at starts): inline, so that the ladder's rules inline with it.
+[[gnu::always_inline]] inline float CFilterBank::targetGain()
 {
-    if (userWord_ != 0 || !resoModeAvailable_)
+    const bool balanced = userWord_ != 0 || !resoModeAvailable_;
+    if (isLadderPair())
+        return balanced ? moog_[0].CMoogLadderFilter::getBalancedGain(resonance_)
+                        : moog_[0].CMoogLadderFilter::getAdditiveGain(resonance_);
+    if (balanced)
         return left_->getBalancedGain(resonance_);
     return left_->getAdditiveGain(resonance_);
 }
@@ -290,27 +302,30 @@ void CFilterBank::updateCoefficients()
     }
     const float hz = cutoffHz_;
     // The ladder pair (the default type) is programmed by name, without virtual calls.
-    if (left_ == &moog_[0] && right_ == &moog_[1]) {
-        // A running pair told the same again would keep every coefficient: skip the telling.
-        const LadderInputs inputs{cutoff_, resonance_, resonanceScale_, drive_, cutoffShift_, userWord_};
-        if (running_ && ladderInputsKnown_ && sameBits(ladderInputs_.cutoff, inputs.cutoff) &&
-            sameBits(ladderInputs_.resonance, inputs.resonance) &&
-            sameBits(ladderInputs_.resonanceScale, inputs.resonanceScale) &&
-            sameBits(ladderInputs_.drive, inputs.drive) && sameBits(ladderInputs_.cutoffShift, inputs.cutoffShift) &&
-            ladderInputs_.userWord == inputs.userWord) {
-            finishCoefficients();
-            return;
-        }
-        ladderInputs_ = inputs;
-        ladderInputsKnown_ = true;
-        const float resonance = 1.0f + 9.0f * resonanceScale_ * moog_[0].getResonanceCurve(hz, resonance_);
+    if (isLadderPair()) {
+        const float resonance =
+            1.0f + 9.0f * resonanceScale_ * moog_[0].CMoogLadderFilter::getResonanceCurve(hz, resonance_);
+        // The models make their coefficients of the frequency, the shaped resonance, the shift
+        // and the user word alone; the normalised cutoff and the drive are only kept. A running
+        // pair told the same of those would keep every coefficient: skip the telling. The bank
+        // is told again every block while a cutoff above the law's top or an idle resonance
+        // smoother (around 1e-19, which the shaping rounds away) moves.
+        const bool same = running_ && ladderInputsKnown_ && sameBits(ladderInputs_.cutoffHz, hz) &&
+                          sameBits(ladderInputs_.resonance, resonance) &&
+                          sameBits(ladderInputs_.cutoffShift, cutoffShift_) && ladderInputs_.userWord == userWord_;
         for (CMoogLadderFilter& model : moog_) {
             model.normalizedCutoff = cutoff_;
-            model.resonance = resonance;
-            model.cutoff = hz;
             model.drive = drive_;
-            model.CMoogLadderFilter::setUserWord(userWord_);
-            model.CMoogLadderFilter::updateCoefficients();
+        }
+        if (!same) {
+            ladderInputs_ = LadderInputs{hz, resonance, cutoffShift_, userWord_};
+            ladderInputsKnown_ = true;
+            for (CMoogLadderFilter& model : moog_) {
+                model.resonance = resonance;
+                model.cutoff = hz;
+                model.CMoogLadderFilter::setUserWord(userWord_);
+                model.CMoogLadderFilter::updateCoefficients();
+            }
         }
     } else {
         const float r = left_->getResonanceCurve(hz, resonance_);
@@ -379,7 +394,7 @@ void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to,
     // The ladder (the default type of the voice and master filters) without virtual calls and
     // with its states in registers; the same order as below, so a shared buffer is filtered
     // left first, then right.
-    if (left_ == &moog_[0] && right_ == &moog_[1]) {
+    if (isLadderPair()) {
         CMoogLadderFilter::processPair(moog_[0], moog_[1], left + from, right + from, to - from, outputGain_, step);
         return;
     }
@@ -398,7 +413,7 @@ void CFilterBank::process(float* left, float* right, int32_t frames)
                   std::fabs(double(resonance_) - double(resonanceTarget_)) > kChangeThreshold ||
                   std::fabs(double(drive_) - double(driveTarget_)) > kChangeThreshold;
     float target = targetGain();
-    const float k = left_->getCutoffSmoothing();
+    const float k = cutoffSmoothing_;
     const float step =
         frames > 0 ? static_cast<float>((double(target) - double(outputGain_)) / double(frames) + 1e-19) : 0.0f;
 
@@ -408,9 +423,13 @@ void CFilterBank::process(float* left, float* right, int32_t frames)
         drive_ = driveTarget_;
         if (changed)
             updateCoefficients();
-        runFrames(left, right, 0, frames, step);
+        // The ladder's loop called from here: a whole block makes no call through runFrames.
+        if (isLadderPair())
+            CMoogLadderFilter::processPair(moog_[0], moog_[1], left, right, frames, outputGain_, step);
+        else
+            runFrames(left, right, 0, frames, step);
     } else {
-        for (int32_t i = 0; i < frames; ++i) {
+        for (int32_t i = 0; i < frames;) {
             if (countdown_ == 0) {
                 running_ = false;
                 cutoff_ = cutoffTarget_;
@@ -425,8 +444,18 @@ void CFilterBank::process(float* left, float* right, int32_t frames)
                 updateCoefficients();
                 changed = false;
             }
-            runFrames(left, right, i, i + 1, step);
-            --countdown_;
+            // Frame by frame, as the block forms round apart from single steps. The ladder takes
+            // the frames up to the start (or the rest of the block) in one call.
+            int32_t n = 1;
+            if (isLadderPair()) {
+                n = countdown_ > 0 ? std::min(countdown_, frames - i) : frames - i;
+                CMoogLadderFilter::processPairFrameByFrame(moog_[0], moog_[1], left + i, right + i, n, outputGain_,
+                                                           step);
+            } else {
+                runFrames(left, right, i, i + 1, step);
+            }
+            i += n;
+            countdown_ -= n;
         }
     }
     outputGain_ = target;

@@ -119,6 +119,7 @@ private:
     void resetPostProcessorOfMode();
     void programComb();
     void runFrames(float* left, float* right, int32_t from, int32_t to, float step);
+    bool isLadderPair() const { return left_ == &moog_[0] && right_ == &moog_[1]; }
 
     int32_t combOffsetKey_ = -1;
     int32_t countdown_ = -1;  // frames to a deferred start; negative when none is pending
@@ -143,13 +144,11 @@ private:
     bool cutoffHzKnown_ = false;
     float cutoffHzOf_ = 0.0f;
     float cutoffHz_ = 0.0f;
-    // What the ladder pair was last programmed with; forgotten when its models are reset or
-    // another type is chosen.
+    // What the ladder pair's coefficients were last made from; forgotten when its models are
+    // reset or another type is chosen.
     struct LadderInputs {
-        float cutoff;
-        float resonance;
-        float resonanceScale;
-        float drive;
+        float cutoffHz;
+        float resonance;  // shaped, as the models take it
         float cutoffShift;
         int32_t userWord;
     };
@@ -169,6 +168,9 @@ private:
 
     CBasicFilter* left_ = &onePole_[0];
     CBasicFilter* right_ = &onePole_[1];
+    // The selected model's constants, asked once when it is selected.
+    float keyTrackOffset_ = 0.0f;
+    float cutoffSmoothing_ = 0.6f;
     bool postFlag_ = false;
     CPostProcess_Comb combPost_;
     CPostProcess_Drive drivePost_;
@@ -226,7 +228,7 @@ inline void CFilterBank::setCombOffset(float a, float b)
 // Called for every voice and block too: inline, so that the voice render makes no call for it.
 inline void CFilterBank::setKeyTracking(float note, float amount)
 {
-    float s = (note + left_->getKeyTrackOffset() - 60.0f) * amount;
+    float s = (note + keyTrackOffset_ - 60.0f) * amount;
     s = s <= -60.0f ? -60.0f : std::min(s, 255.0f);
     if (s == cutoffShift_ && running_)
         return;

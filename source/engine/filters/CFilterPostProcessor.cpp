@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr float kDriveThreshold = 1e-11f;
-
-}  // namespace
-
 CPostProcess_Drive::CPostProcess_Drive()
 {
     converter_.configure(kMaxBlock, 44100.0f, 176400.0f);
@@ -20,11 +14,9 @@ double CPostProcess_Drive::sat(float v)
     return 2.0 * x / (std::fabs(2.0 * x) + 3.0 / (2.0 + 4.0 * x * x));
 }
 
-void CPostProcess_Drive::saturate(float* left, float* right, int32_t frames)
+void CPostProcess_Drive::saturateDriven(float* left, float* right, int32_t frames)
 {
     const double h = amount_;
-    if (!(h > kDriveThreshold))
-        return;
     const double e = std::pow(10.0, -0.2 * 2.5 * h / (1.0 + 1.5 * h));
     const double k = 2.0 * (1.0 + h);
     for (float* channel : {left, right})

@@ -30,6 +30,8 @@ private:
 class CPostProcess_Drive : public CFilterPostProcessor {
 public:
     static constexpr int32_t kMaxBlock = 128;
+    // Drive amounts up to this leave the in-place saturation out.
+    static constexpr float kDriveThreshold = 1e-11f;
 
     // Allocates the converter's buffers; nothing allocates afterwards.
     CPostProcess_Drive();
@@ -39,8 +41,13 @@ public:
 
     void setAmount(float amount) { amount_ = amount; }
     float getAmount() const { return amount_; }
-    // In place at the engine rate; drive 0 leaves the block untouched.
-    void saturate(float* left, float* right, int32_t frames);
+    // In place at the engine rate; drive 0 leaves the block untouched. Every voice filter asks
+    // every block, most at drive 0: the test is inline, so that those make no call.
+    void saturate(float* left, float* right, int32_t frames)
+    {
+        if (amount_ > kDriveThreshold)
+            saturateDriven(left, right, frames);
+    }
     // Through the converter, even at drive 0.
     void saturateOversampled(float* left, float* right, int32_t frames);
 
@@ -48,6 +55,8 @@ public:
     static double sat(float v);
 
 private:
+    void saturateDriven(float* left, float* right, int32_t frames);
+
     float amount_ = 0.0f;
     libFX::CSampleRateConverter converter_{2};
 };

@@ -28,20 +28,6 @@ constexpr float kMixRows[CMoogLadderFilter::kNumMixRows][5] = {
     {1, -4, 8, -8, 4},   {1, -2, 0, 0, 0},   {1, -4, 4, 0, 0},   {1, -6, 12, -8, 0}, {1, -8, 24, -32, 16},
 };
 
-// The rising curve of modes 0 and 5: 0 at 0, 0.2 at 0.2, 1 at 1.
-float lowModeResonanceCurve(float r)
-{
-    if (r < 0.2f) {
-        const float a = 1.0f - r / 0.2f;
-        return 0.2f * (1.0f - 2.0f * a / (a + 1.0f));
-    }
-    if (r > 0.2f) {
-        const float c = (r - 0.2f) / 0.8f;
-        return 0.2f + 0.8f * 2.0f * c / (1.0f + c);
-    }
-    return 0.2f;
-}
-
 }  // namespace
 
 int32_t CMoogLadderFilter::mixRowOfMode(int32_t mode)
@@ -189,6 +175,24 @@ void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     runChannels<2>(l, r, left, right, frames, gain, gainStep);
 }
 
+void CMoogLadderFilter::processPairFrameByFrame(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left,
+                                                float* right, int32_t frames, float& gain, float gainStep)
+{
+    // A one-frame processPair steps each channel once (a mono pair's copy is the right's own
+    // step to the bit), so both channels stepped in turn are that call frame after frame.
+    Lanes zl = loadLanes(l.z_);
+    Lanes zr = loadLanes(r.z_);
+    float g = gain;
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = ladderStep(left[i], zl, l.space_) * g;
+        right[i] = ladderStep(right[i], zr, r.space_) * g;
+        g += gainStep;
+    }
+    gain = g;
+    storeLanes(zl, l.z_);
+    storeLanes(zr, r.z_);
+}
+
 template <int32_t kChannels>
 void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
                                     int32_t frames, float& gain, float gainStep)
@@ -208,7 +212,10 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     // A step too small to move the gain (the bank adds 1e-19 to every step) leaves it where it
     // is for the whole block.
     const bool steadyGain = sameBits(g + gainStep, g);
-    auto stepFourFrames = [&](int32_t i, auto steady) {
+    // steady: the gain holds for the block; unity: it holds at 1, where a product would give
+    // the outputs back to the bit (the engine runs without flush-to-zero), so there is none.
+    auto stepFourFrames = [&](int32_t i, auto steady, auto unity) {
+        constexpr bool kUnity = decltype(unity)::value;
         Lanes gains = splat(g);
         if constexpr (!decltype(steady)::value) {
             // The gains one after the other, as the per-frame additions leave them.
@@ -221,13 +228,17 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         }
         Lanes x;
         std::memcpy(&x, left + i, sizeof(x));
-        const Lanes y = ladderFourSteps(x, zl, ml) * gains;
+        Lanes y = ladderFourSteps(x, zl, ml);
+        if constexpr (!kUnity)
+            y *= gains;
         std::memcpy(left + i, &y, sizeof(y));
         if constexpr (kMirror)
             std::memcpy(right + i, &y, sizeof(y));
         if constexpr (kBoth) {
             std::memcpy(&x, right + i, sizeof(x));
-            const Lanes yr = ladderFourSteps(x, zr, mr) * gains;
+            Lanes yr = ladderFourSteps(x, zr, mr);
+            if constexpr (!kUnity)
+                yr *= gains;
             std::memcpy(right + i, &yr, sizeof(yr));
         }
     };
@@ -238,7 +249,7 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
         const Lanes zlBefore = zl;
         const Lanes zrBefore = zr;
         const float gBefore = g;
-        stepFourFrames(0, std::false_type{});
+        stepFourFrames(0, std::false_type{}, std::false_type{});
         first = 4;
         if (sameBits(g, gBefore) && sameLanes(zl, zlBefore) && sameLanes(zr, zrBefore)) {
             repeatFirstFour(left, frames);
@@ -250,12 +261,15 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     // first is a whole number of fours, so the fours end at the same frame.
     const int32_t fours = frames - frames % 4;
     int32_t i = first;
-    if (steadyGain)
+    if (steadyGain && sameBits(g, 1.0f))
         for (; i < fours; i += 4)
-            stepFourFrames(i, std::true_type{});
+            stepFourFrames(i, std::true_type{}, std::true_type{});
+    else if (steadyGain)
+        for (; i < fours; i += 4)
+            stepFourFrames(i, std::true_type{}, std::false_type{});
     else
         for (; i < fours; i += 4)
-            stepFourFrames(i, std::false_type{});
+            stepFourFrames(i, std::false_type{}, std::false_type{});
     if (i + 1 < frames) {
         const float g0 = g;
         const float g1 = g0 + gainStep;
@@ -287,31 +301,4 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     storeLanes(zl, l.z_);
     if constexpr (kBoth)
         storeLanes(zr, r.z_);
-}
-
-float CMoogLadderFilter::getAdditiveGain(float r)
-{
-    if (mode == 0)
-        return 1.0f + 2.818383f * r;
-    if (mode >= 1 && mode <= 3)
-        return static_cast<float>(1.0 + 3.5481340885162354 * std::pow(double(r), 2.0 / 3.0));
-    return 1.0f;
-}
-
-float CMoogLadderFilter::getBalancedGain(float r)
-{
-    if (mode >= 5 && mode <= 7)
-        return 1.0f - 0.4988128f * r;
-    if (mode == 8 || mode == 9)
-        return static_cast<float>(1.0 - 0.9 * double(r) * double(r));
-    if (mode >= 20 && mode <= 24)
-        return static_cast<float>(1.0 - 0.645186662674 * double(r) * double(r));
-    return 1.0f;
-}
-
-float CMoogLadderFilter::getResonanceCurve(float /*cutoffHz*/, float r)
-{
-    if (mode == 0 || mode == 5)
-        return lowModeResonanceCurve(r);
-    return static_cast<float>(std::pow(double(r), 2.0 / 3.0));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -30,19 +31,59 @@ public:
     // after every frame: the filter bank's loop, with the states held in registers.
     static void processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames,
                             float& gain, float gainStep);
+    // The same as one processPair call per frame (the single-sample map, left before right),
+    // without the calls: the bank's frames up to a deferred start.
+    static void processPairFrameByFrame(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
+                                        int32_t frames, float& gain, float gainStep);
     void setResonance(float resonance) override;
     // The output mix is part of the per-sample map, so a mode change recomputes it.
     void setMode(int32_t newMode) override;
     void reset() override;
     void updateCoefficients() override;
-    float getBalancedGain(float resonance) override;
-    float getAdditiveGain(float resonance) override;
-    float getResonanceCurve(float cutoffHz, float resonance) override;
+    // The three below are asked per block by the filter bank, which calls them by name: inline.
+    float getBalancedGain(float r) override
+    {
+        if (mode >= 5 && mode <= 7)
+            return 1.0f - 0.4988128f * r;
+        if (mode == 8 || mode == 9)
+            return static_cast<float>(1.0 - 0.9 * double(r) * double(r));
+        if (mode >= 20 && mode <= 24)
+            return static_cast<float>(1.0 - 0.645186662674 * double(r) * double(r));
+        return 1.0f;
+    }
+    float getAdditiveGain(float r) override
+    {
+        if (mode == 0)
+            return 1.0f + 2.818383f * r;
+        if (mode >= 1 && mode <= 3)
+            return static_cast<float>(1.0 + 3.5481340885162354 * std::pow(double(r), 2.0 / 3.0));
+        return 1.0f;
+    }
+    float getResonanceCurve(float /*cutoffHz*/, float r) override
+    {
+        if (mode == 0 || mode == 5)
+            return lowModeResonanceCurve(r);
+        return static_cast<float>(std::pow(double(r), 2.0 / 3.0));
+    }
 
     // The mix row a mode selects; modes outside the table take row 0 (the input alone).
     static int32_t mixRowOfMode(int32_t mode);
 
 private:
+    // The rising curve of modes 0 and 5: 0 at 0, 0.2 at 0.2, 1 at 1.
+    static float lowModeResonanceCurve(float r)
+    {
+        if (r < 0.2f) {
+            const float a = 1.0f - r / 0.2f;
+            return 0.2f * (1.0f - 2.0f * a / (a + 1.0f));
+        }
+        if (r > 0.2f) {
+            const float c = (r - 0.2f) / 0.8f;
+            return 0.2f + 0.8f * 2.0f * c / (1.0f + c);
+        }
+        return 0.2f;
+    }
+
     using Lanes = float __attribute__((vector_size(16)));
     // The ladder is linear, so one sample is a fixed map of the input and the four stage
     // states: z' = A z + B x, y = C.z + D x. Evaluated so, a sample's states no longer wait on
