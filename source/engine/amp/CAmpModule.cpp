@@ -1,6 +1,7 @@
 #include "source/engine/amp/CAmpModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -207,6 +208,39 @@ float CAmpModule::computePanTarget(const voice_t* voice) const
     return std::clamp(spread * spread * sign + (2.0f * k - 1.0f) * t, -1.0f, 1.0f);
 }
 
+float CAmpModule::panTargetOf(const voice_t* voice)
+{
+    const int32_t v = voice->poolPosition;
+    AmpVoiceState& s = voices_[v];
+    const uint32_t inputs[4] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kSpread])),
+                                std::bit_cast<uint32_t>(modValues_[kSpread][v]),
+                                std::bit_cast<uint32_t>(modOffsets_[kSpread][v]),
+                                std::bit_cast<uint32_t>(loadRelaxed(params_[kKeytrackPan]))};
+    if (s.panKnown && s.panKey == voice->key && std::equal(inputs, inputs + 4, s.panInputs))
+        return s.panTarget;
+    std::copy(inputs, inputs + 4, s.panInputs);
+    s.panKey = voice->key;
+    s.panKnown = 1;
+    return computePanTarget(voice);
+}
+
+float CAmpModule::velocityGainOf(const voice_t* voice)
+{
+    const int32_t v = voice->poolPosition;
+    AmpVoiceState& s = voices_[v];
+    const uint32_t inputs[5] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kVelocity])),
+                                std::bit_cast<uint32_t>(modValues_[kVelocity][v]),
+                                std::bit_cast<uint32_t>(modOffsets_[kVelocity][v]),
+                                std::bit_cast<uint32_t>(voice->velocity), std::bit_cast<uint32_t>(volumeCurve)};
+    if (s.velocityKnown && std::equal(inputs, inputs + 5, s.velocityInputs))
+        return s.velocityGain;
+    std::copy(inputs, inputs + 5, s.velocityInputs);
+    s.velocityKnown = 1;
+    const float vamt = modulatedPlain(kVelocity, v);
+    s.velocityGain = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
+    return s.velocityGain;
+}
+
 void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
 {
     if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
@@ -228,24 +262,15 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.randomValue = drawRandomPan();
     s.firstBlock = 1;
     s.started = 0;
-    s.panTarget = computePanTarget(voice);
+    // The spread's sign is new: the last pan target no longer holds.
+    s.panKnown = 0;
+    s.panTarget = panTargetOf(voice);
     s.panOffset = s.panTarget;
 
     pan_.step(loadRelaxed(params_[kPan]));
     const float p = modulatedNormal(kPan, v, pan_.current) + 0.5f * s.panOffset;
     s.lastLeftPanGain = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f);
     s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
-}
-
-void CAmpModule::setVoiceValue(int32_t voice, float level)
-{
-    if (voice >= 0 && voice < kNumVoices)
-        envelopeLevels_[voice] = level;
-}
-
-bool CAmpModule::isVoiceSilent(int32_t voice) const
-{
-    return voice >= 0 && voice < kNumVoices && voices_[voice].fade == 0.0f;
 }
 
 void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
@@ -291,14 +316,14 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     int32_t start = 0;
     if (s.startDelay < 0 && !s.started) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
+            s.panTarget = panTargetOf(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         return;
     }
     if (s.startDelay >= frames) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
+            s.panTarget = panTargetOf(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         s.startDelay -= frames;
@@ -315,17 +340,16 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     const int32_t n = frames - start;
     if (n <= 0) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
+            s.panTarget = panTargetOf(voice);
         return;
     }
 
-    s.panTarget = computePanTarget(voice);
+    s.panTarget = panTargetOf(voice);
     volume_.step(loadRelaxed(params_[kVolume]));
     const float vol = 2.0f * modulatedNormal(kVolume, v, volume_.current);
     pan_.step(loadRelaxed(params_[kPan]));
     const float pn = modulatedNormal(kPan, v, pan_.current);
-    const float vamt = modulatedPlain(kVelocity, v);
-    const float gvel = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
+    const float gvel = velocityGainOf(voice);
 
     const float total = envelopeLevels_[v] * s.fade * vol * gvel;
     if (voice->generatorEnded)
