@@ -11,6 +11,7 @@
 #include "CORE/VectorOps.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
+#include "source/engine/dsp/SteadySum.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/parameters/ParamModTarget.h"
 #include "source/engine/voices/voice_t.h"
@@ -297,14 +298,17 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
     }
 }
 
-void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
+// The block, and true where it also went through the sum. Kept out of line: inlined into
+// renderVoice it costs more than the call.
+[[gnu::noinline]] bool CAmpModule::renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum)
 {
     measured_[0] = measured_[1] = {};
     if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
-        return;
+        return false;
     const int32_t v = voice->poolPosition;
     if (v < 0 || v >= kNumVoices)
-        return;
+        return false;
+    const int32_t blockFrames = frames;
     frames = std::min<int32_t>(frames, static_cast<int32_t>(gains_.getFrameCount()));
     AmpVoiceState& s = voices_[v];
     float* outLeft = buffer[0];
@@ -319,7 +323,7 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
             s.panTarget = panTargetOf(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
-        return;
+        return false;
     }
     if (s.startDelay >= frames) {
         if (panDirty)
@@ -327,7 +331,7 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         s.startDelay -= frames;
-        return;
+        return false;
     }
     if (s.startDelay >= 0) {
         start = s.startDelay;
@@ -341,7 +345,7 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     if (n <= 0) {
         if (panDirty)
             s.panTarget = panTargetOf(voice);
-        return;
+        return false;
     }
 
     s.panTarget = panTargetOf(voice);
@@ -395,8 +399,24 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     if (!spiked && flatGain && gl == s.lastLeftPanGain && gr == s.lastRightPanGain) {
         // Nothing moves: each sample times the gain the curves would hold (the ramp's start,
         // whose zero may carry the other sign), in one pass.
-        peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, total * s.lastLeftPanGain, n);
-        peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, total * s.lastRightPanGain, n);
+        const float leftGain = total * s.lastLeftPanGain;
+        const float rightGain = total * s.lastRightPanGain;
+        // Into the sum in the same pass where the whole block is scaled and measured here
+        // (a first product that is not a number leaves the peak to the block as it stands).
+        if (sum && start == 0 && frames == blockFrames && accumulator_ && !std::isnan(outLeft[0] * leftGain) &&
+            !std::isnan(outRight[0] * rightGain)) {
+            peaks[0] = scaleMeasuringPeakIntoSum(outLeft, leftGain, sum->gain, sum->bus[0], frames);
+            peaks[1] = scaleMeasuringPeakIntoSum(outRight, rightGain, sum->gain, sum->bus[1], frames);
+            s.lastLeftPanGain = gl;
+            s.lastRightPanGain = gr;
+            accumulator_[0] += peaks[0];
+            accumulator_[1] += peaks[1];
+            measured_[0] = {outLeft, frames, peaks[0]};
+            measured_[1] = {outRight, frames, peaks[1]};
+            return true;
+        }
+        peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, leftGain, n);
+        peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, rightGain, n);
     } else {
         if (!spiked) {
             fillGains();
@@ -418,6 +438,20 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
             measured_[0] = {outLeft, frames, left};
         if (!std::isnan(outRight[0]))
             measured_[1] = {outRight, frames, right};
+    }
+    return false;
+}
+
+void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum)
+{
+    if (renderBlock(voice, buffer, frames, sum) || !sum || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
+        return;
+    // The voice meters read the amplifier's block, which the sum then scales: measured first.
+    for (int32_t c = 0; c < 2; ++c) {
+        float peak = 0.0f;
+        if (!measuredPeak(buffer[c], frames, peak))
+            measured_[c] = {buffer[c], frames, peakSkippingNaN(buffer[c], frames)};
+        scaleAddInto(buffer[c], sum->bus[c], sum->gain, frames);
     }
 }
 

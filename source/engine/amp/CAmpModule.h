@@ -84,8 +84,15 @@ public:
         if (voice >= 0 && voice < kNumVoices)
             envelopeLevels_[voice] = level;
     }
-    // Multiplies the voice's left and right channel in place.
-    void renderVoice(voice_t* voice, float** buffer, int32_t frames);
+    // The master mixer's steady sum a voice block goes on to: its gain, taken from the mixer, and
+    // the bus pair the scaled block is added to.
+    struct SteadySum {
+        float gain;
+        float** bus;
+    };
+    // Multiplies the voice's left and right channel in place; with a sum, the block then goes
+    // through it as the mixer's scaleAddInto takes it, where it can in the same pass.
+    void renderVoice(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum = nullptr);
     bool isVoiceSilent(int32_t voice) const
     {
         return voice >= 0 && voice < kNumVoices && voices_[voice].fade == 0.0f;
@@ -142,6 +149,7 @@ private:
     float panTargetOf(const voice_t* voice);
     float velocityGainOf(const voice_t* voice);
     void markAllPans();
+    bool renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum);
     void applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
                     float gr);
 
