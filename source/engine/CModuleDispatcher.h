@@ -507,7 +507,12 @@ private:
     void startFilters(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
     void startShapers(voice_t* voice, const GeneratorSlot& slot);
     void runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames, bool& stop);
-    void renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
+    // With sumBus, the amplifier's block may go on through the steady sum of the strip after it
+    // into that bus in the same step: true where it did.
+    bool renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames, float** sumBus = nullptr,
+                        bool drumKit = false);
+    float** steadySumBusAfter(const ProcessingEntry& amp, const ProcessingEntry& strip, const ProcessingEntry& output,
+                              const voice_t* voice);
     void renderOutputEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames);
     // A mixer strip and the output entry after it in one pass where that gives the same sums;
     // false where the two must run apart.

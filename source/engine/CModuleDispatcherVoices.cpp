@@ -297,6 +297,15 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         // The end entry stops the program without a call of its own.
         for (int32_t e = 0; e < kRoutingBlockEntries && !stop && entries[e].kind != kEntryEnd; ++e) {
             const int32_t kind = entries[e].kind;
+            // An amplifier, its strip and the output of that strip in one pass where they can.
+            if (kind == kEntryAmp && e + 2 < kRoutingBlockEntries) {
+                ProcessingEntry& strip = entries[e + 1];
+                if (float** bus = steadySumBusAfter(entries[e], strip, entries[e + 2], voice)) {
+                    if (renderAmpEntry(entries[e], voice, frames, bus, strip.kind == kEntryDrumKitStrip))
+                        e += 2;
+                    continue;
+                }
+            }
             if ((kind == kEntryOscillatorStrip || kind == kEntryDrumKitStrip) && e + 1 < kRoutingBlockEntries &&
                 renderStripIntoOutput(entries[e], entries[e + 1], voice, frames)) {
                 ++e;
@@ -380,8 +389,10 @@ void CModuleDispatcher::startFade(voice_t* voice)
     voice->fadeCountdown = int32_t(1.0 / double(voice->fadeStep));
 }
 
-void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames)
+bool CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames, float** sumBus,
+                                       bool drumKit)
 {
+    bool summed = false;
     const int32_t a = entry.index;
     const int32_t position = voice->poolPosition;
     const int32_t e = voiceModules_->ampEnvelopeIndex(a);
@@ -402,18 +413,35 @@ void CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
                                         voiceModules_->envelopeCanFinish(e);
         const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : a;
         bool ended = false;
-        measured = voiceModules_->ampRenderOnEnvelope(a, envelope, voice, position, entry.buffer, frames, metered,
-                                                      peaks, ended);
+        measured = sumBus ? voiceModules_->ampRenderIntoSum(a, envelope, voice, position, entry.buffer, frames,
+                                                            metered, peaks, ended, drumKit, sumBus, summed)
+                          : voiceModules_->ampRenderOnEnvelope(a, envelope, voice, position, entry.buffer, frames,
+                                                               metered, peaks, ended);
         // The amplifier's render does not read the fade: starting it after the render is alike.
         if (ended && voice->fadeCountdown < 0)
             startFade(voice);
     }
     if (!metered)
-        return;
+        return summed;
     if (entry.leftMeter)
         *entry.leftMeter += ((measured & 1u) ? peaks[0] : peakSkippingNaN(entry.buffer[0], frames)) * kMeterScale;
     if (entry.rightMeter)
         *entry.rightMeter += ((measured & 2u) ? peaks[1] : peakSkippingNaN(entry.buffer[1], frames)) * kMeterScale;
+    return summed;
+}
+
+float** CModuleDispatcher::steadySumBusAfter(const ProcessingEntry& amp, const ProcessingEntry& strip,
+                                             const ProcessingEntry& output, const voice_t* voice)
+{
+    // renderStripIntoOutput's conditions, less the mixer's own (its gain and meters), which the
+    // amplifier step asks for.
+    if ((strip.kind != kEntryOscillatorStrip && strip.kind != kEntryDrumKitStrip) || amp.buffer != strip.buffer ||
+        output.kind != kEntryOutput || output.index >= kDrumOutputBase || !output.enabled ||
+        output.buffer != strip.buffer)
+        return nullptr;
+    if (voice->fadeCountdown >= 0 && voice->lastFadedBlock != subBlockCopy_)
+        return nullptr;
+    return fxManager_->getBusInputBuffer(output.index);
 }
 
 void CModuleDispatcher::applyFade(voice_t* voice, float** buffer, int32_t frames)

@@ -372,3 +372,77 @@ TEST(CAmpModule, MeasuredPeakIsTheRenderedBlocksPeakAsTheGainMoves)
         }
     }
 }
+
+// Inputs that change while a note sounds, most of them without a notice to the amplifier (the
+// matrix writes its values, the core its stored ones): each block must use them as they stand.
+TEST(CAmpModule, SoundingVoiceFollowsInputsThatChangeWithoutANotice)
+{
+    enum Change { kKeytrack, kKey, kSpreadModulation, kVelocityOffset, kVelocity, kVolumeCurve };
+    struct Row {
+        const char* name;
+        Change change;
+        float left;   // the settled gains after the change; -1: the louder side of a full spread
+        float right;
+    };
+    // velocity 0.25 under a curve of 0.5 (k = 2.5): 1 - 0.75 * 3.5 / (0.75 * 2.5 + 1)
+    const float curved = 1.0f - 0.75f * 3.5f / (0.75f * 2.5f + 1.0f);
+    const Row rows[] = {
+        {"stored key-track pan", kKeytrack, 0.0f, 1.0f},
+        {"the voice's key", kKey, 0.0f, 1.0f},
+        {"matrix value of the spread", kSpreadModulation, -1.0f, -1.0f},
+        {"matrix offset of the velocity amount", kVelocityOffset, 0.25f, 0.25f},
+        {"the voice's velocity", kVelocity, 0.25f, 0.25f},
+        {"volume curve", kVolumeCurve, curved, curved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceModuleRig rig;
+        CAmpModule& amp = rig.amp(0);
+        float* params = rig.ampParams(0);
+        if (row.change == kKey)
+            setAmp(rig, CAmpModule::kKeytrackPan, 1.0f);
+        setAmp(rig, CAmpModule::kVelocity, row.change == kVelocityOffset ? 0.0f : 1.0f);
+        // With no velocity amount, a soft note still sounds at the full level.
+        const float velocity = row.change == kVolumeCurve ? 0.25f : row.change == kVelocityOffset ? 0.25f : 1.0f;
+        voice_t* v = rig.startVoice(0, row.change == kKeytrack ? 97 : 65, velocity);
+        const int32_t p = v->poolPosition;
+        for (int b = 0; b < 4; ++b)
+            rig.renderBlock();
+        // Before the change: centred (key 65, or no key-track amount), at the velocity's level.
+        const float before = row.change == kVolumeCurve ? 0.25f : 1.0f;
+        ASSERT_NEAR(rig.left(p).back(), before, 1e-5);
+        ASSERT_NEAR(rig.right(p).back(), before, 1e-5);
+        switch (row.change) {
+        case kKeytrack:
+            params[CAmpModule::kKeytrackPan] = plainToNormal(CAmpModule::kKeytrackPan, 1.0f);
+            break;
+        case kKey:
+            v->key = 97;
+            break;
+        case kSpreadModulation:
+            amp.getModulationValues(CAmpModule::kSpread)[p] = 1.0f;
+            break;
+        case kVelocityOffset:
+            amp.getModulationOffsets(CAmpModule::kVelocity)[p] = 1.0f;
+            break;
+        case kVelocity:
+            v->velocity = 0.25f;
+            break;
+        case kVolumeCurve:
+            amp.volumeCurve = 0.5f;
+            break;
+        }
+        // The pan offset moves a hundredth of the way per block: 0.99^1000 of it is left.
+        for (int b = 0; b < 1000; ++b)
+            rig.renderBlock();
+        const float left = rig.left(p).back();
+        const float right = rig.right(p).back();
+        if (row.left < 0.0f) {
+            EXPECT_NEAR(std::max(left, right), 1.0f, 1e-3);
+            EXPECT_NEAR(std::min(left, right), 0.0f, 1e-3);
+        } else {
+            EXPECT_NEAR(left, row.left, 1e-3);
+            EXPECT_NEAR(right, row.right, 1e-3);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "source/engine/amp/CAmpModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "CORE/VectorOps.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
+#include "source/engine/dsp/SteadySum.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/parameters/ParamModTarget.h"
 #include "source/engine/voices/voice_t.h"
@@ -207,6 +209,39 @@ float CAmpModule::computePanTarget(const voice_t* voice) const
     return std::clamp(spread * spread * sign + (2.0f * k - 1.0f) * t, -1.0f, 1.0f);
 }
 
+float CAmpModule::panTargetOf(const voice_t* voice)
+{
+    const int32_t v = voice->poolPosition;
+    AmpVoiceState& s = voices_[v];
+    const uint32_t inputs[4] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kSpread])),
+                                std::bit_cast<uint32_t>(modValues_[kSpread][v]),
+                                std::bit_cast<uint32_t>(modOffsets_[kSpread][v]),
+                                std::bit_cast<uint32_t>(loadRelaxed(params_[kKeytrackPan]))};
+    if (s.panKnown && s.panKey == voice->key && std::equal(inputs, inputs + 4, s.panInputs))
+        return s.panTarget;
+    std::copy(inputs, inputs + 4, s.panInputs);
+    s.panKey = voice->key;
+    s.panKnown = 1;
+    return computePanTarget(voice);
+}
+
+float CAmpModule::velocityGainOf(const voice_t* voice)
+{
+    const int32_t v = voice->poolPosition;
+    AmpVoiceState& s = voices_[v];
+    const uint32_t inputs[5] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kVelocity])),
+                                std::bit_cast<uint32_t>(modValues_[kVelocity][v]),
+                                std::bit_cast<uint32_t>(modOffsets_[kVelocity][v]),
+                                std::bit_cast<uint32_t>(voice->velocity), std::bit_cast<uint32_t>(volumeCurve)};
+    if (s.velocityKnown && std::equal(inputs, inputs + 5, s.velocityInputs))
+        return s.velocityGain;
+    std::copy(inputs, inputs + 5, s.velocityInputs);
+    s.velocityKnown = 1;
+    const float vamt = modulatedPlain(kVelocity, v);
+    s.velocityGain = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
+    return s.velocityGain;
+}
+
 void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
 {
     if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
@@ -228,24 +263,15 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.randomValue = drawRandomPan();
     s.firstBlock = 1;
     s.started = 0;
-    s.panTarget = computePanTarget(voice);
+    // The spread's sign is new: the last pan target no longer holds.
+    s.panKnown = 0;
+    s.panTarget = panTargetOf(voice);
     s.panOffset = s.panTarget;
 
     pan_.step(loadRelaxed(params_[kPan]));
     const float p = modulatedNormal(kPan, v, pan_.current) + 0.5f * s.panOffset;
     s.lastLeftPanGain = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f);
     s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
-}
-
-void CAmpModule::setVoiceValue(int32_t voice, float level)
-{
-    if (voice >= 0 && voice < kNumVoices)
-        envelopeLevels_[voice] = level;
-}
-
-bool CAmpModule::isVoiceSilent(int32_t voice) const
-{
-    return voice >= 0 && voice < kNumVoices && voices_[voice].fade == 0.0f;
 }
 
 void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
@@ -272,14 +298,17 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
     }
 }
 
-void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
+// The block, and true where it also went through the sum. Kept out of line: inlined into
+// renderVoice it costs more than the call.
+[[gnu::noinline]] bool CAmpModule::renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum)
 {
     measured_[0] = measured_[1] = {};
     if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
-        return;
+        return false;
     const int32_t v = voice->poolPosition;
     if (v < 0 || v >= kNumVoices)
-        return;
+        return false;
+    const int32_t blockFrames = frames;
     frames = std::min<int32_t>(frames, static_cast<int32_t>(gains_.getFrameCount()));
     AmpVoiceState& s = voices_[v];
     float* outLeft = buffer[0];
@@ -291,18 +320,18 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     int32_t start = 0;
     if (s.startDelay < 0 && !s.started) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
+            s.panTarget = panTargetOf(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
-        return;
+        return false;
     }
     if (s.startDelay >= frames) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
+            s.panTarget = panTargetOf(voice);
         Core::vec_zero(outLeft, frames);
         Core::vec_zero(outRight, frames);
         s.startDelay -= frames;
-        return;
+        return false;
     }
     if (s.startDelay >= 0) {
         start = s.startDelay;
@@ -315,17 +344,16 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     const int32_t n = frames - start;
     if (n <= 0) {
         if (panDirty)
-            s.panTarget = computePanTarget(voice);
-        return;
+            s.panTarget = panTargetOf(voice);
+        return false;
     }
 
-    s.panTarget = computePanTarget(voice);
+    s.panTarget = panTargetOf(voice);
     volume_.step(loadRelaxed(params_[kVolume]));
     const float vol = 2.0f * modulatedNormal(kVolume, v, volume_.current);
     pan_.step(loadRelaxed(params_[kPan]));
     const float pn = modulatedNormal(kPan, v, pan_.current);
-    const float vamt = modulatedPlain(kVelocity, v);
-    const float gvel = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
+    const float gvel = velocityGainOf(voice);
 
     const float total = envelopeLevels_[v] * s.fade * vol * gvel;
     if (voice->generatorEnded)
@@ -371,8 +399,24 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
     if (!spiked && flatGain && gl == s.lastLeftPanGain && gr == s.lastRightPanGain) {
         // Nothing moves: each sample times the gain the curves would hold (the ramp's start,
         // whose zero may carry the other sign), in one pass.
-        peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, total * s.lastLeftPanGain, n);
-        peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, total * s.lastRightPanGain, n);
+        const float leftGain = total * s.lastLeftPanGain;
+        const float rightGain = total * s.lastRightPanGain;
+        // Into the sum in the same pass where the whole block is scaled and measured here
+        // (a first product that is not a number leaves the peak to the block as it stands).
+        if (sum && start == 0 && frames == blockFrames && accumulator_ && !std::isnan(outLeft[0] * leftGain) &&
+            !std::isnan(outRight[0] * rightGain)) {
+            peaks[0] = scaleMeasuringPeakIntoSum(outLeft, leftGain, sum->gain, sum->bus[0], frames);
+            peaks[1] = scaleMeasuringPeakIntoSum(outRight, rightGain, sum->gain, sum->bus[1], frames);
+            s.lastLeftPanGain = gl;
+            s.lastRightPanGain = gr;
+            accumulator_[0] += peaks[0];
+            accumulator_[1] += peaks[1];
+            measured_[0] = {outLeft, frames, peaks[0]};
+            measured_[1] = {outRight, frames, peaks[1]};
+            return true;
+        }
+        peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, leftGain, n);
+        peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, rightGain, n);
     } else {
         if (!spiked) {
             fillGains();
@@ -394,6 +438,20 @@ void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames)
             measured_[0] = {outLeft, frames, left};
         if (!std::isnan(outRight[0]))
             measured_[1] = {outRight, frames, right};
+    }
+    return false;
+}
+
+void CAmpModule::renderVoice(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum)
+{
+    if (renderBlock(voice, buffer, frames, sum) || !sum || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
+        return;
+    // The voice meters read the amplifier's block, which the sum then scales: measured first.
+    for (int32_t c = 0; c < 2; ++c) {
+        float peak = 0.0f;
+        if (!measuredPeak(buffer[c], frames, peak))
+            measured_[c] = {buffer[c], frames, peakSkippingNaN(buffer[c], frames)};
+        scaleAddInto(buffer[c], sum->bus[c], sum->gain, frames);
     }
 }
 

@@ -52,6 +52,14 @@ public:
         float randomValue = 0.0f;
         uint8_t firstBlock = 0;
         uint8_t started = 0;
+        // The pan target and velocity gain last worked out, with the bits of their inputs: a
+        // block whose inputs stand takes them as they are.
+        uint8_t panKnown = 0;
+        uint8_t velocityKnown = 0;
+        int32_t panKey = 0;
+        uint32_t panInputs[4] = {};
+        uint32_t velocityInputs[5] = {};
+        float velocityGain = 1.0f;
     };
 
     // The back-reference a target carries as its user data.
@@ -70,10 +78,25 @@ public:
     void setSampleRate(float rate);
     void countVoiceTrigger(int32_t generator);
     void noteOn(voice_t* voice, float startLevel, int32_t startDelay);
-    void setVoiceValue(int32_t voice, float level);
-    // Multiplies the voice's left and right channel in place.
-    void renderVoice(voice_t* voice, float** buffer, int32_t frames);
-    bool isVoiceSilent(int32_t voice) const;
+    // Inline: the voice loop sets the level and asks for silence once per voice and block.
+    void setVoiceValue(int32_t voice, float level)
+    {
+        if (voice >= 0 && voice < kNumVoices)
+            envelopeLevels_[voice] = level;
+    }
+    // The master mixer's steady sum a voice block goes on to: its gain, taken from the mixer, and
+    // the bus pair the scaled block is added to.
+    struct SteadySum {
+        float gain;
+        float** bus;
+    };
+    // Multiplies the voice's left and right channel in place; with a sum, the block then goes
+    // through it as the mixer's scaleAddInto takes it, where it can in the same pass.
+    void renderVoice(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum = nullptr);
+    bool isVoiceSilent(int32_t voice) const
+    {
+        return voice >= 0 && voice < kNumVoices && voices_[voice].fade == 0.0f;
+    }
     void invalidateSettings(int32_t index);
     void resetAlternateCounters();
     // The master mixer's left/right accumulator pair of this amplifier.
@@ -123,7 +146,10 @@ private:
     float modulatedNormal(int32_t k, int32_t voice, float x) const;
     float modulatedPlain(int32_t k, int32_t voice) const;
     float computePanTarget(const voice_t* voice) const;
+    float panTargetOf(const voice_t* voice);
+    float velocityGainOf(const voice_t* voice);
     void markAllPans();
+    bool renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum);
     void applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
                     float gr);
 

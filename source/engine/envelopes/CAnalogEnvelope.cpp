@@ -449,10 +449,10 @@ bool CAnalogEnvelopeBase::stepSample(VoiceRecord& v, float sustainLevel)
     }
 }
 
-void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t frames, bool /*raw*/)
+// The render of processVoice and tickVoice, inline in both: the amplifier and filter take
+// one level per voice and block, and the call between the two was a good part of its cost.
+[[gnu::always_inline]] inline void CAnalogEnvelopeBase::advanceVoice(int32_t voice, float** buffers, int32_t frames)
 {
-    if (voice < 0 || voice >= kNumVoices)
-        return;
     VoiceRecord& v = m_voices[voice];
     if (v.dirty.load(std::memory_order_relaxed))
         recomputeVoice(voice);
@@ -530,11 +530,19 @@ void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t f
     }
 }
 
-float CAnalogEnvelopeBase::tickVoice(int32_t voice, int32_t frames, bool raw)
+void CAnalogEnvelopeBase::processVoice(int32_t voice, float** buffers, int32_t frames, bool /*raw*/)
 {
-    // No derived class renders otherwise (processVoice is final): called directly.
-    CAnalogEnvelopeBase::processVoice(voice, nullptr, frames, raw);
-    return voice >= 0 && voice < kNumVoices ? m_voices[voice].level : 0.0f;
+    if (voice >= 0 && voice < kNumVoices)
+        advanceVoice(voice, buffers, frames);
+}
+
+float CAnalogEnvelopeBase::tickVoice(int32_t voice, int32_t frames, bool /*raw*/)
+{
+    // No derived class renders otherwise (processVoice is final).
+    if (voice < 0 || voice >= kNumVoices)
+        return 0.0f;
+    advanceVoice(voice, nullptr, frames);
+    return m_voices[voice].level;
 }
 
 bool CAnalogEnvelopeBase::isIdle(int32_t voice)

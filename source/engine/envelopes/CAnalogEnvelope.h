@@ -120,6 +120,7 @@ protected:
 
 private:
     float modulated(int32_t k, int32_t voice, float p) const;
+    void advanceVoice(int32_t voice, float** buffers, int32_t frames);
     void recomputeVoice(int32_t voice);
     void recomputeAllVoices();
     void restartSmoothing();

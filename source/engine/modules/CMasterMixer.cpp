@@ -8,6 +8,7 @@
 #include "CORE/LittleEndian.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
+#include "source/engine/dsp/SteadySum.h"
 #include "source/engine/filters/SteadyState.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
@@ -135,7 +136,7 @@ void CMasterMixer::renderDrumKitSum(float** voiceBlock, int32_t frames)
     renderSum(volumes_[kDrumKit], kDrumKitSumFactor, kDrumKitSumMeterSlot, voiceBlock, frames);
 }
 
-bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bus, int32_t frames)
+bool CMasterMixer::takeSteadySumGain(bool drumKit, float& gain)
 {
     if (isMetering())
         return false;
@@ -147,29 +148,17 @@ bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bu
     if (h != volume.lastGain)
         return false;
     volume = stepped;
-    // Four lanes at once by hand: the compiler's own vector loop spends about as much on its
-    // overlap checks and remainder set-up as on the block's 64 frames.
-    const peaklevel::Lanes gain = {h, h, h, h};
-    for (int32_t c = 0; c < 2; ++c) {
-        float* from = voiceBlock[c];
-        float* to = bus[c];
-        int32_t i = 0;
-        for (; i + 4 <= frames; i += 4) {
-            peaklevel::Lanes x;
-            peaklevel::Lanes sum;
-            std::memcpy(&x, from + i, sizeof(x));
-            x *= gain;
-            std::memcpy(from + i, &x, sizeof(x));
-            std::memcpy(&sum, to + i, sizeof(sum));
-            sum += x;
-            std::memcpy(to + i, &sum, sizeof(sum));
-        }
-        for (; i < frames; ++i) {
-            const float x = from[i] * h;
-            from[i] = x;
-            to[i] += x;
-        }
-    }
+    gain = h;
+    return true;
+}
+
+bool CMasterMixer::addSteadySumInto(bool drumKit, float** voiceBlock, float** bus, int32_t frames)
+{
+    float gain = 0.0f;
+    if (!takeSteadySumGain(drumKit, gain))
+        return false;
+    scaleAddInto(voiceBlock[0], bus[0], gain, frames);
+    scaleAddInto(voiceBlock[1], bus[1], gain, frames);
     return true;
 }
 

@@ -51,6 +51,9 @@ public:
     // renderDrumKitSum) scales it, with the scaled block added to bus in the same pass. Only
     // for a block whose gain holds and that no meter reads: otherwise false, nothing done.
     bool addSteadySumInto(bool drumKit, float** voiceBlock, float** bus, int32_t frames);
+    // addSteadySumInto's gain, its step taken, for a caller that scales and adds the block itself
+    // (as scaleAddInto does); false, nothing stepped, where addSteadySumInto would do nothing.
+    bool takeSteadySumGain(bool drumKit, float& gain);
     // A slot's accumulator pair (left, right); none outside 0..26.
     float* getMeterSlot(int32_t slot);
     // What the meters show: channel 0 left, 1 right.

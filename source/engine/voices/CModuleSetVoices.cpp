@@ -9,6 +9,7 @@
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
@@ -256,6 +257,30 @@ uint32_t CModuleSetVoices::ampRenderOnEnvelope(int32_t amp, int32_t envelope, vo
         return 0;
     a->setVoiceValue(position, level);
     a->renderVoice(voice, buffer, frames);
+    return metered ? measuredPeaksOf(a, buffer, frames, peaks) : 0u;
+}
+
+uint32_t CModuleSetVoices::ampRenderIntoSum(int32_t amp, int32_t envelope, voice_t* voice, int32_t position,
+                                            float** buffer, int32_t frames, bool metered, float (&peaks)[2],
+                                            bool& ended, bool drumKit, float** bus, bool& summed)
+{
+    IEnvelope* e = envelopeAt(envelope);
+    CAmpModule* a = dispatcher_->getAmpModule(amp);
+    const float level = e ? e->tickVoice(position, frames, true) : 0.0f;
+    ended = !e || e->isIdle(position) || (a && a->isVoiceSilent(position));
+    summed = false;
+    if (!a)
+        return 0;
+    a->setVoiceValue(position, level);
+    CMasterMixer* mixer = dispatcher_->getMasterMixer();
+    CAmpModule::SteadySum sum{0.0f, bus};
+    // A fade that starts after this block's render runs between the amplifier and the sum.
+    if (bus && mixer && !(ended && voice->fadeCountdown < 0) && mixer->takeSteadySumGain(drumKit, sum.gain)) {
+        a->renderVoice(voice, buffer, frames, &sum);
+        summed = true;
+    } else {
+        a->renderVoice(voice, buffer, frames);
+    }
     return metered ? measuredPeaksOf(a, buffer, frames, peaks) : 0u;
 }
 

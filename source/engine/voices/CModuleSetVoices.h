@@ -41,6 +41,9 @@ public:
     bool ampVoiceSilent(int32_t amp, int32_t position) override;
     uint32_t ampRenderOnEnvelope(int32_t amp, int32_t envelope, voice_t* voice, int32_t position, float** buffer,
                                  int32_t frames, bool metered, float (&peaks)[2], bool& ended) override;
+    uint32_t ampRenderIntoSum(int32_t amp, int32_t envelope, voice_t* voice, int32_t position, float** buffer,
+                              int32_t frames, bool metered, float (&peaks)[2], bool& ended, bool drumKit, float** bus,
+                              bool& summed) override;
 
     int32_t filterEnvelopeIndex(int32_t filter) override;
     void filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset) override;

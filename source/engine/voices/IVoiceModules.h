@@ -81,6 +81,16 @@ public:
         ampRenderVoice(amp, voice, buffer, frames);
         return metered ? ampMeasuredPeaks(amp, buffer, frames, peaks) : 0u;
     }
+    // ampRenderOnEnvelope for an amplifier block that goes on to the master mixer's steady sum
+    // (drum kit's or oscillators') into bus: where the mixer's gain holds and no fade starts,
+    // the step also scales the block as that sum does and adds it to bus, and summed is set.
+    virtual uint32_t ampRenderIntoSum(int32_t amp, int32_t envelope, voice_t* voice, int32_t position, float** buffer,
+                                      int32_t frames, bool metered, float (&peaks)[2], bool& ended, bool /*drumKit*/,
+                                      float** /*bus*/, bool& summed)
+    {
+        summed = false;
+        return ampRenderOnEnvelope(amp, envelope, voice, position, buffer, frames, metered, peaks, ended);
+    }
     // The per-voice value an oscillator publishes for an amplifier.
     virtual float oscillatorEnvelopeValue(int32_t /*oscillator*/, int32_t /*position*/) { return 0.0f; }
 
