@@ -4,6 +4,7 @@
 #include <complex>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "CoreProcessTestSupport.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -628,3 +629,159 @@ TEST_F(SampleStackNotes, ChordNotesTakeTheirZonesAtTheVoiceStart)
 }
 
 }  // namespace
+
+// ---- Layer players made when a layer mode first plays -----------------------------------------
+
+namespace {
+
+constexpr int32_t kParamFmMode = 32;
+constexpr int32_t kParamVibratoRate = 43;
+constexpr int32_t kParamVibratoDepth = 44;
+constexpr int32_t kFmModeOversampled = 3;
+
+// A plug-in core whose oscillator 0 starts in the table generator with every row applied. With
+// earlyPlayers its layer players are made at once by a layer mode switched on and off again, as
+// every activation made them before they waited for a layer mode: the reference for a core
+// whose players come later.
+class LayerModeCore {
+public:
+    explicit LayerModeCore(bool earlyPlayers)
+    {
+        core().setSampleRate(kStackRate);
+        core().setBlockSize(kHostBlock);
+        enginetest::bypassMasterFilter(core());
+        engine.presets().oscParams[0][kParamSubOscVolume] = 0.0f;
+        applyAllRows();
+        if (earlyPlayers) {
+            osc().setGeneratorMode(1);
+            osc().setGeneratorMode(0);
+            osc().refreshTablePitchFactor();
+        }
+    }
+    ~LayerModeCore() { osc().clearStackSamples(); }
+
+    CQuorvel& core() { return engine.core(); }
+    COscillator& osc() { return engine.oscillator(0); }
+    void applyAllRows()
+    {
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void setRow(int32_t row, float plain)
+    {
+        engine.presets().oscParams[0][row] = OscillatorParameterTable[row].toNormalized(plain);
+        engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void midi(uint8_t status, int32_t key) { core().processMidi(Ostra::MidiList{enginetest::midi(0, status, uint8_t(key), 127)}); }
+    void process() { host.process(core(), kHostBlock); }
+
+    enginetest::EngineTestHarness engine;
+    enginetest::HostBlocks host{kHostBlock};
+};
+
+// What reaches the layer players while the table generator plays: notes (their voice records'
+// decimators), the oversampled FM mode, a solo, unison and vibrato rows.
+void playTableHistory(LayerModeCore& c)
+{
+    c.setRow(kParamFmMode, float(kFmModeOversampled));
+    c.setRow(kParamUnisonVoices, 3.0f);
+    c.setRow(kParamUnisonMix, 0.7f);
+    c.setRow(kParamVibratoRate, 5.0f);
+    c.setRow(kParamVibratoDepth, 0.6f);
+    c.osc().setStackSolo(1);
+    for (int32_t key : {60, 64, 67}) {
+        c.midi(0x90, key);
+        c.process();
+    }
+    for (int32_t b = 0; b < 4; ++b)
+        c.process();
+    for (int32_t key : {60, 64, 67})
+        c.midi(0x80, key);
+    for (int32_t b = 0; b < 8; ++b)
+        c.process();
+}
+
+}  // namespace
+
+// The table generator keeps one settings player per voice instead of 35 layer players; switched
+// to the sample player or the granular mode afterwards, the core sounds to the bit as one whose
+// layer players took everything from the start, note after note and through the solo.
+TEST(LayerPlayersOnDemand, LayerModeAfterTableHistorySoundsAsWithPlayersFromTheStart)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+    };
+    for (const Row& row : {Row{"sample player", 1}, Row{"granular", 2}}) {
+        SCOPED_TRACE(row.name);
+        const auto zones = makeMultiSample({sineZone(57, 0.25f, 0, 63), sineZone(69, 0.25f, 64, 127)});
+        const auto second = makeMultiSample({sineZone(64, 0.2f, 0, 127)});
+        LayerModeCore later(false);
+        LayerModeCore early(true);
+        ASSERT_NE(early.osc().layerPlayers, nullptr) << "the reference holds its layer players";
+        for (LayerModeCore* c : {&later, &early})
+            playTableHistory(*c);
+        EXPECT_EQ(later.osc().layerPlayers, nullptr) << "the table generator made no layer players";
+        ASSERT_NE(later.osc().voiceLayerSettings, nullptr);
+
+        for (LayerModeCore* c : {&later, &early}) {
+            c->osc().setGeneratorMode(row.mode);
+            c->osc().setStackSample(0, zones.get());
+            c->osc().setStackSample(1, second.get());
+            c->applyAllRows();
+        }
+        ASSERT_NE(later.osc().layerPlayers, nullptr);
+        float loudest = 0.0f;
+        for (int32_t key : {69, 57, 72}) {
+            SCOPED_TRACE(key);
+            for (LayerModeCore* c : {&later, &early})
+                c->midi(0x90, key);
+            for (int32_t b = 0; b < 12; ++b) {
+                later.process();
+                early.process();
+                ASSERT_TRUE(enginetest::sameMainPair(later.host, early.host, kHostBlock, loudest)) << "block " << b;
+            }
+            for (LayerModeCore* c : {&later, &early})
+                c->midi(0x80, key);
+            for (int32_t b = 0; b < 6; ++b) {
+                later.process();
+                early.process();
+                ASSERT_TRUE(enginetest::sameMainPair(later.host, early.host, kHostBlock, loudest)) << "release " << b;
+            }
+        }
+        EXPECT_GT(loudest, 0.02f) << "the layers sound, so the comparison says something";
+    }
+}
+
+// A saved layer-mode state loaded into a table-generator core switches it through the state's
+// mode and sounds as a core whose layer players were there before the load.
+TEST(LayerPlayersOnDemand, LayerModeStateLoadedIntoTableCoreSoundsAsWithPlayersFromTheStart)
+{
+    const auto zones = makeMultiSample({sineZone(69, 0.3f, 0, 127)});
+    LayerModeCore source(false);
+    source.osc().setGeneratorMode(1);
+    source.setRow(kParamUnisonVoices, 2.0f);
+    source.setRow(kParamUnisonMix, 0.5f);
+    source.setRow(kParamSampleDelay, 20.0f);
+    Core::CDataStore store(0);
+    source.osc().saveState(&store);
+
+    LayerModeCore later(false);
+    LayerModeCore early(true);
+    for (LayerModeCore* c : {&later, &early}) {
+        playTableHistory(*c);
+        c->osc().loadState(&store, 0, 0);
+        EXPECT_EQ(c->osc().generatorMode, 1);
+        EXPECT_EQ(c->engine.presets().oscParams[0][kParamSampleDelay], source.engine.presets().oscParams[0][kParamSampleDelay]);
+        c->osc().setStackSample(0, zones.get());
+        c->applyAllRows();
+        c->midi(0x90, 69);
+    }
+    float loudest = 0.0f;
+    for (int32_t b = 0; b < 16; ++b) {
+        later.process();
+        early.process();
+        ASSERT_TRUE(enginetest::sameMainPair(later.host, early.host, kHostBlock, loudest)) << "block " << b;
+    }
+    EXPECT_GT(loudest, 0.02f);
+}
