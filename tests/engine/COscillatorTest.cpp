@@ -336,7 +336,10 @@ TEST_F(COscillatorTest, VoiceBuffersTakeOneDecimatorPairPerSlot)
 {
     COscillator& osc = engine.oscillator(0);
     voice_t record;
+    // Bound while the table generator plays, the layer players take it when they are made.
     osc.setVoiceBuffers(7, &record);
+    osc.setGeneratorMode(1);
+    ASSERT_NE(osc.layerPlayers, nullptr);
     std::set<const void*> seen;
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t s = 0; s < kSlots; ++s) {
@@ -352,6 +355,7 @@ TEST_F(COscillatorTest, VoiceBuffersTakeOneDecimatorPairPerSlot)
     osc.setVoiceBuffers(7, nullptr);
     EXPECT_EQ(osc.slotWavePlayer(7, 4, 6).downsampler, nullptr);
     EXPECT_EQ(osc.slotLayerPlayer(7, 4, 6).decimatorRight, nullptr);
+    osc.setGeneratorMode(0);
 }
 
 TEST_F(COscillatorTest, SmoothedParametersGlideSnapAndModulate)
