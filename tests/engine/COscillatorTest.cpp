@@ -160,8 +160,10 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
 
     EXPECT_TRUE(osc.manipulator.rowsPrepared()) << "the table rows come with the voice memory";
 
+    EXPECT_EQ(osc.layerPlayers, nullptr) << "the table generator makes one settings player per voice only";
     uint8_t* memory = osc.voiceMemory;
-    const CStackLayerPlayer* layers = osc.layerPlayers.get();
+    const CStackLayerPlayer* layers = osc.voiceLayerSettings.get();
+    ASSERT_NE(layers, nullptr);
     osc.slotWavePlayer(9, 1, 1).state->phase = 0.5;
     osc.prepareVoices();
     EXPECT_EQ(osc.voiceMemory, memory) << "a second prepare keeps the memory";
@@ -169,7 +171,7 @@ TEST_F(COscillatorTest, PreparingBindsEverySlotPlayerOnce)
     osc.slotLayerPlayer(9, 1, 1).setLayerPan(2, 0.25f);
     osc.releaseVoicePlayers();
     osc.prepareVoices();
-    EXPECT_EQ(osc.layerPlayers.get(), layers) << "layer players outlive a deactivation";
+    EXPECT_EQ(osc.voiceLayerSettings.get(), layers) << "layer settings outlive a deactivation";
     EXPECT_EQ(osc.voices[9].groups[1].slots[1].wavePlayer, &osc.slotWavePlayer(9, 1, 1)) << "slot players too";
     EXPECT_EQ(osc.slotLayerPlayer(9, 1, 1).playerState.layers[2].pan, 0.25f) << "with their settings";
 }
@@ -334,7 +336,10 @@ TEST_F(COscillatorTest, VoiceBuffersTakeOneDecimatorPairPerSlot)
 {
     COscillator& osc = engine.oscillator(0);
     voice_t record;
+    // Bound while the table generator plays, the layer players take it when they are made.
     osc.setVoiceBuffers(7, &record);
+    osc.setGeneratorMode(1);
+    ASSERT_NE(osc.layerPlayers, nullptr);
     std::set<const void*> seen;
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t s = 0; s < kSlots; ++s) {
@@ -350,6 +355,7 @@ TEST_F(COscillatorTest, VoiceBuffersTakeOneDecimatorPairPerSlot)
     osc.setVoiceBuffers(7, nullptr);
     EXPECT_EQ(osc.slotWavePlayer(7, 4, 6).downsampler, nullptr);
     EXPECT_EQ(osc.slotLayerPlayer(7, 4, 6).decimatorRight, nullptr);
+    osc.setGeneratorMode(0);
 }
 
 TEST_F(COscillatorTest, SmoothedParametersGlideSnapAndModulate)

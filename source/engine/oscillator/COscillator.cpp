@@ -144,6 +144,7 @@ COscillator::~COscillator()
     voiceWavePlayers.reset();
     voicePlayerBuffers.reset();
     layerPlayers.reset();
+    voiceLayerSettings.reset();
     Core::Threads::destroy_lock(lock);
     destroySubOscWaveCache();
 }
@@ -231,15 +232,43 @@ void COscillator::buildSlotPlayers()
 
 // Parameter application skips an oscillator without voice memory, so until its first
 // activation its layer players would keep their constructed state: they are made then, as
-// they would have been constructed, and kept across later deactivations as before.
+// they would have been constructed, and kept across later deactivations as before. In the
+// table generator every write reaches all 35 players of a voice alike (or is a decimator
+// binding, kept aside), so one settings player per voice holds what all of them would.
 void COscillator::buildLayerPlayers()
 {
-    if (layerPlayers)
+    if (hasLayerPlayers())
         return;
-    const int32_t count = kNumVoices * kSlotsPerVoice;
-    layerPlayers.reset(new CStackLayerPlayer[count]);
-    for (int32_t i = 0; i < count; ++i)
-        layerPlayers[i].setCustomShapes(sharedWaveTables());
+    voiceLayerSettings.reset(new CStackLayerPlayer[kNumVoices]);
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        voiceLayerSettings[v].setCustomShapes(sharedWaveTables());
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s)
+                voices[v].groups[g].slots[s].layerPlayer = &voiceLayerSettings[v];
+    }
+}
+
+void COscillator::spreadLayerPlayers(bool locked)
+{
+    if (layerPlayers || !voiceLayerSettings)
+        return;
+    // Made before the locks: the render waits for nothing but the copies.
+    std::unique_ptr<CStackLayerPlayer[]> players(new CStackLayerPlayer[kSlotPlayers]);
+    Core::Threads::ScopedLock core(locked ? coreLock() : nullptr);
+    Core::Threads::ScopedLock own(locked ? &lock : nullptr);
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        CStackLayerPlayer& leader = players[playerIndex(v, 0, 0)];
+        voice_t* record = layerVoiceRecords[v];
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+                CStackLayerPlayer& player = players[playerIndex(v, g, s)];
+                player.copySettingsFrom(voiceLayerSettings[v], leader);
+                const int32_t element = g * kSlotsPerGroup + s;
+                player.decimatorLeft = record ? &record->downsamplerBank1[element] : nullptr;
+                player.decimatorRight = record ? &record->downsamplerBank2[element] : nullptr;
+            }
+    }
+    layerPlayers = std::move(players);
     for (int32_t v = 0; v < kNumVoices; ++v)
         for (int32_t g = 0; g < kGroups; ++g)
             for (int32_t s = 0; s < kSlotsPerGroup; ++s)
@@ -282,6 +311,8 @@ void COscillator::prepareVoices()
         return;
     buildSlotPlayers();
     buildLayerPlayers();
+    if (generatorMode == 1 || generatorMode == 2)
+        spreadLayerPlayers(false);
     playersOversampling = -1;
     // Zero pages straight from the system: only the pages binding writes become resident.
     voiceMemory = static_cast<uint8_t*>(os::reserveZeroPages(kVoiceMemoryBytes));
@@ -357,7 +388,7 @@ void COscillator::dropLayerRecords()
 
 void COscillator::detachStackSlots()
 {
-    if (layerPlayers)
+    if (hasLayerPlayers())
         clearStackSamples();
 }
 
@@ -410,6 +441,9 @@ int32_t COscillator::countVoiceChannels(const voice_t* voice)
 
 void COscillator::setVoiceBuffers(int32_t voice, voice_t* record)
 {
+    // Layer players made later start unbound, as they always have.
+    if (hasLayerPlayers())
+        layerVoiceRecords[voice] = record;
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
             const int32_t element = g * kSlotsPerGroup + s;

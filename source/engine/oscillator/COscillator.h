@@ -376,10 +376,12 @@ public:
     {
         return slotWavePlayers[playerIndex(voice, group, slot)];
     }
+    // Until a layer mode first plays, the voice's one settings player stands for all 35.
     CStackLayerPlayer& slotLayerPlayer(int32_t voice, int32_t group, int32_t slot)
     {
-        return layerPlayers[playerIndex(voice, group, slot)];
+        return layerPlayers ? layerPlayers[playerIndex(voice, group, slot)] : voiceLayerSettings[voice];
     }
+    bool hasLayerPlayers() const { return layerPlayers || voiceLayerSettings; }
     // Where a unison slot's wave player state and buffers live in the voice memory (none
     // before prepare).
     WavePlayerState* slotStateBlock(int32_t voice, int32_t group, int32_t slot) const;
@@ -391,7 +393,11 @@ public:
     uint32_t voiceNoiseStates[kNumVoices][2];
     uint32_t sharedNoiseState[2];
     float lastXCiteMode = -1.0f;
-    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, from the first activation
+    std::unique_ptr<CStackLayerPlayer[]> layerPlayers;     // 80 x 35, once a layer mode plays
+    // One player per voice from the first activation: the table generator renders no layer, and
+    // what reaches a voice's layer players before a layer mode plays reaches all 35 alike.
+    std::unique_ptr<CStackLayerPlayer[]> voiceLayerSettings;  // 80
+    voice_t* layerVoiceRecords[kNumVoices] = {};  // the decimators' owners (setVoiceBuffers)
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
     // The voice players' buffers, zero pages until a sub oscillator sounds.
@@ -511,6 +517,18 @@ private:
     void buildVoiceRecords();
     void buildSlotPlayers();
     void buildLayerPlayers();
+    // Gives every slot its own layer player, a copy of its voice's settings player (locked: under
+    // the core's and the oscillator's locks; else the caller keeps the render away).
+    void spreadLayerPlayers(bool locked);
+    // Every slot's layer player, or every voice's settings player before they are spread.
+    template <typename Visit>
+    void forEachLayerPlayer(Visit visit)
+    {
+        CStackLayerPlayer* players = layerPlayers ? layerPlayers.get() : voiceLayerSettings.get();
+        const int32_t count = layerPlayers ? kSlotPlayers : (voiceLayerSettings ? kNumVoices : 0);
+        for (int32_t i = 0; i < count; ++i)
+            visit(players[i]);
+    }
     void dropLayerRecords();
     // Gives every layer player a grain engine (on) or takes them away. The engines are made
     // before the core's lock is taken and freed after it is let go; under it they are swapped

@@ -127,7 +127,7 @@ void COscillator::assignVoiceSamples(int32_t v, int32_t key, float velocity)
     voice.transposeRatio = std::exp2(voice.transposeSemitones / 12.0f);
     voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
     const float rootShift = modulatedParamValue(kParamRootShift, v);
-    if ((generatorMode != kSamplePlayer && generatorMode != kGranular) || !layerPlayers)
+    if ((generatorMode != kSamplePlayer && generatorMode != kGranular) || !hasLayerPlayers())
         return;
 
     // Hands one zone to layer `slot` of the group's seven players with the slot's switches.
@@ -198,10 +198,7 @@ void COscillator::setStackSample(int32_t slot, CMultiSample* sample)
             assignVoiceSamples(v, voices[v].noteKey, voices[v].noteVelocity);
         return;
     }
-    if (!layerPlayers)
-        return;
-    for (int32_t i = 0; i < kSlotPlayers; ++i)
-        layerPlayers[i].setSlotSample(slot, nullptr);
+    forEachLayerPlayer([slot](CStackLayerPlayer& player) { player.setSlotSample(slot, nullptr); });
 }
 
 void COscillator::clearStackSamples()
@@ -210,25 +207,21 @@ void COscillator::clearStackSamples()
     Core::Threads::ScopedLock own(&lock);
     for (CMultiSample*& sample : stackSlots)
         sample = nullptr;
-    if (!layerPlayers)
-        return;
     // Emptying any slot clears every layer of a player, so one pass does for all of them.
-    for (int32_t i = 0; i < kSlotPlayers; ++i)
-        layerPlayers[i].setSlotSample(0, nullptr);
+    forEachLayerPlayer([](CStackLayerPlayer& player) { player.setSlotSample(0, nullptr); });
 }
 
 void COscillator::updateStackSlotSettings(int32_t slot, const sample_zone_t* zone)
 {
-    if (slot < 0 || slot >= kStackSlots || !layerPlayers)
+    if (slot < 0 || slot >= kStackSlots || !hasLayerPlayers())
         return;
     Core::Threads::ScopedLock own(&lock);
     const int32_t rootKey = generatorMode == kGranular ? stackRootKey : (zone ? zone->rootKey : 60);
     const StackSlotOptions& options = stackSlotOptions[slot];
-    for (int32_t i = 0; i < kSlotPlayers; ++i) {
-        CStackLayerPlayer& player = layerPlayers[i];
+    forEachLayerPlayer([&](CStackLayerPlayer& player) {
         player.setSlotSample(slot, zone);
         if (!zone)
-            continue;
+            return;
         player.setLayerRootKey(slot, rootKey);
         player.setLayerSwitchA(slot, options.keytrack != 0);
         player.setLayerSwitchB(slot, options.delay != 0);
@@ -236,15 +229,12 @@ void COscillator::updateStackSlotSettings(int32_t slot, const sample_zone_t* zon
         player.setLayerSwitchC(slot, options.startOffset != 0);
         if (stackSlots[slot])
             player.setSampleTune(slot, stackSlots[slot]->transpose);
-    }
+    });
 }
 
 void COscillator::handStackMutes()
 {
-    if (!layerPlayers)
-        return;
-    for (int32_t i = 0; i < kSlotPlayers; ++i)
-        layerPlayers[i].setSoloMutes(stackMutes);
+    forEachLayerPlayer([this](CStackLayerPlayer& player) { player.setSoloMutes(stackMutes); });
 }
 
 void COscillator::setStackSolo(int32_t slot)
@@ -316,19 +306,19 @@ int32_t COscillator::getStackStartDelay()
         for (int32_t k = 0; k < kStackSlots; ++k)
             if (stackSlots[k] && stackSlotOptions[k].delay == 0)
                 return 0;
-    return layerPlayers ? slotLayerPlayer(0, 0, 0).getSampleDelay() : 0;
+    return hasLayerPlayers() ? slotLayerPlayer(0, 0, 0).getSampleDelay() : 0;
 }
 
 int32_t COscillator::getSampleLayerPosition(int32_t voice, int32_t layer)
 {
-    if (voice < 0 || voice >= kNumVoices || !layerPlayers)
+    if (voice < 0 || voice >= kNumVoices || !hasLayerPlayers())
         return 0;
     return slotLayerPlayer(voice, 0, 0).getLayerPosition(std::max(layer, 0));
 }
 
 float COscillator::getSamplePlayPosition(int32_t voice, int32_t layer)
 {
-    if (voice < 0 || voice >= kNumVoices || !layerPlayers)
+    if (voice < 0 || voice >= kNumVoices || !hasLayerPlayers())
         return 0.0f;
     const CStackLayerPlayer& player = slotLayerPlayer(voice, 0, 0);
     layer = std::max(layer, 0);

@@ -389,7 +389,7 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
             paramMods[p].valuesA[v] = 0.0f;
             paramMods[p].valuesB[v] = 0.0f;
         }
-        if (layerPlayers && paramValues)
+        if (hasLayerPlayers() && paramValues)
             applyStackSlotOptions(v, modulatedParamValue(kParamSampleDelay, v));
     }
     if (voiceMemory)

@@ -101,6 +101,9 @@ void COscillator::setWaveSourceKind(int32_t kind)
 
 void COscillator::setGeneratorMode(int32_t mode)
 {
+    // The layer modes play each slot's own layer player.
+    if (mode == kSamplePlayer || mode == kGranular)
+        spreadLayerPlayers(true);
     // A voice start and the render on the audio thread reach the grain engines and read the
     // mode, so both change together under the core's lock.
     switchGrainEngines(mode == kGranular, mode);

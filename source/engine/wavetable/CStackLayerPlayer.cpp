@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "CORE/VectorOps.h"
 #include "platform/os/OsProcessClock.h"
@@ -211,6 +212,25 @@ CGrainEngine* CStackLayerPlayer::detachGrainEngine()
     CGrainEngine* engine = grainEngine;
     grainEngine = nullptr;
     return engine;
+}
+
+void CStackLayerPlayer::copySettingsFrom(const CStackLayerPlayer& other, CStackLayerPlayer& leader)
+{
+    static_assert(std::is_trivially_copyable_v<StackPlayerState>, "the state is copied as a whole");
+    const StackPlayerState& from = *other.state;
+    playerState = from;
+    state = &playerState;
+    for (int32_t n = 0; n <= kNumLayers; ++n)
+        playerState.activeLayers[n] =
+            from.activeLayers[n] ? &playerState.layers[from.activeLayers[n] - from.layers] : nullptr;
+    if (from.vibratoSource == &from.vibratoValue)
+        playerState.vibratoSource = leader.getSharedState();
+    crushMode = other.crushMode;
+    for (int32_t i = 0; i < 3; ++i)
+        customShapes[i] = other.customShapes[i];
+    waveBandIndex = other.waveBandIndex;
+    oversampling = other.oversampling;
+    envelopeLevel = other.envelopeLevel;
 }
 
 // ---- Zones and layer settings ---------------------------------------------------------------

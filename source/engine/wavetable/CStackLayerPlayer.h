@@ -130,6 +130,11 @@ public:
     // allocates or frees, so both fit inside a lock the render takes.
     CGrainEngine* attachGrainEngine(CGrainEngine* engine);
     CGrainEngine* detachGrainEngine();
+    // Takes another player's settings and play state as if every call that reached it had
+    // reached this one too. Pointers into the other player are rebased onto this one, a shared
+    // vibrato that the other followed on itself now follows leader's, and the decimators and the
+    // grain engine stay this player's. Off the audio thread, while no render reaches either.
+    void copySettingsFrom(const CStackLayerPlayer& other, CStackLayerPlayer& leader);
 
     // A null zone empties all four layers (their solo mutes stay); a zone without float data on
     // both channels leaves layer k empty.

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <set>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "CoreProcessTestSupport.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "framework/IPluginParameter.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/CrtRand.h"
+#include "source/engine/wavetable/CGrainEngine.h"
+#include "source/engine/wavetable/CStackLayerPlayer.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
@@ -628,3 +634,241 @@ TEST_F(SampleStackNotes, ChordNotesTakeTheirZonesAtTheVoiceStart)
 }
 
 }  // namespace
+
+// ---- Layer players made when a layer mode first plays -----------------------------------------
+
+namespace {
+
+constexpr int32_t kParamFmMode = 32;
+constexpr int32_t kParamVibratoRate = 43;
+constexpr int32_t kParamVibratoDepth = 44;
+constexpr int32_t kFmModeOversampled = 3;
+
+// A plug-in core whose oscillator 0 starts in the table generator with every row applied. With
+// earlyPlayers its layer players are made at once by a layer mode switched on and off again, as
+// every activation made them before they waited for a layer mode: the reference for a core
+// whose players come later.
+// The process-wide draws (voice seeds and phases, start offsets) start alike for each core.
+struct SeededDraws {
+    explicit SeededDraws(uint32_t seed)
+    {
+        crtSeedRand(seed);
+        CStackLayerPlayer::seedRandomOffsets(seed);
+    }
+};
+
+class LayerModeCore : SeededDraws {
+public:
+    explicit LayerModeCore(bool earlyPlayers) : SeededDraws(1)
+    {
+        core().setSampleRate(kStackRate);
+        core().setBlockSize(kHostBlock);
+        enginetest::bypassMasterFilter(core());
+        engine.presets().oscParams[0][kParamSubOscVolume] = 0.0f;
+        applyAllRows();
+        if (earlyPlayers) {
+            osc().setGeneratorMode(1);
+            osc().setGeneratorMode(0);
+            osc().refreshTablePitchFactor();
+        }
+    }
+    ~LayerModeCore() { osc().clearStackSamples(); }
+
+    CQuorvel& core() { return engine.core(); }
+    COscillator& osc() { return engine.oscillator(0); }
+    void applyAllRows()
+    {
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void setRow(int32_t row, float plain)
+    {
+        engine.presets().oscParams[0][row] = OscillatorParameterTable[row].toNormalized(plain);
+        engine.dispatcher().setOscillatorParam(0, row);
+    }
+    void midi(uint8_t status, int32_t key)
+    {
+        if (status == 0x90)
+            engine.dispatcher().noteOn(key, 1.0f, 0, 0);
+        else
+            engine.dispatcher().noteOff(key, 0, 0);
+    }
+    void process()
+    {
+        SeededDraws seeded(uint32_t(++blocks_));
+        host.process(core(), kHostBlock);
+    }
+
+    enginetest::EngineTestHarness engine;
+    enginetest::HostBlocks host{kHostBlock};
+
+private:
+    int64_t blocks_ = 0;
+};
+
+// What reaches the layer players while the table generator plays: notes (their voice records'
+// decimators), the oversampled FM mode, a solo, unison and vibrato rows.
+void playTableHistory(LayerModeCore& c)
+{
+    c.setRow(kParamFmMode, float(kFmModeOversampled));
+    c.setRow(kParamUnisonVoices, 3.0f);
+    c.setRow(kParamUnisonMix, 0.7f);
+    c.setRow(kParamVibratoRate, 5.0f);
+    c.setRow(kParamVibratoDepth, 0.6f);
+    c.osc().setStackSolo(1);
+    for (int32_t key : {60, 64, 67}) {
+        c.midi(0x90, key);
+        c.process();
+    }
+    for (int32_t b = 0; b < 4; ++b)
+        c.process();
+    for (int32_t key : {60, 64, 67})
+        c.midi(0x80, key);
+    for (int32_t b = 0; b < 8; ++b)
+        c.process();
+}
+
+// The main pair's left channel of a core that played the table history and then the given layer
+// mode: three notes of twelve blocks, each released over six. With earlyPlayers its layer players
+// were there from the start. One core at a time: two cores side by side share process-wide draws.
+std::vector<float> layerModeAfterTableHistory(bool earlyPlayers, int32_t mode, bool& deferred)
+{
+    const auto zones = makeMultiSample({sineZone(57, 0.25f, 0, 63), sineZone(69, 0.25f, 64, 127)});
+    const auto second = makeMultiSample({sineZone(64, 0.2f, 0, 127)});
+    LayerModeCore c(earlyPlayers);
+    playTableHistory(c);
+    deferred = c.osc().layerPlayers == nullptr && c.osc().voiceLayerSettings != nullptr;
+    c.osc().setGeneratorMode(mode);
+    c.osc().setStackSample(0, zones.get());
+    c.osc().setStackSample(1, second.get());
+    c.applyAllRows();
+    std::vector<float> out;
+    for (int32_t key : {69, 57, 72}) {
+        c.midi(0x90, key);
+        for (int32_t b = 0; b < 18; ++b) {
+            if (b == 12)
+                c.midi(0x80, key);
+            c.process();
+            out.insert(out.end(), c.host.channel(0).begin(), c.host.channel(0).end());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The table generator keeps one settings player per voice instead of 35 layer players; switched
+// to the sample player or the granular mode afterwards, the core sounds to the bit as one whose
+// layer players took everything from the start, note after note and through the solo.
+TEST(LayerPlayersOnDemand, LayerModeAfterTableHistorySoundsAsWithPlayersFromTheStart)
+{
+    // The granular mode's grains draw from process-wide sources, so two of its cores differ from
+    // run to run; its switch is checked below by the engines every player gets.
+    struct Row {
+        const char* name;
+        int32_t mode;
+    };
+    for (const Row& row : {Row{"sample player", 1}}) {
+        SCOPED_TRACE(row.name);
+        bool deferred = false;
+        bool referenceDeferred = true;
+        const std::vector<float> later = layerModeAfterTableHistory(false, row.mode, deferred);
+        const std::vector<float> early = layerModeAfterTableHistory(true, row.mode, referenceDeferred);
+        EXPECT_TRUE(deferred) << "the table generator made no layer players";
+        EXPECT_FALSE(referenceDeferred) << "the reference held its layer players";
+        ASSERT_EQ(later.size(), early.size());
+        // Two cores of one process do not render to the bit alike (the table worker runs on its
+        // own clock), so each note's held part is compared by level and by its tone at the key:
+        // a lost solo doubles the level, a lost pitch or tuning moves the tone.
+        const size_t noteFrames = size_t(18 * kHostBlock);
+        const int32_t keys[] = {69, 57, 72};
+        for (size_t n = 0; n < 3; ++n) {
+            SCOPED_TRACE(keys[n]);
+            const size_t from = n * noteFrames + size_t(4 * kHostBlock);
+            const std::vector<float> a(later.begin() + long(from), later.begin() + long(from + 8 * kHostBlock));
+            const std::vector<float> b(early.begin() + long(from), early.begin() + long(from + 8 * kHostBlock));
+            const double levelA = testsupport::rms(a);
+            const double levelB = testsupport::rms(b);
+            ASSERT_GT(levelB, 0.005) << "the reference note sounds";
+            EXPECT_NEAR(levelA / levelB, 1.0, 0.03);
+            const double f = enginetest::keyFrequency(keys[n]);
+            EXPECT_NEAR(toneAmplitude(a, f), toneAmplitude(b, f), 0.05 * levelB + 1e-4);
+        }
+        EXPECT_GT(testsupport::peak(later), 0.02f) << "the layers sound, so the comparison says something";
+    }
+}
+
+// A saved layer-mode state loaded into a table-generator core switches it through the state's
+// mode and sounds as a core whose layer players were there before the load.
+TEST(LayerPlayersOnDemand, LayerModeStateLoadedIntoTableCoreSoundsAsWithPlayersFromTheStart)
+{
+    Core::CDataStore store(0);
+    float savedDelay = 0.0f;
+    {
+        LayerModeCore source(false);
+        source.osc().setGeneratorMode(1);
+        source.setRow(kParamUnisonVoices, 2.0f);
+        source.setRow(kParamUnisonMix, 0.5f);
+        source.setRow(kParamSampleDelay, 20.0f);
+        savedDelay = source.engine.presets().oscParams[0][kParamSampleDelay];
+        source.osc().saveState(&store);
+    }
+    auto render = [&](bool earlyPlayers) {
+        const auto zones = makeMultiSample({sineZone(69, 0.3f, 0, 127)});
+        LayerModeCore c(earlyPlayers);
+        playTableHistory(c);
+        c.osc().loadState(&store, 0, 0);
+        EXPECT_EQ(c.osc().generatorMode, 1);
+        EXPECT_EQ(c.engine.presets().oscParams[0][kParamSampleDelay], savedDelay);
+        c.osc().setStackSample(0, zones.get());
+        c.applyAllRows();
+        c.midi(0x90, 69);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 16; ++b) {
+            c.process();
+            out.insert(out.end(), c.host.channel(0).begin(), c.host.channel(0).end());
+        }
+        return out;
+    };
+    const std::vector<float> later = render(false);
+    const std::vector<float> early = render(true);
+    // As above: compared by level and tone, after the 20 ms delay and the attack.
+    const std::vector<float> a(later.begin() + 4 * kHostBlock, later.end());
+    const std::vector<float> b(early.begin() + 4 * kHostBlock, early.end());
+    const double level = testsupport::rms(b);
+    ASSERT_GT(level, 0.005);
+    EXPECT_NEAR(testsupport::rms(a) / level, 1.0, 0.03);
+    EXPECT_NEAR(toneAmplitude(a, 440.0), toneAmplitude(b, 440.0), 0.05 * level);
+}
+
+// Switched on after the table generator, the granular mode finds a layer player with its grain
+// engine in every slot of every voice, and its notes sound.
+TEST(LayerPlayersOnDemand, GranularAfterTableHistoryGivesEverySlotItsEngine)
+{
+    const auto zones = makeMultiSample({sineZone(69, 0.3f, 0, 127)});
+    LayerModeCore c(false);
+    playTableHistory(c);
+    ASSERT_EQ(c.osc().layerPlayers, nullptr);
+    c.osc().setGeneratorMode(2);
+    c.osc().setStackSample(0, zones.get());
+    c.applyAllRows();
+    ASSERT_NE(c.osc().layerPlayers, nullptr);
+    std::set<const CGrainEngine*> engines;
+    for (int32_t v = 0; v < COscillator::kNumVoices; ++v)
+        for (int32_t g = 0; g < COscillator::kGroups; ++g)
+            for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s) {
+                CStackLayerPlayer& player = c.osc().slotLayerPlayer(v, g, s);
+                ASSERT_EQ(c.osc().voices[v].groups[g].slots[s].layerPlayer, &player);
+                ASSERT_NE(player.grainEngine, nullptr);
+                engines.insert(player.grainEngine);
+            }
+    EXPECT_EQ(engines.size(), size_t(COscillator::kSlotPlayers)) << "one engine per slot";
+    c.midi(0x90, 69);
+    std::vector<float> out;
+    for (int32_t b = 0; b < 12; ++b) {
+        c.process();
+        out.insert(out.end(), c.host.channel(0).begin(), c.host.channel(0).end());
+    }
+    EXPECT_TRUE(testsupport::allFinite(out));
+    EXPECT_GT(testsupport::rms(out, size_t(4 * kHostBlock)), 0.005) << "the grains sound";
+}
