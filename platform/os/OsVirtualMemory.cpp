@@ -1,5 +1,6 @@
 #include "platform/os/OsVirtualMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -28,5 +29,7 @@ void releaseZeroPages(void* block, size_t bytes)
 }
 
 size_t countZeroPageReservations() { return reservations.load(std::memory_order_relaxed); }
+
+void returnFreedHeapPages() { malloc_trim(0); }
 
 }  // namespace os

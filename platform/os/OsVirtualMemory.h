@@ -15,6 +15,11 @@ void releaseZeroPages(void* block, size_t bytes);
 // audio thread) compare it before and after.
 size_t countZeroPageReservations();
 
+// Hands the whole free pages inside the heap back to the system: blocks freed in the middle of
+// the heap (a start-up's temporaries) otherwise stay resident until the heap reuses them. Takes
+// the allocator's locks: never on the audio thread.
+void returnFreedHeapPages();
+
 // An array of plain records in zero pages: every record starts as zero bytes, and a record
 // costs memory only once something writes it. Throws std::bad_alloc when refused.
 template <typename T>

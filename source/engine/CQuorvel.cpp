@@ -15,6 +15,7 @@
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -201,6 +202,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
         Core::Threads::join_async(&expansionScan_);
     Core::Threads::release_async(&expansionScan_);
     midiMap_->loadMapXml(CConfigStore::getValue("DefaultMCA"));
+    // Making the modules and decoding the init preset freed far more than the instance keeps.
+    os::returnFreedHeapPages();
 }
 
 CQuorvel::~CQuorvel()
