@@ -77,7 +77,7 @@ TEST_F(OscillatorVoiceStart, SamplePlayerSlotsGetVibratoEighthsAndOffsetsOnlyFor
 {
     const auto sample = enginetest::makeSampleZone(enginetest::ZoneSpec(std::vector<float>(4000, 0.5f)));
     CStackLayerPlayer::seedRandomOffsets(1234);
-    osc.generatorMode = 1;
+    osc.setGeneratorMode(1);
     osc.unisonCount = 1;
     for (int32_t s = 0; s < COscillator::kSlotsPerGroup; ++s) {
         CStackLayerPlayer& layer = osc.slotLayerPlayer(2, 0, s);

@@ -86,6 +86,12 @@ TEST(COscillatorVoiceTables, ChordUnisonAndSubOscillatorPitches)
     fx.osc.subOscOctaveFactor = 2.0f;
     fx.osc.rebuildVoiceTables(2, false, false);
     EXPECT_NEAR(voice.voicePlayer->state->frequency, 220.0f, 0.05f);
+    // The layer players are made by a switch to a layer mode; the mode itself is set bare, with
+    // the table pitch the switch would reset.
+    const float tablePitch = fx.osc.tablePitchFactor;
+    fx.osc.setGeneratorMode(1);
+    fx.osc.setGeneratorMode(0);
+    fx.osc.tablePitchFactor = tablePitch;
     fx.osc.generatorMode = 1;
     const auto sample = enginetest::makeSampleZone(enginetest::ZoneSpec(std::vector<float>(100, 0.0f)));
     CStackLayerPlayer& layer = *voice.groups[0].slots[1].layerPlayer;
@@ -220,7 +226,7 @@ TEST(COscillatorVoiceTables, SampleModesSetOnlyTheBandAndTheSubOscillatorWave)
         SCOPED_TRACE(mode);
         auto f = std::make_unique<Fixture>();
         Fixture& fx = *f;
-        fx.osc.generatorMode = mode;
+        fx.osc.setGeneratorMode(mode);
         fx.voice(7).subOscShapeCopy = 2;
         fx.start(7, 500.0f);
         EXPECT_EQ(fx.voice(7).groups[0].slots[0].layerPlayer->waveBandIndex, int32_t(500.0 * 2048 / 44100 + 0.02));
