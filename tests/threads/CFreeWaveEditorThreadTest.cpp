@@ -120,9 +120,14 @@ TEST(CFreeWaveEditorThread, ThePagesTableWritesAndPaintsRunBesidePlayingResample
     {
         Merra::CFrame frame(Merra::CRect(0, 0, 800, 400), nullptr, nullptr);
         auto* page = new Merra::COscFreeformEditorContainer(&frame, &core);
-        frame.addView(page);
-        page->buildViews();
-        page->setVisible(true);
+        {
+            // The page's timers start as it builds; the GUI thread changes views under the
+            // frame's lock, which the timers take.
+            Merra::CFrameLock lock(&frame);
+            frame.addView(page);
+            page->buildViews();
+            page->setVisible(true);
+        }
         Merra::CControl* normalize = nullptr;
         for (const Merra::COscFreeformEditorContainer::Element& element : page->getElements())
             if (element.control && element.control->getTag() == Merra::COscFreeformEditorContainer::kNormalizeTag)

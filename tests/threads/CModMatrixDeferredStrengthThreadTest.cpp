@@ -61,6 +61,9 @@ TEST(CModMatrixDeferredStrengthThreads, QuickAndDoubleClicksWhileTheRowsPaintAnd
         for (int32_t r = 0; r < model->dbGetNumRows(list); ++r)
             model->dbDrawCell(canvas.context(), Merra::CRect(0, 0, 460, 24), r, 0, 0, list);
     };
+    // The first paint loads the rows' fonts, which can take longer than the double-click
+    // window between the two clicks below.
+    paint();
     for (int32_t i = 0; i < 100; ++i) {
         model->dbOnMouseDown(atQuarter, Merra::kLButton, row, 0, list);
         model->dbOnMouseUp(atQuarter, 0, row, 0, list);
