@@ -241,11 +241,13 @@ TEST(Vst3RunLoopEditorDisplay, NothingPaintsWhileNothingChangesAndHostAutomation
     const Merra::CRect dial = dialRectOf(knob);
     const std::vector<uint8_t> shown = run.pixelsOf(dial);
     run.waitForTimerTick();
+    // Counted at the change: a paint of something else before it must not pass for the knob's.
+    const int64_t swapsAtChange = run.window->getSwapCount();
     const int64_t atChange = run.loop.timerDispatches();
     const double target = volume->getNormalized() > 0.5 ? 0.1 : 0.9;
     run.host.setParameter(vst3::ParamID(volume->hostIndex), target);
     run.host.processBlock({}, 256);
-    ASSERT_TRUE(run.loop.runUntil([&] { return run.window->getSwapCount() > swaps; }, 2000)) << "a paint";
+    ASSERT_TRUE(run.loop.runUntil([&] { return run.window->getSwapCount() > swapsAtChange; }, 2000)) << "a paint";
     EXPECT_LE(run.loop.timerDispatches() - atChange, 2) << "within two idle intervals";
     EXPECT_NE(run.pixelsOf(dial), shown) << "the knob's pixels changed";
     EXPECT_NEAR(volume->getNormalized(), target, 0.01);
