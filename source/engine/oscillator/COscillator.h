@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <boost/thread/mutex.hpp>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "source/engine/oscillator/CGranularEnvelope.h"
 #include "source/engine/oscillator/OscVoice.h"
 #include "source/engine/oscillator/ParamModRecord.h"
+#include "source/engine/oscillator/RowLock.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/engine/wavetable/CQuorvelPresetWaveform.h"
 #include "source/engine/wavetable/CStackLayerPlayer.h"
@@ -389,7 +389,7 @@ public:
     float* sharedWaveBlock(int32_t voice, int32_t group) const;
 
     OscVoice voices[kNumVoices];
-    boost::mutex rowMutexes[kNumVoices];
+    RowLock rowMutexes[kNumVoices];
     uint32_t voiceNoiseStates[kNumVoices][2];
     uint32_t sharedNoiseState[2];
     float lastXCiteMode = -1.0f;

@@ -4,6 +4,7 @@
 // table changes in the middle of it.
 
 #include <algorithm>
+#include <mutex>
 
 #include "CORE/VectorOps.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -100,7 +101,7 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
 void COscillator::renderTableGenerator(float* left, float* right, int32_t row, OscVoice& voice, OscChordGroup& group,
                                        int32_t frames, bool chordNote, float gain, bool* rightIsLeft)
 {
-    boost::mutex::scoped_lock rowGuard(rowMutexes[row]);
+    std::lock_guard<RowLock> rowGuard(rowMutexes[row]);
     // A voice that sounds one unison pair renders one player.
     const int32_t count = voice.unisonPairCount == 1 ? 1 : std::clamp(unisonCount, 1, int32_t(OscChordGroup::kSlots));
     // Only the players that sound take their pending fades: each player's table sits in a

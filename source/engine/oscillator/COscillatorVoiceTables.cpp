@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -165,7 +166,7 @@ void COscillator::loadSubOscWave(int32_t v, float step)
 
 void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoadKind kind, bool force)
 {
-    boost::mutex::scoped_lock rowGuard(rowMutexes[v]);
+    std::lock_guard<RowLock> rowGuard(rowMutexes[v]);
     OscVoice& voice = voices[v];
     const float base = voice.baseFrequency;
     for (int32_t g = 0; g < kGroups; ++g) {
