@@ -164,6 +164,53 @@ TEST(CAmpModule, SpikeBoostsTheNoteStart)
     EXPECT_NEAR(none.left(plain->poolPosition)[0], 1.0f, 1e-6);
 }
 
+// The spike's curve bends its fall: above 0 the boost stays high longer, below 0 it drops
+// sooner, and either way it starts at 1 + 10 x the level, falls without a rise to 1 at its
+// length and is the same frame for frame whatever the block size.
+TEST(CAmpModule, SpikeCurveBendsTheFallTheSameAtAnyBlockSize)
+{
+    const float curves[] = {0.5f, -0.5f};
+    const int32_t blocks[] = {64, 61, 7};
+    for (const float curve : curves) {
+        std::vector<float> first;
+        for (const int32_t frames : blocks) {
+            SCOPED_TRACE(testing::Message() << "curve " << curve << ", blocks of " << frames);
+            VoiceModuleRig rig;
+            setAmp(rig, CAmpModule::kSpike, 1.0f);
+            setAmp(rig, CAmpModule::kSpikeCurve, curve);
+            voice_t* v = rig.startVoice(0, 60);
+            std::vector<float> gain;
+            while (gain.size() < 1600) {
+                rig.renderBlock(frames);
+                const std::vector<float>& l = rig.left(v->poolPosition);
+                gain.insert(gain.end(), l.begin(), l.begin() + frames);
+            }
+            gain.resize(1600);
+            EXPECT_NEAR(gain[0], 11.0f, 1e-4);
+            for (size_t i = 1; i < gain.size(); ++i)
+                ASSERT_LE(gain[i], gain[i - 1]) << i;
+            EXPECT_NEAR(gain[1543], 1.0f, 1e-6);
+            EXPECT_NEAR(gain[1599], 1.0f, 1e-6);
+            // Halfway the straight fall would stand at 1 + 10 x 772 / 1543; C = 10 x the curve.
+            const float pos = 772.0f / 1543.0f;
+            const float c = 10.0f * curve;
+            const float shape = c > 0.0f ? (c + 1.0f) * pos / (c * pos + 1.0f)
+                                         : 1.0f - (1.0f - c) * (1.0f - pos) / (1.0f - c * (1.0f - pos));
+            EXPECT_NEAR(gain[771], 1.0f + 10.0f * shape, 1e-3);
+            if (curve > 0.0f)
+                EXPECT_GT(gain[771], 1.0f + 10.0f * pos + 2.0f);
+            else
+                EXPECT_LT(gain[771], 1.0f + 10.0f * pos - 2.0f);
+            if (first.empty()) {
+                first = gain;
+            } else {
+                for (size_t i = 0; i < gain.size(); ++i)
+                    ASSERT_NEAR(gain[i], first[i], 1e-6f * first[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(CAmpModule, VelocityAmount)
 {
     struct Row {

@@ -193,6 +193,61 @@ float scaleByCurve(float* samples, const GainCurve& c, int32_t n, float sumGain 
                       : curveMeasuringPeak<false, false, kIntoSum>(samples, c, n, sumGain, to);
 }
 
+// The spike's boost on a pair of gain curves, times the pan gains: sample i's countdown is
+// max(countdown - i, 0), its position that over the length, limited to 1, shaped by the curve
+// (kConvex: above 0) and scaled by the level. The lanes take the one-by-one loop's operations
+// in its order; counts stay below 2^24, where floats hold them exactly. Answers the countdown
+// after the block.
+template <bool kConvex>
+int32_t spikeRun(float* left, float* right, int32_t n, float gl, float gr, float L, float C, float length,
+                 int32_t countdown)
+{
+    using peaklevel::Lanes;
+    const auto shapeOf = [C](auto pos, auto one) {
+        if constexpr (kConvex)
+            return (C + one) * pos / (C * pos + one);
+        else
+            return one - (one - C) * (one - pos) / (one - C * (one - pos));
+    };
+    const int32_t first = std::max(countdown, 0);
+    const auto splat = [](float x) { return Lanes{x, x, x, x}; };
+    const Lanes start = splat(static_cast<float>(first));
+    const Lanes zero = splat(0.0f);
+    const Lanes one = splat(1.0f);
+    const Lanes span = splat(length);
+    const Lanes four = splat(4.0f);
+    Lanes index = {0.0f, 1.0f, 2.0f, 3.0f};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes c = start - index;
+        c = c > zero ? c : zero;
+        Lanes pos = c / span;
+        pos = pos > one ? one : pos;  // never below 0
+        const Lanes boost = one + L * shapeOf(pos, one);
+        Lanes l;
+        Lanes r;
+        std::memcpy(&l, left + i, sizeof(l));
+        std::memcpy(&r, right + i, sizeof(r));
+        l *= gl;
+        r *= gr;
+        l *= boost;
+        r *= boost;
+        std::memcpy(left + i, &l, sizeof(l));
+        std::memcpy(right + i, &r, sizeof(r));
+        index += four;
+    }
+    for (; i < n; ++i) {
+        const int32_t c = std::max(first - i, 0);
+        const float pos = std::clamp(c / length, 0.0f, 1.0f);
+        const float boost = 1.0f + L * shapeOf(pos, 1.0f);
+        left[i] *= gl;
+        right[i] *= gr;
+        left[i] *= boost;
+        right[i] *= boost;
+    }
+    return n > 0 ? std::max(first - (n - 1), 0) - 1 : countdown;
+}
+
 }  // namespace
 
 const param_descriptor_t* CAmpModule::descriptorTable()
@@ -401,28 +456,15 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
 }
 
-void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
-                            float gr)
+void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level, float* left, float* right,
+                            int32_t n, float gl, float gr)
 {
-    const int32_t v = voice->poolPosition;
-    const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
-    s.spikeLevel = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
-    s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
-    const float L = s.spikeLevel;
-    const float C = s.spikeCurve;
+    s.spikeLevel = level;
+    s.spikeCurve = modulatedPlain(kSpikeCurve, voice->poolPosition) * 10.0f;
     const float length = static_cast<float>(std::max(spikeLength_, 1));
-    for (int32_t i = 0; i < n; ++i) {
-        left[i] *= gl;
-        right[i] *= gr;
-        const int32_t c = std::max(s.spikeCountdown, 0);
-        const float pos = std::clamp(c / length, 0.0f, 1.0f);
-        const float shape = C > 0.0f ? (C + 1.0f) * pos / (C * pos + 1.0f)
-                                     : 1.0f - (1.0f - C) * (1.0f - pos) / (1.0f - C * (1.0f - pos));
-        const float boost = 1.0f + L * shape;
-        left[i] *= boost;
-        right[i] *= boost;
-        s.spikeCountdown = c - 1;
-    }
+    s.spikeCountdown = s.spikeCurve > 0.0f
+                           ? spikeRun<true>(left, right, n, gl, gr, level, s.spikeCurve, length, s.spikeCountdown)
+                           : spikeRun<false>(left, right, n, gl, gr, level, s.spikeCurve, length, s.spikeCountdown);
 }
 
 // The block, and true where it also went through the sum. Kept out of line: inlined into
@@ -519,7 +561,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
         const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
         if (level > 0.001f) {
             fillGains();
-            applySpike(s, voice, gainLeft, gainRight, n, gl, gr);
+            applySpike(s, voice, level, gainLeft, gainRight, n, gl, gr);
             spiked = true;
         } else {
             s.spikeLevel = level;

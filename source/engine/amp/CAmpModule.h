@@ -155,8 +155,9 @@ private:
                                                 uint32_t offset, uint32_t curve);
     void markAllPans();
     bool renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum);
-    void applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
-                    float gr);
+    // The spike at `level` on the block's gain curves, times the pan gains.
+    void applySpike(AmpVoiceState& s, const voice_t* voice, float level, float* left, float* right, int32_t n,
+                    float gl, float gr);
 
     float* params_;
     float ownParams_[kNumParams] = {};
