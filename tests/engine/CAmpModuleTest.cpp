@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/presets/StoredValue.h"
@@ -160,6 +162,53 @@ TEST(CAmpModule, SpikeBoostsTheNoteStart)
     EXPECT_EQ(none.amp(0).getVoiceState(plain->poolPosition).spikeCountdown, -1);
     none.renderBlock();
     EXPECT_NEAR(none.left(plain->poolPosition)[0], 1.0f, 1e-6);
+}
+
+// The spike's curve bends its fall: above 0 the boost stays high longer, below 0 it drops
+// sooner, and either way it starts at 1 + 10 x the level, falls without a rise to 1 at its
+// length and is the same frame for frame whatever the block size.
+TEST(CAmpModule, SpikeCurveBendsTheFallTheSameAtAnyBlockSize)
+{
+    const float curves[] = {0.5f, -0.5f};
+    const int32_t blocks[] = {64, 61, 7};
+    for (const float curve : curves) {
+        std::vector<float> first;
+        for (const int32_t frames : blocks) {
+            SCOPED_TRACE(testing::Message() << "curve " << curve << ", blocks of " << frames);
+            VoiceModuleRig rig;
+            setAmp(rig, CAmpModule::kSpike, 1.0f);
+            setAmp(rig, CAmpModule::kSpikeCurve, curve);
+            voice_t* v = rig.startVoice(0, 60);
+            std::vector<float> gain;
+            while (gain.size() < 1600) {
+                rig.renderBlock(frames);
+                const std::vector<float>& l = rig.left(v->poolPosition);
+                gain.insert(gain.end(), l.begin(), l.begin() + frames);
+            }
+            gain.resize(1600);
+            EXPECT_NEAR(gain[0], 11.0f, 1e-4);
+            for (size_t i = 1; i < gain.size(); ++i)
+                ASSERT_LE(gain[i], gain[i - 1]) << i;
+            EXPECT_NEAR(gain[1543], 1.0f, 1e-6);
+            EXPECT_NEAR(gain[1599], 1.0f, 1e-6);
+            // Halfway the straight fall would stand at 1 + 10 x 772 / 1543; C = 10 x the curve.
+            const float pos = 772.0f / 1543.0f;
+            const float c = 10.0f * curve;
+            const float shape = c > 0.0f ? (c + 1.0f) * pos / (c * pos + 1.0f)
+                                         : 1.0f - (1.0f - c) * (1.0f - pos) / (1.0f - c * (1.0f - pos));
+            EXPECT_NEAR(gain[771], 1.0f + 10.0f * shape, 1e-3);
+            if (curve > 0.0f)
+                EXPECT_GT(gain[771], 1.0f + 10.0f * pos + 2.0f);
+            else
+                EXPECT_LT(gain[771], 1.0f + 10.0f * pos - 2.0f);
+            if (first.empty()) {
+                first = gain;
+            } else {
+                for (size_t i = 0; i < gain.size(); ++i)
+                    ASSERT_NEAR(gain[i], first[i], 1e-6f * first[i]) << i;
+            }
+        }
+    }
 }
 
 TEST(CAmpModule, VelocityAmount)
@@ -443,6 +492,100 @@ TEST(CAmpModule, SoundingVoiceFollowsInputsThatChangeWithoutANotice)
         } else {
             EXPECT_NEAR(left, row.left, 1e-3);
             EXPECT_NEAR(right, row.right, 1e-3);
+        }
+    }
+}
+
+// A block whose envelope level and pan gains move since the last one: every sample is the input
+// times the level's ramp from the last block's level and the pan gain's ramp (ApplyGainRamp's),
+// to the bit, alone or scaled on into a sum bus, at block lengths that leave a remainder after
+// groups of four; the meters read the amplifier's products either way.
+TEST(CAmpModule, MovingLevelAndPanGiveEachSampleTheProductOfTheirRamps)
+{
+    struct Row {
+        const char* name;
+        int32_t frames;
+        bool levelMoves;
+        bool panMoves;
+        bool intoSum;
+        bool nanFirst;  // a first sample that is not a number: the sum after the amplifier's pass
+    };
+    const Row rows[] = {
+        {"level ramp, 64 frames", 64, true, false, false, false},
+        {"pan ramp, 64 frames", 64, false, true, false, false},
+        {"both ramps, 61 frames", 61, true, true, false, false},
+        {"both ramps into the sum, 64 frames", 64, true, true, true, false},
+        {"level ramp into the sum, 63 frames", 63, true, false, true, false},
+        {"pan ramp into the sum, 3 frames", 3, false, true, true, false},
+        {"both ramps into the sum, 1 frame", 1, true, true, true, false},
+        {"both ramps into the sum after a NaN, 64 frames", 64, true, true, true, true},
+    };
+    const auto sameBits = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceModuleRig rig;
+        voice_t* v = rig.startVoice(0, 60);
+        const int32_t p = v->poolPosition;
+        CAmpModule& amp = rig.amp(0);
+        amp.setVoiceValue(p, 0.5f);
+        for (int b = 0; b < 3; ++b) {
+            std::vector<float> l(64, 1.0f), r(64, 1.0f);
+            float* pair[2] = {l.data(), r.data()};
+            amp.renderVoice(v, pair, 64);
+        }
+        // The matrix's pan value takes effect within the block, unsmoothed: to the right, the left
+        // gain falls from 1 to 0.2 while the right one stays at its limit of 1.
+        if (row.panMoves)
+            amp.getModulationValues(CAmpModule::kPan)[p] = 0.8f;
+        amp.setVoiceValue(p, row.levelMoves ? 0.8f : 0.5f);
+        const CAmpModule::AmpVoiceState before = amp.getVoiceState(p);
+
+        const int32_t n = row.frames;
+        std::vector<float> left = testsupport::noise(size_t(n), 7u, 0.9f);
+        std::vector<float> right = testsupport::noise(size_t(n), 8u, 0.9f);
+        if (row.nanFirst)
+            left[0] = std::nanf("");
+        const std::vector<float> inLeft = left, inRight = right;
+        std::vector<float> busLeft = testsupport::noise(size_t(n), 9u, 0.3f);
+        std::vector<float> busRight = testsupport::noise(size_t(n), 10u, 0.3f);
+        const std::vector<float> busLeftBefore = busLeft, busRightBefore = busRight;
+        float* bus[2] = {busLeft.data(), busRight.data()};
+        const CAmpModule::SteadySum sum{0.15848932f, bus};
+        float* pair[2] = {left.data(), right.data()};
+        amp.renderVoice(v, pair, n, row.intoSum ? &sum : nullptr);
+        const CAmpModule::AmpVoiceState& after = amp.getVoiceState(p);
+        ASSERT_EQ(after.lastGain != before.lastGain, row.levelMoves);
+        ASSERT_EQ(after.lastLeftPanGain != before.lastLeftPanGain, row.panMoves);
+        ASSERT_EQ(after.lastRightPanGain, 1.0f);
+        ASSERT_EQ(before.lastRightPanGain, 1.0f);
+
+        const float* in[2] = {inLeft.data(), inRight.data()};
+        const std::vector<float>* out[2] = {&left, &right};
+        const std::vector<float>* busBefore[2] = {&busLeftBefore, &busRightBefore};
+        const std::vector<float>* busAfter[2] = {&busLeft, &busRight};
+        const float panStart[2] = {before.lastLeftPanGain, before.lastRightPanGain};
+        const float panEnd[2] = {after.lastLeftPanGain, after.lastRightPanGain};
+        for (int32_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c == 0 ? "left" : "right");
+            std::vector<float> gains(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i)
+                gains[i] = before.lastGain + (after.lastGain - before.lastGain) * float(i) / float(n);
+            ApplyGainRamp(gains.data(), panStart[c], panEnd[c], n);
+            std::vector<float> products(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i)
+                products[i] = in[c][i] * gains[i];
+            for (int32_t i = 0; i < n; ++i) {
+                const float expected = row.intoSum ? products[i] * sum.gain : products[i];
+                ASSERT_TRUE(sameBits((*out[c])[i], expected)) << i << ": " << (*out[c])[i] << " " << expected;
+                const float expectedBus = row.intoSum ? (*busBefore[c])[i] + expected : (*busBefore[c])[i];
+                ASSERT_TRUE(sameBits((*busAfter[c])[i], expectedBus)) << i;
+            }
+            // The voice meters read the amplifier's block, before the sum's gain (a NaN first
+            // sample is skipped as any other).
+            float peak = -1.0f;
+            ASSERT_TRUE(amp.measuredPeak(out[c]->data(), n, peak));
+            EXPECT_TRUE(sameBits(peak, peakSkippingNaN(products.data(), n))) << peak;
+            EXPECT_GT(peak, 0.0f);
         }
     }
 }

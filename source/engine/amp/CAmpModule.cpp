@@ -9,7 +9,6 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/VectorOps.h"
-#include "source/engine/dsp/GainRamp.h"
 #include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/dsp/SteadySum.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
@@ -92,6 +91,161 @@ float peakOf(const float* samples, int32_t n)
         return peak;
     }
     return peakSkippingNaN(samples, n);
+}
+
+// The gain of one channel across a block: the envelope level's ramp (or its held value) times
+// the pan gain's ramp (or its held value). Each sample's gain is formed with the operations of
+// the passes that once built it in a buffer (level, then the pan ramp's product), so the curve
+// gives those gains to the bit.
+struct GainCurve {
+    float level;  // held, or the ramp's start
+    float levelRange;
+    bool levelRamps;
+    float pan;  // held, or the ramp's start
+    float panRange;
+    float panStep;
+    bool panRamps;
+    float frames;
+
+    float gainAt(float i) const
+    {
+        const float l = levelRamps ? level + (levelRange * i) / frames : level;
+        const float p = panRamps ? pan + (panRange * i) * panStep : pan;
+        return l * p;
+    }
+};
+
+GainCurve gainCurveOf(bool levelHeld, float last, float total, float panStart, float panEnd, int32_t n)
+{
+    GainCurve c{};
+    c.levelRamps = !levelHeld;
+    c.level = levelHeld ? total : last;
+    c.levelRange = total - last;
+    c.frames = static_cast<float>(n);
+    c.panRamps = panStart != panEnd;
+    c.pan = panStart;
+    c.panRange = panEnd - panStart;
+    c.panStep = 1.0f / static_cast<float>(n);
+    return c;
+}
+
+// samples[i] *= the curve's gain, answering peakSkippingNaN of the products; with kIntoSum the
+// products are then scaled by sumGain and added to to[i], as scaleAddInto does. One pass, the
+// modes chosen for the block.
+template <bool kLevelRamps, bool kPanRamps, bool kIntoSum>
+float curveMeasuringPeak(float* samples, const GainCurve& c, int32_t n, float sumGain, float* to)
+{
+    using peaklevel::Lanes;
+    const auto splat = [](float x) { return Lanes{x, x, x, x}; };
+    const Lanes level = splat(c.level);
+    const Lanes levelRange = splat(c.levelRange);
+    const Lanes frames = splat(c.frames);
+    const Lanes pan = splat(c.pan);
+    const Lanes panRange = splat(c.panRange);
+    const Lanes panStep = splat(c.panStep);
+    const Lanes sum = splat(sumGain);
+    const Lanes four = splat(4.0f);
+    Lanes index = {0.0f, 1.0f, 2.0f, 3.0f};
+    Lanes peaks = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes l = level;
+        if constexpr (kLevelRamps)
+            l = level + (levelRange * index) / frames;
+        Lanes p = pan;
+        if constexpr (kPanRamps)
+            p = pan + (panRange * index) * panStep;
+        const Lanes g = l * p;
+        Lanes x;
+        std::memcpy(&x, samples + i, sizeof(x));
+        x *= g;
+        peaks = peaklevel::withMagnitude(peaks, x);
+        if constexpr (kIntoSum) {
+            x *= sum;
+            Lanes bus;
+            std::memcpy(&bus, to + i, sizeof(bus));
+            bus += x;
+            std::memcpy(to + i, &bus, sizeof(bus));
+        }
+        std::memcpy(samples + i, &x, sizeof(x));
+        index += four;
+    }
+    float peak = peaklevel::largestLane(peaks);
+    for (; i < n; ++i) {
+        float x = samples[i] * c.gainAt(static_cast<float>(i));
+        peak = peaklevel::withMagnitude(peak, x);
+        if constexpr (kIntoSum) {
+            x *= sumGain;
+            to[i] += x;
+        }
+        samples[i] = x;
+    }
+    return peak;
+}
+
+template <bool kIntoSum>
+float scaleByCurve(float* samples, const GainCurve& c, int32_t n, float sumGain = 0.0f, float* to = nullptr)
+{
+    if (c.levelRamps)
+        return c.panRamps ? curveMeasuringPeak<true, true, kIntoSum>(samples, c, n, sumGain, to)
+                          : curveMeasuringPeak<true, false, kIntoSum>(samples, c, n, sumGain, to);
+    return c.panRamps ? curveMeasuringPeak<false, true, kIntoSum>(samples, c, n, sumGain, to)
+                      : curveMeasuringPeak<false, false, kIntoSum>(samples, c, n, sumGain, to);
+}
+
+// The spike's boost on a pair of gain curves, times the pan gains: sample i's countdown is
+// max(countdown - i, 0), its position that over the length, limited to 1, shaped by the curve
+// (kConvex: above 0) and scaled by the level. The lanes take the one-by-one loop's operations
+// in its order; counts stay below 2^24, where floats hold them exactly. Answers the countdown
+// after the block.
+template <bool kConvex>
+int32_t spikeRun(float* left, float* right, int32_t n, float gl, float gr, float L, float C, float length,
+                 int32_t countdown)
+{
+    using peaklevel::Lanes;
+    const auto shapeOf = [C](auto pos, auto one) {
+        if constexpr (kConvex)
+            return (C + one) * pos / (C * pos + one);
+        else
+            return one - (one - C) * (one - pos) / (one - C * (one - pos));
+    };
+    const int32_t first = std::max(countdown, 0);
+    const auto splat = [](float x) { return Lanes{x, x, x, x}; };
+    const Lanes start = splat(static_cast<float>(first));
+    const Lanes zero = splat(0.0f);
+    const Lanes one = splat(1.0f);
+    const Lanes span = splat(length);
+    const Lanes four = splat(4.0f);
+    Lanes index = {0.0f, 1.0f, 2.0f, 3.0f};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes c = start - index;
+        c = c > zero ? c : zero;
+        Lanes pos = c / span;
+        pos = pos > one ? one : pos;  // never below 0
+        const Lanes boost = one + L * shapeOf(pos, one);
+        Lanes l;
+        Lanes r;
+        std::memcpy(&l, left + i, sizeof(l));
+        std::memcpy(&r, right + i, sizeof(r));
+        l *= gl;
+        r *= gr;
+        l *= boost;
+        r *= boost;
+        std::memcpy(left + i, &l, sizeof(l));
+        std::memcpy(right + i, &r, sizeof(r));
+        index += four;
+    }
+    for (; i < n; ++i) {
+        const int32_t c = std::max(first - i, 0);
+        const float pos = std::clamp(c / length, 0.0f, 1.0f);
+        const float boost = 1.0f + L * shapeOf(pos, 1.0f);
+        left[i] *= gl;
+        right[i] *= gr;
+        left[i] *= boost;
+        right[i] *= boost;
+    }
+    return n > 0 ? std::max(first - (n - 1), 0) - 1 : countdown;
 }
 
 }  // namespace
@@ -209,33 +363,61 @@ float CAmpModule::computePanTarget(const voice_t* voice) const
     return std::clamp(spread * spread * sign + (2.0f * k - 1.0f) * t, -1.0f, 1.0f);
 }
 
-float CAmpModule::panTargetOf(const voice_t* voice)
+// The cached answer while every input holds: compared one by one from the loads, as a block
+// mostly finds them all standing (an array of them stored and compared whole would wait on its
+// own stores).
+inline float CAmpModule::panTargetOf(const voice_t* voice)
 {
     const int32_t v = voice->poolPosition;
-    AmpVoiceState& s = voices_[v];
-    const uint32_t inputs[4] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kSpread])),
-                                std::bit_cast<uint32_t>(modValues_[kSpread][v]),
-                                std::bit_cast<uint32_t>(modOffsets_[kSpread][v]),
-                                std::bit_cast<uint32_t>(loadRelaxed(params_[kKeytrackPan]))};
-    if (s.panKnown && s.panKey == voice->key && std::equal(inputs, inputs + 4, s.panInputs))
+    const AmpVoiceState& s = voices_[v];
+    const uint32_t spread = std::bit_cast<uint32_t>(loadRelaxed(params_[kSpread]));
+    const uint32_t value = std::bit_cast<uint32_t>(modValues_[kSpread][v]);
+    const uint32_t offset = std::bit_cast<uint32_t>(modOffsets_[kSpread][v]);
+    const uint32_t keytrack = std::bit_cast<uint32_t>(loadRelaxed(params_[kKeytrackPan]));
+    if (s.panKnown && s.panKey == voice->key && s.panInputs[0] == spread && s.panInputs[1] == value &&
+        s.panInputs[2] == offset && s.panInputs[3] == keytrack)
         return s.panTarget;
-    std::copy(inputs, inputs + 4, s.panInputs);
+    return refreshPanTarget(voice, spread, value, offset, keytrack);
+}
+
+float CAmpModule::refreshPanTarget(const voice_t* voice, uint32_t spread, uint32_t value, uint32_t offset,
+                                   uint32_t keytrack)
+{
+    AmpVoiceState& s = voices_[voice->poolPosition];
+    s.panInputs[0] = spread;
+    s.panInputs[1] = value;
+    s.panInputs[2] = offset;
+    s.panInputs[3] = keytrack;
     s.panKey = voice->key;
     s.panKnown = 1;
     return computePanTarget(voice);
 }
 
-float CAmpModule::velocityGainOf(const voice_t* voice)
+inline float CAmpModule::velocityGainOf(const voice_t* voice)
+{
+    const int32_t v = voice->poolPosition;
+    const AmpVoiceState& s = voices_[v];
+    const uint32_t amount = std::bit_cast<uint32_t>(loadRelaxed(params_[kVelocity]));
+    const uint32_t value = std::bit_cast<uint32_t>(modValues_[kVelocity][v]);
+    const uint32_t offset = std::bit_cast<uint32_t>(modOffsets_[kVelocity][v]);
+    const uint32_t velocity = std::bit_cast<uint32_t>(voice->velocity);
+    const uint32_t curve = std::bit_cast<uint32_t>(volumeCurve);
+    if (s.velocityKnown && s.velocityInputs[0] == amount && s.velocityInputs[1] == value &&
+        s.velocityInputs[2] == offset && s.velocityInputs[3] == velocity && s.velocityInputs[4] == curve)
+        return s.velocityGain;
+    return refreshVelocityGain(voice, amount, value, offset, curve);
+}
+
+float CAmpModule::refreshVelocityGain(const voice_t* voice, uint32_t amount, uint32_t value, uint32_t offset,
+                                      uint32_t curve)
 {
     const int32_t v = voice->poolPosition;
     AmpVoiceState& s = voices_[v];
-    const uint32_t inputs[5] = {std::bit_cast<uint32_t>(loadRelaxed(params_[kVelocity])),
-                                std::bit_cast<uint32_t>(modValues_[kVelocity][v]),
-                                std::bit_cast<uint32_t>(modOffsets_[kVelocity][v]),
-                                std::bit_cast<uint32_t>(voice->velocity), std::bit_cast<uint32_t>(volumeCurve)};
-    if (s.velocityKnown && std::equal(inputs, inputs + 5, s.velocityInputs))
-        return s.velocityGain;
-    std::copy(inputs, inputs + 5, s.velocityInputs);
+    s.velocityInputs[0] = amount;
+    s.velocityInputs[1] = value;
+    s.velocityInputs[2] = offset;
+    s.velocityInputs[3] = std::bit_cast<uint32_t>(voice->velocity);
+    s.velocityInputs[4] = curve;
     s.velocityKnown = 1;
     const float vamt = modulatedPlain(kVelocity, v);
     s.velocityGain = vamt * (velocityCurve(voice->velocity, 5.0f * volumeCurve) - 1.0f) + 1.0f;
@@ -274,35 +456,25 @@ void CAmpModule::noteOn(voice_t* voice, float startLevel, int32_t startDelay)
     s.lastRightPanGain = std::clamp(2.0f * p, 0.0f, 1.0f);
 }
 
-void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
-                            float gr)
+void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level, float* left, float* right,
+                            int32_t n, float gl, float gr)
 {
-    const int32_t v = voice->poolPosition;
-    const float f = velocityCurve(voice->velocity, 5.0f * spikeCurve);
-    s.spikeLevel = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
-    s.spikeCurve = modulatedPlain(kSpikeCurve, v) * 10.0f;
-    const float L = s.spikeLevel;
-    const float C = s.spikeCurve;
+    s.spikeLevel = level;
+    s.spikeCurve = modulatedPlain(kSpikeCurve, voice->poolPosition) * 10.0f;
     const float length = static_cast<float>(std::max(spikeLength_, 1));
-    for (int32_t i = 0; i < n; ++i) {
-        left[i] *= gl;
-        right[i] *= gr;
-        const int32_t c = std::max(s.spikeCountdown, 0);
-        const float pos = std::clamp(c / length, 0.0f, 1.0f);
-        const float shape = C > 0.0f ? (C + 1.0f) * pos / (C * pos + 1.0f)
-                                     : 1.0f - (1.0f - C) * (1.0f - pos) / (1.0f - C * (1.0f - pos));
-        const float boost = 1.0f + L * shape;
-        left[i] *= boost;
-        right[i] *= boost;
-        s.spikeCountdown = c - 1;
-    }
+    s.spikeCountdown = s.spikeCurve > 0.0f
+                           ? spikeRun<true>(left, right, n, gl, gr, level, s.spikeCurve, length, s.spikeCountdown)
+                           : spikeRun<false>(left, right, n, gl, gr, level, s.spikeCurve, length, s.spikeCountdown);
 }
 
 // The block, and true where it also went through the sum. Kept out of line: inlined into
 // renderVoice it costs more than the call.
 [[gnu::noinline]] bool CAmpModule::renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum)
 {
-    measured_[0] = measured_[1] = {};
+    // One record after the other: a chained assignment stores one in halves and then reloads it
+    // whole for the other, a load that waits for those stores on every block.
+    measured_[0] = {};
+    measured_[1] = {};
     if (!voice || !buffer || !buffer[0] || !buffer[1] || frames <= 0)
         return false;
     const int32_t v = voice->poolPosition;
@@ -314,8 +486,10 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
     float* outLeft = buffer[0];
     float* outRight = buffer[1];
 
-    // A rendered block takes the pan target afresh below; only a silent one needs it here.
-    const bool panDirty = panDirty_[v].exchange(0, std::memory_order_relaxed);
+    // A rendered block takes the pan target afresh below; only a silent one needs it here. The
+    // flag is mostly clear: read first, as the exchange is a locked instruction.
+    const bool panDirty = panDirty_[v].load(std::memory_order_relaxed) != 0 &&
+                          panDirty_[v].exchange(0, std::memory_order_relaxed) != 0;
 
     int32_t start = 0;
     if (s.startDelay < 0 && !s.started) {
@@ -387,7 +561,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
         const float level = (modulatedPlain(kSpike, v) + (f - 1.0f) * modulatedPlain(kVelocityToSpike, v)) * 10.0f;
         if (level > 0.001f) {
             fillGains();
-            applySpike(s, voice, gainLeft, gainRight, n, gl, gr);
+            applySpike(s, voice, level, gainLeft, gainRight, n, gl, gr);
             spiked = true;
         } else {
             s.spikeLevel = level;
@@ -417,14 +591,28 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float* left,
         }
         peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, leftGain, n);
         peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, rightGain, n);
-    } else {
-        if (!spiked) {
-            fillGains();
-            ApplyGainRamp(gainLeft, s.lastLeftPanGain, gl, n);
-            ApplyGainRamp(gainRight, s.lastRightPanGain, gr, n);
-        }
+    } else if (spiked) {
         peaks[0] = scaleMeasuringPeak(outLeft + start, gainLeft, 0.0f, n);
         peaks[1] = scaleMeasuringPeak(outRight + start, gainRight, 0.0f, n);
+    } else {
+        // The level or a pan gain moves: each channel's curve in one pass, into the sum where the
+        // steady block would go there.
+        const GainCurve left = gainCurveOf(flatGain, last, total, s.lastLeftPanGain, gl, n);
+        const GainCurve right = gainCurveOf(flatGain, last, total, s.lastRightPanGain, gr, n);
+        if (sum && start == 0 && frames == blockFrames && accumulator_ && !std::isnan(outLeft[0] * left.gainAt(0.0f)) &&
+            !std::isnan(outRight[0] * right.gainAt(0.0f))) {
+            peaks[0] = scaleByCurve<true>(outLeft, left, frames, sum->gain, sum->bus[0]);
+            peaks[1] = scaleByCurve<true>(outRight, right, frames, sum->gain, sum->bus[1]);
+            s.lastLeftPanGain = gl;
+            s.lastRightPanGain = gr;
+            accumulator_[0] += peaks[0];
+            accumulator_[1] += peaks[1];
+            measured_[0] = {outLeft, frames, peaks[0]};
+            measured_[1] = {outRight, frames, peaks[1]};
+            return true;
+        }
+        peaks[0] = scaleByCurve<false>(outLeft + start, left, n);
+        peaks[1] = scaleByCurve<false>(outRight + start, right, n);
     }
     s.lastLeftPanGain = gl;
     s.lastRightPanGain = gr;

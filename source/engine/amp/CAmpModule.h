@@ -147,11 +147,17 @@ private:
     float modulatedPlain(int32_t k, int32_t voice) const;
     float computePanTarget(const voice_t* voice) const;
     float panTargetOf(const voice_t* voice);
+    // The work of a changed input, out of line: most blocks find them standing.
+    [[gnu::noinline]] float refreshPanTarget(const voice_t* voice, uint32_t spread, uint32_t value, uint32_t offset,
+                                             uint32_t keytrack);
     float velocityGainOf(const voice_t* voice);
+    [[gnu::noinline]] float refreshVelocityGain(const voice_t* voice, uint32_t amount, uint32_t value,
+                                                uint32_t offset, uint32_t curve);
     void markAllPans();
     bool renderBlock(voice_t* voice, float** buffer, int32_t frames, const SteadySum* sum);
-    void applySpike(AmpVoiceState& s, const voice_t* voice, float* left, float* right, int32_t n, float gl,
-                    float gr);
+    // The spike at `level` on the block's gain curves, times the pan gains.
+    void applySpike(AmpVoiceState& s, const voice_t* voice, float level, float* left, float* right, int32_t n,
+                    float gl, float gr);
 
     float* params_;
     float ownParams_[kNumParams] = {};

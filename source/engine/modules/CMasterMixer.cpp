@@ -68,24 +68,33 @@ void CMasterMixer::restartSmoothers()
     }
 }
 
-void CMasterMixer::step(VolumeState& volume)
+CMasterMixer::SmootherStep CMasterMixer::nextStep(const VolumeState& volume)
 {
     const float stored = loadRelaxed(*volume.stored);
-    volume.smoothed = volume.smoothed + 1e-19f + (stored - volume.smoothed) * 0.05f;
-    if (++volume.steps > 400) {
-        volume.steps = 0;
-        if (std::fabs(stored - volume.smoothed) < 1e-5f)
-            volume.smoothed = stored;
+    float smoothed = volume.smoothed + 1e-19f + (stored - volume.smoothed) * 0.05f;
+    uint16_t steps = volume.steps;
+    if (++steps > 400) {
+        steps = 0;
+        if (std::fabs(stored - smoothed) < 1e-5f)
+            smoothed = stored;
     }
-    if (!std::isfinite(volume.smoothed))
-        volume.smoothed = clamp01(stored);
+    if (!std::isfinite(smoothed))
+        smoothed = clamp01(stored);
+    return {smoothed, steps};
 }
 
-float CMasterMixer::gainOf(const VolumeState& volume)
+void CMasterMixer::step(VolumeState& volume)
 {
-    const float s = volume.smoothed;
-    const float m = volume.modulation;
-    const float x = s + (m > 0.0f ? (1.0f - s) * m : s * m) + volume.offset;
+    const SmootherStep next = nextStep(volume);
+    volume.smoothed = next.smoothed;
+    volume.steps = next.steps;
+}
+
+float CMasterMixer::gainOf(float smoothed, float modulation, float offset)
+{
+    const float s = smoothed;
+    const float m = modulation;
+    const float x = s + (m > 0.0f ? (1.0f - s) * m : s * m) + offset;
     return 0.0f + clamp01(x) * 2.0f;
 }
 
@@ -141,13 +150,16 @@ bool CMasterMixer::takeSteadySumGain(bool drumKit, float& gain)
     if (isMetering())
         return false;
     VolumeState& volume = volumes_[drumKit ? kDrumKit : kOscillators];
-    // renderSum's step taken on a copy: kept only when the gain holds.
-    VolumeState stepped = volume;
-    step(stepped);
-    const float h = gainOf(stepped) * (drumKit ? kDrumKitSumFactor : kOscillatorSumFactor);
+    // renderSum's step taken aside, kept only when the gain holds. Only the two fields the step
+    // moves are written back: a copy of the whole record stored and reloaded in pieces stalls
+    // the load on every voice block.
+    const SmootherStep next = nextStep(volume);
+    const float h = gainOf(next.smoothed, volume.modulation, volume.offset) *
+                    (drumKit ? kDrumKitSumFactor : kOscillatorSumFactor);
     if (h != volume.lastGain)
         return false;
-    volume = stepped;
+    volume.smoothed = next.smoothed;
+    volume.steps = next.steps;
     gain = h;
     return true;
 }

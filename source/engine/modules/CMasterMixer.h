@@ -84,8 +84,15 @@ private:
         float lastGain = 0.5f;
     };
 
+    struct SmootherStep {
+        float smoothed;
+        uint16_t steps;
+    };
+    // The smoother's next value and step count, the record left as it is.
+    static SmootherStep nextStep(const VolumeState& volume);
     static void step(VolumeState& volume);
-    static float gainOf(const VolumeState& volume);
+    static float gainOf(float smoothed, float modulation, float offset);
+    static float gainOf(const VolumeState& volume) { return gainOf(volume.smoothed, volume.modulation, volume.offset); }
     void renderSum(VolumeState& volume, float factor, int32_t meterSlot, float** voiceBlock, int32_t frames);
     bool pairEnabled(int32_t pair) const { return pair == 0 || (outputEnables_ && outputEnables_[pair]); }
     void restartSmoothers();
