@@ -42,11 +42,25 @@ void tune(CDesignTableFilter& filter, int32_t slope, int32_t response, double hz
 
 }  // namespace
 
-TEST(CDesignTableFilter, TablesAreBuiltOnceWithTheDesignerEntries)
+TEST(CDesignTableFilter, EntriesAreDesignedOnceWithTheDesignerCoefficients)
 {
+    // Two filters at one cutoff design its entry once; a new cutoff designs one more.
+    const int32_t before = CDesignTableFilter::getEntryDesignCount();
     CDesignTableFilter first(6);
     CDesignTableFilter second(8);
-    EXPECT_EQ(CDesignTableFilter::getTableBuildCount(), 1);
+    for (CDesignTableFilter* filter : {&first, &second}) {
+        filter->setCutoff(3217.0);
+        filter->update();
+    }
+    const int32_t afterOne = CDesignTableFilter::getEntryDesignCount();
+    EXPECT_LE(afterOne - before, 2) << "the default cutoff's entry and 3,217 Hz's";
+    EXPECT_GE(afterOne - before, 1);
+    first.setCutoff(3217.0);
+    first.update();
+    EXPECT_EQ(CDesignTableFilter::getEntryDesignCount(), afterOne);
+    first.setCutoff(17003.0);
+    first.update();
+    EXPECT_EQ(CDesignTableFilter::getEntryDesignCount(), afterOne + 1);
 
     EXPECT_EQ(CDesignTableFilter::entryFrequency(0), 0.0);
     EXPECT_NEAR(CDesignTableFilter::entryFrequency(1400), 1002.0, 0.5);

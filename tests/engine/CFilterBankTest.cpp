@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/OsVirtualMemory.h"
+#include "source/engine/filters/CDesignTableFilter.h"
 #include "source/engine/filters/FilterTypeTable.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
@@ -402,6 +403,30 @@ TEST(CFilterBank, MakingAModelPairOnFirstSelectionNeitherAllocatesNorReserves)
     CFilterBank bank;
     for (int32_t key : {0, 2, 6, 11, 46, 47, 48, 49, 59})
         EXPECT_TRUE(bank.hasMadeModelsOf(key)) << key;
+}
+
+// The PXL models' design tables fill only with the entries of the cutoffs a PXL pair runs at:
+// banks that never choose one design none, and a cutoff that has settled designs no more.
+TEST(CFilterBank, DesignTableEntriesAreMadeOnlyForTheCutoffsAPXLPairRuns)
+{
+    const int32_t before = CDesignTableFilter::getEntryDesignCount();
+    for (int32_t key : {0, 6, 11, 31, 46, 52}) {
+        auto bank = makeBank(key, 0.6f, 0.4f);
+        Stereo signal = noisePair(64 * 8, 3);
+        renderBlocks(*bank, signal, 0, signal.left.size());
+    }
+    EXPECT_EQ(CDesignTableFilter::getEntryDesignCount(), before);
+
+    auto bank = makeBank(39, 0.6f, 0.4f);
+    Stereo signal = noisePair(64 * 400, 5);
+    renderBlocks(*bank, signal, 0, 64 * 300);
+    const int32_t settled = CDesignTableFilter::getEntryDesignCount();
+    // The slow glide of this model walks through entries on its way; two tables per pair.
+    EXPECT_GT(settled, before);
+    EXPECT_LE(settled - before, 2 * 300);
+    renderBlocks(*bank, signal, 64 * 300, signal.left.size());
+    EXPECT_EQ(CDesignTableFilter::getEntryDesignCount(), settled);
+    EXPECT_GT(testsupport::rms(signal.left, 64 * 300), 1e-3);
 }
 
 TEST(CFilterBank, OnlyTheRateFollowingModelsTakeTheSampleRate)

@@ -9,10 +9,11 @@
 #include "source/engine/filters/CRateFilter.h"
 #include "support/TestSupport.h"
 
-// Two instances may build their first filter banks at the same moment: one of them builds the
-// design tables, the other waits for them, and both run the same coefficients.
-TEST(CDesignTableFilterThreads, TablesAreBuiltOnceWhenTwoThreadsConstructAtOnce)
+// Two instances may ask for a design-table entry at the same moment: one of them designs it into
+// the table, the other designs its own copy without waiting, and both run the same coefficients.
+TEST(CDesignTableFilterThreads, AnEntryIsDesignedOnceWhenTwoThreadsAskAtOnce)
 {
+    const int32_t before = CDesignTableFilter::getEntryDesignCount();
     std::atomic<int> ready{0};
     std::unique_ptr<CDesignTableFilter> filters[2];
     std::vector<std::thread> threads;
@@ -22,13 +23,15 @@ TEST(CDesignTableFilterThreads, TablesAreBuiltOnceWhenTwoThreadsConstructAtOnce)
             while (ready.load() < 2) {
             }
             filters[t] = std::make_unique<CDesignTableFilter>(6);
-            filters[t]->setCutoff(1234.0);
+            filters[t]->setCutoff(12345.0);
             filters[t]->update();
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(CDesignTableFilter::getTableBuildCount(), 1);
+    // At most the default cutoff's entry and 12,345 Hz's, each once.
+    EXPECT_LE(CDesignTableFilter::getEntryDesignCount() - before, 2);
+    EXPECT_EQ(filters[0]->getTableIndex(), CDesignTableFilter::tableIndexOfCutoff(12345.0));
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(filters[0]->getCascade(c).b0[0], filters[1]->getCascade(c).b0[0]);
         EXPECT_EQ(filters[0]->getCascade(c).a1[0], filters[1]->getCascade(c).a1[0]);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
+#include <thread>
 
 #include "source/engine/filters/CIIRDesigner.h"
 
@@ -13,10 +13,13 @@ namespace {
 constexpr int32_t kCascadeCapacity = 1;
 constexpr double kRate = 44100.0;
 
-// 4 x 2,800 x 6 doubles (525 KiB), zero until built.
+// 4 x 2,800 x 6 doubles (525 KiB), zero pages until an entry is designed: a bank that never
+// runs a PXL model, or runs it at a few cutoffs, keeps none or a few of them resident.
 double designTables[CDesignTableFilter::kNumTables][CDesignTableFilter::kNumEntries][CDesignTableFilter::kEntrySize];
-std::once_flag tablesOnce;
-std::atomic<int32_t> tableBuilds{0};
+// Per entry: 0 not designed, 1 being designed by one thread, 2 designed.
+enum : uint8_t { kEntryEmpty = 0, kEntryDesigning = 1, kEntryReady = 2 };
+std::atomic<uint8_t> entryStates[CDesignTableFilter::kNumTables][CDesignTableFilter::kNumEntries];
+std::atomic<int32_t> entryDesigns{0};
 
 struct TableDesign {
     int order;
@@ -30,31 +33,48 @@ constexpr TableDesign kTableDesigns[CDesignTableFilter::kNumTables] = {
     {2, CIIRDesigner::kHighpass},
 };
 
-void buildTables()
+// One Butterworth section: a few transcendental calls, no allocation or lock, so the audio
+// thread may design the entry a cutoff asks for.
+void designEntry(int32_t table, int32_t index, double* entry)
 {
     CIIRDesigner designer;
     designer.setSampleRate(kRate);
     designer.setPrototypeMode(1);  // Butterworth
-    for (int32_t t = 0; t < CDesignTableFilter::kNumTables; ++t) {
-        designer.setOrder(kTableDesigns[t].order);
-        designer.setType(kTableDesigns[t].type);
-        for (int32_t i = 0; i < CDesignTableFilter::kNumEntries; ++i) {
-            double* entry = designTables[t][i];
-            const double frequency = CDesignTableFilter::entryFrequency(i);
-            designer.setFrequency(frequency);
-            constexpr int32_t n = CIIRDesigner::kMaxSections;
-            double b0[n] = {}, b1[n] = {}, b2[n] = {}, a1[n] = {}, a2[n] = {};
-            designer.design(b0, b1, b2, a1, a2);
-            using D = CDesignTableFilter;
-            entry[D::kEntryFrequency] = frequency;
-            entry[D::kEntryB0] = b0[0];
-            entry[D::kEntryB1] = b1[0];
-            entry[D::kEntryB2] = b2[0];
-            entry[D::kEntryA1] = a1[0];
-            entry[D::kEntryA2] = a2[0];
-        }
+    designer.setOrder(kTableDesigns[table].order);
+    designer.setType(kTableDesigns[table].type);
+    const double frequency = CDesignTableFilter::entryFrequency(index);
+    designer.setFrequency(frequency);
+    constexpr int32_t n = CIIRDesigner::kMaxSections;
+    double b0[n] = {}, b1[n] = {}, b2[n] = {}, a1[n] = {}, a2[n] = {};
+    designer.design(b0, b1, b2, a1, a2);
+    using D = CDesignTableFilter;
+    entry[D::kEntryFrequency] = frequency;
+    entry[D::kEntryB0] = b0[0];
+    entry[D::kEntryB1] = b1[0];
+    entry[D::kEntryB2] = b2[0];
+    entry[D::kEntryA1] = a1[0];
+    entry[D::kEntryA2] = a2[0];
+}
+
+// The table's entry, designed on first use. A thread that finds another one designing it
+// designs its own copy into scratch instead of waiting.
+const double* entryOf(int32_t table, int32_t index, double* scratch)
+{
+    std::atomic<uint8_t>& state = entryStates[table][index];
+    uint8_t seen = state.load(std::memory_order_acquire);
+    if (seen == kEntryReady)
+        return designTables[table][index];
+    if (seen == kEntryEmpty &&
+        state.compare_exchange_strong(seen, kEntryDesigning, std::memory_order_acquire, std::memory_order_acquire)) {
+        designEntry(table, index, designTables[table][index]);
+        entryDesigns.fetch_add(1, std::memory_order_relaxed);
+        state.store(kEntryReady, std::memory_order_release);
+        return designTables[table][index];
     }
-    tableBuilds.fetch_add(1, std::memory_order_relaxed);
+    if (seen == kEntryReady)
+        return designTables[table][index];
+    designEntry(table, index, scratch);
+    return scratch;
 }
 
 }  // namespace
@@ -65,7 +85,6 @@ CDesignTableFilter::CDesignTableFilter(int32_t limit)
       c_(kCascadeCapacity),
       limit_(limit)
 {
-    std::call_once(tablesOnce, buildTables);
     update();
 }
 
@@ -84,12 +103,15 @@ int32_t CDesignTableFilter::tableIndexOfCutoff(double hz)
 
 const double* CDesignTableFilter::getTableEntry(int32_t table, int32_t index)
 {
-    return designTables[std::clamp(table, int32_t(0), kNumTables - 1)][std::clamp(index, int32_t(0), kNumEntries - 1)];
+    table = std::clamp(table, int32_t(0), kNumTables - 1);
+    index = std::clamp(index, int32_t(0), kNumEntries - 1);
+    double scratch[kEntrySize];
+    while (entryOf(table, index, scratch) == scratch)
+        std::this_thread::yield();
+    return designTables[table][index];
 }
 
-int32_t CDesignTableFilter::getTableBuildCount() { return tableBuilds.load(std::memory_order_relaxed); }
-
-void CDesignTableFilter::prepareTables() { std::call_once(tablesOnce, buildTables); }
+int32_t CDesignTableFilter::getEntryDesignCount() { return entryDesigns.load(std::memory_order_relaxed); }
 
 void CDesignTableFilter::setCutoff(double hz)
 {
@@ -124,7 +146,8 @@ void CDesignTableFilter::update()
     default: table_ = kLowpassOrder1; break;
     }
     tableIndex_ = tableIndexOfCutoff(cutoff_);
-    const double* entry = designTables[table_][tableIndex_];
+    double scratch[kEntrySize];
+    const double* entry = entryOf(table_, tableIndex_, scratch);
     // Either design is one section (first or second order).
     a_.setOrder(std::min(sections_, 2));
     if (a_.getActiveSections() > 0) {

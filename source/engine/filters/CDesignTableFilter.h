@@ -11,9 +11,10 @@
 // which its owner forms the complementary response (C minus A and B). Its owner runs the
 // cascades itself; an optional global feedback loop around A and B gives a resonance.
 //
-// The four design tables (12 and 24 dB low- and high-pass, 2,800 cutoffs each) are process-wide
-// and built once, by the first construction on any thread; the constructor is therefore not
-// real-time the first time. Everything else runs on the audio thread without allocation.
+// The four design tables (12 and 24 dB low- and high-pass, 2,800 cutoffs each) are process-wide;
+// each entry is designed once, by the first filter on any thread that asks for its cutoff (one
+// section's design, without allocation or lock), so only the entries in use become resident.
+// Everything runs on the audio thread without allocation.
 // Both designs are one section (first or second order), so an entry holds that one section.
 class CDesignTableFilter {
 public:
@@ -60,12 +61,11 @@ public:
     static int32_t tableIndexOfCutoff(double hz);
     // The design frequency of entry i: 22,050 (i/2800) / (1 + 20 (1 - i/2800)).
     static double entryFrequency(int32_t index);
+    // The entry, designed first if no thread has yet; waits while another thread designs it,
+    // so not for the audio thread.
     static const double* getTableEntry(int32_t table, int32_t index);
-    // How often the tables have been built in this process (once, after the first construction).
-    static int32_t getTableBuildCount();
-    // Builds the tables unless built: an owner that makes its filters later, where they must
-    // not be built, calls this first.
-    static void prepareTables();
+    // How many entries have been designed into the tables in this process.
+    static int32_t getEntryDesignCount();
 
 private:
     CIIRCascade a_;

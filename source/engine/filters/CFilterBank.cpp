@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "source/engine/filters/CDesignTableFilter.h"
 #include "source/engine/filters/SteadyState.h"
 
 namespace {
@@ -126,10 +125,8 @@ float normalizedToCutoffHz(float x)
     return static_cast<float>(std::clamp(22050.0 * p, 0.0, 22050.0));
 }
 
-// The PXL models are made on the audio thread; their shared tables are built here instead.
 CFilterBank::CFilterBank() : laterPages_(sizeof(LaterModels))
 {
-    CDesignTableFilter::prepareTables();
     keyTrackOffset_ = left_->getKeyTrackOffset();
     cutoffSmoothing_ = left_->getCutoffSmoothing();
 }

@@ -41,8 +41,7 @@ float normalizedToCutoffHz(float x);
 // pages the bank reserves when it is made, so a bank holds memory only for the models it has
 // run; their constructors neither allocate nor reserve.
 //
-// Audio thread: the owner serialises every call; nothing allocates after construction (the
-// first construction in a process also builds the design tables of the PXL models). Blocks
+// Audio thread: the owner serialises every call; nothing allocates after construction. Blocks
 // are at most 128 frames.
 class CFilterBank {
 public:

@@ -201,7 +201,7 @@ void COscillator::buildVoiceRecords()
         displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
-        player.bindState(&voice.playerState, &voicePlayerBuffers[v]);
+        player.bindState(&voice.playerState, &voicePlayerBuffers[v], true);
         player.setSampleRate(kEngineRate);
         player.setCustomShapes(sharedWaveTables());
         voice.voicePlayer = &player;
@@ -489,19 +489,44 @@ void COscillator::destroySubOscWaveCache() { shapeSpectrum.release(); }
 
 // Shapes 0..3 take the sine, triangle, square and saw rows. The cache is claimed as the voices
 // claim it, so no voice reads it while it is rebuilt.
-void COscillator::setSubOscShape(int32_t index)
+void COscillator::subOscShapeWave(int32_t shape, float* wave)
 {
-    const int32_t shape = index < 0 ? 0 : (index > 3 ? 3 : index);
     const BasicShapeInfo* row = getBasicShapeInfo(3 - shape);
-    float wave[SubOscWaveCache::kWaveLength] = {};
+    std::fill(wave, wave + SubOscWaveCache::kWaveLength, 0.0f);
     if (row->table)
         Core::vec_resample_linear(row->table, row->tableLength, wave, SubOscWaveCache::kWaveLength);
     else if (row->points)
         renderBreakpointShape(*row->points, wave);
+}
+
+void COscillator::setSubOscShape(int32_t index)
+{
+    const int32_t shape = index < 0 ? 0 : (index > 3 ? 3 : index);
+    float wave[SubOscWaveCache::kWaveLength];
+    subOscShapeWave(shape, wave);
     while (shapeWaveBusy.exchange(1, std::memory_order_acquire) != 0)
         std::this_thread::yield();
-    shapeSpectrum.setShapeWave(wave);
+    shapeSpectrum.setShapeWave(wave, shape);
     shapeWaveBusy.store(0, std::memory_order_release);
+}
+
+void COscillator::takePendingSubOscWave(OscVoice& voice)
+{
+    if (shapeWaveBusy.exchange(1, std::memory_order_acquire) == 1)
+        return;
+    float scratch[SubOscWaveCache::kStoredSamples];
+    const float* wave = scratch;
+    if (shapeSpectrum.holdsShapeOf(voice.subOscClaim)) {
+        wave = shapeSpectrum.claimedWave(voice.subOscClaim, scratch);
+    } else {
+        // The shape changed since the claim: the voice still holds the earlier shape's wave.
+        float shapeWave[SubOscWaveCache::kWaveLength];
+        subOscShapeWave(voice.subOscClaim.shape, shapeWave);
+        shapeSpectrum.recut(voice.subOscClaim, shapeWave, scratch);
+    }
+    voice.voicePlayer->loadWave(wave, true);
+    voice.subOscWavePending = 0;
+    shapeWaveBusy.exchange(0, std::memory_order_release);
 }
 
 const float* COscillator::getSubOscWave(double ratio) { return shapeSpectrum.getWave(ratio); }

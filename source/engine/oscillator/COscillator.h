@@ -157,6 +157,8 @@ public:
     void initSubOscWaveCache();
     void destroySubOscWaveCache();
     void setSubOscShape(int32_t index);
+    // The kWaveLength samples of sub-oscillator shape 0..3 the cache is given.
+    static void subOscShapeWave(int32_t shape, float* wave);
     // 2049 samples of the sub-oscillator shape band-limited for a table step; only the holder of
     // shapeWaveBusy may call it.
     const float* getSubOscWave(double ratio);
@@ -178,6 +180,9 @@ public:
     // Adds the voice's sub oscillator (to left only where right is null); false when its level is
     // at or below the threshold.
     bool renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right);
+    // Render thread, as the voice's sub oscillator sounds: its player takes the claimed wave.
+    // A thread that finds the cache claimed leaves it for the next block.
+    void takePendingSubOscWave(OscVoice& voice);
 
     // Voice start and end (audio thread, inside the dispatcher's processing; no lock taken).
     void setVoiceTriggerValue(voice_t* dispatcherVoice, int32_t offset);

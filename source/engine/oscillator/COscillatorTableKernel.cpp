@@ -69,8 +69,11 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
 
 // The ramp stops one step short: the new level is reached after the block. Out of line, so
 // that the check of a silent sub oscillator stays small enough to inline into the kernel.
-[[gnu::noinline]] void addSubOscillatorRamp(OscVoice& voice, float level, int32_t frames, float* left, float* right)
+[[gnu::noinline]] void addSubOscillatorRamp(COscillator& oscillator, OscVoice& voice, float level, int32_t frames,
+                                            float* left, float* right)
 {
+    if (voice.subOscWavePending)
+        oscillator.takePendingSubOscWave(voice);
     const float start = voice.subOscLevel;
     const float increment = (level - start) / static_cast<float>(frames);
     CWavePlayer& player = *voice.voicePlayer;
@@ -86,12 +89,13 @@ void mixUnison(OscChordGroup& group, int32_t count, CWavePlayer::Step step, int3
 
 // The sub oscillator's block: its level's glide step and, above silence, its ramp. Inline: the
 // table kernel asks it for every voice every block, and a silent one is only the glide step.
-[[gnu::always_inline]] inline bool addSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right)
+[[gnu::always_inline]] inline bool addSubOscillator(COscillator& oscillator, OscVoice& voice, int32_t frames,
+                                                    float* left, float* right)
 {
     voice.subOscVolume.advance();
     const float level = voice.subOscVolume.value();
     if (double(level) > kSilentLevel)
-        addSubOscillatorRamp(voice, level, frames, left, right);
+        addSubOscillatorRamp(oscillator, voice, level, frames, left, right);
     voice.subOscLevel = level;
     return double(level) > kSilentLevel;
 }
@@ -152,12 +156,12 @@ void COscillator::renderTableGenerator(float* left, float* right, int32_t row, O
             Core::vec_mul_const(right, gain, right, frames);
     }
     if (!chordNote) {
-        addSubOscillator(voice, frames, left, mono ? nullptr : right);
+        addSubOscillator(*this, voice, frames, left, mono ? nullptr : right);
         vibratoModValues[row] = lead.state ? 2.0f * lead.state->vibratoValue : 0.0f;
     }
 }
 
 bool COscillator::renderSubOscillator(OscVoice& voice, int32_t frames, float* left, float* right)
 {
-    return addSubOscillator(voice, frames, left, right);
+    return addSubOscillator(*this, voice, frames, left, right);
 }

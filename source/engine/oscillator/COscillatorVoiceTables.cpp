@@ -153,13 +153,15 @@ COscillator::WaveLoadState COscillator::waveLoadState(int32_t v) const
 }
 
 // A thread that finds the cache claimed keeps the old wave; loadedSubOscShape then stays behind,
-// so a later call tries again.
+// so a later call tries again. The wave is only claimed here: the player takes it when the sub
+// oscillator sounds (takePendingSubOscWave), and the cache's bookkeeping runs as if it were read.
 void COscillator::loadSubOscWave(int32_t v, float step)
 {
     if (shapeWaveBusy.exchange(1, std::memory_order_acquire) == 1)
         return;
     OscVoice& voice = voices[v];
-    voice.voicePlayer->loadWave(getSubOscWave(0.5f * subOscOctaveFactor * step), true);
+    voice.subOscClaim = shapeSpectrum.claim(0.5f * subOscOctaveFactor * step);
+    voice.subOscWavePending = 1;
     voice.loadedSubOscShape = voice.subOscShapeCopy;
     shapeWaveBusy.exchange(0, std::memory_order_release);
 }

@@ -5,6 +5,7 @@
 
 #include "source/engine/oscillator/SmoothedModParam.h"
 #include "source/engine/wavetable/CWavePlayer.h"
+#include "source/engine/wavetable/SubOscWaveCache.h"
 
 class CStackLayerPlayer;
 
@@ -99,6 +100,10 @@ struct OscVoice {
     float baseFrequency;      // Hz of chord group 0's first unison slot
     int32_t loadedPairCount;  // the unisonPairCount the loaded waves belong to
     int32_t loadedSubOscShape;  // the sub-oscillator shape whose wave voicePlayer holds
+    // The sub-oscillator wave claimed at the last load; voicePlayer takes it when the sub
+    // oscillator first sounds, so a silent one writes none of its table's pages.
+    SubOscWaveClaim subOscClaim;
+    uint8_t subOscWavePending;
     float transposeSemitones;   // whole semitones
     uint8_t randomPitchPending;  // a new random-pitch offset is drawn at the next update
     float noiseDry;              // 1 - the noise amount

@@ -7,16 +7,18 @@
 #include "source/engine/wavetable/SpectralShaping.h"
 
 SubOscWaveCache::SubOscWaveCache()
-    : entries_(static_cast<SubOscWaveEntry*>(std::calloc(kCapacity + 1, sizeof(SubOscWaveEntry))))
+    : entries_(static_cast<SubOscWaveEntry*>(std::calloc(kCapacity + 1, sizeof(SubOscWaveEntry)))),
+      waves_(static_cast<float*>(std::calloc((kCapacity + 1) * kStoredSamples, sizeof(float))))
 {
-    if (!entries_)
+    if (!entries_ || !waves_)
         throw std::bad_alloc();
     std::memset(spectrum_, 0, sizeof(spectrum_));
 }
 
+// The waves stay as they are: an entry's wave is cut again before it is read.
 void SubOscWaveCache::clearUsedEntries()
 {
-    std::memset(entries_.get(), 0, sizeof(SubOscWaveEntry) * count_);
+    std::memset(static_cast<void*>(entries_.get()), 0, sizeof(SubOscWaveEntry) * count_);
     count_ = 0;
 }
 
@@ -26,13 +28,14 @@ void SubOscWaveCache::prepare()
     std::memset(spectrum_, 0, sizeof(spectrum_));
     count_ = 0;
     capacity_ = kCapacity;
+    ++generation_;
     if (!fft_)
         fft_ = std::make_unique<CRealFFT>(kWaveLength);
 }
 
 void SubOscWaveCache::release() { fft_.reset(); }
 
-void SubOscWaveCache::setShapeWave(const float* wave)
+void SubOscWaveCache::setShapeWave(const float* wave, int32_t shape)
 {
     clearUsedEntries();
     if (fft_)
@@ -41,9 +44,14 @@ void SubOscWaveCache::setShapeWave(const float* wave)
     full.useCount = 0;
     full.ratio = 1.0f;
     full.key = kFullBandKey;
-    std::memcpy(full.wave, wave, kWaveLength * sizeof(float));
-    full.wave[kWaveLength] = full.wave[0];
+    full.cutRatio = 1.0;
+    full.cut = 1;
+    float* stored = storedWave(0);
+    std::memcpy(stored, wave, kWaveLength * sizeof(float));
+    stored[kWaveLength] = stored[0];
     count_ = 1;
+    shape_ = shape;
+    ++generation_;
 }
 
 uint64_t SubOscWaveCache::keyOf(double ratio)
@@ -59,7 +67,7 @@ uint64_t SubOscWaveCache::takeEntry()
 {
     if (count_ < capacity_) {
         const uint64_t slot = count_++;
-        std::memset(&entries_[slot], 0, sizeof(SubOscWaveEntry));
+        std::memset(static_cast<void*>(&entries_[slot]), 0, sizeof(SubOscWaveEntry));
         entries_[slot].useCount = 1;
         return slot;
     }
@@ -70,20 +78,64 @@ uint64_t SubOscWaveCache::takeEntry()
     return leastUsed;
 }
 
-const float* SubOscWaveCache::getWave(double ratio)
+SubOscWaveClaim SubOscWaveCache::claim(double ratio)
 {
     const uint64_t key = keyOf(ratio);
-    if (key <= kFullBandKey || count_ == 0 || !fft_)
-        return entries_[0].wave;
-    for (uint64_t i = 1; i < count_; ++i) {
-        if (entries_[i].key == key) {
-            entries_[i].useCount += 1;
-            return entries_[i].wave;
+    uint64_t index = 0;
+    if (key > kFullBandKey && count_ != 0 && fft_) {
+        for (index = 1; index < count_ && entries_[index].key != key; ++index) {
+        }
+        if (index < count_) {
+            entries_[index].useCount += 1;
+        } else {
+            index = takeEntry();
+            SubOscWaveEntry& entry = entries_[index];
+            entry.ratio = static_cast<float>(ratio);
+            entry.key = key;
+            entry.cutRatio = ratio;
+            entry.cut = 0;
         }
     }
-    SubOscWaveEntry& entry = entries_[takeEntry()];
-    entry.ratio = static_cast<float>(ratio);
-    entry.key = key;
-    Spectral::bandLimitedWave(spectrum_, ratio, false, *fft_, entry.wave);
-    return entry.wave;
+    const SubOscWaveEntry& entry = entries_[index];
+    return {index, entry.key, entry.cutRatio, generation_, shape_};
+}
+
+const float* SubOscWaveCache::waveOf(uint64_t index)
+{
+    SubOscWaveEntry& entry = entries_[index];
+    if (index != 0 && !entry.cut && fft_) {
+        Spectral::bandLimitedWave(spectrum_, entry.cutRatio, false, *fft_, storedWave(index));
+        entry.cut = 1;
+    }
+    return storedWave(index);
+}
+
+const float* SubOscWaveCache::getWave(double ratio) { return waveOf(claim(ratio).index); }
+
+const float* SubOscWaveCache::claimedWave(const SubOscWaveClaim& claim, float* scratch)
+{
+    const SubOscWaveEntry& entry = entries_[claim.index];
+    if (claim.index == 0 || (entry.key == claim.key && entry.cutRatio == claim.cutRatio) || !fft_)
+        return waveOf(claim.index);
+    Spectral::bandLimitedWave(spectrum_, claim.cutRatio, false, *fft_, scratch);
+    return scratch;
+}
+
+void SubOscWaveCache::recut(const SubOscWaveClaim& claim, const float* shapeWave, float* out)
+{
+    if (claim.index == 0 || !fft_) {
+        std::memcpy(out, shapeWave, kWaveLength * sizeof(float));
+        out[kWaveLength] = out[0];
+        return;
+    }
+    float spectrum[2 * (kWaveLength + 1)];
+    fft_->forward(shapeWave, spectrum);
+    Spectral::bandLimitedWave(spectrum, claim.cutRatio, false, *fft_, out);
+}
+
+SubOscWaveEntry SubOscWaveCache::getEntry(uint64_t index) const
+{
+    SubOscWaveEntry entry = entries_[index];
+    entry.wave = storedWave(index);
+    return entry;
 }

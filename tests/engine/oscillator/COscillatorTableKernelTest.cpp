@@ -374,3 +374,55 @@ TEST(COscillatorTableKernel, GroupZerosSilentSlotsShareItsLeadTableAndKeepTheirW
     EXPECT_EQ(wide.right, wideCopied.right);
     EXPECT_NE(wide.left, wide.right);
 }
+
+// A sub oscillator that first sounds after its voice started plays what a load at the start gave
+// it: the start only claims the wave and the player takes it as it sounds. The second fixture
+// takes every claim at once, as the start used to load it. Rows: switched on after silent
+// blocks, after a new shape was set meanwhile, and after so many other pitches that the cache
+// replaced the entries the voices claimed.
+TEST(COscillatorTableKernel, ASubOscillatorSwitchedOnLaterPlaysTheWaveItsStartClaimed)
+{
+    struct Row {
+        const char* name;
+        bool newShape;
+        int32_t otherPitches;
+    };
+    const Row rows[] = {{"switched on", false, 0},
+                        {"after a new shape", true, 0},
+                        {"after the cache replaced its entries", false, 200}};
+    constexpr int32_t kVoices = 6;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto lazy = std::make_unique<Fixture>();
+        auto eager = std::make_unique<Fixture>();
+        for (Fixture* fx : {lazy.get(), eager.get()}) {
+            const auto start = [&](int32_t v, float frequency) {
+                fx->setLevels(v, 0.0f);
+                fx->start(v, frequency);
+                if (fx == eager.get())
+                    fx->osc.takePendingSubOscWave(fx->voice(v));
+            };
+            for (int32_t v = 0; v < kVoices; ++v)
+                start(v, 97.0f * float(v + 1) + 13.0f);
+            for (int32_t n = 0; n < row.otherPitches; ++n)
+                start(40 + n % 40, 1000.0f + 37.0f * float(n));
+            if (row.newShape)
+                fx->osc.setSubOscShape(2);
+        }
+        EXPECT_EQ(lazy->voice(0).voicePlayer->state->buffersWritten, 0) << "a silent sub oscillator writes no table";
+        for (int32_t v = 0; v < kVoices; ++v) {
+            SCOPED_TRACE(v);
+            const Stereo silent = render(*lazy, v, 0, 2);
+            EXPECT_EQ(silent.left, render(*eager, v, 0, 2).left);
+            lazy->subLevels[v] = 0.8f;
+            eager->subLevels[v] = 0.8f;
+            const Stereo a = render(*lazy, v, 0, 6);
+            const Stereo b = render(*eager, v, 0, 6);
+            EXPECT_EQ(a.left, b.left);
+            EXPECT_EQ(a.right, b.right);
+            // The sub oscillator sounds in what is compared.
+            EXPECT_GT(testsupport::rms(a.left.data() + kBlock, a.left.size() - kBlock),
+                      testsupport::rms(silent.left.data(), silent.left.size()) + 0.01);
+        }
+    }
+}

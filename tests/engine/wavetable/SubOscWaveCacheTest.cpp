@@ -91,3 +91,47 @@ TEST(SubOscWaveCache, ANewPitchBeyondCapacityReplacesTheLeastUsed)
     cache->setShapeWave(wave.data());
     EXPECT_EQ(cache->getCount(), 1u);
 }
+
+// A claim keeps the bookkeeping of a read (use counts, new entries) but cuts no wave until the
+// claimed wave is read; what it reads then is what getWave gave a cache with the same history.
+TEST(SubOscWaveCache, AClaimCutsItsWaveOnlyWhenItIsRead)
+{
+    auto claimed = std::make_unique<SubOscWaveCache>();
+    auto read = std::make_unique<SubOscWaveCache>();
+    const std::vector<float> wave = richWave();
+    for (SubOscWaveCache* cache : {claimed.get(), read.get()}) {
+        cache->prepare();
+        cache->setShapeWave(wave.data());
+    }
+    const double ratios[] = {2.0, 3.5, 2.0, 7.25};
+    SubOscWaveClaim claims[4];
+    for (int i = 0; i < 4; ++i) {
+        claims[i] = claimed->claim(ratios[i]);
+        read->getWave(ratios[i]);
+    }
+    ASSERT_EQ(claimed->getCount(), 4u);
+    EXPECT_EQ(claims[2].index, claims[0].index);
+    EXPECT_EQ(claimed->getEntry(1).useCount, 2);
+    for (uint64_t e = 1; e < 4; ++e)
+        EXPECT_EQ(claimed->getEntry(e).cut, 0) << e;
+    std::vector<float> scratch(SubOscWaveCache::kStoredSamples);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ratios[i]);
+        const float* out = claimed->claimedWave(claims[i], scratch.data());
+        EXPECT_EQ(out, claimed->getEntry(claims[i].index).wave);
+        EXPECT_EQ(std::vector<float>(out, out + 2049),
+                  std::vector<float>(read->getEntry(claims[i].index).wave, read->getEntry(claims[i].index).wave + 2049));
+        EXPECT_EQ(claimed->getEntry(claims[i].index).cut, 1);
+    }
+    EXPECT_LT(harmonicMagnitude(claimed->getEntry(claims[1].index).wave, 300), 1e-5) << "cut for step 3.5";
+
+    // A claim from before a new shape is recut from that shape to the wave it claimed.
+    const SubOscWaveClaim old = claimed->claim(5.0);
+    const std::vector<float> expected(claimed->claimedWave(old, scratch.data()),
+                                      claimed->claimedWave(old, scratch.data()) + 2049);
+    claimed->setShapeWave(wave.data(), 1);
+    EXPECT_FALSE(claimed->holdsShapeOf(old));
+    std::vector<float> recut(SubOscWaveCache::kStoredSamples);
+    claimed->recut(old, wave.data(), recut.data());
+    EXPECT_EQ(std::vector<float>(recut.begin(), recut.begin() + 2049), expected);
+}
