@@ -242,6 +242,95 @@ TEST_F(FilterModuleTest, AHeldVoiceFollowsCurveAndVelocityEditsFromTheNextBlock)
     EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.25f, -0.6f), 2e-6f);
 }
 
+// A held voice keeps what it made of its unsmoothed inputs while they stand; each of them changed
+// after some blocks must give what a note started on the changed inputs gets from its first block.
+TEST_F(FilterModuleTest, AHeldVoiceFollowsEveryInputOfItsSettingsAsANewNoteWould)
+{
+    enum class Kind { kParameter, kMatrixValue, kMatrixOffset, kVelocity, kCurve };
+    struct Row {
+        const char* name;
+        Kind kind;
+        int32_t parameter;  // or the curve
+        float value;
+    };
+    const Row rows[] = {
+        {"cutoff velocity amount", Kind::kParameter, M::kCutoffVelAmount, 0.6f},
+        {"resonance velocity amount", Kind::kParameter, M::kResonanceVel, 0.7f},
+        {"additional velocity amount", Kind::kParameter, M::kVelToAdditional, 0.8f},
+        {"envelope velocity amount", Kind::kParameter, M::kVelToEnvAmount, 0.9f},
+        {"key track", Kind::kParameter, M::kKeytrack, 0.5f},
+        {"resonance mode", Kind::kParameter, M::kResoMode, 0.0f},
+        {"matrix value on the cutoff velocity amount", Kind::kMatrixValue, M::kCutoffVelAmount, 0.5f},
+        {"matrix offset on the resonance velocity amount", Kind::kMatrixOffset, M::kResonanceVel, 0.4f},
+        {"matrix value on the additional velocity amount", Kind::kMatrixValue, M::kVelToAdditional, 0.6f},
+        {"matrix offset on the envelope velocity amount", Kind::kMatrixOffset, M::kVelToEnvAmount, 0.3f},
+        {"matrix value on the key track", Kind::kMatrixValue, M::kKeytrack, 0.5f},
+        {"matrix offset on the resonance mode", Kind::kMatrixOffset, M::kResoMode, 0.5f},
+        {"note velocity", Kind::kVelocity, 0, 0.9f},
+        {"resonance curve edited in place", Kind::kCurve, M::kResonanceCurve, 0.7f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        module->resetToDefaults();
+        // Smoothed values at rest inside their range, so that both notes read the same ones.
+        set(M::kCutoff, 0.6f);
+        set(M::kCutoffEnvAmount, 0.8f);
+        set(M::kResonance, 0.5f);
+        set(M::kAdditional, 0.4f);
+        set(M::kCutoffVelAmount, 0.3f);
+        set(M::kResonanceVel, 0.2f);
+        set(M::kVelToAdditional, 0.3f);
+        set(M::kVelToEnvAmount, 0.4f);
+        set(M::kKeytrack, 0.25f);
+        set(M::kResoMode, 0.5f);
+        for (int32_t c = 0; c < M::kNumVelocityCurves; ++c)
+            module->setVelocityCurve(c, 0.2f);
+        voice_t* held = startVoice(72, 0.5f);
+        for (int32_t block = 0; block < 3; ++block)
+            renderAndReadCutoff(held, 0.5f);
+        const CFilterBank& heldBank = module->getBank(held->poolPosition);
+        const float before[] = {heldBank.getTarget(CFilterBank::kCutoff), heldBank.getTarget(CFilterBank::kResonance),
+                                heldBank.getTarget(CFilterBank::kDrive), heldBank.getCutoffShift(),
+                                float(heldBank.getUserWord())};
+
+        voice_t* fresh = startVoice(72, 0.5f);
+        switch (row.kind) {
+        case Kind::kParameter: set(row.parameter, row.value); break;
+        case Kind::kMatrixValue:
+        case Kind::kMatrixOffset: {
+            mod_target_t* target = module->getModTarget(row.parameter);
+            float* cells = row.kind == Kind::kMatrixValue ? target->values : target->offsets;
+            cells[held->poolPosition] = row.value;
+            cells[fresh->poolPosition] = row.value;
+            break;
+        }
+        case Kind::kVelocity:
+            held->velocity = row.value;
+            fresh->velocity = row.value;
+            break;
+        case Kind::kCurve: *module->getVelocityCurveCell(row.parameter) = row.value; break;
+        }
+        renderAndReadCutoff(held, 0.5f);
+        renderAndReadCutoff(fresh, 0.5f);
+
+        const CFilterBank& freshBank = module->getBank(fresh->poolPosition);
+        const float after[] = {heldBank.getTarget(CFilterBank::kCutoff), heldBank.getTarget(CFilterBank::kResonance),
+                               heldBank.getTarget(CFilterBank::kDrive), heldBank.getCutoffShift(),
+                               float(heldBank.getUserWord())};
+        const float expected[] = {freshBank.getTarget(CFilterBank::kCutoff),
+                                  freshBank.getTarget(CFilterBank::kResonance),
+                                  freshBank.getTarget(CFilterBank::kDrive), freshBank.getCutoffShift(),
+                                  float(freshBank.getUserWord())};
+        bool moved = false;
+        for (int32_t i = 0; i < 5; ++i) {
+            // The same inputs give the same bits.
+            EXPECT_EQ(after[i], expected[i]) << i;
+            moved = moved || after[i] != before[i];
+        }
+        EXPECT_TRUE(moved) << "the change reached none of the bank's settings";
+    }
+}
+
 TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
 {
     set(M::kCutoff, 0.8f);

@@ -1,6 +1,7 @@
 #include "source/engine/modules/CFilterModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,12 @@ namespace {
 
 constexpr int32_t kSmoothedParameters[CFilterModule::kNumSmoothers] = {
     CFilterModule::kCutoff, CFilterModule::kResonance, CFilterModule::kAdditional, CFilterModule::kCutoffEnvAmount};
+// The parameters a voice's settings read as they stand (the smoothed ones through their smoother).
+constexpr int32_t kRawVoiceParameters[] = {CFilterModule::kCutoffVelAmount, CFilterModule::kResonanceVel,
+                                           CFilterModule::kVelToAdditional, CFilterModule::kVelToEnvAmount,
+                                           CFilterModule::kKeytrack,        CFilterModule::kResoMode};
+
+uint32_t bitsOf(float x) { return std::bit_cast<uint32_t>(x); }
 
 const char* const kVelocityCurveKeys[CFilterModule::kNumVelocityCurves] = {"kCutOffVeloCurve", "kResoVeloCurve",
                                                                           "kDriveVeloCurve", "kEnvVeloCurve"};
@@ -209,10 +216,12 @@ void CFilterModule::prepareBanks()
     auto banks = std::make_unique<CFilterBank[]>(kNumVoices);
     for (int32_t v = 0; v < kNumVoices; ++v)
         banks[v].setSampleRate(44100.0f);
+    auto settings = std::make_unique<VoiceSettings[]>(kNumVoices);
     // The settings are written under the processing lock (or by the render that holds it), so
     // they are read there too.
     Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
     programBanks(banks.get());
+    voiceSettings_ = std::move(settings);
     banks_ = std::move(banks);
 }
 
@@ -264,13 +273,95 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
         return;
     const int32_t v = voice->poolPosition;
     stepSmoothers();
-    updateVoiceFilter(v, voice);
-    const float K = clamp01(modulated(kKeytrack, v));
+    followModuleInputs();
+    const VoiceSettings& settings = voiceSettings(v, voice);
+    updateVoiceFilter(v, voice, settings);
     const float key = voice->gliding ? voice->glideFromKey + (voice->glideToKey - voice->glideFromKey) * voice->glideProgress
                                      : float(voice->key) + voice->keyOffset;
     CFilterBank& bank = banks_[v];
-    bank.setKeyTracking(key, K);
+    bank.setKeyTracking(key, settings.keytrack);
     bank.process(left, right, frames);
+}
+
+// Called per voice and block: inline, written out, so that it is a few compares.
+[[gnu::always_inline]] inline void CFilterModule::followModuleInputs()
+{
+    static_assert(kNumRawInputs == 6 && kNumVelocityCurves == 4);
+    const float* p = parameters_;
+    const uint32_t differing =
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[0]])) ^ bitsOf(moduleInputs_.raw[0])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[1]])) ^ bitsOf(moduleInputs_.raw[1])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[2]])) ^ bitsOf(moduleInputs_.raw[2])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[3]])) ^ bitsOf(moduleInputs_.raw[3])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[4]])) ^ bitsOf(moduleInputs_.raw[4])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[5]])) ^ bitsOf(moduleInputs_.raw[5]));
+    if (differing == 0 && sameBits(velocityCurves_, moduleInputs_.curves))
+        return;
+    takeModuleInputs();
+}
+
+void CFilterModule::takeModuleInputs()
+{
+    for (int32_t i = 0; i < kNumRawInputs; ++i)
+        moduleInputs_.raw[i] = loadRelaxed(parameters_[kRawVoiceParameters[i]]);
+    std::memcpy(moduleInputs_.curves, velocityCurves_, sizeof moduleInputs_.curves);
+    if (++inputsGeneration_ == 0) {
+        // Settings of an old generation that came round again must not pass for current ones.
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            voiceSettings_[v].generation = 0;
+        inputsGeneration_ = 1;
+    }
+}
+
+// Called per voice and block: inline, so that the caller's values stay in registers.
+[[gnu::always_inline]] inline const CFilterModule::VoiceSettings& CFilterModule::voiceSettings(int32_t v,
+                                                                                              const voice_t* voice)
+{
+    const VoiceSettings& settings = voiceSettings_[v];
+    // An or of the differing bits over the voice's own inputs.
+    uint32_t differing =
+        (settings.generation ^ inputsGeneration_) | (bitsOf(settings.velocity) ^ bitsOf(voice->velocity));
+    for (int32_t i = 0; i < kNumRawInputs; ++i) {
+        const TargetRecord& record = targets_[kRawVoiceParameters[i]];
+        differing |= (bitsOf(record.values[v]) ^ bitsOf(settings.modulation[2 * i])) |
+                     (bitsOf(record.offsets[v]) ^ bitsOf(settings.modulation[2 * i + 1]));
+    }
+    if (differing == 0)
+        return settings;
+    return makeVoiceSettings(v, voice);
+}
+
+const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, const voice_t* voice)
+{
+    VoiceSettings& settings = voiceSettings_[v];
+    const float vel = voice->velocity;
+    for (int32_t i = 0; i < kNumRawInputs; ++i) {
+        const TargetRecord& record = targets_[kRawVoiceParameters[i]];
+        settings.modulation[2 * i] = record.values[v];
+        settings.modulation[2 * i + 1] = record.offsets[v];
+    }
+    settings.generation = inputsGeneration_;
+    settings.velocity = vel;
+
+    VelocityShape& shape = velocityShapes_[v];
+    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
+        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
+            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
+        shape.velocity = vel;
+        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
+        shape.known = true;
+    }
+    const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
+    settings.envelopeVelocity = 1.0f - envVelAmount + shape.values[kEnvelopeCurve] * envVelAmount;
+    const float cutVelAmount = clamp01(modulated(kCutoffVelAmount, v));
+    settings.cutoffVelocity = 1.0f - cutVelAmount + shape.values[kCutoffCurve] * cutVelAmount;
+    const float resVelAmount = clamp01(modulated(kResonanceVel, v));
+    settings.resonanceVelocity = 1.0f - resVelAmount + shape.values[kResonanceCurve] * resVelAmount;
+    const float addVelAmount = clamp01(modulated(kVelToAdditional, v));
+    settings.driveVelocity = 1.0f - addVelAmount + shape.values[kDriveCurve] * addVelAmount;
+    settings.userWord = static_cast<int32_t>(clamp01(modulated(kResoMode, v)) * 11.0f);
+    settings.keytrack = clamp01(modulated(kKeytrack, v));
+    return settings;
 }
 
 // Called per voice and block: inline, so that the caller's values stay in registers.
@@ -293,30 +384,14 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
     last = DisplayInputs{true, value, parameter, slot};
 }
 
-void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
+void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice, const VoiceSettings& settings)
 {
-    const float vel = voice->velocity;
     const float env = voice->filterEnvelopeValue;
     const int32_t target = envelopeTargets_[v];
-
-    const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
-    VelocityShape& shape = velocityShapes_[v];
-    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
-        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
-            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
-        shape.velocity = vel;
-        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
-        shape.known = true;
-    }
-    const float vC = shape.values[kCutoffCurve];
-    const float vE = shape.values[kEnvelopeCurve];
-    const float vR = shape.values[kResonanceCurve];
-    const float vD = shape.values[kDriveCurve];
-    const float envVel = 1.0f - envVelAmount + vE * envVelAmount;
+    const float envVel = settings.envelopeVelocity;
     const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
 
-    const float cutVelAmount = clamp01(modulated(kCutoffVelAmount, v));
-    float c = (1.0f - cutVelAmount + vC * cutVelAmount) * clamp01(modulated(kCutoff, v));
+    float c = settings.cutoffVelocity * clamp01(modulated(kCutoff, v));
     if (target & 1) {
         if (envelopeMode_ == kEnvPercentaged)
             c += (E >= 0.0f ? (1.0f - c) : c) * env * E * envVel;
@@ -324,18 +399,16 @@ void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
             c += env * E * envVel;
     }
 
-    const float resVelAmount = clamp01(modulated(kResonanceVel, v));
-    const float r = clamp01((1.0f - resVelAmount + vR * resVelAmount) * clamp01(modulated(kResonance, v)));
+    const float r = clamp01(settings.resonanceVelocity * clamp01(modulated(kResonance, v)));
 
-    const float addVelAmount = clamp01(modulated(kVelToAdditional, v));
-    float d = clamp01(modulated(kAdditional, v)) * (1.0f - addVelAmount + vD * addVelAmount);
+    float d = clamp01(modulated(kAdditional, v)) * settings.driveVelocity;
     if (target & 2)
         d = clamp01(d + env * E * envVel);
 
     storeDisplayOffsets(v, c, d);
 
     CFilterBank& bank = banks_[v];
-    bank.setUserWord(static_cast<int32_t>(clamp01(modulated(kResoMode, v)) * 11.0f));
+    bank.setUserWord(settings.userWord);
     bank.setParameter(CFilterBank::kCutoff, clamp01(c));
     bank.setParameter(CFilterBank::kResonance, r);
     bank.setParameter(CFilterBank::kDrive, d);
@@ -352,6 +425,7 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
 {
     jumpSmoothers();
     if (banks_) {
+        voiceSettings_[v].generation = 0;
         CFilterBank& bank = banks_[v];
         bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
         bank.retrigger(frameOffset);

@@ -138,7 +138,15 @@ private:
         mod_target_t* target = nullptr;
     };
 
-    void updateVoiceFilter(int32_t v, const voice_t* voice);
+    // A voice's settings, made again only when what they are made of moved (the sub-blocks of
+    // a held note mostly find them standing).
+    struct VoiceSettings;
+    const VoiceSettings& voiceSettings(int32_t v, const voice_t* voice);
+    [[gnu::noinline]] const VoiceSettings& makeVoiceSettings(int32_t v, const voice_t* voice);
+    void updateVoiceFilter(int32_t v, const voice_t* voice, const VoiceSettings& settings);
+    // Counts a new generation of the module-wide inputs of the voice settings when they moved.
+    void followModuleInputs();
+    [[gnu::noinline]] void takeModuleInputs();
     void startVoiceSlot(int32_t v, int32_t frameOffset);
     // The modulated normalised value of a parameter for a voice slot.
     float modulated(int32_t parameter, int32_t v) const;
@@ -176,6 +184,33 @@ private:
         float values[kNumVelocityCurves] = {};
     };
     VelocityShape velocityShapes_[kNumVoices];
+    // The parameters read as they stand (the smoothed ones move by a tiny bias every render
+    // while they rest at zero, so what they shape is made every render).
+    static constexpr int32_t kNumRawInputs = 6;
+    // What the settings of every voice are made of besides the voice's own inputs: the
+    // unsmoothed parameters and the velocity curves. A change counts a generation.
+    struct ModuleInputs {
+        float raw[kNumRawInputs] = {};
+        float curves[kNumVelocityCurves] = {};
+    };
+    ModuleInputs moduleInputs_;
+    uint32_t inputsGeneration_ = 1;
+    // A voice's velocity weights, key-track amount and resonance-mode word, and what they were made
+    // of beside the module inputs: the note's velocity and the matrix's value and offset of each
+    // unsmoothed parameter.
+    struct VoiceSettings {
+        uint32_t generation = 0;  // of the module inputs; 0 for none
+        float velocity = 0.0f;
+        float modulation[2 * kNumRawInputs] = {};
+        float cutoffVelocity = 0.0f;
+        float resonanceVelocity = 0.0f;
+        float driveVelocity = 0.0f;
+        float envelopeVelocity = 0.0f;
+        float keytrack = 0.0f;
+        int32_t userWord = 0;
+    };
+    // Made with the banks: a module nobody uses keeps none.
+    std::unique_ptr<VoiceSettings[]> voiceSettings_;
     // What a display slot was last given and what that left in it: the same again would leave it
     // as it is. The panel taking a value writes the slot, which shows here.
     struct DisplayInputs {
