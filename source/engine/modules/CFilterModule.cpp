@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "CORE/Lock.h"
@@ -165,24 +169,50 @@ const param_descriptor_t* CFilterModule::getDescriptors()
 
 // ---- Smoothers ------------------------------------------------------------------------------
 
-void CFilterModule::ParameterSmoother::step()
+void CFilterModule::ParameterSmoothers::step()
 {
-    const float target = loadRelaxed(*parameter);
-    // At its target the smoother stays: the bias added each step is below a quarter of a float
+    static_assert(kNumSmoothers == 4);
+    // At its target a smoother stays: the bias added each step is below a quarter of a float
     // step of any value this far from zero, and no product with the distance is left.
-    const float magnitude = std::fabs(value);
-    if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
-        value = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
+#if defined(__SSE2__)
+    // The four at once, each as it would step alone (in double precision).
+    const __m128 targets = _mm_setr_ps(loadRelaxed(*parameters[0]), loadRelaxed(*parameters[1]),
+                                       loadRelaxed(*parameters[2]), loadRelaxed(*parameters[3]));
+    const __m128 current = _mm_loadu_ps(values);
+    const __m128 magnitude = _mm_and_ps(current, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 resting =
+        _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(targets), _mm_castps_si128(current))),
+                   _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1e-10f)), _mm_cmple_ps(magnitude, _mm_set1_ps(1e10f))));
+    const __m128d bias = _mm_set1_pd(1e-19);
+    const __m128d k = _mm_set1_pd(double(coefficient));
+    auto stepTwo = [&](__m128 v, __m128 t) {
+        const __m128d vd = _mm_cvtps_pd(v);
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(vd, bias), _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(t), vd), k)));
+    };
+    const __m128 stepped = _mm_movelh_ps(stepTwo(current, targets),
+                                         stepTwo(_mm_movehl_ps(current, current), _mm_movehl_ps(targets, targets)));
+    _mm_storeu_ps(values, _mm_or_ps(_mm_and_ps(resting, current), _mm_andnot_ps(resting, stepped)));
+#else
+    for (int32_t s = 0; s < kNumSmoothers; ++s) {
+        const float target = loadRelaxed(*parameters[s]);
+        const float value = values[s];
+        const float magnitude = std::fabs(value);
+        if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
+            values[s] = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
+    }
+#endif
     if (++steps > 400) {
-        if (std::fabs(*parameter - value) < 1e-5f)
-            value = *parameter;
+        for (int32_t s = 0; s < kNumSmoothers; ++s)
+            if (std::fabs(*parameters[s] - values[s]) < 1e-5f)
+                values[s] = *parameters[s];
         steps = 0;
     }
 }
 
-void CFilterModule::ParameterSmoother::jump()
+void CFilterModule::ParameterSmoothers::jump()
 {
-    value = loadRelaxed(*parameter);
+    for (int32_t s = 0; s < kNumSmoothers; ++s)
+        values[s] = loadRelaxed(*parameters[s]);
     steps = 0;
 }
 
@@ -197,8 +227,8 @@ CFilterModule::CFilterModule(int32_t index, float* parameters, CQuorvel* core)
     for (int32_t v = 0; v < kNumVoices; ++v)
         envelopeTargets_[v] = 1;
     for (int32_t s = 0; s < kNumSmoothers; ++s) {
-        smoothers_[s].parameter = &parameters_[kSmoothedParameters[s]];
-        smoothers_[s].value = *smoothers_[s].parameter;
+        smoothers_.parameters[s] = &parameters_[kSmoothedParameters[s]];
+        smoothers_.values[s] = *smoothers_.parameters[s];
     }
     for (int32_t j = 0; j < kNumParameters; ++j) {
         targets_[j].owner.module = this;
@@ -249,23 +279,15 @@ float CFilterModule::modulated(int32_t parameter, int32_t v) const
     float base = loadRelaxed(parameters_[parameter]);
     for (int32_t s = 0; s < kNumSmoothers; ++s)
         if (kSmoothedParameters[s] == parameter)
-            base = smoothers_[s].value;
+            base = smoothers_.values[s];
     const float m = targets_[parameter].values[v];
     const float o = targets_[parameter].offsets[v];
     return base + (m > 0.0f ? (1.0f - base) * m : base * m) + o;
 }
 
-void CFilterModule::stepSmoothers()
-{
-    for (ParameterSmoother& smoother : smoothers_)
-        smoother.step();
-}
+void CFilterModule::stepSmoothers() { smoothers_.step(); }
 
-void CFilterModule::jumpSmoothers()
-{
-    for (ParameterSmoother& smoother : smoothers_)
-        smoother.jump();
-}
+void CFilterModule::jumpSmoothers() { smoothers_.jump(); }
 
 void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32_t frames)
 {

@@ -94,7 +94,7 @@ public:
     // The 80 slots themselves, for the panel's knobs, which take each posted value.
     float* getCutoffDisplayOffsets() { return cutoffOffset_; }
     float* getAdditionalDisplayOffsets() { return additionalOffset_; }
-    float getSmoothedValue(int32_t smoother) const { return smoothers_[smoother].value; }
+    float getSmoothedValue(int32_t smoother) const { return smoothers_.values[smoother]; }
     // The registered matrix target of a parameter; none for Type and EnvMode.
     mod_target_t* getModTarget(int32_t parameter) const { return targets_[parameter].target; }
 
@@ -112,12 +112,13 @@ public:
     static void onTargetChanged(mod_target_t* target);
 
 private:
-    // Follows one parameter once per rendered voice.
-    struct ParameterSmoother {
-        const float* parameter = nullptr;
+    // Follow their parameters once per rendered voice, all four in step: they are stepped and
+    // jumped together, so they share the step count.
+    struct ParameterSmoothers {
+        const float* parameters[kNumSmoothers] = {};
+        float values[kNumSmoothers] = {};
         float coefficient = 0.05f;
         uint16_t steps = 0;
-        float value = 0.0f;
 
         void step();
         void jump();
@@ -165,7 +166,7 @@ private:
     int32_t envelopeMode_ = kEnvAdd;
     int32_t postMode_ = 0;
     float velocityCurves_[kNumVelocityCurves] = {};
-    ParameterSmoother smoothers_[kNumSmoothers];
+    ParameterSmoothers smoothers_;
     std::unique_ptr<CFilterBank[]> banks_;  // null until prepareBanks
     float sampleRate_ = 44100.0f;
     bool typeApplied_ = false;
