@@ -446,6 +446,51 @@ TEST_F(FilterModuleTest, MatrixModulationFollowsTheModulatedValueRule)
     EXPECT_EQ(module->getFilterType(), 0);
 }
 
+// Each smoothed parameter takes its own matrix value and offset, clamped to 0..1.
+TEST_F(FilterModuleTest, MatrixModulationOfEachSmoothedParameterReachesItsOwnSetting)
+{
+    struct Row {
+        const char* name;
+        int32_t parameter;
+        float base;
+        float value;
+        float offset;
+        float expected;  // the modulated, clamped parameter
+    };
+    const Row rows[] = {
+        {"cutoff pulled down", M::kCutoff, 0.4f, -0.5f, 0.0f, 0.2f},
+        {"resonance pushed up", M::kResonance, 0.5f, 0.5f, 0.0f, 0.75f},
+        {"resonance offset past the top", M::kResonance, 0.5f, 0.0f, 0.75f, 1.0f},
+        {"additional with an offset", M::kAdditional, 0.2f, 0.0f, 0.3f, 0.5f},
+        {"additional below the bottom", M::kAdditional, 0.2f, -0.5f, -0.25f, 0.0f},
+        {"envelope amount pulled down", M::kCutoffEnvAmount, 0.8f, -0.5f, 0.0f, 0.4f},
+        {"envelope amount pushed up", M::kCutoffEnvAmount, 0.6f, 0.5f, 0.0f, 0.8f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        module->resetToDefaults();
+        set(M::kCutoff, 0.3f);
+        set(M::kResonance, 0.1f);
+        set(M::kAdditional, 0.1f);
+        set(M::kCutoffEnvAmount, 0.5f);
+        set(row.parameter, row.base);
+        voice_t* voice = startVoice();
+        mod_target_t* target = module->getModTarget(row.parameter);
+        target->values[voice->poolPosition] = row.value;
+        target->offsets[voice->poolPosition] = row.offset;
+        const float envelope = 0.5f;
+        const float cutoff = renderAndReadCutoff(voice, envelope);
+        const CFilterBank& bank = module->getBank(voice->poolPosition);
+        // The others stay on their own values (the envelope adds env * E with E = 2 x - 1).
+        const float E = 2.0f * (row.parameter == M::kCutoffEnvAmount ? row.expected : 0.5f) - 1.0f;
+        const float c = row.parameter == M::kCutoff ? row.expected : 0.3f;
+        EXPECT_NEAR(cutoff, c + envelope * E, 1e-6f);
+        EXPECT_NEAR(bank.getTarget(CFilterBank::kResonance), row.parameter == M::kResonance ? row.expected : 0.1f,
+                    1e-6f);
+        EXPECT_NEAR(bank.getTarget(CFilterBank::kDrive), row.parameter == M::kAdditional ? row.expected : 0.1f, 1e-6f);
+    }
+}
+
 TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)
 {
     set(M::kCutoff, 0.0f);

@@ -406,14 +406,44 @@ const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, 
     last = DisplayInputs{true, value, parameter, slot};
 }
 
+// Called per voice and block: inline, so that the caller's values stay in registers.
+[[gnu::always_inline]] inline void CFilterModule::smoothedModulated(int32_t v, float (&clamped)[kNumSmoothers]) const
+{
+    static_assert(kNumSmoothers == 4 && kSmoothedParameters[0] == kCutoff && kSmoothedParameters[1] == kResonance &&
+                  kSmoothedParameters[2] == kAdditional && kSmoothedParameters[3] == kCutoffEnvAmount);
+#if defined(__SSE2__)
+    // The four as modulated and clamp01 give them one by one, with the same operations.
+    const TargetRecord* records = targets_.get();
+    const __m128 base = _mm_loadu_ps(smoothers_.values);
+    const __m128 m = _mm_setr_ps(records[kCutoff].values[v], records[kResonance].values[v],
+                                 records[kAdditional].values[v], records[kCutoffEnvAmount].values[v]);
+    const __m128 o = _mm_setr_ps(records[kCutoff].offsets[v], records[kResonance].offsets[v],
+                                 records[kAdditional].offsets[v], records[kCutoffEnvAmount].offsets[v]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 rising = _mm_cmpgt_ps(m, _mm_setzero_ps());
+    const __m128 swing = _mm_or_ps(_mm_and_ps(rising, _mm_mul_ps(_mm_sub_ps(one, base), m)),
+                                   _mm_andnot_ps(rising, _mm_mul_ps(base, m)));
+    const __m128 x = _mm_add_ps(_mm_add_ps(base, swing), o);
+    // std::clamp's order: below 0 gives 0, then above 1 gives 1.
+    const __m128 floored = _mm_andnot_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), x);
+    const __m128 above = _mm_cmplt_ps(one, floored);
+    _mm_storeu_ps(clamped, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, floored)));
+#else
+    for (int32_t s = 0; s < kNumSmoothers; ++s)
+        clamped[s] = clamp01(modulated(kSmoothedParameters[s], v));
+#endif
+}
+
 void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice, const VoiceSettings& settings)
 {
     const float env = voice->filterEnvelopeValue;
     const int32_t target = envelopeTargets_[v];
     const float envVel = settings.envelopeVelocity;
-    const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
+    float smoothed[kNumSmoothers];
+    smoothedModulated(v, smoothed);
+    const float E = 2.0f * smoothed[3] - 1.0f;
 
-    float c = settings.cutoffVelocity * clamp01(modulated(kCutoff, v));
+    float c = settings.cutoffVelocity * smoothed[0];
     if (target & 1) {
         if (envelopeMode_ == kEnvPercentaged)
             c += (E >= 0.0f ? (1.0f - c) : c) * env * E * envVel;
@@ -421,9 +451,9 @@ void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice, const Voi
             c += env * E * envVel;
     }
 
-    const float r = clamp01(settings.resonanceVelocity * clamp01(modulated(kResonance, v)));
+    const float r = clamp01(settings.resonanceVelocity * smoothed[1]);
 
-    float d = clamp01(modulated(kAdditional, v)) * settings.driveVelocity;
+    float d = smoothed[2] * settings.driveVelocity;
     if (target & 2)
         d = clamp01(d + env * E * envVel);
 

@@ -151,6 +151,8 @@ private:
     void startVoiceSlot(int32_t v, int32_t frameOffset);
     // The modulated normalised value of a parameter for a voice slot.
     float modulated(int32_t parameter, int32_t v) const;
+    // The four smoothed parameters modulated and clamped to 0..1, in the smoothers' order.
+    void smoothedModulated(int32_t v, float (&clamped)[kNumSmoothers]) const;
     void storeDisplayOffsets(int32_t v, float c, float d);
     void jumpSmoothers();
     void stepSmoothers();
