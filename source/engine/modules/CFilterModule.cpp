@@ -180,9 +180,10 @@ void CFilterModule::ParameterSmoothers::step()
                                        loadRelaxed(*parameters[2]), loadRelaxed(*parameters[3]));
     const __m128 current = _mm_loadu_ps(values);
     const __m128 magnitude = _mm_and_ps(current, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    const __m128 resting =
-        _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(targets), _mm_castps_si128(current))),
-                   _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1e-10f)), _mm_cmple_ps(magnitude, _mm_set1_ps(1e10f))));
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1e-10f)), _mm_cmple_ps(magnitude, _mm_set1_ps(1e10f)));
+    const __m128 resting = _mm_and_ps(
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(targets), _mm_castps_si128(current))), inRange);
     const __m128d bias = _mm_set1_pd(1e-19);
     const __m128d k = _mm_set1_pd(double(coefficient));
     auto stepTwo = [&](__m128 v, __m128 t) {
@@ -198,7 +199,8 @@ void CFilterModule::ParameterSmoothers::step()
         const float value = values[s];
         const float magnitude = std::fabs(value);
         if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
-            values[s] = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
+            values[s] =
+                static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
     }
 #endif
     if (++steps > 400) {
