@@ -242,6 +242,95 @@ TEST_F(FilterModuleTest, AHeldVoiceFollowsCurveAndVelocityEditsFromTheNextBlock)
     EXPECT_NEAR(renderAndReadCutoff(voice), 0.6f * curve(0.25f, -0.6f), 2e-6f);
 }
 
+// A held voice keeps what it made of its unsmoothed inputs while they stand; each of them changed
+// after some blocks must give what a note started on the changed inputs gets from its first block.
+TEST_F(FilterModuleTest, AHeldVoiceFollowsEveryInputOfItsSettingsAsANewNoteWould)
+{
+    enum class Kind { kParameter, kMatrixValue, kMatrixOffset, kVelocity, kCurve };
+    struct Row {
+        const char* name;
+        Kind kind;
+        int32_t parameter;  // or the curve
+        float value;
+    };
+    const Row rows[] = {
+        {"cutoff velocity amount", Kind::kParameter, M::kCutoffVelAmount, 0.6f},
+        {"resonance velocity amount", Kind::kParameter, M::kResonanceVel, 0.7f},
+        {"additional velocity amount", Kind::kParameter, M::kVelToAdditional, 0.8f},
+        {"envelope velocity amount", Kind::kParameter, M::kVelToEnvAmount, 0.9f},
+        {"key track", Kind::kParameter, M::kKeytrack, 0.5f},
+        {"resonance mode", Kind::kParameter, M::kResoMode, 0.0f},
+        {"matrix value on the cutoff velocity amount", Kind::kMatrixValue, M::kCutoffVelAmount, 0.5f},
+        {"matrix offset on the resonance velocity amount", Kind::kMatrixOffset, M::kResonanceVel, 0.4f},
+        {"matrix value on the additional velocity amount", Kind::kMatrixValue, M::kVelToAdditional, 0.6f},
+        {"matrix offset on the envelope velocity amount", Kind::kMatrixOffset, M::kVelToEnvAmount, 0.3f},
+        {"matrix value on the key track", Kind::kMatrixValue, M::kKeytrack, 0.5f},
+        {"matrix offset on the resonance mode", Kind::kMatrixOffset, M::kResoMode, 0.5f},
+        {"note velocity", Kind::kVelocity, 0, 0.9f},
+        {"resonance curve edited in place", Kind::kCurve, M::kResonanceCurve, 0.7f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        module->resetToDefaults();
+        // Smoothed values at rest inside their range, so that both notes read the same ones.
+        set(M::kCutoff, 0.6f);
+        set(M::kCutoffEnvAmount, 0.8f);
+        set(M::kResonance, 0.5f);
+        set(M::kAdditional, 0.4f);
+        set(M::kCutoffVelAmount, 0.3f);
+        set(M::kResonanceVel, 0.2f);
+        set(M::kVelToAdditional, 0.3f);
+        set(M::kVelToEnvAmount, 0.4f);
+        set(M::kKeytrack, 0.25f);
+        set(M::kResoMode, 0.5f);
+        for (int32_t c = 0; c < M::kNumVelocityCurves; ++c)
+            module->setVelocityCurve(c, 0.2f);
+        voice_t* held = startVoice(72, 0.5f);
+        for (int32_t block = 0; block < 3; ++block)
+            renderAndReadCutoff(held, 0.5f);
+        const CFilterBank& heldBank = module->getBank(held->poolPosition);
+        const float before[] = {heldBank.getTarget(CFilterBank::kCutoff), heldBank.getTarget(CFilterBank::kResonance),
+                                heldBank.getTarget(CFilterBank::kDrive), heldBank.getCutoffShift(),
+                                float(heldBank.getUserWord())};
+
+        voice_t* fresh = startVoice(72, 0.5f);
+        switch (row.kind) {
+        case Kind::kParameter: set(row.parameter, row.value); break;
+        case Kind::kMatrixValue:
+        case Kind::kMatrixOffset: {
+            mod_target_t* target = module->getModTarget(row.parameter);
+            float* cells = row.kind == Kind::kMatrixValue ? target->values : target->offsets;
+            cells[held->poolPosition] = row.value;
+            cells[fresh->poolPosition] = row.value;
+            break;
+        }
+        case Kind::kVelocity:
+            held->velocity = row.value;
+            fresh->velocity = row.value;
+            break;
+        case Kind::kCurve: *module->getVelocityCurveCell(row.parameter) = row.value; break;
+        }
+        renderAndReadCutoff(held, 0.5f);
+        renderAndReadCutoff(fresh, 0.5f);
+
+        const CFilterBank& freshBank = module->getBank(fresh->poolPosition);
+        const float after[] = {heldBank.getTarget(CFilterBank::kCutoff), heldBank.getTarget(CFilterBank::kResonance),
+                               heldBank.getTarget(CFilterBank::kDrive), heldBank.getCutoffShift(),
+                               float(heldBank.getUserWord())};
+        const float expected[] = {freshBank.getTarget(CFilterBank::kCutoff),
+                                  freshBank.getTarget(CFilterBank::kResonance),
+                                  freshBank.getTarget(CFilterBank::kDrive), freshBank.getCutoffShift(),
+                                  float(freshBank.getUserWord())};
+        bool moved = false;
+        for (int32_t i = 0; i < 5; ++i) {
+            // The same inputs give the same bits.
+            EXPECT_EQ(after[i], expected[i]) << i;
+            moved = moved || after[i] != before[i];
+        }
+        EXPECT_TRUE(moved) << "the change reached none of the bank's settings";
+    }
+}
+
 TEST_F(FilterModuleTest, EnvelopeAddModeShowsTheUnclampedCutoffOffset)
 {
     set(M::kCutoff, 0.8f);
@@ -355,6 +444,51 @@ TEST_F(FilterModuleTest, MatrixModulationFollowsTheModulatedValueRule)
     parameters[M::kType] = 1.0f;
     module->getModTarget(M::kCutoff)->changeCallback(module->getModTarget(M::kCutoff));
     EXPECT_EQ(module->getFilterType(), 0);
+}
+
+// Each smoothed parameter takes its own matrix value and offset, clamped to 0..1.
+TEST_F(FilterModuleTest, MatrixModulationOfEachSmoothedParameterReachesItsOwnSetting)
+{
+    struct Row {
+        const char* name;
+        int32_t parameter;
+        float base;
+        float value;
+        float offset;
+        float expected;  // the modulated, clamped parameter
+    };
+    const Row rows[] = {
+        {"cutoff pulled down", M::kCutoff, 0.4f, -0.5f, 0.0f, 0.2f},
+        {"resonance pushed up", M::kResonance, 0.5f, 0.5f, 0.0f, 0.75f},
+        {"resonance offset past the top", M::kResonance, 0.5f, 0.0f, 0.75f, 1.0f},
+        {"additional with an offset", M::kAdditional, 0.2f, 0.0f, 0.3f, 0.5f},
+        {"additional below the bottom", M::kAdditional, 0.2f, -0.5f, -0.25f, 0.0f},
+        {"envelope amount pulled down", M::kCutoffEnvAmount, 0.8f, -0.5f, 0.0f, 0.4f},
+        {"envelope amount pushed up", M::kCutoffEnvAmount, 0.6f, 0.5f, 0.0f, 0.8f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        module->resetToDefaults();
+        set(M::kCutoff, 0.3f);
+        set(M::kResonance, 0.1f);
+        set(M::kAdditional, 0.1f);
+        set(M::kCutoffEnvAmount, 0.5f);
+        set(row.parameter, row.base);
+        voice_t* voice = startVoice();
+        mod_target_t* target = module->getModTarget(row.parameter);
+        target->values[voice->poolPosition] = row.value;
+        target->offsets[voice->poolPosition] = row.offset;
+        const float envelope = 0.5f;
+        const float cutoff = renderAndReadCutoff(voice, envelope);
+        const CFilterBank& bank = module->getBank(voice->poolPosition);
+        // The others stay on their own values (the envelope adds env * E with E = 2 x - 1).
+        const float E = 2.0f * (row.parameter == M::kCutoffEnvAmount ? row.expected : 0.5f) - 1.0f;
+        const float c = row.parameter == M::kCutoff ? row.expected : 0.3f;
+        EXPECT_NEAR(cutoff, c + envelope * E, 1e-6f);
+        EXPECT_NEAR(bank.getTarget(CFilterBank::kResonance), row.parameter == M::kResonance ? row.expected : 0.1f,
+                    1e-6f);
+        EXPECT_NEAR(bank.getTarget(CFilterBank::kDrive), row.parameter == M::kAdditional ? row.expected : 0.1f, 1e-6f);
+    }
 }
 
 TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)

@@ -1,9 +1,14 @@
 #include "source/engine/modules/CFilterModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
@@ -25,6 +30,12 @@ namespace {
 
 constexpr int32_t kSmoothedParameters[CFilterModule::kNumSmoothers] = {
     CFilterModule::kCutoff, CFilterModule::kResonance, CFilterModule::kAdditional, CFilterModule::kCutoffEnvAmount};
+// The parameters a voice's settings read as they stand (the smoothed ones through their smoother).
+constexpr int32_t kRawVoiceParameters[] = {CFilterModule::kCutoffVelAmount, CFilterModule::kResonanceVel,
+                                           CFilterModule::kVelToAdditional, CFilterModule::kVelToEnvAmount,
+                                           CFilterModule::kKeytrack,        CFilterModule::kResoMode};
+
+uint32_t bitsOf(float x) { return std::bit_cast<uint32_t>(x); }
 
 const char* const kVelocityCurveKeys[CFilterModule::kNumVelocityCurves] = {"kCutOffVeloCurve", "kResoVeloCurve",
                                                                           "kDriveVeloCurve", "kEnvVeloCurve"};
@@ -158,24 +169,52 @@ const param_descriptor_t* CFilterModule::getDescriptors()
 
 // ---- Smoothers ------------------------------------------------------------------------------
 
-void CFilterModule::ParameterSmoother::step()
+void CFilterModule::ParameterSmoothers::step()
 {
-    const float target = loadRelaxed(*parameter);
-    // At its target the smoother stays: the bias added each step is below a quarter of a float
+    static_assert(kNumSmoothers == 4);
+    // At its target a smoother stays: the bias added each step is below a quarter of a float
     // step of any value this far from zero, and no product with the distance is left.
-    const float magnitude = std::fabs(value);
-    if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
-        value = static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
+#if defined(__SSE2__)
+    // The four at once, each as it would step alone (in double precision).
+    const __m128 targets = _mm_setr_ps(loadRelaxed(*parameters[0]), loadRelaxed(*parameters[1]),
+                                       loadRelaxed(*parameters[2]), loadRelaxed(*parameters[3]));
+    const __m128 current = _mm_loadu_ps(values);
+    const __m128 magnitude = _mm_and_ps(current, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(1e-10f)), _mm_cmple_ps(magnitude, _mm_set1_ps(1e10f)));
+    const __m128 resting = _mm_and_ps(
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(targets), _mm_castps_si128(current))), inRange);
+    const __m128d bias = _mm_set1_pd(1e-19);
+    const __m128d k = _mm_set1_pd(double(coefficient));
+    auto stepTwo = [&](__m128 v, __m128 t) {
+        const __m128d vd = _mm_cvtps_pd(v);
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(vd, bias), _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(t), vd), k)));
+    };
+    const __m128 stepped = _mm_movelh_ps(stepTwo(current, targets),
+                                         stepTwo(_mm_movehl_ps(current, current), _mm_movehl_ps(targets, targets)));
+    _mm_storeu_ps(values, _mm_or_ps(_mm_and_ps(resting, current), _mm_andnot_ps(resting, stepped)));
+#else
+    for (int32_t s = 0; s < kNumSmoothers; ++s) {
+        const float target = loadRelaxed(*parameters[s]);
+        const float value = values[s];
+        const float magnitude = std::fabs(value);
+        if (!(sameBits(target, value) && magnitude >= 1e-10f && magnitude <= 1e10f))
+            values[s] =
+                static_cast<float>(double(value) + 1e-19 + (double(target) - double(value)) * double(coefficient));
+    }
+#endif
     if (++steps > 400) {
-        if (std::fabs(*parameter - value) < 1e-5f)
-            value = *parameter;
+        for (int32_t s = 0; s < kNumSmoothers; ++s)
+            if (std::fabs(*parameters[s] - values[s]) < 1e-5f)
+                values[s] = *parameters[s];
         steps = 0;
     }
 }
 
-void CFilterModule::ParameterSmoother::jump()
+void CFilterModule::ParameterSmoothers::jump()
 {
-    value = loadRelaxed(*parameter);
+    for (int32_t s = 0; s < kNumSmoothers; ++s)
+        values[s] = loadRelaxed(*parameters[s]);
     steps = 0;
 }
 
@@ -190,8 +229,8 @@ CFilterModule::CFilterModule(int32_t index, float* parameters, CQuorvel* core)
     for (int32_t v = 0; v < kNumVoices; ++v)
         envelopeTargets_[v] = 1;
     for (int32_t s = 0; s < kNumSmoothers; ++s) {
-        smoothers_[s].parameter = &parameters_[kSmoothedParameters[s]];
-        smoothers_[s].value = *smoothers_[s].parameter;
+        smoothers_.parameters[s] = &parameters_[kSmoothedParameters[s]];
+        smoothers_.values[s] = *smoothers_.parameters[s];
     }
     for (int32_t j = 0; j < kNumParameters; ++j) {
         targets_[j].owner.module = this;
@@ -209,10 +248,12 @@ void CFilterModule::prepareBanks()
     auto banks = std::make_unique<CFilterBank[]>(kNumVoices);
     for (int32_t v = 0; v < kNumVoices; ++v)
         banks[v].setSampleRate(44100.0f);
+    auto settings = std::make_unique<VoiceSettings[]>(kNumVoices);
     // The settings are written under the processing lock (or by the render that holds it), so
     // they are read there too.
     Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
     programBanks(banks.get());
+    voiceSettings_ = std::move(settings);
     banks_ = std::move(banks);
 }
 
@@ -240,23 +281,15 @@ float CFilterModule::modulated(int32_t parameter, int32_t v) const
     float base = loadRelaxed(parameters_[parameter]);
     for (int32_t s = 0; s < kNumSmoothers; ++s)
         if (kSmoothedParameters[s] == parameter)
-            base = smoothers_[s].value;
+            base = smoothers_.values[s];
     const float m = targets_[parameter].values[v];
     const float o = targets_[parameter].offsets[v];
     return base + (m > 0.0f ? (1.0f - base) * m : base * m) + o;
 }
 
-void CFilterModule::stepSmoothers()
-{
-    for (ParameterSmoother& smoother : smoothers_)
-        smoother.step();
-}
+void CFilterModule::stepSmoothers() { smoothers_.step(); }
 
-void CFilterModule::jumpSmoothers()
-{
-    for (ParameterSmoother& smoother : smoothers_)
-        smoother.jump();
-}
+void CFilterModule::jumpSmoothers() { smoothers_.jump(); }
 
 void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32_t frames)
 {
@@ -264,13 +297,95 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
         return;
     const int32_t v = voice->poolPosition;
     stepSmoothers();
-    updateVoiceFilter(v, voice);
-    const float K = clamp01(modulated(kKeytrack, v));
+    followModuleInputs();
+    const VoiceSettings& settings = voiceSettings(v, voice);
+    updateVoiceFilter(v, voice, settings);
     const float key = voice->gliding ? voice->glideFromKey + (voice->glideToKey - voice->glideFromKey) * voice->glideProgress
                                      : float(voice->key) + voice->keyOffset;
     CFilterBank& bank = banks_[v];
-    bank.setKeyTracking(key, K);
+    bank.setKeyTracking(key, settings.keytrack);
     bank.process(left, right, frames);
+}
+
+// Called per voice and block: inline, written out, so that it is a few compares.
+[[gnu::always_inline]] inline void CFilterModule::followModuleInputs()
+{
+    static_assert(kNumRawInputs == 6 && kNumVelocityCurves == 4);
+    const float* p = parameters_;
+    const uint32_t differing =
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[0]])) ^ bitsOf(moduleInputs_.raw[0])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[1]])) ^ bitsOf(moduleInputs_.raw[1])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[2]])) ^ bitsOf(moduleInputs_.raw[2])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[3]])) ^ bitsOf(moduleInputs_.raw[3])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[4]])) ^ bitsOf(moduleInputs_.raw[4])) |
+        (bitsOf(loadRelaxed(p[kRawVoiceParameters[5]])) ^ bitsOf(moduleInputs_.raw[5]));
+    if (differing == 0 && sameBits(velocityCurves_, moduleInputs_.curves))
+        return;
+    takeModuleInputs();
+}
+
+void CFilterModule::takeModuleInputs()
+{
+    for (int32_t i = 0; i < kNumRawInputs; ++i)
+        moduleInputs_.raw[i] = loadRelaxed(parameters_[kRawVoiceParameters[i]]);
+    std::memcpy(moduleInputs_.curves, velocityCurves_, sizeof moduleInputs_.curves);
+    if (++inputsGeneration_ == 0) {
+        // Settings of an old generation that came round again must not pass for current ones.
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            voiceSettings_[v].generation = 0;
+        inputsGeneration_ = 1;
+    }
+}
+
+// Called per voice and block: inline, so that the caller's values stay in registers.
+[[gnu::always_inline]] inline const CFilterModule::VoiceSettings& CFilterModule::voiceSettings(int32_t v,
+                                                                                              const voice_t* voice)
+{
+    const VoiceSettings& settings = voiceSettings_[v];
+    // An or of the differing bits over the voice's own inputs.
+    uint32_t differing =
+        (settings.generation ^ inputsGeneration_) | (bitsOf(settings.velocity) ^ bitsOf(voice->velocity));
+    for (int32_t i = 0; i < kNumRawInputs; ++i) {
+        const TargetRecord& record = targets_[kRawVoiceParameters[i]];
+        differing |= (bitsOf(record.values[v]) ^ bitsOf(settings.modulation[2 * i])) |
+                     (bitsOf(record.offsets[v]) ^ bitsOf(settings.modulation[2 * i + 1]));
+    }
+    if (differing == 0)
+        return settings;
+    return makeVoiceSettings(v, voice);
+}
+
+const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, const voice_t* voice)
+{
+    VoiceSettings& settings = voiceSettings_[v];
+    const float vel = voice->velocity;
+    for (int32_t i = 0; i < kNumRawInputs; ++i) {
+        const TargetRecord& record = targets_[kRawVoiceParameters[i]];
+        settings.modulation[2 * i] = record.values[v];
+        settings.modulation[2 * i + 1] = record.offsets[v];
+    }
+    settings.generation = inputsGeneration_;
+    settings.velocity = vel;
+
+    VelocityShape& shape = velocityShapes_[v];
+    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
+        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
+            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
+        shape.velocity = vel;
+        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
+        shape.known = true;
+    }
+    const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
+    settings.envelopeVelocity = 1.0f - envVelAmount + shape.values[kEnvelopeCurve] * envVelAmount;
+    const float cutVelAmount = clamp01(modulated(kCutoffVelAmount, v));
+    settings.cutoffVelocity = 1.0f - cutVelAmount + shape.values[kCutoffCurve] * cutVelAmount;
+    const float resVelAmount = clamp01(modulated(kResonanceVel, v));
+    settings.resonanceVelocity = 1.0f - resVelAmount + shape.values[kResonanceCurve] * resVelAmount;
+    const float addVelAmount = clamp01(modulated(kVelToAdditional, v));
+    settings.driveVelocity = 1.0f - addVelAmount + shape.values[kDriveCurve] * addVelAmount;
+    settings.userWord = static_cast<int32_t>(clamp01(modulated(kResoMode, v)) * 11.0f);
+    settings.keytrack = clamp01(modulated(kKeytrack, v));
+    return settings;
 }
 
 // Called per voice and block: inline, so that the caller's values stay in registers.
@@ -293,30 +408,44 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
     last = DisplayInputs{true, value, parameter, slot};
 }
 
-void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
+// Called per voice and block: inline, so that the caller's values stay in registers.
+[[gnu::always_inline]] inline void CFilterModule::smoothedModulated(int32_t v, float (&clamped)[kNumSmoothers]) const
 {
-    const float vel = voice->velocity;
+    static_assert(kNumSmoothers == 4 && kSmoothedParameters[0] == kCutoff && kSmoothedParameters[1] == kResonance &&
+                  kSmoothedParameters[2] == kAdditional && kSmoothedParameters[3] == kCutoffEnvAmount);
+#if defined(__SSE2__)
+    // The four as modulated and clamp01 give them one by one, with the same operations.
+    const TargetRecord* records = targets_.get();
+    const __m128 base = _mm_loadu_ps(smoothers_.values);
+    const __m128 m = _mm_setr_ps(records[kCutoff].values[v], records[kResonance].values[v],
+                                 records[kAdditional].values[v], records[kCutoffEnvAmount].values[v]);
+    const __m128 o = _mm_setr_ps(records[kCutoff].offsets[v], records[kResonance].offsets[v],
+                                 records[kAdditional].offsets[v], records[kCutoffEnvAmount].offsets[v]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 rising = _mm_cmpgt_ps(m, _mm_setzero_ps());
+    const __m128 swing = _mm_or_ps(_mm_and_ps(rising, _mm_mul_ps(_mm_sub_ps(one, base), m)),
+                                   _mm_andnot_ps(rising, _mm_mul_ps(base, m)));
+    const __m128 x = _mm_add_ps(_mm_add_ps(base, swing), o);
+    // std::clamp's order: below 0 gives 0, then above 1 gives 1.
+    const __m128 floored = _mm_andnot_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), x);
+    const __m128 above = _mm_cmplt_ps(one, floored);
+    _mm_storeu_ps(clamped, _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, floored)));
+#else
+    for (int32_t s = 0; s < kNumSmoothers; ++s)
+        clamped[s] = clamp01(modulated(kSmoothedParameters[s], v));
+#endif
+}
+
+void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice, const VoiceSettings& settings)
+{
     const float env = voice->filterEnvelopeValue;
     const int32_t target = envelopeTargets_[v];
+    const float envVel = settings.envelopeVelocity;
+    float smoothed[kNumSmoothers];
+    smoothedModulated(v, smoothed);
+    const float E = 2.0f * smoothed[3] - 1.0f;
 
-    const float envVelAmount = clamp01(modulated(kVelToEnvAmount, v));
-    VelocityShape& shape = velocityShapes_[v];
-    if (!shape.known || !sameBits(shape.velocity, vel) || !sameBits(shape.curves, velocityCurves_)) {
-        for (int32_t i = 0; i < kNumVelocityCurves; ++i)
-            shape.values[i] = velocityCurve(vel, velocityCurves_[i]);
-        shape.velocity = vel;
-        std::memcpy(shape.curves, velocityCurves_, sizeof shape.curves);
-        shape.known = true;
-    }
-    const float vC = shape.values[kCutoffCurve];
-    const float vE = shape.values[kEnvelopeCurve];
-    const float vR = shape.values[kResonanceCurve];
-    const float vD = shape.values[kDriveCurve];
-    const float envVel = 1.0f - envVelAmount + vE * envVelAmount;
-    const float E = 2.0f * clamp01(modulated(kCutoffEnvAmount, v)) - 1.0f;
-
-    const float cutVelAmount = clamp01(modulated(kCutoffVelAmount, v));
-    float c = (1.0f - cutVelAmount + vC * cutVelAmount) * clamp01(modulated(kCutoff, v));
+    float c = settings.cutoffVelocity * smoothed[0];
     if (target & 1) {
         if (envelopeMode_ == kEnvPercentaged)
             c += (E >= 0.0f ? (1.0f - c) : c) * env * E * envVel;
@@ -324,18 +453,16 @@ void CFilterModule::updateVoiceFilter(int32_t v, const voice_t* voice)
             c += env * E * envVel;
     }
 
-    const float resVelAmount = clamp01(modulated(kResonanceVel, v));
-    const float r = clamp01((1.0f - resVelAmount + vR * resVelAmount) * clamp01(modulated(kResonance, v)));
+    const float r = clamp01(settings.resonanceVelocity * smoothed[1]);
 
-    const float addVelAmount = clamp01(modulated(kVelToAdditional, v));
-    float d = clamp01(modulated(kAdditional, v)) * (1.0f - addVelAmount + vD * addVelAmount);
+    float d = smoothed[2] * settings.driveVelocity;
     if (target & 2)
         d = clamp01(d + env * E * envVel);
 
     storeDisplayOffsets(v, c, d);
 
     CFilterBank& bank = banks_[v];
-    bank.setUserWord(static_cast<int32_t>(clamp01(modulated(kResoMode, v)) * 11.0f));
+    bank.setUserWord(settings.userWord);
     bank.setParameter(CFilterBank::kCutoff, clamp01(c));
     bank.setParameter(CFilterBank::kResonance, r);
     bank.setParameter(CFilterBank::kDrive, d);
@@ -352,6 +479,7 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
 {
     jumpSmoothers();
     if (banks_) {
+        voiceSettings_[v].generation = 0;
         CFilterBank& bank = banks_[v];
         bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
         bank.retrigger(frameOffset);

@@ -94,7 +94,7 @@ public:
     // The 80 slots themselves, for the panel's knobs, which take each posted value.
     float* getCutoffDisplayOffsets() { return cutoffOffset_; }
     float* getAdditionalDisplayOffsets() { return additionalOffset_; }
-    float getSmoothedValue(int32_t smoother) const { return smoothers_[smoother].value; }
+    float getSmoothedValue(int32_t smoother) const { return smoothers_.values[smoother]; }
     // The registered matrix target of a parameter; none for Type and EnvMode.
     mod_target_t* getModTarget(int32_t parameter) const { return targets_[parameter].target; }
 
@@ -112,12 +112,13 @@ public:
     static void onTargetChanged(mod_target_t* target);
 
 private:
-    // Follows one parameter once per rendered voice.
-    struct ParameterSmoother {
-        const float* parameter = nullptr;
+    // Follow their parameters once per rendered voice, all four in step: they are stepped and
+    // jumped together, so they share the step count.
+    struct ParameterSmoothers {
+        const float* parameters[kNumSmoothers] = {};
+        float values[kNumSmoothers] = {};
         float coefficient = 0.05f;
         uint16_t steps = 0;
-        float value = 0.0f;
 
         void step();
         void jump();
@@ -138,10 +139,20 @@ private:
         mod_target_t* target = nullptr;
     };
 
-    void updateVoiceFilter(int32_t v, const voice_t* voice);
+    // A voice's settings, made again only when what they are made of moved (the sub-blocks of
+    // a held note mostly find them standing).
+    struct VoiceSettings;
+    const VoiceSettings& voiceSettings(int32_t v, const voice_t* voice);
+    [[gnu::noinline]] const VoiceSettings& makeVoiceSettings(int32_t v, const voice_t* voice);
+    void updateVoiceFilter(int32_t v, const voice_t* voice, const VoiceSettings& settings);
+    // Counts a new generation of the module-wide inputs of the voice settings when they moved.
+    void followModuleInputs();
+    [[gnu::noinline]] void takeModuleInputs();
     void startVoiceSlot(int32_t v, int32_t frameOffset);
     // The modulated normalised value of a parameter for a voice slot.
     float modulated(int32_t parameter, int32_t v) const;
+    // The four smoothed parameters modulated and clamped to 0..1, in the smoothers' order.
+    void smoothedModulated(int32_t v, float (&clamped)[kNumSmoothers]) const;
     void storeDisplayOffsets(int32_t v, float c, float d);
     void jumpSmoothers();
     void stepSmoothers();
@@ -157,7 +168,7 @@ private:
     int32_t envelopeMode_ = kEnvAdd;
     int32_t postMode_ = 0;
     float velocityCurves_[kNumVelocityCurves] = {};
-    ParameterSmoother smoothers_[kNumSmoothers];
+    ParameterSmoothers smoothers_;
     std::unique_ptr<CFilterBank[]> banks_;  // null until prepareBanks
     float sampleRate_ = 44100.0f;
     bool typeApplied_ = false;
@@ -176,6 +187,33 @@ private:
         float values[kNumVelocityCurves] = {};
     };
     VelocityShape velocityShapes_[kNumVoices];
+    // The parameters read as they stand (the smoothed ones move by a tiny bias every render
+    // while they rest at zero, so what they shape is made every render).
+    static constexpr int32_t kNumRawInputs = 6;
+    // What the settings of every voice are made of besides the voice's own inputs: the
+    // unsmoothed parameters and the velocity curves. A change counts a generation.
+    struct ModuleInputs {
+        float raw[kNumRawInputs] = {};
+        float curves[kNumVelocityCurves] = {};
+    };
+    ModuleInputs moduleInputs_;
+    uint32_t inputsGeneration_ = 1;
+    // A voice's velocity weights, key-track amount and resonance-mode word, and what they were made
+    // of beside the module inputs: the note's velocity and the matrix's value and offset of each
+    // unsmoothed parameter.
+    struct VoiceSettings {
+        uint32_t generation = 0;  // of the module inputs; 0 for none
+        float velocity = 0.0f;
+        float modulation[2 * kNumRawInputs] = {};
+        float cutoffVelocity = 0.0f;
+        float resonanceVelocity = 0.0f;
+        float driveVelocity = 0.0f;
+        float envelopeVelocity = 0.0f;
+        float keytrack = 0.0f;
+        int32_t userWord = 0;
+    };
+    // Made with the banks: a module nobody uses keeps none.
+    std::unique_ptr<VoiceSettings[]> voiceSettings_;
     // What a display slot was last given and what that left in it: the same again would leave it
     // as it is. The panel taking a value writes the slot, which shows here.
     struct DisplayInputs {
