@@ -485,6 +485,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         // never beside one; without a voice there is no render to keep it from. A render that
         // finds a rebuild running waits for it, and is counted.
         lockWorkerForVoices();
+        resolveVoiceSources(n);
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
             voice_t* voice = pool_->getActiveVoice(i);
             renderVoice(voice, n);
@@ -788,33 +789,9 @@ bool CModuleDispatcher::coreIsLoading() const { return core_ && core_->isLoading
 
 // ---- Accessors ------------------------------------------------------------------------------
 
-COscillator* CModuleDispatcher::getOscillator(int32_t slot)
-{
-    return (slot >= 0 && slot < kNumOscillators) ? oscillators_[slot].get() : nullptr;
-}
-
-CAmpModule* CModuleDispatcher::getAmpModule(int32_t i) { return (i >= 0 && i < 4) ? amps_[i].get() : nullptr; }
-
-CAnalogEnvelopeBase* CModuleDispatcher::getAmpEnvelope(int32_t i)
-{
-    return (i >= 0 && i < 4) ? ampEnvelopes_[i].get() : nullptr;
-}
-
-CAnalogEnvelopeBase* CModuleDispatcher::getFilterEnvelope(int32_t i)
-{
-    return (i >= 0 && i < 4) ? filterEnvelopes_[i].get() : nullptr;
-}
-CFilterModule* CModuleDispatcher::getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
-CPitchModule* CModuleDispatcher::getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
 CBasicModule* CModuleDispatcher::getArpeggiatorModule(int32_t i) { return moduleAt(arpeggiatorModules_, 8, i); }
 CBasicModule* CModuleDispatcher::getTranceGate(int32_t i) { return moduleAt(tranceGates_, 8, i); }
-CTranceGateModule* CModuleDispatcher::getTranceGateModule(int32_t i)
-{
-    return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr;
-}
 CMMX_LFO* CModuleDispatcher::getLFO(int32_t i) { return (i >= 0 && i < 4) ? lfos_[i].get() : nullptr; }
-CShaperModule* CModuleDispatcher::getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
-CModEnvelope* CModuleDispatcher::getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
 
 GeneratorSlot* CModuleDispatcher::getGeneratorSlot(int32_t slot)
 {

@@ -361,19 +361,26 @@ public:
     CMasterFilter* getMasterFilter() { return masterFilter_.get(); }
     CDrumKitModule* getDrumKitModule() { return drumKit_.get(); }
     CDrumKitSequencer* getDrumKitSequencer() { return drumKitSequencer_.get(); }
-    COscillator* getOscillator(int32_t slot);
-    CAmpModule* getAmpModule(int32_t i);
-    CAnalogEnvelopeBase* getAmpEnvelope(int32_t i);
-    CAnalogEnvelopeBase* getFilterEnvelope(int32_t i);
-    CFilterModule* getFilterModule(int32_t i);
-    CPitchModule* getPitchModule(int32_t i);
+    // The per-voice lookups, inline: the voice render asks for several per voice and block.
+    COscillator* getOscillator(int32_t slot)
+    {
+        return (slot >= 0 && slot < kNumOscillators) ? oscillators_[slot].get() : nullptr;
+    }
+    CAmpModule* getAmpModule(int32_t i) { return (i >= 0 && i < 4) ? amps_[i].get() : nullptr; }
+    CAnalogEnvelopeBase* getAmpEnvelope(int32_t i) { return (i >= 0 && i < 4) ? ampEnvelopes_[i].get() : nullptr; }
+    CAnalogEnvelopeBase* getFilterEnvelope(int32_t i)
+    {
+        return (i >= 0 && i < 4) ? filterEnvelopes_[i].get() : nullptr;
+    }
+    CFilterModule* getFilterModule(int32_t i) { return (i >= 0 && i < 4) ? filters_[i].get() : nullptr; }
+    CPitchModule* getPitchModule(int32_t i) { return (i >= 0 && i < 8) ? pitchModules_[i].get() : nullptr; }
     CBasicModule* getArpeggiatorModule(int32_t i);
     CPatternArpeggiator* getPatternArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
-    CTranceGateModule* getTranceGateModule(int32_t i);
+    CTranceGateModule* getTranceGateModule(int32_t i) { return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr; }
     CMMX_LFO* getLFO(int32_t i);
-    CShaperModule* getShaperModule(int32_t i);
-    CModEnvelope* getModEnvelope(int32_t i);
+    CShaperModule* getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
+    CModEnvelope* getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }
     // The per-voice envelopes 0..7: four amplifier, then four filter envelopes; null outside.
     CAnalogEnvelopeBase* getVoiceEnvelope(int32_t i) { return i < 4 ? getAmpEnvelope(i) : getFilterEnvelope(i - 4); }
     GeneratorSlot* getGeneratorSlot(int32_t slot);
@@ -507,6 +514,11 @@ private:
     void startFilters(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset);
     void startShapers(voice_t* voice, const GeneratorSlot& slot);
     void runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames, bool& stop);
+    // The envelopes the amplifiers and filters follow and which oscillators fill a block of
+    // frames, asked once per block for all its voices.
+    void resolveVoiceSources(int32_t frames);
+    // The envelope an amplifier entry ticks for envelope index e (not an oscillator's value).
+    int32_t ampEnvelopeFollowed(int32_t amp, int32_t e);
     // With sumBus, the amplifier's block may go on through the steady sum of the strip after it
     // into that bus in the same step: true where it did.
     bool renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames, float** sumBus = nullptr,
@@ -608,6 +620,13 @@ private:
     };
     CModuleSetVoices ownVoiceModules_{this};
     IVoiceModules* voiceModules_ = &ownVoiceModules_;
+    // Per amplifier and filter 0..3, as resolveVoiceSources found them for this block's voices.
+    struct VoiceSources {
+        int32_t ampEnvelopeIndex[4] = {0, 1, 2, 3};
+        int32_t ampEnvelope[4] = {0, 1, 2, 3};
+        int32_t filterEnvelopeIndex[4] = {4, 5, 6, 7};
+        bool oscillatorFillsBlock[kNumOscillators] = {};  // for the block's frames
+    } voiceSources_;
     // In zero pages: a rebuild writes only the entries it compiles, so unused owners and the
     // room behind each table's end cost no memory.
     os::ZeroPageArray<ProcessingEntry> buildArea_;   // 20 x 100 entries, under the routing lock

@@ -288,8 +288,12 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         // The pitch entry, when it leads, leaves the buffer alone; an oscillator that fills the
         // whole block makes the clear redundant.
         const ProcessingEntry& source = entries[entries[0].kind == kEntryPitch ? 1 : 0];
-        if (source.kind != kEntryOscillator || source.buffer != buffer ||
-            !voiceModules_->oscillatorFillsBlock(source.index, frames)) {
+        const auto fills = [&] {
+            return source.index >= 0 && source.index < kNumOscillators
+                       ? voiceSources_.oscillatorFillsBlock[source.index]
+                       : voiceModules_->oscillatorFillsBlock(source.index, frames);
+        };
+        if (source.kind != kEntryOscillator || source.buffer != buffer || !fills()) {
             std::memset(buffer[0], 0, sizeof(float) * size_t(frames));
             std::memset(buffer[1], 0, sizeof(float) * size_t(frames));
         }
@@ -318,8 +322,9 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
         renderHook_(renderHookContext_, *this, voice, frames);
 }
 
-void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice, GeneratorSlot& slot, int32_t frames,
-                                 bool& stop)
+// Inline in renderVoice, its only caller: a call per entry was a good part of the program's cost.
+[[gnu::always_inline]] inline void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice,
+                                                               GeneratorSlot& slot, int32_t frames, bool& stop)
 {
     float** buffer = entry.buffer;
     switch (entry.kind) {
@@ -339,7 +344,8 @@ void CModuleDispatcher::runEntry(ProcessingEntry& entry, voice_t* voice, Generat
             voiceModules_->pitchRenderVoice(entry.index, voice, frames);
         break;
     case kEntryFilter: {
-        const int32_t fe = voiceModules_->filterEnvelopeIndex(entry.index);
+        const int32_t fe = entry.index >= 0 && entry.index < 4 ? voiceSources_.filterEnvelopeIndex[entry.index]
+                                                               : voiceModules_->filterEnvelopeIndex(entry.index);
         voice->filterEnvelopeValue = 0.0f;
         if (fe >= 0 && fe < kNumPerVoiceEnvelopes + kNumModEnvelopes)
             voice->filterEnvelopeValue = voiceModules_->envelopeTick(fe, voice->poolPosition, frames, false);
@@ -389,13 +395,37 @@ void CModuleDispatcher::startFade(voice_t* voice)
     voice->fadeCountdown = int32_t(1.0 / double(voice->fadeStep));
 }
 
-bool CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, int32_t frames, float** sumBus,
-                                       bool drumKit)
+void CModuleDispatcher::resolveVoiceSources(int32_t frames)
+{
+    for (int32_t g = 0; g < kNumOscillators; ++g)
+        voiceSources_.oscillatorFillsBlock[g] = voiceModules_->oscillatorFillsBlock(g, frames);
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t e = voiceModules_->ampEnvelopeIndex(k);
+        voiceSources_.ampEnvelopeIndex[k] = e;
+        const bool oscillatorValue = e >= kFirstOscillatorEnvelope && e < kFirstOscillatorEnvelope + kNumOscillators;
+        voiceSources_.ampEnvelope[k] = oscillatorValue ? k : ampEnvelopeFollowed(k, e);
+        voiceSources_.filterEnvelopeIndex[k] = voiceModules_->filterEnvelopeIndex(k);
+    }
+}
+
+int32_t CModuleDispatcher::ampEnvelopeFollowed(int32_t amp, int32_t e)
+{
+    // An index naming no per-voice envelope takes the amplifier's own one, and so does a
+    // modulation envelope that never ends by itself: it could not end the voice.
+    const bool followsModEnvelope = e >= kNumPerVoiceEnvelopes && e < kNumPerVoiceEnvelopes + kNumModEnvelopes &&
+                                    voiceModules_->envelopeCanFinish(e);
+    return (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : amp;
+}
+
+// Inline in renderVoice as well: it runs once per voice and block.
+[[gnu::always_inline]] inline bool CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice,
+                                                                     int32_t frames, float** sumBus, bool drumKit)
 {
     bool summed = false;
     const int32_t a = entry.index;
     const int32_t position = voice->poolPosition;
-    const int32_t e = voiceModules_->ampEnvelopeIndex(a);
+    const bool resolved = a >= 0 && a < 4;
+    const int32_t e = resolved ? voiceSources_.ampEnvelopeIndex[a] : voiceModules_->ampEnvelopeIndex(a);
     const bool metered = entry.leftMeter || entry.rightMeter;
     // The amplifier measures the same block for the mixer's meter: taken from there, once.
     float peaks[2] = {};
@@ -407,11 +437,7 @@ bool CModuleDispatcher::renderAmpEntry(ProcessingEntry& entry, voice_t* voice, i
         if (metered)
             measured = voiceModules_->ampMeasuredPeaks(a, entry.buffer, frames, peaks);
     } else {
-        // An index naming no per-voice envelope takes the amplifier's own one, and so does a
-        // modulation envelope that never ends by itself: it could not end the voice.
-        const bool followsModEnvelope = e >= kNumPerVoiceEnvelopes && e < kNumPerVoiceEnvelopes + kNumModEnvelopes &&
-                                        voiceModules_->envelopeCanFinish(e);
-        const int32_t envelope = (e >= 0 && e < kNumPerVoiceEnvelopes) || followsModEnvelope ? e : a;
+        const int32_t envelope = resolved ? voiceSources_.ampEnvelope[a] : ampEnvelopeFollowed(a, e);
         bool ended = false;
         measured = sumBus ? voiceModules_->ampRenderIntoSum(a, envelope, voice, position, entry.buffer, frames,
                                                             metered, peaks, ended, drumKit, sumBus, summed)

@@ -319,6 +319,35 @@ TEST_F(NoteLifecycle, AnAmplifierEnvelopeIndexNamingNoEnvelopeTakesTheAmplifiers
     }
 }
 
+// The amplifiers' and filters' envelope choices are taken once per block for all its voices: a
+// switch while notes hold is followed from the next block on.
+TEST_F(NoteLifecycle, EnvelopeChoicesSwitchedWhileNotesHoldAreFollowedFromTheNextBlock)
+{
+    dispatcher().noteOn(60, 1.0f, 0, 0);
+    dispatcher().noteOn(64, 1.0f, 0, 0);
+    voices.render(2);
+    ASSERT_EQ(voices.activeVoices(), 2);
+    const int32_t positions[2] = {voices.activeVoice(0)->poolPosition, voices.activeVoice(1)->poolPosition};
+    // Filter envelopes: none gives 0, the held envelope 0 gives 1, any other (silent here) 0.
+    const struct {
+        int32_t index;
+        float value;
+    } rows[] = {{-1, 0.0f}, {0, 1.0f}, {5, 0.0f}, {0, 1.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        voices.modules.filterEnvelope = row.index;
+        voices.render(1);
+        for (int32_t p : positions)
+            EXPECT_EQ(voices.modules.filterEnvelopeValue[p], row.value);
+    }
+    EXPECT_GT(rms(voices.render(4)), 0.05) << "held on the amplifier's own envelope";
+    // Envelope 3 is idle from the start: both voices end on it, though their keys are held.
+    voices.modules.ampEnvelope = 3;
+    voices.render(12);
+    EXPECT_EQ(voices.activeVoices(), 0);
+    EXPECT_LT(rms(voices.render(2)), 1e-6);
+}
+
 TEST_F(NoteLifecycle, ResetsMoveOnlyForAllNotesOffAndLoadingDropsTheBlock)
 {
     Ostra::MidiList events{midi(0, 0xB0, 123, 0), midi(4, 0x90, 60, 100), midi(4, 0xB0, 120, 0)};

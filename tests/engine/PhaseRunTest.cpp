@@ -136,6 +136,14 @@ TYPED_TEST(PhaseRunTest, EdgeCasesMatchTheStepsOneByOne)
         {"many wraps", T(0.3), T(0.37), 100},
         {"rate just below one", T(0.5), std::nextafter(T(1), T(0)), 50},
         {"a long run through few binades", T(0.3), T(1) / T(40000), 60000},
+        // 2^-10 from 0.5 is 511 whole steps inside the binade [0.5, 1) in either type: the run
+        // taken in one go, then the one that needs the binade's end.
+        {"a count that just fits in the binade", T(0.5), T(1) / T(1024), 511},
+        {"a count one step past the binade", T(0.5), T(1) / T(1024), 512},
+        // The largest step the grid takes (kMostLeftShift binades above the phase): its product
+        // with the count leaves 64 bits.
+        {"a step whose product with the count overflows",
+         std::ldexp(T(1), -11 - PhaseRun::Grid<T>::kMostLeftShift), std::ldexp(T(1), -11), 8},
     };
     for (const Row& row : rows) {
         expectSameRunBothEnds<T>(row.phase, row.rate, row.count, row.name);

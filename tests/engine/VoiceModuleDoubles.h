@@ -44,6 +44,8 @@ public:
     int32_t releaseFrames = 256;
     bool drumHasSample = false;
     int32_t ampEnvelope = -100;  // the amplifiers' envelope index; -100 keeps their own
+    int32_t filterEnvelope = -1;  // the filters' envelope index; -1 none
+    float filterEnvelopeValue[80] = {};  // what the filter entry last handed the filter, per voice
     bool arpOn[8] = {};
     int32_t arpLowKey = 0;
     int32_t arpHighKey = 127;
@@ -63,6 +65,11 @@ public:
 
     bool isModulationSource(int32_t o) override { return modulationSource[o]; }
     int32_t ampEnvelopeIndex(int32_t amp) override { return ampEnvelope == -100 ? amp : ampEnvelope; }
+    int32_t filterEnvelopeIndex(int32_t) override { return filterEnvelope; }
+    void filterRenderVoice(int32_t, voice_t* voice, float**, int32_t) override
+    {
+        filterEnvelopeValue[voice->poolPosition] = voice->filterEnvelopeValue;
+    }
     bool isEndlessSub(int32_t o) override { return endlessSub[o]; }
     int32_t pitchPortaMode(int32_t p) override { return portaMode[p]; }
     void pitchRetriggerVoice(int32_t, voice_t* voice, int32_t) override { ++voices[voice->poolPosition].retriggers; }

@@ -94,7 +94,10 @@ bool advanceToOne(T& phase, T rate, int32_t& count)
                 return false;
             }
             if (at.step > 0) {
-                const int64_t steps = std::min<int64_t>((G::kTop - at.points) / at.step, count);
+                // Mostly the whole count fits in the binade: no division then.
+                int64_t span = 0;
+                const bool fits = !__builtin_mul_overflow(int64_t(count), at.step, &span) && span <= G::kTop - at.points;
+                const int64_t steps = fits ? int64_t(count) : std::min<int64_t>((G::kTop - at.points) / at.step, count);
                 const auto moved = Bits(at.points + steps * at.step);
                 phase = std::bit_cast<T>((Bits(at.exponent) << G::kFractionBits) | (moved & G::kFractionMask));
                 count -= int32_t(steps);

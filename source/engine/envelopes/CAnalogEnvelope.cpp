@@ -545,11 +545,6 @@ float CAnalogEnvelopeBase::tickVoice(int32_t voice, int32_t frames, bool /*raw*/
     return m_voices[voice].level;
 }
 
-bool CAnalogEnvelopeBase::isIdle(int32_t voice)
-{
-    return voice >= 0 && voice < kNumVoices && m_voices[voice].stage == kStageIdle;
-}
-
 uint64_t CAnalogEnvelopeBase::getVoiceStamp(int32_t voice)
 {
     return voice >= 0 && voice < kNumVoices ? m_stamps[voice] : 0;

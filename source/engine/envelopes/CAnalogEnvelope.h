@@ -77,9 +77,10 @@ public:
     ~CAnalogEnvelopeBase() override = default;
 
     // ---- IEnvelope ---------------------------------------------------------------------------
-    float tickVoice(int32_t voice, int32_t frames, bool raw) override;
+    // Final: the module set calls these straight for the per-voice envelopes.
+    float tickVoice(int32_t voice, int32_t frames, bool raw) final;
     void processVoice(int32_t voice, float** buffers, int32_t frames, bool raw) final;
-    bool isIdle(int32_t voice) override;
+    bool isIdle(int32_t voice) final { return voice >= 0 && voice < kNumVoices && m_voices[voice].stage == kStageIdle; }
     void noteOn(int32_t voice, int32_t offset) override;
     void noteOff(int32_t voice, int32_t offset) override;
     void onParameterChanged(int32_t index) override;

@@ -177,8 +177,28 @@ void CModuleSetVoices::envelopeNoteOff(int32_t envelope, int32_t position, int32
         e->noteOff(position, frameOffset);
 }
 
+// The per-voice envelopes' tick and idle test are final: called straight, the modulation
+// envelopes' through the interface.
+float CModuleSetVoices::tickEnvelope(int32_t envelope, int32_t position, int32_t frames, bool raw, bool& idle)
+{
+    if (envelope < 8) {
+        CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+        const float level = e ? e->tickVoice(position, frames, raw) : 0.0f;
+        idle = !e || e->isIdle(position);
+        return level;
+    }
+    IEnvelope* e = envelopeAt(envelope);
+    const float level = e ? e->tickVoice(position, frames, raw) : 0.0f;
+    idle = !e || e->isIdle(position);
+    return level;
+}
+
 float CModuleSetVoices::envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw)
 {
+    if (envelope < 8) {
+        CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+        return e ? e->tickVoice(position, frames, raw) : 0.0f;
+    }
     IEnvelope* e = envelopeAt(envelope);
     return e ? e->tickVoice(position, frames, raw) : 0.0f;
 }
@@ -249,10 +269,10 @@ uint32_t CModuleSetVoices::ampRenderOnEnvelope(int32_t amp, int32_t envelope, vo
                                                float** buffer, int32_t frames, bool metered, float (&peaks)[2],
                                                bool& ended)
 {
-    IEnvelope* e = envelopeAt(envelope);
     CAmpModule* a = dispatcher_->getAmpModule(amp);
-    const float level = e ? e->tickVoice(position, frames, true) : 0.0f;
-    ended = !e || e->isIdle(position) || (a && a->isVoiceSilent(position));
+    bool idle = true;
+    const float level = tickEnvelope(envelope, position, frames, true, idle);
+    ended = idle || (a && a->isVoiceSilent(position));
     if (!a)
         return 0;
     a->setVoiceValue(position, level);
@@ -264,10 +284,10 @@ uint32_t CModuleSetVoices::ampRenderIntoSum(int32_t amp, int32_t envelope, voice
                                             float** buffer, int32_t frames, bool metered, float (&peaks)[2],
                                             bool& ended, bool drumKit, float** bus, bool& summed)
 {
-    IEnvelope* e = envelopeAt(envelope);
     CAmpModule* a = dispatcher_->getAmpModule(amp);
-    const float level = e ? e->tickVoice(position, frames, true) : 0.0f;
-    ended = !e || e->isIdle(position) || (a && a->isVoiceSilent(position));
+    bool idle = true;
+    const float level = tickEnvelope(envelope, position, frames, true, idle);
+    ended = idle || (a && a->isVoiceSilent(position));
     summed = false;
     if (!a)
         return 0;

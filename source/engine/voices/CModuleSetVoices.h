@@ -89,6 +89,8 @@ public:
 private:
     // 0..7 the per-voice envelopes, 8..15 the modulation envelopes; null for any other.
     IEnvelope* envelopeAt(int32_t envelope) const;
+    // The envelope's level after frames, and whether it is idle then (true for no envelope).
+    float tickEnvelope(int32_t envelope, int32_t position, int32_t frames, bool raw, bool& idle);
     // The oscillator and its chain of sources, visiting each at most once.
     template <typename Visit>
     void forChain(int32_t oscillator, Visit visit);
