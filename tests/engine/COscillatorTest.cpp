@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/SampleZones.h"
 
 namespace {
 
@@ -79,13 +81,35 @@ TEST_F(COscillatorTest, EightOscillatorsBuildWithHalfPitchTables)
     osc.generatorMode = 1;
     osc.refreshTablePitchFactor();
     EXPECT_EQ(osc.tablePitchFactor, 1.0f);
+    EXPECT_EQ(osc.voices[17].flags, 0u) << "an oscillator that is off keeps its marks aside";
+    osc.prepareVoices();
     EXPECT_EQ(osc.voices[17].flags & 3u, 3u) << "a new factor marks every voice dirty";
+    EXPECT_EQ(osc.voices[79].flags & 3u, 3u);
 }
 
-TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
+// An oscillator that is off writes no voice record (80 of about 2.5 KB); its first activation
+// writes them as construction would have, with the variation seeds drawn at construction.
+TEST_F(COscillatorTest, ActivationLeavesTheVoiceRecordsReady)
 {
     COscillator& osc = engine.oscillator(2);
     const float* const* shared = engine.dispatcher().getCustomShapeTables();
+    EXPECT_FALSE(osc.voiceRecordsBuilt());
+    EXPECT_TRUE(allZero(osc.voices, sizeof(osc.voices))) << "the records of an oscillator that is off";
+    EXPECT_FALSE(osc.voiceWavePlayers[5].isBound());
+    int64_t seeds[kVoices];
+    for (int32_t v = 0; v < kVoices; ++v)
+        seeds[v] = osc.getVoiceVariationSeed(v);
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[1], seeds[79]);
+    EXPECT_NE(engine.oscillator(3).getVoiceVariationSeed(0), seeds[0]) << "each oscillator draws its own";
+    EXPECT_EQ(osc.getVoiceVariationTime(40), 120.0);
+    osc.setVoiceVariationTime(40, 9.5);
+    osc.prepareVoices();
+    EXPECT_TRUE(osc.voiceRecordsBuilt());
+    for (int32_t v = 0; v < kVoices; ++v)
+        ASSERT_EQ(osc.voices[v].variationSeed, seeds[v]) << "voice " << v;
+    EXPECT_EQ(osc.voices[40].variationTime, 9.5) << "a time set while off";
+    EXPECT_EQ(osc.voices[41].variationTime, 120.0);
     EXPECT_EQ(osc.semitoneRatios[36], 1.0f);
     EXPECT_EQ(osc.semitoneRatios[72], 8.0f);
     EXPECT_EQ(osc.semitoneRatios[0], 0.125f);
@@ -108,8 +132,8 @@ TEST_F(COscillatorTest, ConstructionLeavesTheVoiceRecordsReady)
             EXPECT_EQ(voice.groups[g].chordIndex, expectedChord[g]);
             for (int32_t s = 0; s < kSlots; ++s) {
                 EXPECT_EQ(voice.groups[g].slots[s].unisonPair, voice.unisonPairs[s]);
-                EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, nullptr) << "slot players wait for activation";
-                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, nullptr) << "layer players wait for activation";
+                EXPECT_EQ(voice.groups[g].slots[s].wavePlayer, &osc.slotWavePlayer(v, g, s));
+                EXPECT_EQ(voice.groups[g].slots[s].layerPlayer, &osc.voiceLayerSettings[v]);
             }
         }
         EXPECT_EQ(voice.unisonPairCount, 1);
@@ -289,6 +313,52 @@ TEST_F(COscillatorTest, ResettingFreshSlotPlayersCommitsNoBuffers)
     EXPECT_TRUE(state->pendingFirstLoad);
     EXPECT_EQ(state->loadedTableKey, -1);
     EXPECT_TRUE(allZero(state->buffers->workBuffer, sizeof(state->buffers->workBuffer)));
+}
+
+// Seven of the eight oscillators are off in the init sound. What reaches them meanwhile neither
+// writes nor reads their voice records (a kernel that commits read faults would make them
+// resident): a reset ends all 80 voices of every oscillator, a new table pitch marks every voice
+// for a rebuild, an editor asks for a voice's variation.
+TEST_F(COscillatorTest, AnOscillatorThatIsOffTouchesNoVoiceRecord)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    COscillator& osc = engine.oscillator(5);
+    ASSERT_EQ(osc.voiceMemory, nullptr);
+    long pagesWritten = 0;
+    long pagesOnlyRead = 0;
+    {
+        testsupport::PageWriteCounter counter(testsupport::PageWriteCounter::Watch::readsAndWrites);
+        counter.watch(osc.voices, sizeof(osc.voices));
+        engine.dispatcher().reset();
+        osc.generatorMode = 1;
+        osc.refreshTablePitchFactor();
+        osc.generatorMode = 0;
+        (void)osc.getVoiceVariationSeed(33);
+        (void)osc.getVoiceVariationTime(33);
+        pagesWritten = counter.pagesWritten();
+        pagesOnlyRead = counter.pagesOnlyRead();
+    }
+    EXPECT_EQ(pagesWritten, 0) << "the 80 records span about 50 pages";
+    EXPECT_EQ(pagesOnlyRead, 0);
+    EXPECT_FALSE(osc.voiceRecordsBuilt());
+    osc.prepareVoices();
+    EXPECT_EQ(osc.voices[33].flags & 3u, 3u) << "the marks made while off";
+    EXPECT_EQ(osc.voices[33].voiceActive, 0);
+}
+
+// A stack sample handed to an oscillator that is off goes to every voice at its last note, as
+// the written records hold it (key 60 at full velocity).
+TEST_F(COscillatorTest, AStackSampleForAnOscillatorThatIsOffWritesTheRecordsFirst)
+{
+    COscillator& osc = engine.oscillator(6);
+    const std::unique_ptr<CMultiSample> sample = enginetest::makeSampleZone(
+        enginetest::ZoneSpec(std::vector<float>(4096, 0.5f)).looping(0, 4096).root(69));
+    osc.setStackSample(0, sample.get());
+    EXPECT_TRUE(osc.voiceRecordsBuilt());
+    EXPECT_EQ(osc.voices[12].noteKey, 60);
+    EXPECT_EQ(osc.voices[12].noteVelocity, 1.0f);
+    EXPECT_NE(osc.voices[12].voicePlayer, nullptr);
+    osc.setStackSample(0, nullptr);
 }
 
 TEST_F(COscillatorTest, ActivationPreparesAndDeactivationReleases)

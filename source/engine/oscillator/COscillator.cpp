@@ -8,6 +8,10 @@
 #include <new>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
 #include "platform/os/OsVirtualMemory.h"
@@ -45,14 +49,6 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
       blockCounter(counter),
       paramValues(parameters)
 {
-    for (OscVoice& voice : voices) {
-        voice.subOscVolume.unbind();
-        voice.gain.unbind();
-        for (OscChordGroup& group : voice.groups) {
-            group.volume.unbind();
-            group.pan.unbind();
-        }
-    }
     for (uint32_t* pair : voiceNoiseStates) {
         pair[0] = kNoiseSeedA;
         pair[1] = kNoiseSeedB;
@@ -63,7 +59,8 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     Core::Threads::create_lock(lock);
     for (uint64_t& stamp : voiceRenderedAt)
         stamp = ~uint64_t(0);
-    Core::zero_sparse(static_cast<void*>(voices), sizeof(voices));
+    // The voice records are zero pages from operator new, neither read nor written until they
+    // are built.
     for (int32_t parameter = 0; parameter < kNumParameters; ++parameter) {
         paramMods[parameter] = ParamModRecord{};
         paramMods[parameter].bindRows(paramModValues.get(), parameter, kNumParameters);
@@ -99,7 +96,7 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     unisonCount = 1;
     tablesDirty = 1;
 
-    buildVoiceRecords();
+    buildVoicePlayers();
 
     std::memset(syncEnvValues, 0, sizeof(syncEnvValues));
     std::memset(pitchTrackLogValues, 0, sizeof(pitchTrackLogValues));
@@ -115,10 +112,32 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     manipulator.clearCache();
     refreshTablePitchFactor();
     manipulator.invalidateAllRows();
-    for (OscVoice& voice : voices)
-        if (voice.voiceActive)
-            voice.requestRefresh();
+    if (voiceRecordsBuilt())
+        for (OscVoice& voice : voices)
+            if (voice.voiceActive)
+                voice.requestRefresh();
     markTablesDirty();
+}
+
+void* COscillator::operator new(size_t bytes)
+{
+    void* block = os::reserveZeroPages(bytes);
+    if (!block)
+        throw std::bad_alloc();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker scans heap blocks, not these pages: the blocks an oscillator holds would
+    // look lost in a core that is never destroyed.
+    __lsan_register_root_region(block, bytes);
+#endif
+    return block;
+}
+
+void COscillator::operator delete(void* block, size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(block, bytes);
+#endif
+    os::releaseZeroPages(block, bytes);
 }
 
 COscillator::~COscillator()
@@ -149,7 +168,7 @@ COscillator::~COscillator()
     destroySubOscWaveCache();
 }
 
-void COscillator::buildVoiceRecords()
+void COscillator::buildVoicePlayers()
 {
     voiceWavePlayers.reset(new CWavePlayer[kNumVoices]);
     voicePlayerBuffers.reset(static_cast<WavePlayerBuffers*>(std::calloc(kNumVoices, sizeof(WavePlayerBuffers))));
@@ -157,6 +176,18 @@ void COscillator::buildVoiceRecords()
         throw std::bad_alloc();
     for (int32_t i = 0; i < 3; ++i)
         manipulator.setCustomShapeTable(i, sharedWaveTables() ? sharedWaveTables()[i] : nullptr);
+    // The seeds are drawn here, in voice order, whenever the records are written.
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        voiceWavePlayers[v].setCustomShapes(sharedWaveTables());
+        drawnVariationSeeds_[v] = crtRand();
+        unbuiltVariationTimes_[v] = variationTime;
+    }
+}
+
+void COscillator::buildVoiceRecords()
+{
+    if (voiceRecordsBuilt())
+        return;
     auto bindLevel = [this](SmoothedModParam& record, int32_t parameter, int32_t v, float glideStep) {
         if (!paramValues)
             return;
@@ -180,9 +211,9 @@ void COscillator::buildVoiceRecords()
             bindLevel(voice.groups[g].pan, kParamChordPan1 + g - 1, v, kPanGlide);
         }
         bindLevel(voice.gain, kParamGain, v, kLevelGlide);
-        voice.flags = 0;
-        voice.variationSeed = crtRand();
-        voice.variationTime = variationTime;
+        voice.setFlags(unbuiltVoiceFlags_);
+        voice.variationSeed = drawnVariationSeeds_[v];
+        voice.variationTime = unbuiltVariationTimes_[v];
         for (int32_t g = 0; g < kGroups; ++g) {
             for (int32_t s = 0; s < kSlotsPerGroup; ++s)
                 voice.groups[g].slots[s].unisonPair = voice.unisonPairs[s];
@@ -198,14 +229,13 @@ void COscillator::buildVoiceRecords()
         for (float& ratio : voice.unisonRatios)
             ratio = 1.0f;
         voice.randomPitchAlternation = 1.0f;
-        displayResetFlags[v] = 0.0f;
         voice.noiseState = sharedNoiseState;
         CWavePlayer& player = voiceWavePlayers[v];
         player.bindState(&voice.playerState, &voicePlayerBuffers[v], true);
         player.setSampleRate(kEngineRate);
-        player.setCustomShapes(sharedWaveTables());
         voice.voicePlayer = &player;
     }
+    voiceRecordsBuilt_.store(true, std::memory_order_release);
 }
 
 // Parameter application and voices skip an oscillator without voice memory, so its slot players
@@ -309,6 +339,7 @@ void COscillator::prepareVoices()
 {
     if (voiceMemory)
         return;
+    buildVoiceRecords();
     buildSlotPlayers();
     buildLayerPlayers();
     if (generatorMode == 1 || generatorMode == 2)
@@ -475,6 +506,10 @@ void COscillator::refreshTablePitchFactor()
 
 void COscillator::markAllVoicesDirty()
 {
+    if (!voiceRecordsBuilt()) {
+        unbuiltVoiceFlags_ |= OscVoice::kRebuildRow | OscVoice::kReloadWave;
+        return;
+    }
     for (OscVoice& voice : voices)
         voice.raiseFlags(OscVoice::kRebuildRow | OscVoice::kReloadWave);
 }

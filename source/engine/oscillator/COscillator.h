@@ -77,6 +77,10 @@ public:
     // The block counter and the 161 stored values are the core's.
     COscillator(int32_t index, uint64_t* blockCounter, float* parameters, CModuleDispatcher* dispatcher);
     ~COscillator() override;
+    // Made in zero pages of its own: the voice records of an oscillator that is never switched on
+    // stay unwritten, so they cost no memory.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* block, size_t bytes);
 
     // ---- State (the thread that loads or saves presets) ----------------------------------------
     // The initial state of a new oscillator of this index: shape 0, initial parameter values,
@@ -132,9 +136,21 @@ public:
     float getVariationStrength() const { return static_cast<float>(variationStrength); }
     double getVariationSpeed() const { return variationSpeed; }
     void advanceVariationTime() { variationTime += variationSpeed; }
-    double getVoiceVariationTime(int32_t voice) const { return voices[voice].variationTime; }
-    void setVoiceVariationTime(int32_t voice, double time) { voices[voice].variationTime = time; }
-    int64_t getVoiceVariationSeed(int32_t voice) const { return voices[voice].variationSeed; }
+    double getVoiceVariationTime(int32_t voice) const
+    {
+        return voiceRecordsBuilt() ? voices[voice].variationTime : unbuiltVariationTimes_[voice];
+    }
+    void setVoiceVariationTime(int32_t voice, double time)
+    {
+        (voiceRecordsBuilt() ? voices[voice].variationTime : unbuiltVariationTimes_[voice]) = time;
+    }
+    int64_t getVoiceVariationSeed(int32_t voice) const
+    {
+        return voiceRecordsBuilt() ? voices[voice].variationSeed : drawnVariationSeeds_[voice];
+    }
+    // Whether the voice records are written: at the first activation, or before when something
+    // needs them (a stack sample handed to an oscillator that is off).
+    bool voiceRecordsBuilt() const { return voiceRecordsBuilt_.load(std::memory_order_acquire); }
 
     // Turns a parameter's new value into engine settings; voices null or count 0 means all.
     void applyParameter(int32_t parameter, voice_t* const* voiceList, int32_t count);
@@ -519,6 +535,9 @@ private:
     }
     const float* const* sharedWaveTables() const;
     Core::Threads::Lock* coreLock() const;
+    void buildVoicePlayers();
+    // Writes the voice records as construction once did (never on the audio thread); the flags
+    // raised meanwhile are kept.
     void buildVoiceRecords();
     void buildSlotPlayers();
     void buildLayerPlayers();
@@ -567,6 +586,12 @@ private:
     bool reloadStaleWaves(int32_t voice);
 
     int32_t unlinkModulatorCalls_ = 0;
+    // Until the records are built: the seeds drawn at construction in voice order (the sound
+    // depends on the sequence), the variation times, and the flags raised for every voice.
+    std::atomic<bool> voiceRecordsBuilt_{false};
+    int64_t drawnVariationSeeds_[kNumVoices] = {};
+    double unbuiltVariationTimes_[kNumVoices] = {};
+    uint32_t unbuiltVoiceFlags_ = 0;
     std::atomic<bool> backgroundWork_{false};
     std::atomic<int32_t> waveReloads_{0};
     IOscillatorServices* services_ = nullptr;

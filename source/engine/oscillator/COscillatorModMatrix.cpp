@@ -246,8 +246,9 @@ void COscillator::refreshCustomModShapes()
     if (shapeIndex(kParamFmShape) < kFirstCustomShape && shapeIndex(kParamAmShape) < kFirstCustomShape)
         return;
     manipulator.clearCache();
-    for (OscVoice& voice : voices)
-        if (voice.voiceActive)
-            voice.raiseFlags(OscVoice::kRebuildRow);
+    if (voiceRecordsBuilt())
+        for (OscVoice& voice : voices)
+            if (voice.voiceActive)
+                voice.raiseFlags(OscVoice::kRebuildRow);
     markTablesDirty();
 }

@@ -194,6 +194,8 @@ void COscillator::setStackSample(int32_t slot, CMultiSample* sample)
             const sample_zone_t* zone = sample->getZone(60, 1.0f, 0.0f);
             stackRootKey = zone ? zone->rootKey : 60;
         }
+        // Every voice takes the sample at its last note: that of the built records.
+        buildVoiceRecords();
         for (int32_t v = 0; v < kNumVoices; ++v)
             assignVoiceSamples(v, voices[v].noteKey, voices[v].noteVelocity);
         return;

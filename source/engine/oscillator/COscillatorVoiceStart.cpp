@@ -266,7 +266,10 @@ void COscillator::noteOff(int32_t v)
     if (modSource)
         modSource->noteOff(v);
     if (v >= 0 && v < kNumVoices) {
-        voices[v].voiceActive = 0;
+        // A reset ends all 80 voices of every oscillator: records not yet built (zero pages) are
+        // not even read, and one that is not active is left unwritten.
+        if (voiceRecordsBuilt() && voices[v].voiceActive)
+            voices[v].voiceActive = 0;
         envSequencerValues[v] = 0.0f;
         envSequencer->clearVoiceState(v);
         int32_t slot = v;
@@ -294,7 +297,7 @@ void COscillator::onGranularEnvelopeRelease(int32_t voice, int32_t offset)
 void COscillator::syncEnvelopeSource(int32_t frames, void* argument)
 {
     auto* oscillator = static_cast<COscillator*>(argument);
-    if (!oscillator)
+    if (!oscillator || !oscillator->voiceRecordsBuilt())
         return;
     for (int32_t v = 0; v < kNumVoices; ++v) {
         if (!oscillator->voices[v].voiceActive)

@@ -144,9 +144,11 @@ void COscillator::setBasicShape(int32_t index)
 
 void COscillator::flagActiveVoicesForRefresh()
 {
-    for (OscVoice& voice : voices)
-        if (voice.voiceActive)
-            voice.requestRefresh();
+    // No voice is active before the records are built; reading them would fault in their pages.
+    if (voiceRecordsBuilt())
+        for (OscVoice& voice : voices)
+            if (voice.voiceActive)
+                voice.requestRefresh();
     markTablesDirty();
     requestBackgroundWork();
 }

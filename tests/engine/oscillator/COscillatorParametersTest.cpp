@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -334,7 +335,9 @@ TEST_F(OscillatorParameters, IgnoredCallsChangeNothing)
     COscillator& unprepared = rig.oscillator(2);
     rig.params(2)[3] = normalizedOf(3, 12.0f);
     unprepared.applyParameter(3, nullptr, 0);
-    EXPECT_EQ(unprepared.voices[0].transposeRatio, 1.0f) << "no voice memory yet";
+    const auto* record = reinterpret_cast<const uint8_t*>(unprepared.voices);
+    EXPECT_TRUE(std::all_of(record, record + sizeof(unprepared.voices), [](uint8_t b) { return b == 0; }))
+        << "no voice memory yet: the records stay unwritten";
 }
 
 TEST_F(OscillatorParameters, SampleModeRowsReachTheLayerPlayers)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/engine/wavetable/CrtRand.h"
 #include "source/engine/wavetable/RaisedCosineTable.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
@@ -540,6 +542,59 @@ TEST_F(OscillatorVoiceRender, EveryRenderPathWritesTheWholeBlockOverStaleSamples
     osc.renderVoice(waiting, outputs, kBlock, true);
     EXPECT_TRUE(silent(left.data(), kBlock));
     EXPECT_TRUE(silent(right.data(), kBlock));
+}
+
+// Oscillator 3 under spectral variation, where each voice's table takes the seed the
+// oscillator drew for it at construction: switched on at the start (early) or only after what
+// reaches an oscillator that is off (a reset ending every voice, a new shape, a variation time
+// set by an editor, a note of oscillator 0 drawing its random start phases), then a note of its
+// own.
+std::vector<float> renderSwitchedOn(bool early, uint32_t randomState)
+{
+    crtSeedRand(randomState);
+    OscillatorVoiceRig rig;
+    rig.prepare(0);
+    rig.setParameter(0, 5, -0.05f);  // a random start phase for every slot of oscillator 0
+    if (early)
+        rig.prepare(3);
+    rig.setParameter(3, 29, 0.6f);  // variation speed
+    rig.setParameter(3, 30, 0.9f);  // variation strength
+    rig.engine().dispatcher().reset();
+    rig.oscillator(3).setBasicShape(2);
+    for (int32_t v = 0; v < COscillator::kNumVoices; ++v)
+        rig.oscillator(3).setVoiceVariationTime(v, 40.0 + 3.0 * v);
+    voice_t* other = rig.startVoice(0, 48);
+    rig.renderLeft(other, 6);
+    rig.releaseVoice(other);
+    rig.renderLeft(other, 2);
+    if (!early)
+        rig.prepare(3);
+    voice_t* voice = rig.startVoice(3, 62);
+    EXPECT_NE(voice, nullptr);
+    std::vector<float> out = voice ? rig.renderLeft(voice, 24) : std::vector<float>();
+    crtSeedRand(1);
+    return out;
+}
+
+TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
+{
+    const std::vector<float> early = renderSwitchedOn(true, 1);
+    const std::vector<float> late = renderSwitchedOn(false, 1);
+    ASSERT_EQ(early.size(), size_t(24 * kBlock));
+    ASSERT_EQ(late.size(), early.size());
+    ASSERT_TRUE(testsupport::allFinite(early));
+    EXPECT_GT(testsupport::rms(early), 0.05) << "the note sounds";
+    size_t differing = 0;
+    for (size_t i = 0; i < early.size(); ++i)
+        differing += early[i] != late[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "every sample as the oscillator that was on from the start gives it";
+    // Other seeds give another table: the comparison above sees the seeds.
+    const std::vector<float> reseeded = renderSwitchedOn(true, 12345);
+    ASSERT_EQ(reseeded.size(), early.size());
+    double difference = 0.0;
+    for (size_t i = 0; i < early.size(); ++i)
+        difference = std::max(difference, std::fabs(double(early[i]) - double(reseeded[i])));
+    EXPECT_GT(difference, 1e-3);
 }
 
 }  // namespace
