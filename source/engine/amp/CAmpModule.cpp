@@ -570,6 +570,16 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level,
     }
     // The samples before the start are zeros: the peak of the rest is the block's.
     float peaks[2] = {};
+    // A block scaled straight into the sum: its pan gains, bus accumulators and peaks are kept.
+    const auto finishSummedBlock = [&] {
+        s.lastLeftPanGain = gl;
+        s.lastRightPanGain = gr;
+        accumulator_[0] += peaks[0];
+        accumulator_[1] += peaks[1];
+        measured_[0] = {outLeft, frames, peaks[0]};
+        measured_[1] = {outRight, frames, peaks[1]};
+        return true;
+    };
     if (!spiked && flatGain && gl == s.lastLeftPanGain && gr == s.lastRightPanGain) {
         // Nothing moves: each sample times the gain the curves would hold (the ramp's start,
         // whose zero may carry the other sign), in one pass.
@@ -581,13 +591,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level,
             !std::isnan(outRight[0] * rightGain)) {
             peaks[0] = scaleMeasuringPeakIntoSum(outLeft, leftGain, sum->gain, sum->bus[0], frames);
             peaks[1] = scaleMeasuringPeakIntoSum(outRight, rightGain, sum->gain, sum->bus[1], frames);
-            s.lastLeftPanGain = gl;
-            s.lastRightPanGain = gr;
-            accumulator_[0] += peaks[0];
-            accumulator_[1] += peaks[1];
-            measured_[0] = {outLeft, frames, peaks[0]};
-            measured_[1] = {outRight, frames, peaks[1]};
-            return true;
+            return finishSummedBlock();
         }
         peaks[0] = scaleMeasuringPeak(outLeft + start, nullptr, leftGain, n);
         peaks[1] = scaleMeasuringPeak(outRight + start, nullptr, rightGain, n);
@@ -603,13 +607,7 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level,
             !std::isnan(outRight[0] * right.gainAt(0.0f))) {
             peaks[0] = scaleByCurve<true>(outLeft, left, frames, sum->gain, sum->bus[0]);
             peaks[1] = scaleByCurve<true>(outRight, right, frames, sum->gain, sum->bus[1]);
-            s.lastLeftPanGain = gl;
-            s.lastRightPanGain = gr;
-            accumulator_[0] += peaks[0];
-            accumulator_[1] += peaks[1];
-            measured_[0] = {outLeft, frames, peaks[0]};
-            measured_[1] = {outRight, frames, peaks[1]};
-            return true;
+            return finishSummedBlock();
         }
         peaks[0] = scaleByCurve<false>(outLeft + start, left, n);
         peaks[1] = scaleByCurve<false>(outRight + start, right, n);
