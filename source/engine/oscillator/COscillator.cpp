@@ -112,10 +112,6 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
     manipulator.clearCache();
     refreshTablePitchFactor();
     manipulator.invalidateAllRows();
-    if (voiceRecordsBuilt())
-        for (OscVoice& voice : voices)
-            if (voice.voiceActive)
-                voice.requestRefresh();
     markTablesDirty();
 }
 

@@ -177,30 +177,26 @@ void CModuleSetVoices::envelopeNoteOff(int32_t envelope, int32_t position, int32
         e->noteOff(position, frameOffset);
 }
 
-// The per-voice envelopes' tick and idle test are final: called straight, the modulation
-// envelopes' through the interface.
+template <typename Use>
+auto CModuleSetVoices::withEnvelope(int32_t envelope, Use use)
+{
+    if (envelope < 8)
+        return use(dispatcher_->getVoiceEnvelope(envelope));
+    return use(envelopeAt(envelope));
+}
+
 float CModuleSetVoices::tickEnvelope(int32_t envelope, int32_t position, int32_t frames, bool raw, bool& idle)
 {
-    if (envelope < 8) {
-        CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
+    return withEnvelope(envelope, [&](auto* e) {
         const float level = e ? e->tickVoice(position, frames, raw) : 0.0f;
         idle = !e || e->isIdle(position);
         return level;
-    }
-    IEnvelope* e = envelopeAt(envelope);
-    const float level = e ? e->tickVoice(position, frames, raw) : 0.0f;
-    idle = !e || e->isIdle(position);
-    return level;
+    });
 }
 
 float CModuleSetVoices::envelopeTick(int32_t envelope, int32_t position, int32_t frames, bool raw)
 {
-    if (envelope < 8) {
-        CAnalogEnvelopeBase* e = dispatcher_->getVoiceEnvelope(envelope);
-        return e ? e->tickVoice(position, frames, raw) : 0.0f;
-    }
-    IEnvelope* e = envelopeAt(envelope);
-    return e ? e->tickVoice(position, frames, raw) : 0.0f;
+    return withEnvelope(envelope, [&](auto* e) { return e ? e->tickVoice(position, frames, raw) : 0.0f; });
 }
 
 bool CModuleSetVoices::envelopeIdle(int32_t envelope, int32_t position)

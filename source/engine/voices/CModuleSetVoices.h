@@ -89,6 +89,10 @@ public:
 private:
     // 0..7 the per-voice envelopes, 8..15 the modulation envelopes; null for any other.
     IEnvelope* envelopeAt(int32_t envelope) const;
+    // Calls use(e) with the envelope's own class for the per-voice envelopes 0..7 (their calls
+    // are final, so direct) and the interface for the others (null for none).
+    template <typename Use>
+    auto withEnvelope(int32_t envelope, Use use);
     // The envelope's level after frames, and whether it is idle then (true for no envelope).
     float tickEnvelope(int32_t envelope, int32_t position, int32_t frames, bool raw, bool& idle);
     // The oscillator and its chain of sources, visiting each at most once.
