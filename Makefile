@@ -8,7 +8,7 @@ FUZZ_BUILD := build/fuzz
 # Seconds each fuzz target runs in make fuzz.
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo bench fuzz bench-ci clean
+.PHONY: all deps build test test-display test-tsan demo install uninstall bench fuzz bench-ci clean
 
 all: build
 
@@ -44,9 +44,39 @@ test-tsan: deps
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure --timeout 1200
 
+# The demo's content location is a folder of its own under build/, with the factory library
+# imported into it, so the demo never reads or writes the user's.
+DEMO_DATA := $(CURDIR)/build/demo-data
+DEMO_ENV := QUORVEL_DATA_ROOT=$(DEMO_DATA) QUORVEL_REGISTRY_ROOT=$(DEMO_DATA)/registry
+
 # The test host loads the Release module as a VST2 host does and renders the demo sequence.
 demo: build
-	@$(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-factory --install $(RELEASE_BUILD)/Factory.quorvelcontent > /dev/null
+	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# The plug-in for the current user: the VST2 module into VST2_DIR, the VST3 bundle into VST3_DIR,
+# and the factory library imported into the configured content location (CONTENT_DIR, when
+# given, becomes the configured one). A second run replaces the factory's files and leaves the
+# user's own presets and expansions alone. DESTDIR stages the module copies elsewhere.
+PREFIX ?= $(HOME)
+VST2_DIR ?= $(PREFIX)/.lxvst
+VST3_DIR ?= $(PREFIX)/.vst3
+FACTORY_PACKAGES := $(RELEASE_BUILD)/Factory.quorvelcontent
+
+install: build
+	@mkdir -p "$(DESTDIR)$(VST2_DIR)" "$(DESTDIR)$(VST3_DIR)"
+	@cp $(RELEASE_BUILD)/quorvel.so "$(DESTDIR)$(VST2_DIR)/quorvel.so"
+	@rm -rf "$(DESTDIR)$(VST3_DIR)/quorvel.vst3"
+	@cp -r $(RELEASE_BUILD)/quorvel.vst3 "$(DESTDIR)$(VST3_DIR)/"
+	@for package in $(FACTORY_PACKAGES); do \
+		$(RELEASE_BUILD)/quorvel-factory --install $$package $(if $(CONTENT_DIR),--content "$(CONTENT_DIR)") || exit 1; \
+	done
+	@echo "Installed $(DESTDIR)$(VST2_DIR)/quorvel.so and $(DESTDIR)$(VST3_DIR)/quorvel.vst3"
+
+# Removes the module copies; the content location keeps the library and the user's own files.
+uninstall:
+	@rm -f "$(DESTDIR)$(VST2_DIR)/quorvel.so"
+	@rm -rf "$(DESTDIR)$(VST3_DIR)/quorvel.vst3"
 
 # The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
 # build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).

@@ -17,7 +17,9 @@
 #include "lib/Merra_CBasicMessageBox.h"
 #include "platform/gui/dnd/DragData.h"
 #include "source/content/CContentInstallationGuide.h"
+#include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
+#include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/presets/CConfigStore.h"
 
@@ -223,6 +225,29 @@ TEST_F(ContentInstallationGuideTest, AnImportedFactoryPackageHidesTheGuideAndTel
     EXPECT_EQ(contentMessages(), (Texts{"Notify:ConfigChanged", "Notify:ExpansionsChanged"}));
     EXPECT_TRUE(allNotifiedOnThisThread());
     EXPECT_EQ(CConfigStore::getValue("DefaultPreset"), contentLocation + "expansions/Factory.qvxp/presets/DEFAULT.qrvl");
+}
+
+TEST_F(ContentInstallationGuideTest, TheBuiltFactoryPackageInstallsTheLibraryWithItsDefaultPreset)
+{
+    // Dropped or chosen, the package the build makes is taken.
+    click(kFirstNextCentre);
+    GuideDrop dropped(QV_FACTORY_PACKAGE);
+    EXPECT_TRUE(frame->onDrop(&dropped.drag, CPoint(700, 600)));
+    EXPECT_EQ(guide->getImportFilePath(), QV_FACTORY_PACKAGE);
+    click(kFileNextCentre);
+    ASSERT_EQ(shownPage(), 3);
+    click(kStartCentre);
+    ASSERT_TRUE(pumpUntil([this] { return !guide->isImportRunning(); }));
+    EXPECT_EQ(topBox(), nullptr) << "no error box";
+    EXPECT_FALSE(guide->isVisible());
+    CExpansion* factory = CExpansionManager::getInstance().findExpansionById(CExpansionManager::kFactoryExpansionId);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_STREQ(factory->infoName, "Factory");
+    EXPECT_TRUE(CExpansionManager::getInstance().isFactoryLibraryInstalled());
+    const std::string defaultPreset = contentLocation + "expansions/Factory.qvxp/presets/DEFAULT.qrvl";
+    EXPECT_EQ(CConfigStore::getValue("DefaultPreset"), defaultPreset);
+    EXPECT_TRUE(std::filesystem::is_regular_file(defaultPreset));
+    EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded()) << "its module presets are installed too";
 }
 
 TEST_F(ContentInstallationGuideTest, AFailedImportShowsItsMessageAsItStands)

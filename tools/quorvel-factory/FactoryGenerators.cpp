@@ -1,0 +1,60 @@
+#include "FactoryGenerators.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "ExpansionInfo.h"
+#include "FactoryChordSets.h"
+#include "FactoryDefaultPreset.h"
+#include "FactoryModulePresets.h"
+#include "FactoryShapes.h"
+#include "FactoryWavetables.h"
+#include "source/engine/CQuorvel.h"
+
+namespace factory {
+
+const std::vector<ContentGenerator>& factoryGenerators()
+{
+    static const std::vector<ContentGenerator> generators = {
+        {"expansion info", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryInfo(root, error); }},
+        {"wavetables", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryWavetables(root, error); }},
+        {"shapes", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryShapes(root, error); }},
+        {"default preset", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactoryDefaultPreset(*core, root, error);
+         }},
+        {"chord sets", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactoryChordSets(*core, root, error);
+         }},
+        {"module presets", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactoryModulePresets(*core, root, error);
+         }},
+    };
+    return generators;
+}
+
+bool writeFactoryExpansion(const std::string& root, std::string& error)
+{
+    std::error_code failed;
+    std::filesystem::remove_all(root, failed);
+    std::filesystem::create_directories(root, failed);
+    if (failed) {
+        error = "cannot make " + root;
+        return false;
+    }
+    for (const ContentGenerator& generator : factoryGenerators()) {
+        std::unique_ptr<CQuorvel> core = generator.needsInstance ? std::make_unique<CQuorvel>(nullptr) : nullptr;
+        if (!generator.write(core.get(), root, error)) {
+            error = std::string(generator.what) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace factory
