@@ -99,12 +99,13 @@ constexpr int32_t kArpSpeed = 0, kArpOctaves = 1, kArpGate = 2, kArpLength = 3, 
 
 ModulePresetKind arpPresets()
 {
+    // Speeds: 3 is 1/32, 4 1/16, 5 1/8, 6 1/4; modes: 0 up, 1 down, 2 alternate, 7 chords.
     static const ArpRecipe kRecipes[] = {
-        {"Basic/Up Eighths", 3, 0, 0.8, 8, 0},    {"Basic/Up Sixteenths", 4, 1, 0.6, 16, 0},
+        {"Basic/Up Eighths", 5, 0, 0.8, 8, 0},      {"Basic/Up Sixteenths", 4, 1, 0.6, 16, 0},
         {"Basic/Down Sixteenths", 4, 1, 0.6, 16, 1}, {"Basic/Up Down Wide", 4, 2, 0.5, 16, 2},
-        {"Basic/Staccato Run", 5, 2, 0.25, 16, 0}, {"Basic/Long Steps", 2, 0, 1.0, 4, 0},
-        {"Chords/Basic Chords 1", 3, 0, 0.9, 8, 3}, {"Chords/Basic Chords 2", 4, 0, 0.5, 16, 3},
-        {"Chords/Chord Pulse", 5, 0, 0.3, 16, 3},
+        {"Basic/Staccato Run", 3, 2, 0.25, 16, 0},  {"Basic/Long Steps", 6, 0, 1.0, 4, 0},
+        {"Chords/Basic Chords 1", 5, 0, 0.9, 8, 7}, {"Chords/Basic Chords 2", 4, 0, 0.5, 16, 7},
+        {"Chords/Chord Pulse", 4, 0, 0.3, 16, 7},
     };
     ModulePresetKind kind{"Arpeggiator", "arpPreset", {}};
     for (const ArpRecipe& recipe : kRecipes)
@@ -135,16 +136,17 @@ constexpr int32_t kGateSpeed = 1, kGateLength = 3, kGateContour = 5, kGateGate =
 
 ModulePresetKind tranceGatePresets()
 {
+    // Speeds: 3 is 1/16, 4 1/8.
     static const GateRecipe kRecipes[] = {
-        {"Straight Sixteenths", "xxxxxxxxxxxxxxxx", 2, 0.5, 0.9},
-        {"Offbeat", ".x.x.x.x.x.x.x.x", 2, 0.6, 0.9},
-        {"Gallop", "x.xxx.xxx.xxx.xx", 2, 0.7, 0.8},
-        {"Stutter", "xxxx....xx..x...", 2, 0.4, 0.95},
-        {"Trance Classic", "x.xx.xx.x.xx.xx.", 2, 0.6, 0.9},
-        {"Accents", "xoooxoooxoooxooo", 2, 0.8, 0.7},
-        {"Half Time", "x...x...x...x...", 1, 0.9, 0.6},
-        {"Broken", "x..x..x...x..x..", 2, 0.5, 0.9},
-        {"Soft Pump", "oxoxoxoxoxoxoxox", 2, 1.0, 0.3},
+        {"Straight Sixteenths", "xxxxxxxxxxxxxxxx", 3, 0.5, 0.9},
+        {"Offbeat", ".x.x.x.x.x.x.x.x", 3, 0.6, 0.9},
+        {"Gallop", "x.xxx.xxx.xxx.xx", 3, 0.7, 0.8},
+        {"Stutter", "xxxx....xx..x...", 3, 0.4, 0.95},
+        {"Trance Classic", "x.xx.xx.x.xx.xx.", 3, 0.6, 0.9},
+        {"Accents", "xoooxoooxoooxooo", 3, 0.8, 0.7},
+        {"Half Time", "x...x...x...x...", 4, 0.9, 0.6},
+        {"Broken", "x..x..x...x..x..", 3, 0.5, 0.9},
+        {"Soft Pump", "oxoxoxoxoxoxoxox", 3, 1.0, 0.3},
     };
     ModulePresetKind kind{"Trancegate", "tgPreset", {}};
     for (const GateRecipe& recipe : kRecipes)
@@ -332,21 +334,32 @@ bool writeOscillatorStore(CQuorvel& core, const std::string& path, bool freeform
 
 // ---- Effects --------------------------------------------------------------------------------
 
-// Effect ids of the effect table, each with a few settings of its first properties (0..1).
+// Effects of the effect table by id, each with its settings as (property index, plain value).
 struct EffectRecipe {
     int32_t effectId;
     const char* name;
-    std::vector<double> values;
+    std::vector<std::pair<int32_t, double>> values;
 };
+
+constexpr int32_t kDelay = 0, kChorus = 2, kReverb = 5, kDistortion = 12, kCompressor = 17;
 
 std::vector<EffectRecipe> effectRecipes()
 {
+    // Delay: 1 synced time, 2 feedback, 4 low pass, 5 high pass, 6 mix. Chorus: 1 stages, 3 speed,
+    // 4 depth, 5 mix. Reverb: 0 mix, 1 decay, 2 pre-delay (ms), 3 damping, 7 room type.
+    // Distortion: 0 drive, 1 gain (dB), 2 mix, 3 tone, 4 algorithm. Compressor: 0 input, 1 threshold,
+    // 2 attack, 3 release, 4 ratio, 5 auto gain, 6 output.
     return {
-        {0, "Short Slap", {0.15, 0.2, 0.3}},  {0, "Long Echo", {0.6, 0.55, 0.35}},
-        {5, "Small Room", {0.2, 0.3, 0.25}},  {5, "Big Hall", {0.85, 0.5, 0.35}},
-        {2, "Wide Chorus", {0.4, 0.7, 0.5}},  {2, "Subtle Chorus", {0.2, 0.3, 0.3}},
-        {12, "Warm Drive", {0.3, 0.5, 0.6}},  {12, "Hard Clip", {0.8, 0.4, 0.5}},
-        {17, "Gentle Glue", {0.4, 0.3, 0.5}}, {17, "Squash", {0.8, 0.7, 0.6}},
+        {kDelay, "Short Slap", {{1, 1}, {2, 0.15}, {4, 9000}, {6, 0.2}}},
+        {kDelay, "Long Echo", {{1, 5}, {2, 0.55}, {4, 6000}, {5, 200}, {6, 0.3}}},
+        {kReverb, "Small Room", {{0, 0.2}, {1, 0.35}, {2, 5}, {3, 0.6}, {7, 0}}},
+        {kReverb, "Big Hall", {{0, 0.3}, {1, 0.9}, {2, 30}, {3, 0.4}, {7, 2}}},
+        {kChorus, "Wide Chorus", {{1, 3}, {3, 0.6}, {4, 0.45}, {5, 0.45}}},
+        {kChorus, "Subtle Chorus", {{1, 2}, {3, 0.3}, {4, 0.15}, {5, 0.2}}},
+        {kDistortion, "Warm Drive", {{0, 0.35}, {1, -4}, {2, 1}, {3, 8000}}},
+        {kDistortion, "Hard Clip", {{0, 0.8}, {1, -9}, {2, 1}, {3, 12000}, {4, 1}}},
+        {kCompressor, "Gentle Glue", {{1, 0.5}, {2, 30}, {3, 150}, {4, 2}, {5, 1}}},
+        {kCompressor, "Squash", {{0, 2}, {1, 0.15}, {2, 5}, {3, 80}, {4, 8}, {6, 1.5}}},
     };
 }
 
@@ -358,9 +371,9 @@ bool writeEffectPreset(CQuorvel& core, const EffectRecipe& recipe, const fs::pat
         error = "no effect " + std::to_string(recipe.effectId);
         return false;
     }
-    for (size_t n = 0; n < recipe.values.size(); ++n)
-        if (Ostra::ParameterProperty* property = effect->getProperty(int32_t(n)))
-            property->setNormalized(recipe.values[n], 0);
+    for (const auto& [index, plain] : recipe.values)
+        if (Ostra::ParameterProperty* property = effect->getProperty(index))
+            property->setNormalized(property->toNormalized(plain), 0);
     const fs::path effectFolder = folder / effect->getName();
     std::error_code failed;
     fs::create_directories(effectFolder, failed);

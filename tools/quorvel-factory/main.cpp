@@ -57,6 +57,9 @@ int install(const char* package, const char* contentFolder)
     std::string message;
     if (!Merra::importContentFile(package, nullptr, nullptr, Merra::CRect(), nullptr, message))
         return fail(message.empty() ? std::string("cannot import ") + package : message);
+    // As after the guide's import: a new instance starts on the factory's default preset unless
+    // the user chose another.
+    CQuorvel::loadDefaultPreset();
     std::printf("Installed %s into %s\n", package, expansions.c_str());
     return 0;
 }
