@@ -19,6 +19,7 @@
 #include "source/content/CContentInstallationGuide.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/ContentImport.h"
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/presets/CConfigStore.h"
@@ -248,6 +249,27 @@ TEST_F(ContentInstallationGuideTest, TheBuiltFactoryPackageInstallsTheLibraryWit
     EXPECT_EQ(CConfigStore::getValue("DefaultPreset"), defaultPreset);
     EXPECT_TRUE(std::filesystem::is_regular_file(defaultPreset));
     EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded()) << "its module presets are installed too";
+}
+
+TEST_F(ContentInstallationGuideTest, TheShortcutFindsTheBuiltLibraryInstalledElsewhere)
+{
+    // Installed into another content location, as make install with CONTENT_DIR does.
+    const std::filesystem::path elsewhere = location.content().parent_path() / "files" / "Music" / "Library";
+    CConfigStore::getValue("ContentLocation") = elsewhere.string() + "/";
+    std::string message;
+    ASSERT_TRUE(Merra::importContentFile(QV_FACTORY_PACKAGE, nullptr, nullptr, CRect(), nullptr, message)) << message;
+    CConfigStore::getValue("ContentLocation") = contentLocation;
+    CExpansionManager::getInstance().rescan();
+    ASSERT_FALSE(CExpansionManager::getInstance().isFactoryLibraryInstalled());
+
+    answer = elsewhere.parent_path().parent_path().string();
+    click(kShortcutCentre);
+    ASSERT_TRUE(pumpUntil([this] { return !guide->isSearching(); }));
+    EXPECT_EQ(CConfigStore::getValue("ContentLocation"), elsewhere.string() + "/");
+    EXPECT_TRUE(CExpansionManager::getInstance().isFactoryLibraryInstalled());
+    EXPECT_FALSE(guide->isVisible());
+    CConfigStore::getValue("ContentLocation") = contentLocation;
+    CExpansionManager::getInstance().rescan();
 }
 
 TEST_F(ContentInstallationGuideTest, AFailedImportShowsItsMessageAsItStands)
