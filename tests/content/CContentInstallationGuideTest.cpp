@@ -230,11 +230,18 @@ TEST_F(ContentInstallationGuideTest, AnImportedFactoryPackageHidesTheGuideAndTel
 
 TEST_F(ContentInstallationGuideTest, TheBuiltFactoryPackageInstallsTheLibraryWithItsDefaultPreset)
 {
-    // Dropped or chosen, the package the build makes is taken.
+    // Dropped or chosen in "Select content file...", the package the build makes is taken; the
+    // choice comes last and is the one imported.
     click(kFirstNextCentre);
     GuideDrop dropped(QV_FACTORY_PACKAGE);
     EXPECT_TRUE(frame->onDrop(&dropped.drag, CPoint(700, 600)));
     EXPECT_EQ(guide->getImportFilePath(), QV_FACTORY_PACKAGE);
+    const std::filesystem::path chosen = location.content().parent_path() / "files" / "Factory.quorvelcontent";
+    std::filesystem::copy_file(QV_FACTORY_PACKAGE, chosen);
+    answer = chosen.string();
+    click(kSelectFileCentre);
+    EXPECT_EQ(asked.back(), "Import Content File (1)");
+    EXPECT_EQ(guide->getImportFilePath(), chosen.string());
     click(kFileNextCentre);
     ASSERT_EQ(shownPage(), 3);
     click(kStartCentre);
