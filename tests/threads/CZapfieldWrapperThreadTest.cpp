@@ -56,7 +56,8 @@ TEST_F(CZapfieldWrapperThreads, UpdatesDrawsAndMidiFromThreeThreadsNeverOverlapA
     });
     std::thread gui([&] {
         auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, 40, 20);
-        while (!done.load())
+        // At least a few paints, however soon the others finish.
+        for (int paints = 0; paints < 20 || !done.load(); ++paints)
             view->draw(canvas->context());
     });
     std::vector<std::thread> feeders;
