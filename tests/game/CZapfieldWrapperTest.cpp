@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "CORE/VectorOps.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -41,13 +42,13 @@ Merra::CZapfieldWrapper* gameViewOf(Merra::CView* view)
     return nullptr;
 }
 
-// A sound of its own buffers (new[]), as the host's freeSound takes them back.
+// A sound with buffers of its own, as the host's loadSound makes them and freeSound frees them.
 GameSound* newSound(const std::vector<float>& samples)
 {
     auto* sound = new GameSound();
     sound->frames = int32_t(samples.size());
-    sound->left = new float[samples.size()];
-    sound->right = new float[samples.size()];
+    sound->left = Core::vec_alloc(int(samples.size()));
+    sound->right = Core::vec_alloc(int(samples.size()));
     for (size_t i = 0; i < samples.size(); ++i)
         sound->left[i] = sound->right[i] = samples[i];
     sound->loopEnd = sound->frames - 1;

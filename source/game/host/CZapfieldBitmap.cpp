@@ -14,7 +14,7 @@ int CZapfieldBitmap::getHeight() { return int(bitmap->getHeight()); }
 Zapfield::CColor CZapfieldBitmap::getPixel(int x, int y)
 {
     bitmap->pixelsChanged = true;
-    const CColor colour = bitmap->ctx.getPointColour(x, y);
+    const CColor colour = bitmap->getPixel(x, y);
     return Zapfield::CColor{colour.red, colour.green, colour.blue, colour.alpha};
 }
 

@@ -19,8 +19,8 @@ public:
 
     int getWidth() override;
     int getHeight() override;
-    // Read through the bitmap's own context; the bitmap counts as changed afterwards, so its
-    // next draw refreshes any cached copy.
+    // As stored (premultiplied), transparent black outside; the bitmap counts as changed
+    // afterwards, so its next draw refreshes any cached copy.
     Zapfield::CColor getPixel(int x, int y) override;
 
     Merra::CBitmap* bitmap;

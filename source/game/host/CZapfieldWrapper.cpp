@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "lib/Merra_CDrawContext.h"
-#include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/MerraTickCount.h"
 #include "source/engine/CQuorvel.h"
@@ -12,7 +11,6 @@
 #include "source/game/Main.h"
 #include "source/game/engine/IZapfield.h"
 #include "source/game/host/CZFDrawCallback.h"
-#include "source/game/host/CZapfieldBitmap.h"
 #include "source/game/host/GameSound.h"
 
 namespace Merra {
@@ -62,28 +60,24 @@ bool CZapfieldWrapper::isTypeOf(const char* className) const
 
 // ---- Host services -------------------------------------------------------------------------------
 
-// The game's data comes with the assets; until then there is nothing to load.
-Zapfield::CBitmap* CZapfieldWrapper::loadBitmap(const char* /*path*/) { return nullptr; }
+Zapfield::CBitmap* CZapfieldWrapper::loadBitmap(const char* path) { return assets.loadBitmap(path); }
 
-void CZapfieldWrapper::freeBitmap(Zapfield::CBitmap* bitmap) { delete static_cast<CZapfieldBitmap*>(bitmap); }
+void CZapfieldWrapper::freeBitmap(Zapfield::CBitmap* bitmap) { ZapfieldAssets::freeBitmap(bitmap); }
 
-Zapfield::FontHandle CZapfieldWrapper::loadFont(const char* /*path*/) { return nullptr; }
+Zapfield::FontHandle CZapfieldWrapper::loadFont(const char* path) { return assets.loadFont(path); }
 
-// Deleted at once, not released: the game's fonts are shared with nothing.
-void CZapfieldWrapper::freeFont(Zapfield::FontHandle font) { delete reinterpret_cast<CFontDesc*>(font); }
+void CZapfieldWrapper::freeFont(Zapfield::FontHandle font) { ZapfieldAssets::freeFont(font); }
 
-Zapfield::SoundHandle CZapfieldWrapper::loadSound(const char* /*path*/) { return nullptr; }
+Zapfield::SoundHandle CZapfieldWrapper::loadSound(const char* path)
+{
+    return reinterpret_cast<Zapfield::SoundHandle>(assets.loadSound(path));
+}
 
 void CZapfieldWrapper::freeSound(Zapfield::SoundHandle handle)
 {
     GameSound* sound = soundOf(handle);
-    if (!sound)
-        return;
     mixer.silence(sound);
-    if (sound->right != sound->left)
-        delete[] sound->right;
-    delete[] sound->left;
-    delete sound;
+    ZapfieldAssets::freeSound(sound);
 }
 
 int CZapfieldWrapper::playSound(Zapfield::SoundHandle sound, float gain) { return mixer.playSound(soundOf(sound), gain); }

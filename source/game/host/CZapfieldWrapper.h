@@ -18,6 +18,7 @@
 #include "source/engine/IMiniGameFeed.h"
 #include "source/game/engine/IZapfieldHost.h"
 #include "source/game/host/GameMixer.h"
+#include "source/game/host/ZapfieldAssets.h"
 
 class CQuorvel;
 
@@ -83,6 +84,7 @@ public:
 
     Zapfield::IZapfield* game = nullptr;
     GameMixer mixer;
+    ZapfieldAssets assets;
     // Merra::getTickCount of the last draw.
     uint64_t lastDrawTick;
     CQuorvel* core;
