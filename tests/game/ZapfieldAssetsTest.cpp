@@ -16,6 +16,7 @@
 #include "source/game/host/ZapfieldAssets.h"
 #include "source/presets/CConfigStore.h"
 #include "support/CanvasScene.h"
+#include "support/ContentLocation.h"
 #include "support/PngEncoder.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
@@ -219,6 +220,61 @@ TEST_F(ZapfieldAssetsTest, WithoutDataPicturesAndFontsComeFromTheAssetFolderAndS
     EXPECT_EQ(assets.loadSound("audio/s.wav"), nullptr) << "sounds come only with the data";
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A data file whose entry "/which" names it.
+std::string dataFile(const std::string& which)
+{
+    Core::CDataStore store;
+    store.set_compress(true);
+    store.set_scramble(true);
+    store.set_data("/which", which.data(), uint32_t(which.size()));
+    void* form = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&form, &size);
+    return std::string(static_cast<const char*>(form), size);
+}
+
+TEST(ZapfieldDataExpansions, TheFirstExpansionHoldingTheDataFileIsLoadedAndNoLaterOne)
+{
+    struct Installed {
+        int64_t id;
+        const char* dataFile;  // null: the expansion has no "zf.dat"; "damaged": no store
+    };
+    struct Case {
+        const char* name;
+        std::vector<Installed> expansions;
+        int32_t index;
+        const char* loaded;  // the "/which" of the loaded store, null when it stays empty
+    };
+    const Case cases[] = {
+        {"none installed", {}, -1, nullptr},
+        {"the second and third hold it", {{2177461858, "second"}, {763165, "third"}}, 1, "second"},
+        {"the first lacks it", {{971001241, nullptr}, {763165, "third"}}, 2, "third"},
+        {"a damaged file stops the search", {{971001241, "damaged"}, {763165, "third"}}, 0, nullptr},
+        {"another id does not count", {{12345, "other"}}, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ContentLocation location;
+        for (const Installed& e : c.expansions) {
+            testsupport::ContentLocation::Entries files;
+            if (e.dataFile)
+                files.push_back({"zf.dat", std::string(e.dataFile) == "damaged" ? std::string("not a store")
+                                                                                 : dataFile(e.dataFile)});
+            files.push_back({"readme.txt", "x"});
+            location.folderExpansion("E" + std::to_string(e.id) + ".qvxp",
+                                     "Name=E\r\nUID=" + std::to_string(e.id) + "\r\n", files);
+        }
+        location.scan();
+        EXPECT_EQ(ZapfieldAssets::findDataExpansion(), c.index);
+        ZapfieldAssets assets;
+        assets.loadFromDataExpansion();
+        std::string which;
+        assets.store.get_string("/which", &which);
+        EXPECT_EQ(assets.isEmpty(), c.loaded == nullptr);
+        EXPECT_EQ(which, c.loaded ? c.loaded : "");
+    }
 }
 
 }  // namespace zapfieldassetstest

@@ -27,6 +27,7 @@ GameSound* soundOf(Zapfield::SoundHandle handle) { return reinterpret_cast<GameS
 CZapfieldWrapper::CZapfieldWrapper(const CRect& size, CQuorvel* gameCore)
     : CView(size), lastDrawTick(getTickCount()), core(gameCore)
 {
+    assets.loadFromDataExpansion();
     game = createZapfieldInstance();
     // Fires onTimer(0) at once, before the game's init: its update then finds no scene.
     CTimerObject::registerTimer(this, kTimerIntervalMs, true);

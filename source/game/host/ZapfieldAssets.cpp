@@ -1,6 +1,7 @@
 #include "source/game/host/ZapfieldAssets.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "CORE/CFileDataStream.h"
 #include "CORE/CMemoryDataStream.h"
@@ -8,6 +9,9 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_PNGStreams.h"
+#include "source/content/CExpansion.h"
+#include "source/content/CExpansionManager.h"
+#include "source/content/ExpansionFile.h"
 #include "source/files/CSampleChannels.h"
 #include "source/files/CWavFile.h"
 #include "source/game/host/CZapfieldBitmap.h"
@@ -25,6 +29,34 @@ constexpr int32_t kGameFontKind = 0;
 ZapfieldAssets::ZapfieldAssets()
 {
     CConfigStore::registerSetting(kAssetFolderSetting, "", "", 0, nullptr);
+}
+
+int32_t ZapfieldAssets::findDataExpansion()
+{
+    CExpansionManager& manager = CExpansionManager::getInstance();
+    for (int32_t index = 0; index < int32_t(std::size(kDataExpansionIds)); ++index) {
+        CExpansion* expansion = manager.findExpansionById(kDataExpansionIds[index]);
+        if (expansion && expansion->containsFile("/zf.dat"))
+            return index;
+    }
+    return -1;
+}
+
+void ZapfieldAssets::loadFromDataExpansion()
+{
+    const int32_t index = findDataExpansion();
+    if (index < 0)
+        return;
+    const std::string reference = "#ID#" + std::to_string(kDataExpansionIds[index]) + "/zf.dat";
+    ExpansionFile* file = CExpansionManager::getInstance().resolveContentReference(reference.c_str(), false);
+    if (!file)
+        return;
+    uint32_t size = 0;
+    void* data = file->readData(&size);
+    if (data && size > 0)
+        loadData(data, size);
+    ExpansionFile::freeData(data);
+    delete file;
 }
 
 void ZapfieldAssets::loadData(const void* data, uint32_t size)

@@ -21,10 +21,18 @@ public:
     // The setting naming the folder that pictures and fonts come from without game data.
     static constexpr const char* kAssetFolderSetting = "ZapfieldAssetFolder";
 
+    // The expansions that may hold the game's data file "zf.dat", in the order they are tried.
+    static constexpr int64_t kDataExpansionIds[3] = {971001241, 2177461858, 763165};
+
     ZapfieldAssets();
     ZapfieldAssets(const ZapfieldAssets&) = delete;
     ZapfieldAssets& operator=(const ZapfieldAssets&) = delete;
 
+    // The index into kDataExpansionIds of the first installed expansion holding "/zf.dat", or -1.
+    static int32_t findDataExpansion();
+    // Fills the store from the first data expansion's "zf.dat"; it stays empty without one, or
+    // when that file cannot be read or is no data store (the later expansions are not tried).
+    void loadFromDataExpansion();
     // Replaces the store by the data in its plain, compressed or scrambled form; damaged data
     // leaves it empty (or with the entries read before the damage).
     void loadData(const void* data, uint32_t size);
