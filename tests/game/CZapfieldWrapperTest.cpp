@@ -133,6 +133,25 @@ TEST_F(CZapfieldWrapperTest, WithoutACoreTheGameIsDrawnAndUpdatedAndMidiWaitsFor
     EXPECT_EQ(game->overlaps, 0);
 }
 
+TEST_F(CZapfieldWrapperTest, MidiBeyondTheQueuesRoomBeforeATickIsDropped)
+{
+    Merra::CZapfieldWrapper* view = open(nullptr);
+    RecordingGame* game = RecordingGame::installIn(*view);
+    constexpr int kSent = int(GameMidiQueue::kCapacity) + 100;
+    for (int i = 0; i < kSent; ++i) {
+        const uint8_t bytes[4] = {0xB0, uint8_t(i & 0x7F), uint8_t(i >> 7), 0};
+        view->sendMidi(bytes);
+    }
+    ASSERT_TRUE(timer.pass());
+    const std::vector<std::string> delivered = game->callsOf("midi");
+    ASSERT_EQ(delivered.size(), GameMidiQueue::kCapacity) << "the oldest are kept";
+    EXPECT_EQ(delivered.back(), "midi B0 127 7 0") << "message 1023";
+    const uint8_t later[4] = {0x90, 1, 2, 3};
+    view->sendMidi(later);
+    ASSERT_TRUE(timer.pass());
+    EXPECT_EQ(game->callsOf("midi").back(), "midi 90 1 2 3") << "room again after the drain";
+}
+
 TEST_F(CZapfieldWrapperTest, WithoutAGameDrawingOnlySetsAndRestoresTheBlendMode)
 {
     Merra::CZapfieldWrapper* view = open(nullptr);

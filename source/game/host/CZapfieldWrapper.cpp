@@ -129,7 +129,7 @@ void CZapfieldWrapper::sendMidi(const uint8_t* bytes)
         return;
     uint32_t packed = 0;
     std::memcpy(&packed, bytes, sizeof(packed));
-    midi_.bounded_push(packed);
+    midi_.push(packed);
 }
 
 // ---- GUI -----------------------------------------------------------------------------------------

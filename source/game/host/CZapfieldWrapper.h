@@ -10,13 +10,12 @@
 #include <cstdint>
 #include <mutex>
 
-#include <boost/lockfree/queue.hpp>
-
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "source/engine/IMiniGameFeed.h"
 #include "source/game/engine/IZapfieldHost.h"
+#include "source/game/host/GameMidiQueue.h"
 #include "source/game/host/GameMixer.h"
 #include "source/game/host/ZapfieldAssets.h"
 
@@ -30,8 +29,6 @@ namespace Merra {
 
 class CZapfieldWrapper : public CView, public Zapfield::IZapfieldHost, public CTimerObject, public IMiniGameFeed {
 public:
-    // MIDI messages that wait for the next tick; later ones are dropped while it is full.
-    static constexpr size_t kMidiQueueCapacity = 1024;
     static constexpr int32_t kTimerIntervalMs = 5;
 
     // Makes and starts the game; with a core, the core is left to the caller to attach.
@@ -93,7 +90,8 @@ private:
     void deliverQueuedMidi();
 
     std::mutex gameLock_;
-    boost::lockfree::queue<uint32_t, boost::lockfree::capacity<kMidiQueueCapacity>> midi_;
+    // MIDI that waits for the next tick; later messages are dropped while it is full.
+    GameMidiQueue midi_;
     GuiHandOver handOver_;
 };
 
