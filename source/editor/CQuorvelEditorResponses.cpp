@@ -10,7 +10,6 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_COptionMenu.h"
 #include "framework/OstraCallback.h"
-#include "lib/CZapfieldWrapper.h"
 #include "source/editor/EditorServiceStandIns.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
@@ -30,6 +29,7 @@
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/game/host/ZapfieldOverlay.h"
 
 namespace {
 
@@ -213,8 +213,8 @@ void CQuorvelEditor::toggleMiniGame()
     if (!gZapfieldWindow || !gZapfieldRunning) {
         if (!frame || !core_)
             return;
+        // The overlay attaches its game view to the core itself.
         gZapfieldWindow = createZapfield(frame, core_);
-        core_->setMiniGameWrapper(dynamic_cast<Merra::CZapfieldWrapper*>(gZapfieldWindow));
         if (core_->getDispatcher())
             core_->getDispatcher()->reset();
         gZapfieldRunning = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the editor object needs of subsystems that are not built yet: the mini game's window.
+// What the editor object needs of subsystems that are not built yet: the mini game's data.
 // It keeps its interface and writes down what it was asked in one shared log, so the editor's
 // tests can read the calls back.
 
@@ -22,9 +22,8 @@ StandInCallLog& editorServiceCalls();
 
 }  // namespace Merra
 
-// The mini game's window in a frame (800 x 600), a Merra::CZapfieldWrapper the core can mix, and the first of the known expansions holding
-// its data (negative for none; tests may set the answer).
-Merra::CView* createZapfield(Merra::CFrame* frame, CQuorvel* core);
+// The first of the known expansions holding the mini game's data (negative for none; tests may
+// set the answer).
 int32_t findZapfieldDataExpansion();
 void setZapfieldDataExpansionForTesting(int32_t index);
 

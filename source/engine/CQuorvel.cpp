@@ -710,7 +710,7 @@ void CQuorvel::mixPreviewsAndGame(int32_t engineFrames)
     }
 }
 
-void CQuorvel::setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper)
+void CQuorvel::setMiniGameWrapper(IMiniGameFeed* wrapper)
 {
     Core::Threads::ScopedLock guard(getProcessingLock());
     miniGame_ = wrapper;

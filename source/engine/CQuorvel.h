@@ -15,7 +15,7 @@
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/CMidiKeys.h"
-#include "lib/CZapfieldWrapper.h"
+#include "source/engine/IMiniGameFeed.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "lib/IMidiNotificationSender.h"
 #include "source/engine/CAudioPreviews.h"
@@ -137,7 +137,7 @@ public:
 
     // ---- Mini game ---------------------------------------------------------------------------
     // Attached under the processing lock; null detaches.
-    void setMiniGameWrapper(Merra::CZapfieldWrapper* wrapper);
+    void setMiniGameWrapper(IMiniGameFeed* wrapper);
     float getGameMeter(int32_t channel) const { return gameMeters_[channel]; }
 
     double getHostSampleRate() const { return hostSampleRate_; }
@@ -488,7 +488,7 @@ private:
     int32_t heldKeys_[128] = {};
     float tempo_ = 120.0f;
     std::atomic<uint8_t> engineBusy_{0};
-    Merra::CZapfieldWrapper* miniGame_ = nullptr;
+    IMiniGameFeed* miniGame_ = nullptr;
     Merra::IMidiKeysDisplay* keyboardView_ = nullptr;
     char ampLabels_[4][kLabelCapacity] = {};
     char pitchPresetNames_[8][kLabelCapacity] = {};

@@ -28,6 +28,10 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/editor/spectral/CSpectralEditor.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/game/engine/SceneControl.h"
+#include "source/game/host/CZapfieldWrapper.h"
+#include "support/TimerStepper.h"
+#include "support/game/RecordingGame.h"
 
 namespace quorveleditornotifytest {
 
@@ -378,6 +382,72 @@ TEST_F(CQuorvelEditorMiniGame, TwoTogglesOpenAndCloseItAndAnotherEditorLeavesIt)
     EXPECT_EQ(heldKeys(*world), 0) << "reset again";
     world->core().playKeyboardNote(64, 1.0f);
     EXPECT_EQ(heldKeys(*world), 1) << "notes reach the engine again";
+}
+
+// The game view inside the open overlay.
+Merra::CZapfieldWrapper* openGameView()
+{
+    auto* root = dynamic_cast<Merra::CViewContainer*>(gZapfieldWindow);
+    auto* gameWindow = root && root->getNbViews() ? dynamic_cast<Merra::CViewContainer*>(root->getView(0)) : nullptr;
+    auto* area = gameWindow && gameWindow->getNbViews() ? dynamic_cast<Merra::CViewContainer*>(gameWindow->getView(0)) : nullptr;
+    return area && area->getNbViews() ? dynamic_cast<Merra::CZapfieldWrapper*>(area->getView(0)) : nullptr;
+}
+
+TEST_F(CQuorvelEditorMiniGame, ReopeningBuildsAFreshGameViewGameAndScreens)
+{
+    testsupport::TimerStepper timer;  // the game's ticks wait while its game is swapped
+    setZapfieldDataExpansionForTesting(0);
+    core2D::SceneControl& scenes = core2D::SceneControl::instance();
+    frame()->notify(nullptr, Notify::ToggleZF);
+    Merra::CZapfieldWrapper* first = openGameView();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->core, &world->core());
+    EXPECT_EQ(scenes.sceneCount, 10);
+    ASSERT_NE(scenes.currentScene, nullptr);
+    EXPECT_EQ(scenes.currentScene, scenes.scenes.at("START"));
+    // The first game writes down that it went.
+    bool firstReleased = false;
+    gametest::RecordingGame::installIn(*first)->released = &firstReleased;
+
+    frame()->notify(nullptr, Notify::ToggleZF);
+    EXPECT_TRUE(firstReleased);
+    EXPECT_EQ(scenes.sceneCount, 0);
+    frame()->notify(nullptr, Notify::ToggleZF);
+    Merra::CZapfieldWrapper* second = openGameView();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->game, nullptr);
+    EXPECT_EQ(dynamic_cast<gametest::RecordingGame*>(second->game), nullptr) << "a game of its own";
+    EXPECT_EQ(scenes.sceneCount, 10) << "ten fresh screens";
+    EXPECT_EQ(scenes.currentScene, scenes.scenes.at("START"));
+    frame()->notify(nullptr, Notify::ToggleZF);
+}
+
+TEST_F(CQuorvelEditorMiniGame, TwoExitsInOneUpdateCloseTheGameOnceAndItStaysClosed)
+{
+    testsupport::TimerStepper timer;
+    setZapfieldDataExpansionForTesting(0);
+    frame()->notify(nullptr, Notify::ToggleZF);
+    Merra::CZapfieldWrapper* view = openGameView();
+    ASSERT_NE(view, nullptr);
+    gametest::RecordingGame* game = gametest::RecordingGame::installIn(*view);
+    bool released = false;
+    game->released = &released;
+    game->onUpdate = [game] {
+        game->host->exitGame();
+        game->host->exitGame();
+    };
+    game->init(view);
+    const int32_t before = heard(Notify::ToggleZF);
+    view->onTimer(5);
+    EXPECT_EQ(heard(Notify::ToggleZF), before) << "nothing closes inside the game's own call";
+    EXPECT_FALSE(released);
+    fake->pump();
+    EXPECT_EQ(heard(Notify::ToggleZF), before + 1);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(gZapfieldWindow, nullptr);
+    EXPECT_FALSE(gZapfieldRunning) << "the second exit found the game gone and did not reopen it";
+    fake->pump();
+    EXPECT_EQ(gZapfieldWindow, nullptr);
 }
 
 }  // namespace quorveleditornotifytest

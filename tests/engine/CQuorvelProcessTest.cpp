@@ -353,7 +353,7 @@ TEST_F(CQuorvelProcessTest, SwitchingAnOutputResetsTheConvertersOnlyOnAChange)
 namespace {
 
 // A game that adds a constant on the left channel only.
-class FakeGame : public Merra::CZapfieldWrapper {
+class FakeGame : public IMiniGameFeed {
 public:
     void mixInto(float** pair, int32_t frames) override
     {

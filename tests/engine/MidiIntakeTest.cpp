@@ -11,7 +11,7 @@
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
 #include "lib/CMidiKeys.h"
-#include "lib/CZapfieldWrapper.h"
+#include "source/engine/IMiniGameFeed.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/views/CMidiMonitor.h"
@@ -54,7 +54,7 @@ struct RecordingListener : IQuorvelMidiListener {
     }
 };
 
-struct RecordingGame : Merra::CZapfieldWrapper {
+struct RecordingGame : IMiniGameFeed {
     std::vector<std::vector<uint8_t>> messages;
     void mixInto(float** /*pair*/, int32_t /*frames*/) override {}
     void setGameVolume(float /*volume*/) override {}

@@ -149,8 +149,9 @@ TEST(ModuleImage, ExportsItsEntryPointsAndNoCxxNames)
     ASSERT_FALSE(path.empty()) << "QUORVEL_TEST_BUILD_DIR is not set";
     const DynamicImage image = readImage(path);
     const std::vector<std::string> names = exportedNames(image);
-    // What the VST2, VST3 and AAX hosts look up.
-    for (const char* entry : {"VSTPluginMain", "GetPluginFactory", "ModuleEntry", "ModuleExit", "ACFGetClassFactory"})
+    // What the VST2, VST3 and AAX hosts look up, and the mini game's factory.
+    for (const char* entry : {"VSTPluginMain", "GetPluginFactory", "ModuleEntry", "ModuleExit", "ACFGetClassFactory",
+                              "createZapfieldInstance"})
         EXPECT_NE(std::find(names.begin(), names.end(), entry), names.end()) << entry;
     // A C++ definition left exported is bound through every loaded library's symbol table at
     // load, and a host's own copy of it could take its place.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EditorResponseFixtures.h"
-#include "lib/CZapfieldWrapper.h"
+#include "source/engine/IMiniGameFeed.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/views/CMidiKeys.h"
@@ -34,7 +34,7 @@ const Merra::CColor kPressedColour(200, 40, 40, 255);
 const Merra::CColor kSecondColour(40, 200, 40, 255);
 
 // The notes the keyboard sent, as the game receives them: +note for on, -note for off.
-class RecordingGame : public Merra::CZapfieldWrapper {
+class RecordingGame : public IMiniGameFeed {
 public:
     void mixInto(float**, int32_t) override {}
     void setGameVolume(float) override {}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The game's screen for the title screen: menu, high scores, credits and instructions. It shows nothing of its own yet: the scene list
+// starts, stops and feeds it like every screen.
+
+#include <cstdint>
+
+#include "source/game/engine/IScene2D.h"
+
+namespace Zapfield {
+
+class StartScreen : public core2D::IScene2D {
+public:
+    StartScreen();
+    ~StartScreen() override;
+
+    void start() override;
+    void stop() override;
+    void midiMessage(const uint8_t* message) override;
+};
+
+}  // namespace Zapfield
