@@ -6,6 +6,7 @@
 #include "ExpansionInfo.h"
 #include "FactoryChordSets.h"
 #include "FactoryDefaultPreset.h"
+#include "FactoryDrumKits.h"
 #include "FactoryModulePresets.h"
 #include "FactoryShapes.h"
 #include "FactoryWavetables.h"
@@ -33,6 +34,10 @@ const std::vector<ContentGenerator>& factoryGenerators()
         {"module presets", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryModulePresets(*core, root, error);
+         }},
+        {"drum kits", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactoryDrumKits(*core, root, error);
          }},
     };
     return generators;
