@@ -8,6 +8,7 @@
 #include "FactoryDefaultPreset.h"
 #include "FactoryDrumKits.h"
 #include "FactoryModulePresets.h"
+#include "FactoryMultisamples.h"
 #include "FactoryShapes.h"
 #include "FactoryWavetables.h"
 #include "source/engine/CQuorvel.h"
@@ -23,6 +24,8 @@ const std::vector<ContentGenerator>& factoryGenerators()
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryWavetables(root, error); }},
         {"shapes", false,
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryShapes(root, error); }},
+        {"sampled instruments", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryMultisamples(root, error); }},
         {"default preset", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryDefaultPreset(*core, root, error);
