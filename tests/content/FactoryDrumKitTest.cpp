@@ -28,26 +28,18 @@ constexpr float kTempo = 240.0f;
 constexpr double kFramesPerBeat = 11025.0;  // at 44.1 kHz
 const std::string kFactory = "#ID#763165/";
 
-double dbfs(double level) { return 20.0 * std::log10(std::max(level, 1e-12)); }
+using factorytest::dbfs;
 
 // What every shipped drum sound must meet: a peak between -12 and -0.3 dBFS, DC below -60 dBFS,
 // and the last 2 ms below -70 dBFS.
 void expectShippable(const float* samples, size_t frames)
 {
     ASSERT_GT(frames, 400u);
-    float peak = 0.0f;
-    double sum = 0.0;
-    for (size_t n = 0; n < frames; ++n) {
-        peak = std::max(peak, std::fabs(samples[n]));
-        sum += samples[n];
-    }
-    EXPECT_GT(dbfs(peak), -12.0);
-    EXPECT_LT(dbfs(peak), -0.3);
-    EXPECT_LT(dbfs(std::fabs(sum / double(frames))), -60.0);
-    float tail = 0.0f;
-    for (size_t n = frames - 88; n < frames; ++n)
-        tail = std::max(tail, std::fabs(samples[n]));
-    EXPECT_LT(dbfs(tail), -70.0);
+    const factorytest::SampleFigures figures = factorytest::measureSample(samples, frames);
+    EXPECT_GT(figures.peak, -12.0);
+    EXPECT_LT(figures.peak, -0.3);
+    EXPECT_LT(figures.dc, -60.0);
+    EXPECT_LT(figures.tail, -70.0);
 }
 
 using FactoryDrumKitTest = factorytest::ImportedFactoryLibrary;

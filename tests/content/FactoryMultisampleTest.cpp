@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr double kRate = 44100.0;
 constexpr int32_t kParamSlotVolume = 81;
 
-double dbfs(double level) { return 20.0 * std::log10(std::max(level, 1e-12)); }
+using factorytest::dbfs;
 
 using FactoryMultisampleTest = factorytest::ImportedFactoryLibrary;
 
@@ -61,15 +61,11 @@ TEST_F(FactoryMultisampleTest, EveryZoneIsMappedLevelledAndLoopedWithoutAClick)
             const float* x = zone->left;
             const size_t n = zone->numFrames;
             ASSERT_GT(n, 1000u);
-            float peak = 0.0f;
-            double sum = 0.0;
-            for (size_t i = 0; i < n; ++i) {
-                peak = std::max(peak, std::fabs(x[i]));
-                sum += x[i];
-            }
+            const factorytest::SampleFigures figures = factorytest::measureSample(x, n);
             // The reader scales an instrument to its loudest zone.
-            EXPECT_GT(dbfs(peak), -12.0);
-            EXPECT_LT(dbfs(std::fabs(sum / double(n))), -60.0);
+            EXPECT_GT(figures.peak, -12.0);
+            EXPECT_LT(figures.dc, -60.0);
+            const double peak = std::pow(10.0, figures.peak / 20.0);
             EXPECT_TRUE(std::equal(x, x + n, zone->right));
             if (zone->loopEnabled) {
                 const uint32_t start = zone->loopStart, end = zone->loopEnd;
@@ -82,10 +78,7 @@ TEST_F(FactoryMultisampleTest, EveryZoneIsMappedLevelledAndLoopedWithoutAClick)
                 EXPECT_LT(dbfs(std::fabs(joint - slope) / peak), -40.0);
                 ++looped;
             } else {
-                float tail = 0.0f;
-                for (size_t i = n - 88; i < n; ++i)
-                    tail = std::max(tail, std::fabs(x[i]));
-                EXPECT_LT(dbfs(tail), -70.0);
+                EXPECT_LT(figures.tail, -70.0);
             }
         }
         EXPECT_EQ(*roots.begin(), 24);

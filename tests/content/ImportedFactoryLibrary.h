@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,26 @@
 #include "support/ContentLocation.h"
 
 namespace factorytest {
+
+inline double dbfs(double level) { return 20.0 * std::log10(std::max(level, 1e-12)); }
+
+// A shipped sample's figures in dBFS: peak, DC, and the peak of its last 2 ms at 44.1 kHz.
+struct SampleFigures {
+    double peak, dc, tail;
+};
+
+inline SampleFigures measureSample(const float* samples, size_t frames)
+{
+    float peak = 0.0f, tail = 0.0f;
+    double sum = 0.0;
+    for (size_t n = 0; n < frames; ++n) {
+        peak = std::max(peak, std::fabs(samples[n]));
+        sum += samples[n];
+        if (n + 88 >= frames)
+            tail = std::max(tail, std::fabs(samples[n]));
+    }
+    return {dbfs(peak), dbfs(std::fabs(sum / double(std::max<size_t>(frames, 1)))), dbfs(tail)};
+}
 
 class ImportedFactoryLibrary : public testing::Test {
 protected:
