@@ -18,12 +18,12 @@
 
 #include <sys/wait.h>
 
+#include "ImportedFactoryLibrary.h"
 #include "CORE/CDataStore.h"
 #include "CORE/CFileDataStream.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CExpansionManager.h"
-#include "source/content/ContentImport.h"
 #include "source/content/ExpansionFile.h"
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/presets/CFreeformPresetInterface.h"
@@ -45,7 +45,6 @@
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/GranularEnvelopePreset.h"
-#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
 namespace factorylibrarytest {
@@ -97,35 +96,19 @@ FrameMeasure measureFrame(const float* frame)
     return {total > 0.0 ? above / total : 1.0, peak};
 }
 
-class FactoryLibraryTest : public testing::Test {
+class FactoryLibraryTest : public factorytest::ImportedFactoryLibrary {
 protected:
     void SetUp() override
     {
-        std::string message;
-        ASSERT_TRUE(Merra::importContentFile(QV_FACTORY_PACKAGE, nullptr, nullptr, Merra::CRect(), nullptr, message))
-            << message;
-        location.scan();
+        ImportedFactoryLibrary::SetUp();
+        if (HasFatalFailure())
+            return;
         factory = CExpansionManager::getInstance().findExpansionById(kFactoryId);
         ASSERT_NE(factory, nullptr);
-        root = location.expansions() / "Factory.qvxp";
         settings = fs::path(CQuorvel::getContentPath(0)).parent_path() / "settings";
     }
 
-    // The files below a folder of the imported library or of the settings, sorted.
-    static std::vector<fs::path> filesBelow(const fs::path& folder, const std::string& extension)
-    {
-        std::vector<fs::path> files;
-        std::error_code failed;
-        for (fs::recursive_directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed))
-            if (it->is_regular_file() && it->path().extension() == extension)
-                files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    testsupport::ContentLocation location;
     CExpansion* factory = nullptr;
-    fs::path root;
     fs::path settings;
 };
 

@@ -6,7 +6,9 @@
 #include "ExpansionInfo.h"
 #include "FactoryChordSets.h"
 #include "FactoryDefaultPreset.h"
+#include "FactoryDrumKits.h"
 #include "FactoryModulePresets.h"
+#include "FactoryMultisamples.h"
 #include "FactoryShapes.h"
 #include "FactoryWavetables.h"
 #include "source/engine/CQuorvel.h"
@@ -22,6 +24,8 @@ const std::vector<ContentGenerator>& factoryGenerators()
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryWavetables(root, error); }},
         {"shapes", false,
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryShapes(root, error); }},
+        {"sampled instruments", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryMultisamples(root, error); }},
         {"default preset", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryDefaultPreset(*core, root, error);
@@ -33,6 +37,10 @@ const std::vector<ContentGenerator>& factoryGenerators()
         {"module presets", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryModulePresets(*core, root, error);
+         }},
+        {"drum kits", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactoryDrumKits(*core, root, error);
          }},
     };
     return generators;
