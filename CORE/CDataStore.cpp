@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace Core {
 
@@ -253,6 +255,16 @@ CDataStore::Entry* CDataStore::relocated(const CDataStore& source, const Entry* 
     }
     // Every entry is carved from its store's pool.
     std::abort();
+}
+
+std::vector<std::string> CDataStore::folder_names() const
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
+    for (const Entry* entry : allEntries)
+        if (seen.insert(entry->folder).second)
+            names.emplace_back(entry->folder);
+    return names;
 }
 
 void CDataStore::clear()

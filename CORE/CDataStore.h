@@ -59,6 +59,8 @@ public:
     int folder_entry_count() const { return static_cast<int>(currentEntries.size()); }
     // Every folder's entries.
     int entry_count() const { return static_cast<int>(allEntries.size()); }
+    // Every folder that holds an entry, once, in the order of its first entry.
+    std::vector<std::string> folder_names() const;
 
     // Adding, in the current folder.
     void* reserve_data(const char* key, uint32_t size);

@@ -6,7 +6,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Core {
 
@@ -36,6 +38,99 @@ int close_callback(voidpf, voidpf) { return 0; }
 
 int error_callback(voidpf, voidpf stream) { return file_of(stream).get_state(); }
 
+// minizip reads the directory's fields a byte at a time, and a damaged extra field makes it read
+// and seek thousands of times past the end: from a file on disk each would be a system call. So
+// reads come from a block read ahead, seeks inside the block or past a known end only move the
+// reader's position, and the file is asked only for bytes it has not given yet.
+struct BufferedSource {
+    CFastFile* file;
+    uint8_t block[4096];
+    uint64_t blockStart = 0;
+    uint64_t blockLength = 0;
+    uint64_t position = 0;
+    // A read at fileEnd gave nothing: the file holds no byte at or after it.
+    bool endKnown = false;
+    uint64_t fileEnd = 0;
+
+    bool inBlock(uint64_t at) const { return at >= blockStart && at - blockStart < blockLength; }
+    bool pastEnd(uint64_t at) const { return endKnown && at >= fileEnd; }
+    bool fileAtPosition()
+    {
+        return file->get_position() == position || file->seek(static_cast<int64_t>(position), 0) >= 0;
+    }
+    void noteEnd()
+    {
+        endKnown = true;
+        fileEnd = position;
+    }
+};
+
+BufferedSource& source_of(voidpf stream) { return *static_cast<BufferedSource*>(stream); }
+
+uLong buffered_read_callback(voidpf, voidpf stream, void* buffer, uLong count)
+{
+    BufferedSource& source = source_of(stream);
+    auto* out = static_cast<uint8_t*>(buffer);
+    uLong done = 0;
+    while (done < count) {
+        if (source.inBlock(source.position)) {
+            const uint64_t offset = source.position - source.blockStart;
+            const uint64_t part = std::min<uint64_t>(count - done, source.blockLength - offset);
+            std::memcpy(out + done, source.block + offset, part);
+            source.position += part;
+            done += static_cast<uLong>(part);
+            continue;
+        }
+        if (source.pastEnd(source.position) || !source.fileAtPosition())
+            break;
+        if (count - done >= sizeof source.block) {
+            const uint64_t got = source.file->read(out + done, count - done);
+            if (got == 0)
+                source.noteEnd();
+            source.position += got;
+            return done + static_cast<uLong>(got);
+        }
+        source.blockStart = source.position;
+        source.blockLength = source.file->read(source.block, sizeof source.block);
+        if (source.blockLength == 0) {
+            source.noteEnd();
+            break;
+        }
+    }
+    return done;
+}
+
+ZPOS64_T buffered_tell_callback(voidpf, voidpf stream) { return source_of(stream).position; }
+
+long buffered_seek_callback(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    BufferedSource& source = source_of(stream);
+    if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        if (source.file->seek(static_cast<int64_t>(offset), origin) < 0)
+            return -1;
+        source.position = source.file->get_position();
+        return 0;
+    }
+    int64_t target = static_cast<int64_t>(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        if (__builtin_add_overflow(static_cast<int64_t>(source.position), static_cast<int64_t>(offset), &target))
+            return -1;
+    } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+        return -1;
+    }
+    if (target < 0)
+        return -1;
+    const uint64_t at = static_cast<uint64_t>(target);
+    // The block's end is a place the file has too; any place past a known end reads nothing.
+    if (!source.inBlock(at) && at != source.blockStart + source.blockLength && !source.pastEnd(at) &&
+        source.file->seek(target, 0) < 0)
+        return -1;
+    source.position = at;
+    return 0;
+}
+
+int buffered_error_callback(voidpf, voidpf stream) { return source_of(stream).file->get_state(); }
+
 }  // namespace
 
 int CFastFile::read_zip_directory_fallback()
@@ -50,6 +145,17 @@ int CFastFile::read_zip_directory_fallback()
     functions.zclose_file = close_callback;
     functions.zerror_file = error_callback;
     functions.opaque = this;
+    // A file in memory is read as it is; one on disk through a block read ahead.
+    auto buffered = view ? nullptr : std::make_unique<BufferedSource>();
+    if (buffered) {
+        buffered->file = this;
+        buffered->position = position;
+        functions.zread_file = buffered_read_callback;
+        functions.ztell64_file = buffered_tell_callback;
+        functions.zseek64_file = buffered_seek_callback;
+        functions.zerror_file = buffered_error_callback;
+        functions.opaque = buffered.get();
+    }
     if (unzFile archive = unzOpen2_64("", &functions)) {
         ZipEntry* last = nullptr;
         for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {

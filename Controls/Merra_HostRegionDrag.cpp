@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "CORE/XmlText.h"
+
 namespace Merra {
 
 namespace {
@@ -25,7 +27,7 @@ bool parseHostRegionDrag(const char* xml, std::string& fileName, int32_t* start,
     if (!xml)
         return false;
     TiXmlDocument document;
-    document.Parse(xml);
+    (void)Core::parse_xml_text(document, xml);
     const TiXmlElement* root = document.FirstChildElement("vst-xml");
     const TiXmlElement* region = root ? root->FirstChildElement("region") : nullptr;
     if (!region)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CORE/CFastFile.h"
+#include "CORE/XmlText.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CViewContainer.h"
@@ -57,10 +58,8 @@ bool CXmlLayout::parseMemory(const char* text, unsigned int length)
 {
     if (!text || !targetContainer)
         return false;
-    const std::string copy(text, length);
     TiXmlDocument document;
-    document.Parse(copy.c_str());
-    if (document.Error())
+    if (!Core::parse_xml_text(document, std::string_view(text, length)))
         return false;
     const TiXmlElement* root = document.FirstChildElement("UI");
     if (!root)

@@ -12,6 +12,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "CORE/Lock.h"
+#include "CORE/XmlText.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -297,8 +298,7 @@ void CMidi2ParameterHandler::parseInto(const std::string& text, std::vector<Targ
     if (parsed.empty() || !nestingWithin(parsed, kMaxXmlDepth))
         return;
     TiXmlDocument document;
-    document.Parse(parsed.c_str());
-    if (document.Error())
+    if (!Core::parse_xml_text(document, parsed))
         return;
     const TiXmlElement* root = document.FirstChildElement("Midimap");
     if (!root)

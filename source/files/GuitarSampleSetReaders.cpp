@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "CORE/XmlText.h"
 #include "source/files/CMultisample_ChordPack.h"
 #include "source/files/TuneText.h"
 
@@ -170,8 +171,7 @@ void readChordSetFile(guitar_sample_set_t& set, Core::CResult& result, Core::ISt
     std::vector<chord_entry_t> chords;
     if (elementStarts(text) <= kMaxXmlElements) {
         TiXmlDocument document;
-        document.Parse(text.c_str());
-        if (!document.Error()) {
+        if (Core::parse_xml_text(document, text)) {
             chords = readChords(document);
             readInfo(set, document);
         }

@@ -9,6 +9,7 @@
 #include "CORE/HttpClient.h"
 #include "CORE/HttpCodecs.h"
 #include "CORE/StringUtils.h"
+#include "CORE/XmlText.h"
 #include "lib/Merra_CBitmap.h"
 #include "source/online/CachedIcon.h"
 #include "source/online/ContentManager.h"
@@ -154,11 +155,10 @@ Core::CResult CAccountClient::ParseAccountReply(const char* body, size_t length)
         account->setUserName("");
     if (body == nullptr || length > kMaxAccountReplyBytes)
         return failure(kInvalidReplyText);
-    // TinyXML reads a NUL-ended text; a NUL inside the body ends it there.
-    const std::string text(body, length);
+    // A NUL inside the body ends the text there.
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.Error() ? nullptr : document.FirstChildElement("account");
+    const bool parsed = Core::parse_xml_text(document, std::string_view(body, length));
+    const TiXmlElement* root = parsed ? document.FirstChildElement("account") : nullptr;
     if (root == nullptr)
         return failure(kInvalidReplyText);
     const TiXmlElement* userName = root->FirstChildElement("username");

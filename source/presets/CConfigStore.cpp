@@ -8,6 +8,7 @@
 
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "CORE/XmlText.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
@@ -109,7 +110,7 @@ std::string CConfigStore::load(const char* key, const char* defaultValue)
         return fallback;
     TiXmlDocument document;
     // What the parser read before an error still counts.
-    document.LoadFile(store().path.c_str());
+    (void)Core::load_xml_file(document, store().path.c_str());
     const TiXmlElement* root = document.FirstChildElement(kRootElement);
     const TiXmlElement* element = root ? root->FirstChildElement(key) : nullptr;
     const char* value = element ? element->Attribute("value") : nullptr;

@@ -15,6 +15,7 @@
 #include "source/editor/CModDragContainer.h"
 #include "source/editor/InternalDragOffset.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/CutXmlTexts.h"
 
 using Merra::CDragContainer;
 using Merra::CPoint;
@@ -155,7 +156,8 @@ TEST(DragPayloads, TheRegionReaderTakesPositionsWhereTheyAreAndLeavesTheRest)
         std::string file;
         int32_t start;
         int32_t end;
-    } const rows[] = {
+    };
+    std::vector<Row> rows = {
         {regionXml("<filename>/a/b.wav</filename><start>44100</start>"), true, "/a/b.wav", 44100, -7},
         {regionXml("<start>  12abc</start><end>99</end><filename>x.aif</filename>"), true, "x.aif", 12, 99},
         {regionXml("<filename/><start/><end>-5</end>"), true, "", 0, -5},
@@ -167,6 +169,8 @@ TEST(DragPayloads, TheRegionReaderTakesPositionsWhereTheyAreAndLeavesTheRest)
         {"not xml at all", false, "unchanged", -7, -7},
         {"", false, "unchanged", -7, -7},
     };
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<vst-xml><region>"))
+        rows.push_back({cut.text, false, "unchanged", -7, -7});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.xml);
         std::string file = "unchanged";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "support/CutXmlTexts.h"
 #include "support/TestSupport.h"
 #include "framework/MidiRecord.h"
 #include "platform/gui/window/WindowSystem.h"
@@ -214,6 +215,20 @@ TEST_F(MidiMapTest, HostileTextsLoadOnlyWhatTheRulesAccept)
     map().loadMapXml(nested(65));
     EXPECT_TRUE(map().getTargets(3).empty());
     EXPECT_TRUE(CMidi2ParameterHandler::nestingWithin("<a><!-- <b><c><d> --><![CDATA[<e><f>]]><g x=\">\"/></a>", 1));
+}
+
+TEST_F(MidiMapTest, TextsEndingInsideACharacterLoadNothing)
+{
+    const std::string opening = "<Midimap><midi_controller cc_index=\"1\"><parameter type=\"1\" param_id=\"@NextPreset\" "
+                                "/></midi_controller><midi_controller cc_index=\"2\">";
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts(opening)) {
+        SCOPED_TRACE(cut.name);
+        map().loadMapXml(kExampleMap);
+        ASSERT_EQ(map().getTargets(64).size(), 1u);
+        map().loadMapXml(cut.text);
+        EXPECT_TRUE(map().getTargets(1).empty());
+        EXPECT_TRUE(map().getTargets(64).empty());
+    }
 }
 
 TEST_F(MidiMapTest, ControllerMessagesSetTheirTargets)

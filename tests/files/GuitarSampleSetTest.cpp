@@ -11,6 +11,7 @@
 #include "CORE/CMemoryDataStream.h"
 #include "FilesTestSupport.h"
 #include "GuitarSampleSetFixtures.h"
+#include "support/CutXmlTexts.h"
 #include "source/files/guitar_sample_set_t.h"
 
 namespace {
@@ -202,13 +203,16 @@ TEST(GuitarSampleSet, ChordMapsThatDoNotParseGiveNoChords) {
         many += "<x/>";
     }
     many += "</chords>";
-    const std::string cases[] = {
+    std::vector<std::string> cases = {
         "",
         "not xml at all",
         "<chords><chord key=\"cmaj\" file=\"Strum Cmaj.wav\"",
         deep,
         many,
     };
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<chords><chord key=\"cmaj\" file=\"Strum Cmaj.wav\" />")) {
+        cases.push_back(cut.text);
+    }
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
         guitar_sample_set_t set;

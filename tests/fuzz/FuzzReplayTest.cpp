@@ -37,6 +37,7 @@ namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
 std::vector<std::vector<uint8_t>> skinTextSeeds();
 std::vector<std::vector<uint8_t>> skinModelSeeds();
+std::vector<std::vector<uint8_t>> presetTreeSeeds();
 void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addExpansionSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
 void addOnlineSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds);
@@ -162,23 +163,6 @@ Bytes midiFile()
 
 // Every seed, made afresh on each call: by the writers of the system where it has them, by hand
 // after the format's layout where it reads only, and by minizip, the zip tool and libvorbisenc.
-// A preset tree as a core writes it, in the store's plain form (the target wraps it).
-Bytes presetTreeSeed()
-{
-    auto core = std::make_unique<CQuorvel>(nullptr);
-    core->getPresetHolder()->setPresetName("Seed");
-    void* data = nullptr;
-    int32_t size = 0;
-    core->getPresetHolder()->writePresetData(&data, &size);
-    Core::CDataStore store;
-    store.set_compress(true);
-    store.set_scramble(true);
-    store.load_from_memory(data, static_cast<uint32_t>(size));
-    store.set_compress(false);
-    store.set_scramble(false);
-    return filestest::storeBytes(store);
-}
-
 Seeds makeSeeds()
 {
     Seeds seeds;
@@ -264,7 +248,7 @@ Seeds makeSeeds()
     seeds["guitar-set"] = {filestest::guitarSetBytes({filestest::countingSample("C", 64, 10), filestest::countingSample("Dmin", 32, 20)})};
     seeds["chord-map"] = {textBytes(filestest::chordMapText({{"c", "C.wav", ""}, {"dmin", "Dmin.wav", "-3.5"}}, "info"))};
     seeds["midi-file"] = {midiFile()};
-    seeds["preset-tree"] = {presetTreeSeed()};
+    seeds["preset-tree"] = fuzz::presetTreeSeeds();
     seeds["skin-text"] = fuzz::skinTextSeeds();
     seeds["skin-model"] = fuzz::skinModelSeeds();
     {

@@ -11,6 +11,27 @@ namespace fuzz {
 
 namespace {
 
+// This process's folder of scratch files, removed at exit. In memory where the system has such a
+// folder: a disk's file system flushes a file that is cut and written again, which would cost
+// more than most readers.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder()
+    {
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        path = base / ("quorvel-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path, ignored);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::vector<Target>& registry()
 {
     static std::vector<Target> all;
@@ -38,10 +59,8 @@ const Target* findTarget(std::string_view name)
 
 std::string scratchFile(const char* extension, const uint8_t* data, size_t size)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(getpid()));
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const std::string path = (folder / (std::string("input.") + extension)).string();
+    static const ScratchFolder folder;
+    const std::string path = (folder.path / (std::string("input.") + extension)).string();
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, file);

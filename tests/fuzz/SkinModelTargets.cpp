@@ -31,18 +31,25 @@ void lookUpEveryKey(Merra::CSkinFile& skin)
     }
 }
 
+// One model over an empty fallback for every input: a model starts by reading the factory skin,
+// which would leave the fuzzer little time for the input's text. Each input's skin replaces the
+// last one's.
+skinmodeltest::InstalledModel& sharedModel()
+{
+    static skinmodeltest::InstalledModel skins("");
+    return skins;
+}
+
 }  // namespace
 
 QV_FUZZ_TARGET(skinModel, "skin-model")
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    {
-        skinmodeltest::InstalledModel skins("");
-        skintest::MemorySkinContainer* active = skins.load({{"editor/skin.txt", text}, {"editor/p.png", text}});
-        (void)Merra::readSkinDescription(active);
-        lookUpEveryKey(skins.model);
-        skins.load({{"editor/skin.txt", text.substr(size / 2)}});
-    }
+    skinmodeltest::InstalledModel& skins = sharedModel();
+    skintest::MemorySkinContainer* active = skins.load({{"editor/skin.txt", text}, {"editor/p.png", text}});
+    (void)Merra::readSkinDescription(active);
+    lookUpEveryKey(skins.model);
+    skins.load({{"editor/skin.txt", text.substr(size / 2)}});
     // Nothing holds the pictures any more; retired ones would pile up over a long run.
     Merra::destroyBitmapCache();
 }

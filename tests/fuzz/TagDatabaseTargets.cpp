@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "fuzz/FuzzTargets.h"
 #include "source/content/ExpansionFile.h"
 #include "source/content/browser/CTagDatabase.h"
@@ -59,6 +60,22 @@ void addTagDatabaseSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>
                                          CTagDatabase::makeEntry("#ID#7/presets/Pad/Warm.qrvl", "", "ARTIST 9")});
     seeds["preset-index"] = {fuzz::fileBytes(index)};
     std::remove(index.c_str());
+    // Index folders with a gap and a count far beyond them, as a damaged file has them.
+    Core::CDataStore gaps;
+    gaps.set_compress(true);
+    gaps.set_scramble(true);
+    for (const int32_t folder : {0, 3}) {
+        gaps.set_folder("idx_%i", folder);
+        gaps.set_data("fid", "#ID#7/presets/Gap.qrvl", 23);
+        gaps.set_data("tag", "Pad", 4);
+    }
+    gaps.set_folder("%s", "info");
+    const uint8_t hugeCount[4] = {0xff, 0xff, 0xff, 0x7f};
+    gaps.set_data("num_files", hugeCount, sizeof hugeCount);
+    void* form = nullptr;
+    uint32_t length = 0;
+    gaps.save_to_memory(&form, &length);
+    seeds["preset-index"].emplace_back(static_cast<const uint8_t*>(form), static_cast<const uint8_t*>(form) + length);
 
     CQuorvel core(nullptr);
     CQuorvelPreset& presets = *core.getPresetHolder();

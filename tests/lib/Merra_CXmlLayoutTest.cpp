@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CViewContainer.h"
 #include "skin/SkinModelTestSupport.h"
+#include "support/CutXmlTexts.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FilmStripPng.h"
@@ -147,8 +149,10 @@ TEST(Merra_CXmlLayout, TagsAreRecognisedByTheirHash)
 
 TEST(Merra_CXmlLayout, BadTextMissingRootsAndMissingFilesBuildNothing)
 {
-    const char* texts[] = {"<UI><CViewContainer></UI>", "", "not xml at all", "<Layout><CViewContainer/></Layout>"};
-    for (const char* text : texts) {
+    std::vector<std::string> texts = {"<UI><CViewContainer></UI>", "", "not xml at all", "<Layout><CViewContainer/></Layout>"};
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<UI><CViewContainer x=\"3\"/>"))
+        texts.push_back(cut.text);
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         Built b;
         EXPECT_FALSE(b.parse(text));

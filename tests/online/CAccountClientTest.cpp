@@ -16,6 +16,7 @@
 #include "source/online/CachedIcon.h"
 #include "source/online/ContentManager.h"
 #include "source/online/account_data_t.h"
+#include "support/CutXmlTexts.h"
 #include "support/PngEncoder.h"
 
 namespace {
@@ -274,7 +275,7 @@ TEST_F(AccountReplyParseTest, AMissingRequiredPartOrAnOversizedBodyIsInvalidAndO
         const char* name;
         std::string reply;
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"no username", without("username")},
         {"no expansionlist", without("expansionlist")},
         {"no installer_win", without("installer_win")},
@@ -285,6 +286,9 @@ TEST_F(AccountReplyParseTest, AMissingRequiredPartOrAnOversizedBodyIsInvalidAndO
         {"another root", "<acount>" + whole.substr(whole.find("<username>"))},
         {"empty", ""},
     };
+    const std::vector<testsupport::CutXmlText> cuts = testsupport::cutXmlTexts("<account><username>Tester</username>");
+    for (const testsupport::CutXmlText& cut : cuts)
+        rows.push_back({cut.name.c_str(), cut.text});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         record.setUserName("before");

@@ -13,6 +13,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/presets/CConfigStore.h"
+#include "support/CutXmlTexts.h"
 #include "support/ScratchConfig.h"
 
 namespace {
@@ -139,6 +140,13 @@ TEST_F(CConfigStoreTest, EachKeyReadsItsElementOrItsDefault)
         EXPECT_EQ(CConfigStore::load("Key", "dflt"), row.expected);
         CConfigStore::registerSetting("Key", "dflt", "", 0, nullptr);
         EXPECT_EQ(CConfigStore::getValue("Key"), row.expected);
+    }
+    // A file whose last character is cut is read up to the error as well.
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<Quorvel><Key value=\"early\" />")) {
+        SCOPED_TRACE(cut.name);
+        CConfigStore::reinitialize();
+        writeSettingsFile(file(), cut.text);
+        EXPECT_EQ(CConfigStore::load("Key", "dflt"), "early");
     }
 }
 

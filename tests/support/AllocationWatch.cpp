@@ -2,7 +2,9 @@
 
 #include <atomic>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "CORE/AddressSanitizer.h"
+
+#if QV_ADDRESS_SANITIZER
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                               void (*free_hook)(const volatile void*));
@@ -17,7 +19,7 @@ std::atomic<bool> watching{false};
 std::atomic<size_t> total{0};
 std::atomic<size_t> largest{0};
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QV_ADDRESS_SANITIZER
 void onMalloc(const volatile void*, size_t size)
 {
     if (!watching.load(std::memory_order_relaxed))
@@ -41,7 +43,7 @@ bool installHooks()
 
 AllocationWatch::AllocationWatch()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QV_ADDRESS_SANITIZER
     installHooks();
 #endif
     total = 0;
@@ -53,7 +55,7 @@ AllocationWatch::~AllocationWatch() { watching = false; }
 
 bool AllocationWatch::available()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QV_ADDRESS_SANITIZER
     return installHooks();
 #else
     return false;

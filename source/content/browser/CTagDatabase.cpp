@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "CORE/CDataStore.h"
 #include "CORE/CTaskThread.h"
@@ -68,6 +70,23 @@ void storeString(Core::CDataStore& store, const char* key, const std::string& te
 bool lessArtist(const CTagDatabase::artist_entry_t& a, const CTagDatabase::artist_entry_t& b)
 {
     return Core::compare_natural_nocase_str(a.name, b.name) < 0;
+}
+
+// The largest n of the store's "idx_<n>" folders (decimal, as the writer names them), or -1.
+int32_t highestIndexFolder(const Core::CDataStore& store)
+{
+    int32_t highest = -1;
+    for (const std::string& folder : store.folder_names()) {
+        constexpr std::string_view kPrefix = "idx_";
+        if (folder.size() <= kPrefix.size() || folder.compare(0, kPrefix.size(), kPrefix) != 0)
+            continue;
+        const std::string digits = folder.substr(kPrefix.size());
+        if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0') ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        highest = std::max(highest, static_cast<int32_t>(std::stol(digits)));
+    }
+    return highest;
 }
 
 }  // namespace
@@ -339,14 +358,13 @@ std::shared_ptr<CTagDatabase::Snapshot> CTagDatabase::readIndexFile(const std::s
     void* data = nullptr;
     uint32_t size = 0;
     store.get_data("num_files", &data, &size);
-    const int32_t count = data != nullptr && size == 4 ? int32_t(Core::read_le32(static_cast<const uint8_t*>(data))) : 0;
+    const int32_t stored = data != nullptr && size == 4 ? int32_t(Core::read_le32(static_cast<const uint8_t*>(data))) : 0;
+    // A damaged count must not make billions of empty entries: the entries end with the last
+    // index folder the file holds. A missing one below it is an entry of empty texts.
+    const int32_t count = std::min(stored, highestIndexFolder(store) + 1);
     auto next = std::make_shared<Snapshot>();
     for (int32_t i = 0; i < count; ++i) {
         store.set_folder("idx_%i", int(i));
-        // A damaged count must not make billions of empty entries: the file ends where its
-        // folders do.
-        if (!store.has_key("fid") && !store.has_key("tag") && !store.has_key("auth"))
-            break;
         const std::string fid = storedString(store, "fid");
         const preset_entry_t entry = makeEntry(fid, storedString(store, "tag"), storedString(store, "auth"));
         next->entries.push_back(entry);

@@ -8,10 +8,10 @@
 #include <new>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "CORE/AddressSanitizer.h"
+#if QV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
-
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
 #include "platform/os/OsVirtualMemory.h"
@@ -120,7 +120,7 @@ void* COscillator::operator new(size_t bytes)
     void* block = os::reserveZeroPages(bytes);
     if (!block)
         throw std::bad_alloc();
-#if defined(__SANITIZE_ADDRESS__)
+#if QV_ADDRESS_SANITIZER
     // The leak checker scans heap blocks, not these pages: the blocks an oscillator holds would
     // look lost in a core that is never destroyed.
     __lsan_register_root_region(block, bytes);
@@ -130,7 +130,7 @@ void* COscillator::operator new(size_t bytes)
 
 void COscillator::operator delete(void* block, size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QV_ADDRESS_SANITIZER
     __lsan_unregister_root_region(block, bytes);
 #endif
     os::releaseZeroPages(block, bytes);

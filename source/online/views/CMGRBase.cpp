@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CORE/FileSystem.h"
+#include "CORE/XmlText.h"
 #include "Controls/Merra_ActionButton.h"
 #include "lib/Merra_CBitmap.h"
 #include "source/online/CAccountClient.h"
@@ -203,7 +204,7 @@ std::string CMGRBase::getContentLocation()
     if (path[0] == 0)
         return "";
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!Core::load_xml_file(document, path))
         return "";
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "Quorvel") != 0)

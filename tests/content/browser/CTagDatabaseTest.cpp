@@ -208,6 +208,56 @@ TEST_F(TagDatabaseTest, IndexFilesWithAWrongCountOrLongTextsLoadSafely)
     }
 }
 
+TEST_F(TagDatabaseTest, IndexFilesWithGapsGiveEveryEntryBelowTheCountAndTheLastFolderBoundsIt)
+{
+    struct Case {
+        const char* label;
+        std::vector<int32_t> folders;  // the idx_N folders written, each with "fid" = "pN"
+        uint32_t count;
+        std::vector<std::string> paths;  // "" for an entry of empty texts
+    } const cases[] = {
+        {"no gap", {0, 1, 2}, 3, {"p0", "p1", "p2"}},
+        {"a gap", {0, 2}, 3, {"p0", "", "p2"}},
+        {"the first missing", {1}, 2, {"", "p1"}},
+        {"count below the folders", {0, 1, 2}, 2, {"p0", "p1"}},
+        {"huge count after a gap", {0, 5}, 0x7fffffff, {"p0", "", "", "", "", "p5"}},
+        {"no index folder", {}, 1000, {}},
+    };
+    const std::string path = CTagDatabase::indexFilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Core::CDataStore store;
+        store.set_compress(true);
+        store.set_scramble(true);
+        for (const int32_t folder : c.folders) {
+            store.set_folder("idx_%i", folder);
+            const std::string fid = "p" + std::to_string(folder);
+            store.set_data("fid", fid.c_str(), uint32_t(fid.size() + 1));
+            store.set_data("auth", "A", 2);
+        }
+        // Folders that only look like index folders do not extend the list.
+        store.set_folder("%s", "idx_07");
+        store.set_data("fid", "x", 2);
+        store.set_folder("%s", "idx_9x");
+        store.set_data("fid", "x", 2);
+        store.set_folder("%s", "info");
+        uint8_t count[4];
+        Core::write_le32(count, c.count);
+        store.set_data("num_files", count, sizeof count);
+        ASSERT_TRUE(store.save_to_file(path.c_str()));
+        CTagDatabase reader;
+        reader.read_preset_index();
+        const auto snapshot = reader.snapshot();
+        std::vector<std::string> paths;
+        for (const CTagDatabase::preset_entry_t& entry : snapshot->entries)
+            paths.emplace_back(entry.path);
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(snapshot->presetPaths, c.paths);
+        for (const CTagDatabase::preset_entry_t& entry : snapshot->entries)
+            EXPECT_STREQ(entry.artist, entry.path[0] ? "A" : "");
+    }
+}
+
 TEST_F(TagDatabaseTest, PresetFieldsAreReadOnlyInTheirStoredForm)
 {
     auto preset = [](uint32_t tagBytes, const std::string& artist) {

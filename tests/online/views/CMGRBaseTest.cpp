@@ -15,6 +15,7 @@
 #include "source/online/views/CMGRLogon.h"
 #include "source/online/views/CMessageContainer.h"
 #include "source/online/views/ContentManagerMessages.h"
+#include "support/CutXmlTexts.h"
 
 namespace {
 
@@ -160,6 +161,11 @@ TEST_F(CMGRBaseTest, TheContentLocationIsTheSettingsFilesValue)
             std::ofstream(file) << row.file;
         }
         EXPECT_EQ(CMGRBase::getContentLocation(), row.location);
+    }
+    for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<Quorvel><ContentLocation value=\"/data/quorvel/\"/>")) {
+        SCOPED_TRACE(cut.name);
+        std::ofstream(file, std::ios::binary) << cut.text;
+        EXPECT_EQ(CMGRBase::getContentLocation(), "");
     }
 }
 
