@@ -129,6 +129,15 @@ CCustomOptionMenu::CCustomOptionMenu(const CRect& size, CFrame* frame, CControlL
     setListener(listener);
 }
 
+CCustomOptionMenu::CCustomOptionMenu(const CCustomOptionMenu& other)
+    : COptionMenu(other),
+      messageCallback_(other.messageCallback_),
+      itemHandler_(other.itemHandler_),
+      alwaysHit_(other.alwaysHit_),
+      selectCallback_(other.selectCallback_)
+{
+}
+
 CCustomOptionMenu::~CCustomOptionMenu()
 {
     selectCallback_ = nullptr;

@@ -206,6 +206,95 @@ TEST_F(CQuorvelEditorGestures, ASecondBeginIsIgnoredAndAReleaseAtTheStartMakesNo
     EXPECT_STREQ(name, "route edit");
 }
 
+// The whole sound as the host would store it.
+std::vector<uint8_t> soundOf(CQuorvel& core)
+{
+    void* data = nullptr;
+    const int32_t size = core.getChunk(&data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+}
+
+TEST_F(CQuorvelEditorGestures, ADragCutShortByTheWindowClosingLeavesNothingOpenForTheNextEdit)
+{
+    Ostra::IPluginParameter* held = parameterOf(a);
+    world->press(20, 310);
+    world->move(20, 270);  // 40 up: +0.2
+    fake->pump();
+    ASSERT_EQ(editor()->getGestureDepth(), 1);
+    world->reopen();  // the knobs go with the old window; a close clears the history
+    a = b = nullptr;
+    EXPECT_EQ(editor()->getGestureDepth(), 0);
+    EXPECT_EQ(editor()->getGestureCount(), 0u);
+    EXPECT_EQ(count("beginEdit", 0), 1);
+    EXPECT_EQ(count("endEdit", 0), 1) << "the host's gesture is closed";
+    EXPECT_NEAR(held->getNormalized(), 0.45, 1e-6) << "the drag's value stays";
+    EXPECT_EQ(undo().getStepCount(), 0);
+
+    // The next edit is a step of its own, which one undo and one redo take back and forth.
+    Ostra::IPluginParameter* next = world->core().getParameter(1);
+    const std::vector<uint8_t> before = soundOf(world->core());
+    world->host.calls.clear();
+    edit(next, 0.6);
+    const std::vector<uint8_t> after = soundOf(world->core());
+    ASSERT_EQ(undo().getStepCount(), 1);
+    EXPECT_EQ(count("beginEdit", 1), 1);
+    EXPECT_EQ(count("endEdit", 1), 1);
+    undo().undoToStep(0);
+    EXPECT_TRUE(soundOf(world->core()) == before);
+    undo().applyStep(0);
+    EXPECT_TRUE(soundOf(world->core()) == after);
+}
+
+TEST_F(CQuorvelEditorGestures, AnEffectReplacedDuringADragLetsGoOfItsParameter)
+{
+    CFXManager* effects = world->core().getFXManager();
+    effects->assignEffect(2, 3, kClipperEffect);
+    undo().clear();
+    const auto firstAutomatable = [&] {
+        CInsertFX* effect = effects->getEffect(2, 3);
+        for (int32_t i = 0; effect && i < effect->getParameterCount(); ++i)
+            if (effect->getProperty(i) && effect->getProperty(i)->isAutomatable())
+                return effect->getProperty(i);
+        return static_cast<Ostra::ParameterProperty*>(nullptr);
+    };
+    struct Case {
+        const char* name;
+        bool removed;  // else built again in its place
+    };
+    for (const Case& row : {Case{"replaced", false}, Case{"removed", true}}) {
+        SCOPED_TRACE(row.name);
+        if (!effects->getEffect(2, 3))
+            effects->assignEffect(2, 3, kClipperEffect);
+        undo().clear();
+        Ostra::ParameterProperty* property = firstAutomatable();
+        ASSERT_NE(property, nullptr);
+        Ostra::IPluginParameter* core = world->core().getParameter(1);
+        // The effect's knob and a core knob are held; the effect goes under the first.
+        editor()->beginEdit(property);
+        property->setNormalized(property->getNormalized() < 0.5 ? 0.9 : 0.1, 4);
+        editor()->beginEdit(core);
+        core->setNormalized(0.7, 4);
+        ASSERT_EQ(editor()->getGestureDepth(), 2);
+        if (row.removed)
+            effects->removeEffect(2, 3);
+        else
+            effects->assignEffect(2, 3, kClipperEffect);
+        undo().clear();
+        // The core knob's end closes the outermost gesture: one step, of the core parameter only.
+        editor()->endEdit(core);
+        EXPECT_EQ(editor()->getGestureDepth(), 0);
+        EXPECT_EQ(editor()->getGestureCount(), 0u);
+        ASSERT_EQ(undo().getStepCount(), 1);
+        const char* name = nullptr;
+        undo().getStepName(0, &name);
+        EXPECT_EQ(std::string(name), "param. change: " + std::string(core->getName()->get()));
+        // A later edit makes its own step.
+        edit(core, 0.2);
+        EXPECT_EQ(undo().getStepCount(), 2);
+    }
+}
+
 TEST_F(CQuorvelEditorGestures, AValueHeldInDoublePrecisionLetGoAtItsStartIsNoChange)
 {
     // 0.1 has no exact single-precision form: the start is kept as a float.
