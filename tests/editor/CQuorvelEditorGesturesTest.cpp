@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Controls/Merra_AnimKnob.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "EditorResponseFixtures.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "framework/ParameterProperty.h"
@@ -293,6 +295,60 @@ TEST_F(CQuorvelEditorGestures, AnEffectReplacedDuringADragLetsGoOfItsParameter)
         edit(core, 0.2);
         EXPECT_EQ(undo().getStepCount(), 2);
     }
+}
+
+// A menu that sets its parameter from its select callback, as the rate-mode menu does.
+class CallbackSetMenu : public Merra::CCustomOptionMenu {
+public:
+    using CCustomOptionMenu::CCustomOptionMenu;
+    void valueChanged() override {}
+};
+
+TEST_F(CQuorvelEditorGestures, AMenuThatSetsItsParameterInItsCallbackMakesOneStepPerChoice)
+{
+    auto* menu = new CallbackSetMenu(Merra::CRect(100, 300, 160, 320), nullptr, nullptr, nullptr, 0);
+    for (const char* entry : {"A", "B", "C", "D"})
+        menu->addEntry(entry);
+    frame()->addView(menu);
+    Ostra::IPluginParameter* bound = world->core().getParameter(3);
+    menu->setParameter(bound);
+    menu->setSelectCallback([menu, bound](Merra::CMenuItem*) {
+        bound->setNormalized(double(menu->getCurrentIndex(false)) / 3.0, 4);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a wheel step",
+         [&] {
+             world->send(gui::RawInput::kButtonPress, 130, 310, 0, 5);
+             world->send(gui::RawInput::kButtonRelease, 130, 310, 0, 5);
+             fake->pump();
+         }},
+        {"a choice from the pop-up", [&] { menu->choose(2, nullptr); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        menu->setCurrent(0, false);
+        bound->setNormalized(0.0, 2);
+        undo().clear();
+        world->host.calls.clear();
+        const std::vector<uint8_t> start = soundOf(world->core());
+        row.act();
+        ASSERT_GT(bound->getNormalized(), 0.0) << "the callback set the value";
+        ASSERT_EQ(undo().getStepCount(), 1);
+        EXPECT_EQ(count("beginEdit", bound->hostIndex), 1);
+        EXPECT_EQ(count("endEdit", bound->hostIndex), 1);
+        const std::vector<uint8_t> after = soundOf(world->core());
+        undo().undoToStep(0);
+        EXPECT_EQ(bound->getNormalized(), 0.0);
+        EXPECT_TRUE(soundOf(world->core()) == start);
+        undo().applyStep(0);
+        EXPECT_TRUE(soundOf(world->core()) == after);
+    }
+    menu->setParameter(nullptr);
+    frame()->removeView(menu, true);
 }
 
 TEST_F(CQuorvelEditorGestures, AValueHeldInDoublePrecisionLetGoAtItsStartIsNoChange)
