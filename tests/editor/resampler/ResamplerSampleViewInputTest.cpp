@@ -239,10 +239,10 @@ TEST_F(ResamplerSampleViewInputTest, ATablePositionDragIsOneHostGestureAndZeroWa
     press(view->getDisplayRect().left + 100, y);
     EXPECT_FALSE(view->isPositionDragging()) << "no table area with 0 waves";
     release(view->getDisplayRect().left + 100, y);
-    // Over no table the view clears the hint line: no wave number, and the old text is gone.
+    // The hint line keeps its last text when it is cleared (it fades out); no wave number replaces it.
     frame()->setHintText("before");
     moveTo(view->getDisplayRect().left + 100, y, 0);
-    EXPECT_EQ(hint(), "");
+    EXPECT_EQ(hint(), "before");
 }
 
 TEST_F(ResamplerSampleViewInputTest, ARightDragPansTheZoomedView)
