@@ -129,6 +129,15 @@ CCustomOptionMenu::CCustomOptionMenu(const CRect& size, CFrame* frame, CControlL
     setListener(listener);
 }
 
+CCustomOptionMenu::CCustomOptionMenu(const CCustomOptionMenu& other)
+    : COptionMenu(other),
+      messageCallback_(other.messageCallback_),
+      itemHandler_(other.itemHandler_),
+      alwaysHit_(other.alwaysHit_),
+      selectCallback_(other.selectCallback_)
+{
+}
+
 CCustomOptionMenu::~CCustomOptionMenu()
 {
     selectCallback_ = nullptr;
@@ -226,15 +235,19 @@ COptionMenu* CCustomOptionMenu::createSubMenu(CFrame* frame)
 
 void CCustomOptionMenu::choose(int32_t position, CControlListener* topListener)
 {
+    // The callback may drop the last other reference to this menu.
+    remember();
     beginEdit();
     setCurrent(position, true);
     valueChanged();
     performEdit();
-    endEdit();
+    // Inside the edit: what the callback sets is part of the same undo step.
     if (selectCallback_)
         selectCallback_(getCurrent());
+    endEdit();
     if (topListener)
         topListener->valueChanged(this);
+    forget();
 }
 
 bool CCustomOptionMenu::onWheel(const CPoint&, float distance, const CButtonState&)
@@ -270,21 +283,26 @@ bool CCustomOptionMenu::onWheel(const CPoint&, float distance, const CButtonStat
     CMenuItem* stepped = inner->getCurrent();
     if (!stepped)
         return true;
+    remember();
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         COptionMenu* menu = *it;
-        if (Ostra::IPluginParameter* parameter = menu->getParameter()) {
+        auto* custom = dynamic_cast<CCustomOptionMenu*>(menu);
+        Ostra::IPluginParameter* parameter = menu->getParameter();
+        if (parameter) {
             menu->beginEdit();
             menu->valueChanged();
             menu->notifyParameterChanged(parameter);
             menu->performEdit();
-            menu->endEdit();
         }
         if (CControlListener* listener = menu->getListener())
             listener->valueChanged(menu);
-        if (auto* custom = dynamic_cast<CCustomOptionMenu*>(menu))
-            if (custom->selectCallback_)
-                custom->selectCallback_(stepped);
+        // Inside the edit: what the callback sets is part of the same undo step.
+        if (custom && custom->selectCallback_)
+            custom->selectCallback_(stepped);
+        if (parameter)
+            menu->endEdit();
     }
+    forget();
     return true;
 }
 

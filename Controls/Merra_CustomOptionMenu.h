@@ -81,8 +81,14 @@ public:
 
     CCustomOptionMenu(const CRect& size, CFrame* frame, CControlListener* listener, const char* const* entries,
                       int32_t count);
+    // The copy keeps the handler, callbacks and hit rule; an open pop-up stays the original's.
+    CCustomOptionMenu(const CCustomOptionMenu& other);
     // An open pop-up is not closed here.
     ~CCustomOptionMenu() override;
+
+    // A custom menu again (a plain copy would lose the handler and the callbacks); the class
+    // name and type chain stay those of the option menu.
+    CView* newCopy() const override { return new CCustomOptionMenu(*this); }
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void draw(CDrawContext* context) override;

@@ -1100,6 +1100,10 @@ CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseDown(CPoint& where, const 
     if (!editable)
         return kMouseEventNotHandled;
     mouseIsDown = true;
+    // An undo or a load may have replaced the points since the last paint: the click must hit
+    // the handles of the points there are now.
+    if (envelope && envelope->consumeChanged(true))
+        syncFromEnvelope();
 
     if ((buttons & kLButton) && (buttons & kDoubleClick)) {
         if (!insideInclusive(area, where))
@@ -1108,6 +1112,8 @@ CMouseEventResult Merra_NPointEnvelopeDisplay::onMouseDown(CPoint& where, const 
         clampPointToRect(clamped, area);
         if (changeListener)
             changeListener->beginChange(this);
+        // Paired with the end the insert makes: the new point is one edit of its own.
+        onEditBegin();
         insertPointAt(clamped);
         if (changeListener)
             changeListener->endChange(this);

@@ -237,15 +237,21 @@ void CMerrabelEditor::beginEdit(Ostra::IPluginParameter* parameter)
 
 void CMerrabelEditor::endEdit(Ostra::IPluginParameter* parameter)
 {
-    if (!parameter || parameter->hostIndex < 0 || !hostCallback_)
+    if (parameter)
+        endHostEdit(parameter->hostIndex);
+}
+
+void CMerrabelEditor::endHostEdit(int32_t hostIndex)
+{
+    if (hostIndex < 0 || !hostCallback_)
         return;
-    const auto open = openGestures_.find(parameter->hostIndex);
+    const auto open = openGestures_.find(hostIndex);
     if (open == openGestures_.end())
         return;
     if (--open->second > 0)
         return;
     openGestures_.erase(open);
-    hostCallback_->endEdit(parameter->hostIndex);
+    hostCallback_->endEdit(hostIndex);
 }
 
 void CMerrabelEditor::performEdit(Ostra::IPluginParameter* parameter)

@@ -114,6 +114,8 @@ protected:
     // Derived editors may set the first byte; idle clears the whole block once the editor has
     // been open for more than a second.
     uint8_t* getPendingBlock() { return pendingBlock_; }
+    // The host end of a gesture whose parameter object may be gone (a rebuilt effect's).
+    void endHostEdit(int32_t hostIndex);
 
     Core::Threads::Lock editorLock_;
 

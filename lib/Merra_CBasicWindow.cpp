@@ -134,13 +134,17 @@ bool CBasicWindow::isAnimating()
     return !openAnimation_.isFinished();
 }
 
+// A closed window waits for its removal at the next paint; until then the views below take
+// the mouse.
 bool CBasicWindow::hitTest(const CPoint& where, const CButtonState& /*buttons*/)
 {
-    return edgesIncluded(viewSize_, where);
+    return !closed_ && edgesIncluded(viewSize_, where);
 }
 
 CMouseEventResult CBasicWindow::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (closed_)
+        return kMouseEventNotHandled;
     if (insideWindow(where)) {
         CViewContainer::onMouseDown(where, buttons);
         return kMouseEventHandled;
@@ -236,10 +240,12 @@ bool CBasicModalWindow::isTypeOf(const char* className) const
     return className && (std::strcmp(className, "CBasicModalWindow") == 0 || CBasicWindow::isTypeOf(className));
 }
 
-bool CBasicModalWindow::hitTest(const CPoint& /*where*/, const CButtonState& /*buttons*/) { return true; }
+bool CBasicModalWindow::hitTest(const CPoint& /*where*/, const CButtonState& /*buttons*/) { return !isClosed(); }
 
 CMouseEventResult CBasicModalWindow::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (isClosed())
+        return kMouseEventNotHandled;
     if (insideWindow(where))
         CViewContainer::onMouseDown(where, buttons);
     else

@@ -277,6 +277,8 @@ void CQuorvelEditor::close()
         core_->setEditorOpen(false);
     }
     currentModule_ = nullptr;
+    // A drag the closing window cuts short never gets its end.
+    finishOpenGestures();
     // The views go with the frame.
     pages = PageViews{};
     midiMonitor_.store(nullptr);

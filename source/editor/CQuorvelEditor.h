@@ -366,8 +366,15 @@ private:
     int32_t oscViewStates_[kOscViewStates] = {};
     CBasicModule* currentModule_ = nullptr;
     struct Gesture {
-        float startValue;
-        Ostra::IPluginParameter* parameter;
+        float startValue = 0.0f;
+        Ostra::IPluginParameter* parameter = nullptr;
+        int32_t hostIndex = -1;
+        // Its own end came while an outer gesture stayed open.
+        bool ended = false;
+        // An effect's parameter, with the place it had: a rebuilt effect frees the object.
+        bool ofEffect = false;
+        int32_t bus = -1, slot = -1, effectId = -1;
+        std::string key;
     };
     std::vector<Gesture> gestures_;
     int32_t gestureDepth_ = 0;
@@ -386,6 +393,13 @@ private:
     void applyLockButtons();
     bool isOwnParameter(Ostra::IPluginParameter* parameter) const;
     void writeParameterEntry(uint8_t* entry, const Gesture& gesture);
+    // Steps 3 to 8 of an outermost end: one undo step of what changed; the list is emptied.
+    void recordGestureStep(const char* stepName);
+    // A record whose effect was replaced or removed holds a freed parameter: it is let go, its
+    // host gesture ended, its depth given back.
+    void dropGesturesOfGoneEffects();
+    // The window closes with a drag held: its end never comes, nothing may stay open.
+    void finishOpenGestures();
     // Made when a page first asks for one; their row buffers (tens of megabytes) only when it
     // first renders a preview.
     std::unique_ptr<CTableManipulator> manipulators_[8];

@@ -68,12 +68,49 @@ void CQuorvelEditor::beginEdit(Ostra::IPluginParameter* parameter)
         Merra::CMerrabelEditor::beginEdit(parameter);
         return;
     }
+    dropGesturesOfGoneEffects();
     for (const Gesture& gesture : gestures_)
         if (gesture.parameter == parameter)
             return;
-    gestures_.push_back({float(parameter->getNormalized()), parameter});
+    Gesture gesture;
+    gesture.startValue = float(parameter->getNormalized());
+    gesture.parameter = parameter;
+    gesture.hostIndex = parameter->hostIndex;
+    if (ownerCodeOf(parameter) == kEffectOwnerCode) {
+        CFXManager* effects = core_ ? core_->getFXManager() : nullptr;
+        auto* property = static_cast<Ostra::ParameterProperty*>(parameter);
+        gesture.ofEffect = effects && effects->findEffectParameter(property, &gesture.bus, &gesture.slot,
+                                                                   &gesture.effectId);
+        gesture.key = internalNameOf(parameter);
+    }
+    gestures_.push_back(std::move(gesture));
     ++gestureDepth_;
     Merra::CMerrabelEditor::beginEdit(parameter);
+}
+
+void CQuorvelEditor::dropGesturesOfGoneEffects()
+{
+    CFXManager* effects = core_ ? core_->getFXManager() : nullptr;
+    std::erase_if(gestures_, [&](const Gesture& gesture) {
+        if (!gesture.ofEffect)
+            return false;
+        // Compares addresses only: the old object is not touched.
+        if (effects && effects->getEffectParameter(gesture.bus, gesture.slot, gesture.effectId,
+                                                   gesture.key.c_str()) == gesture.parameter)
+            return false;
+        if (!gesture.ended) {
+            gestureDepth_ = gestureDepth_ > 0 ? gestureDepth_ - 1 : 0;
+            endHostEdit(gesture.hostIndex);
+        }
+        return true;
+    });
+}
+
+void CQuorvelEditor::finishOpenGestures()
+{
+    // The close clears the history, so no step is kept; the host's ends come with the close.
+    gestures_.clear();
+    gestureDepth_ = 0;
 }
 
 void CQuorvelEditor::endEdit(Ostra::IPluginParameter* parameter)
@@ -118,20 +155,25 @@ void CQuorvelEditor::writeParameterEntry(uint8_t* entry, const Gesture& gesture)
 
 void CQuorvelEditor::endParameterGesture(Ostra::IPluginParameter* parameter, const char* stepName)
 {
+    dropGesturesOfGoneEffects();
     gestureDepth_ = gestureDepth_ > 0 ? gestureDepth_ - 1 : 0;
-    if (gestureDepth_ != 0) {
-        Merra::CMerrabelEditor::endEdit(parameter);
-        return;
-    }
+    for (Gesture& gesture : gestures_)
+        if (gesture.parameter == parameter)
+            gesture.ended = true;
+    if (gestureDepth_ == 0)
+        recordGestureStep(stepName);
+    Merra::CMerrabelEditor::endEdit(parameter);
+}
+
+void CQuorvelEditor::recordGestureStep(const char* stepName)
+{
     // Compared in single precision, as the start was kept: a value held in double precision
     // and let go at its start is no change.
     std::erase_if(gestures_, [](const Gesture& gesture) {
         return float(gesture.parameter->getNormalized()) == gesture.startValue;
     });
-    if (gestures_.empty()) {
-        Merra::CMerrabelEditor::endEdit(parameter);
+    if (gestures_.empty())
         return;
-    }
     const int32_t count = int32_t(gestures_.size());
     const int32_t size = kParameterStepHeaderBytes + kParameterStepEntryBytes * count;
     auto* block = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, size));
@@ -153,7 +195,6 @@ void CQuorvelEditor::endParameterGesture(Ostra::IPluginParameter* parameter, con
         CUndoManager::createStep(this, kParameterStepTag, block, size, name.c_str());
     }
     gestures_.clear();
-    Merra::CMerrabelEditor::endEdit(parameter);
 }
 
 bool CQuorvelEditor::isOwnParameter(Ostra::IPluginParameter* parameter) const

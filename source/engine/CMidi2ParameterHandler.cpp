@@ -321,13 +321,29 @@ void CMidi2ParameterHandler::parseInto(const std::string& text, std::vector<Targ
                     lists[controller].push_back(Target{parameter, kKindHost, parameter});
             } else if (kind == kKindEditor) {
                 const char* id = attributeText(entry, "param_id");
-                if (id[0] != '@' || !editor)
-                    continue;
-                if (Ostra::IPluginParameter* parameter = editor->findDummyParameterById(id))
+                // "@" names the editor's preset step parameters; any other name one of the core's,
+                // which an export writes so for a core parameter assigned in this form.
+                Ostra::IPluginParameter* parameter = nullptr;
+                if (id[0] == '@')
+                    parameter = editor ? editor->findDummyParameterById(id) : nullptr;
+                else if (id[0])
+                    parameter = coreParameterNamed(id);
+                if (parameter)
                     lists[controller].push_back(Target{parameter, kKindEditor, nullptr});
             }
         }
     }
+}
+
+CQuorvelParam* CMidi2ParameterHandler::coreParameterNamed(const char* id) const
+{
+    for (int32_t i = 0; i < core_->getNumCreatedParameters(); ++i) {
+        CQuorvelParam* parameter = core_->getCreatedParameter(i);
+        Core::IString* name = parameter ? parameter->getInternalName() : nullptr;
+        if (name && name->get() && std::strcmp(name->get(), id) == 0)
+            return parameter;
+    }
+    return nullptr;
 }
 
 void CMidi2ParameterHandler::loadMapXml(const std::string& text)

@@ -78,6 +78,8 @@ public:
     static bool nestingWithin(const std::string& text, int32_t maxDepth);
 
 private:
+    // The core's parameter of the internal name, or null.
+    CQuorvelParam* coreParameterNamed(const char* id) const;
     struct Row {
         uint8_t controller = 0;
         std::string name;

@@ -163,6 +163,12 @@ void CModHandler::addRoute(mod_source_t* source, mod_target_t* target, int32_t f
     if (listsReleased_)
         return;
     const bool reuse = (flags & kAddRouteReuse) != 0;
+    // A source dropped again on a target it already modulates: the route is there, a second
+    // slot would only double its depth.
+    if (source && target && reuse)
+        for (int32_t i = 0; i < slotCount_; ++i)
+            if (slots_[i].source == source && slots_[i].target == target)
+                return;
     int32_t n = -1;
     if (source && reuse)
         for (int32_t i = 0; i < slotCount_ && n < 0; ++i)

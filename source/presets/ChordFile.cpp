@@ -9,6 +9,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -103,7 +104,15 @@ void CQuorvelPreset::loadChordFile(const char* path, int32_t osc)
                 {kPanRow + v, getFloat(bytes, panAt(v))},
             };
             for (const auto& value : values) {
-                row[value.row] = normalizedOf(value.row, value.plain);
+                const float normalized = normalizedOf(value.row, value.plain);
+                // Through the parameter, so that the host and the bound views hear of the value
+                // as well as the engine.
+                if (CQuorvelParam* parameter = owner ? owner->getModuleParam(kParamKindOscillator, osc, value.row)
+                                                     : nullptr) {
+                    parameter->setNormalized(normalized, 0);
+                    continue;
+                }
+                row[value.row] = normalized;
                 if (dispatcher)
                     dispatcher->setOscillatorParam(osc, value.row);
             }

@@ -90,8 +90,14 @@ TEST(CCustomOptionMenu, WheelInASubMenuPathNotifiesTheInnerMenuFirstWithItsItem)
 
     EXPECT_STREQ(top->getClassName(), "COptionMenu");
     EXPECT_TRUE(top->isTypeOf("CParamDisplay"));
+    // A copy is a custom menu again, with the handler and the callback; still named as the
+    // option menu.
     Merra::CView* copy = top->newCopy();
-    EXPECT_EQ(dynamic_cast<CCustomOptionMenu*>(copy), nullptr);
+    auto* custom = dynamic_cast<CCustomOptionMenu*>(copy);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_STREQ(custom->getClassName(), "COptionMenu");
+    EXPECT_EQ(custom->getItemHandler(), top->getItemHandler());
+    EXPECT_TRUE(bool(custom->getSelectCallback()));
     copy->forget();
     top->forget();
 }

@@ -17,6 +17,8 @@
 
 #include "DisplayTestSupport.h"
 #include "lib/Merra_CFontDesc.h"
+#include "platform/gui/popup/PopupMenu.h"
+#include "platform/gui/textfield/TextFieldEditor.h"
 #include "platform/gui/textfield/TextFieldPainter.h"
 #include "platform/gui/textfield/X11TextField.h"
 #include "platform/gui/window/X11WindowSystem.h"
@@ -124,12 +126,14 @@ protected:
     }
     // Another client's read of PRIMARY as UTF8_STRING, answered while this loop pumps; none
     // when nobody owns it or the owner refuses.
-    std::optional<std::string> readPrimary()
+    std::optional<std::string> readPrimary() { return readSelection(XA_PRIMARY); }
+    std::optional<std::string> readClipboard() { return readSelection(XInternAtom(host.display(), "CLIPBOARD", False)); }
+    std::optional<std::string> readSelection(Atom selection)
     {
         Display* d = host.display();
         const Window reader = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
         const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), property = XInternAtom(d, "READ_BACK", False);
-        XConvertSelection(d, XA_PRIMARY, utf8, property, reader, CurrentTime);
+        XConvertSelection(d, selection, utf8, property, reader, CurrentTime);
         XFlush(d);
         XEvent event{};
         const bool answered = pump([&] { return XCheckTypedWindowEvent(d, reader, SelectionNotify, &event) != 0; });
@@ -227,6 +231,54 @@ TEST_F(X11TextFieldEditingDisplay, AMiddleClickInASecondFieldPastesTheWordDouble
     host.click(1);
     ASSERT_TRUE(pump([&] { return first->buffer().selectionStart() == 0 && first->buffer().selectionEnd() == 10; }));
     EXPECT_EQ(readPrimary(), std::optional<std::string>("alpha beta"));
+}
+
+// The right button's menu (its choice scripted: the pop-up's own drawing and input have tests of
+// their own) copies to the CLIPBOARD another client reads, and pastes; a pressed selection
+// dragged with the real pointer moves.
+TEST_F(X11TextFieldEditingDisplay, TheContextMenuCopiesAndPastesAndTheSelectionIsDraggedAway)
+{
+    auto owned = std::make_unique<gui::FakePopupChooser>();
+    gui::FakePopupChooser* chooser = owned.get();
+    gui::installPopupPresenter(std::move(owned));
+    const gui::TextFieldRequest fieldLook = look(300, "alpha beta");
+    gui::X11TextField* field = open(fieldLook);
+    ASSERT_NE(field, nullptr);
+    focusOn(field);
+    const Window window = Window(field->handle());
+    host.movePointer(window, (xOf(fieldLook, 7) + xOf(fieldLook, 8)) / 2, kHeight / 2);
+    host.click(1);
+    host.click(1);
+    ASSERT_TRUE(pump([&] { return field->buffer().selectionStart() == 6 && field->buffer().selectionEnd() == 10; }));
+
+    chooser->queueChoice(gui::TextFieldEditor::kCommandCopy);
+    host.click(3);
+    ASSERT_TRUE(pump([&] { return chooser->shown().size() == 1; }));
+    ASSERT_EQ(chooser->shown()[0].menu.items.size(), 5u);
+    EXPECT_EQ(chooser->shown()[0].menu.items[1].text, u"Copy");
+    EXPECT_EQ(readClipboard(), std::optional<std::string>("beta"));
+
+    // Paste at the start, after a click there.
+    host.movePointer(window, xOf(fieldLook, 0), kHeight / 2);
+    host.click(1);
+    ASSERT_TRUE(pump([&] { return field->buffer().caret() == 0 && !field->buffer().hasSelection(); }));
+    chooser->queueChoice(gui::TextFieldEditor::kCommandPaste);
+    host.click(3);
+    ASSERT_TRUE(pump([&] { return field->text() == u"betaalpha beta"; }));
+
+    // "alpha" selected, pressed and carried to the end.
+    field->select(4, 9);
+    gui::TextFieldRequest pasted = fieldLook;
+    pasted.text = u"betaalpha beta";
+    host.movePointer(window, (xOf(pasted, 5) + xOf(pasted, 6)) / 2, kHeight / 2);
+    host.button(1, true);
+    ASSERT_TRUE(pump([&] { return field->buffer().hasSelection(); }));
+    host.movePointer(window, kWidth - 2, kHeight / 2);
+    host.button(1, false);
+    ASSERT_TRUE(pump([&] { return field->text() == u"beta betaalpha"; }));
+    EXPECT_EQ(field->buffer().selectionStart(), 9);
+    EXPECT_EQ(field->buffer().selectionEnd(), 14);
+    gui::installPopupPresenter(nullptr);
 }
 
 TEST_F(X11TextFieldEditingDisplay, APasswordsSelectionLeavesPrimaryAloneAndTakesNothingFromIt)

@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Controls/Merra_AnimKnob.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "EditorResponseFixtures.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "framework/ParameterProperty.h"
@@ -204,6 +206,149 @@ TEST_F(CQuorvelEditorGestures, ASecondBeginIsIgnoredAndAReleaseAtTheStartMakesNo
     const char* name = nullptr;
     undo().getStepName(0, &name);
     EXPECT_STREQ(name, "route edit");
+}
+
+// The whole sound as the host would store it.
+std::vector<uint8_t> soundOf(CQuorvel& core)
+{
+    void* data = nullptr;
+    const int32_t size = core.getChunk(&data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+}
+
+TEST_F(CQuorvelEditorGestures, ADragCutShortByTheWindowClosingLeavesNothingOpenForTheNextEdit)
+{
+    Ostra::IPluginParameter* held = parameterOf(a);
+    world->press(20, 310);
+    world->move(20, 270);  // 40 up: +0.2
+    fake->pump();
+    ASSERT_EQ(editor()->getGestureDepth(), 1);
+    world->reopen();  // the knobs go with the old window; a close clears the history
+    a = b = nullptr;
+    EXPECT_EQ(editor()->getGestureDepth(), 0);
+    EXPECT_EQ(editor()->getGestureCount(), 0u);
+    EXPECT_EQ(count("beginEdit", 0), 1);
+    EXPECT_EQ(count("endEdit", 0), 1) << "the host's gesture is closed";
+    EXPECT_NEAR(held->getNormalized(), 0.45, 1e-6) << "the drag's value stays";
+    EXPECT_EQ(undo().getStepCount(), 0);
+
+    // The next edit is a step of its own, which one undo and one redo take back and forth.
+    Ostra::IPluginParameter* next = world->core().getParameter(1);
+    const std::vector<uint8_t> before = soundOf(world->core());
+    world->host.calls.clear();
+    edit(next, 0.6);
+    const std::vector<uint8_t> after = soundOf(world->core());
+    ASSERT_EQ(undo().getStepCount(), 1);
+    EXPECT_EQ(count("beginEdit", 1), 1);
+    EXPECT_EQ(count("endEdit", 1), 1);
+    undo().undoToStep(0);
+    EXPECT_TRUE(soundOf(world->core()) == before);
+    undo().applyStep(0);
+    EXPECT_TRUE(soundOf(world->core()) == after);
+}
+
+TEST_F(CQuorvelEditorGestures, AnEffectReplacedDuringADragLetsGoOfItsParameter)
+{
+    CFXManager* effects = world->core().getFXManager();
+    effects->assignEffect(2, 3, kClipperEffect);
+    undo().clear();
+    const auto firstAutomatable = [&] {
+        CInsertFX* effect = effects->getEffect(2, 3);
+        for (int32_t i = 0; effect && i < effect->getParameterCount(); ++i)
+            if (effect->getProperty(i) && effect->getProperty(i)->isAutomatable())
+                return effect->getProperty(i);
+        return static_cast<Ostra::ParameterProperty*>(nullptr);
+    };
+    struct Case {
+        const char* name;
+        bool removed;  // else built again in its place
+    };
+    for (const Case& row : {Case{"replaced", false}, Case{"removed", true}}) {
+        SCOPED_TRACE(row.name);
+        if (!effects->getEffect(2, 3))
+            effects->assignEffect(2, 3, kClipperEffect);
+        undo().clear();
+        Ostra::ParameterProperty* property = firstAutomatable();
+        ASSERT_NE(property, nullptr);
+        Ostra::IPluginParameter* core = world->core().getParameter(1);
+        // The effect's knob and a core knob are held; the effect goes under the first.
+        editor()->beginEdit(property);
+        property->setNormalized(property->getNormalized() < 0.5 ? 0.9 : 0.1, 4);
+        editor()->beginEdit(core);
+        core->setNormalized(0.7, 4);
+        ASSERT_EQ(editor()->getGestureDepth(), 2);
+        if (row.removed)
+            effects->removeEffect(2, 3);
+        else
+            effects->assignEffect(2, 3, kClipperEffect);
+        undo().clear();
+        // The core knob's end closes the outermost gesture: one step, of the core parameter only.
+        editor()->endEdit(core);
+        EXPECT_EQ(editor()->getGestureDepth(), 0);
+        EXPECT_EQ(editor()->getGestureCount(), 0u);
+        ASSERT_EQ(undo().getStepCount(), 1);
+        const char* name = nullptr;
+        undo().getStepName(0, &name);
+        EXPECT_EQ(std::string(name), "param. change: " + std::string(core->getName()->get()));
+        // A later edit makes its own step.
+        edit(core, 0.2);
+        EXPECT_EQ(undo().getStepCount(), 2);
+    }
+}
+
+// A menu that sets its parameter from its select callback, as the rate-mode menu does.
+class CallbackSetMenu : public Merra::CCustomOptionMenu {
+public:
+    using CCustomOptionMenu::CCustomOptionMenu;
+    void valueChanged() override {}
+};
+
+TEST_F(CQuorvelEditorGestures, AMenuThatSetsItsParameterInItsCallbackMakesOneStepPerChoice)
+{
+    auto* menu = new CallbackSetMenu(Merra::CRect(100, 300, 160, 320), nullptr, nullptr, nullptr, 0);
+    for (const char* entry : {"A", "B", "C", "D"})
+        menu->addEntry(entry);
+    frame()->addView(menu);
+    Ostra::IPluginParameter* bound = world->core().getParameter(3);
+    menu->setParameter(bound);
+    menu->setSelectCallback([menu, bound](Merra::CMenuItem*) {
+        bound->setNormalized(double(menu->getCurrentIndex(false)) / 3.0, 4);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a wheel step",
+         [&] {
+             world->send(gui::RawInput::kButtonPress, 130, 310, 0, 5);
+             world->send(gui::RawInput::kButtonRelease, 130, 310, 0, 5);
+             fake->pump();
+         }},
+        {"a choice from the pop-up", [&] { menu->choose(2, nullptr); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        menu->setCurrent(0, false);
+        bound->setNormalized(0.0, 2);
+        undo().clear();
+        world->host.calls.clear();
+        const std::vector<uint8_t> start = soundOf(world->core());
+        row.act();
+        ASSERT_GT(bound->getNormalized(), 0.0) << "the callback set the value";
+        ASSERT_EQ(undo().getStepCount(), 1);
+        EXPECT_EQ(count("beginEdit", bound->hostIndex), 1);
+        EXPECT_EQ(count("endEdit", bound->hostIndex), 1);
+        const std::vector<uint8_t> after = soundOf(world->core());
+        undo().undoToStep(0);
+        EXPECT_EQ(bound->getNormalized(), 0.0);
+        EXPECT_TRUE(soundOf(world->core()) == start);
+        undo().applyStep(0);
+        EXPECT_TRUE(soundOf(world->core()) == after);
+    }
+    menu->setParameter(nullptr);
+    frame()->removeView(menu, true);
 }
 
 TEST_F(CQuorvelEditorGestures, AValueHeldInDoublePrecisionLetGoAtItsStartIsNoChange)

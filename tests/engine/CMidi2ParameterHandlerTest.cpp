@@ -131,6 +131,35 @@ TEST_F(MidiMapTest, MapTextPrintsInStreamForm)
     EXPECT_EQ(map().buildMapXml(), kExampleMap) << "reading what was written gives it back";
 }
 
+TEST_F(MidiMapTest, AnExportedMapImportsAsTheSameMap)
+{
+    // Every parameter of the core on a controller of its own (wrapping at 128), the macro knobs
+    // and buttons among them, and both preset step parameters.
+    for (int32_t i = 0; i < core->getNumCreatedParameters(); ++i)
+        map().assignQuorvelParam(uint8_t(i % 128), core->getCreatedParameter(i));
+    map().assignPluginParam(64, next());
+    map().assignPluginParam(65, core->getQuorvelEditor()->getDummyParameter(1));
+    // A core parameter in the editor form too: written by its name, found again by it.
+    map().assignPluginParam(66, param(kParamKindFilter, 0, 1));
+    std::vector<CMidi2ParameterHandler::Target> before[128];
+    for (int32_t c = 0; c < 128; ++c)
+        before[c] = map().getTargets(c);
+    const std::string exported = map().buildMapXml();
+
+    map().clearAssignments();
+    map().loadMapXml(exported);
+    for (int32_t c = 0; c < 128; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<CMidi2ParameterHandler::Target>& after = map().getTargets(c);
+        ASSERT_EQ(after.size(), before[c].size());
+        for (size_t k = 0; k < after.size(); ++k) {
+            EXPECT_EQ(after[k].parameter, before[c][k].parameter) << k;
+            EXPECT_EQ(after[k].kind, before[c][k].kind) << k;
+        }
+    }
+    EXPECT_EQ(map().buildMapXml(), exported);
+}
+
 TEST_F(MidiMapTest, ReadingKeepsWhatTheRulesAccept)
 {
     struct Case {

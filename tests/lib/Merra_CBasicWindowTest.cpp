@@ -124,6 +124,39 @@ TEST_F(BasicWindow, ClicksInsideGoToTheContentAndOutsideFallThroughUnlessModal)
     EXPECT_FALSE(modal->isAnimating());
 }
 
+TEST_F(BasicWindow, AfterCloseTheNextClickReachesTheViewBelowBeforeAnyPaint)
+{
+    struct Case {
+        const char* name;
+        bool modal;
+        CPoint at;
+    };
+    const Case cases[] = {
+        {"plain, inside the window", false, CPoint(60, 50)},
+        {"modal, inside the window", true, CPoint(60, 50)},
+        {"modal, on the backdrop", true, CPoint(10, 10)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        CFrame host(CRect(0, 0, 200, 160));
+        Log seen;
+        host.addView(new viewtree::RecordingView(CRect(0, 0, 200, 160), "below", &seen));
+        CBasicWindow* window = row.modal ? new CBasicModalWindow(CRect(50, 40, 150, 120), &host)
+                                         : new CBasicWindow(CRect(50, 40, 150, 120), &host);
+        window->addView(new viewtree::RecordingView(CRect(0, 0, 100, 80), "content", &seen));
+        window->close();
+        ASSERT_TRUE(host.isChild(window)) << "removed only at the next paint";
+        CPoint point = row.at;
+        EXPECT_EQ(host.onMouseDown(point, Merra::kLButton), Merra::kMouseEventHandled);
+        point = row.at;
+        host.onMouseUp(point, 0);
+        ASSERT_EQ(seen.size(), 2u);
+        const std::string where = "(" + std::to_string(int(row.at.x)) + ", " + std::to_string(int(row.at.y)) + ")";
+        EXPECT_EQ(seen[0], "below down " + where);
+        EXPECT_EQ(seen[1], "below up " + where);
+    }
+}
+
 TEST_F(BasicWindow, AClosedWindowDrawsNothingAndLeavesAtTheEndOfThePass)
 {
     auto* modal = new CBasicModalWindow(100, 80, &frame);

@@ -79,6 +79,7 @@ TEST_F(CModHandlerEditing, UseCountsAndHookOrderFollowTheCountingRules)
     mod_source_t* a = hookedSource("A");
     mod_source_t* b = hookedSource("B");
     mod_target_t* t = addTarget("T");
+    mod_target_t* u = addTarget("U");
     struct Step {
         const char* name;
         std::function<void()> edit;
@@ -101,10 +102,12 @@ TEST_F(CModHandlerEditing, UseCountsAndHookOrderFollowTheCountingRules)
          },
          {"B+", "B-"}, 0, 0},
         {"routing A takes it", [&] { matrix().addRoute(a, t, CModHandler::kAddRouteReuse); }, {"A+"}, 1, 0},
+        {"A dropped on T again: the route is there, nothing is taken",
+         [&] { matrix().addRoute(a, t, CModHandler::kAddRouteReuse); }, {}, 1, 0},
         {"A reused without a target takes it again",
          [&] {
              matrix().addRoute(a, nullptr, CModHandler::kAddRouteReuse);
-             matrix().addRoute(a, t, CModHandler::kAddRouteReuse);
+             matrix().addRoute(a, u, CModHandler::kAddRouteReuse);
          },
          {}, 3, 0},
         {"a new target releases no source", [&] { matrix().setSlotTarget(1, targetIndex(t)); }, {}, 3, 0},
@@ -228,6 +231,13 @@ TEST_F(CModHandlerEditing, AddRouteFillsTheSourcesSlotWithoutATargetOrAppends)
     EXPECT_EQ(slot(0).strength, 0.0f);
     EXPECT_EQ(slot(0).lagFactor, 1.0f);
     EXPECT_EQ(slot(0).effectiveStrength[12], 0.0f);
+    EXPECT_EQ(s->useCount, 3);
+
+    // The same source and target again: the route is there already.
+    matrix().setSlotStrength(0, 0.4f);
+    matrix().addRoute(s, t, CModHandler::kAddRouteReuse);
+    EXPECT_EQ(count(), 2) << "no second slot of the same route";
+    EXPECT_EQ(slot(0).strength, 0.4f);
     EXPECT_EQ(s->useCount, 3);
 
     matrix().addRoute(s, u, 0);

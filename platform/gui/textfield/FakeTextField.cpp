@@ -117,7 +117,18 @@ void FakeTextField::click(int index, int clicks, uint32_t modifiers)
 
 void FakeTextField::drag(int index) { report(editor_.drag(index, index)); }
 
-void FakeTextField::release() { editor_.release(); }
+void FakeTextField::release(uint32_t modifiers) { report(editor_.release((modifiers & kModifierControl) != 0)); }
+
+void FakeTextField::rightClick()
+{
+    std::shared_ptr<bool> alive = alive_;
+    const PopupMenu menu = editor_.contextMenu();
+    PopupRequest popup;
+    popup.menu = &menu;
+    const int32_t choice = presentPopup(popup);
+    if (*alive)
+        report(editor_.command(choice));
+}
 
 void FakeTextField::middleClick(int index) { report(editor_.middleClick(index)); }
 
@@ -136,6 +147,7 @@ void FakeTextField::loseFocus()
     if (!focused_)
         return;
     focused_ = false;
+    editor_.cancelDrag();
     if (auto lost = handlers_.focusLost)
         lost();
 }

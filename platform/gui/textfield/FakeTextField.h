@@ -39,7 +39,10 @@ public:
     void click(int index, int clicks = 1, uint32_t modifiers = 0);
     // Script: with the left button held, the pointer over the character at index; then let go.
     void drag(int index);
-    void release();
+    // Control held: a dragged selection is copied.
+    void release(uint32_t modifiers = 0);
+    // Script: the right button; the context menu's choice is the installed pop-up presenter's.
+    void rightClick();
     // Script: the middle button over the character at index.
     void middleClick(int index);
     // Script: the input method's text being composed and its caret (UTF-16 units); empty ends it.

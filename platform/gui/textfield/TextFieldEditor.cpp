@@ -152,6 +152,14 @@ TextFieldEdit TextFieldEditor::type(const std::u16string& characters)
 
 TextFieldEdit TextFieldEditor::press(int boundary, int character, int clicks, bool shift)
 {
+    // On the selection: held for a drag; whether it was a click shows at the release.
+    if (clicks == 1 && !shift && !password_ && buffer_.hasSelection() && character >= buffer_.selectionStart() &&
+        character < buffer_.selectionEnd()) {
+        history_.endRun();
+        dragUnit_ = DragUnit::kText;
+        pressBoundary_ = dropBoundary_ = boundary;
+        return {true, false, false};
+    }
     return apply(Kind::kOther, [&] {
         history_.endRun();
         if (clicks == 2) {
@@ -186,10 +194,38 @@ TextFieldEdit TextFieldEditor::drag(int boundary, int character)
             else
                 buffer_.select(wordStart_, wordEnd_);
             break;
+        case DragUnit::kText:
+            dropBoundary_ = boundary;
+            break;
         case DragUnit::kLine:
         case DragUnit::kNone:
             break;
         }
+    });
+}
+
+TextFieldEdit TextFieldEditor::release(bool copy)
+{
+    const DragUnit unit = dragUnit_;
+    dragUnit_ = DragUnit::kNone;
+    if (unit != DragUnit::kText)
+        return {};
+    const int start = buffer_.selectionStart(), end = buffer_.selectionEnd();
+    // Let go on the selection itself: a plain click there.
+    if (dropBoundary_ >= start && dropBoundary_ <= end)
+        return apply(Kind::kOther, [&] { buffer_.moveTo(pressBoundary_, false); });
+    return apply(Kind::kOther, [&] {
+        const std::u16string moved = buffer_.selectedText();
+        int at = dropBoundary_;
+        if (!copy) {
+            buffer_.eraseSelection();
+            if (at > end)
+                at -= end - start;
+        }
+        buffer_.moveTo(at, false);
+        // A copy may be cut short by the field's limit: what landed stays selected.
+        if (buffer_.paste(moved))
+            buffer_.select(at, buffer_.caret());
     });
 }
 
@@ -204,6 +240,46 @@ TextFieldEdit TextFieldEditor::middleClick(int boundary)
         buffer_.moveTo(boundary, false);
         buffer_.paste(*text);
     });
+}
+
+PopupMenu TextFieldEditor::contextMenu()
+{
+    const bool selection = buffer_.hasSelection() && !password_;
+    const std::optional<std::u16string> clipboard = selections_.clipboard();
+    const bool pastable = clipboard && !clipboard->empty();
+    const bool empty = buffer_.text().empty();
+    PopupMenu menu;
+    const auto entry = [&](const char16_t* text, int32_t id, bool enabled) {
+        PopupItem item;
+        item.text = text;
+        item.id = id;
+        item.grayed = item.disabled = !enabled;
+        menu.items.push_back(item);
+    };
+    entry(u"Cut", kCommandCut, selection);
+    entry(u"Copy", kCommandCopy, selection);
+    entry(u"Paste", kCommandPaste, pastable);
+    PopupItem separator;
+    separator.separator = true;
+    menu.items.push_back(separator);
+    entry(u"Select All", kCommandSelectAll, !empty);
+    return menu;
+}
+
+TextFieldEdit TextFieldEditor::command(int32_t id)
+{
+    switch (id) {
+    case kCommandCut:
+        return copy(true);
+    case kCommandCopy:
+        return copy(false);
+    case kCommandPaste:
+        return pasteText(selections_.clipboard());
+    case kCommandSelectAll:
+        return apply(Kind::kOther, [&] { buffer_.selectAll(); });
+    default:
+        return {};
+    }
 }
 
 TextFieldEdit TextFieldEditor::compose(const std::u16string& text, int caret)

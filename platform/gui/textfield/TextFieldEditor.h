@@ -4,14 +4,16 @@
 // field and the test's fake: the caret keys, word moves and deletes (control), select-all,
 // copy, cut and paste, undo and redo, click, shift-click and drag, double-click for a word and
 // triple-click for the line (a drag after either extends by words or keeps the line), a middle
-// click that pastes the PRIMARY selection at the pointer, and the pre-edit text. A selection
-// the user makes becomes the PRIMARY selection. A password is never copied, cut, offered as
-// PRIMARY nor pasted into from it.
+// click that pastes the PRIMARY selection at the pointer, the context menu (cut, copy, paste,
+// select all), dragging the selected text to another place (control held: a copy), and the
+// pre-edit text. A selection the user makes becomes the PRIMARY selection. A password is never
+// copied, cut, dragged, offered as PRIMARY nor pasted into from it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/gui/popup/PopupMenu.h"
 #include "platform/gui/textfield/TextFieldBuffer.h"
 #include "platform/gui/textfield/TextFieldHistory.h"
 
@@ -37,6 +39,12 @@ struct TextFieldEdit {
 
 class TextFieldEditor {
 public:
+    // The context menu's command ids.
+    static constexpr int32_t kCommandCut = 1;
+    static constexpr int32_t kCommandCopy = 2;
+    static constexpr int32_t kCommandPaste = 3;
+    static constexpr int32_t kCommandSelectAll = 4;
+
     TextFieldEditor(TextFieldSelections& selections, bool password);
 
     const TextFieldBuffer& buffer() const { return buffer_; }
@@ -53,18 +61,30 @@ public:
     TextFieldEdit type(const std::u16string& characters);
 
     // The left button: the caret boundary nearest the pointer, the character under it, and the
-    // number of quick clicks so far (1, 2 or 3).
+    // number of quick clicks so far (1, 2 or 3). A single press on the selection holds it for
+    // a text drag.
     TextFieldEdit press(int boundary, int character, int clicks, bool shift);
     TextFieldEdit drag(int boundary, int character);
-    void release() { dragUnit_ = DragUnit::kNone; }
+    // The left button let go: a held selection moves (copy: is copied) to the boundary it was
+    // dragged to; let go where it was, the press was a plain click.
+    TextFieldEdit release(bool copy = false);
+    // The button's gesture ends without a drop (the field lost the focus).
+    void cancelDrag() { dragUnit_ = DragUnit::kNone; }
+    // The boundary a dragged selection would land at; -1 while no text is dragged.
+    int textDropBoundary() const { return dragUnit_ == DragUnit::kText ? dropBoundary_ : -1; }
     // The middle button.
     TextFieldEdit middleClick(int boundary);
+
+    // The right button's menu, its entries enabled as the text and the clipboard allow.
+    PopupMenu contextMenu();
+    // A command of the menu; none (or an unknown id) changes nothing.
+    TextFieldEdit command(int32_t id);
 
     // The input method's text being composed, with its caret; empty ends the composition.
     TextFieldEdit compose(const std::u16string& text, int caret);
 
 private:
-    enum class DragUnit { kNone, kCharacter, kWord, kLine };
+    enum class DragUnit { kNone, kCharacter, kWord, kLine, kText };
     TextFieldHistory::State state() const;
     // Wraps a step: records it in the history when the text changed and offers a new selection.
     template <typename Step>
@@ -79,6 +99,7 @@ private:
     TextFieldHistory history_;
     DragUnit dragUnit_ = DragUnit::kNone;
     int wordStart_ = 0, wordEnd_ = 0;  // the double-clicked run a word drag grows from
+    int pressBoundary_ = 0, dropBoundary_ = 0;  // of a text drag
 };
 
 }  // namespace gui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/clipboard/X11Clipboard.h"
+#include "platform/gui/popup/PopupMenu.h"
 #include "platform/gui/textfield/TextCodec.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/NativeWindow.h"
@@ -270,7 +271,7 @@ void X11TextField::focusGone()
     cancelComposition();
     focused_ = false;
     dragging_ = false;
-    editor_.release();
+    editor_.cancelDrag();
     stopBlink();
     if (inputContext_)
         XUnsetICFocus(static_cast<XIC>(inputContext_));
@@ -363,9 +364,9 @@ bool X11TextField::onEvent(XEvent& event)
             apply(editor_.drag(painter_.indexAt(event.xmotion.x), painter_.characterAt(event.xmotion.x)));
         return true;
     case ButtonRelease:
-        if (event.xbutton.button == Button1) {
+        if (event.xbutton.button == Button1 && dragging_) {
             dragging_ = false;
-            editor_.release();
+            apply(editor_.release((event.xbutton.state & ControlMask) != 0));
         }
         return true;
     case FocusIn:
@@ -414,7 +415,24 @@ void X11TextField::onButtonPress(XEvent& event)
         const TextFieldEdit edit = editor_.middleClick(painter_.indexAt(button.x));
         if (*alive)
             apply(edit);
+    } else if (button.button == Button3) {
+        showContextMenu(button.x_root, button.y_root);
     }
+}
+
+void X11TextField::showContextMenu(int screenX, int screenY)
+{
+    const PopupMenu menu = editor_.contextMenu();
+    PopupRequest popup;
+    popup.menu = &menu;
+    popup.x = screenX, popup.y = screenY;
+    popup.owner = window_.get();
+    popup.font = {request_.fontData, request_.fontBytes};
+    // The menu's own loop may close the field.
+    std::shared_ptr<bool> alive = alive_;
+    const int32_t choice = presentPopup(popup);
+    if (*alive)
+        apply(editor_.command(choice));
 }
 
 void X11TextField::onKeyPress(XEvent& event)

@@ -55,6 +55,8 @@ private:
     bool onEvent(union _XEvent& event);
     void onKeyPress(union _XEvent& event);
     void onButtonPress(union _XEvent& event);
+    // The right button's cut, copy, paste and select-all menu at a screen point.
+    void showContextMenu(int screenX, int screenY);
     // The key through the owner's handler and then the field's own editing; typed is the text
     // the key makes (UTF-8), if any.
     void press(uint32_t virtualKey, uint32_t modifiers, const std::string& typed);

@@ -152,11 +152,11 @@ bool CFXBusEditorContainer::savePresetFile(const char* path)
     return store.save_to_file(path);
 }
 
-void CFXBusEditorContainer::loadPresetFile(const char* path)
+bool CFXBusEditorContainer::loadPresetFile(const char* path)
 {
     CFXManager* effects = effectsOf(core_);
     if (!path || !effects || !modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     Core::CDataStore store(3);
     store.set_scramble(true);
     store.set_compress(true);
@@ -168,9 +168,10 @@ void CFXBusEditorContainer::loadPresetFile(const char* path)
         store.load_from_file(path);
     }
     if (store.entry_count() == 0)
-        return;
+        return false;
     effects->loadBusState(bus_, &store, false);
     if (core_)
         if (Ostra::IPluginEditor* editor = core_->getEditor())
             editor->updateAllParameters();
+    return true;
 }

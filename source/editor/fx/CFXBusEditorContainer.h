@@ -36,7 +36,7 @@ public:
     // False for a null path.
     bool savePresetFile(const char* path) override;
     // The chain's effects into the bus; route, enable state and shown editor stay.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
 
     int32_t getBus() const { return bus_; }
     Merra::CViewContainer* getEditorArea() const { return editorArea_; }

@@ -23,8 +23,10 @@ bool CGerneralPresetInterface::savePresetFile(const char* path)
     return saveCallback && path ? saveCallback(path) : false;
 }
 
-void CGerneralPresetInterface::loadPresetFile(const char* path)
+bool CGerneralPresetInterface::loadPresetFile(const char* path)
 {
-    if (loadCallback && path)
-        loadCallback(path);
+    if (!loadCallback || !path)
+        return false;
+    loadCallback(path);
+    return true;
 }

@@ -22,7 +22,7 @@ public:
     const Merra::CFileSelector::file_type_t* getFileType() override;
     int32_t getMenuFlags() override { return kindFlags; }
     bool savePresetFile(const char* path) override;
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
 
     std::function<void(const char* path)> loadCallback;
     std::function<bool(const char* path)> saveCallback;

@@ -145,7 +145,8 @@ bool CWaveTableBrowser::onWheel(const Merra::CPoint&, float distance, const Merr
 void CWaveTableBrowser::stepArrow(bool next)
 {
     (next ? nextFade_ : previousFade_).start();
-    CUndoHandler* undo = info_.core ? info_.core->getUndoHandler() : nullptr;
+    // The sound browser's load records its own step; only the browser's own choice needs one.
+    CUndoHandler* undo = info_.core && !soundBrowser_ ? info_.core->getUndoHandler() : nullptr;
     if (undo)
         undo->beginOscillatorEdit(info_.oscillator);
     if (soundBrowser_) {

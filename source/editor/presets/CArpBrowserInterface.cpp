@@ -41,20 +41,21 @@ const char* CArpBrowserInterface::getLastPresetPath()
     return lastPresetPath_.empty() ? nullptr : lastPresetPath_.c_str();
 }
 
-void CArpBrowserInterface::loadPresetFile(const char* path)
+bool CArpBrowserInterface::loadPresetFile(const char* path)
 {
     if (!modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     if (CUndoHandler* undo = core_->getUndoHandler())
         undo->modulePresetChanged(index_, path, "Arp preset changed");
     if (!core_->getPresetHolder()->loadArpPreset(path, index_))
-        return;
+        return false;
     if (CPatternArpeggiator* arp = core_->getDispatcher()->getPatternArpeggiator(index_)) {
         Core::Threads::ScopedLock guard(core_->getProcessingLock());
         arp->syncStepClock();
     }
     presetName() = modulepresetkind::fileTitle(path);
     core_->notify(Notify::ARPPresetChanged);
+    return true;
 }
 
 bool CArpBrowserInterface::savePresetFile(const char* path)

@@ -26,7 +26,7 @@ public:
     bool savePresetFile(const char* path) override;
     // A missing or empty file, or one the loader refuses, changes nothing (no step, no name, no
     // message).
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
     void presetSelected(const char* path) override;
 
 private:

@@ -46,10 +46,10 @@ CChorderPresetInterface::~CChorderPresetInterface()
     Merra::storeEditorState(editor_, &chosen, "CHORDER_%i_PRESET_INDEX", index_);
 }
 
-void CChorderPresetInterface::loadPresetFile(const char* path)
+bool CChorderPresetInterface::loadPresetFile(const char* path)
 {
     if (!modulepresetkind::holdsBytes(path) || !isChordFile(path))
-        return;
+        return false;
     CUndoHandler* undo = core_->getUndoHandler();
     if (undo)
         undo->beginChorderChange(index_);
@@ -57,6 +57,7 @@ void CChorderPresetInterface::loadPresetFile(const char* path)
     core_->getPresetHolder()->chorderPresetName[index_] = modulepresetkind::fileTitle(path);
     if (undo)
         undo->endChorderChange(index_, "load chorder preset");
+    return true;
 }
 
 bool CChorderPresetInterface::savePresetFile(const char* path)

@@ -24,7 +24,7 @@ public:
     int32_t getMenuFlags() override;
     bool savePresetFile(const char* path) override;
     // A missing, empty or untagged file changes nothing.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
     void presetSelected(const char* path) override;
 
 private:

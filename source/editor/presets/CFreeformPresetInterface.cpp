@@ -48,8 +48,12 @@ int32_t CFreeformPresetInterface::getCurrentIndex() { return chosen_[oscillator_
 
 void CFreeformPresetInterface::loadPreset(int32_t index)
 {
+    const int32_t before = chosen_[oscillator_];
     chosen_[oscillator_] = index;
     CPresetInterface::loadPreset(index);
+    // A file the oscillator refused leaves the choice as it was.
+    if (index >= 0 && getPresetEntry(index) && CPresetInterface::getCurrentIndex() != index)
+        chosen_[oscillator_] = before;
 }
 
 void CFreeformPresetInterface::selectPreset(const char* path, bool relative)
@@ -78,10 +82,10 @@ bool CFreeformPresetInterface::loadIntoOscillator(const void* bytes, uint64_t si
     return true;
 }
 
-void CFreeformPresetInterface::loadPresetFile(const char* path)
+bool CFreeformPresetInterface::loadPresetFile(const char* path)
 {
     if (!core_ || !modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     Core::CFastFile file;
     uint64_t size = 0;
     void* bytes = file.read_all_path(path, &size);
@@ -89,9 +93,10 @@ void CFreeformPresetInterface::loadPresetFile(const char* path)
     std::free(bytes);
     file.close();
     if (!loaded)
-        return;
+        return false;
     core_->notify(Notify::PresetChanged);
     core_->notify(Notify::OscFreeformChanged);
+    return true;
 }
 
 bool CFreeformPresetInterface::savePresetFile(const char* path)

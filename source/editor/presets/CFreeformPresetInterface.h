@@ -31,7 +31,7 @@ public:
     int32_t getMenuFlags() override;
     bool savePresetFile(const char* path) override;
     // A missing or empty file, or bytes that are no data store, change nothing.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
 
     int32_t getMode() const { return mode_; }
 

@@ -39,14 +39,15 @@ void CInsertFXPresetInterface::recordStep(const char* path)
         undo->insertFXPresetChanged(effect_->getBusIndex(), effect_->getSlotIndex(), path, kUndoText);
 }
 
-void CInsertFXPresetInterface::loadPresetFile(const char* path)
+bool CInsertFXPresetInterface::loadPresetFile(const char* path)
 {
     if (!modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     recordStep(path);
     // A file of another effect type leaves the effect and its name as they were.
-    CInsertFX::loadPresetFile(effect_, path);
+    const bool loaded = CInsertFX::loadPresetFile(effect_, path);
     setCurrentPresetName(effect_->getPresetName());
+    return loaded;
 }
 
 bool CInsertFXPresetInterface::savePresetFile(const char* path)

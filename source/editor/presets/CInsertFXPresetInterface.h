@@ -21,7 +21,7 @@ public:
     int32_t getMenuFlags() override;
     bool savePresetFile(const char* path) override;
     // A missing or empty file changes nothing.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
 
 private:
     void recordStep(const char* path);

@@ -34,18 +34,19 @@ const char* CPitchModEnvBrowserInterface::getLastPresetPath()
     return lastPresetPath_.empty() ? nullptr : lastPresetPath_.c_str();
 }
 
-void CPitchModEnvBrowserInterface::loadPresetFile(const char* path)
+bool CPitchModEnvBrowserInterface::loadPresetFile(const char* path)
 {
     if (!module_ || !modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     if (CUndoHandler* undo = core_->getUndoHandler())
         undo->pitchModEnvPresetChanged(kindCode_, index_, path,
                                        isPitch() ? "Pitch preset changed" : "ModEnv preset changed");
     // The lowest stored index's section, read with the module-preset flag.
     if (!loadPitchModEnvPresetFile(core_, module_, path))
-        return;
+        return false;
     setPitchModEnvPresetName(core_, kindCode_, index_, modulepresetkind::fileTitle(path).c_str());
     core_->notify(Notify::PresetChanged);
+    return true;
 }
 
 bool CPitchModEnvBrowserInterface::savePresetFile(const char* path)

@@ -34,7 +34,7 @@ public:
     // Only a written file becomes the chosen entry, the name and the last path.
     bool savePresetFile(const char* path) override;
     // A missing or empty file, or one that is no data store, changes nothing.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
     void presetSelected(const char* path) override;
 
     CBasicModule* getModule() const { return module_; }

@@ -136,6 +136,7 @@ const char* CPresetInterface::getPresetFolder()
 
 void CPresetInterface::loadPreset(int32_t index)
 {
+    const int32_t previousIndex = currentIndex;
     currentIndex = index;
     if (index < 0)
         return;
@@ -147,7 +148,11 @@ void CPresetInterface::loadPreset(int32_t index)
     }
     // The scan below replaces the entries.
     const std::string path = entry->path;
-    loadPresetFile(path.c_str());
+    if (!loadPresetFile(path.c_str())) {
+        // The kind refused the file: its name and place must not claim it was loaded.
+        currentIndex = previousIndex;
+        return;
+    }
     setCurrentPresetName(Core::get_file_title_str(path.c_str()).c_str());
     selectPreset(path.c_str(), false);
 }

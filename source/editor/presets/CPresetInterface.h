@@ -45,8 +45,8 @@ public:
 
     // Writes the kind's current state to the path; true when written.
     virtual bool savePresetFile(const char* path) = 0;
-    // Reads the file into the kind's module.
-    virtual void loadPresetFile(const char* path) = 0;
+    // Reads the file into the kind's module; false when the kind refused it (nothing changed).
+    virtual bool loadPresetFile(const char* path) = 0;
     virtual const char* getDefaultPresetName();
     // Makes the folder (and its missing parents) when it does not exist.
     virtual void setPresetFolder(const char* path);

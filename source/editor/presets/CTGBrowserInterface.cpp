@@ -47,17 +47,19 @@ void CTGBrowserInterface::republishParameters()
             parameter->setNormalized(parameter->getNormalized(), kParameterOrigin);
 }
 
-void CTGBrowserInterface::loadPresetFile(const char* path)
+bool CTGBrowserInterface::loadPresetFile(const char* path)
 {
     if (!gate_ || !modulepresetkind::holdsBytes(path))
-        return;
+        return false;
     if (CUndoHandler* undo = core_->getUndoHandler())
         undo->tranceGatePresetChanged(index_, path, "TG. preset changed");
-    if (gate_->readSettingsBlob(path)) {
+    const bool loaded = gate_->readSettingsBlob(path);
+    if (loaded) {
         setHolderName(modulepresetkind::fileTitle(path).c_str());
         core_->notify(Notify::PresetChanged);
     }
     republishParameters();
+    return loaded;
 }
 
 bool CTGBrowserInterface::savePresetFile(const char* path)

@@ -24,7 +24,7 @@ public:
     int32_t getMenuFlags() override;
     bool savePresetFile(const char* path) override;
     // A missing or empty file changes nothing; one the gate refuses keeps name and messages.
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
     void presetSelected(const char* path) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "lib/Merra_CScrollViewScrollbar.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/routing/CGenericRouteModuleData.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -119,6 +120,15 @@ CMouseEventResult CGenericModuleRouteView::onMouseDown(CPoint& where, const CBut
 
 CMessageResult CGenericModuleRouteView::notify(CBaseObject* sender, const char* message)
 {
+    if (message == Notify::kOnEditorIdle) {
+        onIdle();
+        return CDataBrowser::notify(sender, message);
+    }
+    if (message == Notify::EditorWillBeClosed) {
+        // A click waiting for its double click is the musician's edit all the same.
+        model_->commitPendingClick();
+        return CDataBrowser::notify(sender, message);
+    }
     if (message == Notify::BeginSetPreset) {
         model_->setPresetLoading(true);
         recalculateLayout(false);

@@ -34,6 +34,7 @@ public:
     virtual void onSliderValueChanged(int32_t /*type*/, int32_t /*index*/, float /*value*/) {}
     virtual void onSwitchToggled(int32_t /*type*/, int32_t /*index*/, bool /*on*/) {}
 
+    // Also reached by "Notify:kOnEditorIdle".
     void onIdle();
     CGenericRouteModuleData* getModel() const { return model_; }
     bool isFmSource() const { return fmSource_; }

@@ -1004,7 +1004,13 @@ CMouseEventResult CGenericRouteModuleData::dbOnMouseUp(const CPoint& where, cons
 
 void CGenericRouteModuleData::onIdle()
 {
-    if (!pending || getTickCount() - sliderPressTime < kClickMs)
+    if (pending && getTickCount() - sliderPressTime >= kClickMs)
+        commitPendingClick();
+}
+
+void CGenericRouteModuleData::commitPendingClick()
+{
+    if (!pending)
         return;
     pending = 0;
     if (pendingRow < 0 || pendingRow > lastRow)

@@ -46,8 +46,8 @@ struct RouteRow {
 // drum-kit slot (4), read in place and shown as one row per visible stage, with every edit the
 // user makes on a row. GUI thread; the rows are built and the table is read under the frame
 // lock that painting holds, and the engine hears of changes through the core's routing calls.
-// A short slider click is kept here and committed by the view's idle pass (onIdle), so no
-// other thread ever writes the table or touches the model.
+// A short slider click is kept here and committed by the editor's idle pass ("kOnEditorIdle"
+// to the view), so no other thread ever writes the table or touches the model.
 class CGenericRouteModuleData : public IDataBrowser,
                                 public IScrollViewScrollbarDrawer,
                                 public CControlListener,
@@ -127,6 +127,8 @@ public:
 
     // The view's idle pass: commits a waiting slider click once its 200 ms are over.
     void onIdle();
+    // Commits a waiting slider click now (the window closes: no double click can come).
+    void commitPendingClick();
     // Between "Notify:BeginSetPreset" and "Notify:EndSetPreset" the list shows no row.
     void setPresetLoading(bool loading);
     // Points the model at another slot of its owner kind; the rows are built again.

@@ -282,11 +282,12 @@ const Merra::CFileSelector::file_type_t* CSpectralEditor::getFileType()
 
 bool CSpectralEditor::savePresetFile(const char* path) { return saveSpectralPreset(core_, oscillator_, path); }
 
-void CSpectralEditor::loadPresetFile(const char* path)
+bool CSpectralEditor::loadPresetFile(const char* path)
 {
     loadSpectralPreset(core_, oscillator_, path);
     notifyFrame(this, Notify::OSCSpectrumChanged);
     showKind();
+    return true;
 }
 
 }  // namespace Merra

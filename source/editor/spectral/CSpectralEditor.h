@@ -48,7 +48,7 @@ public:
     // The filter, its kind and the eight parameters of the shown oscillator; true when the whole
     // file was written.
     bool savePresetFile(const char* path) override;
-    void loadPresetFile(const char* path) override;
+    bool loadPresetFile(const char* path) override;
 
     void updateTitle();
     // The freeform and resampler page, which the wavetable switch shows; not owned.

@@ -742,14 +742,22 @@ void CNPointEnvelopeDisplay::prepareContextMenu(const CPoint& where, CCustomOpti
 void CNPointEnvelopeDisplay::onMenuResult(CMenuItem* item)
 {
     const int32_t tag = item ? item->getTag() : 0;
+    if (tag != kFlipTag && tag != kResetTag && tag != kReverseTag) {
+        Merra_NPointEnvelopeDisplay::onMenuResult(item);
+        return;
+    }
+    // The listener hears the edit as it hears a drag: an owner that keeps its own undo steps
+    // (the mini chain) records it too.
+    if (changeListener)
+        changeListener->beginChange(this);
     if (tag == kFlipTag)
         flipEnvelope();
     else if (tag == kResetTag)
         resetEnvelope();
-    else if (tag == kReverseTag)
-        reverseEnvelope();
     else
-        Merra_NPointEnvelopeDisplay::onMenuResult(item);
+        reverseEnvelope();
+    if (changeListener)
+        changeListener->endChange(this);
 }
 
 void CNPointEnvelopeDisplay::tellPointsChanged()

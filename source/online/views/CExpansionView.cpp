@@ -269,8 +269,11 @@ void CExpansionView::trigger_download(const account_expansion_t* entry)
             reportDownloadProgress(uid, fraction, statistics);
         },
         [this, uid, localPath] {
-            postProgress(uid, kStateIdle, 0.0f, kNoRate);
-            if (Core::has_extension(localPath.c_str(), "zip"))
+            // The row goes straight to its next phase: back at 0 it would offer its button again
+            // while the work goes on.
+            const bool archive = Core::has_extension(localPath.c_str(), "zip");
+            postProgress(uid, archive ? kStateUnpacking : kStateImporting, 0.0f, kNoRate);
+            if (archive)
                 trigger_unzip(uid, localPath);
             else
                 trigger_import(uid, localPath);
@@ -293,7 +296,7 @@ void CExpansionView::trigger_unzip(uint64_t uid, const std::string& archivePath)
         archivePath.c_str(), [this, uid](float fraction) { postProgress(uid, kStateUnpacking, fraction, kNoRate); },
         [this, uid, archivePath](const std::string& packagePath) {
             Core::Threads::sleep_ms(kUnpackPauseMs);
-            postProgress(uid, kStateIdle, 0.0f, kNoRate);
+            postProgress(uid, kStateImporting, 0.0f, kNoRate);
             Core::remove_file(archivePath.c_str());
             trigger_import(uid, packagePath);
         });
@@ -304,14 +307,15 @@ void CExpansionView::trigger_import(uint64_t uid, const std::string& packagePath
     BManager::ContentManager* content = window_->get_content_manager();
     const bool imported = content->import_expansion(
         packagePath.c_str(), [this, uid](float fraction) { postProgress(uid, kStateImporting, fraction, kNoRate); },
-        [this, uid, packagePath] {
-            postProgress(uid, kStateIdle, 0.0f, kNoRate);
-            Core::remove_file(packagePath.c_str());
-        });
-    if (!imported)
+        [packagePath] { Core::remove_file(packagePath.c_str()); });
+    if (!imported) {
+        postProgress(uid, kStateIdle, 0.0f, kNoRate);
         return;
+    }
+    // Idle and installed in one step: between two posts the row would offer its button again.
     window_->handOver().post([this, uid] {
         if (account_expansion_t* row = findRow(uid)) {
+            account_->setExpansionProgress(row, kStateIdle, 0.0f, kNoRate);
             account_->markInstalled(row);
             if (rowChanged)
                 rowChanged(*row);

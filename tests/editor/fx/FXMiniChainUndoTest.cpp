@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../EditorResponseFixtures.h"
+#include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CViewContainer.h"
 #include "libFX/CNPointEnvelope.h"
@@ -117,6 +120,47 @@ TEST_F(FXMiniChainUndo, APointDragIsOneShapeStepAndAStillClickNone)
     // The display's handles were taken from the restored points.
     ASSERT_GE(display->handles.size(), 2u);
     EXPECT_EQ(display->handles[1].point, envelope->getPoint(0));
+}
+
+TEST_F(FXMiniChainUndo, EachEnvelopeMenuActionIsOneShapeStep)
+{
+    Merra::CMiniEnvelopeDisplay* display = editor->getEnvelopeDisplay();
+    ASSERT_NE(display, nullptr);
+    libFX::CNPointEnvelope* envelope = chain->getEnvelope();
+    const auto shape = [&] {
+        std::vector<std::pair<double, float>> points{{-1.0, envelope->startLevel}};
+        for (int32_t i = 0; const libFX::NPoint* p = envelope->getPoint(i); ++i)
+            points.emplace_back(p->timeMs, p->level);
+        return points;
+    };
+    for (const char* title : {"Flip Envelope", "Reverse", "Reset Envelope"}) {
+        SCOPED_TRACE(title);
+        undo().clear();
+        const auto before = shape();
+        Merra::CCustomOptionMenu* menu = display->getMenu();
+        menu->removeAllEntries();
+        display->prepareContextMenu(Merra::CPoint(10, 10), menu);
+        Merra::CMenuItem* chosen = nullptr;
+        for (int32_t i = 0; i < menu->getNbEntries() && !chosen; ++i)
+            if (menu->getEntry(i) && menu->getEntry(i)->getTitle() &&
+                std::string(menu->getEntry(i)->getTitle()) == title)
+                chosen = menu->getEntry(i);
+        ASSERT_NE(chosen, nullptr);
+        display->onMenuResult(chosen);
+        const auto after = shape();
+        ASSERT_NE(after, before) << "the action changes this envelope";
+        ASSERT_EQ(undo().getStepCount(), 1);
+        EXPECT_EQ(stepName(0), "Minichain shape changed");
+        undo().undoToStep(0);
+        const auto undone = shape();
+        ASSERT_EQ(undone.size(), before.size());
+        for (size_t i = 0; i < undone.size(); ++i) {
+            EXPECT_FLOAT_EQ(float(undone[i].first), float(before[i].first)) << i;
+            EXPECT_EQ(undone[i].second, before[i].second) << i;
+        }
+        undo().applyStep(0);
+        EXPECT_EQ(shape().size(), after.size());
+    }
 }
 
 }  // namespace

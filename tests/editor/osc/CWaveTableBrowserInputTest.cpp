@@ -170,8 +170,10 @@ TEST_F(WaveTableBrowserInputTest, TheNewStyleHandsTheChoiceToTheSoundBrowser)
     };
     const int32_t steps = undoSteps();
     click(centreOf(browser->getNextRect()));
+    EXPECT_EQ(undoSteps(), steps + 1) << "one press, one step";
     const std::string forth = chosen();
     click(centreOf(browser->getPreviousRect()));
+    EXPECT_EQ(undoSteps(), steps + 2);
     const std::string back = chosen();
     EXPECT_FALSE(forth.empty());
     EXPECT_NE(back, forth);
@@ -179,7 +181,7 @@ TEST_F(WaveTableBrowserInputTest, TheNewStyleHandsTheChoiceToTheSoundBrowser)
     EXPECT_EQ(chosen(), forth);
     browser->onWheel(at, 1.0f, 0);
     EXPECT_EQ(chosen(), back);
-    EXPECT_GE(undoSteps(), steps + 4) << "every step loads";
+    EXPECT_EQ(undoSteps(), steps + 4) << "every step loads, once";
     EXPECT_EQ(lastUndoName(), "OSC changed");
     EXPECT_FALSE(soundBrowser->stepping) << "each step's guard is let go";
     EXPECT_FALSE(soundBrowser->isVisible()) << "the arrows step without showing it";

@@ -100,10 +100,65 @@ TEST_F(ChorderKindTest, AChordFileLoadsBackAsOneUndoStep)
     const std::string foreign = std::string(kind.getPresetFolder()) + "Foreign.chordPreset";
     modulekindtest::writeText(foreign, std::string("ARP2") + std::string(61, '\1'));
     const int32_t steps = world.steps();
-    kind.loadPresetFile(foreign.c_str());
+    EXPECT_FALSE(kind.loadPresetFile(foreign.c_str()));
     EXPECT_EQ(world.steps(), steps);
     EXPECT_EQ(world.presets().chorderPresetName[0], "Triad");
     expectClose(values(0), saved);
+
+    // Chosen from the list, the refused file shows neither its title nor its place.
+    kind.rescanPresets();
+    kind.selectPreset(path.c_str(), false);
+    const int32_t current = kind.getCurrentIndex();
+    int32_t foreignIndex = -1;
+    for (int32_t i = 0; i < kind.getNumPresets(); ++i)
+        if (std::string(kind.getPresetName(i)) == "Foreign")
+            foreignIndex = i;
+    ASSERT_GE(foreignIndex, 0);
+    ASSERT_NE(foreignIndex, current);
+    world.host.automated.clear();
+    kind.loadPreset(foreignIndex);
+    EXPECT_STREQ(kind.getCurrentPresetName(), "Triad");
+    EXPECT_EQ(kind.getCurrentIndex(), current);
+    EXPECT_EQ(world.steps(), steps);
+    EXPECT_TRUE(world.host.automated.empty());
+}
+
+TEST_F(ChorderKindTest, AChordFileLoadTellsTheHostEachNewValueAndOneUndoTakesItBack)
+{
+    CChorderPresetInterface kind(2, &world.core());
+    spread(2, 0.0);
+    ASSERT_TRUE(kind.savePreset("Stack", true));
+    spread(2, 0.45);
+    const std::vector<double> edited = values(2);
+    kind.rescanPresets();
+    world.undo().clear();
+    world.host.automated.clear();
+    kind.loadPreset(0);
+    const std::vector<double> loaded = values(2);
+    ASSERT_NE(loaded, edited);
+    // Each parameter the file changed reaches the host with the value the engine now holds.
+    size_t told = 0;
+    for (int32_t i = 0; i < kChorderRows; ++i) {
+        Ostra::IPluginParameter* p = parameter(2, i);
+        ASSERT_GE(p->hostIndex, 0);
+        if (loaded[size_t(i)] == edited[size_t(i)])
+            continue;
+        SCOPED_TRACE(kFirstChorderRow + i);
+        int32_t seen = 0;
+        for (const auto& [index, value] : world.host.automated)
+            if (index == p->hostIndex) {
+                ++seen;
+                EXPECT_FLOAT_EQ(value, float(p->getNormalized()));
+            }
+        EXPECT_EQ(seen, 1);
+        ++told;
+    }
+    EXPECT_GT(told, 0u);
+    EXPECT_EQ(world.stepNamesFrom(0), std::vector<std::string>{"load chorder preset"});
+    world.undoLast();
+    expectClose(values(2), edited);
+    world.redoNext();
+    expectClose(values(2), loaded);
 }
 
 TEST_F(ChorderKindTest, DefaultSettingsAreOneStepWithOrWithoutTheDefaultFile)

@@ -69,7 +69,11 @@ public:
         testsupport::writeFileBytes(path, std::vector<uint8_t>(state.begin(), state.end()));
         return true;
     }
-    void loadPresetFile(const char* path) override { loaded.emplace_back(path); }
+    bool loadPresetFile(const char* path) override
+    {
+        loaded.emplace_back(path);
+        return true;
+    }
     const Merra::CFileSelector::file_type_t* getFileType() override { return &type; }
     int32_t getMenuFlags() override { return flags; }
     void loadDefaultSettings() override { ++defaultLoads; }

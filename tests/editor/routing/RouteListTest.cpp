@@ -22,6 +22,7 @@
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CModDragContainer.h"
 #include "source/editor/CUndoHandler.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/routing/CGenericModuleRouteView.h"
 #include "source/editor/routing/CGenericRouteModuleData.h"
 #include "source/engine/CQuorvel.h"
@@ -537,7 +538,7 @@ TEST_F(RouteListInWindow, MiddleClickResetsAndDoubleClickOpensTheEditor)
     EXPECT_STREQ(view->getTextEditControl()->getText(), expected);
     input(gui::RawInput::kButtonRelease, p, gui::kXButton1Mask, 1, 30);
     routeListTicks += 1000;
-    view->onIdle();
+    frame->notify(nullptr, Notify::kOnEditorIdle);
     EXPECT_FLOAT_EQ(table()[1].flag.gain, 2.0f) << "nothing committed";
 }
 
@@ -564,10 +565,10 @@ TEST_F(RouteListInWindow, AShortClickSetsTheValueAtTheFirstIdlePassAfter200Ms)
     build(3, 0, {routeOf(kRouteSend, 8, 1, 0.1f), routeOf(kRouteSend, 2, 1, 0.3f)});
     click(sliderAt(0, 0.8), 1, 50);
     EXPECT_TRUE(model()->hasPendingClick());
-    view->onIdle();
+    frame->notify(nullptr, Notify::kOnEditorIdle);
     EXPECT_FLOAT_EQ(table()[0].level, 0.1f) << "only 50 ms since the press";
     routeListTicks += 150;
-    view->onIdle();
+    frame->notify(nullptr, Notify::kOnEditorIdle);
     EXPECT_NEAR(table()[0].level, 0.8f, 0.02f);
     EXPECT_EQ(stepNames(), std::vector<std::string>{"OSC1 route edit"});
 
@@ -578,18 +579,35 @@ TEST_F(RouteListInWindow, AShortClickSetsTheValueAtTheFirstIdlePassAfter200Ms)
     t[0] = routeOf(kRouteFilter, 1, 1);
     view->notify(nullptr, Notify::PresetChanged);
     routeListTicks += 1000;
-    view->onIdle();
+    frame->notify(nullptr, Notify::kOnEditorIdle);
     EXPECT_EQ(t[0].kind, kRouteFilter);
     EXPECT_EQ(t[0].flag.on, 1) << "the filter's flag is not overwritten by a level";
     EXPECT_FLOAT_EQ(t[1].level, 0.3f);
 
-    // The list closing with a click waiting is clean.
+    // The list removed with a click waiting is clean.
     click(sliderAt(1, 0.9), 1, 50);
     ASSERT_TRUE(model()->hasPendingClick());
     frame->removeView(view, true);
     view = nullptr;
     routeListTicks += 1000;
     EXPECT_FLOAT_EQ(t[1].level, 0.3f);
+}
+
+TEST_F(RouteListInWindow, AClickWaitingWhenTheWindowClosesIsCommittedAsOneStep)
+{
+    build(3, 0, {routeOf(kRouteSend, 8, 1, 0.1f), routeOf(kRouteSend, 2, 1, 0.3f)});
+    click(sliderAt(1, 0.6), 1, 50);
+    ASSERT_TRUE(model()->hasPendingClick());
+    // The double click can no longer come.
+    frame->notify(nullptr, Notify::EditorWillBeClosed);
+    EXPECT_FALSE(model()->hasPendingClick());
+    EXPECT_NEAR(table()[1].level, 0.6f, 0.02f);
+    EXPECT_EQ(stepNames(), std::vector<std::string>{"OSC1 route edit"});
+    core().getUndoManager()->undoToStep(0);
+    EXPECT_FLOAT_EQ(table()[1].level, 0.3f) << "one undo gives the level before the click";
+    EXPECT_FLOAT_EQ(table()[0].level, 0.1f);
+    core().getUndoManager()->applyStep(0);
+    EXPECT_NEAR(table()[1].level, 0.6f, 0.02f);
 }
 
 // ---- Menu ------------------------------------------------------------------------------------

@@ -155,6 +155,18 @@ TEST_F(EnvelopeBarObjects, CopiesOwnTheirMenusAndParametersAndPointAtTheirOwnChi
     EXPECT_EQ(copy->getOnOffControl(), copy->getView(0));
     EXPECT_EQ(copy->getLoopModeControl(), copy->getView(1));
     EXPECT_EQ(copy->getSpeedControl(), copy->getView(4));
+    // The sync menu comes along as a custom menu of the copy's own, choices reaching the listener.
+    Merra::CCustomOptionMenu* sync = copy->getSyncControl();
+    ASSERT_NE(sync, nullptr) << "the copy keeps its sync menu";
+    EXPECT_NE(sync, bar->getSyncControl());
+    EXPECT_TRUE(copy->isChild(sync));
+    EXPECT_STREQ(sync->getClassName(), "COptionMenu");
+    EXPECT_EQ(sync->getNbEntries(), bar->getSyncControl()->getNbEntries());
+    EXPECT_EQ(sync->getItemHandler(), bar->getSyncControl()->getItemHandler());
+    EXPECT_EQ(sync->getOpenContainer(), nullptr);
+    syncChoices.chosen.clear();
+    sync->choose(2, sync->getListener());
+    EXPECT_EQ(syncChoices.chosen, std::vector<int32_t>{2});
     copy->getSpeedControl()->setParameter(nullptr);
     copy->getOnOffControl()->setParameter(nullptr);
     copy->forget();

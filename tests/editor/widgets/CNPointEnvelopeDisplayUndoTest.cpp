@@ -144,6 +144,45 @@ TEST_F(EnvelopeDisplayUndo, FlipMirrorsEveryLevelInTheRangeAsOneStepThatUndoAndR
     EXPECT_NEAR(pointsOf(*modEnvelope)[0].level, 0.8f, 1e-6f);
 }
 
+TEST_F(EnvelopeDisplayUndo, ADoubleClickInsertIsOneStepAndAClickAfterItsUndoMeetsTheRestoredPoints)
+{
+    display->setEditable(true);
+    display->syncFromEnvelope();
+    const std::vector<PointValues> before = pointsOf(*modEnvelope);
+    const CRect& area = display->getArea();
+    Merra::CPoint at(area.left + area.getWidth() * 0.2, area.top + area.getHeight() * 0.5);
+    display->onMouseDown(at, Merra::CButtonState(Merra::kLButton | Merra::kDoubleClick));
+    display->onMouseUp(at, Merra::CButtonState(0));
+    ASSERT_EQ(pointsOf(*modEnvelope).size(), before.size() + 1);
+    ASSERT_EQ(engine.undo().getStepCount(), 1) << "the inserted point is one step";
+    EXPECT_EQ(stepName(0), "Edit Mod.Envelope points");
+    EXPECT_FALSE(display->hasPendingUndo());
+    const std::vector<PointValues> inserted = pointsOf(*modEnvelope);
+
+    engine.undo().undoToStep(0);
+    ASSERT_EQ(pointsOf(*modEnvelope).size(), before.size());
+    // No paint in between: the next press finds the handles of the points there are now.
+    Merra::CPoint empty(area.right - 1, area.top + 1);
+    display->onMouseDown(empty, Merra::CButtonState(Merra::kLButton));
+    display->onMouseUp(empty, Merra::CButtonState(0));
+    EXPECT_EQ(display->handles.size(), before.size() + 1) << "the start handle and one per point";
+    for (const auto& handle : display->handles) {
+        if (!handle.point)
+            continue;
+        bool current = false;
+        for (int32_t i = 0; const libFX::NPoint* p = modEnvelope->getPoint(i); ++i)
+            current = current || p == handle.point;
+        EXPECT_TRUE(current) << "a handle of a point that is gone";
+    }
+    engine.undo().applyStep(0);
+    const std::vector<PointValues> redone = pointsOf(*modEnvelope);
+    ASSERT_EQ(redone.size(), inserted.size());
+    for (size_t i = 0; i < redone.size(); ++i) {
+        EXPECT_DOUBLE_EQ(redone[i].time, inserted[i].time) << i;
+        EXPECT_FLOAT_EQ(redone[i].level, inserted[i].level) << i;
+    }
+}
+
 TEST_F(EnvelopeDisplayUndo, ReverseTurnsEachSegmentRoundAndAnEmptyEnvelopeGetsOnePointAtItsStartLevel)
 {
     fillEnvelopeForUndo(*modEnvelope, 0.3f, {{400, 0.9f, 2.0f}});

@@ -102,6 +102,21 @@ TEST_F(ModDropZones, EdgeCases)
              EXPECT_TRUE(routes(velocity, second));
              EXPECT_FALSE(routes(velocity, first));
          }},
+        {"a source dropped again on a target it modulates keeps its one slot as it was",
+         [&] {
+             DropView* view = addDropView(CRect(10, 10, 50, 30));
+             view->setModTarget(first, view->getViewSize());
+             HeldDrag held = velocityDrag();
+             EXPECT_TRUE(view->onDrop(held.drag, CPoint(20, 20)));
+             ASSERT_EQ(matrix()->getNumSlots(), 1);
+             matrix()->setSlotStrength(0, 0.6f);
+             const int32_t uses = velocity->useCount;
+             EXPECT_TRUE(view->onDrop(held.drag, CPoint(20, 20)));
+             EXPECT_EQ(matrix()->getNumSlots(), 1) << "no duplicate slot";
+             EXPECT_EQ(matrix()->getSlot(0)->strength, 0.6f) << "the route's depth is kept";
+             EXPECT_EQ(velocity->useCount, uses);
+             EXPECT_EQ(matrix()->getRouteTable()->routeCount, 1);
+         }},
         {"a disabled view lights nothing and answers a drop as handled without a route",
          [&] {
              DropView* view = addDropView(CRect(10, 10, 50, 30));

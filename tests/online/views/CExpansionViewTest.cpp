@@ -133,13 +133,16 @@ TEST_F(ExpansionViewTest, AZipIsDownloadedUnpackedAndImportedWithEachStepShown)
         const bool unpacking = std::find(states.begin(), states.end(), 2) != states.end();
         if (unpacking && removed == Steady::time_point{} && !fs::exists(archivePath))
             removed = Steady::now();
+        // Clicks between the phases and in the unpack pause start nothing.
+        if (unpacking && !row(0).installed)
+            clickBox(0);
         return row(0).installed;
     }));
-    EXPECT_EQ(states, (std::vector<int32_t>{1, 0, 2, 0, 3, 0}));
-    ASSERT_EQ(stateTimes.size(), 6u);
+    EXPECT_EQ(states, (std::vector<int32_t>{1, 2, 3, 0})) << "never back at 0 before the end";
+    ASSERT_EQ(stateTimes.size(), 4u);
     ASSERT_NE(removed, Steady::time_point{});
     // The GUI sees the last unpack report a moment after it was made.
-    EXPECT_GE(removed - stateTimes[2], std::chrono::milliseconds(950));
+    EXPECT_GE(removed - stateTimes[1], std::chrono::milliseconds(950));
     EXPECT_EQ(row(0).state, 0);
     EXPECT_FLOAT_EQ(row(0).progress, 0.0f);
     EXPECT_TRUE(fs::exists(content + "expansions/Strings.qvxp/.info"));
@@ -171,10 +174,10 @@ TEST_F(ExpansionViewTest, APackageIsImportedAfterTheDownloadAndAnEscapedNameIsUn
     };
     const Case cases[] = {
         {"package", "/get/Keys.quorvelcontent", "/get/Keys.quorvelcontent", expansionPackage("Keys", 78),
-         "Keys.quorvelcontent", {1, 0, 3, 0}, "Keys.qvxp"},
+         "Keys.quorvelcontent", {1, 3, 0}, "Keys.qvxp"},
         {"escaped zip", "/files/My%20Pack.zip", "/files/My Pack.zip",
          expansionArchive("My Pack.quorvelcontent", expansionPackage("My Pack", 78)), "My Pack.zip",
-         {1, 0, 2, 0, 3, 0}, "My Pack.qvxp"},
+         {1, 2, 3, 0}, "My Pack.qvxp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

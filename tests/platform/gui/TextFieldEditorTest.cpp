@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gui/popup/PopupMenu.h"
+#include "platform/gui/textfield/TextFieldEditor.h"
 #include "platform/gui/window/GuiEvent.h"
 #include "platform/os/OsClipboard.h"
 
@@ -334,6 +337,121 @@ TEST_F(TextFieldEditing, TheCompositionWaitsAtTheCaretUntilItIsCommittedOrCancel
     field.compose("", 0);
     EXPECT_EQ(field.text(), u"a\u6F22b");
     EXPECT_EQ(field.preedit(), u"");
+}
+
+// The right button's menu through a scripted pop-up: what it offers, and what each choice does
+// to the text and the clipboard.
+TEST_F(TextFieldEditing, TheContextMenuCutsCopiesPastesAndSelectsAll)
+{
+    using gui::TextFieldEditor;
+    auto owned = std::make_unique<gui::FakePopupChooser>();
+    gui::FakePopupChooser* chooser = owned.get();
+    gui::installPopupPresenter(std::move(owned));
+    struct Row {
+        const char* name;
+        const char* clipboardBefore;
+        int selectStart, selectEnd;
+        int32_t choice;
+        std::vector<bool> enabled;  // cut, copy, paste, select all
+        std::u16string text;
+        int anchor, caret;
+        const char* clipboardAfter;
+    };
+    const Row rows[] = {
+        {"copy", "", 0, 5, TextFieldEditor::kCommandCopy, {true, true, false, true}, u"alpha beta", 0, 5, "alpha"},
+        {"cut", "x", 6, 10, TextFieldEditor::kCommandCut, {true, true, true, true}, u"alpha ", 6, 6, "beta"},
+        {"paste over the selection", "ZZ", 0, 5, TextFieldEditor::kCommandPaste, {true, true, true, true},
+         u"ZZ beta", 2, 2, "ZZ"},
+        {"paste at the caret", "ZZ", 3, 3, TextFieldEditor::kCommandPaste, {false, false, true, true},
+         u"alpZZha beta", 5, 5, "ZZ"},
+        {"select all", "", 3, 3, TextFieldEditor::kCommandSelectAll, {false, false, false, true}, u"alpha beta", 0, 10,
+         ""},
+        {"dismissed", "q", 0, 5, gui::kNoChoice, {true, true, true, true}, u"alpha beta", 0, 5, "q"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        os::setClipboardText(row.clipboardBefore);
+        FakeTextField& field = open(u"alpha beta");
+        field.click(row.selectStart);
+        if (row.selectEnd != row.selectStart)
+            field.drag(row.selectEnd);
+        field.release();
+        const size_t shownBefore = chooser->shown().size();
+        chooser->queueChoice(row.choice);
+        field.rightClick();
+        ASSERT_EQ(chooser->shown().size(), shownBefore + 1);
+        const gui::PopupMenu& menu = chooser->shown().back().menu;
+        std::vector<std::u16string> titles;
+        std::vector<bool> enabled;
+        for (const gui::PopupItem& item : menu.items)
+            if (!item.separator) {
+                titles.push_back(item.text);
+                enabled.push_back(!item.disabled && !item.grayed);
+            }
+        EXPECT_EQ(titles, (std::vector<std::u16string>{u"Cut", u"Copy", u"Paste", u"Select All"}));
+        EXPECT_EQ(enabled, row.enabled);
+        EXPECT_EQ(field.text(), row.text);
+        EXPECT_EQ(std::min(field.selectionStart(), field.selectionEnd()), row.anchor);
+        EXPECT_EQ(std::max(field.selectionStart(), field.selectionEnd()), row.caret);
+        EXPECT_EQ(os::clipboardText(), std::optional<std::string>(row.clipboardAfter));
+    }
+    // A password offers neither cut nor copy.
+    os::setClipboardText("kept");
+    FakeTextField& secret = open(u"hunter2", true);
+    secret.select(0, -1);
+    chooser->queueChoice(TextFieldEditor::kCommandCopy);
+    secret.rightClick();
+    EXPECT_TRUE(chooser->shown().back().menu.items[1].disabled);
+    EXPECT_EQ(os::clipboardText(), std::optional<std::string>("kept"));
+    gui::installPopupPresenter(nullptr);
+}
+
+// Dragging the selected text: a move to the drop point (control: a copy), one undo step, and a
+// release on the selection itself a plain click.
+TEST_F(TextFieldEditing, TheSelectedTextIsDraggedToWhereTheButtonIsLetGo)
+{
+    struct Row {
+        const char* name;
+        int selectStart, selectEnd, pressAt, dropAt;
+        uint32_t modifiers;
+        bool password;
+        std::u16string text;
+        int start, end;
+    };
+    const Row rows[] = {
+        {"moved behind", 0, 5, 2, 10, 0, false, u" betaalpha", 5, 10},
+        {"moved before", 6, 10, 7, 0, 0, false, u"betaalpha ", 0, 4},
+        {"copied with control", 0, 5, 1, 10, kCtrl, false, u"alpha betaalpha", 10, 15},
+        {"let go on itself: a click", 0, 5, 2, 3, 0, false, u"alpha beta", 2, 2},
+        {"a password's selection is not dragged", 0, 5, 2, 10, 0, true, u"alpha beta", 2, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeTextField& field = open(u"alpha beta", row.password);
+        field.click(row.selectStart);
+        field.drag(row.selectEnd);
+        field.release();
+        const int changesBefore = changes;
+        field.click(row.pressAt);
+        field.drag(row.dropAt);
+        field.release(row.modifiers);
+        EXPECT_EQ(field.text(), row.text);
+        EXPECT_EQ(std::min(field.selectionStart(), field.selectionEnd()), row.start);
+        EXPECT_EQ(std::max(field.selectionStart(), field.selectionEnd()), row.end);
+        if (field.text() != u"alpha beta") {
+            EXPECT_EQ(changes, changesBefore + 1);
+            field.press(kKeyZ, kCtrl);
+            EXPECT_EQ(field.text(), u"alpha beta") << "one undo step";
+        }
+    }
+    // The focus going elsewhere mid-drag drops nothing.
+    FakeTextField& field = open(u"alpha beta");
+    field.select(0, 5);
+    field.click(2);
+    field.drag(9);
+    field.loseFocus();
+    field.release();
+    EXPECT_EQ(field.text(), u"alpha beta");
 }
 
 }  // namespace editortest
