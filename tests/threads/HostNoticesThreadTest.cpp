@@ -30,23 +30,23 @@
 
 namespace {
 
-constexpr int32_t kSwitches = 1000;
-constexpr int32_t kBlock = 64;
-constexpr int32_t kLimiter = 16;
+constexpr int32_t kBusSwitches = 1000;
+constexpr int32_t kNoticeBlock = 64;
+constexpr int32_t kLimiterEffect = 16;
 // Bus 1 ends in the main bus: while it is on, its limiter's look-ahead is part of the latency.
 constexpr int32_t kLimiterBus = 1;
 // Long enough for any block on a loaded machine; a notice sent under our lock never gets one.
-constexpr auto kBlockWait = std::chrono::seconds(10);
+constexpr auto kNoticeBlockWait = std::chrono::seconds(10);
 
 // The audio thread of a fake host: renders blocks back to back, and renders one more on request
 // and says when it is done.
-class AudioThread {
+class RenderingAudioThread {
 public:
-    explicit AudioThread(std::function<void()> renderBlock) : render_(std::move(renderBlock))
+    explicit RenderingAudioThread(std::function<void()> renderBlock) : render_(std::move(renderBlock))
     {
         thread_ = std::thread([this] { run(); });
     }
-    ~AudioThread()
+    ~RenderingAudioThread()
     {
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -62,7 +62,7 @@ public:
         std::unique_lock<std::mutex> guard(mutex_);
         const uint64_t wanted = ++requested_;
         wake_.notify_all();
-        return done_.wait_for(guard, kBlockWait, [&] { return rendered_ >= wanted; });
+        return done_.wait_for(guard, kNoticeBlockWait, [&] { return rendered_ >= wanted; });
     }
 
 private:
@@ -94,7 +94,7 @@ struct NoticeLog {
     std::atomic<int32_t> offMainThread{0};
     std::atomic<int32_t> blocksMissed{0};
     std::atomic<int32_t> lastLatency{-1};
-    AudioThread* audio = nullptr;
+    RenderingAudioThread* audio = nullptr;
 
     void heard(int32_t latency)
     {
@@ -102,28 +102,29 @@ struct NoticeLog {
         if (std::this_thread::get_id() != mainThread)
             ++offMainThread;
         lastLatency = latency;
-        if (audio && !audio->renderOneMoreBlock())
+        // After one miss the render is stuck: the rest of the run does not wait again.
+        if (audio && blocksMissed == 0 && !audio->renderOneMoreBlock())
             ++blocksMissed;
     }
 };
 
-CFXManager* effectsOf(Ostra::IPluginBase* core)
+CFXManager* effectHostOf(Ostra::IPluginBase* core)
 {
     auto* quorvel = dynamic_cast<CQuorvel*>(core);
     return quorvel ? quorvel->getDispatcher()->getFXManager() : nullptr;
 }
 
 // The window system the wrappers' idle pumps: the fake, never a display.
-struct FakeWindows {
-    FakeWindows() { gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>()); }
-    ~FakeWindows() { gui::installWindowSystem(nullptr); }
+struct FakeWindowsInstalled {
+    FakeWindowsInstalled() { gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>()); }
+    ~FakeWindowsInstalled() { gui::installWindowSystem(nullptr); }
 };
 
 // ---- VST2 ------------------------------------------------------------------------------------
 
 NoticeLog* vst2Log = nullptr;
 
-intptr_t vst2Host(AEffect* effect, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
+intptr_t vst2NoticeHost(AEffect* effect, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
                   float /*opt*/)
 {
     if (opcode == audioMasterVersion)
@@ -135,34 +136,34 @@ intptr_t vst2Host(AEffect* effect, int32_t opcode, int32_t /*index*/, intptr_t /
 
 TEST(HostNoticesThread, Vst2HearsEachLatencyChangeOnceFromTheEditorIdleWhileTheRenderRuns)
 {
-    FakeWindows windows;
+    FakeWindowsInstalled windows;
     NoticeLog log;
     vst2Log = &log;
-    auto* plugin = new Ostra::OstraVST(vst2Host);
+    auto* plugin = new Ostra::OstraVST(vst2NoticeHost);
     AEffect* effect = plugin->getAeffect();
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, kNoticeBlock, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    CFXManager* effects = effectsOf(plugin->getCore());
+    CFXManager* effects = effectHostOf(plugin->getCore());
     ASSERT_NE(effects, nullptr);
-    effects->assignEffect(kLimiterBus, 0, kLimiter);
+    effects->assignEffect(kLimiterBus, 0, kLimiterEffect);
     effects->setBusActive(kLimiterBus, false);
     effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     const int32_t off = effect->initialDelay;
     log.notices = 0;
 
-    std::vector<std::vector<float>> channels(size_t(effect->numOutputs), std::vector<float>(kBlock));
+    std::vector<std::vector<float>> channels(size_t(effect->numOutputs), std::vector<float>(kNoticeBlock));
     std::vector<float*> outputs;
     for (auto& channel : channels)
         outputs.push_back(channel.data());
-    std::vector<float> silence(kBlock, 0.0f);
+    std::vector<float> silence(kNoticeBlock, 0.0f);
     std::vector<float*> inputs(size_t(std::max(effect->numInputs, 2)), silence.data());
     {
-        AudioThread audio([&] { effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock); });
+        RenderingAudioThread audio([&] { effect->processReplacing(effect, inputs.data(), outputs.data(), kNoticeBlock); });
         log.audio = &audio;
         int32_t on = -1;
-        for (int32_t i = 0; i < kSwitches; ++i) {
+        for (int32_t i = 0; i < kBusSwitches; ++i) {
             // The user's click in the editor, then the host's next editor idle.
             effects->setBusActive(kLimiterBus, i % 2 == 0);
             effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
@@ -172,7 +173,7 @@ TEST(HostNoticesThread, Vst2HearsEachLatencyChangeOnceFromTheEditorIdleWhileTheR
         log.audio = nullptr;
         EXPECT_GT(on, off) << "the limiter adds its look-ahead";
     }
-    EXPECT_EQ(log.notices.load(), kSwitches) << "one notice per change";
+    EXPECT_EQ(log.notices.load(), kBusSwitches) << "one notice per change";
     EXPECT_EQ(log.offMainThread.load(), 0);
     EXPECT_EQ(log.blocksMissed.load(), 0) << "the render went on inside every notice";
     EXPECT_EQ(effect->initialDelay, off) << "the last switch turned the bus off";
@@ -184,7 +185,7 @@ TEST(HostNoticesThread, Vst2HearsEachLatencyChangeOnceFromTheEditorIdleWhileTheR
 
 // ---- VST3 ------------------------------------------------------------------------------------
 
-class HostApplication : public vst3::IHostApplication {
+class NoticeHostApplication : public vst3::IHostApplication {
 public:
     vst3::tresult queryInterface(const vst3::TUID iid, void** object) override
     {
@@ -230,22 +231,22 @@ private:
 
 TEST(HostNoticesThread, Vst3HearsEachLatencyChangeOnceOnItsMainThreadWhileTheRenderRuns)
 {
-    FakeWindows windows;
+    FakeWindowsInstalled windows;
     NoticeLog log;
-    HostApplication application;
+    NoticeHostApplication application;
     vst3::IAudioProcessor* processor = nullptr;
     RestartingHandler handler(log, processor);
     auto* plugin = new Ostra_VST3(0);
     processor = plugin;
     ASSERT_EQ(plugin->initialize(&application), vst3::kResultOk);
     plugin->setComponentHandler(&handler);
-    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kBlock, 44100.0};
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kNoticeBlock, 44100.0};
     plugin->setupProcessing(setup);
     plugin->setActive(true);
     plugin->setProcessing(true);
-    CFXManager* effects = effectsOf(plugin->getCore());
+    CFXManager* effects = effectHostOf(plugin->getCore());
     ASSERT_NE(effects, nullptr);
-    effects->assignEffect(kLimiterBus, 0, kLimiter);
+    effects->assignEffect(kLimiterBus, 0, kLimiterEffect);
     effects->setBusActive(kLimiterBus, false);
     // The editor's run-loop timer, as the host calls it on its main thread.
     vst3::IPlugView* view = plugin->createView("editor");
@@ -256,26 +257,26 @@ TEST(HostNoticesThread, Vst3HearsEachLatencyChangeOnceOnItsMainThreadWhileTheRen
     log.notices = 0;
 
     const int32_t buses = plugin->getBusCount(vst3::kAudio, vst3::kOutput);
-    std::vector<std::vector<float>> channels(size_t(2 * buses), std::vector<float>(kBlock));
+    std::vector<std::vector<float>> channels(size_t(2 * buses), std::vector<float>(kNoticeBlock));
     std::vector<float*> pointers;
     for (auto& channel : channels)
         pointers.push_back(channel.data());
-    std::vector<vst3::AudioBusBuffers> outputs(size_t(buses));
+    std::vector<vst3::AudioBusBuffers> outputs(static_cast<size_t>(buses));
     for (int32_t bus = 0; bus < buses; ++bus) {
         outputs[size_t(bus)].numChannels = 2;
         outputs[size_t(bus)].channelBuffers32 = &pointers[size_t(2 * bus)];
     }
     {
-        AudioThread audio([&] {
+        RenderingAudioThread audio([&] {
             vst3::ProcessData data;
-            data.numSamples = kBlock;
+            data.numSamples = kNoticeBlock;
             data.numOutputs = buses;
             data.outputs = outputs.data();
             plugin->process(data);
         });
         log.audio = &audio;
         int32_t on = -1;
-        for (int32_t i = 0; i < kSwitches; ++i) {
+        for (int32_t i = 0; i < kBusSwitches; ++i) {
             effects->setBusActive(kLimiterBus, i % 2 == 0);
             timer.onTimer();
             if (i == 0)
@@ -284,7 +285,7 @@ TEST(HostNoticesThread, Vst3HearsEachLatencyChangeOnceOnItsMainThreadWhileTheRen
         log.audio = nullptr;
         EXPECT_GT(on, off) << "the limiter adds its look-ahead";
     }
-    EXPECT_EQ(log.notices.load(), kSwitches) << "one notice per change";
+    EXPECT_EQ(log.notices.load(), kBusSwitches) << "one notice per change";
     EXPECT_EQ(log.offMainThread.load(), 0);
     EXPECT_EQ(log.blocksMissed.load(), 0) << "the render went on inside every notice";
     EXPECT_EQ(log.lastLatency.load(), off) << "the last switch turned the bus off";
