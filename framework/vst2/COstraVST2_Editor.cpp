@@ -109,10 +109,9 @@ void COstraVST2_Editor::close()
     systemWindow = nullptr;
 }
 
-void COstraVST2_Editor::idle()
-{
-    gui::activeWindowSystem().pump();
-}
+// A host that idles this editor on another thread than the one that pumps the window system
+// hands the work to that thread.
+void COstraVST2_Editor::idle() { gui::activeWindowSystem().idleFromHost(); }
 
 int32_t COstraVST2_Editor::onKeyDown(VstKeyCode& keyCode)
 {

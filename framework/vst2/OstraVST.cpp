@@ -84,6 +84,7 @@ void resetTimeInfo(VstTimeInfo& time)
 
 OstraVST::OstraVST(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 0, 0)
 {
+    notices.bindToThisThread();
     resetTimeInfo(defaultTimeInfo);
     pendingMidi.reserve(kReservedMidiRecords);
     try {
@@ -317,10 +318,50 @@ int32_t OstraVST::processEvents(VstEvents* events)
     return 1;
 }
 
+intptr_t OstraVST::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    // effClose deletes the wrapper.
+    if (opcode == effClose)
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    bool outermost = false;
+    intptr_t result = 0;
+    {
+        HostNotices::HostCall call(notices);
+        outermost = call.isOutermost();
+        result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+    if (outermost)
+        deliverNotices();
+    return result;
+}
+
 void OstraVST::setParameter(int32_t index, float value)
 {
-    if (isParameter(index))
+    if (!isParameter(index))
+        return;
+    bool outermost = false;
+    {
+        HostNotices::HostCall call(notices);
+        outermost = call.isOutermost();
         parameters.setNormalized(index, static_cast<double>(value));
+    }
+    if (outermost)
+        deliverNotices();
+}
+
+// The host may call back into the module, the render too, from inside a notice: none of our
+// locks is held here.
+void OstraVST::deliverNotices()
+{
+    if (!notices.onHostThread())
+        return;
+    const uint32_t due = notices.take();
+    if (due & HostNotices::kLatencyChanged)
+        setInitialDelay(reportedLatency.load());
+    if (due & HostNotices::kDisplayChanged)
+        AudioEffectX::updateDisplay();
+    if (due & (HostNotices::kIoChanged | HostNotices::kLatencyChanged))
+        AudioEffectX::ioChanged();
 }
 
 float OstraVST::getParameter(int32_t index)
@@ -510,9 +551,17 @@ int32_t OstraVST::getHostProduct(char* text) { return getHostProductString(text)
 
 int32_t OstraVST::getHostVersion() { return getHostVendorVersion(); }
 
-int32_t OstraVST::updateDisplay() { return AudioEffectX::updateDisplay() ? 1 : 0; }
+int32_t OstraVST::updateDisplay()
+{
+    notices.raise(HostNotices::kDisplayChanged);
+    return 1;
+}
 
-int32_t OstraVST::ioChanged() { return AudioEffectX::ioChanged() ? 1 : 0; }
+int32_t OstraVST::ioChanged()
+{
+    notices.raise(HostNotices::kIoChanged);
+    return 1;
+}
 
 int32_t OstraVST::setNumInputPairs(int32_t pairs)
 {
@@ -528,10 +577,12 @@ int32_t OstraVST::setNumOutputPairs(int32_t pairs)
     return ioChanged();
 }
 
+// The figure goes into the host's record with the notice, on the host's thread.
 int32_t OstraVST::setLatency(int32_t frames)
 {
-    setInitialDelay(frames);
-    return ioChanged();
+    reportedLatency.store(frames);
+    notices.raise(HostNotices::kLatencyChanged);
+    return 1;
 }
 
 int32_t OstraVST::beginEdit(int32_t hostIndex)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "framework/AutomatableParameterList.h"
 #include "framework/CNChannelBuffer.h"
+#include "framework/HostNotices.h"
 #include "framework/IPluginBase.h"
 #include "framework/MidiRecord.h"
 #include "framework/OstraCallback.h"
@@ -35,7 +37,9 @@ public:
     explicit OstraVST(audioMasterCallback audioMaster);
     ~OstraVST() override;
 
-    // AudioEffect and AudioEffectX (the host's dispatcher calls).
+    // AudioEffect and AudioEffectX (the host's dispatcher calls). The notices the core raised
+    // go out when the outermost call on the host's thread ends (effEditIdle included).
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
     void suspend() override;
     void resume() override;
     void setSampleRate(float rate) override;
@@ -95,6 +99,8 @@ private:
     bool isParameter(int32_t index) const { return core && index >= 0 && index < parameters.count(); }
     bool hasMidi() const;
     void destroy();
+    // On the host's thread: the latency and one notice of each kind raised since the last.
+    void deliverNotices();
 
     IPluginBase* core = nullptr;
     COstraVST2_Editor* editorWindow = nullptr;
@@ -120,6 +126,10 @@ private:
     int32_t lastFrames = -1;
     int32_t lastHostChannels = -1;
     bool lastRenderedDirect = false;
+    // Bound to the thread that made the wrapper: the host's main thread.
+    HostNotices notices;
+    // The core's latency as it last told it, for the host's record at the next notice.
+    std::atomic<int32_t> reportedLatency{0};
 };
 
 }  // namespace Ostra

@@ -99,7 +99,18 @@ uint32_t Ostra_VST3::release() { return SingleComponentEffect::release(); }
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
+// The host's main thread initialises; the notices of the core's start-up are not news to a
+// host that has read nothing yet.
 vst3::tresult Ostra_VST3::initialize(vst3::FUnknown* context)
+{
+    notices.bindToThisThread();
+    Ostra::HostNotices::HostCall scope(notices);
+    const vst3::tresult result = initializeInstance(context);
+    notices.take();
+    return result;
+}
+
+vst3::tresult Ostra_VST3::initializeInstance(vst3::FUnknown* context)
 {
     const vst3::tresult result = SingleComponentEffect::initialize(context);
     if (result != vst3::kResultOk)
@@ -244,9 +255,11 @@ vst3::tresult Ostra_VST3::getRoutingInfo(vst3::RoutingInfo& /*input*/, vst3::Rou
 
 vst3::tresult Ostra_VST3::setActive(bool state)
 {
-    if (state && core)
-        core->reset();
-    return vst3::kResultOk;
+    return asHostCall([&] {
+        if (state && core)
+            core->reset();
+        return vst3::kResultOk;
+    });
 }
 
 vst3::tresult Ostra_VST3::setParamNormalized(vst3::ParamID /*id*/, vst3::ParamValue /*normalized*/)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/CNChannelBuffer.h"
+#include "framework/HostNotices.h"
 #include "framework/IPluginBase.h"
 #include "framework/IProcessContext.h"
 #include "framework/MidiRecord.h"
@@ -96,6 +97,8 @@ public:
 
     // IEditController: host values reach the core only through process.
     vst3::tresult setComponentState(vst3::IBStream* state) override;
+    // The parameter takes the value it reads, as a host's text entry sets it.
+    vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* text, vst3::ParamValue& normalized) override;
     vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue normalized) override;
     // "editor" only; null for any other name.
     vst3::IPlugView* createView(vst3::FIDString name) override;
@@ -145,6 +148,11 @@ public:
     int32_t getWrapperKind() override { return kWrapperVST3; }
     void parametersChanged() override;
 
+    // On the host's main thread: the notices the core raised since the last, in one restart
+    // request (and the program list's notice), while none of our locks is held. The host's
+    // calls hand them over as they end, and an open editor at each of its run-loop calls.
+    void deliverNotices();
+
     // The views keep the list themselves; it holds no references.
     void addOpenView(Ostra_VST3_EditorView* view);
     void removeOpenView(Ostra_VST3_EditorView* view);
@@ -180,6 +188,25 @@ private:
     void releaseInstance();
     // Begin (editing true) or end of the user's edit of a parameter, told to the host.
     int32_t reportEdit(int32_t hostIndex, bool editing);
+    void notifyProgramListChange();
+    // Runs one of the host's calls; the notices raised in it go out once the outermost ends.
+    template <class Call>
+    vst3::tresult asHostCall(Call&& call)
+    {
+        bool outermost = false;
+        vst3::tresult result = vst3::kResultFalse;
+        {
+            Ostra::HostNotices::HostCall scope(notices);
+            outermost = scope.isOutermost();
+            result = call();
+        }
+        if (outermost)
+            deliverNotices();
+        return result;
+    }
+    vst3::tresult initializeInstance(vst3::FUnknown* context);
+    vst3::tresult readState(vst3::IBStream* state);
+    vst3::tresult applyProcessSetup(vst3::ProcessSetup& setup);
 
     // Steps of process.
     void takeParameterChanges(vst3::IParameterChanges* changes);
@@ -212,4 +239,9 @@ private:
     // Records of one process call for the core's processMidi; keeps its capacity.
     Ostra::MidiList incomingMidi;
     OutgoingMidiQueue outgoingMidi;
+    // Bound to the thread that initialises the wrapper: the host's main thread.
+    Ostra::HostNotices notices;
+    // The parameter whose value from the host the calling thread applies; the host knows it.
+    static constexpr int32_t kNoParameterFromHost = -1;
+    static thread_local int32_t parameterFromHost;
 };

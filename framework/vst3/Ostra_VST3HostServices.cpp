@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "framework/vst3/OstraVST3Parameter.h"
 #include "framework/vst3/Ostra_VST3.h"
@@ -10,9 +11,13 @@
 
 namespace {
 
-// Restart requests of the protocol's flags.
-constexpr int32_t kInputsOutputsLatencyTitles = vst3::kIoChanged | vst3::kLatencyChanged | vst3::kParamTitlesChanged;
-constexpr int32_t kValuesAndTitles = vst3::kParamValuesChanged | vst3::kParamTitlesChanged;
+// The restart request of each notice.
+constexpr std::pair<uint32_t, int32_t> kRestartFlags[] = {
+    {Ostra::HostNotices::kIoChanged, vst3::kIoChanged},
+    {Ostra::HostNotices::kLatencyChanged, vst3::kLatencyChanged},
+    {Ostra::HostNotices::kValuesChanged, vst3::kParamValuesChanged},
+    {Ostra::HostNotices::kTitlesChanged, vst3::kParamTitlesChanged},
+};
 // Every program of the list may have changed.
 constexpr int32_t kAllPrograms = -1;
 
@@ -72,14 +77,38 @@ int32_t Ostra_VST3::reportEdit(int32_t hostIndex, bool editing)
     return answer == vst3::kResultOk ? 1 : 0;
 }
 
-// The value is already the core's; the host is told, and reads it back from the adapter.
+thread_local int32_t Ostra_VST3::parameterFromHost = Ostra_VST3::kNoParameterFromHost;
+
+// The value is already the core's and the adapter's. The host hears a performEdit only inside a
+// begin/end pair of the user's: the editor's gesture, or one made here for an edit without one
+// (a click). What the user did not edit (loads, the host's own values, the audio thread, the
+// core's start-up) reaches the host as a request to read the values again.
 void Ostra_VST3::automate(int32_t hostIndex, float normalized)
 {
     if (hostIndex < 0)
         return;
-    if (OstraVST3Parameter* adapter = getAdapter(hostIndex))
+    OstraVST3Parameter* adapter = getAdapter(hostIndex);
+    if (adapter)
         adapter->storeValue(static_cast<double>(normalized));
-    performEdit(static_cast<vst3::ParamID>(hostIndex), static_cast<double>(normalized));
+    if (hostIndex == parameterFromHost)
+        return;
+    if (!adapter || !notices.onHostThread() || notices.inHostCall()) {
+        notices.raise(Ostra::HostNotices::kValuesChanged);
+        return;
+    }
+    const auto id = static_cast<vst3::ParamID>(hostIndex);
+    if (adapter->isEditing()) {
+        performEdit(id, static_cast<double>(normalized));
+        return;
+    }
+    SingleComponentEffect::beginEdit(id);
+    performEdit(id, static_cast<double>(normalized));
+    SingleComponentEffect::endEdit(id);
+}
+
+vst3::tresult Ostra_VST3::getParamValueByString(vst3::ParamID id, vst3::TChar* text, vst3::ParamValue& normalized)
+{
+    return asHostCall([&] { return SingleComponentEffect::getParamValueByString(id, text, normalized); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,30 +137,51 @@ int32_t Ostra_VST3::setLatency(int32_t samples)
     return 1;
 }
 
-// Tells the host that the programs of the list may have changed.
 int32_t Ostra_VST3::updateDisplay()
 {
-    if (!unitHandler) {
-        unitHandler = vst3::queryInterfaceOf<vst3::IUnitHandler>(getComponentHandler());
-        if (!unitHandler)
-            return 1;
-    }
-    unitHandler->notifyUnitSelection(vst3::kRootUnitId);
-    unitHandler->notifyProgramListChange(kProgramListId, kAllPrograms);
-    unitHandler->release();
-    unitHandler = nullptr;
+    notices.raise(Ostra::HostNotices::kDisplayChanged);
     return 1;
 }
 
 int32_t Ostra_VST3::ioChanged()
 {
-    if (vst3::IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(kInputsOutputsLatencyTitles);
+    notices.raise(Ostra::HostNotices::kIoChanged | Ostra::HostNotices::kLatencyChanged |
+                  Ostra::HostNotices::kTitlesChanged);
     return 1;
 }
 
 void Ostra_VST3::parametersChanged()
 {
-    if (vst3::IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(kValuesAndTitles);
+    notices.raise(Ostra::HostNotices::kValuesChanged | Ostra::HostNotices::kTitlesChanged);
+}
+
+void Ostra_VST3::deliverNotices()
+{
+    vst3::IComponentHandler* handler = getComponentHandler();
+    // Kept until the host has given a handler to tell.
+    if (!notices.onHostThread() || !handler)
+        return;
+    const uint32_t due = notices.take();
+    int32_t flags = 0;
+    for (const auto& [notice, flag] : kRestartFlags)
+        if (due & notice)
+            flags |= flag;
+    if (flags)
+        handler->restartComponent(flags);
+    if (due & Ostra::HostNotices::kDisplayChanged)
+        notifyProgramListChange();
+}
+
+// Tells the host that the programs of the list may have changed.
+void Ostra_VST3::notifyProgramListChange()
+{
+    if (!unitHandler) {
+        unitHandler = vst3::queryInterfaceOf<vst3::IUnitHandler>(getComponentHandler());
+        if (!unitHandler)
+            return;
+    }
+    unitHandler->notifyUnitSelection(vst3::kRootUnitId);
+    unitHandler->notifyProgramListChange(kProgramListId, kAllPrograms);
+    unitHandler->release();
+    unitHandler = nullptr;
 }

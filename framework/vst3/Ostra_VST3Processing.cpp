@@ -91,6 +91,11 @@ uint32_t Ostra_VST3::getLatencySamples() { return static_cast<uint32_t>(std::max
 
 vst3::tresult Ostra_VST3::setupProcessing(vst3::ProcessSetup& setup)
 {
+    return asHostCall([&] { return applyProcessSetup(setup); });
+}
+
+vst3::tresult Ostra_VST3::applyProcessSetup(vst3::ProcessSetup& setup)
+{
     try {
         if (core && setup.sampleRate != processSetup.sampleRate)
             core->setSampleRate(setup.sampleRate);
@@ -205,7 +210,9 @@ void Ostra_VST3::applyHostValue(vst3::ParamID id, double value)
     const double current = adapter->getFrameworkValue();
     if ((current == value || adapter->isRepeatedHostValue(value)) && !std::isnan(value))
         return;
+    parameterFromHost = static_cast<int32_t>(id);
     adapter->setNormalized(value);
+    parameterFromHost = kNoParameterFromHost;
 }
 
 void Ostra_VST3::takeEvents(vst3::IEventList* events)
@@ -349,6 +356,11 @@ vst3::tresult Ostra_VST3::getState(vst3::IBStream* state)
 }
 
 vst3::tresult Ostra_VST3::setState(vst3::IBStream* state)
+{
+    return asHostCall([&] { return readState(state); });
+}
+
+vst3::tresult Ostra_VST3::readState(vst3::IBStream* state)
 {
     if (!state)
         return vst3::kResultOk;

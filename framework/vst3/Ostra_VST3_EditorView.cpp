@@ -20,6 +20,8 @@ vst3::tresult answer(int32_t used) { return used ? vst3::kResultTrue : vst3::kRe
 Ostra_VST3_EditorView::Ostra_VST3_EditorView(Ostra_VST3* controller_, const vst3::ViewRect& initial)
     : CPluginView(&initial), controller(controller_)
 {
+    runLoopTimer.owner = controller;
+    runLoopEvents.owner = controller;
     controller->addRef();
     controller->addOpenView(this);
 }
@@ -34,7 +36,12 @@ vst3::tresult EditorRunLoopTimer::queryInterface(const vst3::TUID iid, void** ob
     return vst3::answerInterface<vst3::ITimerHandler>(this, iid, object);
 }
 
-void EditorRunLoopTimer::onTimer() { gui::activeWindowSystem().pump(); }
+void EditorRunLoopTimer::onTimer()
+{
+    gui::activeWindowSystem().idleFromHost();
+    if (owner)
+        owner->deliverNotices();
+}
 
 vst3::tresult EditorRunLoopEvents::queryInterface(const vst3::TUID iid, void** object)
 {
@@ -46,7 +53,12 @@ vst3::tresult EditorRunLoopEvents::queryInterface(const vst3::TUID iid, void** o
     return vst3::answerInterface<vst3::IEventHandler>(this, iid, object);
 }
 
-void EditorRunLoopEvents::onFDIsSet(vst3::FileDescriptor /*fd*/) { gui::activeWindowSystem().pump(); }
+void EditorRunLoopEvents::onFDIsSet(vst3::FileDescriptor /*fd*/)
+{
+    gui::activeWindowSystem().idleFromHost();
+    if (owner)
+        owner->deliverNotices();
+}
 
 Ostra_VST3_EditorView::~Ostra_VST3_EditorView()
 {

@@ -20,10 +20,12 @@ public:
     vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
     uint32_t addRef() override { return ++references; }
     uint32_t release() override { return --references; }
-    // Pumps the window system: input, paints, posted work and the idle list's timers.
+    // Pumps the window system (input, paints, posted work and the idle list's timers), then
+    // hands the host the notices raised meanwhile.
     void onTimer() override;
 
     uint32_t references = 0;
+    Ostra_VST3* owner = nullptr;
 };
 
 // The handler of the window system's file descriptors (the display connection and the GUI
@@ -37,6 +39,7 @@ public:
     void onFDIsSet(vst3::FileDescriptor fd) override;
 
     uint32_t references = 0;
+    Ostra_VST3* owner = nullptr;
     // Descriptors the host took.
     std::vector<vst3::FileDescriptor> watched;
 };
@@ -74,6 +77,8 @@ public:
     static Merra::CKeyCode makeKeyCode(char16_t key, int16_t keyCode, int16_t modifiers);
 
     const EditorRunLoopTimer& getRunLoopTimer() const { return runLoopTimer; }
+    // The timer the host's run loop calls.
+    EditorRunLoopTimer& getRunLoopTimer() { return runLoopTimer; }
     const EditorRunLoopEvents& getRunLoopEvents() const { return runLoopEvents; }
 
 private:

@@ -496,10 +496,13 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
     for (int32_t osc = 0; osc < 8; ++osc)  // step 12
         modules->unlinkModulator(osc);
     for (int32_t osc = 0; osc < 8; ++osc) {  // step 13
-        if (modules->isOscillatorActive(osc))
+        if (modules->isOscillatorActive(osc)) {
             modules->loadModule(PresetModule::kOscillator, osc, s);
-        else
+        } else {
             modules->releaseStackSlots(osc);
+            // Its values come back, so a session reopens with what the host set.
+            modules->loadOscillatorParameters(osc, s);
+        }
         step();
     }
     step();

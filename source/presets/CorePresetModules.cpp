@@ -107,6 +107,12 @@ void CorePresetModules::releaseStackSlots(int32_t osc)
         oscillator->releaseStackSlots();
 }
 
+void CorePresetModules::loadOscillatorParameters(int32_t osc, Core::CDataStore* store)
+{
+    if (auto* oscillator = static_cast<COscillator*>(find(PresetModule::kOscillator, osc)))
+        oscillator->loadParameterValues(store, -1);
+}
+
 void CorePresetModules::setArpQuantize(int32_t arp, int32_t quantize)
 {
     if (arp < 0 || arp >= 8)

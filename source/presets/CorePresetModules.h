@@ -19,6 +19,7 @@ public:
     void oscillatorActivityChanged(int32_t osc, bool active) override;
     void unlinkModulator(int32_t osc) override;
     void releaseStackSlots(int32_t osc) override;
+    void loadOscillatorParameters(int32_t osc, Core::CDataStore* store) override;
     void setArpQuantize(int32_t arp, int32_t quantize) override;
     void activateDrumKit() override;
     // The drum sequencer's; without a core, the value kept here.

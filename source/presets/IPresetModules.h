@@ -40,6 +40,8 @@ public:
     virtual void unlinkModulator(int32_t osc) = 0;
     // An inactive oscillator's four layers: their samples are reloaded.
     virtual void releaseStackSlots(int32_t osc) = 0;
+    // An inactive oscillator's stored parameter values, without its content.
+    virtual void loadOscillatorParameters(int32_t osc, Core::CDataStore* store) = 0;
     virtual void setArpQuantize(int32_t arp, int32_t quantize) = 0;
     virtual void activateDrumKit() = 0;
     // The drum sequencer's sync trigger code.

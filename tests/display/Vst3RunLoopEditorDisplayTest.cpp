@@ -201,6 +201,9 @@ TEST(Vst3RunLoopEditorDisplay, InputArrivesByTheDescriptorHandlerADragIsOneGestu
     for (size_t i = editsBefore; i < handler.edits.size(); ++i)
         EXPECT_EQ(handler.edits[i].id, vst3::ParamID(volume->hostIndex));
     EXPECT_GT(volume->getNormalized(), before) << "up turns it up";
+    EXPECT_TRUE(handler.editsOutsideGestures.empty()) << "from start-up on, every perform inside a gesture";
+    EXPECT_EQ(handler.openGestures(), 0);
+    EXPECT_EQ(handler.unmatchedEnds, 0);
 
     // removed gives everything back before the window goes.
     ASSERT_EQ(run.view->removed(), vst3::kResultOk);

@@ -7,7 +7,10 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 
+#include "CORE/TraceLines.h"
 #include "DisplayTestSupport.h"
 #include "lib/Merra_CWin32Bitmap.h"
 
@@ -92,6 +95,29 @@ TEST_F(X11Windows, AClickArrivesAsDownAndUpWhereItWasMade)
     EXPECT_EQ(y, 30);
     EXPECT_EQ(buttons, 0u);
     EXPECT_FALSE(window->buttonsSwapped());
+}
+
+// A second host thread that pumps (a host idling VST2 editors on another thread than VST3
+// ones) is refused before any Xlib call and logged; the click waits for the GUI thread.
+TEST_F(X11Windows, APumpFromASecondThreadIsRefusedAndTheClickArrivesOnTheFirst)
+{
+    Core::Trace::flush();
+    host.movePointer(child(), 150, 30);
+    host.click(1);
+    XSync(host.display(), False);
+    testing::internal::CaptureStderr();
+    int pumped = -1;
+    std::thread second([&] { pumped = system->pump(); });
+    second.join();
+    Core::Trace::flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pumped, 0);
+    EXPECT_EQ(system->refusedPumps(), 1);
+    EXPECT_EQ(system->offThreadCalls(), 0);
+    EXPECT_NE(log.find("pump from a second thread was refused"), std::string::npos) << log;
+    EXPECT_EQ(count(EventKind::kMouseDown), 0u);
+    ASSERT_TRUE(displaytest::pumpUntil(*system, [&] { return count(EventKind::kMouseUp) == 1; }));
+    EXPECT_EQ(count(EventKind::kMouseDown), 1u);
 }
 
 TEST_F(X11Windows, DoubleClicksNeedTheSamePlace)

@@ -466,6 +466,10 @@ public:
     void oscillatorActivityChanged(int32_t osc, bool active) override { inner_->oscillatorActivityChanged(osc, active); }
     void unlinkModulator(int32_t osc) override { inner_->unlinkModulator(osc); }
     void releaseStackSlots(int32_t osc) override { inner_->releaseStackSlots(osc); }
+    void loadOscillatorParameters(int32_t osc, Core::CDataStore* store) override
+    {
+        inner_->loadOscillatorParameters(osc, store);
+    }
     void setArpQuantize(int32_t arp, int32_t quantize) override { inner_->setArpQuantize(arp, quantize); }
     void activateDrumKit() override { inner_->activateDrumKit(); }
     int32_t getDrumSyncTrigger() override { return inner_->getDrumSyncTrigger(); }

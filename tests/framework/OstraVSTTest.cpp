@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/ParameterProperty.h"
@@ -768,11 +769,23 @@ TEST_F(OstraVSTTest, TheCoreChangesChannelsAndLatencyThroughTheHost)
     EXPECT_EQ(callback->setNumInputPairs(1), 1);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(callback->setLatency(64), 1);
+    EXPECT_EQ(host.count(audioMasterIOChanged), 0) << "the notices wait for the end of a host call";
+    EXPECT_EQ(effect->initialDelay, 7);
+    dispatch(effGetProgram);
     EXPECT_EQ(effect->initialDelay, 64);
-    EXPECT_EQ(host.count(audioMasterIOChanged), 3);
+    EXPECT_EQ(host.count(audioMasterIOChanged), 1) << "one notice for the three changes";
     callback->parametersChanged();
+    dispatch(effGetProgram);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), 1);
-    EXPECT_EQ(host.count(audioMasterIOChanged), 4);
+    EXPECT_EQ(host.count(audioMasterIOChanged), 2);
+    std::thread other([&] {
+        callback->ioChanged();
+        dispatch(effGetProgram);
+    });
+    other.join();
+    EXPECT_EQ(host.count(audioMasterIOChanged), 2) << "never from a thread other than the host's";
+    dispatch(effGetProgram);
+    EXPECT_EQ(host.count(audioMasterIOChanged), 3);
     char product[Ostra::OstraCallback::kHostTextCapacity] = {};
     EXPECT_EQ(callback->getHostProduct(product), 1);
     EXPECT_STREQ(product, "Fake Host");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Vst3TestSupport.h"
@@ -60,8 +61,7 @@ TEST_F(Ostra_VST3HostServicesTest, IndexesBeyondTheParametersAndBelowZero)
     EXPECT_TRUE(handler.calls.empty()) << "nothing is sent past the last parameter";
 
     callback->automate(past + 5, 0.5f);
-    EXPECT_EQ(whats(handler.calls), (std::vector<std::string>{"perform " + std::to_string(past + 5) + " 0.500000"}))
-        << "automate still tells the host";
+    EXPECT_TRUE(handler.calls.empty()) << "no parameter of ours: no edit";
 
     // Positions after the framework parameters hold the built-in bypass and the controllers.
     handler.calls.clear();
@@ -89,14 +89,50 @@ TEST_F(Ostra_VST3HostServicesTest, WithoutAHandlerEditsAnswerFalse)
     EXPECT_EQ(callback->updateDisplay(), 1);
 }
 
-TEST_F(Ostra_VST3HostServicesTest, RestartRequestsCarryTheProtocolsFlags)
+// The core's notices wait for the host's main thread outside our locks: the end of a host
+// call there, or an open editor's run-loop call; the ones raised meanwhile go out as one.
+TEST_F(Ostra_VST3HostServicesTest, RestartRequestsCarryTheProtocolsFlagsOnceTheHostsCallEnds)
 {
     EXPECT_EQ(callback->ioChanged(), 1);
-    callback->parametersChanged();
-    ASSERT_EQ(handler.calls.size(), 2u);
+    EXPECT_TRUE(handler.calls.empty()) << "not while the core may hold a lock";
+    wrapper->deliverNotices();
+    ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].what, "restart");
     EXPECT_EQ(handler.calls[0].value, 26.0) << "inputs and outputs, latency, parameter titles";
-    EXPECT_EQ(handler.calls[1].value, 20.0) << "parameter values and titles";
+
+    handler.calls.clear();
+    callback->parametersChanged();
+    wrapper->setActive(true);
+    ASSERT_EQ(handler.calls.size(), 1u) << "at the end of the host's call";
+    EXPECT_EQ(handler.calls[0].value, 20.0) << "parameter values and titles";
+
+    handler.calls.clear();
+    std::thread other([&] {
+        callback->ioChanged();
+        callback->parametersChanged();
+        wrapper->deliverNotices();
+    });
+    other.join();
+    EXPECT_TRUE(handler.calls.empty()) << "never from another thread than the host's main thread";
+    wrapper->deliverNotices();
+    ASSERT_EQ(handler.calls.size(), 1u);
+    EXPECT_EQ(handler.calls[0].value, 30.0) << "one request for both";
+}
+
+// Values the user did not edit (the audio thread's, a load's) are no performEdit: the host is
+// asked to read them again. An edit of the user's without a gesture of its own gets one.
+TEST_F(Ostra_VST3HostServicesTest, OnlyTheUsersEditsArePerformedAndAlwaysInsideAGesture)
+{
+    std::thread audio([&] { callback->automate(2, 0.5f); });
+    audio.join();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_EQ(wrapper->getParamNormalized(2), 0.5) << "the host reads the value";
+    wrapper->deliverNotices();
+    EXPECT_EQ(whats(handler.calls), (std::vector<std::string>{"restart 0 4.000000"}));
+
+    handler.calls.clear();
+    callback->automate(1, 0.25f);
+    EXPECT_EQ(whats(handler.calls), (std::vector<std::string>{"begin 1", "perform 1 0.250000", "end 1"}));
 }
 
 TEST_F(Ostra_VST3HostServicesTest, UpdateDisplayTellsTheUnitHandlerAndKeepsNoReference)
@@ -105,6 +141,7 @@ TEST_F(Ostra_VST3HostServicesTest, UpdateDisplayTellsTheUnitHandlerAndKeepsNoRef
         SCOPED_TRACE(round);
         const int32_t queries = handler.queries;
         EXPECT_EQ(callback->updateDisplay(), 1);
+        wrapper->deliverNotices();
         EXPECT_EQ(handler.queries, queries + 1) << "asked for its unit handler every time";
         EXPECT_EQ(handler.references, 1) << "only the SDK base's reference remains";
     }

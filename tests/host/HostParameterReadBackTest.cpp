@@ -1,6 +1,7 @@
 // Host parameters as the two host formats read them back: every value set by a host reads back
 // as the engine uses it (a stepped one at its step), from the instance that was set and from a
-// fresh one that loaded its state, and a state saved again round-trips byte for byte.
+// fresh one that loaded its state (the parameters of oscillators that are off too), and a state
+// saved again round-trips byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,6 @@ const SteppedName* steppedNameOf(const std::string& name)
     return nullptr;
 }
 
-// In the default state only the first oscillator is on; an inactive oscillator's values are
-// saved but not loaded, so its parameters never come back.
-bool belongsToAnInactiveModule(const std::string& name)
-{
-    return name.size() > 4 && name.compare(0, 3, "OSC") == 0 && name[3] >= '2' && name[3] <= '8' && name[4] == ' ';
-}
-
 // A distinct value for every parameter, away from both ends and from the steps' edges.
 float distinctValue(int32_t index) { return float(std::fmod(0.1 + index * 0.6180339887, 0.96) + 0.02); }
 
@@ -72,7 +66,6 @@ struct HostParameterReadBack : testing::Test {
         for (int32_t i = 0; i < count; ++i)
             names.push_back(host.dispatchText(effGetParamName, i));
     }
-    bool checked(int32_t index) const { return !belongsToAnInactiveModule(names[size_t(index)]); }
 };
 
 TEST_F(HostParameterReadBack, BothFormatsReadBackTheValueTheEngineUses)
@@ -92,8 +85,6 @@ TEST_F(HostParameterReadBack, BothFormatsReadBackTheValueTheEngineUses)
 
     int32_t stepped = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (!checked(i))
-            continue;
         const std::string& name = names[size_t(i)];
         SCOPED_TRACE(name);
         const float set = distinctValue(i);
@@ -140,10 +131,8 @@ TEST_F(HostParameterReadBack, Vst2StateComesBackInAFreshInstanceAndSavesAgainByt
     for (int32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(names[size_t(i)]);
         EXPECT_EQ(heard[size_t(i)], b->getParameter(b, i)) << "published after the load";
-        if (checked(i)) {
-            EXPECT_TRUE(withinFewFloatSteps(a->getParameter(a, i), b->getParameter(b, i)))
-                << a->getParameter(a, i) << " came back as " << b->getParameter(b, i);
-        }
+        EXPECT_TRUE(withinFewFloatSteps(a->getParameter(a, i), b->getParameter(b, i)))
+            << a->getParameter(a, i) << " came back as " << b->getParameter(b, i);
     }
 
     std::vector<uint8_t> session;
@@ -167,30 +156,45 @@ TEST_F(HostParameterReadBack, Vst3StateComesBackInAFreshInstanceAndSavesAgainByt
     std::vector<uint8_t> state;
     ASSERT_TRUE(first.saveState(state));
 
+    // A host that keeps its own copy of every value (Ardour does) reads them all again when
+    // asked to, and sends what it read back with its next block.
     Vst3Host second;
     ASSERT_TRUE(second.load(bundle)) << second.getError();
+    ASSERT_TRUE(second.start(48000.0, 128));
+    const size_t restartsBefore = second.componentHandler().restartFlags.size();
     ASSERT_TRUE(second.loadState(state));
     bool reread = false;
-    for (int32_t flags : second.componentHandler().restartFlags)
-        reread = reread || (flags & vst3::kParamValuesChanged) != 0;
+    for (size_t r = restartsBefore; r < second.componentHandler().restartFlags.size(); ++r)
+        reread = reread || (second.componentHandler().restartFlags[r] & vst3::kParamValuesChanged) != 0;
     EXPECT_TRUE(reread) << "the host is asked to read the values again";
+    EXPECT_TRUE(second.componentHandler().editsOutsideGestures.empty()) << "a load is no edit of the user's";
     for (int32_t i = 0; i < count; ++i) {
-        if (!checked(i))
-            continue;
         SCOPED_TRACE(names[size_t(i)]);
         const auto before = float(first.getParameter(vst3::ParamID(i)));
         const auto after = float(second.getParameter(vst3::ParamID(i)));
         EXPECT_TRUE(withinFewFloatSteps(before, after)) << before << " came back as " << after;
+        second.setParameter(vst3::ParamID(i), second.getParameter(vst3::ParamID(i)));
     }
+    second.processBlock({}, 128);
+    second.stop();
 
     std::vector<uint8_t> session;
     ASSERT_TRUE(second.saveState(session));
     Vst3Host third;
     ASSERT_TRUE(third.load(bundle)) << third.getError();
+    ASSERT_TRUE(third.start(48000.0, 128));
     ASSERT_TRUE(third.loadState(session));
+    third.processBlock({}, 128);
+    for (int32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(names[size_t(i)]);
+        const auto before = float(first.getParameter(vst3::ParamID(i)));
+        const auto after = float(third.getParameter(vst3::ParamID(i)));
+        EXPECT_TRUE(withinFewFloatSteps(before, after)) << "after the host's values went back: " << after;
+    }
     std::vector<uint8_t> again;
     ASSERT_TRUE(third.saveState(again));
     EXPECT_EQ(again, session);
+    third.stop();
     first.stop();
 }
 

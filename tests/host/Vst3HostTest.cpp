@@ -246,3 +246,35 @@ TEST(Vst3HostObjectsTest, ParameterQueuesKeepOnePointPerOffsetInSampleOrder)
 }
 
 }  // namespace
+
+// From start-up to close, none of what a host does alone (automation of every parameter,
+// controllers, notes, saving, loading a state) is an edit of the user's: the plug-in sends no
+// performEdit outside a begin/end pair, and asks the host to read the values again instead.
+TEST(Vst3HostDirectTest, NoPerformEditOutsideAGestureFromStartUpToClose)
+{
+    quorvelhost::Vst3Host host;
+    ASSERT_TRUE(host.load(hosttest::bundlePath())) << host.getError();
+    const quorvelhost::Vst3ComponentHandler& handler = host.componentHandler();
+    ASSERT_TRUE(host.start(48000.0, 256)) << host.getError();
+    const int32_t count = host.parameterCount();
+    for (int32_t i = 0; i < count; ++i)
+        host.setParameter(host.parameterId(i), 0.37);
+    host.processBlock({{0, {0xB0, 1, 90}}, {0, {0x90, 64, 100}}}, 256);
+    host.processBlock({{0, {0x80, 64, 0}}}, 256);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(host.saveState(state));
+    const size_t restartsBefore = handler.restartFlags.size();
+    ASSERT_TRUE(host.loadState(state));
+    host.processBlock({}, 256);
+    host.stop();
+    bool reread = false;
+    for (size_t r = restartsBefore; r < handler.restartFlags.size(); ++r)
+        reread = reread || (handler.restartFlags[r] & vst3::kParamValuesChanged) != 0;
+    EXPECT_TRUE(reread) << "the load's values reach the host as a request to read them again";
+    host.unload();
+    for (const auto& edit : handler.editsOutsideGestures)
+        ADD_FAILURE() << "performEdit of " << edit.id << " outside a gesture";
+    EXPECT_EQ(handler.beginEdits, handler.endEdits);
+    EXPECT_EQ(handler.unmatchedEnds, 0);
+    EXPECT_EQ(handler.openGestures(), 0);
+}

@@ -75,6 +75,10 @@ public:
     }
     void unlinkModulator(int32_t /*osc*/) override {}
     void releaseStackSlots(int32_t osc) override { log("releaseStackSlots osc" + std::to_string(osc)); }
+    void loadOscillatorParameters(int32_t osc, Core::CDataStore* /*store*/) override
+    {
+        log("load parameters osc" + std::to_string(osc));
+    }
     void setArpQuantize(int32_t arp, int32_t quantize) override { quantizeOf[arp] = quantize; }
     void activateDrumKit() override { log("activate drumKit"); }
     int32_t getDrumSyncTrigger() override { return 0x617270; }
@@ -508,8 +512,10 @@ TEST_F(CQuorvelPresetTreeTest, TheHarnessSeesTheReadersOrderAndTheMasterFilterLo
             fake.active[3] = true;  // deactivated by the stored states
             ASSERT_TRUE(load(presets(), blob, kind));
             std::vector<std::string> expected = {"load keeper", "deactivated osc3", "load osc0", "load osc1"};
-            for (int32_t osc = 2; osc < 8; ++osc)
+            for (int32_t osc = 2; osc < 8; ++osc) {
                 expected.push_back("releaseStackSlots osc" + std::to_string(osc));
+                expected.push_back("load parameters osc" + std::to_string(osc));
+            }
             add(expected, "load", "amp", 4);
             add(expected, "load", "env", 8);
             add(expected, "load", "filter", 4);

@@ -29,22 +29,43 @@ vst3::tresult Vst3HostApplication::createInstance(vst3::TUID, vst3::TUID, void**
 
 // ---------------------------------------------------------------------------------------------
 
-vst3::tresult Vst3ComponentHandler::beginEdit(vst3::ParamID)
+vst3::tresult Vst3ComponentHandler::beginEdit(vst3::ParamID id)
 {
+    std::lock_guard<std::mutex> guard(gestureLock_);
     ++beginEdits;
+    ++openGestures_[id];
     return vst3::kResultOk;
 }
 
 vst3::tresult Vst3ComponentHandler::performEdit(vst3::ParamID id, vst3::ParamValue value)
 {
+    std::lock_guard<std::mutex> guard(gestureLock_);
     edits.push_back({id, value});
+    const auto open = openGestures_.find(id);
+    if (open == openGestures_.end() || open->second <= 0)
+        editsOutsideGestures.push_back({id, value});
     return vst3::kResultOk;
 }
 
-vst3::tresult Vst3ComponentHandler::endEdit(vst3::ParamID)
+vst3::tresult Vst3ComponentHandler::endEdit(vst3::ParamID id)
 {
+    std::lock_guard<std::mutex> guard(gestureLock_);
     ++endEdits;
+    int32_t& open = openGestures_[id];
+    if (open > 0)
+        --open;
+    else
+        ++unmatchedEnds;
     return vst3::kResultOk;
+}
+
+int32_t Vst3ComponentHandler::openGestures() const
+{
+    std::lock_guard<std::mutex> guard(gestureLock_);
+    int32_t open = 0;
+    for (const auto& [id, count] : openGestures_)
+        open += count;
+    return open;
 }
 
 vst3::tresult Vst3ComponentHandler::restartComponent(int32_t flags)

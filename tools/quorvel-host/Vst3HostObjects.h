@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,8 @@ public:
     vst3::tresult createInstance(vst3::TUID cid, vst3::TUID iid, void** object) override;
 };
 
-// Records the edits the plug-in reports, as a host's automation lane would.
+// Records the edits the plug-in reports, as a host's automation lane would, and checks them as
+// the protocol has them: every performEdit inside a beginEdit/endEdit pair of its parameter.
 class Vst3ComponentHandler : public HostOwned<vst3::IComponentHandler> {
 public:
     struct Edit {
@@ -62,12 +65,22 @@ public:
     vst3::tresult endEdit(vst3::ParamID id) override;
     vst3::tresult restartComponent(int32_t flags) override;
 
+    // Gestures begun and not yet ended, over every parameter.
+    int32_t openGestures() const;
+
     std::vector<Edit> edits;
+    // The performEdits that came outside a gesture of their parameter.
+    std::vector<Edit> editsOutsideGestures;
     int32_t beginEdits = 0;
     int32_t endEdits = 0;
+    int32_t unmatchedEnds = 0;
     int32_t restarts = 0;
     // The flags of every restart request, in order.
     std::vector<int32_t> restartFlags;
+
+private:
+    mutable std::mutex gestureLock_;
+    std::map<vst3::ParamID, int32_t> openGestures_;
 };
 
 // A growable byte stream with one position for reading and writing.

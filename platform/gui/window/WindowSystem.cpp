@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CORE/TraceLines.h"
 #include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/X11WindowSystem.h"
@@ -114,10 +115,31 @@ void WindowSystem::runModal(const std::function<bool()>& done, std::function<boo
     modal_.pop_back();
 }
 
+bool WindowSystem::claimGuiThread()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id owner{};
+    if (guiThread_.compare_exchange_strong(owner, self) || owner == self)
+        return true;
+    ++refusedPumps_;
+    Core::Trace::errorLine("%s window system: a pump from a second thread was refused; the GUI thread pumps it",
+                           name());
+    return false;
+}
+
+int WindowSystem::idleFromHost()
+{
+    if (hasGuiThread() && !onGuiThread()) {
+        wake();
+        return 0;
+    }
+    return pump();
+}
+
 int WindowSystem::pump()
 {
-    if (!hasGuiThread())
-        guiThread_ = std::this_thread::get_id();
+    if (!claimGuiThread())
+        return 0;
     if (modal_.empty())
         releaseHeld();
     int done = drainEvents();
@@ -164,6 +186,8 @@ void WindowSystem::recycleWorkBuffer(std::vector<std::function<void()>>& buffer)
 
 int WindowSystem::pumpWaiting(int timeoutMs)
 {
+    if (!claimGuiThread())
+        return 0;
     waitForEvents(timeoutMs);
     return pump();
 }

@@ -52,10 +52,18 @@ public:
     virtual bool screenSize(int& /*width*/, int& /*height*/) { return false; }
 
     // GUI thread: delivers pending input, runs posted work and the thread's due timers, then
-    // one paint per damaged window (its merged damage). Returns the number of things done.
+    // one paint per damaged window (its merged damage). Returns the number of things done. The
+    // first thread that pumps becomes the GUI thread: Xlib's connection serves one thread, so
+    // a pump from any other is refused with an error line and no native call, and returns 0.
     int pump();
-    // Waits up to the time for input or a wake-up, then pumps.
+    // Waits up to the time for input or a wake-up, then pumps (refused as pump is).
     int pumpWaiting(int timeoutMs);
+    // A host's idle call (a VST2 effEditIdle, a VST3 run-loop tick): pumps on the GUI thread,
+    // or before there is one; on any other thread it only wakes the GUI thread's loop, which
+    // then does the work for every window.
+    int idleFromHost();
+    // Pumps refused since the system was made.
+    long refusedPumps() const { return refusedPumps_.load(); }
     // Any thread.
     void post(std::function<void()> work);
     virtual void wake() = 0;
@@ -109,8 +117,12 @@ private:
 
     std::vector<std::function<bool(NativeWindow*)>*> modal_;
     std::vector<Held> held_;
+    // The calling thread is, or now becomes, the GUI thread; otherwise the refusal is logged.
+    bool claimGuiThread();
+
     std::atomic<std::thread::id> guiThread_{};
     std::atomic<long> offThreadCalls_{0};
+    std::atomic<long> refusedPumps_{0};
     // Room the queue keeps for posts, which then take no memory.
     static constexpr size_t kWorkReserve = 16;
     void recycleWorkBuffer(std::vector<std::function<void()>>& buffer);

@@ -98,6 +98,10 @@ public:
     void saveGranularState(Core::CDataStore* store);
     // Returns the four stack samples to the pool (an inactive oscillator holds none).
     void releaseStackSlots();
+    // Only the stored parameter values of the oscillator at index (its own when below 0), into
+    // its value cells: an inactive oscillator keeps what the host and the user set, without
+    // loading its content.
+    void loadParameterValues(Core::CDataStore* store, int32_t index);
     int32_t granularRootNote = 60;
     uint8_t granularStateGuard = 0;  // set while the init preset's granular section is read
 

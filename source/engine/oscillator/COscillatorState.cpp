@@ -371,17 +371,8 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
     if (getStoredFloat(store, "wt_env_velocurve", &curve) && std::isfinite(curve))
         velocityCurve = curve;
 
-    // 11
-    store->set_folder("osc");
-    const int32_t storedCount = readIntOr(store, "num_param_per_osc", kNumParameters);
-    store->set_folder("osc/OSC%i/Parameters", from);
-    if (paramValues)
-        loadModuleParameters(paramValues, store, storedCount, OscillatorParameterTable, kNumParameters, from,
-                             kNumPresetOscillators, 0, nullptr, nullptr);
-
-    // 12: states from before the sub-oscillator volume counted on its own.
-    if (paramValues && readIntOr(store, "new_sub", 0) == 0 && paramValues[kParamSubOscEnabled] == 0.0f)
-        paramValues[kParamSubOscVolume] = 0.0f;
+    // 11-12
+    loadParameterValues(store, from);
 
     // 13-14
     for (int32_t v = 0; v < kNumVoices; ++v) {
@@ -394,6 +385,21 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
     }
     if (voiceMemory)
         refreshAllVoiceTables();
+}
+
+void COscillator::loadParameterValues(Core::CDataStore* store, int32_t index)
+{
+    if (!store || !paramValues)
+        return;
+    const int32_t from = index < 0 ? getIndex() : index;
+    store->set_folder("osc");
+    const int32_t storedCount = readIntOr(store, "num_param_per_osc", kNumParameters);
+    store->set_folder("osc/OSC%i/Parameters", from);
+    loadModuleParameters(paramValues, store, storedCount, OscillatorParameterTable, kNumParameters, from,
+                         kNumPresetOscillators, 0, nullptr, nullptr);
+    // States from before the sub-oscillator volume counted on its own.
+    if (readIntOr(store, "new_sub", 0) == 0 && paramValues[kParamSubOscEnabled] == 0.0f)
+        paramValues[kParamSubOscVolume] = 0.0f;
 }
 
 void COscillator::loadWavetableFolder(Core::CDataStore* store, CQuorvelPreset* holder)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "CORE/TraceLines.h"
 #include "platform/gui/window/X11WindowSystem.h"
 
 using namespace gui;
@@ -197,6 +200,46 @@ TEST_F(FakeWindows, PostedWorkRunsOnThePumpAndWakesTheLoop)
     system.pump();
     EXPECT_EQ(ran, 1);
     system.pump();
+    EXPECT_EQ(ran, 1);
+}
+
+// Xlib's connection serves one thread: the first that pumps. A pump from another thread does
+// nothing native, says so in the log, and leaves input and posted work to the first, where
+// the windows keep working; a host's idle on the other thread only wakes the first one's loop.
+TEST_F(FakeWindows, APumpFromASecondThreadIsRefusedLoggedAndTheFirstKeepsWorking)
+{
+    system.pump();
+    Core::Trace::flush();
+    events.clear();
+    system.script(window->handle(), press(1, 10, 20, 1));
+    int ran = 0;
+    system.post([&] { ++ran; });
+    const long wakes = system.wakes();
+
+    testing::internal::CaptureStderr();
+    int pumped = -1, waited = -1, idled = -1;
+    std::thread second([&] {
+        pumped = system.pump();
+        waited = system.pumpWaiting(0);
+        idled = system.idleFromHost();
+    });
+    second.join();
+    Core::Trace::flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(pumped, 0);
+    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(idled, 0);
+    EXPECT_EQ(system.refusedPumps(), 2) << "the two pumps; the idle only hands over";
+    EXPECT_GT(system.wakes(), wakes) << "the idle woke the GUI thread's loop";
+    EXPECT_EQ(system.offThreadCalls(), 0) << "no native call off the GUI thread";
+    EXPECT_NE(log.find("pump from a second thread was refused"), std::string::npos) << log;
+    EXPECT_TRUE(events.empty()) << "the input waits for the GUI thread";
+    EXPECT_EQ(ran, 0);
+
+    EXPECT_GT(system.idleFromHost(), 0) << "on the GUI thread the idle pumps";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().kind, EventKind::kMouseDown);
     EXPECT_EQ(ran, 1);
 }
 
