@@ -41,10 +41,10 @@ std::function<void(const std::atomic<int>&)>& workerHook()
     return hook;
 }
 
-std::vector<ContentImportRequest>& requests()
+ContentImportRequestListener& requestListener()
 {
-    static std::vector<ContentImportRequest> list;
-    return list;
+    static ContentImportRequestListener listener;
+    return listener;
 }
 
 void countDown()
@@ -297,7 +297,8 @@ void CContentImportDlg::importData(const void* data, int32_t size, CView* view, 
 
 void openContentImportDialog(const char* path, CFrame* frame, int32_t /*flags*/)
 {
-    requests().push_back({path ? path : "", frame, {}, false});
+    if (requestListener())
+        requestListener()({path ? path : "", frame, {}, false});
     if (!frame || openImportDialogCount.load() != 0)
         return;
     makeModal(new CContentImportDlg(path, frame, false), frame);
@@ -305,10 +306,12 @@ void openContentImportDialog(const char* path, CFrame* frame, int32_t /*flags*/)
 
 void openContentImportDialogForData(const void* data, int32_t size, CFrame* frame, bool autoStart)
 {
-    ContentImportRequest request{"", frame, {}, autoStart};
-    if (data && size > 0)
-        request.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    requests().push_back(std::move(request));
+    if (requestListener()) {
+        ContentImportRequest request{"", frame, {}, autoStart};
+        if (data && size > 0)
+            request.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        requestListener()(request);
+    }
     if (!frame || openImportDialogCount.load() != 0)
         return;
     auto* dialog = new CContentImportDlg("", frame, false);
@@ -324,8 +327,6 @@ void openContentImportDialogForData(const void* data, int32_t size, CFrame* fram
         dialog->onOkayClicked();
 }
 
-const std::vector<ContentImportRequest>& getContentImportRequests() { return requests(); }
-
-void clearContentImportRequests() { requests().clear(); }
+void setContentImportRequestListener(ContentImportRequestListener listener) { requestListener() = std::move(listener); }
 
 }  // namespace Merra

@@ -103,14 +103,15 @@ void openContentImportDialog(const char* path, CFrame* frame, int32_t flags);
 // The same over a copy of the bytes, started at once with autoStart.
 void openContentImportDialogForData(const void* data, int32_t size, CFrame* frame, bool autoStart);
 
-// Every open request, path and frame, in order, whether or not a dialog opened.
+// An open request, path and frame, whether or not a dialog opens for it.
 struct ContentImportRequest {
     std::string path;
     CFrame* frame;
     std::vector<uint8_t> data;  // an archive in memory; empty for a path
     bool autoStart = false;
 };
-const std::vector<ContentImportRequest>& getContentImportRequests();
-void clearContentImportRequests();
+// Who hears each request as it is made (none: nothing is kept). GUI thread.
+using ContentImportRequestListener = std::function<void(const ContentImportRequest&)>;
+void setContentImportRequestListener(ContentImportRequestListener listener);
 
 }  // namespace Merra

@@ -614,7 +614,8 @@ void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
 {
     {
         std::lock_guard<std::mutex> guard(messageBoxLock_);
-        messageBoxes_.push_back(request);
+        if (messageBoxListener_)
+            messageBoxListener_(request);
     }
     calls_.record("showMessageBox");
     gui::WindowSystem& system = gui::activeWindowSystem();
@@ -635,14 +636,8 @@ void CQuorvelEditor::openMessageBoxNow(const Merra::MessageBoxRequest& request)
                           request.title.c_str(), "%s", request.text.c_str());
 }
 
-std::vector<Merra::MessageBoxRequest> CQuorvelEditor::getMessageBoxes() const
+void CQuorvelEditor::setMessageBoxListener(MessageBoxListener listener)
 {
     std::lock_guard<std::mutex> guard(messageBoxLock_);
-    return messageBoxes_;
-}
-
-void CQuorvelEditor::clearMessageBoxes()
-{
-    std::lock_guard<std::mutex> guard(messageBoxLock_);
-    messageBoxes_.clear();
+    messageBoxListener_ = std::move(listener);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,11 +138,13 @@ public:
     std::string lastMessageText;
     bool isPendingMessageShown() const { return messageShown_; }
     // Any thread (a background preset load reports from its job): opens the box on the frame in
-    // the product's look, posted to the GUI thread from any other; kept and recorded
-    // ("showMessageBox") as asked. Nothing opens while the window is closed.
+    // the product's look, posted to the GUI thread from any other; recorded ("showMessageBox")
+    // and told to the listener as asked. Nothing opens while the window is closed.
     void openMessageBox(Merra::MessageBoxRequest request) override;
-    std::vector<Merra::MessageBoxRequest> getMessageBoxes() const;
-    void clearMessageBoxes();
+    // Who hears each request on the asking thread (none: nothing is kept); it serialises what it
+    // keeps itself.
+    using MessageBoxListener = std::function<void(const Merra::MessageBoxRequest&)>;
+    void setMessageBoxListener(MessageBoxListener listener);
     // The core's chord tracker, under the core's processing lock (usually the audio thread):
     // while open, a chord's name goes to the MIDI monitor when there is one.
     void showDetectedChord(const CChord* chord);
@@ -432,8 +435,8 @@ private:
     float meterFed_[2] = {0.0f, 0.0f};
     bool meterSettled_ = false;
     std::atomic<Merra::CMidiMonitor*> midiMonitor_{nullptr};
-    mutable std::mutex messageBoxLock_;
-    std::vector<Merra::MessageBoxRequest> messageBoxes_;
+    std::mutex messageBoxLock_;  // the listener's
+    MessageBoxListener messageBoxListener_;
     CEditorStateList editorStates_;
     // A control character cannot come from the settings file, so no setting equals it and the
     // first applySkinSetting always loads.

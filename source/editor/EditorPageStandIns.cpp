@@ -11,16 +11,6 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 
-namespace Merra {
-
-std::vector<std::string>& editorPageCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-}  // namespace Merra
-
 Merra::CGranularEditorContainer* createGranularEditor(CQuorvelEditor* editor, CQuorvel* core,
                                                      Merra::CViewContainer* container)
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-// The builders of the oscillator tab view and the granular page, and the shared log
-// ("<page>:<operation> <argument>") in which stood-in pages write down what they were asked, so
-// the editor's tests can read the calls back in order. GUI thread.
+// The builders of the oscillator tab view and the granular page. GUI thread.
 
 #include <cstdint>
 #include <string>
@@ -21,12 +19,8 @@ class IPluginParameter;
 }
 
 namespace Merra {
-
 class CGranularEditorContainer;
-
-std::vector<std::string>& editorPageCalls();
-
-}  // namespace Merra
+}
 
 // The granular page's builder: returns the page, which the caller adds, and makes its sample
 // overlay (added to the container, which is the frame); both are stored in the editor, listened

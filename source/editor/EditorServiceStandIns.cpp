@@ -2,16 +2,6 @@
 
 #include <atomic>
 
-namespace Merra {
-
-StandInCallLog& editorServiceCalls()
-{
-    static StandInCallLog calls;
-    return calls;
-}
-
-}  // namespace Merra
-
 Merra::CView* gZapfieldWindow = nullptr;
 bool gZapfieldRunning = false;
 

@@ -806,7 +806,7 @@ int32_t CModuleDispatcher::getGeneratorPlayIndex(int32_t slot)
 
 int32_t CModuleDispatcher::getMonoFlag(int32_t slot) const
 {
-    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].monoPriority : 0;
+    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].monoPriority.load() : 0;
 }
 
 void CModuleDispatcher::setMonoFlag(int32_t slot, int32_t value)
@@ -822,7 +822,7 @@ void CModuleDispatcher::setMonoFlag(int32_t slot, int32_t value)
 
 int32_t CModuleDispatcher::getMaxVoices(int32_t slot) const
 {
-    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].maxVoices : 0;
+    return slot >= 0 && slot < kNumGeneratorSlots ? slots_[slot].maxVoices.load() : 0;
 }
 
 void CModuleDispatcher::setMaxVoices(int32_t slot, int32_t value)

@@ -8,6 +8,7 @@
 #include "CORE/CPersistentThread.h"
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
+#include "CORE/RelaxedAtomic.h"
 #include "CORE/ThreadEvent.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/GeneratorSlot.h"
@@ -601,7 +602,7 @@ private:
     int32_t voiceLimit_ = 64;
     bool sustainHoldsNotes_ = true;
     bool sustainDown_ = false;
-    bool drumKitMidiOffStops_ = false;
+    Core::RelaxedAtomic<bool> drumKitMidiOffStops_ = false;  // the system page sets it while keys end
     int64_t totalFrames_ = 0;
     VoiceRenderHook renderHook_ = nullptr;
     void* renderHookContext_ = nullptr;

@@ -530,7 +530,7 @@ bool CModuleDispatcher::returnMonoVoiceLegato(voice_t* voice, GeneratorSlot& slo
 bool CModuleDispatcher::returnToHeldKey(voice_t* voice, GeneratorSlot& slot, int32_t frameOffset)
 {
     const int32_t g = voice->generator;
-    const int32_t limit = std::min(slot.maxVoices, pool_->getVoiceLimit());
+    const int32_t limit = std::min(slot.maxVoices.load(), pool_->getVoiceLimit());
     const int32_t mode = pitchModeOf(slot);
     const bool polyGlide = slot.pitchAssigned && mode == voice->portaMode && (mode == kPortaPoly || mode == kPortaPolyLegato);
     if (!(polyGlide || limit == 1) || (slot.arpOn && voiceModules_->arpEnabled(slot.arpIndex)) || heldKeyCount_ == 0)

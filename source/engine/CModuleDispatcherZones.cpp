@@ -192,7 +192,7 @@ void CModuleDispatcher::restartModuleClock(int32_t module, int32_t /*key*/, int3
     if (module < 0 || module >= kNumArpeggiators || !arpeggiators_[module].active)
         return;
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
-    const int32_t mode = presets ? presets->arpKeySettings[module].syncTrigger : kSyncGlobal;
+    const int32_t mode = presets ? presets->arpKeySettings[module].syncTrigger.load() : kSyncGlobal;
     const bool restart = mode == kSyncGlobal     ? tracker_.getHeldCount() == 1
                          : mode == kSyncOwnRange ? tracker_.isOnlyKeyInArpRange(module)
                                                  : false;
@@ -212,7 +212,7 @@ bool CModuleDispatcher::isKeyInClockRange(int32_t key)
 {
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     for (int32_t a = 0; a < kNumArpeggiators; ++a) {
-        const int32_t mode = presets ? presets->arpKeySettings[a].syncTrigger : kSyncGlobal;
+        const int32_t mode = presets ? presets->arpKeySettings[a].syncTrigger.load() : kSyncGlobal;
         if (mode == kSyncGlobal && isKeyInArpRange(a, key))
             return true;
     }

@@ -95,8 +95,9 @@ const SettingRow kSettings[] = {
     {"browser.show_rating", "true", "", 0, nullptr},
 };
 
-float g_referenceTuning = 440.0f;
-int32_t g_globalTranspose = 0;
+// The system page sets them while every instance's render reads them.
+Core::RelaxedAtomic<float> g_referenceTuning = 440.0f;
+Core::RelaxedAtomic<int32_t> g_globalTranspose = 0;
 
 std::string contentLocationDefault()
 {
@@ -742,8 +743,9 @@ void CQuorvel::updateCpuMeter(int32_t engineFrames)
     } else {
         cpuMilliseconds_ = total;
     }
-    const double rate = cpuMeasured_ > cpuDisplayed_ ? 0.8 : 0.05;
-    cpuDisplayed_ = float(double(cpuDisplayed_) + 1e-19 + (double(cpuMeasured_) - cpuDisplayed_) * rate);
+    const double shown = cpuDisplayed_.load();
+    const double rate = cpuMeasured_ > shown ? 0.8 : 0.05;
+    cpuDisplayed_ = float(shown + 1e-19 + (double(cpuMeasured_) - shown) * rate);
 }
 
 // ---- Parameters, state, MIDI ----------------------------------------------------------------

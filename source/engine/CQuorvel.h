@@ -10,6 +10,7 @@
 #include "CORE/BoundedQueue.h"
 #include "CORE/CTaskThread.h"
 #include "CORE/Lock.h"
+#include "CORE/RelaxedAtomic.h"
 #include "framework/CPerformanceTimer.h"
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
@@ -503,11 +504,11 @@ private:
     std::unique_ptr<CUndoHandler> undoHandler_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::CPerformanceTimer cpuTimer_;
-    float cpuDisplayed_ = 0.0f;
+    Core::RelaxedAtomic<float> cpuDisplayed_ = 0.0f;  // the render writes it, the editor shows it
     float cpuMeasured_ = 0.0f;
     double cpuMilliseconds_ = 0.0;
     int32_t cpuFrames_ = 0;
-    float masterGain_ = 1.0f;
+    Core::RelaxedAtomic<float> masterGain_ = 1.0f;  // the system page sets it while the render reads it
     std::atomic<uint8_t> loading_{0};
     float macroModulation_[kNumGlobals] = {};
     float macroOffset_[kNumGlobals] = {};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/routing/RouteTable.h"
 
 class CBasicModule;
@@ -38,8 +39,9 @@ struct GeneratorSlot {
     COscillator* oscillator = nullptr;
     float* parameters = nullptr;  // the oscillator's 161 stored values
     bool muted = false;
-    int32_t maxVoices = 32;  // 1 means mono
-    int32_t monoPriority = 0;  // 0 last key, 1 lowest key, 2 highest key
+    // The oscillator's Voicing page sets these while the render starts notes.
+    Core::RelaxedAtomic<int32_t> maxVoices = 32;  // 1 means mono
+    Core::RelaxedAtomic<int32_t> monoPriority = 0;  // 0 last key, 1 lowest key, 2 highest key
     int32_t keyLow = 0;
     int32_t keyFadeLow = 0;
     int32_t keyHigh = 127;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
+#include "CORE/RelaxedAtomic.h"
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
 #include "source/engine/routing/RouteTable.h"
@@ -214,7 +215,7 @@ public:
     char macroNames[5][255] = {};
     int32_t voiceLimit = 64;
     std::string masterGainText;
-    bool drumKitMidiOffMode = false;
+    Core::RelaxedAtomic<bool> drumKitMidiOffMode = false;
     float oscParams[8][161] = {};
     route_t oscRouteTable[8][kRouteTableCapacity] = {};
     std::string oscFileName[8][4];

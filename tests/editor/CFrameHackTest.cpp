@@ -17,6 +17,7 @@
 #include "source/editor/CMidiDragContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/ContentImportRequestRecorder.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/TimerStepper.h"
 
@@ -152,7 +153,7 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
     auto* taking = new DropLoggingView(CRect(300, 0, 600, 400), true);
     frame->addView(refusing);
     frame->addView(taking);
-    Merra::clearContentImportRequests();
+    testsupport::ContentImportRequestRecorder imports;
 
     struct Row {
         std::string path;
@@ -167,11 +168,11 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        Merra::clearContentImportRequests();
+        imports.clear();
         FileDrop drop(row.path);
         frame->onDragEnter(&drop.drag, row.where);
         EXPECT_EQ(frame->onDrop(&drop.drag, row.where), row.handled);
-        const auto& requests = Merra::getContentImportRequests();
+        const auto& requests = imports.requests();
         if (row.imported.empty()) {
             EXPECT_TRUE(requests.empty());
             EXPECT_EQ(frame->getModalView(), nullptr);
@@ -185,7 +186,7 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
     }
 
     // A host's region naming an archive imports that file, not the XML that named it.
-    Merra::clearContentImportRequests();
+    imports.clear();
     const std::string xml = "<vst-xml><region><filename>/dl/Region Pack.zip</filename></region></vst-xml>";
     gui::MemoryDragData data;
     data.setText(xml.data(), xml.size());
@@ -194,9 +195,8 @@ TEST(CFrameHack, AnUnclaimedContentArchiveOpensTheImportDialog)
     ASSERT_NE(frame->getDragView(), nullptr);
     EXPECT_EQ(frame->getDragView()->getLabel(), "Region Pack");
     EXPECT_FALSE(frame->onDrop(&region, CPoint(100, 100)));
-    ASSERT_EQ(Merra::getContentImportRequests().size(), 1u);
-    EXPECT_EQ(Merra::getContentImportRequests()[0].path, "/dl/Region Pack.zip");
-    Merra::clearContentImportRequests();
+    ASSERT_EQ(imports.requests().size(), 1u);
+    EXPECT_EQ(imports.requests()[0].path, "/dl/Region Pack.zip");
     dismissImportDialog(*frame);
 }
 

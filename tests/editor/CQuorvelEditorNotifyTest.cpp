@@ -269,7 +269,6 @@ TEST_F(CQuorvelEditorNotify, EachOscillatorKindShowsItsPagesAndSwitchesThemInOrd
         const int32_t enables = heard(enable), disables = heard(disable);
         const int32_t resamplerShows = heard(Notify::ShowWaveTableSampleOverlay);
         const int32_t granularShows = heard(Notify::ShowGranularSampleOverlay);
-        Merra::editorPageCalls().clear();
         editor()->pages.spectralEditor->switchParameters(0);
         editor()->pages.wavetableEditor->switchParameters(0);
         editor()->pages.resamplerOverlay->setOscillator(0);
@@ -307,11 +306,9 @@ TEST_F(CQuorvelEditorNotify, TheDrumKitTabKeepsTheGranularOverlayAndAModuleChang
     ASSERT_EQ(shownPages(), "000000111");
     const int32_t queries = heard(Notify::QuerySoundBrowserState);
     const int32_t hides = heard(Notify::HideOscSoundBrowser);
-    Merra::editorPageCalls().clear();
     tabs->selectTab(3);
     EXPECT_EQ(editor()->getCurrentModule()->getModuleType(), kModuleDrumKit);
     EXPECT_EQ(shownPages(), "100000011") << "the granular overlay and its switch keep their state";
-    EXPECT_TRUE(Merra::editorPageCalls().empty());
     EXPECT_EQ(heard(Notify::QuerySoundBrowserState), queries + 1);
     EXPECT_EQ(heard(Notify::HideOscSoundBrowser), hides + 1);
     EXPECT_EQ(heard(Notify::ShowCorrectSoundBrowser), 0) << "no browser said it is open";

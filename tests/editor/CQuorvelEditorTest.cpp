@@ -39,8 +39,10 @@
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
+#include "support/ContentImportRequestRecorder.h"
 #include "support/DisplayCanvas.h"
 #include "support/InEditorWindowFixtures.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/PlainWindow.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
@@ -251,6 +253,7 @@ TEST_F(CQuorvelEditorWindow, OkAndCancelReachTheHandlerAfterTheBoxHasClosed)
 TEST_F(CQuorvelEditorWindow, AnOutsideTextShowsAsItStandsAndAWorkersBoxOpensAtTheNextPass)
 {
     open();
+    testsupport::MessageBoxRecorder requests(*editor);
     Merra::showMessageBox(editor.get(), "OK", nullptr, 0, nullptr, "Note", "%s", "50%d done");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0]->getText(), "50%d done");
@@ -266,7 +269,7 @@ TEST_F(CQuorvelEditorWindow, AnOutsideTextShowsAsItStandsAndAWorkersBoxOpensAtTh
     fake->pump();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0]->getTitle(), "From a job");
-    EXPECT_EQ(editor->getMessageBoxes().size(), 2u) << "every request is kept as asked";
+    EXPECT_EQ(requests.requests().size(), 2u) << "every request is kept as asked";
 }
 
 TEST_F(CQuorvelEditorWindow, APresetMessageWhileClosedShowsOnceAtTheNextOpening)
@@ -312,7 +315,7 @@ TEST_F(CQuorvelEditorWindow, TheModulePresetUpdateIsOfferedWhileItsFileIsMissing
     ASSERT_FALSE(archive.empty());
 
     open();
-    Merra::clearContentImportRequests();
+    testsupport::ContentImportRequestRecorder imports;
     struct Row {
         const char* name;
         size_t button;
@@ -329,13 +332,12 @@ TEST_F(CQuorvelEditorWindow, TheModulePresetUpdateIsOfferedWhileItsFileIsMissing
         EXPECT_STREQ(box->getButtons()[row.button].text, row.name);
         click(box->getButtons()[row.button].rect);
         EXPECT_TRUE(boxes().empty());
-        ASSERT_EQ(Merra::getContentImportRequests().size(), row.imports);
+        ASSERT_EQ(imports.requests().size(), row.imports);
     }
-    const Merra::ContentImportRequest& request = Merra::getContentImportRequests()[0];
+    const Merra::ContentImportRequest& request = imports.requests()[0];
     EXPECT_EQ(request.frame, editor->getFrame());
     EXPECT_TRUE(request.autoStart) << "the import starts at once";
     EXPECT_EQ(request.data, archive) << "the built-in update archive";
-    Merra::clearContentImportRequests();
 }
 
 // The editor's window as the OpenGL one paints: every paint message draws the whole frame, here

@@ -29,6 +29,7 @@
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/skin/CSkinSelector.h"
 #include "SystemPageFixtures.h"
+#include "support/ContentImportRequestRecorder.h"
 #include "support/EditorFixtures.h"
 #include "support/TestSupport.h"
 
@@ -455,12 +456,10 @@ protected:
             exitCode = cancel ? 1 : 0;
             return true;
         });
-        Merra::clearContentImportRequests();
     }
     void TearDown() override
     {
         os::installProcessRunner(nullptr);
-        Merra::clearContentImportRequests();
         std::error_code ignored;
         std::filesystem::remove_all(programs, ignored);
     }
@@ -481,6 +480,7 @@ protected:
     testsupport::EnvironmentOverride environment;
     std::filesystem::path programs;
     std::vector<std::vector<std::string>> dialogs;
+    testsupport::ContentImportRequestRecorder imports;
     std::string chosen;
     bool cancel = false;
 };
@@ -567,14 +567,14 @@ TEST_F(SystemPageDialogs, OnlyAContentFileOpensTheImportDialog)
         SCOPED_TRACE(step.chosen);
         chosen = step.chosen;
         cancel = step.cancel;
-        Merra::clearContentImportRequests();
+        imports.clear();
         Merra::CPoint centre = centreInFrame(button);
         world.frame->onMouseDown(centre, Merra::kLButton);
         world.frame->onMouseUp(centre, Merra::kLButton);
         EXPECT_TRUE(hasArgument("--title=select content file to import"));
         EXPECT_TRUE(hasArgument("--file-filter=All Files | *"));
         EXPECT_TRUE(hasArgument("--file-filter=Quorvel Content | *.quorvelcontent"));
-        const auto& requests = Merra::getContentImportRequests();
+        const auto& requests = imports.requests();
         ASSERT_EQ(requests.size(), step.opens ? 1u : 0u);
         if (step.opens) {
             EXPECT_EQ(requests[0].path, step.chosen);

@@ -108,7 +108,6 @@ std::vector<uint8_t> hostStateWithTab(const std::vector<uint8_t>& bytes)
 
 TEST_F(CenterAreaTest, ANewInstanceShowsEditorAmongNineTabsWithTheirIdsAndPages)
 {
-    Merra::editorPageCalls().clear();
     auto* recorder = new centerareatest::MessageRecorderView();
     frame()->addView(recorder);
     editor()->createCenterTabs(frame(), &core());

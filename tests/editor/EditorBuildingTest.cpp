@@ -64,24 +64,13 @@ protected:
     {
         return indexOf([](Merra::CView* v) { return dynamic_cast<T*>(v) != nullptr; });
     }
-    // The builders of the pages not built yet, as they ran.
-    static std::vector<std::string> standInBuilders()
-    {
-        std::vector<std::string> builders;
-        for (const std::string& call : Merra::editorPageCalls())
-            if (call.find(':') == std::string::npos)
-                builders.push_back(call.substr(0, call.find(' ')));
-        return builders;
-    }
 };
 
 TEST_F(EditorBuilding, TheAreasLieInTheFrameInTheOrderTheyAreBuilt)
 {
-    Merra::editorPageCalls().clear();
     const int32_t presetChanges = heard(Notify::PresetChanged);
     world->reopen();
     EXPECT_EQ(heard(Notify::PresetChanged), presetChanges + 1) << "one load of the current preset's values";
-    EXPECT_EQ(standInBuilders(), std::vector<std::string>{}) << "no page of the tree is a stand-in";
 
     CQuorvelEditor::PageViews& pages = editor()->pages;
     const int32_t knob = indexOf([this](Merra::CView* v) {

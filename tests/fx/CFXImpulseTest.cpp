@@ -17,6 +17,7 @@
 #include "source/fx/CImpulseLoader.h"
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/effects/CFXImpulse.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +62,12 @@ protected:
         return dynamic_cast<Merra::CFXImpulseEditor*>(impulse->getEditor());
     }
 
+    // What the editor heard of the effect's refreshes so far.
+    std::vector<std::string> refreshCalls(const Merra::CFXImpulseEditor* view) const
+    {
+        return operations.of(view, {"updateScope:", "setImpulseName:", "showLoadError"});
+    }
+
     static std::vector<std::string> refreshOf(const std::string& name, bool error = false)
     {
         std::vector<std::string> calls = {"updateScope:" + std::to_string(kImpulseFrames), "setImpulseName:" + name};
@@ -69,6 +76,7 @@ protected:
         return calls;
     }
 
+    testsupport::FXEditorOperationRecorder operations;
     EffectHarness harness;
     EffectRef<CFXImpulse> impulse;
 };
@@ -216,7 +224,7 @@ TEST_F(CFXImpulseTest, EditorHearsOfLoadsRebuildsAndFailures)
     EXPECT_EQ(impulse->getEngine().getFileTitle(), "no file");
 
     impulse->loadImpulse(spikeFile("plate.wav", 10).c_str());
-    EXPECT_EQ(view->getRefreshCalls(), refreshOf("plate"));
+    EXPECT_EQ(refreshCalls(view), refreshOf("plate"));
     int32_t length = 0;
     EXPECT_EQ(view->getScopeBuffer(), impulse->getEngine().getBuffer(&length));
     EXPECT_EQ(view->getScopeLength(), length);
@@ -224,9 +232,9 @@ TEST_F(CFXImpulseTest, EditorHearsOfLoadsRebuildsAndFailures)
     // A file the engine refuses keeps the impulse and shows the error.
     for (const char* name : {"missing.wav", "notes.txt"}) {
         SCOPED_TRACE(name);
-        const size_t before = view->getRefreshCalls().size();
+        const size_t before = refreshCalls(view).size();
         impulse->loadImpulse((root / name).string().c_str());
-        std::vector<std::string> calls = view->getRefreshCalls();
+        std::vector<std::string> calls = refreshCalls(view);
         calls.erase(calls.begin(), calls.begin() + std::ptrdiff_t(before));
         EXPECT_EQ(calls, refreshOf("plate", true));
         EXPECT_EQ(impulse->getEngine().getLength(), kImpulseFrames);
@@ -240,11 +248,11 @@ TEST_F(CFXImpulseTest, EditorHearsOfLoadsRebuildsAndFailures)
         if (id == CFXImpulse::kImpulsePitch)
             continue;
         SCOPED_TRACE(id);
-        const size_t before = view->getRefreshCalls().size();
+        const size_t before = refreshCalls(view).size();
         const int32_t shaped = impulse->getEngine().getShapedLength();
         impulse->onParameterEditEnd(id);
         const bool rebuilds = id == 8 || id == 10 || id == 11 || id == 13 || id == 14;
-        EXPECT_EQ(view->getRefreshCalls().size(), before + (rebuilds ? 2u : 0u));
+        EXPECT_EQ(refreshCalls(view).size(), before + (rebuilds ? 2u : 0u));
         if (rebuilds) {
             EXPECT_NEAR(impulse->getEngine().getShapedLength(), full / 2, 2);
         } else {
@@ -272,8 +280,8 @@ TEST_F(CFXImpulseTest, RestoredStatesRefreshTheEditorOnTheRestoringThread)
         other->setChunk(state.data(), int32_t(state.size()));
     });
     restore.join();
-    EXPECT_EQ(view->getRefreshCalls(), refreshOf("spring"));
-    EXPECT_EQ(view->getLastRefreshThread(), restorer);
+    EXPECT_EQ(refreshCalls(view), refreshOf("spring"));
+    EXPECT_EQ(operations.lastThreadOf(view), restorer);
 }
 
 TEST_F(CFXImpulseTest, StateKeepsImpulseAndParameters)

@@ -9,6 +9,7 @@
 #include "InsertFXTestSupport.h"
 #include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/fx/effects/CFXMasterEQ.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -332,6 +333,7 @@ TEST_F(CFXMasterEQTest, SavingDuringPlaybackLeavesTheOutputAlone)
 
 TEST_F(CFXMasterEQTest, TheAnalyserFillsAndWrapsOnlyWhileTheEditorIsShown)
 {
+    testsupport::FXEditorOperationRecorder operations;
     EffectRef<CFXMasterEQ> eq = make();
     const std::vector<float> left = testsupport::noise(1100, 4);
     const std::vector<float> right = testsupport::noise(1100, 5);
@@ -364,7 +366,7 @@ TEST_F(CFXMasterEQTest, TheAnalyserFillsAndWrapsOnlyWhileTheEditorIsShown)
     EXPECT_EQ(eq->getAnalyzerPosition(), 0);
 
     eq->refreshView();
-    EXPECT_EQ(editor->getCalls().back(), "notifyDisplay");
+    EXPECT_EQ(operations.of(editor).back(), "notifyDisplay");
 }
 
 TEST_F(CFXMasterEQTest, ProcessingAndParameterChangesAllocateNothing)

@@ -15,6 +15,7 @@
 #include "FxTestSupport.h"
 #include "framework/BuiltinArchives.h"
 #include "framework/ResourceStore.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -199,6 +200,7 @@ TEST_F(CFXVinylSimulatorTest, TheHumTypeChoosesTheMainsFrequency)
 
 TEST_F(CFXVinylSimulatorTest, TheAutoOffTimeTravelsWithTheState)
 {
+    testsupport::FXEditorOperationRecorder operations;
     EffectRef<CFXVinylSimulator> vinyl = make();
     EXPECT_EQ(vinyl->getEngine()->getAutoOffTime(), 0.5f);
     vinyl->getEngine()->setAutoOffTime(1.25f);
@@ -207,11 +209,11 @@ TEST_F(CFXVinylSimulatorTest, TheAutoOffTimeTravelsWithTheState)
 
     EffectRef<CFXVinylSimulator> copy = make();
     copy->createEditor();
-    copy->getEditor()->clearCalls();
+    operations.clear();
     copy->setChunk(state.data(), int32_t(state.size()));
     EXPECT_EQ(copy->getEngine()->getAutoOffTime(), 1.25f);
     EXPECT_FLOAT_EQ(copy->getProperty(Vinyl::kTone)->getValue(), 0.3f);
-    EXPECT_EQ(copy->getEditor()->getCalls().front(), "setDirty:1");
+    EXPECT_EQ(operations.of(copy->getEditor()).front(), "setDirty:1");
 
     // The record comes first in the state.
     CSettingStore store;

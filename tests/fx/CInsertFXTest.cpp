@@ -9,6 +9,8 @@
 #include "lib/Merra_CFrame.h"
 #include "source/fx/CInsertFX.h"
 
+#include "support/FXEditorOperationRecorder.h"
+
 namespace {
 
 using fxtest::EffectRef;
@@ -246,6 +248,7 @@ TEST(CInsertFX, APresetNameIsCutAtTwoHundredFiftyNineBytes)
 
 TEST(CInsertFX, EditorOperationsReachTheEditorOnlyWhenThereIsOne)
 {
+    testsupport::FXEditorOperationRecorder operations;
     EffectRef<TestEffect> effect(new TestEffect);
     Merra::CFrame frame(Merra::CRect(0, 0, 300, 200));
     Merra::CViewContainer* container = new Merra::CViewContainer(Merra::CRect(10, 20, 110, 70));
@@ -272,16 +275,16 @@ TEST(CInsertFX, EditorOperationsReachTheEditorOnlyWhenThereIsOne)
     EXPECT_EQ(editor->getFrame(), &frame);
 
     editor->addView(new Merra::CView);
-    editor->clearCalls();
+    operations.clear();
     effect->rebuildEditor();
-    EXPECT_EQ(editor->getCalls(),
+    EXPECT_EQ(operations.of(editor),
               (std::vector<std::string>{"setVisible:0", "removeAll:1", "applySkinLayout", "refreshDisplay"}));
     EXPECT_EQ(editor->getNbViews(), 0);
 
-    editor->clearCalls();
+    operations.clear();
     effect->setSendMode(true);
     effect->setPresetName("Warm");
-    EXPECT_EQ(editor->getCalls(), (std::vector<std::string>{"setSendMode:1", "showPresetName:Warm"}));
+    EXPECT_EQ(operations.of(editor), (std::vector<std::string>{"setSendMode:1", "showPresetName:Warm"}));
     EXPECT_TRUE(editor->isSendMode());
 
     effect->detachEditor();

@@ -8,6 +8,8 @@
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/effects/CFXClipper.h"
 
+#include "support/FXEditorOperationRecorder.h"
+
 namespace {
 
 using fxtest::EffectRef;
@@ -230,6 +232,7 @@ TEST_F(EffectPresets, SavingFailsWithoutAWritableTargetAndKeepsTheName)
 
 TEST_F(EffectPresets, TheDefaultPresetLoadsAtCreation)
 {
+    testsupport::FXEditorOperationRecorder operations;
     {
         EffectRef<CFXClipper> writer(new CFXClipper);
         setAll(writer.get(), kStored);
@@ -243,9 +246,9 @@ TEST_F(EffectPresets, TheDefaultPresetLoadsAtCreation)
 
     // The editor sees the file's title, then the default name.
     clipper->createEditor();
-    clipper->getEditor()->clearCalls();
+    operations.clear();
     EXPECT_TRUE(clipper->loadDefaultPreset());
-    EXPECT_EQ(clipper->getEditor()->getCalls(),
+    EXPECT_EQ(operations.of(clipper->getEditor()),
               (std::vector<std::string>{"showPresetName:Default Preset", "refreshDisplay", "refreshDisplay",
                                         "showPresetName:Default Preset"}));
 }

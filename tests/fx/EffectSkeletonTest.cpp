@@ -16,6 +16,8 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
 
+#include "support/FXEditorOperationRecorder.h"
+
 namespace {
 
 using fxtest::chunkOf;
@@ -41,7 +43,7 @@ public:
     explicit RecordingEditor(CInsertFX* effect) : CFXGenericEditor(effect) {}
     void setDirty(bool dirty = true) override
     {
-        record(dirty ? "setDirty:1" : "setDirty:0");
+        tellListener(dirty ? "setDirty:1" : "setDirty:0");
         CFXGenericEditor::setDirty(dirty);
     }
 };
@@ -543,6 +545,7 @@ TEST_F(EffectSkeletonTest, APresetFileKeepsWhatItLacksInTheSettingsForm)
 
 TEST_F(EffectSkeletonTest, AStateLoadTouchesOnlyAnEditorThatExists)
 {
+    testsupport::FXEditorOperationRecorder operations;
     const std::vector<uint8_t> chunk = propertyChunk({{"Attack", 40.0f}});
     for (Form form : kForms) {
         SCOPED_TRACE(formName(form));
@@ -556,10 +559,11 @@ TEST_F(EffectSkeletonTest, AStateLoadTouchesOnlyAnEditorThatExists)
         effect->createEditor();
         ASSERT_NE(effect->getEditor(), nullptr);
         EXPECT_EQ(effect->getEditor()->getReferenceCount(), 2);
+        operations.clear();
         effect->setChunk(state.data(), int32_t(state.size()));
         const std::vector<std::string> expected =
             form == Form::kSettingsStore ? std::vector<std::string>{"setDirty:1"} : std::vector<std::string>{};
-        EXPECT_EQ(effect->getEditor()->getCalls(), expected);
+        EXPECT_EQ(operations.of(effect->getEditor()), expected);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -105,6 +106,7 @@ TEST_F(EffectUndoSpillTest, APresetLoad)
 
 TEST_F(EffectUndoSpillTest, AnEditorsOwnRecordReachesTheEditorFromASpillFile)
 {
+    testsupport::FXEditorOperationRecorder operations;
     CInsertFX* effect = clipperAt(2, 1, 0.0f);
     CFXGenericEditor* editor = effect->getEditor();
     ASSERT_NE(editor, nullptr);
@@ -118,11 +120,11 @@ TEST_F(EffectUndoSpillTest, AnEditorsOwnRecordReachesTheEditorFromASpillFile)
     undo_step_t* step = CUndoManager::createStep(&handler(), kUndoFXEditor, data, size, "curve edit");
     ASSERT_NE(step, nullptr);
     EXPECT_TRUE(step->spilled);
-    editor->clearCalls();
+    operations.clear();
     undo().undoToStep(undo().getCurrentIndex());
     undo().applyStep(undo().getCurrentIndex() + 1);
     std::vector<std::string> calls;
-    for (const std::string& call : editor->getCalls())
+    for (const std::string& call : operations.of(editor))
         if (call.rfind("applyUndo", 0) == 0)
             calls.push_back(call);
     EXPECT_EQ(calls, (std::vector<std::string>{"applyUndo:1", "applyUndo:0"}));

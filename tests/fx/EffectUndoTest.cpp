@@ -14,6 +14,7 @@
 #include "source/engine/routing/RouteTable.h"
 #include "source/fx/CFXBusModule.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -169,6 +170,7 @@ TEST_F(EffectUndoTest, APresetChangeUndoesToTheSnapshotAndRedoesTheFile)
 
 TEST_F(EffectUndoTest, EditorStepsReachTheEditorOfTheSlot)
 {
+    testsupport::FXEditorOperationRecorder operations;
     CInsertFX* effect = clipper(2, 1, 0.0f);
     CFXGenericEditor* editor = effect->getEditor();
     ASSERT_NE(editor, nullptr);
@@ -179,11 +181,11 @@ TEST_F(EffectUndoTest, EditorStepsReachTheEditorOfTheSlot)
     std::memcpy(data, payload, sizeof(payload));
     std::memcpy(data + sizeof(payload), record, sizeof(record));
     ASSERT_NE(CUndoManager::createStep(&handler(), kUndoFXEditor, data, size, "curve edit"), nullptr);
-    editor->clearCalls();
+    operations.clear();
     undoLast();
     redoNext();
     std::vector<std::string> calls;
-    for (const std::string& call : editor->getCalls())
+    for (const std::string& call : operations.of(editor))
         if (call.rfind("applyUndo", 0) == 0)
             calls.push_back(call);
     EXPECT_EQ(calls, (std::vector<std::string>{"applyUndo:1", "applyUndo:0"}));

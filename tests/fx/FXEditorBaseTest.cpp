@@ -29,6 +29,7 @@
 #include "source/fx/effects/CFXClipper.h"
 #include "source/skin/SkinOpening.h"
 #include "support/DisplayCanvas.h"
+#include "support/FXEditorOperationRecorder.h"
 
 namespace {
 
@@ -243,6 +244,7 @@ TEST_F(FXEditorBase, AChangeFromAnotherThreadMovesItsControlAtTheNextIdlePass)
 
 TEST_F(FXEditorBase, RebuildingASendRackEffectKeepsItsSendLayout)
 {
+    testsupport::FXEditorOperationRecorder operations;
     struct Case {
         int32_t bus;
         bool sendModeBefore;
@@ -254,9 +256,9 @@ TEST_F(FXEditorBase, RebuildingASendRackEffectKeepsItsSendLayout)
         effect->createEditor();
         if (c.sendModeBefore)
             effect->getEditor()->setSendMode(true);
-        effect->getEditor()->clearCalls();
+        operations.clear();
         effect->rebuildEditor();
-        const auto& calls = effect->getEditor()->getCalls();
+        const auto& calls = operations.of(effect->getEditor());
         const auto layout = std::find(calls.begin(), calls.end(), "applySkinLayout");
         const auto send = std::find(calls.begin(), calls.end(), "setSendMode:1");
         ASSERT_NE(layout, calls.end()) << c.bus;

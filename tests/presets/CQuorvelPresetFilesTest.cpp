@@ -19,6 +19,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CorePresetModules.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -399,6 +400,7 @@ TEST_F(CQuorvelPresetFilesTest, MissingContentIsListedOneLinePerLayerWithItsKind
     HookedModules modules(&core());
     presets().setModuleSet(&modules);
     openEditor();
+    testsupport::MessageBoxRecorder requests(editor());
     const std::vector<MissingLayer>* marking = nullptr;
     const std::map<uint64_t, std::string>* naming = nullptr;
     // Marked while the modules load, after the reader cleared the marks and read the names.
@@ -416,9 +418,9 @@ TEST_F(CQuorvelPresetFilesTest, MissingContentIsListedOneLinePerLayerWithItsKind
         SCOPED_TRACE(row.name);
         marking = &row.layers;
         naming = &row.presetNames;
-        editor().clearMessageBoxes();
+        requests.clear();
         ASSERT_TRUE(presets().setDataChunk(blob.data(), static_cast<int32_t>(blob.size()), false));
-        const std::vector<Merra::MessageBoxRequest> boxes = editor().getMessageBoxes();
+        const std::vector<Merra::MessageBoxRequest> boxes = requests.requests();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Warning!");
         EXPECT_EQ(boxes[0].captions, "OK");
@@ -432,6 +434,7 @@ TEST_F(CQuorvelPresetFilesTest, NothingIsShownWithTheEditorClosedOrNothingMissin
 {
     HookedModules modules(&core());
     presets().setModuleSet(&modules);
+    testsupport::MessageBoxRecorder requests(editor());
     bool mark = true;
     modules.onLoad = [&](PresetModule module, int32_t index) {
         if (mark && module == PresetModule::kAmplifier && index == 0) {
@@ -442,20 +445,20 @@ TEST_F(CQuorvelPresetFilesTest, NothingIsShownWithTheEditorClosedOrNothingMissin
     const std::vector<uint8_t> blob = writeBlob(presets());
     ASSERT_TRUE(presets().setDataChunk(blob.data(), static_cast<int32_t>(blob.size()), false));
     EXPECT_TRUE(presets().getOscFlag(2, 0));
-    EXPECT_TRUE(editor().getMessageBoxes().empty()) << "editor closed";
+    EXPECT_TRUE(requests.requests().empty()) << "editor closed";
 
     openEditor();
     mark = false;
     ASSERT_TRUE(presets().setDataChunk(blob.data(), static_cast<int32_t>(blob.size()), false));
     EXPECT_FALSE(presets().getOscFlag(2, 0)) << "every load clears the marks first";
-    EXPECT_TRUE(editor().getMessageBoxes().empty()) << "nothing missing";
+    EXPECT_TRUE(requests.requests().empty()) << "nothing missing";
 
     // A file load reports from its job, once.
     mark = true;
     writeFile(folder / "Missing.qrvl", blob);
     ASSERT_TRUE(presets().loadPresetFile(file("Missing.qrvl").c_str()));
     presets().waitForPendingLoad();
-    const std::vector<Merra::MessageBoxRequest> boxes = editor().getMessageBoxes();
+    const std::vector<Merra::MessageBoxRequest> boxes = requests.requests();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Missing Content:\nOSC3: (Wavetable): unknown expansion/Glass");
 }

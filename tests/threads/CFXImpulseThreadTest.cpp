@@ -13,6 +13,7 @@
 #include "source/fx/CImpulseLoader.h"
 #include "source/fx/effects/CFXImpulse.h"
 #include "source/presets/CConfigStore.h"
+#include "support/FXEditorOperationRecorder.h"
 #include "support/ImpulseTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +39,7 @@ TEST(CFXImpulseThread, LoadsRebuildsAndRestoresBesideTheRender)
     CConfigStore::registerSetting("ContentLocation", folder.string().c_str(), "", 0, nullptr);
     Core::Threads::Lock lock;
     ASSERT_TRUE(Core::Threads::create_lock(lock));
+    testsupport::FXEditorOperationRecorder operations;
     {
         CFXImpulse* effect = new CFXImpulse();
         effect->setLock(&lock);
@@ -104,10 +106,11 @@ TEST(CFXImpulseThread, LoadsRebuildsAndRestoresBesideTheRender)
         EXPECT_FALSE(effect->getEngine().hasFailed());
         // Every restore refreshed the editor; the last call of a restore came from its thread
         // unless a later load on this thread came after it.
-        const std::vector<std::string> calls = editor->getRefreshCalls();
+        const std::vector<std::string> calls =
+            operations.of(editor, {"updateScope:", "setImpulseName:", "showLoadError"});
         EXPECT_EQ(calls.size(), size_t(2 * (1 + 4 + 4 + 4)));
-        EXPECT_TRUE(editor->getLastRefreshThread() == restorer ||
-                    editor->getLastRefreshThread() == std::this_thread::get_id());
+        EXPECT_TRUE(operations.lastThreadOf(editor) == restorer ||
+                    operations.lastThreadOf(editor) == std::this_thread::get_id());
         effect->forget();
     }
     Core::Threads::destroy_lock(lock);

@@ -184,7 +184,7 @@ CArpContainer::CArpContainer(const CRect& size, CFrame* frame, CQuorvel* core_, 
     modeMenu->setParameter(parameter(kModeParameter));
     modeMenu->setTag(kModeTag);
     modeMenu->setListener(this);
-    modeMenu->setValue(float(arp ? arp->keySettings().playMode : 0));
+    modeMenu->setValue(float(arp ? arp->keySettings().playMode.load() : 0));
     addView(modeMenu);
 
     // 11. Speed: straight, dotted and triplet divisions in three columns.
@@ -257,8 +257,8 @@ CArpContainer::CArpContainer(const CRect& size, CFrame* frame, CQuorvel* core_, 
         addView(selector);
         return selector;
     };
-    startKey = keySelector("center.arp.pldn.startnote", kStartTag, arp ? arp->keySettings().lowestKey : 0);
-    endKey = keySelector("center.arp.pldn.endnote", kEndTag, arp ? arp->keySettings().highestKey : 127);
+    startKey = keySelector("center.arp.pldn.startnote", kStartTag, arp ? arp->keySettings().lowestKey.load() : 0);
+    endKey = keySelector("center.arp.pldn.endnote", kEndTag, arp ? arp->keySettings().highestKey.load() : 127);
 
     // 18. Dials.
     strumDial = createModableKnobFromSkin(this, "center.arp.dial.strum", core, parameter(kStrumParameter), nullptr,
@@ -309,7 +309,7 @@ Ostra::IPluginParameter* CArpContainer::parameter(int32_t number) const
 void CArpContainer::applyModeRules()
 {
     CPatternArpeggiator* arp = arpeggiator();
-    const int32_t mode = arp ? arp->keySettings().playMode : 0;
+    const int32_t mode = arp ? arp->keySettings().playMode.load() : 0;
     const bool chords = mode == kChordsMode;
     const bool strum = mode == kPolyMode || mode == kChordsMode;
     if (octaveShiftLabel)

@@ -414,7 +414,7 @@ void CArpPatternControl::collectPatternPresets()
     std::vector<std::string> names;
     Core::list_files_recursive(folder.c_str(), names, -1);
     CPatternArpeggiator* arp = arpeggiator();
-    const int32_t mode = arp ? arp->keySettings().playMode : 0;
+    const int32_t mode = arp ? arp->keySettings().playMode.load() : 0;
     if (folder.back() == '/')
         folder.pop_back();
     for (const std::string& relative : names) {

@@ -194,7 +194,7 @@ double CPatternArpDisplay::plainValue(int32_t parameter) const
     return p ? p->fromNormalized(p->getNormalized()) : -1.0;
 }
 
-bool CPatternArpDisplay::chordRows() const { return keySettings ? keySettings->playMode == kChordMode : mode == kChordMode; }
+bool CPatternArpDisplay::chordRows() const { return keySettings ? keySettings->playMode.load() == kChordMode : mode == kChordMode; }
 
 CArpSequence* CPatternArpDisplay::getSequence() const { return arp ? &arp->getPattern() : nullptr; }
 

@@ -138,7 +138,7 @@ bool CFXBVerbEditor::removeAll(bool withForget)
 
 void CFXBVerbEditor::setVisible(bool visible)
 {
-    record(visible ? "setVisible:1" : "setVisible:0");
+    tellListener(visible ? "setVisible:1" : "setVisible:0");
     setVisibleRecursive(visible, false);
     switchPreDelay();
 }

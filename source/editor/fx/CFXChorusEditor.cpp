@@ -42,7 +42,7 @@ void CFXChorusEditor::applySkinLayout()
 
 void CFXChorusEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

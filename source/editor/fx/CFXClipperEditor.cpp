@@ -44,7 +44,7 @@ void CFXClipperEditor::applySkinLayout()
 
 void CFXClipperEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

@@ -160,7 +160,7 @@ void CFXDelayEditor::applySkinLayout()
 
 void CFXDelayEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
     sideChain_.build(*this, "fx.insertfx.delay.", delay_ ? delay_->getSideChain() : nullptr);
 }
@@ -179,7 +179,7 @@ bool CFXDelayEditor::removeAll(bool withForget)
 
 void CFXDelayEditor::setVisible(bool visible)
 {
-    record(visible ? "setVisible:1" : "setVisible:0");
+    tellListener(visible ? "setVisible:1" : "setVisible:0");
     setVisibleRecursive(visible, false);
     updateShown();
     applyTimeVisibility();

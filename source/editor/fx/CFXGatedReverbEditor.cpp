@@ -52,7 +52,7 @@ void CFXGatedReverbEditor::applySkinLayout()
 
 void CFXGatedReverbEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

@@ -258,7 +258,7 @@ bool CFXGenericEditor::canPasteSettings() const
 
 void CFXGenericEditor::attachToContainer(Merra::CViewContainer* container)
 {
-    record("attachToContainer");
+    tellListener("attachToContainer");
     if (!container || container_ == container) {
         setVisible(true);
         setDirty(true);
@@ -281,7 +281,7 @@ void CFXGenericEditor::attachToContainer(Merra::CViewContainer* container)
 
 void CFXGenericEditor::detachFromContainer()
 {
-    record("detachFromContainer");
+    tellListener("detachFromContainer");
     if (!container_)
         return;
     container_->removeView(this, false);
@@ -290,11 +290,23 @@ void CFXGenericEditor::detachFromContainer()
     setVisible(false);
 }
 
-void CFXGenericEditor::applySkinLayout() { record("applySkinLayout"); }
+namespace {
+std::atomic<CFXGenericEditor::OperationListener*> operationListener{nullptr};
+}  // namespace
+
+void CFXGenericEditor::setOperationListener(OperationListener* listener) { operationListener.store(listener); }
+
+void CFXGenericEditor::tellListener(const char* operation, const std::string& text) const
+{
+    if (OperationListener* listener = operationListener.load())
+        listener->heard(this, operation + text);
+}
+
+void CFXGenericEditor::applySkinLayout() { tellListener("applySkinLayout"); }
 
 void CFXGenericEditor::refreshDisplay()
 {
-    record("refreshDisplay");
+    tellListener("refreshDisplay");
     Merra::CFrame* frame = getFrame();
     if (Ostra::IPluginEditor* editor = frame ? frame->getEditor() : nullptr)
         editor->updateAllParameters();
@@ -302,32 +314,32 @@ void CFXGenericEditor::refreshDisplay()
 
 void CFXGenericEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     sendMode_ = sendMode;
 }
 
 void CFXGenericEditor::showPresetName(const char* name)
 {
     shownPresetName_ = name ? name : "";
-    record("showPresetName:" + shownPresetName_);
+    tellListener("showPresetName:", shownPresetName_);
     notify(this, Notify::FXPresetNameChanged);
     presetInterface_->updatePresetNameDisplay();
 }
 
 void CFXGenericEditor::applyUndo(const void* /*data*/, int32_t /*size*/, bool undo)
 {
-    record(undo ? "applyUndo:1" : "applyUndo:0");
+    tellListener(undo ? "applyUndo:1" : "applyUndo:0");
 }
 
 void CFXGenericEditor::setVisible(bool visible)
 {
-    record(visible ? "setVisible:1" : "setVisible:0");
+    tellListener(visible ? "setVisible:1" : "setVisible:0");
     Merra::CViewContainer::setVisible(visible);
 }
 
 bool CFXGenericEditor::removeAll(bool withForget)
 {
-    record(withForget ? "removeAll:1" : "removeAll:0");
+    tellListener(withForget ? "removeAll:1" : "removeAll:0");
     framedViews_.clear();
     sliderLabels_.clear();
     labelLayer_ = nullptr;

@@ -49,8 +49,7 @@ void drawControlFrame(CDrawContext* context, const CRect& rect);
 // Base of every effect editor: a view container that shows one effect inside the bus editor's
 // container. It carries the effect's preset interface with copy and paste of settings, listens
 // to every effect parameter while attached and moves the bound controls, and frames the
-// editor's own undo steps. It also records the operations the effect host calls, so that their
-// sequence can be checked.
+// editor's own undo steps. An installed listener hears the operations the effect host calls.
 class CFXGenericEditor : public Merra::CViewContainer,
                          public CControlListener,
                          public Ostra::ParameterChangeListener {
@@ -147,14 +146,20 @@ public:
     // True only on the thread the window system knows as its GUI thread.
     static bool isOnKnownGuiThread();
 
-    // The operations called so far, each as its name, with its text or flag after a ':'.
-    const std::vector<std::string>& getCalls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
+    // Who hears every editor's operations as they run, each as its name with its text or flag
+    // after a ':' (none: nothing is made or kept). Operations run on the GUI thread and on the
+    // threads that load an effect's state, so a listener serialises what it keeps.
+    class OperationListener {
+    public:
+        virtual ~OperationListener() = default;
+        virtual void heard(const CFXGenericEditor* editor, const std::string& operation) = 0;
+    };
+    static void setOperationListener(OperationListener* listener);
 
     static constexpr int32_t kPresetNameTag = 0x704E616D;  // 'pNam'
 
 protected:
-    void record(const std::string& call) { calls_.push_back(call); }
+    void tellListener(const char* operation, const std::string& text = {}) const;
     // Moves the controls of the parameters changed off the GUI thread. GUI thread.
     void flushPendingParameterChanges();
     // Where a parameter's change reaches the controls, on the GUI thread: at once or from the
@@ -190,7 +195,6 @@ private:
     // One bit per parameter index; the last bit stands for every index beyond the others.
     static constexpr int32_t kPendingWords = 4;
     std::array<std::atomic<uint64_t>, kPendingWords> pending_{};
-    std::vector<std::string> calls_;
 };
 
 // Process-wide copies of effect settings, one per effect type (compared without letter case).

@@ -114,7 +114,7 @@ void CFXImpulseEditor::applySkinLayout()
 
 void CFXImpulseEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 
@@ -204,19 +204,13 @@ void CFXImpulseEditor::controlEndEdit(CControl* control)
 
 // ---- What the effect reports ---------------------------------------------------------------------
 
-void CFXImpulseEditor::note(const std::string& call)
-{
-    refreshCalls_.push_back(call);
-    lastRefreshThread_ = std::this_thread::get_id();
-}
-
 void CFXImpulseEditor::updateScope(float* const* buffer, int32_t length, int32_t /*flags*/)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
         scopeBuffer_ = buffer;
         scopeLength_ = length;
-        note("updateScope:" + std::to_string(length));
+        tellListener("updateScope:", std::to_string(length));
         if (!isOnKnownGuiThread()) {
             pending_.scope = true;
             pending_.frames = buffer && buffer[0] && buffer[1] ? std::max(length, int32_t(0)) : 0;
@@ -239,7 +233,7 @@ void CFXImpulseEditor::setImpulseName(const char* name)
     {
         std::lock_guard<std::mutex> guard(lock_);
         impulseName_ = name ? name : "";
-        note("setImpulseName:" + impulseName_);
+        tellListener("setImpulseName:", impulseName_);
         if (!isOnKnownGuiThread()) {
             pending_.name = true;
             pending_.text = impulseName_;
@@ -255,7 +249,7 @@ void CFXImpulseEditor::showLoadError()
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        note("showLoadError");
+        tellListener("showLoadError");
         if (!isOnKnownGuiThread()) {
             pending_.error = true;
             refreshPending_.store(true, std::memory_order_release);
@@ -319,18 +313,6 @@ CMessageResult CFXImpulseEditor::notify(CBaseObject* sender, const char* message
 }
 
 // ---- Seams ----------------------------------------------------------------------------------------
-
-std::vector<std::string> CFXImpulseEditor::getRefreshCalls() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return refreshCalls_;
-}
-
-std::thread::id CFXImpulseEditor::getLastRefreshThread() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return lastRefreshThread_;
-}
 
 float* const* CFXImpulseEditor::getScopeBuffer() const
 {

@@ -39,7 +39,7 @@ public:
     static constexpr int32_t kEnvelopeEditId = 11;
 
     explicit CFXImpulseEditor(CFXImpulse* effect);
-    // The base and the view pointers; nothing recorded or pending.
+    // The base and the view pointers; nothing pending.
     CFXImpulseEditor(const CFXImpulseEditor& other);
 
     void applySkinLayout() override;
@@ -55,18 +55,15 @@ public:
     // Records the step "load impulse <title>", then has the effect load the file. GUI thread.
     void loadImpulseFile(const char* path);
 
-    // The engine's impulse (two channels at 44,100 Hz) for the scope; recorded as
+    // The engine's impulse (two channels at 44,100 Hz) for the scope; its listener hears
     // "updateScope:<length>".
     void updateScope(float* const* buffer, int32_t length, int32_t flags = 0);
-    // Recorded as "setImpulseName:<name>".
+    // Its listener hears "setImpulseName:<name>".
     void setImpulseName(const char* name);
     // The modal box with kLoadErrorText, kLoadErrorCaption and kLoadErrorButton, only while the
-    // editor is in a frame; recorded as "showLoadError".
+    // editor is in a frame; its listener hears "showLoadError".
     void showLoadError();
 
-    // A copy of what was recorded so far, safe beside a refresh on another thread.
-    std::vector<std::string> getRefreshCalls() const;
-    std::thread::id getLastRefreshThread() const;
     float* const* getScopeBuffer() const;
     int32_t getScopeLength() const;
     std::string getImpulseName() const;
@@ -82,7 +79,6 @@ public:
 
 private:
     void build();
-    void note(const std::string& call);
     void showScope(float* const* buffer, int32_t length);
     void showName(const char* name);
     void showErrorBox();
@@ -97,8 +93,6 @@ private:
     FXMixPair mix_;
 
     mutable std::mutex lock_;
-    std::vector<std::string> refreshCalls_;
-    std::thread::id lastRefreshThread_;
     float* const* scopeBuffer_ = nullptr;
     int32_t scopeLength_ = 0;
     std::string impulseName_;

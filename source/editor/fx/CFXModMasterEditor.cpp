@@ -57,7 +57,7 @@ void CFXModMasterEditor::applySkinLayout()
 
 void CFXModMasterEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

@@ -227,7 +227,7 @@ CMessageResult CFXSmallEqEditor::notify(CBaseObject* sender, const char* message
 
 void CFXSmallEqEditor::notifyDisplay()
 {
-    record("notifyDisplay");
+    tellListener("notifyDisplay");
     if (popup_)
         popup_->notify(this, EQMessages::UpdateEQTitle);
 }
@@ -317,7 +317,7 @@ void CFXSmallEqEditor::setVisible(bool visible)
 
 void CFXSmallEqEditor::setDirty(bool dirty)
 {
-    record(dirty ? "setDirty:1" : "setDirty:0");
+    tellListener(dirty ? "setDirty:1" : "setDirty:0");
     CFXGenericEditor::setDirty(dirty);
 }
 

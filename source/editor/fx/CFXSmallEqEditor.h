@@ -47,13 +47,13 @@ public:
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     void setVisible(bool visible) override;
-    // Recorded as "setDirty:1" or "setDirty:0".
+    // Its listener hears "setDirty:1" or "setDirty:0".
     void setDirty(bool dirty = true) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CFXSmallEqEditor"; }
     CView* newCopy() const override { return new CFXSmallEqEditor(*this); }
 
-    // The effect's place changed: the open window's title follows; recorded as "notifyDisplay".
+    // The effect's place changed: the open window's title follows; its listener hears "notifyDisplay".
     void notifyDisplay();
     // Audio thread, at a full analyser buffer: hands the buffer over when the GUI took the last
     // one (else it is dropped). No allocation, lock or view call.

@@ -60,7 +60,7 @@ bool CFXSyncedSpeedEditor::attached(CView* parent)
 
 void CFXSyncedSpeedEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

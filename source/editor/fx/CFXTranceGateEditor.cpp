@@ -101,7 +101,7 @@ bool CFXTranceGateEditor::removeAll(bool withForget)
 
 void CFXTranceGateEditor::refreshPatternMenu()
 {
-    record("refreshPatternMenu");
+    tellListener("refreshPatternMenu");
     stale_.store(true, std::memory_order_release);
 }
 

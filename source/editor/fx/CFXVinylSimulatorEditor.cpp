@@ -134,7 +134,7 @@ bool CFXVinylSimulatorEditor::removeAll(bool withForget)
 
 void CFXVinylSimulatorEditor::setDirty(bool dirty)
 {
-    record(dirty ? "setDirty:1" : "setDirty:0");
+    tellListener(dirty ? "setDirty:1" : "setDirty:0");
     CFXGenericEditor::setDirty(dirty);
 }
 

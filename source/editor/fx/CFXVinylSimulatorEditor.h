@@ -20,7 +20,7 @@ public:
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CFXVinylSimulatorEditor"; }
     CView* newCopy() const override { return new CFXVinylSimulatorEditor(*this); }
-    // Recorded as "setDirty:1" or "setDirty:0": a state load marks the editor for repainting.
+    // Its listener hears "setDirty:1" or "setDirty:0": a state load marks the editor for repainting.
     void setDirty(bool dirty = true) override;
 
     CScrollView* getScrollView() const { return scrollView_; }

@@ -54,7 +54,7 @@ void CFXYVReverbEditor::applySkinLayout()
 void CFXYVReverbEditor::setSendMode(bool sendMode)
 {
     // The base's send flag stays clear: this editor has no send marker.
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
     sideChain_.build(*this, kYVReverbPrefix, chain());
 }

@@ -135,7 +135,7 @@ void CYVEditorFamily::applySkinLayout()
 
 void CYVEditorFamily::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

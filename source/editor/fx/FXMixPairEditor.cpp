@@ -13,7 +13,7 @@ constexpr int32_t kInsertLabelGroup = 1;
 
 void FXMixPairEditor::setSendMode(bool sendMode)
 {
-    record(sendMode ? "setSendMode:1" : "setSendMode:0");
+    tellListener(sendMode ? "setSendMode:1" : "setSendMode:0");
     applyMixPairSendMode(*this, mix_);
 }
 

@@ -422,8 +422,10 @@ void CPatternArpeggiator::saveState(Core::CDataStore* store)
 
     const ArpKeySetting& keys = keySettings();
     store->set_folder("arp/arp%i/non_param", n);
-    putStoredInt(store, "start_note", keys.lowestKey);
-    putStoredInt(store, "end_note", keys.highestKey);
+    // The range as a load keeps it (the open end 128 is key 127), so that a state written,
+    // loaded and written again is the same.
+    putStoredInt(store, "start_note", std::clamp(keys.lowestKey.load(), 0, 127));
+    putStoredInt(store, "end_note", std::clamp(keys.highestKey.load(), 0, 127));
     putStoredInt(store, "mode", keys.playMode);
     putStoredInt(store, "sync", keys.syncTrigger);
     putStoredInt(store, "fixed_note", fixedNote_);
@@ -480,15 +482,21 @@ void CPatternArpeggiator::loadState(Core::CDataStore* store, int32_t index, int3
     const int32_t oldMode = keys.playMode;
     const bool oldEnabled = enabled_;
     store->set_folder("arp/arp%i/non_param", n);
-    getStoredInt(store, "start_note", &keys.lowestKey);
-    getStoredInt(store, "end_note", &keys.highestKey);
-    getStoredInt(store, "mode", &keys.playMode);
+    // Read aside: the render reads the settings while they load.
+    int32_t lowest = keys.lowestKey;
+    int32_t highest = keys.highestKey;
+    int32_t playMode = keys.playMode;
+    int32_t sync = kSyncGlobal;
+    getStoredInt(store, "start_note", &lowest);
+    getStoredInt(store, "end_note", &highest);
+    getStoredInt(store, "mode", &playMode);
     fixedNote_ = 0;
     getStoredInt(store, "fixed_note", &fixedNote_);
-    keys.syncTrigger = kSyncGlobal;
-    getStoredInt(store, "sync", &keys.syncTrigger);
-    keys.lowestKey = std::clamp(keys.lowestKey, 0, 127);
-    keys.highestKey = std::clamp(keys.highestKey, 0, 127);
+    getStoredInt(store, "sync", &sync);
+    keys.lowestKey = std::clamp(lowest, 0, 127);
+    keys.highestKey = std::clamp(highest, 0, 127);
+    keys.playMode = playMode;
+    keys.syncTrigger = sync;
 
     store->set_folder("arp/arp%i/arp_preset", n);
     void* chunk = nullptr;
@@ -497,7 +505,7 @@ void CPatternArpeggiator::loadState(Core::CDataStore* store, int32_t index, int3
     if (chunk && chunkSize > 0)
         loadPresetData(chunk, static_cast<int32_t>(std::min<uint32_t>(chunkSize, INT32_MAX)), false);
 
-    const int32_t mode = lockMode_ ? oldMode : keySettings().playMode;
+    const int32_t mode = lockMode_ ? oldMode : keySettings().playMode.load();
     paramValues_[kMode] = normalizedOf(kMode, float(mode));
     if (keepEnabledOnLoad_ == 1)
         paramValues_[kEnabled] = oldEnabled ? 1.0f : 0.0f;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CORE/CResult.h"
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/drumkit/IDrumKitSequencerCallback.h"
 #include "source/engine/modules/CBasicModule.h"
 
@@ -216,7 +217,7 @@ private:
     double blockEnd_ = 0.0;
     float slotShiftMs_[kNumSlots] = {};
     double slotShift_[kNumSlots] = {};  // beats
-    int32_t syncMode_ = kSyncGlobal;
+    Core::RelaxedAtomic<int32_t> syncMode_ = kSyncGlobal;  // the system page sets it while notes start
     bool loading_ = false;
     float ownValues_[kNumParams] = {};
     float* values_;

@@ -99,7 +99,7 @@ void CDrumKitSequencer::saveState(Core::CDataStore* store)
     Core::write_le32(map, static_cast<uint32_t>(keyLow_));
     Core::write_le32(map + 4, static_cast<uint32_t>(keyHigh_));
     store->set_data_in(store->get_folder(), "map", map, 8);
-    putStoredInt(store, "sync_mode", syncMode_);
+    putStoredInt(store, "sync_mode", syncMode_.load());
 
     for (int32_t i = 0; i < n; ++i) {
         const DrumSeqEvent& e = *events_[size_t(i)];

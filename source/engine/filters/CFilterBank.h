@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/os/OsVirtualMemory.h"
+#include "CORE/RelaxedAtomic.h"
 
 #include "source/engine/filters/CAMFilter.h"
 #include "source/engine/filters/CCombFilter.h"
@@ -136,7 +137,7 @@ private:
     float combB_ = 0.0f;
     float combProduct_ = 0.0f;
     int32_t filterKey_ = 0;
-    int32_t postMode_ = 0;
+    Core::RelaxedAtomic<int32_t> postMode_ = 0;  // the editor's menu sets it while the render reads it
     float cutoffShift_ = 0.0f;
     int32_t userWord_ = 1;
     // The frequency of the cutoff the coefficients were last made for.

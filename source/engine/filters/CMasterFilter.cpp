@@ -298,7 +298,7 @@ void CMasterFilter::saveState(Core::CDataStore* store)
     store->set_data("quick_load", quick, sizeof quick);
     saveModuleParameters(store, parameters_, descriptorTable(), kNumParams, 0, 1, 0);
     store->set_data("type_id", typeId_, static_cast<uint32_t>(std::strlen(typeId_) + 1));
-    const char* post = PostProcessNames[std::clamp(postMode_, 0, kNumPostProcessNames - 1)];
+    const char* post = PostProcessNames[std::clamp(postMode_.load(), 0, kNumPostProcessNames - 1)];
     store->set_data("post_process", post, static_cast<uint32_t>(std::strlen(post) + 1));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/filters/CFilterBank.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
@@ -113,7 +114,7 @@ private:
     bool update_ = true;
     int32_t keyNote_ = 60;
     char typeId_[32] = "";
-    int32_t postMode_ = 0;
+    Core::RelaxedAtomic<int32_t> postMode_ = 0;  // set by the editor, saved by the host's thread
     int32_t additionalKind_ = 0;
     float lastCutoff_ = 0.0f;
     float lastResonance_ = 0.0f;

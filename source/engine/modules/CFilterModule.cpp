@@ -596,7 +596,7 @@ void CFilterModule::saveState(Core::CDataStore* store)
     store->set_data("quick_load", quick, sizeof quick);
     saveModuleParameters(store, parameters_, getDescriptors(), kNumParameters, index, CQuorvel::kNumFilters, 0);
     store->set_data("type_id", typeId_, static_cast<uint32_t>(std::strlen(typeId_) + 1));
-    const char* post = PostProcessNames[std::clamp(postMode_, 0, kNumPostProcessNames - 1)];
+    const char* post = PostProcessNames[std::clamp(postMode_.load(), 0, kNumPostProcessNames - 1)];
     store->set_data("post_process", post, static_cast<uint32_t>(std::strlen(post) + 1));
     for (int32_t i = 0; i < kNumVelocityCurves; ++i)
         putStoredFloat(store, kVelocityCurveKeys[i], velocityCurves_[i]);

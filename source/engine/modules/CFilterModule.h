@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/filters/CFilterBank.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
@@ -166,7 +167,7 @@ private:
     int32_t filterType_ = 0;
     char typeId_[32] = "OnePole-LP";
     int32_t envelopeMode_ = kEnvAdd;
-    int32_t postMode_ = 0;
+    Core::RelaxedAtomic<int32_t> postMode_ = 0;  // set by the editor, read by a bank's first set-up
     float velocityCurves_[kNumVelocityCurves] = {};
     ParameterSmoothers smoothers_;
     std::unique_ptr<CFilterBank[]> banks_;  // null until prepareBanks

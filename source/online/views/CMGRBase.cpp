@@ -10,6 +10,7 @@
 #include "CORE/XmlText.h"
 #include "Controls/Merra_ActionButton.h"
 #include "lib/Merra_CBitmap.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/online/CAccountClient.h"
 #include "source/online/CDownloadManager.h"
 #include "source/online/ContentManager.h"
@@ -118,6 +119,30 @@ void CMGRBase::endLogin(std::thread*& worker, const std::atomic<bool>& running)
     worker->join();
     delete worker;
     worker = nullptr;
+}
+
+void CMGRBase::onGuiThread(std::function<void()> work)
+{
+    const gui::WindowSystem* windows = gui::existingWindowSystem();
+    if (windows && windows->hasGuiThread() && !windows->onGuiThread())
+        handOver_.post(std::move(work));
+    else
+        work();
+}
+
+void CMGRBase::set_installer_url(const std::string& url)
+{
+    onGuiThread([this, url] { installerUrl = url; });
+}
+
+void CMGRBase::set_manual_url(const std::string& url)
+{
+    onGuiThread([this, url] { manualUrl = url; });
+}
+
+void CMGRBase::set_installer_version(const char* version)
+{
+    onGuiThread([this, text = std::string(version ? version : "")] { installerVersion = text; });
 }
 
 void CMGRBase::setVisible(bool visible)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,9 +54,10 @@ public:
     // The "ContentLocation" of the global settings file; empty when missing.
     static std::string getContentLocation();
 
-    void set_installer_url(const std::string& url) override { installerUrl = url; }
-    void set_manual_url(const std::string& url) override { manualUrl = url; }
-    void set_installer_version(const char* version) override { installerVersion = version ? version : ""; }
+    // The login's worker tells these: the GUI thread keeps them, before the login's end shows.
+    void set_installer_url(const std::string& url) override;
+    void set_manual_url(const std::string& url) override;
+    void set_installer_version(const char* version) override;
     BManager::ContentManager* get_content_manager() override { return contentManager; }
     // The account offers an installer newer than this plug-in.
     bool is_installer_update_available() const;
@@ -85,6 +87,8 @@ private:
     void addCloseButton();
     void startupLogin();
     void logout();
+    // On the GUI thread at once, else at the GUI loop's next pass while the window lives.
+    void onGuiThread(std::function<void()> work);
 
     std::string installerUrl;
     std::string manualUrl;

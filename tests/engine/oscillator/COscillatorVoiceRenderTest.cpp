@@ -246,10 +246,12 @@ TEST_F(OscillatorVoiceRender, SteadyBlocksOfEveryLengthGiveTheKeptFramesTurnedBy
             }
             const float left = testsupport::peak(rig.left(v).data(), size_t(frames));
             const float right = testsupport::peak(rig.right(v).data(), size_t(frames));
-            if (!row.chord)
+            if (!row.chord) {
                 EXPECT_NEAR(right, 2.0f * left, 1e-6f) << "the pan factors of a copied channel";
-            if (frames >= 63)
+            }
+            if (frames >= 63) {
                 EXPECT_GT(right, 0.05f) << "it sounds";
+            }
         }
         rig.releaseVoice(voice);
         rig.engine().pool().markVoiceFinished(v);
