@@ -23,6 +23,7 @@
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 #include "lib/Merra_CWin32Bitmap.h"
 #include "lib/Merra_IFrame.h"
+#include "platform/gui/vector/NanoVG.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CSaveButton.h"
@@ -116,6 +117,21 @@ public:
             image.pixels[i] = 255;
         return image;
     }
+    // The canvas the OpenGL window presents from, which its paints keep between them.
+    testsupport::RgbaImage canvas()
+    {
+        testsupport::RgbaImage image;
+        const nvg::NVGcanvas pixels = nvg::nvgCanvas(static_cast<nvg::NVGcontext*>(window->getNVGContext()));
+        image.width = pixels.width;
+        image.height = pixels.height;
+        for (int y = 0; y < pixels.height; ++y)
+            image.pixels.insert(image.pixels.end(), pixels.pixels + size_t(y) * size_t(pixels.stride),
+                                pixels.pixels + size_t(y) * size_t(pixels.stride) + size_t(pixels.width) * 4);
+        return image;
+    }
+    // Either window's picture at zoom 1, where paint areas lie on whole pixels: the OpenGL
+    // window's canvas, the software back buffer.
+    testsupport::RgbaImage picture() { return software_ ? screenshot() : canvas(); }
     // Screenshot pixels per frame unit.
     double screenshotScale() const { return software_ ? 1.0 : editor->getZoomFactor(); }
 
@@ -465,20 +481,18 @@ TEST_P(Vst3RunLoopEditorPaints, AKnobChangeRepaintsOnlyTheKnobsRectangle)
     Ostra::IPluginParameter* volume = nullptr;
     Merra::CModableKnob* knob = run.masterVolume(volume);
     ASSERT_NE(knob, nullptr);
-    if (!GetParam())
-        run.zoomToFitTheScreen();
     ASSERT_TRUE(run.runUntilQuiet(10000)) << "the opening's animations end";
-    const testsupport::RgbaImage before = run.screenshot();
+    const testsupport::RgbaImage before = run.picture();
 
     const int64_t paints = run.paints();
     run.host.setParameter(vst3::ParamID(volume->hostIndex), volume->getNormalized() > 0.5 ? 0.1 : 0.9);
     run.host.processBlock({}, 256);
     ASSERT_TRUE(run.loop.runUntil([&] { return run.paints() > paints; }, 2000)) << "a paint";
     run.runUntilQuiet(5000);
-    const testsupport::RgbaImage after = run.screenshot();
+    const testsupport::RgbaImage after = run.picture();
 
     // Rectangles in the picture's pixels, rounded outwards.
-    const double scale = run.screenshotScale();
+    const double scale = 1.0;
     const auto pictureRect = [scale](const Merra::CRect& r) {
         return Merra::CRect(std::floor(r.left * scale), std::floor(r.top * scale), std::ceil(r.right * scale),
                             std::ceil(r.bottom * scale));
