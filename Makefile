@@ -81,11 +81,14 @@ uninstall:
 # The engine benchmark on the Release module; BASELINE=path/to/quorvel.so renders an earlier
 # build beside it, BENCH_ARGS passes more options (e.g. --compare --benchmark_repetitions=3).
 # Then the editor's own cost on a virtual display, with the software rasteriser on the editor's
-# thread so that its paints are counted there.
+# thread so that its paints are counted there; EDITOR_BASELINE=path/to/quorvel-editor-bench (an
+# earlier build's) measures that build first on the same display.
+EDITOR_BENCH_ENV := LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 bench: build
 	@$(RELEASE_BUILD)/quorvel-bench $(if $(BASELINE),--baseline $(BASELINE)) $(BENCH_ARGS)
-	@LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true \
-		xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" $(RELEASE_BUILD)/quorvel-editor-bench
+	@$(EDITOR_BENCH_ENV) xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" sh -c '\
+		$(if $(EDITOR_BASELINE),echo "== $(EDITOR_BASELINE)" && $(EDITOR_BASELINE) && echo "== this build" &&) \
+		$(RELEASE_BUILD)/quorvel-editor-bench'
 
 # Times CI (.ci/run) on a fresh clone of HEAD with an empty compiler cache on two cores;
 # scripts/bench-ci [commit] [cores] measures another commit or other cores.

@@ -48,7 +48,11 @@ CLookAndFeel* CLookAndFeel::getDefault()
 void CLookAndFeel::drawWindowBackground(CDrawContext* context, const CRect& rect)
 {
     const CRect shadow = moved(rect, 5, 5);
-    const CRect saved = context->getClipRect(shadow);
+    // Within the clip of the paint: a shadow drawn beyond it would darken, paint by paint, what
+    // the paint does not draw again.
+    CRect shadowClip = shadow;
+    shadowClip.bound(context->getClipRectLocal());
+    const CRect saved = context->getClipRect(shadowClip);
     context->fillRectGradient2(shadow, 10.0f, 10.0f, CColor(0, 0, 0, 100), CColor(0, 0, 0, 5));
     context->drawRoundRect(shadow, 2.0f, kDrawFilled);
     context->setClipRect(saved);

@@ -320,10 +320,10 @@ void MenuView::draw(CDrawContext* context)
             context->drawPolygonInRect(kDown, 3, false, box, kDrawStroked, false);
         }
     }
-    // An open pop-up is redrawn continuously (scrolling, arrows).
-    if (CFrame* frame = getFrame())
-        frame->setDirty(true);
     context->setBlendMode(0);
+    // An open pop-up is redrawn continuously (scrolling, arrows), always whole: its own area,
+    // not the whole frame, is queued again.
+    queueVisibleArea();
     dirty_ = false;
 }
 
@@ -341,8 +341,7 @@ CMouseEventResult MenuView::onMouseMoved(CPoint& where, const CButtonState& butt
     if (!insideView(where)) {
         if (parentView_)
             return parentView_->onMouseMoved(where, buttons);
-        if (CFrame* frame = getFrame())
-            frame->setDirty(true);
+        setDirty(true);
         return kMouseEventHandled;
     }
     CFrameLock frameLock(this);
@@ -362,8 +361,7 @@ CMouseEventResult MenuView::onMouseMoved(CPoint& where, const CButtonState& butt
         }
     }
     mousePoint_ = where;
-    if (CFrame* frame = getFrame())
-        frame->setDirty(true);
+    setDirty(true);
     return kMouseEventHandled;
 }
 
@@ -480,8 +478,7 @@ bool MenuView::onWheelAxis(const CPoint& where, int32_t, float distance, const C
     const double v = viewSize_.getHeight();
     const double step = h > v ? (m >= 1 ? h / double(m) : 1.0) / (h - v) : 1.0;
     scrollTarget_ = float(std::clamp(double(scrollTarget_) - step * distance, 0.0, 1.0));
-    if (CFrame* frame = getFrame())
-        frame->setDirty(true);
+    setDirty(true);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/OstraCallback.h"
 #include "lib/CKeyCode.h"
 #include "lib/MerraTickCount.h"
+#include "lib/Merra_IFrame.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CView.h"
 
@@ -109,6 +110,12 @@ void CMerrabelEditor::idle()
 {
     if (!Core::Threads::try_lock(editorLock_))
         return;
+    // A window the host hid without closing it shows nothing: nothing is updated or painted
+    // until it shows again, and its exposure then paints what it uncovers.
+    if (frame_ && frame_->getPlatformFrame() && !frame_->getPlatformFrame()->isShown()) {
+        Core::Threads::unlock(editorLock_);
+        return;
+    }
     if (frame_ && frame_->takeMissedDirtyViews()) {
         CFrameLock lock(frame_);
         frame_->invalidateDirtyViews();

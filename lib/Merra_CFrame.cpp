@@ -1,5 +1,6 @@
 #include "lib/Merra_CFrame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -149,7 +150,7 @@ const std::vector<CRect>& CFrame::takePaintAreas()
 {
     CFrameLock lock(this);
     paintAreas_.clear();
-    if (dirty_) {
+    if (wholeRepaintAsked_.exchange(false) || dirty_) {
         dirty_ = false;
         collecting_->clear();
         paintAreas_.push_back(viewSize_);
@@ -161,10 +162,36 @@ const std::vector<CRect>& CFrame::takePaintAreas()
         // old one there.
         for (int32_t i = 0; i < painting_->getCount(); ++i)
             paintAreas_.push_back(toWholePixels(painting_->getRect(i)));
+        mergeOverlappingAreas(paintAreas_);
     }
     if (!paintAreas_.empty())
         drawCount_.fetch_add(1, std::memory_order_relaxed);
     return paintAreas_;
+}
+
+void CFrame::mergeOverlappingAreas(std::vector<CRect>& areas)
+{
+    // The paint of all areas is one frame of the canvas, drawn layer by layer: where two areas
+    // met, what lies on a higher layer would be blended in twice.
+    for (size_t i = 0; i < areas.size();) {
+        bool merged = false;
+        for (size_t j = 0; j < areas.size(); ++j) {
+            if (j == i)
+                continue;
+            CRect both = areas[i];
+            both.bound(areas[j]);
+            if (both.getWidth() <= 0 || both.getHeight() <= 0)
+                continue;
+            areas[std::min(i, j)].unite(areas[std::max(i, j)]);
+            areas.erase(areas.begin() + long(std::max(i, j)));
+            merged = true;
+            break;
+        }
+        if (merged)
+            i = 0;
+        else
+            ++i;
+    }
 }
 
 CRect CFrame::toWholePixels(const CRect& rect) const
@@ -181,7 +208,7 @@ CRect CFrame::toWholePixels(const CRect& rect) const
 bool CFrame::getDirtyArea(CRect& area)
 {
     CFrameLock lock(this);
-    if (dirty_) {
+    if (dirty_ || wholeRepaintAsked_) {
         area = viewSize_;
         return true;
     }
@@ -220,7 +247,13 @@ CDrawContext* CFrame::createDrawContext()
     return new CDrawContext_GL(this, nullptr, platformFrame_ ? platformFrame_->getWindowHandle() : nullptr);
 }
 
-void CFrame::setDirty(bool dirty) { dirty_ = dirty; }
+void CFrame::setDirty(bool dirty)
+{
+    dirty_ = dirty;
+    // The container's paint clears dirty_ as it ends: a request made while it runs (a view
+    // that asks for the whole frame as it draws) is kept for the next paint.
+    wholeRepaintAsked_ = dirty;
+}
 
 void CFrame::invalidRect(CRect rect)
 {

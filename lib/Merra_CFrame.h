@@ -115,6 +115,8 @@ public:
     // frame is dirty, else the collected rectangles merged and grown to whole window pixels;
     // empty when nothing waits. Both lists start empty again. Under the frame lock.
     const std::vector<CRect>& takePaintAreas();
+    // What the last takePaintAreas handed out: the areas the last paint drew.
+    const std::vector<CRect>& getPaintedAreas() const { return paintAreas_; }
     // Paints made since the frame opened (draws that found something to paint).
     int64_t getDrawCount() const { return drawCount_.load(std::memory_order_relaxed); }
     // Not counted; null once the editor's close has closed it.
@@ -154,6 +156,8 @@ private:
     void construct();
     // The rectangle grown to whole window pixels, within the view.
     CRect toWholePixels(const CRect& rect) const;
+    // Unites areas that share pixels until none do.
+    static void mergeOverlappingAreas(std::vector<CRect>& areas);
     // Draws one rectangle clipped to the context's clip, then restores the clip.
     void paintRect(CDrawContext* context, const CRect& rect, bool rememberContext);
     CPoint toChildPoint(const CPoint& where) const;
@@ -173,6 +177,7 @@ private:
     CButtonState mouseButtons_ = 0;
     Core::Threads::Lock frameLock_;
     std::atomic<bool> missedDirtyViews_{false};
+    std::atomic<bool> wholeRepaintAsked_{false};
     std::atomic<int64_t> drawCount_{0};
     std::vector<CRect> paintAreas_;
 };

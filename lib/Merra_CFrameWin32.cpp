@@ -360,6 +360,8 @@ IOSTextEdit* CFrameWin32::createTextEdit(CFrame* /*frame*/, ITextEditCallback* c
 
 IOSOptionMenu* CFrameWin32::createOptionMenu(CFrame* /*frame*/) { return new COptionMenu_WIN32(window_); }
 
+bool CFrameWin32::isShown() { return !native_ || native_->isViewable(); }
+
 void CFrameWin32::drawSoftware()
 {
     if (!frame_ || !frame_->getSoftwareRenderer() || !frame_->getBackBuffer())
@@ -374,9 +376,30 @@ void CFrameWin32::paint(os::WindowHandle /*window*/)
 {
     CFrameLock lock(frame_);
     if (IOSBitmap* backBuffer = frame_ ? frame_->getBackBuffer() : nullptr)
-        if (native_)
-            backBuffer->blit(native_, &windowRect_, &sourceRect_);
+        if (native_) {
+            CRect destination = windowRect_, source = sourceRect_;
+            damagedPart(destination, source);
+            backBuffer->blit(native_, &destination, &source);
+        }
     painted_ = true;
+}
+
+void CFrameWin32::damagedPart(CRect& destination, CRect& source) const
+{
+    // Only an unscaled copy can be cut down to the damage.
+    if (!hasPaintDamage_ || destination.getWidth() != source.getWidth() ||
+        destination.getHeight() != source.getHeight())
+        return;
+    CRect damage = paintDamage_;
+    damage.bound(destination);
+    if (damage.isEmpty())
+        return;
+    // The bitmap's rows run bottom up: the source rectangle's top counts from its last row.
+    const double dx = source.left - destination.left;
+    const double sourceBottom = source.bottom;
+    source = CRect(damage.left + dx, sourceBottom - (damage.bottom - destination.top),
+                   damage.right + dx, sourceBottom - (damage.top - destination.top));
+    destination = damage;
 }
 
 // Repaint timer ---------------------------------------------------------------------------------

@@ -47,9 +47,10 @@ public:
     void* getWindowHandle() override { return window_; }
     void drawSoftware() override;
     void setFrameRate(int32_t framesPerSecond) override;
+    bool isShown() override;
 
-    // Copies the frame's back buffer onto the window; the handle only says whether a paint
-    // message asked for it.
+    // Copies the frame's back buffer onto the window, only the damaged part for a paint that
+    // damage asked for; the handle only says whether a paint message asked for it.
     virtual void paint(os::WindowHandle window);
     virtual void onRepaintTimer();
 
@@ -113,6 +114,8 @@ private:
     CPoint toGui(int32_t x, int32_t y) const;
     // Zooms and rounds outwards to whole pixels.
     void invalidatePixels(const CRect& guiRect);
+    // Cuts a back-buffer copy down to the damage of the paint running now, if it has one.
+    void damagedPart(CRect& destination, CRect& source) const;
     void mouseDown(const gui::GuiEvent& event, CButtonState buttons);
     intptr_t key(const gui::GuiEvent& event);
 

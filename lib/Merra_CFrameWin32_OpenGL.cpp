@@ -1,6 +1,9 @@
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext_GL.h"
@@ -149,18 +152,53 @@ void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
             if (gui.x > 0.0)
                 scale = double(width) / gui.x;
         }
+        std::vector<gl::GlSurface::Area> changed;
         if (nvg_ && drawContext_ && frame) {
             markDamage(frame, width, height, scale);
             surface_->beginPaint(width, height);
+            if (surface_->wantsWholePicture())
+                frame->setDirty(true);
             nvg::nvgBeginFrame(nvg_, float(width), float(height), 1.0f);
             nvg::nvgScale(nvg_, float(scale), float(scale));
-            frame->draw(drawContext_);
+            changed = drawChangedAreas(frame, width, height, scale);
             nvg::nvgEndFrame(nvg_);
         }
-        surface_->endPaint();
-        ++swapCount_;
+        if (!nvg_ || !drawContext_) {
+            // A failed start-up only ever swaps an undrawn buffer.
+            surface_->endPaint();
+            ++swapCount_;
+        } else {
+            // A paint that found nothing to draw shows nothing and is not counted.
+            surface_->endPaint(changed);
+            if (!changed.empty())
+                ++swapCount_;
+            // The second whole paint after a size change follows at once.
+            if (surface_->wantsWholePicture() && frame)
+                invalidRect(frame->getViewSize());
+        }
     }
     surface_->doneCurrent();
+}
+
+std::vector<gl::GlSurface::Area> CFrameWin32_OpenGL::drawChangedAreas(CFrame* frame, int width, int height,
+                                                                     double scale)
+{
+    frame->draw(drawContext_);
+    std::vector<gl::GlSurface::Area> changed;
+    std::vector<nvg::NVGarea> canvasAreas;
+    for (const CRect& area : frame->getPaintedAreas()) {
+        // The areas are whole pixels already; the slack keeps rounding from adding a row.
+        const int left = std::max(0, int(std::floor(area.left * scale + 1e-6)));
+        const int top = std::max(0, int(std::floor(area.top * scale + 1e-6)));
+        const int right = std::min(width, int(std::ceil(area.right * scale - 1e-6)));
+        const int bottom = std::min(height, int(std::ceil(area.bottom * scale - 1e-6)));
+        if (right > left && bottom > top) {
+            changed.push_back({left, top, right - left, bottom - top});
+            canvasAreas.push_back({left, top, right - left, bottom - top});
+        }
+    }
+    nvg::nvgPresentAreas(nvg_, canvasAreas.data(), int(canvasAreas.size()), surface_->keepsPicture());
+    return changed;
 }
 
 void CFrameWin32_OpenGL::markDamage(CFrame* frame, int width, int height, double scale)

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "lib/Merra_CFrameWin32.h"
-
-namespace gl {
-class GlSurface;
-}
+#include "platform/gui/gl/GlSurface.h"
 
 namespace nvg {
 struct NVGcontext;
@@ -20,7 +18,8 @@ class CDrawContext_GL;
 // The frame's window painted with OpenGL: the frame window on a surface with an OpenGL
 // context, a nanovg context on it and the one OpenGL draw context through which the whole view
 // tree paints. A paint redraws what the frame collected as dirty (the whole frame after a size
-// change) and any damage beyond it, on the canvas that keeps the last picture, then swaps; the
+// change) and any damage beyond it, on the canvas that keeps the last picture, uploads only
+// those areas and shows only them where the surface keeps its picture (else it swaps); the
 // context is current only while GL starts and while a paint runs. Start-up failures are shown in message
 // boxes titled "Error", and the window then stays open and draws nothing. GUI thread.
 class CFrameWin32_OpenGL : public CFrameWin32 {
@@ -52,6 +51,8 @@ private:
     void startGL();
     // Before a paint's draw: what must be drawn besides the collected rectangles.
     void markDamage(CFrame* frame, int width, int height, double scale);
+    // Draws the frame's paint areas and hands their canvas pixels to the present; returns them.
+    std::vector<gl::GlSurface::Area> drawChangedAreas(CFrame* frame, int width, int height, double scale);
     // Lets other applications' drags reach the frame until close.
     void registerDropTarget();
 

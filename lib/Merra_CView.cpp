@@ -86,7 +86,9 @@ void CView::queueVisibleArea()
         frame->noteMissedDirtyView();
         return;
     }
-    if (frame_ == frame) {  // else taken out of the frame meanwhile
+    // A view that is not shown (hidden itself, on a hidden page, outside its parent) has
+    // nothing on screen to redraw; showing it again queues the area of what shows.
+    if (frame_ == frame && isVisibleInHierarchy()) {  // else taken out of the frame meanwhile
         CRect area;
         getVisibleSize(area);
         convertRectToAncestor(frame, this, area);
@@ -114,6 +116,9 @@ void CView::invalidRect(CRect rect)
 
 void CView::setVisible(bool visible)
 {
+    // Its area, queued while it still shows, is drawn again without it.
+    if (!visible && visible_)
+        queueVisibleArea();
     visible_ = visible;
     setDirty(true);
 }

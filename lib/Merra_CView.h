@@ -158,7 +158,8 @@ public:
     CView* getParentView() const { return parent_; }
 
 protected:
-    // Steps 2 to 4 of a redraw: the visible area, in frame coordinates, to the frame's queue.
+    // Steps 2 to 4 of a redraw: the visible area, in frame coordinates, to the frame's queue;
+    // nothing while the view does not show.
     void queueVisibleArea();
 
     CRect viewSize_;

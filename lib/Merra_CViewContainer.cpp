@@ -1,6 +1,7 @@
 #include "lib/Merra_CViewContainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_ShownOnlyMessage.h"
 
 namespace Merra {
 
@@ -367,12 +369,26 @@ bool CViewContainer::isTypeOf(const char* className) const
     return className && (std::strcmp(className, "CViewContainer") == 0 || CView::isTypeOf(className));
 }
 
+namespace {
+
+std::atomic<const char*> shownOnlyMessage{nullptr};
+
+}  // namespace
+
+void setShownOnlyMessage(const char* message) { shownOnlyMessage = message; }
+
+const char* getShownOnlyMessage() { return shownOnlyMessage.load(std::memory_order_relaxed); }
+
 CMessageResult CViewContainer::notify(CBaseObject* sender, const char* message)
 {
     if (message == kMsgCheckIfViewContainer)
         return kMessageNotified;
+    // The idle tick is for what shows: hidden pages are not walked.
+    const bool shownOnly = message && message == getShownOnlyMessage();
     CMessageResult last = kMessageUnknown;
     for (CView* child : children_) {
+        if (shownOnly && !child->isVisible())
+            continue;
         last = child->notify(sender, message);
         if (last == kMessageNotified)
             return last;

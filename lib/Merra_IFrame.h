@@ -51,6 +51,8 @@ public:
     // The idle pass's request for what the frame collected as dirty (GUI units): a paint it
     // leads to draws those rectangles only, where another invalidation draws its whole area.
     virtual bool invalidCollectedRect(const CRect& rect) { return invalidRect(rect); }
+    // False while the window cannot be seen (hidden by the host without being closed).
+    virtual bool isShown() { return true; }
 };
 
 // Makes the platform window of a frame (not opened yet): by default the window on the window

@@ -16,6 +16,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
+#include "lib/Merra_ShownOnlyMessage.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -82,6 +83,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
 {
     if (core)
         undoManager = core->getUndoManager();
+    // Views of hidden pages have nothing to show for the idle tick; showing a page repaints it.
+    Merra::setShownOnlyMessage(Notify::kOnEditorIdle);
     applySkinSetting();
     init_dmy_params();
     std::fill(std::begin(oscViewStates_), std::end(oscViewStates_), 0);

@@ -334,13 +334,12 @@ void CToolTipWindow::setVisible(bool visible)
 
 // ---- Layout and drawing ------------------------------------------------------------------
 
-void CToolTipWindow::layout()
+void CToolTipWindow::layout(Merra::CDrawContext* measure)
 {
     Merra::CFrame* frame = getFrame();
     if (!frame)
         return;
     Merra::CFrameLock frameLock(frame);
-    Merra::CDrawContext* measure = frame->createDrawContext();
     double width = 11.0 * double(longestLineLength(title)) + 22.0;
     double height = 25.0;
     if (!description.empty() && measure) {
@@ -353,8 +352,6 @@ void CToolTipWindow::layout()
         const auto headlineBreaks = std::count(title.begin(), title.end(), '\n');
         height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(lines.size())) + 30.0;
     }
-    if (measure)
-        measure->forget();
 
     CRect around = target->getViewSize();
     Merra::convertRectToAncestor(frame, target, around);
@@ -412,8 +409,9 @@ void CToolTipWindow::draw(Merra::CDrawContext* context)
         setTarget(nullptr, false);
         return;
     }
+    // Measured with the paint's own context: the box follows its text as drawn.
     if (layoutDirty && target)
-        layout();
+        layout(context);
     context->setClipRect(getViewSize());
     context->setBlendMode(kTipBlendValue);
     const float progress = fadeTimer.getProgress();

@@ -75,7 +75,8 @@ private:
     // Fills the headline and description from the target's parameter.
     void readTargetTexts();
     void showInFront();
-    void layout();
+    // Sizes and places the box around its texts, measured on the context.
+    void layout(Merra::CDrawContext* measure);
     void drawBox(Merra::CDrawContext* context);
 
     Merra::CFontDesc* font;

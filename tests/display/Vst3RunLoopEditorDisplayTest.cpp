@@ -6,8 +6,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "DisplayTestSupport.h"
@@ -15,12 +18,21 @@
 #include "framework/IdleList.h"
 #include "framework/vst3/Ostra_VST3.h"
 #include "framework/vst3/Ostra_VST3Entry.h"
+#include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32_OpenGL.h"
+#include "lib/Merra_CWin32Bitmap.h"
+#include "lib/Merra_IFrame.h"
+#include "platform/gui/vector/NanoVG.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CSaveButton.h"
+#include "source/editor/CStatsDisplay.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
+#include "support/PlainWindow.h"
 #include "support/PngFile.h"
 #include "support/ScratchConfig.h"
 #include "tools/quorvel-host/Vst3Host.h"
@@ -41,10 +53,99 @@ Merra::CModableKnob* findRunLoopMasterVolume(Merra::CFrame* frame, Ostra::IPlugi
 class Vst3RunLoopEditor {
 public:
     explicit Vst3RunLoopEditor(displaytest::HostDisplay& display) : display_(display) {}
-    ~Vst3RunLoopEditor() { close(); }
+    ~Vst3RunLoopEditor()
+    {
+        close();
+        if (software_)
+            Merra::installPlatformFrameFactory(nullptr);
+    }
 
     // Opens at the editor's own size and waits for the first paint.
     void open()
+    {
+        openOn(false);
+        if (!testing::Test::HasFatalFailure())
+            waitForFirstPaint([&] { return window->getSwapCount() > 0; });
+    }
+
+    // The same on the plain window, which shows the software paint's back buffer.
+    void openPaintedInSoftware()
+    {
+        software_ = true;
+        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        openOn(true);
+        if (testing::Test::HasFatalFailure())
+            return;
+        Merra::CFrame* frame = editor->getFrame();
+        auto* backBuffer = new Merra::CWin32Bitmap;
+        ASSERT_TRUE(backBuffer->create(uint32_t(width), uint32_t(height)));
+        auto* renderer = new Merra::CAggRenderer;
+        renderer->attach(static_cast<uint8_t*>(backBuffer->getPixels()), uint32_t(width), uint32_t(height),
+                         -backBuffer->stride);
+        frame->setSoftwareBuffers(renderer, backBuffer);
+        frame->setDirty(true);
+        waitForFirstPaint([&] { return frame->getDrawCount() > 0; });
+    }
+
+    // Zoomed so that the whole window fits the test display's screen, where it can be read back.
+    void zoomToFitTheScreen()
+    {
+        const int64_t before = paints();
+        editor->setZoomFactor(kFittingZoom);
+        ASSERT_TRUE(loop.runUntil([&] { return paints() > before; }, 5000)) << "painted at the new size";
+    }
+
+    // What the paint leaves: the window's pixels for the OpenGL window, the back buffer (the
+    // software paint's surface, at zoom 1) for the software-painted one.
+    testsupport::RgbaImage screenshot()
+    {
+        if (!software_) {
+            XSync(display_.display(), False);
+            return display_.screenshot(editorWindow);
+        }
+        auto* buffer = static_cast<Merra::CWin32Bitmap*>(editor->getFrame()->getBackBuffer());
+        testsupport::RgbaImage image;
+        image.width = width;
+        image.height = height;
+        image.pixels.resize(size_t(width) * size_t(height) * 4);
+        const auto* rows = static_cast<const uint8_t*>(buffer->getPixels());
+        // Its rows run bottom up.
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&image.pixels[size_t(y) * size_t(width) * 4],
+                        rows + size_t(height - 1 - y) * size_t(buffer->stride), size_t(width) * 4);
+        for (size_t i = 3; i < image.pixels.size(); i += 4)
+            image.pixels[i] = 255;
+        return image;
+    }
+    // The canvas the OpenGL window presents from, which its paints keep between them.
+    testsupport::RgbaImage canvas()
+    {
+        testsupport::RgbaImage image;
+        const nvg::NVGcanvas pixels = nvg::nvgCanvas(static_cast<nvg::NVGcontext*>(window->getNVGContext()));
+        image.width = pixels.width;
+        image.height = pixels.height;
+        for (int y = 0; y < pixels.height; ++y)
+            image.pixels.insert(image.pixels.end(), pixels.pixels + size_t(y) * size_t(pixels.stride),
+                                pixels.pixels + size_t(y) * size_t(pixels.stride) + size_t(pixels.width) * 4);
+        return image;
+    }
+    // Either window's picture at zoom 1, where paint areas lie on whole pixels: the OpenGL
+    // window's canvas, the software back buffer.
+    testsupport::RgbaImage picture() { return software_ ? screenshot() : canvas(); }
+    // Screenshot pixels per frame unit.
+    double screenshotScale() const { return software_ ? 1.0 : editor->getZoomFactor(); }
+
+    static constexpr double kFittingZoom = 0.7;
+
+private:
+    void waitForFirstPaint(const std::function<bool()>& painted)
+    {
+        ASSERT_TRUE(loop.runUntil([&] { return painted() && display_.children(embed).size() == 1; }, 10000))
+            << "the first paint";
+        editorWindow = display_.children(embed)[0];
+    }
+
+    void openOn(bool software)
     {
         vst3::IPluginFactory* factory = GetPluginFactory();
         ASSERT_TRUE(host.loadFactory(factory)) << host.getError();
@@ -66,13 +167,15 @@ public:
         editor = dynamic_cast<CQuorvelEditor*>(wrapper->getEditor());
         ASSERT_NE(editor, nullptr);
         ASSERT_NE(editor->getFrame(), nullptr);
+        width = int(rect.right - rect.left);
+        height = int(rect.bottom - rect.top);
         window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(editor->getFrame()->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(loop.runUntil([&] { return window->getSwapCount() > 0 && display_.children(embed).size() == 1; }, 10000))
-            << "the first paint";
-        editorWindow = display_.children(embed)[0];
+        if (!software) {
+            ASSERT_NE(window, nullptr);
+        }
     }
 
+public:
     void close()
     {
         if (!view)
@@ -109,13 +212,16 @@ public:
     bool runUntilQuiet(int timeLimitMs)
     {
         for (int waited = 0; waited < timeLimitMs; waited += 500) {
-            const int64_t swaps = window->getSwapCount();
+            const int64_t before = paints();
             loop.runFor(500);
-            if (window->getSwapCount() == swaps)
+            if (paints() == before)
                 return true;
         }
         return false;
     }
+
+    // Buffer swaps of the OpenGL window, draws of the software-painted one.
+    int64_t paints() const { return window ? window->getSwapCount() : editor->getFrame()->getDrawCount(); }
 
     Merra::CModableKnob* masterVolume(Ostra::IPluginParameter*& parameter)
     {
@@ -129,8 +235,12 @@ public:
     Ostra_VST3* wrapper = nullptr;
     vst3::IPlugView* view = nullptr;
     CQuorvelEditor* editor = nullptr;
-    Merra::CFrameWin32_OpenGL* window = nullptr;
+    Merra::CFrameWin32_OpenGL* window = nullptr;  // null when painted in software
     Window topLevel = 0, embed = 0, editorWindow = 0;
+    int width = 0, height = 0;
+
+private:
+    bool software_ = false;
 };
 
 // The dial's centre in frame coordinates.
@@ -163,7 +273,7 @@ TEST(Vst3RunLoopEditorDisplay, InputArrivesByTheDescriptorHandlerADragIsOneGestu
     if (HasFatalFailure())
         return;
     EXPECT_EQ(run.loop.timerCount(), 1u);
-    EXPECT_EQ(run.loop.eventHandlerCount(), 1u) << "the display connection";
+    EXPECT_EQ(run.loop.eventHandlerCount(), 2u) << "the display connection and the wake-up";
 
     Ostra::IPluginParameter* volume = nullptr;
     Merra::CModableKnob* knob = run.masterVolume(volume);
@@ -294,4 +404,234 @@ TEST(Vst3RunLoopEditorDisplay, AZoomChangeAsksTheHostForTheNewSizeAndTheWindowFo
     // The canvas at the new size is drawn whole: its bottom right corner is no longer empty.
     const uint8_t* corner = picture.at(1200, 770);
     EXPECT_FALSE(corner[0] == 0 && corner[1] == 0 && corner[2] == 0) << "drawn to the new edge";
+}
+
+namespace {
+
+// A view's rectangle in frame coordinates.
+Merra::CRect frameRectOf(Merra::CView* view)
+{
+    Merra::CRect size = view->getViewSize();
+    Merra::CPoint corner(size.left, size.top);
+    // The rectangle is in the parent's coordinates.
+    if (Merra::CView* parent = view->getParentView())
+        parent->localToFrame(corner);
+    return Merra::CRect(corner.x, corner.y, corner.x + size.getWidth(), corner.y + size.getHeight());
+}
+
+// The smallest rectangle around the pixels whose colours differ, outside the ignored
+// rectangles; empty when none do.
+Merra::CRect differingArea(const testsupport::RgbaImage& a, const testsupport::RgbaImage& b,
+                           const std::vector<Merra::CRect>& ignored = {})
+{
+    const auto isIgnored = [&](int x, int y) {
+        return std::any_of(ignored.begin(), ignored.end(), [&](const Merra::CRect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+    };
+    int left = a.width, top = a.height, right = 0, bottom = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0 && !isIgnored(x, y)) {
+                left = std::min(left, x), top = std::min(top, y);
+                right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+            }
+    return right > left ? Merra::CRect(left, top, right, bottom) : Merra::CRect();
+}
+
+bool inside(const Merra::CRect& inner, const Merra::CRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+quorvelhost::BlockMidiEvent noteEvent(uint8_t status, uint8_t note, uint8_t velocity)
+{
+    quorvelhost::BlockMidiEvent event;
+    event.bytes[0] = status;
+    event.bytes[1] = note;
+    event.bytes[2] = velocity;
+    return event;
+}
+
+}  // namespace
+
+// Both draw contexts: the OpenGL window (false) and the software-painted plain window (true).
+class Vst3RunLoopEditorPaints : public testing::TestWithParam<bool> {
+protected:
+    void open(Vst3RunLoopEditor& run)
+    {
+        if (GetParam())
+            run.openPaintedInSoftware();
+        else
+            run.open();
+    }
+};
+
+inline std::string contextName(const testing::TestParamInfo<bool>& info) { return info.param ? "Software" : "OpenGL"; }
+
+
+TEST_P(Vst3RunLoopEditorPaints, AKnobChangeRepaintsOnlyTheKnobsRectangle)
+{
+    displaytest::HostDisplay display;
+    QV_REQUIRE_DISPLAY(display);
+    testsupport::ScratchConfig config;
+    const displaytest::InstalledFactoryLibrary library;
+    Vst3RunLoopEditor run(display);
+    open(run);
+    if (HasFatalFailure())
+        return;
+    Ostra::IPluginParameter* volume = nullptr;
+    Merra::CModableKnob* knob = run.masterVolume(volume);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_TRUE(run.runUntilQuiet(10000)) << "the opening's animations end";
+    const testsupport::RgbaImage before = run.picture();
+
+    const int64_t paints = run.paints();
+    run.host.setParameter(vst3::ParamID(volume->hostIndex), volume->getNormalized() > 0.5 ? 0.1 : 0.9);
+    run.host.processBlock({}, 256);
+    ASSERT_TRUE(run.loop.runUntil([&] { return run.paints() > paints; }, 2000)) << "a paint";
+    run.runUntilQuiet(5000);
+    const testsupport::RgbaImage after = run.picture();
+
+    // Rectangles in the picture's pixels, rounded outwards.
+    const double scale = 1.0;
+    const auto pictureRect = [scale](const Merra::CRect& r) {
+        return Merra::CRect(std::floor(r.left * scale), std::floor(r.top * scale), std::ceil(r.right * scale),
+                            std::ceil(r.bottom * scale));
+    };
+    const Merra::CRect knobFrame = frameRectOf(knob);
+    const Merra::CRect knobArea = pictureRect(knobFrame);
+    // The block that carries the value also moves the status line's processor load.
+    ASSERT_NE(run.editor->pages.statusLine, nullptr);
+    const Merra::CRect changed =
+        differingArea(before, after, {pictureRect(frameRectOf(run.editor->pages.statusLine))});
+    ASSERT_FALSE(changed.isEmpty()) << "the knob shows its new value";
+    EXPECT_TRUE(inside(changed, knobArea)) << "pixels changed at " << changed.left << "," << changed.top << " - "
+                                           << changed.right << "," << changed.bottom << ", the knob is at "
+                                           << knobArea.left << "," << knobArea.top << " - " << knobArea.right << ","
+                                           << knobArea.bottom;
+    // The last paint drew the knob's area only, a small part of the editor.
+    for (const Merra::CRect& area : run.editor->getFrame()->getPaintedAreas())
+        EXPECT_LT(area.getWidth() * area.getHeight(),
+                  0.05 * double(CQuorvelEditor::kEditorWidth) * double(CQuorvelEditor::kEditorHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrawContexts, Vst3RunLoopEditorPaints, testing::Values(false, true), contextName);
+
+TEST(Vst3RunLoopEditorDisplay, WorkPostedFromAWorkerRunsAtOnceByTheWakeUpDescriptor)
+{
+    displaytest::HostDisplay display;
+    QV_REQUIRE_DISPLAY(display);
+    testsupport::ScratchConfig config;
+    const displaytest::InstalledFactoryLibrary library;
+    Vst3RunLoopEditor run(display);
+    run.open();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(run.loop.eventHandlerCount(), 2u) << "the display connection and the wake-up";
+    run.waitForTimerTick();
+    const int64_t ticks = run.loop.timerDispatches();
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { gui::activeWindowSystem().post([&] { ran = true; }); });
+    worker.join();
+    ASSERT_TRUE(run.loop.runUntil([&] { return ran.load(); }, 2000)) << "the posted work";
+    EXPECT_EQ(run.loop.timerDispatches(), ticks) << "ran before the next timer tick";
+}
+
+namespace {
+
+template <class View>
+View* findView(Merra::CView* view)
+{
+    if (auto* found = dynamic_cast<View*>(view))
+        return found;
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            if (View* found = findView<View>(container->getView(i)))
+                return found;
+    return nullptr;
+}
+
+// The share of a row's pixels that are near black.
+double nearBlackShare(const testsupport::RgbaImage& image, const Merra::CRect& row)
+{
+    int black = 0, all = 0;
+    for (int y = int(row.top); y < int(row.bottom); ++y)
+        for (int x = int(row.left); x < int(row.right); ++x, ++all) {
+            const uint8_t* p = image.at(x, y);
+            black += p[0] < 40 && p[1] < 40 && p[2] < 40 ? 1 : 0;
+        }
+    return all > 0 ? double(black) / all : 1.0;
+}
+
+// Pixels of a row clearly darker than the grey around them: the entry's text.
+int textPixels(const testsupport::RgbaImage& image, const Merra::CRect& row)
+{
+    int text = 0;
+    for (int y = int(row.top); y < int(row.bottom); ++y)
+        for (int x = int(row.left); x < int(row.right); ++x)
+            text += image.at(x, y)[1] < 110 ? 1 : 0;
+    return text;
+}
+
+}  // namespace
+
+TEST(Vst3RunLoopEditorDisplay, TheMainMenuShowsEveryEntryWholeWhileNotesPlayAfterPagesWereVisited)
+{
+    displaytest::HostDisplay display;
+    QV_REQUIRE_DISPLAY(display);
+    testsupport::ScratchConfig config;
+    const displaytest::InstalledFactoryLibrary library;
+    Vst3RunLoopEditor run(display);
+    run.open();
+    if (HasFatalFailure())
+        return;
+    run.zoomToFitTheScreen();
+    const double zoom = run.screenshotScale();
+    CDynamicTabView* tabs = run.editor->pages.centerTabs;
+    ASSERT_NE(tabs, nullptr);
+    for (int32_t position : {3, 6, 1, 0}) {
+        {
+            Merra::CFrameLock lock(run.editor->getFrame());
+            tabs->selectTab(position);
+        }
+        run.loop.runFor(150);
+    }
+    auto* button = findView<CSaveButton>(run.editor->getFrame());
+    ASSERT_NE(button, nullptr) << "the top bar's menu button";
+    const Merra::CRect buttonArea = frameRectOf(button);
+    display.movePointer(run.editorWindow, int(zoom * (buttonArea.left + buttonArea.getWidth() / 2)),
+                        int(zoom * (buttonArea.top + buttonArea.getHeight() / 2)));
+    run.loop.runFor(100);
+    display.button(1, true);
+    run.loop.runFor(50);
+    display.button(1, false);
+
+    // A chord sounds while the menu is open: keys, meters and counts repaint around it.
+    const std::vector<quorvelhost::BlockMidiEvent> chord = {noteEvent(0x90, 60, 100), noteEvent(0x90, 64, 100),
+                                                            noteEvent(0x90, 67, 100)};
+    run.host.processBlock(chord, 256);
+    for (int block = 0; block < 60; ++block) {
+        run.host.processBlock({}, 256);
+        run.loop.runFor(15);
+    }
+    Merra::CView* modal = run.editor->getFrame()->getModalView();
+    auto* container = dynamic_cast<Merra::CViewContainer*>(modal);
+    ASSERT_NE(container, nullptr) << "the menu is open";
+    ASSERT_EQ(container->getNbViews(), 1);
+    const Merra::CRect menu = frameRectOf(container->getView(0));
+    const testsupport::RgbaImage shot = run.screenshot();
+    if (const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR"))
+        testsupport::writePng(std::string(folder) + "/main-menu.png", shot);
+
+    // "Load preset...", "Save", "Save as...", a separator, "Initialize": rows of 23 and 5 pixels.
+    const double kRows[][2] = {{0, 23}, {23, 46}, {46, 69}, {74, 97}};
+    for (const auto& rows : kRows) {
+        const Merra::CRect row(std::ceil(zoom * (menu.left + 21)), std::ceil(zoom * (menu.top + rows[0] + 2)),
+                               std::floor(zoom * (menu.right - 8)), std::floor(zoom * (menu.top + rows[1] - 2)));
+        // The black text covers a small part of its row; a band covers most of it.
+        EXPECT_LT(nearBlackShare(shot, row), 0.4) << "a dark band over the row at " << rows[0];
+        EXPECT_GT(textPixels(shot, row), 20) << "the text of the row at " << rows[0];
+    }
 }

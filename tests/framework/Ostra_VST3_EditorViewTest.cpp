@@ -200,9 +200,12 @@ TEST_F(Ostra_VST3_EditorViewTest, AnX11ParentOpensTheEditorAndTheHostsRunLoopDri
     EXPECT_EQ(editor().getParentWindow(), x11Window);
     ASSERT_NE(frame.timer, nullptr);
     EXPECT_EQ(frame.interval, vst3::TimerInterval(Ostra::IdleList::instance().getInterval()));
-    ASSERT_EQ(frame.handlers.size(), 2u) << "one handler registration for each descriptor";
+    const int wakeUp = dynamic_cast<gui::FakeWindowSystem&>(gui::activeWindowSystem()).wakeDescriptor();
+    ASSERT_GE(wakeUp, 0);
+    ASSERT_EQ(frame.handlers.size(), 3u) << "one handler registration for each descriptor";
     EXPECT_EQ(frame.handlers[0].second, 7);
     EXPECT_EQ(frame.handlers[1].second, 9);
+    EXPECT_EQ(frame.handlers[2].second, wakeUp) << "and the wake-up";
 
     int ran = 0;
     gui::activeWindowSystem().post([&ran] { ++ran; });

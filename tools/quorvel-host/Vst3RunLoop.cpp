@@ -78,6 +78,7 @@ vst3::tresult Vst3RunLoop::unregisterTimer(vst3::ITimerHandler* handler)
 
 void Vst3RunLoop::runOnce(Clock::time_point deadline)
 {
+    ++passes_;
     Clock::time_point wake = deadline;
     for (const Timer& timer : timers_)
         wake = std::min(wake, timer.due);

@@ -45,6 +45,8 @@ public:
     // Calls made so far: handlers for readable descriptors and due timers.
     int64_t descriptorDispatches() const { return descriptorDispatches_; }
     int64_t timerDispatches() const { return timerDispatches_; }
+    // Polls made so far, each with the dispatches it allowed.
+    int64_t passes() const { return passes_; }
     // The sizes the view asked for, in order.
     const std::vector<vst3::ViewRect>& resizeRequests() const { return resizeRequests_; }
     // What the plug-in still holds; 0 once it has given everything back.
@@ -68,6 +70,7 @@ private:
     std::vector<vst3::ViewRect> resizeRequests_;
     int64_t descriptorDispatches_ = 0;
     int64_t timerDispatches_ = 0;
+    int64_t passes_ = 0;
     uint32_t references_ = 0;
     std::function<void(bool)> observer_;
 };

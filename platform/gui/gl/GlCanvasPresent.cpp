@@ -18,7 +18,23 @@ void setUnpacking(int alignment, int rowLength)
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 }
 
-void drawQuad(int width, int height)
+// Clip space and texture coordinates of a canvas area.
+void areaVertices(const CanvasArea& area, int width, int height)
+{
+    const float u0 = float(area.x) / float(width), u1 = float(area.x + area.width) / float(width);
+    const float v0 = float(area.y) / float(height), v1 = float(area.y + area.height) / float(height);
+    // Texture rows run top down, clip space bottom up.
+    glTexCoord2f(u0, v1);
+    glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v1);
+    glTexCoord2f(u1, v1);
+    glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v1);
+    glTexCoord2f(u1, v0);
+    glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v0);
+    glTexCoord2f(u0, v0);
+    glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v0);
+}
+
+void drawQuads(const CanvasArea* areas, int count, int width, int height)
 {
     // The quad is placed in clip space: whatever matrices the caller left do not move it.
     GLint matrixMode = GL_MODELVIEW;
@@ -35,16 +51,9 @@ void drawQuad(int width, int height)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // Texture rows run top down, clip space bottom up.
     glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+        areaVertices(areas[i], width, height);
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -59,6 +68,13 @@ void drawQuad(int width, int height)
 
 bool presentCanvas(CanvasPresent& present, const uint8_t* pixels, int width, int height, int stride, bool debug)
 {
+    const CanvasArea whole{0, 0, width, height};
+    return presentCanvasAreas(present, pixels, width, height, stride, &whole, 1, false, debug);
+}
+
+bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width, int height, int stride,
+                        const CanvasArea* areas, int count, bool onlyAreas, bool debug)
+{
     GLXContext current = glXGetCurrentContext();
     if (!current || !pixels || width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0)
         return false;
@@ -66,6 +82,7 @@ bool presentCanvas(CanvasPresent& present, const uint8_t* pixels, int width, int
         return false;
     present.context = current;
     GLuint texture = present.texture;
+    const CanvasArea whole{0, 0, width, height};
     // A name the context no longer knows (its textures went with an earlier context) is made anew.
     const bool known = texture != 0 && glIsTexture(texture);
     if (!known || present.width != width || present.height != height) {
@@ -85,15 +102,27 @@ bool presentCanvas(CanvasPresent& present, const uint8_t* pixels, int width, int
         present.height = height;
         if (debug)
             checkGlErrors("texture creation");
+        // Nothing of the canvas is on the new texture yet.
+        areas = &whole;
+        count = 1;
+        onlyAreas = false;
     } else {
         glBindTexture(GL_TEXTURE_2D, texture);
     }
     setUnpacking(4, stride / 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int i = 0; i < count; ++i) {
+        const CanvasArea& area = areas[i];
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, area.x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, area.y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     setUnpacking(4, 0);
     if (debug)
         checkGlErrors("upload");
-    drawQuad(width, height);
+    if (onlyAreas)
+        drawQuads(areas, count, width, height);
+    else
+        drawQuads(&whole, 1, width, height);
     if (debug)
         checkGlErrors("quad");
     return true;

@@ -20,6 +20,17 @@ struct CanvasPresent {
 // (texture creation, upload, quad) go to the error log.
 bool presentCanvas(CanvasPresent& present, const uint8_t* pixels, int width, int height, int stride, bool debug);
 
+// A pixel area of the canvas, top row first.
+struct CanvasArea {
+    int x, y, width, height;
+};
+
+// The same for a canvas of which only the areas changed since the last present on this
+// texture: only they are uploaded, and with onlyAreas only they are drawn (the surface keeps
+// the rest of the last picture). A new texture or size uploads and draws the whole canvas.
+bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width, int height, int stride,
+                        const CanvasArea* areas, int count, bool onlyAreas, bool debug);
+
 // Deletes the texture when its context is current; otherwise the texture goes with its context.
 void releaseCanvas(CanvasPresent& present);
 

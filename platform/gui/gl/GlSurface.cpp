@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <GL/glx.h>
 
+#include <cstring>
+
 #include "platform/gui/window/X11WindowSystem.h"
 
 namespace gl {
@@ -90,6 +92,7 @@ std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const Wi
         const unsigned long error = system.lastError();
         if (context && error == 0) {
             surface->context_ = context;
+            surface->findCopySubBuffer();
             return surface;
         }
         if (context)
@@ -139,6 +142,10 @@ bool GlSurface::beginPaint(int width, int height)
 {
     if (!makeCurrent())
         return false;
+    if (width != paintWidth_ || height != paintHeight_)
+        wholePaintsLeft_ = 2;
+    paintWidth_ = width;
+    paintHeight_ = height;
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glViewport(0, 0, width, height);
@@ -146,11 +153,57 @@ bool GlSurface::beginPaint(int width, int height)
     return true;
 }
 
+void GlSurface::findCopySubBuffer()
+{
+    const char* extensions = glXQueryExtensionsString(glx_->display, DefaultScreen(glx_->display));
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+        return;
+    copySubBuffer_ = glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA"));
+}
+
 void GlSurface::endPaint()
 {
     if (!context_ || !view_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
         return;
+    if (copySubBuffer_ && wholePaintsLeft_ == 0) {
+        endPaint({{0, 0, paintWidth_, paintHeight_}});
+        return;
+    }
+    if (wholePaintsLeft_ > 0)
+        --wholePaintsLeft_;
     glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
+    glXMakeCurrent(glx_->display, None, nullptr);
+    XFlush(glx_->display);
+}
+
+void GlSurface::endPaint(const std::vector<Area>& changed)
+{
+    if (!context_ || !view_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
+        return;
+    if (wholePaintsLeft_ > 0 && !changed.empty()) {
+        --wholePaintsLeft_;
+        glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
+        glXMakeCurrent(glx_->display, None, nullptr);
+        XFlush(glx_->display);
+        return;
+    }
+    if (!copySubBuffer_ && !changed.empty()) {
+        endPaint();
+        return;
+    }
+    if (!copySubBuffer_) {
+        // Nothing was drawn into the back buffer: swapping it in would show garbage.
+        glXMakeCurrent(glx_->display, None, nullptr);
+        return;
+    }
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    const auto copy = reinterpret_cast<CopySubBuffer>(copySubBuffer_);
+    // GLX counts rows from the bottom.
+    const int height = paintHeight_;
+    for (const Area& area : changed)
+        if (area.width > 0 && area.height > 0)
+            copy(glx_->display, GLXDrawable(view_->handle()), area.x, height - area.y - area.height, area.width,
+                 area.height);
     glXMakeCurrent(glx_->display, None, nullptr);
     XFlush(glx_->display);
 }

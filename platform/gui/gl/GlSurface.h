@@ -2,8 +2,9 @@
 
 // An OpenGL surface on the window platform: a child window with a double-buffered visual (red,
 // green, blue and alpha of 8 bits, 24 depth and 8 stencil bits) and a legacy (compatibility)
-// GLX context on it. The context is current only while its owner starts GL and paints. GUI
-// thread only.
+// GLX context on it. The context is current only while its owner starts GL and paints. Where
+// GLX copies parts of the back buffer to the window (GLX_MESA_copy_sub_buffer), a paint shows
+// only the areas it changed and the back buffer keeps the whole picture. GUI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -66,15 +67,35 @@ public:
     bool beginPaint(int width, int height);
     // Ends a paint: swaps the buffers and leaves no context current.
     void endPaint();
+    // A pixel area of the window, top row first.
+    struct Area {
+        int x, y, width, height;
+    };
+    // Ends a paint that changed only these areas: when the back buffer keeps its picture they
+    // alone are copied to the window, else the buffers swap; with none nothing is shown. Leaves
+    // no context current.
+    void endPaint(const std::vector<Area>& changed);
+    // True when the back buffer outlives a paint's end, so that a paint may redraw only what
+    // changed in it.
+    bool keepsPicture() const { return copySubBuffer_ != nullptr && wholePaintsLeft_ == 0; }
+    // True while paints must draw and swap the whole picture: the two after a size change, as
+    // the driver takes the window's new size only at a swap.
+    bool wantsWholePicture() const { return wholePaintsLeft_ > 0; }
 
 private:
     GlSurface() = default;
+    void findCopySubBuffer();
     struct Glx;
     std::unique_ptr<Glx> glx_;
     std::unique_ptr<gui::NativeWindow> window_;  // when the surface made it
     gui::NativeWindow* view_ = nullptr;
     void* context_ = nullptr;
     std::vector<GlFailure> failures_;
+    // glXCopySubBufferMESA when the display has it.
+    void (*copySubBuffer_)() = nullptr;
+    // The size of the paint running now.
+    int paintWidth_ = 0, paintHeight_ = 0;
+    int wholePaintsLeft_ = 0;
 };
 
 // The version of the OpenGL context current on this thread; 0 and 0 when none can be read.

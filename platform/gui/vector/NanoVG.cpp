@@ -213,8 +213,11 @@ struct NVGcontext {
 
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
-    // GL2 contexts show each finished canvas on the GL context current at the frame's end.
+    // GL2 contexts show each finished canvas on the GL context current at the frame's end:
+    // the whole of it, or the areas the frame changed.
     gl::CanvasPresent present;
+    bool presentWhole = true, presentKeptPicture = false;
+    std::vector<gl::CanvasArea> presentAreas;
 
     std::vector<Image> images;
     VectorFontLibrary fonts;
@@ -466,12 +469,6 @@ float sdRoundRect(float x, float y, float ex, float ey, float radius)
     return std::min(std::max(dx, dy), 0.0f) + std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) - radius;
 }
 
-struct Sampler {
-    const Image* image;
-    int level;
-    float scaleX, scaleY;  // paint space (0..1) to texels of the level
-};
-
 int wrap(int v, int size, bool repeat)
 {
     if (repeat) {
@@ -479,6 +476,28 @@ int wrap(int v, int size, bool repeat)
         return v < 0 ? v + size : v;
     }
     return std::clamp(v, 0, size - 1);
+}
+
+struct Sampler {
+    const Image* image;
+    int level;
+    float scaleX, scaleY;  // paint space (0..1) to texels of the level
+    // An image drawn texel for pixel, unrotated, with texel centres on pixel centres (a bitmap
+    // at zoom 1): pixel (x, y) shows texel (x + dx, y + dy), which filtering leaves as it is.
+    bool aligned;
+    int dx, dy;
+};
+
+// The texel of an aligned sampler for a pixel, as sampleImage would filter it there.
+void alignedTexel(const Sampler& s, int x, int y, float* rgba)
+{
+    const Image& image = *s.image;
+    const int w = image.levelWidth[size_t(s.level)], h = image.levelHeight[size_t(s.level)];
+    const int tx = wrap(x + s.dx, w, image.flags & NVG_IMAGE_REPEATX);
+    const int ty = wrap(y + s.dy, h, image.flags & NVG_IMAGE_REPEATY);
+    const uint8_t* p = image.levels[size_t(s.level)].data() + (size_t(ty) * size_t(w) + size_t(tx)) * 4;
+    for (int c = 0; c < 4; ++c)
+        rgba[c] = float(p[c]) / 255.0f;
 }
 
 void sampleImage(const Sampler& s, float u, float v, float* rgba)
@@ -513,7 +532,7 @@ void sampleImage(const Sampler& s, float u, float v, float* rgba)
 
 Sampler makeSampler(const NVGcontext* ctx, const PaintData& paint)
 {
-    Sampler s{nullptr, 0, 0, 0};
+    Sampler s{nullptr, 0, 0, 0, false, 0, 0};
     if (paint.image <= 0 || size_t(paint.image) > ctx->images.size())
         return s;
     const Image& image = ctx->images[size_t(paint.image - 1)];
@@ -528,6 +547,17 @@ Sampler makeSampler(const NVGcontext* ctx, const PaintData& paint)
     const float texelsPerPixel = std::max(du, dv);
     if ((image.flags & NVG_IMAGE_GENERATE_MIPMAPS) && texelsPerPixel > 2.0f)
         s.level = std::min(int(std::floor(std::log2(texelsPerPixel) + 1e-4f)), int(image.levels.size()) - 1);
+    if (s.level == 0 && m[1] == 0.0f && m[2] == 0.0f) {
+        const float w = float(image.width), h = float(image.height);
+        const float kx = m[4] * w / ex, ky = m[5] * h / ey;
+        const auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-4f; };
+        if (std::fabs(m[0] * w / ex - 1.0f) < 1e-6f && std::fabs(m[3] * h / ey - 1.0f) < 1e-6f && whole(kx) &&
+            whole(ky)) {
+            s.aligned = true;
+            s.dx = int(std::round(kx));
+            s.dy = int(std::round(ky));
+        }
+    }
     return s;
 }
 
@@ -558,7 +588,10 @@ void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y,
         } else {
             if (!sampler.image)
                 continue;
-            sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
+            if (sampler.aligned)
+                alignedTexel(sampler, x + k, y, c);
+            else
+                sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
             c[0] *= p.inner.r, c[1] *= p.inner.g, c[2] *= p.inner.b, c[3] *= p.inner.a;
         }
         const auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -654,7 +687,7 @@ void render(NVGcontext* ctx, const Record& r)
     if (r.contourCount == 0 || ctx->width <= 0 || ctx->height <= 0)
         return;
     fillRasterizer(ctx, r);
-    const Sampler sampler = r.paint.kind == PaintKind::kImage ? makeSampler(ctx, r.paint) : Sampler{nullptr, 0, 0, 0};
+    const Sampler sampler = r.paint.kind == PaintKind::kImage ? makeSampler(ctx, r.paint) : Sampler{nullptr, 0, 0, 0, false, 0, 0};
     if (r.paint.kind == PaintKind::kImage && !sampler.image)
         return;
     if (r.blur > 0.0f) {
@@ -793,9 +826,31 @@ void nvgEndFrame(NVGcontext* ctx)
     for (uint32_t index : ctx->order)
         render(ctx, ctx->records[index]);
     nvgCancelFrame(ctx);
-    if (ctx->gl2 && ctx->width > 0 && ctx->height > 0)
-        gl::presentCanvas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4,
-                          (ctx->flags & NVG_DEBUG) != 0);
+    if (ctx->gl2 && ctx->width > 0 && ctx->height > 0) {
+        const bool debug = (ctx->flags & NVG_DEBUG) != 0;
+        if (ctx->presentWhole)
+            gl::presentCanvas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4, debug);
+        else if (!ctx->presentAreas.empty())
+            gl::presentCanvasAreas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4,
+                                   ctx->presentAreas.data(), int(ctx->presentAreas.size()), ctx->presentKeptPicture,
+                                   debug);
+    }
+    ctx->presentWhole = true;
+    ctx->presentAreas.clear();
+}
+
+void nvgPresentAreas(NVGcontext* ctx, const NVGarea* areas, int count, bool keptPicture)
+{
+    ctx->presentWhole = false;
+    ctx->presentKeptPicture = keptPicture;
+    ctx->presentAreas.clear();
+    for (int i = 0; i < count; ++i) {
+        const int left = std::max(0, areas[i].x), top = std::max(0, areas[i].y);
+        const int right = std::min(ctx->width, areas[i].x + areas[i].width);
+        const int bottom = std::min(ctx->height, areas[i].y + areas[i].height);
+        if (right > left && bottom > top)
+            ctx->presentAreas.push_back({left, top, right - left, bottom - top});
+    }
 }
 
 NVGcolor nvgRGB(unsigned char r, unsigned char g, unsigned char b)

@@ -74,6 +74,14 @@ bool nvgIsGL2(NVGcontext* ctx);
 // Frames. A frame resets the state stack; the canvas keeps the previous frame's pixels unless
 // its size changes (then it starts transparent).
 void nvgBeginFrame(NVGcontext* ctx, float windowWidth, float windowHeight, float devicePixelRatio);
+// A canvas area in pixels, top row first.
+struct NVGarea {
+    int x, y, width, height;
+};
+// For a GL2 context's frame: the canvas areas it changes. Only they are uploaded at its end,
+// and with keptPicture (the OpenGL surface keeps the last picture outside them) only they are
+// drawn; no areas: nothing is shown. Without the call the whole canvas goes. For one frame.
+void nvgPresentAreas(NVGcontext* ctx, const NVGarea* areas, int count, bool keptPicture);
 void nvgCancelFrame(NVGcontext* ctx);
 void nvgEndFrame(NVGcontext* ctx);
 

@@ -1,14 +1,38 @@
 #include "platform/gui/window/FakeWindowSystem.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/gui/dialogs/NativeMessageBox.h"
 
 namespace gui {
 
+FakeWindowSystem::FakeWindowSystem() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 FakeWindowSystem::~FakeWindowSystem()
 {
     forgetNativeMessageBoxes(*this);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+}
+
+void FakeWindowSystem::wake()
+{
+    ++wakes_;
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
+}
+
+std::vector<int> FakeWindowSystem::eventDescriptors() const
+{
+    std::vector<int> descriptors = descriptors_;
+    if (wakeFd_ >= 0)
+        descriptors.push_back(wakeFd_);
+    return descriptors;
 }
 
 std::unique_ptr<NativeWindow> FakeWindowSystem::createChild(uintptr_t parent, int width, int height, uintptr_t)
@@ -59,6 +83,10 @@ FakeWindow* FakeWindowSystem::window(uintptr_t handle) const
 
 int FakeWindowSystem::drainEvents()
 {
+    if (wakeFd_ >= 0) {
+        uint64_t count;
+        [[maybe_unused]] const ssize_t read_ = read(wakeFd_, &count, sizeof count);
+    }
     int delivered = 0;
     while (!input_.empty()) {
         const Scripted next = input_.front();

@@ -22,7 +22,7 @@ public:
         std::vector<uint8_t> rgba;  // tightly packed, top row first
     };
 
-    FakeWindowSystem() = default;
+    FakeWindowSystem();
     ~FakeWindowSystem() override;
 
     const char* name() const override { return "fake"; }
@@ -34,10 +34,14 @@ public:
     // A window without a screen place whose owner is recorded as its parent.
     std::unique_ptr<NativeWindow> createDialog(uintptr_t owner, int width, int height,
                                                const std::string& title) override;
-    void wake() override { ++wakes_; }
-    // Descriptors that tests hand out as if they were a display connection's.
-    std::vector<int> eventDescriptors() const override { return descriptors_; }
+    // Counted, and the wake-up descriptor becomes readable until the next pump, as the X11
+    // system's does.
+    void wake() override;
+    // Descriptors that tests hand out as if they were a display connection's, then the wake-up.
+    std::vector<int> eventDescriptors() const override;
     void setEventDescriptors(std::vector<int> descriptors) { descriptors_ = std::move(descriptors); }
+    // -1 when none could be made.
+    int wakeDescriptor() const { return wakeFd_; }
 
     // Input for a window, delivered by the next pump.
     void script(uintptr_t window, const RawInput& input);
@@ -72,6 +76,7 @@ private:
     std::vector<GuiEvent> postedKeys_;
     std::vector<std::string> dialogTitles_;
     std::vector<int> descriptors_;
+    int wakeFd_ = -1;
 };
 
 // A fake window: its record of what it was asked to do.

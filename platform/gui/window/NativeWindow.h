@@ -47,6 +47,9 @@ public:
     // GUI thread: takes the merged damage; false when there is none.
     bool takeDamage(int& left, int& top, int& right, int& bottom);
 
+    // False while the window cannot be seen because it or a parent is unmapped (a host that
+    // hides the editor's window without closing it).
+    virtual bool isViewable() { return true; }
     // The window's top-left corner in screen pixels.
     virtual bool screenOrigin(int& x, int& y) = 0;
     // Pointer position in this window's pixels and the held buttons and modifiers.

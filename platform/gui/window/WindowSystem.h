@@ -68,9 +68,9 @@ public:
     void post(std::function<void()> work);
     virtual void wake() = 0;
     // The file descriptors a host's run loop watches, pumping when one is readable: the
-    // display connection, so that input is handled as it comes. Posted work and damage from
-    // other threads wait for the host's timer, which also pumps. Empty where nothing can be
-    // watched (the fake).
+    // display connection and the wake-up, so that input, posted work and damage are handled as
+    // they come rather than at the host's next timer. Empty where nothing can be watched (the
+    // fake).
     virtual std::vector<int> eventDescriptors() const { return {}; }
 
     // The thread that pumps; set by the first pump. Any thread may ask.

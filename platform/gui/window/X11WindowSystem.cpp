@@ -126,6 +126,13 @@ public:
         return true;
     }
 
+    bool isViewable() override
+    {
+        x11_.noteNativeCall();
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display(), window_, &attributes) == 0 || attributes.map_state == IsViewable;
+    }
+
     bool screenOrigin(int& x, int& y) override
     {
         x11_.noteNativeCall();
@@ -396,6 +403,9 @@ void X11WindowSystem::wake()
 
 std::vector<int> X11WindowSystem::eventDescriptors() const
 {
+    // The wake-up too: a host loop that watches both runs posted work as soon as it is posted.
+    if (x_->wakeFd >= 0)
+        return {ConnectionNumber(x_->display), x_->wakeFd};
     return {ConnectionNumber(x_->display)};
 }
 

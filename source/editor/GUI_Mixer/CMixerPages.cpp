@@ -78,24 +78,41 @@ void CMixerPage::stopMeters()
 
 bool CMixerPage::attached(CView* parent)
 {
+    const bool result = CViewContainer::attached(parent);
+    polledFrame_ = getFrame();
     registerTimer(this, kMeterIntervalMs, true);
-    return CViewContainer::attached(parent);
+    return result;
 }
 
 bool CMixerPage::removed(CView* parent)
 {
     stopMeters();
+    polledFrame_ = nullptr;
     handOver_ = std::make_unique<GuiHandOver>();
     return CViewContainer::removed(parent);
 }
 
 void CMixerPage::onTimer(int32_t /*elapsedMs*/)
 {
+    // A page on a hidden tab wakes nobody: its meters are read again once it shows.
+    if (!tryIsShown())
+        return;
     if (!tickPending_.exchange(true))
         handOver_->post([this] {
             tickPending_ = false;
             updateMeters();
         });
+}
+
+bool CMixerPage::tryIsShown() const
+{
+    CFrame* frame = polledFrame_.load();
+    // The tree changes under the frame lock; a pass that finds it taken skips this tick.
+    if (!frame || !frame->tryLock())
+        return false;
+    const bool shown = isAttached() && isVisibleInHierarchy();
+    frame->unlock();
+    return shown;
 }
 
 void CMixerPage::updateMeters()

@@ -35,7 +35,7 @@ public:
 
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
-    // Timer thread.
+    // Timer thread: while the page is shown, hands a meter update to the GUI thread.
     void onTimer(int32_t elapsedMs) override;
 
     // GUI thread: "@UpdateVU" to every channel strip visible in the hierarchy, then to the sums
@@ -65,9 +65,13 @@ protected:
 
 private:
     void stopMeters();
+    // Timer thread: attached and shown; false when the frame lock is taken.
+    bool tryIsShown() const;
 
     std::unique_ptr<GuiHandOver> handOver_ = std::make_unique<GuiHandOver>();
     std::atomic<bool> tickPending_{false};
+    // The frame the timer asks while the page is attached.
+    std::atomic<CFrame*> polledFrame_{nullptr};
 };
 
 // The oscillator page: 8 oscillator strips, the oscillator sum, the drum-kit sum and the master;

@@ -413,11 +413,30 @@ bool COscTabBarWithMuteControlls::removed(CView* parent)
 void COscTabBarWithMuteControlls::onTimer(int32_t elapsedMs)
 {
     CDynamicTabViewTabBar::onTimer(elapsedMs);
+    // Silent or steady meters wake nobody: only a change is handed to the GUI thread.
+    if (!metersMoved())
+        return;
     if (!levelsPending_.exchange(true))
         levelHandOver_->post([this] {
             levelsPending_ = false;
             updateLevels();
         });
+}
+
+bool COscTabBarWithMuteControlls::metersMoved()
+{
+    if (!core_)
+        return false;
+    bool moved = false;
+    for (int32_t channel = 0; channel <= kDrumMeterChannel; ++channel) {
+        float left = 0.0f, right = 0.0f;
+        core_->getMeterLevels(channel, &left, &right);
+        // A NaN never equals itself: it counts as a move, as the GUI side clamps it.
+        moved = moved || !(left == polledLevels_[channel][0]) || !(right == polledLevels_[channel][1]);
+        polledLevels_[channel][0] = left;
+        polledLevels_[channel][1] = right;
+    }
+    return moved;
 }
 
 void COscTabBarWithMuteControlls::updateLevels()

@@ -100,6 +100,10 @@ private:
     CRect ledRect_;
     std::atomic<bool> levelsPending_{false};
     std::unique_ptr<GuiHandOver> levelHandOver_ = std::make_unique<GuiHandOver>();
+    // Timer thread: whether a meter the tabs show moved since its last tick.
+    bool metersMoved();
+    // The timer thread's own copy of the meters of the last tick.
+    float polledLevels_[kDrumMeterChannel + 1][2] = {};
 };
 
 }  // namespace Merra
