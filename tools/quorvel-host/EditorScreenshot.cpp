@@ -124,9 +124,28 @@ bool finishScreenshot(gui::HostTopLevel& window, const std::vector<gui::HostTopL
     return true;
 }
 
+// The still picture after each click in turn.
+bool clickThenCapture(gui::HostTopLevel& window, const std::function<void()>& pumpOnce,
+                      const std::vector<EditorClick>& clicks, int& width, int& height, std::vector<uint8_t>& shot,
+                      std::string& error)
+{
+    if (!captureStillPicture(window, pumpOnce, width, height, shot, error))
+        return false;
+    for (const EditorClick& click : clicks) {
+        if (!window.click(click.x, click.y)) {
+            error = "no editor window at the click (" + std::to_string(click.x) + ", " + std::to_string(click.y) + ")";
+            return false;
+        }
+        if (!captureStillPicture(window, pumpOnce, width, height, shot, error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error)
+bool takeEditorScreenshot(VstHost& host, const std::string& path, const std::vector<EditorClick>& clicks,
+                          std::ostream& out, std::string& error)
 {
     AEffect* effect = host.getEffect();
     if (!(effect->flags & effFlagsHasEditor)) {
@@ -153,7 +172,7 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& 
         host.dispatch(effEditIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs));
     };
-    const bool still = captureStillPicture(*window, idle, shotWidth, shotHeight, shot, error);
+    const bool still = clickThenCapture(*window, idle, clicks, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     host.dispatch(effEditClose);
     if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
@@ -162,7 +181,8 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& 
     return true;
 }
 
-bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, std::ostream& out, std::string& error)
+bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, const std::vector<EditorClick>& clicks,
+                              std::ostream& out, std::string& error)
 {
     vst3::IPlugView* view = host.createEditorView();
     if (!view) {
@@ -190,8 +210,8 @@ bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, std::ostr
         return fail("the editor did not open");
     int shotWidth = 0, shotHeight = 0;
     std::vector<uint8_t> shot;
-    const bool still = captureStillPicture(
-        *window, [&loop] { loop.runFor(kIdleIntervalMs); }, shotWidth, shotHeight, shot, error);
+    const bool still = clickThenCapture(
+        *window, [&loop] { loop.runFor(kIdleIntervalMs); }, clicks, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     const int64_t timerCalls = loop.timerDispatches(), descriptorCalls = loop.descriptorDispatches();
     view->removed();
