@@ -103,14 +103,20 @@ bool captureStillPicture(gui::HostTopLevel& window, const std::function<void()>&
     }
 }
 
+// Once the editor has closed, failed or not: its display connection goes, its GL driver must
+// not, or the exit calls into an unloaded driver.
+void settleAfterClose(gui::HostTopLevel& window)
+{
+    window.sync();
+    gui::keepLoadedGlDrivers();
+}
+
 // After the editor closed: the picture, the sizes of the windows it had made, and that none is
-// left. The module's display connection goes with it; its GL driver must not.
+// left.
 bool finishScreenshot(gui::HostTopLevel& window, const std::vector<gui::HostTopLevel::ChildSize>& shown,
                       const std::string& path, int width, int height, const std::vector<uint8_t>& shot,
                       std::ostream& out, std::string& error)
 {
-    window.sync();
-    gui::keepLoadedGlDrivers();
     const size_t left = window.children().size();
     if (left != 0) {
         error = "closing the editor left " + std::to_string(left) + " window(s) in the host's window";
@@ -175,6 +181,7 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, const std::vec
     const bool still = clickThenCapture(*window, idle, clicks, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     host.dispatch(effEditClose);
+    settleAfterClose(*window);
     if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
         return false;
     out << "Closing the editor left no window\n";
@@ -218,6 +225,7 @@ bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, const std
     const size_t handlers = loop.eventHandlerCount(), timers = loop.timerCount();
     view->setFrame(nullptr);
     view->release();
+    settleAfterClose(*window);
     if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
         return false;
     if (handlers != 0 || timers != 0 || loop.references() != 0) {
