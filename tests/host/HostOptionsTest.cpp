@@ -49,6 +49,20 @@ TEST(HostOptionsTest, DefaultsRenderTheDemoAtCdRate)
     EXPECT_FALSE(options.allPairs);
 }
 
+TEST(HostOptionsTest, EditorClicksAreKeptInTheirOrder)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parseHostOptions({"--editor-screenshot", "a.png", "--editor-click", "120,40", "--editor-click=0,1117"},
+                                 options, error))
+        << error;
+    ASSERT_EQ(options.editorClicks.size(), 2u);
+    EXPECT_EQ(options.editorClicks[0].x, 120);
+    EXPECT_EQ(options.editorClicks[0].y, 40);
+    EXPECT_EQ(options.editorClicks[1].x, 0);
+    EXPECT_EQ(options.editorClicks[1].y, 1117);
+}
+
 TEST(HostOptionsTest, BadArgumentsAreRefusedWithAMessage)
 {
     struct Case {
@@ -71,6 +85,10 @@ TEST(HostOptionsTest, BadArgumentsAreRefusedWithAMessage)
         {{"--tempo", "-5"}, "from 1 to 999"},
         {{"--tail", "1e9"}, "from 0 to 600"},
         {{"--stopped=yes"}, "option --stopped takes no value"},
+        {{"--editor-click", "10"}, "option --editor-click takes X,Y in the editor's pixels, 0 to 16383, not '10'"},
+        {{"--editor-click", "10,-1"}, "not '10,-1'"},
+        {{"--editor-click", "1.5,2"}, "not '1.5,2'"},
+        {{"--editor-click"}, "option --editor-click needs a value"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.arguments.front());

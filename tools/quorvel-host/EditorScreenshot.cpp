@@ -103,14 +103,20 @@ bool captureStillPicture(gui::HostTopLevel& window, const std::function<void()>&
     }
 }
 
+// Once the editor has closed, failed or not: its display connection goes, its GL driver must
+// not, or the exit calls into an unloaded driver.
+void settleAfterClose(gui::HostTopLevel& window)
+{
+    window.sync();
+    gui::keepLoadedGlDrivers();
+}
+
 // After the editor closed: the picture, the sizes of the windows it had made, and that none is
-// left. The module's display connection goes with it; its GL driver must not.
+// left.
 bool finishScreenshot(gui::HostTopLevel& window, const std::vector<gui::HostTopLevel::ChildSize>& shown,
                       const std::string& path, int width, int height, const std::vector<uint8_t>& shot,
                       std::ostream& out, std::string& error)
 {
-    window.sync();
-    gui::keepLoadedGlDrivers();
     const size_t left = window.children().size();
     if (left != 0) {
         error = "closing the editor left " + std::to_string(left) + " window(s) in the host's window";
@@ -124,9 +130,28 @@ bool finishScreenshot(gui::HostTopLevel& window, const std::vector<gui::HostTopL
     return true;
 }
 
+// The still picture after each click in turn.
+bool clickThenCapture(gui::HostTopLevel& window, const std::function<void()>& pumpOnce,
+                      const std::vector<EditorClick>& clicks, int& width, int& height, std::vector<uint8_t>& shot,
+                      std::string& error)
+{
+    if (!captureStillPicture(window, pumpOnce, width, height, shot, error))
+        return false;
+    for (const EditorClick& click : clicks) {
+        if (!window.click(click.x, click.y)) {
+            error = "no editor window at the click (" + std::to_string(click.x) + ", " + std::to_string(click.y) + ")";
+            return false;
+        }
+        if (!captureStillPicture(window, pumpOnce, width, height, shot, error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& out, std::string& error)
+bool takeEditorScreenshot(VstHost& host, const std::string& path, const std::vector<EditorClick>& clicks,
+                          std::ostream& out, std::string& error)
 {
     AEffect* effect = host.getEffect();
     if (!(effect->flags & effFlagsHasEditor)) {
@@ -153,16 +178,18 @@ bool takeEditorScreenshot(VstHost& host, const std::string& path, std::ostream& 
         host.dispatch(effEditIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs));
     };
-    const bool still = captureStillPicture(*window, idle, shotWidth, shotHeight, shot, error);
+    const bool still = clickThenCapture(*window, idle, clicks, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     host.dispatch(effEditClose);
+    settleAfterClose(*window);
     if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
         return false;
     out << "Closing the editor left no window\n";
     return true;
 }
 
-bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, std::ostream& out, std::string& error)
+bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, const std::vector<EditorClick>& clicks,
+                              std::ostream& out, std::string& error)
 {
     vst3::IPlugView* view = host.createEditorView();
     if (!view) {
@@ -190,14 +217,15 @@ bool takeVst3EditorScreenshot(Vst3Host& host, const std::string& path, std::ostr
         return fail("the editor did not open");
     int shotWidth = 0, shotHeight = 0;
     std::vector<uint8_t> shot;
-    const bool still = captureStillPicture(
-        *window, [&loop] { loop.runFor(kIdleIntervalMs); }, shotWidth, shotHeight, shot, error);
+    const bool still = clickThenCapture(
+        *window, [&loop] { loop.runFor(kIdleIntervalMs); }, clicks, shotWidth, shotHeight, shot, error);
     const std::vector<gui::HostTopLevel::ChildSize> shown = window->children();
     const int64_t timerCalls = loop.timerDispatches(), descriptorCalls = loop.descriptorDispatches();
     view->removed();
     const size_t handlers = loop.eventHandlerCount(), timers = loop.timerCount();
     view->setFrame(nullptr);
     view->release();
+    settleAfterClose(*window);
     if (!still || !finishScreenshot(*window, shown, path, shotWidth, shotHeight, shot, out, error))
         return false;
     if (handlers != 0 || timers != 0 || loop.references() != 0) {

@@ -41,6 +41,18 @@ std::string range(double lowest, double highest)
     return text(lowest) + " to " + text(highest);
 }
 
+bool parseClick(const std::string& text, EditorClick& click)
+{
+    const size_t comma = text.find(',');
+    double x = 0.0, y = 0.0;
+    if (comma == std::string::npos || !parseNumber(text.substr(0, comma), 0.0, 16383.0, x) ||
+        !parseNumber(text.substr(comma + 1), 0.0, 16383.0, y) || x != std::floor(x) || y != std::floor(y))
+        return false;
+    click.x = int(x);
+    click.y = int(y);
+    return true;
+}
+
 }  // namespace
 
 const char* hostUsage()
@@ -67,6 +79,8 @@ const char* hostUsage()
            "                     open the editor on the X display and write what it shows as\n"
            "                     a PNG file instead of rendering; VST3 runs it through a\n"
            "                     host run loop (descriptors and timers)\n"
+           "  --editor-click X,Y before the screenshot, click the editor at this pixel once its\n"
+           "                     picture holds still (repeat for more clicks, made in turn)\n"
            "  --help             print this text\n";
 }
 
@@ -166,7 +180,16 @@ bool parseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
             ok = flag(options.allPairs);
         else if (name == "--editor-screenshot")
             ok = path(options.editorScreenshotPath);
-        else if (name == "--describe")
+        else if (name == "--editor-click") {
+            EditorClick click;
+            ok = takeValue();
+            if (ok && parseClick(value, click))
+                options.editorClicks.push_back(click);
+            else if (ok) {
+                error = "option --editor-click takes X,Y in the editor's pixels, 0 to 16383, not '" + value + "'";
+                ok = false;
+            }
+        } else if (name == "--describe")
             ok = flag(options.describeOnly);
         else if (name == "--help" || name == "-h")
             ok = flag(options.help);

@@ -10,6 +10,11 @@ namespace quorvelhost {
 // The plug-in interface the host loads the module through.
 enum class PluginFormat { kVst2, kVst3 };
 
+// A left click on the open editor, in its window's pixels.
+struct EditorClick {
+    int x = 0, y = 0;
+};
+
 // What one run of the test host does, from its command line.
 struct HostOptions {
     PluginFormat format = PluginFormat::kVst2;
@@ -26,6 +31,7 @@ struct HostOptions {
     bool allPairs = false;
     bool describeOnly = false;
     std::string editorScreenshotPath;  // set: a PNG of the open editor instead of a render
+    std::vector<EditorClick> editorClicks;  // made in turn, each once the picture holds still
     bool help = false;
 };
 

@@ -222,7 +222,7 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         Vst3Host host;
         if (!host.load(modulePath))
             return failWith(err, host.getError());
-        if (!takeVst3EditorScreenshot(host, options.editorScreenshotPath, out, error))
+        if (!takeVst3EditorScreenshot(host, options.editorScreenshotPath, options.editorClicks, out, error))
             return failWith(err, error);
         return 0;
     }
@@ -240,7 +240,7 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (options.describeOnly)
         return 0;
     if (screenshot) {
-        if (!takeEditorScreenshot(host, options.editorScreenshotPath, out, error))
+        if (!takeEditorScreenshot(host, options.editorScreenshotPath, options.editorClicks, out, error))
             return failWith(err, error);
         return 0;
     }

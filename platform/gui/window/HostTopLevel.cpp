@@ -135,6 +135,57 @@ void HostTopLevel::exposeChildren()
     XFlush(display);
 }
 
+namespace {
+
+void sendButton(Display* display, Window target, int type, int x, int y, int rootX, int rootY)
+{
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = target;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.subwindow = None;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
+}  // namespace
+
+bool HostTopLevel::click(int x, int y)
+{
+    auto* display = static_cast<Display*>(display_);
+    Window target = Window(window_);
+    int localX = x, localY = y;
+    // Down to the deepest mapped child under the point.
+    for (;;) {
+        Window child = None, unused = None;
+        int childX = 0, childY = 0;
+        if (!XTranslateCoordinates(display, target, target, localX, localY, &childX, &childY, &child) ||
+            child == None)
+            break;
+        XTranslateCoordinates(display, target, child, localX, localY, &childX, &childY, &unused);
+        target = child;
+        localX = childX;
+        localY = childY;
+    }
+    if (target == Window(window_))
+        return false;
+    int rootX = 0, rootY = 0;
+    Window ignored = None;
+    XTranslateCoordinates(display, Window(window_), DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
+    sendButton(display, target, ButtonPress, localX, localY, rootX, rootY);
+    sendButton(display, target, ButtonRelease, localX, localY, rootX, rootY);
+    XFlush(display);
+    return true;
+}
+
 void keepLoadedGlDrivers()
 {
     std::vector<std::string> drivers;

@@ -33,6 +33,9 @@ public:
     // Asks the server to expose every child window whole, as a host does when its window is
     // uncovered: the editor then paints its whole picture again.
     void exposeChildren();
+    // A left click at (x, y) of the window, sent to the deepest window there as the server would
+    // send it (press, then release); false when no window of the editor lies there.
+    bool click(int x, int y);
 
 private:
     HostTopLevel() = default;
