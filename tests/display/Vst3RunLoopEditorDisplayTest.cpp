@@ -484,6 +484,8 @@ TEST_P(Vst3RunLoopEditorPaints, AKnobChangeRepaintsOnlyTheKnobsRectangle)
     Ostra::IPluginParameter* volume = nullptr;
     Merra::CModableKnob* knob = run.masterVolume(volume);
     ASSERT_NE(knob, nullptr);
+    // A first block shows what processing shows (the host's tempo) before the picture is kept.
+    run.host.processBlock({}, 256);
     ASSERT_TRUE(run.runUntilQuiet(10000)) << "the opening's animations end";
     const testsupport::RgbaImage before = run.picture();
 

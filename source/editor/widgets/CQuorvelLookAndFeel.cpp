@@ -29,7 +29,7 @@ const CColor kLightEdge(255, 255, 255, 160);
 
 void CQuorvelLookAndFeel::drawWindowBackground(CDrawContext* context, const CRect& rect)
 {
-    // Drawn within the paint's clip: what lies outside it is not drawn again beneath.
+    context->resetClipRect();
     context->setFillColor(CColor(0, 0, 0, 160));
     context->drawRect(rect, kDrawFilled);
     context->setFillColor(CColor(0, 0, 0, 100));
