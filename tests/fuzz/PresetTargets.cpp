@@ -111,6 +111,10 @@ public:
     void oscillatorActivityChanged(int32_t osc, bool active) override { engine_.oscillatorActivityChanged(osc, active); }
     void unlinkModulator(int32_t osc) override { engine_.unlinkModulator(osc); }
     void releaseStackSlots(int32_t osc) override { engine_.releaseStackSlots(osc); }
+    void loadOscillatorParameters(int32_t osc, Core::CDataStore* store) override
+    {
+        engine_.loadOscillatorParameters(osc, store);
+    }
     void setArpQuantize(int32_t arp, int32_t quantize) override { engine_.setArpQuantize(arp, quantize); }
     void activateDrumKit() override { engine_.activateDrumKit(); }
     int32_t getDrumSyncTrigger() override { return engine_.getDrumSyncTrigger(); }
