@@ -436,7 +436,8 @@ TEST_F(GranularPage, ADraggedPointSnapsToTheLoopGridUnlessShiftIsHeldOrTheLoopIs
         envelope.insertPoint(-1, point);
         envelope.updateAllPoints();
         display()->syncFromEnvelope();
-        display()->rebuildHandles(3);
+        // Pressed where the painted display shows it: a paint takes in the envelope's change.
+        drawDisplay();
         Merra::EnvelopePointView* handle = display()->handleAt(1);
         ASSERT_NE(handle, nullptr);
         ASSERT_EQ(handle->point, envelope.getPoint(0));
