@@ -8,7 +8,7 @@ FUZZ_BUILD := build/fuzz
 # Seconds each fuzz target runs in make fuzz.
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo install uninstall bench fuzz bench-ci clean
+.PHONY: all deps build test test-display test-tsan demo factory-report install uninstall bench fuzz bench-ci clean
 
 all: build
 
@@ -53,6 +53,12 @@ DEMO_ENV := QUORVEL_DATA_ROOT=$(DEMO_DATA) QUORVEL_REGISTRY_ROOT=$(DEMO_DATA)/re
 demo: build
 	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-factory --install $(RELEASE_BUILD)/Factory.quorvelcontent > /dev/null
 	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+
+# Spectrograms and figures of every sample of the factory library, from the expansion the
+# release build made.
+factory-report: build
+	@rm -rf build/factory-report
+	@$(RELEASE_BUILD)/quorvel-factory --report $(RELEASE_BUILD)/resources/staging/factory/Factory.qvxp build/factory-report
 
 # The plug-in for the current user: the VST2 module into VST2_DIR, the VST3 bundle into VST3_DIR,
 # and the factory library imported into the configured content location (CONTENT_DIR, when

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Biquad.h"
+
 namespace factory {
 
 namespace {
@@ -24,44 +26,6 @@ public:
 
 private:
     uint32_t state_;
-};
-
-// Second-order filter (the cookbook forms).
-class Biquad {
-public:
-    enum Kind { kLowPass, kHighPass, kBandPass };
-    Biquad(Kind kind, double hz, double q)
-    {
-        const double w = 2.0 * kPi * std::min(hz, kDrumRate * 0.45) / kDrumRate;
-        const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
-        const double a0 = 1.0 + alpha;
-        if (kind == kLowPass) {
-            b0_ = b2_ = (1.0 - c) / 2.0 / a0;
-            b1_ = (1.0 - c) / a0;
-        } else if (kind == kHighPass) {
-            b0_ = b2_ = (1.0 + c) / 2.0 / a0;
-            b1_ = -(1.0 + c) / a0;
-        } else {
-            b0_ = alpha / a0;
-            b1_ = 0.0;
-            b2_ = -alpha / a0;
-        }
-        a1_ = -2.0 * c / a0;
-        a2_ = (1.0 - alpha) / a0;
-    }
-    double operator()(double x)
-    {
-        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
-        y1_ = y;
-        return y;
-    }
-
-private:
-    double b0_, b1_, b2_, a1_, a2_;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
 using Sound = std::vector<float>;

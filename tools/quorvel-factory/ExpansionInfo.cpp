@@ -13,7 +13,7 @@ std::string factoryInfoText()
         "Name=Factory",
         "",
         "// simple description. make sure it does not exceed 1024 chars",
-        "Description=The KDR Quorvel factory library: wavetables, oscillator shapes, chord sets, module presets, sampled instruments, drum kits and sequences",
+        "Description=The KDR Quorvel factory library: wavetables, oscillator shapes, chord sets, module presets, sampled instruments, drum kits and sequences, granular sources and resampler files",
         "",
         "// artist name",
         "Artist=KDR",

@@ -7,8 +7,10 @@
 #include "FactoryChordSets.h"
 #include "FactoryDefaultPreset.h"
 #include "FactoryDrumKits.h"
+#include "FactoryGranular.h"
 #include "FactoryModulePresets.h"
 #include "FactoryMultisamples.h"
+#include "FactoryResampler.h"
 #include "FactoryShapes.h"
 #include "FactoryWavetables.h"
 #include "source/engine/CQuorvel.h"
@@ -26,6 +28,10 @@ const std::vector<ContentGenerator>& factoryGenerators()
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryShapes(root, error); }},
         {"sampled instruments", false,
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryMultisamples(root, error); }},
+        {"granular sources", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryGranular(root, error); }},
+        {"resampler files", false,
+         [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryResampler(root, error); }},
         {"default preset", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryDefaultPreset(*core, root, error);

@@ -3,13 +3,15 @@
 //
 //   quorvel-factory --tree <expansion folder> --output <package.quorvelcontent>
 //   quorvel-factory --install <package.quorvelcontent> [--content <folder>]
+//   quorvel-factory --report <expansion folder> <report folder>
 //
 // The first form makes the folder afresh from our own generators (see FactoryGenerators) and
 // packs it; the same sources give the same bytes. The build runs it with a data root of its
 // own, so no user setting reaches the result. The second form imports the package as the
 // installation guide does: a second run replaces the factory's files and leaves every other
 // file of the content location alone. With --content the folder becomes the configured content
-// location first, as the guide's "CHOOSE FOLDER..." makes it.
+// location first, as the guide's "CHOOSE FOLDER..." makes it. The third writes the report of a
+// made expansion's samples (see FactoryReport).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "FactoryGenerators.h"
+#include "FactoryReport.h"
 #include "PackageWriter.h"
 #include "CORE/PathUtils.h"
 #include "source/presets/CConfigStore.h"
@@ -72,8 +75,13 @@ int main(int argc, char** argv)
         return install(argv[2], nullptr);
     if (argc == 5 && std::strcmp(argv[1], "--install") == 0 && std::strcmp(argv[3], "--content") == 0)
         return install(argv[2], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "--report") == 0) {
+        std::string error;
+        return factory::writeFactoryReport(argv[2], argv[3], error) ? 0 : fail(error);
+    }
     if (argc != 5 || std::strcmp(argv[1], "--tree") != 0 || std::strcmp(argv[3], "--output") != 0)
-        return fail("usage: quorvel-factory --tree <folder> --output <package> | --install <package> [--content <folder>]");
+        return fail("usage: quorvel-factory --tree <folder> --output <package> | --install <package> [--content <folder>] | "
+                    "--report <expansion folder> <report folder>");
     if (!canWrite(argv[4]))
         return fail(std::string("cannot write ") + argv[4]);
     std::string error;
