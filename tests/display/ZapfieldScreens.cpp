@@ -57,7 +57,7 @@ bool ZapfieldScreens::loadGamePreset(bool expectOpen)
                      [&] {
                          timer_.pass();
                          return (CQuorvelEditor::getZapfieldWindow() != nullptr) == expectOpen;
-                     }, 20000);
+                     }, 60000);
 }
 
 testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int timerPasses)

@@ -137,6 +137,9 @@ PixelCanvas keyLayoutShips()
     const char* labels[2] = {"US", "EU"};
     for (int frame = 0; frame < 2; ++frame) {
         const int top = 42 * frame;
+        // An opaque panel, so the frame shows the same over any background.
+        canvas.fillRect(0, top, 178, top + 42, p[13]);
+        canvas.frameRect(0, top, 178, top + 42, 2, p[12]);
         drawShip(canvas, top, frame == 0 ? p[15] : p[5]);
         canvas.text("KEYS", 56, top + 14, 2, p[12]);
         canvas.text(labels[frame], 112, top + 7, 4, p[1]);
