@@ -246,3 +246,35 @@ function(qv_use_archive_headers target)
   add_dependencies(${target} qv_archive_headers)
   target_include_directories(${target} PRIVATE ${QV_ARCHIVE_HEADER_DIR})
 endfunction()
+
+# The mini game's expansion: tools/quorvel-zfdat draws and synthesises the game's data file and
+# packs it into zapfield/Zapfield.qvxp, and the init preset that opens the game goes beside it.
+set(QV_ZAPFIELD_FONT ${QV_TRUETYPE_DIR}/dejavu/DejaVuSansMono-Bold.ttf)
+if(NOT EXISTS ${QV_ZAPFIELD_FONT})
+  message(FATAL_ERROR "The game font ${QV_ZAPFIELD_FONT} is missing: install the Debian package fonts-dejavu-core")
+endif()
+file(GLOB zfdat_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-zfdat/*.cpp)
+add_executable(quorvel-zfdat ${zfdat_sources})
+target_link_libraries(quorvel-zfdat PRIVATE qv_base PNG::PNG)
+qv_apply_warnings(quorvel-zfdat)
+set_target_properties(quorvel-zfdat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(QV_ZAPFIELD_DIR ${CMAKE_BINARY_DIR}/zapfield)
+set(QV_ZAPFIELD_EXPANSION ${QV_ZAPFIELD_DIR}/Zapfield.qvxp)
+set(QV_ZAPFIELD_PRESET "${QV_ZAPFIELD_DIR}/xx run zapfield.qrvl")
+add_custom_command(OUTPUT ${QV_ZAPFIELD_EXPANSION}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-zfdat>
+    --font ${QV_ZAPFIELD_FONT} --output ${QV_ZAPFIELD_EXPANSION}
+  DEPENDS quorvel-zfdat
+  COMMENT "Making the mini game's expansion"
+  VERBATIM)
+set(zapfield_preset_root ${QV_ARCHIVE_DIR}/staging/zapfield-preset-root)
+add_custom_command(OUTPUT ${QV_ZAPFIELD_PRESET}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zapfield_preset_root}
+  COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${zapfield_preset_root}
+    QUORVEL_REGISTRY_ROOT=${zapfield_preset_root}/registry
+    ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-initpreset> --zapfield ${QV_ZAPFIELD_PRESET}
+  DEPENDS quorvel-initpreset
+  COMMENT "Writing the preset that opens the mini game"
+  VERBATIM)
+add_custom_target(qv_zapfield ALL DEPENDS ${QV_ZAPFIELD_EXPANSION} ${QV_ZAPFIELD_PRESET})

@@ -254,15 +254,15 @@ void CQuorvelEditor::applyOpeningZoomReset(Merra::CFrame* frame)
 
 void CQuorvelEditor::close()
 {
-    if (gZapfieldWindow && getFrame() && gZapfieldWindow->getFrame() == getFrame()) {
+    if (zapfieldWindow_ && getFrame() && zapfieldWindow_->getFrame() == getFrame()) {
         // The audio thread lets go of the game before its window goes.
         if (core_)
             core_->setMiniGameWrapper(nullptr);
-        getFrame()->removeView(gZapfieldWindow, true);
+        getFrame()->removeView(zapfieldWindow_, true);
         if (core_ && core_->getDispatcher())
             core_->getDispatcher()->reset();
-        gZapfieldWindow = nullptr;
-        gZapfieldRunning = false;
+        zapfieldWindow_ = nullptr;
+        zapfieldRunning_ = false;
     }
     tagDatabase_.resetCallbackAndFlag();
     tagDatabase_.stopUpdateThread();

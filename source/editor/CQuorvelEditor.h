@@ -16,7 +16,6 @@
 #include "source/content/browser/CTagDatabase.h"
 #include "source/editor/CPrevNextDummyParameter.h"
 #include "source/editor/PresetStepPoster.h"
-#include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/ITabMessageResponder.h"
@@ -358,7 +357,14 @@ public:
     int32_t getGestureDepth() const { return gestureDepth_; }
     size_t getGestureCount() const { return gestures_.size(); }
 
+    // The mini game's window while it runs (null otherwise). The game runs in one editor of the
+    // process at a time; only the GUI thread opens and closes it.
+    static Merra::CView* getZapfieldWindow() { return zapfieldWindow_; }
+    static bool isZapfieldRunning() { return zapfieldRunning_; }
+
 private:
+    static Merra::CView* zapfieldWindow_;
+    static bool zapfieldRunning_;
     void init_dmy_params();
     void deleteDummyParameters();
     void loadZoomSetting();

@@ -10,7 +10,6 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_COptionMenu.h"
 #include "framework/OstraCallback.h"
-#include "source/editor/EditorServiceStandIns.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
@@ -20,6 +19,8 @@
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/game/host/ZapfieldAssets.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/spectral/CSpectralEditor.h"
@@ -183,8 +184,13 @@ int32_t CQuorvelEditor::onNotify(Merra::CBaseObject* /*sender*/, const char* mes
     }
     if (message == Notify::OneSoundBrowserOpen)
         soundBrowserOpen_ = true;
-    if (message == Notify::ToggleZF)
-        toggleMiniGame();
+    if (message == Notify::ToggleZF) {
+        // A preset load sends it from its job: the game is built and freed on the GUI thread.
+        if (gui::activeWindowSystem().onGuiThread() || std::this_thread::get_id() == openThread_)
+            toggleMiniGame();
+        else
+            handOver_.post([this] { toggleMiniGame(); });
+    }
     return 0;
 }
 
@@ -203,32 +209,37 @@ void CQuorvelEditor::applyLockButtons()
     apply(pages.lockMasterFilter, core_->isMasterFilterLocked());
 }
 
+Merra::CView* CQuorvelEditor::zapfieldWindow_ = nullptr;
+bool CQuorvelEditor::zapfieldRunning_ = false;
+
 // The game runs in one editor of the process at a time; only the editor whose frame holds it
 // closes it, so another instance's toggle neither resets this engine nor orphans its game.
 void CQuorvelEditor::toggleMiniGame()
 {
-    if (findZapfieldDataExpansion() < 0)
+    if (ZapfieldAssets::findDataExpansion() < 0)
         return;
     Merra::CFrame* frame = getFrame();
-    if (!gZapfieldWindow || !gZapfieldRunning) {
+    if (!zapfieldWindow_ || !zapfieldRunning_) {
         if (!frame || !core_)
             return;
         // The overlay attaches its game view to the core itself.
-        gZapfieldWindow = createZapfield(frame, core_);
+        zapfieldWindow_ = createZapfield(frame, core_);
         if (core_->getDispatcher())
             core_->getDispatcher()->reset();
-        gZapfieldRunning = true;
+        zapfieldRunning_ = true;
         return;
     }
-    if (!frame || gZapfieldWindow->getFrame() != frame)
+    if (!frame || zapfieldWindow_->getFrame() != frame)
         return;
     if (core_)
         core_->setMiniGameWrapper(nullptr);
-    frame->removeView(gZapfieldWindow, true);
+    frame->removeView(zapfieldWindow_, true);
+    // The pages under the game show again: the frame paints only what it is told changed.
+    frame->setDirty(true);
     if (core_ && core_->getDispatcher())
         core_->getDispatcher()->reset();
-    gZapfieldWindow = nullptr;
-    gZapfieldRunning = false;
+    zapfieldWindow_ = nullptr;
+    zapfieldRunning_ = false;
 }
 
 // ---- Custom-shape icons ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/Merra_CSimpleButtonBar.h"
@@ -16,7 +17,6 @@
 #include "source/editor/CTabContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/EditorPageStandIns.h"
-#include "source/editor/EditorServiceStandIns.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
@@ -334,10 +334,13 @@ TEST_F(CQuorvelEditorNotify, TheDrumKitTabKeepsTheGranularOverlayAndAModuleChang
 // The mini game's toggle in two instances sharing the process-wide game.
 class CQuorvelEditorMiniGame : public EditorResponseTest {
 protected:
-    void TearDown() override
+    // The game's expansion with a data file of no use: the game opens with empty pictures.
+    void installGameData()
     {
-        setZapfieldDataExpansionForTesting(-1);
-        EditorResponseTest::TearDown();
+        ASSERT_FALSE(location.containerExpansion("Zapfield.qvxp", "Name=Zapfield\r\nUID=971001241\r\n",
+                                                 {{"zf.dat", "no store"}})
+                         .empty());
+        location.scan();
     }
     static int32_t heldKeys(EditorWorld& w) { return w.core().getDispatcher()->getHeldKeyCount(); }
     static void holdKey(EditorWorld& w) { w.core().getDispatcher()->noteOn(60, 1.0f, 0, 1); }
@@ -345,17 +348,16 @@ protected:
 
 TEST_F(CQuorvelEditorMiniGame, TwoTogglesOpenAndCloseItAndAnotherEditorLeavesIt)
 {
-    setZapfieldDataExpansionForTesting(-1);
     frame()->notify(nullptr, Notify::ToggleZF);
-    EXPECT_EQ(gZapfieldWindow, nullptr) << "without the data expansion nothing happens";
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr) << "without the data expansion nothing happens";
 
-    setZapfieldDataExpansionForTesting(0);
+    installGameData();
     holdKey(*world);
     ASSERT_EQ(heldKeys(*world), 1);
     frame()->notify(nullptr, Notify::ToggleZF);
-    ASSERT_NE(gZapfieldWindow, nullptr);
-    EXPECT_TRUE(gZapfieldRunning);
-    EXPECT_TRUE(frame()->isChild(gZapfieldWindow));
+    ASSERT_NE(CQuorvelEditor::getZapfieldWindow(), nullptr);
+    EXPECT_TRUE(CQuorvelEditor::isZapfieldRunning());
+    EXPECT_TRUE(frame()->isChild(CQuorvelEditor::getZapfieldWindow()));
     EXPECT_EQ(heldKeys(*world), 0) << "the engine was reset";
     // Notes now play the game, not the engine.
     world->core().playKeyboardNote(64, 1.0f);
@@ -364,27 +366,43 @@ TEST_F(CQuorvelEditorMiniGame, TwoTogglesOpenAndCloseItAndAnotherEditorLeavesIt)
     {
         EditorWorld other(fake);
         holdKey(other);
-        Merra::CView* game = gZapfieldWindow;
+        Merra::CView* game = CQuorvelEditor::getZapfieldWindow();
         other.frame()->notify(nullptr, Notify::ToggleZF);
-        EXPECT_EQ(gZapfieldWindow, game) << "another editor's toggle leaves this one's game";
-        EXPECT_TRUE(gZapfieldRunning);
+        EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), game) << "another editor's toggle leaves this one's game";
+        EXPECT_TRUE(CQuorvelEditor::isZapfieldRunning());
         EXPECT_TRUE(frame()->isChild(game));
         EXPECT_EQ(heldKeys(other), 1) << "and resets nothing";
     }
 
     holdKey(*world);
     frame()->notify(nullptr, Notify::ToggleZF);
-    EXPECT_EQ(gZapfieldWindow, nullptr);
-    EXPECT_FALSE(gZapfieldRunning);
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr);
+    EXPECT_FALSE(CQuorvelEditor::isZapfieldRunning());
     EXPECT_EQ(heldKeys(*world), 0) << "reset again";
     world->core().playKeyboardNote(64, 1.0f);
     EXPECT_EQ(heldKeys(*world), 1) << "notes reach the engine again";
 }
 
+// A preset load sends the toggle from its job: the game is built on the GUI thread, at its
+// next pump, and not on the sender's.
+TEST_F(CQuorvelEditorMiniGame, AToggleSentFromAnotherThreadOpensTheGameOnTheGuiThread)
+{
+    installGameData();
+    fake->pump();  // this thread pumps: it is the GUI thread
+    std::thread sender([this] { static_cast<Ostra::IPluginEditor*>(editor())->notify(Notify::ToggleZF); });
+    sender.join();
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr) << "nothing built on the sending thread";
+    fake->pump();
+    ASSERT_NE(CQuorvelEditor::getZapfieldWindow(), nullptr);
+    EXPECT_TRUE(frame()->isChild(CQuorvelEditor::getZapfieldWindow()));
+    frame()->notify(nullptr, Notify::ToggleZF);
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr);
+}
+
 // The game view inside the open overlay.
 Merra::CZapfieldWrapper* openGameView()
 {
-    auto* root = dynamic_cast<Merra::CViewContainer*>(gZapfieldWindow);
+    auto* root = dynamic_cast<Merra::CViewContainer*>(CQuorvelEditor::getZapfieldWindow());
     auto* gameWindow = root && root->getNbViews() ? dynamic_cast<Merra::CViewContainer*>(root->getView(0)) : nullptr;
     auto* area = gameWindow && gameWindow->getNbViews() ? dynamic_cast<Merra::CViewContainer*>(gameWindow->getView(0)) : nullptr;
     return area && area->getNbViews() ? dynamic_cast<Merra::CZapfieldWrapper*>(area->getView(0)) : nullptr;
@@ -393,7 +411,7 @@ Merra::CZapfieldWrapper* openGameView()
 TEST_F(CQuorvelEditorMiniGame, ReopeningBuildsAFreshGameViewGameAndScreens)
 {
     testsupport::TimerStepper timer;  // the game's ticks wait while its game is swapped
-    setZapfieldDataExpansionForTesting(0);
+    installGameData();
     core2D::SceneControl& scenes = core2D::SceneControl::instance();
     frame()->notify(nullptr, Notify::ToggleZF);
     Merra::CZapfieldWrapper* first = openGameView();
@@ -422,7 +440,7 @@ TEST_F(CQuorvelEditorMiniGame, ReopeningBuildsAFreshGameViewGameAndScreens)
 TEST_F(CQuorvelEditorMiniGame, TwoExitsInOneUpdateCloseTheGameOnceAndItStaysClosed)
 {
     testsupport::TimerStepper timer;
-    setZapfieldDataExpansionForTesting(0);
+    installGameData();
     frame()->notify(nullptr, Notify::ToggleZF);
     Merra::CZapfieldWrapper* view = openGameView();
     ASSERT_NE(view, nullptr);
@@ -441,10 +459,10 @@ TEST_F(CQuorvelEditorMiniGame, TwoExitsInOneUpdateCloseTheGameOnceAndItStaysClos
     fake->pump();
     EXPECT_EQ(heard(Notify::ToggleZF), before + 1);
     EXPECT_TRUE(released);
-    EXPECT_EQ(gZapfieldWindow, nullptr);
-    EXPECT_FALSE(gZapfieldRunning) << "the second exit found the game gone and did not reopen it";
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr);
+    EXPECT_FALSE(CQuorvelEditor::isZapfieldRunning()) << "the second exit found the game gone and did not reopen it";
     fake->pump();
-    EXPECT_EQ(gZapfieldWindow, nullptr);
+    EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr);
 }
 
 }  // namespace quorveleditornotifytest

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "Controls/Merra_TextEdit.h"
-#include "source/editor/EditorServiceStandIns.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorFonts.h"

@@ -19,6 +19,7 @@
 #include "support/ScratchConfig.h"
 #include "support/TimerStepper.h"
 #include "support/game/GameTestScopes.h"
+#include "support/game/RecordingGame.h"
 
 namespace zapfieldoverlaytest {
 
@@ -127,6 +128,8 @@ TEST_F(ZapfieldOverlayTest, TheOverlayLaysOutItsViewsAndPaintsOnlyTheBlackGameWi
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(editortest::text(inFrame(button)), "(1181, 477, 1241, 493)");
 
+    // A game that draws nothing: the picture is the overlay's own.
+    gametest::RecordingGame::installIn(*wrapper);
     const auto after = paintWholeFrame(*frame());
     int whiteInButton = 0, wrongInWindow = 0, changedOutside = 0;
     for (int y = 0; y < 1118; ++y)

@@ -18,7 +18,6 @@
 #include "framework/IPluginParameter.h"
 #include "source/content/CExpansionManager.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/EditorServiceStandIns.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CModHandler.h"
@@ -28,6 +27,7 @@
 #include "source/presets/StoredValue.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "framework/MidiRecord.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -595,19 +595,22 @@ TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEdi
         bool open;
         int32_t toggles;
     } kRows[] = {{"START", true, 1}, {"START", false, 0}, {"START ", true, 0}, {"start", true, 0}, {"STAR", true, 0}};
+    // The game opens only with its data expansion installed.
+    testsupport::ContentLocation location;
+    ASSERT_FALSE(
+        location.containerExpansion("Zapfield.qvxp", "Name=Zapfield\r\nUID=971001241\r\n", {{"zf.dat", "x"}}).empty());
+    location.scan();
     int parentWindow = 0;
     for (const auto& row : kRows) {
         SCOPED_TRACE(testing::Message() << '"' << row.text << '"' << (row.open ? " open" : " closed"));
         if (row.open)
             editor().open(&parentWindow);
         editor().getCallLog().clear();
-        setZapfieldDataExpansionForTesting(0);
         ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"}, {"ZAP_FIELD", row.text}})));
         EXPECT_EQ(editor().getCallLog().count("Notify:ToggleZF"), row.toggles);
-        EXPECT_EQ(gZapfieldWindow != nullptr, row.toggles == 1) << "the editor's toggle knows the message";
+        EXPECT_EQ(CQuorvelEditor::getZapfieldWindow() != nullptr, row.toggles == 1) << "the editor's toggle knows the message";
         editor().close();
-        setZapfieldDataExpansionForTesting(-1);
-        EXPECT_EQ(gZapfieldWindow, nullptr) << "closing takes the game away";
+        EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr) << "closing takes the game away";
     }
 }
 

@@ -6,9 +6,13 @@
 // With --buschain it writes one of the factory bus chains: a bus of a fresh instance with the
 // chain's effects in their default presets, as the bus-chain preset kind saves it.
 //
+// With --zapfield it writes the init preset with the root text "ZAP_FIELD" = "START": loading it
+// into an open editor opens the mini game.
+//
 //   quorvel-initpreset --output <file>
 //   quorvel-initpreset --resampler <file>
 //   quorvel-initpreset --buschain <0|1> <file>
+//   quorvel-initpreset --zapfield <file>
 //
 // The build runs it with a data root of its own, so no user setting reaches the result. An
 // output whose bytes did not change is not touched.
@@ -110,6 +114,25 @@ int writeBusChain(CQuorvel& core, int32_t chain, const std::string& output)
     return writeOutput(output, data, size);
 }
 
+// The root text that makes a loaded preset open the mini game.
+int writeZapfieldPreset(const void* data, int32_t size, const std::string& output)
+{
+    Core::CDataStore store(0);
+    store.set_compress(true);
+    store.set_scramble(true);
+    store.load_from_memory(data, uint32_t(size));
+    if (store.entry_count() == 0)
+        return fail("the init preset is no data store");
+    store.set_folder("%s", "");
+    store.set_text("ZAP_FIELD", "START");
+    void* written = nullptr;
+    uint32_t writtenSize = 0;
+    store.save_to_memory(&written, &writtenSize);
+    if (!written || writtenSize == 0)
+        return fail("the preset store wrote nothing");
+    return writeOutput(output, written, writtenSize);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,8 +142,10 @@ int main(int argc, char** argv)
         return writeBusChain(*core, std::atoi(argv[2]), argv[3]);
     }
     const bool resampler = argc == 3 && std::strcmp(argv[1], "--resampler") == 0;
-    if (argc != 3 || (!resampler && std::strcmp(argv[1], "--output") != 0))
-        return fail("usage: quorvel-initpreset --output <file> | --resampler <file>");
+    const bool zapfield = argc == 3 && std::strcmp(argv[1], "--zapfield") == 0;
+    if (argc != 3 || (!resampler && !zapfield && std::strcmp(argv[1], "--output") != 0))
+        return fail("usage: quorvel-initpreset --output <file> | --resampler <file> | --zapfield <file> | "
+                    "--buschain <0|1> <file>");
     const std::string output = argv[2];
 
     auto core = std::make_unique<CQuorvel>(nullptr);
@@ -139,5 +164,7 @@ int main(int argc, char** argv)
     holder->writePresetData(&data, &size);
     if (!data || size <= 0)
         return fail("the preset writer gave no data");
+    if (zapfield)
+        return writeZapfieldPreset(data, size, output);
     return writeOutput(output, data, static_cast<uint64_t>(size));
 }

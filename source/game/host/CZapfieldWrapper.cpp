@@ -10,7 +10,10 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/game/Main.h"
 #include "source/game/engine/IZapfield.h"
+#include "CORE/CTaskThread.h"
+#include "source/game/host/CMiniTextEdit.h"
 #include "source/game/host/CZFDrawCallback.h"
+#include "source/game/host/GameHttpRequest.h"
 #include "source/game/host/GameSound.h"
 
 namespace Merra {
@@ -32,22 +35,25 @@ CZapfieldWrapper::CZapfieldWrapper(const CRect& size, CQuorvel* gameCore)
     // Fires onTimer(0) at once, before the game's init: its update then finds no scene.
     CTimerObject::registerTimer(this, kTimerIntervalMs, true);
     if (game) {
-        std::lock_guard<std::mutex> held(gameLock_);
+        std::lock_guard<std::mutex> held(gate_->lock);
         game->init(this);
     }
 }
 
 CZapfieldWrapper::~CZapfieldWrapper()
 {
-    // A toggle posted by the game (even from its release) does nothing now.
+    // A toggle posted by the game (even from its release) does nothing now, nor a reply.
     handOver_.revoke();
+    replies_->revoke();
     // Under the core's processing lock: no mix or MIDI arrives afterwards.
     if (core)
         core->setMiniGameWrapper(nullptr);
     // Waits for a running tick; none comes afterwards.
     CTimerObject::unregisterTimer(this);
+    // A text entry or a reply that comes later finds the gate closed.
+    std::lock_guard<std::mutex> held(gate_->lock);
+    gate_->open = false;
     if (game) {
-        std::lock_guard<std::mutex> held(gameLock_);
         Zapfield::IZapfield* released = game;
         game = nullptr;
         released->release();
@@ -87,17 +93,56 @@ void CZapfieldWrapper::stopVoice(int voice) { mixer.stopVoice(voice); }
 
 void CZapfieldWrapper::playMusic(Zapfield::SoundHandle sound, float gain) { mixer.playMusic(soundOf(sound), gain); }
 
-// High-score requests come with the game's online services.
-bool CZapfieldWrapper::httpRequest(const char* /*server*/, int /*port*/, const char* /*path*/,
-                                   ZapfieldHttpCallback /*callback*/, void* /*user*/)
+bool CZapfieldWrapper::httpRequest(const char* server, int port, const char* path, ZapfieldHttpCallback callback,
+                                   void* user)
 {
-    return false;
+    if (!server)
+        return false;
+    std::string url = gameRequestUrl(server, path);
+    std::shared_ptr<GuiHandOver> replies = replies_;
+    std::shared_ptr<GameCallGate> gate = gate_;
+    auto job = [url = std::move(url), port, callback, user, replies, gate] {
+        auto reply = std::make_shared<GameHttpReply>(fetchGameReply(url, port));
+        if (!callback)
+            return;
+        replies->post([reply, callback, user, gate] {
+            std::lock_guard<std::mutex> held(gate->lock);
+            if (gate->open)
+                callback(user, reply->status, reply->body.empty() ? nullptr : reply->body.data(),
+                         int(reply->body.size()));
+        });
+    };
+    // The task frees itself when the job ends; a thread that cannot start calls nothing back.
+    Core::Threads::run_async(new Core::Threads::CTaskThread(), std::move(job), Core::Threads::kTaskDeleteWhenDone);
+    return true;
 }
 
-// No screen of the game asks for a text entry.
-void CZapfieldWrapper::openTextEntry(void* /*user*/, const Zapfield::CRect* /*rect*/, const char* /*text*/,
-                                     int /*fontSize*/, ZapfieldTextCallback /*callback*/)
+void CZapfieldWrapper::openTextEntry(void* user, const Zapfield::CRect* rect, const char* text, int fontSize,
+                                     ZapfieldTextCallback callback)
 {
+    if (!rect || !text)
+        return;
+    // The game calls in under the gate's lock (its update, draw or a callback).
+    textEntry_.pending = true;
+    textEntry_.user = user;
+    textEntry_.rect = CRect(rect->left, rect->top, rect->right, rect->bottom);
+    textEntry_.text = text;
+    textEntry_.fontSize = fontSize;
+    textEntry_.callback = callback;
+}
+
+void CZapfieldWrapper::openPendingTextEntry()
+{
+    PendingTextEntry request;
+    {
+        std::lock_guard<std::mutex> held(gate_->lock);
+        if (!textEntry_.pending)
+            return;
+        request = textEntry_;
+        textEntry_.pending = false;
+    }
+    CMiniTextEdit::open(getFrame(), request.rect, request.text, request.fontSize, request.callback, request.user,
+                        gate_);
 }
 
 void CZapfieldWrapper::exitGame() { postToggle(); }
@@ -146,7 +191,7 @@ void CZapfieldWrapper::deliverQueuedMidi()
 
 void CZapfieldWrapper::onTimer(int32_t elapsedMs)
 {
-    std::lock_guard<std::mutex> held(gameLock_);
+    std::lock_guard<std::mutex> held(gate_->lock);
     if (!game)
         return;
     deliverQueuedMidi();
@@ -157,7 +202,7 @@ void CZapfieldWrapper::draw(CDrawContext* context)
 {
     const int32_t savedBlend = context->setBlendMode(kGameBlendMode);
     {
-        std::lock_guard<std::mutex> held(gameLock_);
+        std::lock_guard<std::mutex> held(gate_->lock);
         if (game) {
             CZFDrawCallback callback(context);
             const uint64_t now = getTickCount();
@@ -166,6 +211,7 @@ void CZapfieldWrapper::draw(CDrawContext* context)
         }
     }
     context->setBlendMode(savedBlend);
+    openPendingTextEntry();
     setDirty(false);
 }
 

@@ -8,13 +8,16 @@
 // the audio thread never waits for the game.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "source/engine/IMiniGameFeed.h"
 #include "source/game/engine/IZapfieldHost.h"
+#include "source/game/host/GameCallGate.h"
 #include "source/game/host/GameMidiQueue.h"
 #include "source/game/host/GameMixer.h"
 #include "source/game/host/ZapfieldAssets.h"
@@ -49,8 +52,12 @@ public:
     int playSound(Zapfield::SoundHandle sound, float gain) override;
     void stopVoice(int voice) override;
     void playMusic(Zapfield::SoundHandle sound, float gain) override;
+    // Starts the GET on a worker of its own and returns at once (false only for a null host);
+    // the reply reaches the callback on the GUI thread under the game lock, and not at all once
+    // this view is gone.
     bool httpRequest(const char* server, int port, const char* path, ZapfieldHttpCallback callback,
                      void* user) override;
+    // Kept for the next draw, which opens it over the frame; a later request replaces it.
     void openTextEntry(void* user, const Zapfield::CRect* rect, const char* text, int fontSize,
                        ZapfieldTextCallback callback) override;
     // Posts the close to the GUI thread: the game is never released inside one of its calls.
@@ -87,9 +94,24 @@ public:
     CQuorvel* core;
 
 private:
-    void deliverQueuedMidi();
+    struct PendingTextEntry {
+        bool pending = false;
+        void* user = nullptr;
+        CRect rect;
+        std::string text;
+        int fontSize = 0;
+        ZapfieldTextCallback callback = nullptr;
+    };
 
-    std::mutex gameLock_;
+    void deliverQueuedMidi();
+    // The pending text entry, opened over the frame (GUI thread, outside the game lock).
+    void openPendingTextEntry();
+
+    std::shared_ptr<GameCallGate> gate_ = std::make_shared<GameCallGate>();
+    // Under the gate's lock.
+    PendingTextEntry textEntry_;
+    // Shared with the request workers, which may outlive this view.
+    std::shared_ptr<GuiHandOver> replies_ = std::make_shared<GuiHandOver>();
     // MIDI that waits for the next tick; later messages are dropped while it is full.
     GameMidiQueue midi_;
     GuiHandOver handOver_;

@@ -1,0 +1,102 @@
+#include "ZapfieldScreens.h"
+
+#include <filesystem>
+
+#include "DisplayTestSupport.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_IFrame.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/presets/CQuorvelPreset.h"
+
+namespace displaytest {
+
+bool ZapfieldScreens::open(std::string& error)
+{
+    location_.installFactoryLibrary();
+    std::error_code failed;
+    std::filesystem::copy_file(QV_ZAPFIELD_EXPANSION, location_.expansions() / "Zapfield.qvxp", failed);
+    if (failed) {
+        error = "cannot install " + std::string(QV_ZAPFIELD_EXPANSION);
+        return false;
+    }
+    location_.scan();
+    core_ = std::make_unique<CQuorvel>(&host_);
+    CQuorvelEditor* editor = core_->getQuorvelEditor();
+    editor->setZoomFactor(kZoom);
+    window_ = gui::HostTopLevel::open(int(CQuorvelEditor::kEditorWidth * kZoom),
+                                      int(CQuorvelEditor::kEditorHeight * kZoom), "Zapfield", error);
+    if (!window_)
+        return false;
+    editor->open(reinterpret_cast<void*>(window_->id()));
+    gui::keepLoadedGlDrivers();
+    Window frameWindow = 0;
+    if (!editor->getFrame() ||
+        !showFrameWindow(editor->getFrame()->getPlatformFrame()->getWindowHandle(), frameWindow)) {
+        error = "the editor's window did not show";
+        return false;
+    }
+    return true;
+}
+
+ZapfieldScreens::~ZapfieldScreens()
+{
+    if (core_ && core_->getQuorvelEditor()->isOpen())
+        core_->getQuorvelEditor()->close();
+    core_.reset();
+    window_.reset();
+}
+
+bool ZapfieldScreens::loadGamePreset(bool expectOpen)
+{
+    if (!core_->getPresetHolder()->loadPresetFile(QV_ZAPFIELD_PRESET))
+        return false;
+    // The load's job sends the toggle, which the GUI thread then carries out; under the
+    // sanitizers a whole preset load with the editor open takes seconds.
+    return pumpUntil(gui::activeWindowSystem(),
+                     [&] {
+                         timer_.pass();
+                         return (CQuorvelEditor::getZapfieldWindow() != nullptr) == expectOpen;
+                     }, 60000);
+}
+
+testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int timerPasses)
+{
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    for (int i = 0; i < timerPasses; ++i) {
+        timer_.pass();
+        pumpUntil(system, [] { return true; }, 200);
+    }
+    core_->getQuorvelEditor()->idle();
+    pumpUntil(system, [] { return true; }, 200);
+    window_->sync();
+    testsupport::RgbaImage image;
+    if (!window_->capture(image.width, image.height, image.pixels))
+        return {};
+    std::filesystem::create_directories(QV_GAME_SCREENS_DIR);
+    testsupport::writePng(std::string(QV_GAME_SCREENS_DIR) + "/" + name + ".png", image);
+    return image;
+}
+
+const uint8_t* ZapfieldScreens::gamePixel(const testsupport::RgbaImage& image, int x, int y)
+{
+    return image.at(int(kZoom * (kGameLeft + x)), int(kZoom * (kGameTop + y)));
+}
+
+void ZapfieldScreens::injectMidi(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    Ostra::MidiRecord record;
+    record.bytes[0] = status;
+    record.bytes[1] = data1;
+    record.bytes[2] = data2;
+    record.kind = status & 0xF0;
+    record.note = data1;
+    record.velocity = float(data2) / 127.0f;
+    core_->injectMidiEvent(record);
+}
+
+void ZapfieldScreens::noteOn(int note, int velocity) { injectMidi(0x90, uint8_t(note), uint8_t(velocity)); }
+
+void ZapfieldScreens::pitchBend(int value14) { injectMidi(0xE0, uint8_t(value14 & 0x7F), uint8_t(value14 >> 7)); }
+
+}  // namespace displaytest
