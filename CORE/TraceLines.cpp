@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -78,7 +79,10 @@ void writeLine(Stream stream, const char* text)
 }
 
 // How often the writer looks at the queue: producers never wake it, since waking is a system call.
+// While lines come it looks every 5 ms; each look that finds none doubles the wait up to 80 ms,
+// so that an idle process is not woken 200 times a second for nothing.
 constexpr auto kWriterPeriod = std::chrono::milliseconds(5);
+constexpr auto kIdleWriterPeriod = std::chrono::milliseconds(80);
 
 struct Writer {
     // Held through a whole start or stop, so that a start never meets a thread still stopping.
@@ -94,11 +98,12 @@ struct Writer {
     {
         threadId.store(int32_t(gettid()), std::memory_order_relaxed);
         std::unique_lock<std::mutex> guard(lock);
+        auto period = kWriterPeriod;
         while (!stopping) {
             guard.unlock();
-            flush();
+            period = flush() > 0 ? kWriterPeriod : std::min(period * 2, kIdleWriterPeriod);
             guard.lock();
-            stopSignal.wait_for(guard, kWriterPeriod, [this] { return stopping; });
+            stopSignal.wait_for(guard, period, [this] { return stopping; });
         }
         threadId.store(0, std::memory_order_relaxed);
     }

@@ -28,11 +28,12 @@ uint64_t CSkinValueCache::cacheKey(const char* name, const char* suffix)
     return hash ^ (hash >> 32);
 }
 
-bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, void* out, int32_t size) const
+bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, const std::type_info& type, void* out,
+                                  int32_t size) const
 {
     if (values.empty() || size < 0)
         return false;
-    const auto found = values.find(cacheKey(name, suffix));
+    const auto found = values.find(entryKey(name, suffix, type));
     if (found == values.end() || found->second.size != size)
         return false;
     if (size > 0)
@@ -40,32 +41,30 @@ bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, void* ou
     return true;
 }
 
-void CSkinValueCache::storeBytes(const char* name, const char* suffix, const void* value, int32_t size)
+void CSkinValueCache::storeBytes(const char* name, const char* suffix, const std::type_info& type, const void* value,
+                                 int32_t size)
 {
-    if (size < 0)
-        return;
-    const uint64_t key = cacheKey(name, suffix);
-    if (values.count(key))
+    if (size < 0 || holds(name, suffix, type))
         return;
     stored_t stored;
     stored.size = size;
     stored.bytes = std::make_unique<uint8_t[]>(size > 0 ? static_cast<size_t>(size) : 1);
     if (size > 0)
         std::memcpy(stored.bytes.get(), value, static_cast<size_t>(size));
-    values.emplace(key, std::move(stored));
+    values.emplace(entryKey(name, suffix, type), std::move(stored));
 }
 
-bool CSkinValueCache::holds(const char* name, const char* suffix) const
+bool CSkinValueCache::holds(const char* name, const char* suffix, const std::type_info& type) const
 {
-    return values.count(cacheKey(name, suffix)) != 0;
+    return values.count(entryKey(name, suffix, type)) != 0;
 }
 
 const void* CSkinValueCache::findRecord(const char* name, const char* suffix, const std::type_info& type) const
 {
     if (values.empty())
         return nullptr;
-    const auto found = values.find(cacheKey(name, suffix));
-    if (found == values.end() || !found->second.record || *found->second.recordType != type)
+    const auto found = values.find(entryKey(name, suffix, type));
+    if (found == values.end() || !found->second.record)
         return nullptr;
     return found->second.record.get();
 }
@@ -76,8 +75,7 @@ void CSkinValueCache::insertRecord(const char* name, const char* suffix, const s
     stored_t stored;
     stored.size = kRecordSize;
     stored.record = std::move(record);
-    stored.recordType = &type;
-    values.emplace(cacheKey(name, suffix), std::move(stored));
+    values.emplace(entryKey(name, suffix, type), std::move(stored));
 }
 
 }  // namespace Merra

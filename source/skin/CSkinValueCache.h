@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
+#include <utility>
 
 namespace Merra {
 
@@ -20,29 +22,28 @@ public:
     // Names with equal keys share one entry.
     static uint64_t cacheKey(const char* name, const char* suffix);
 
-    // Every scalar kind of a name shares one entry, so an entry whose byte count is not the one
-    // asked for counts as a miss: nothing is copied and the caller parses again.
-    bool lookupBytes(const char* name, const char* suffix, void* out, int32_t size) const;
-    // An entry already held under the key stays as it was.
-    void storeBytes(const char* name, const char* suffix, const void* value, int32_t size);
+    // A key holds one entry per type read from it (a colour, an int and a float of one key
+    // are three values), and a lookup finds only the entry of its own type: a miss copies
+    // nothing and the caller parses again. The first store of a type under a key stays.
+    bool lookupBytes(const char* name, const char* suffix, const std::type_info& type, void* out, int32_t size) const;
+    void storeBytes(const char* name, const char* suffix, const std::type_info& type, const void* value, int32_t size);
 
     // Values are kept as plain byte copies, so only types that survive one can be cached.
     template <typename T>
     bool lookup(const char* name, const char* suffix, T& out) const
     {
         static_assert(std::is_trivially_copyable_v<T>, "cached values are byte copies");
-        return lookupBytes(name, suffix, &out, static_cast<int32_t>(sizeof(T)));
+        return lookupBytes(name, suffix, typeid(T), &out, static_cast<int32_t>(sizeof(T)));
     }
     template <typename T>
     void store(const char* name, const char* suffix, const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>, "cached values are byte copies");
-        storeBytes(name, suffix, &value, static_cast<int32_t>(sizeof(T)));
+        storeBytes(name, suffix, typeid(T), &value, static_cast<int32_t>(sizeof(T)));
     }
 
     // Item records that own texts cannot live as byte copies: they are kept as copies of the
-    // record, under the same keys as the byte copies. An entry serves only a lookup of the type
-    // it was stored as; byte lookups of it miss, and the first store under a key stays.
+    // record, under the same keys and types as the byte copies.
     template <typename T>
     bool lookupRecord(const char* name, const char* suffix, T& out) const
     {
@@ -55,7 +56,7 @@ public:
     template <typename T>
     void storeRecord(const char* name, const char* suffix, const T& value)
     {
-        if (!holds(name, suffix))
+        if (!holds(name, suffix, typeid(T)))
             insertRecord(name, suffix, typeid(T), std::make_shared<const T>(value));
     }
 
@@ -70,14 +71,19 @@ private:
         int32_t size = 0;
         std::unique_ptr<uint8_t[]> bytes;
         std::shared_ptr<const void> record;
-        const std::type_info* recordType = nullptr;
     };
 
-    bool holds(const char* name, const char* suffix) const;
+    using entry_key_t = std::pair<uint64_t, std::type_index>;
+    static entry_key_t entryKey(const char* name, const char* suffix, const std::type_info& type)
+    {
+        return {cacheKey(name, suffix), std::type_index(type)};
+    }
+
+    bool holds(const char* name, const char* suffix, const std::type_info& type) const;
     const void* findRecord(const char* name, const char* suffix, const std::type_info& type) const;
     void insertRecord(const char* name, const char* suffix, const std::type_info& type, std::shared_ptr<const void> record);
 
-    std::map<uint64_t, stored_t> values;
+    std::map<entry_key_t, stored_t> values;
 };
 
 }  // namespace Merra

@@ -251,6 +251,28 @@ TEST(CSkinReader, AKeyReadAsAColourThenAsARectangleGetsTheRectanglesOwnParse)
     EXPECT_EQ(colourText(reader.colorValue("k")), colourText(CColor(1, 2, 255, 255)));
 }
 
+TEST(CSkinReader, AFloatAnIntAndAColourOfOneKeyEachReadAsWrittenFirstAndCached)
+{
+    // Each order of first reads: the cache holds each kind apart, so none gets another's bits.
+    const std::vector<std::string> orders = {"fic", "icf", "cfi"};
+    for (const std::string& order : orders) {
+        SCOPED_TRACE(order);
+        CSkinReader reader = readerOf("k=7\n");
+        for (int pass = 0; pass < 2; ++pass)
+            for (char kind : order) {
+                if (kind == 'f') {
+                    float value = 0.0f;
+                    EXPECT_TRUE(reader.findFloat("k", value));
+                    EXPECT_EQ(value, 7.0f);
+                } else if (kind == 'i') {
+                    EXPECT_EQ(reader.intValue("k"), 7);
+                } else {
+                    EXPECT_EQ(colourText(reader.colorValue("k")), colourText(kWhiteColour)) << "no colour's grammar";
+                }
+            }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Frame styles
 

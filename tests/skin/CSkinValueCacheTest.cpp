@@ -23,7 +23,7 @@ TEST(CSkinValueCache, KeysAreFoldedFnv1aOfNameAndSuffix)
     EXPECT_EQ(CSkinValueCache::cacheKey("", nullptr), 14695981039346656037ull ^ (14695981039346656037ull >> 32));
 }
 
-TEST(CSkinValueCache, AnEntryServesOnlyItsOwnSizeAndTheFirstStoreStays)
+TEST(CSkinValueCache, AnEntryServesOnlyItsOwnTypeAndTheFirstStoreOfATypeStays)
 {
     CSkinValueCache cache;
     int32_t out = 5;
@@ -37,20 +37,35 @@ TEST(CSkinValueCache, AnEntryServesOnlyItsOwnSizeAndTheFirstStoreStays)
     EXPECT_TRUE(cache.lookup("k", nullptr, found));
     EXPECT_EQ(found, colour) << "the first store stays";
 
-    // A larger kind under the same key is a miss, and its own store does not replace the entry.
+    // Types of the same size under the key miss until stored, and keep their own values.
+    EXPECT_FALSE(cache.lookup("k", nullptr, out));
+    EXPECT_EQ(out, 5) << "untouched";
+    float number = 1.5f;
+    EXPECT_FALSE(cache.lookup("k", nullptr, number));
+    cache.store("k", nullptr, int32_t(-3));
+    cache.store("k", nullptr, 2.25f);
+    EXPECT_TRUE(cache.lookup("k", nullptr, out));
+    EXPECT_EQ(out, -3);
+    EXPECT_TRUE(cache.lookup("k", nullptr, number));
+    EXPECT_EQ(number, 2.25f);
+    EXPECT_TRUE(cache.lookup("k", nullptr, found));
+    EXPECT_EQ(found, colour);
+
+    // A larger kind under the same key is a miss until its own store.
     std::array<double, 4> rect = {7, 7, 7, 7};
     EXPECT_FALSE(cache.lookup("k", nullptr, rect));
     EXPECT_EQ(rect, (std::array<double, 4>{7, 7, 7, 7})) << "untouched";
     cache.store("k", nullptr, std::array<double, 4>{1, 2, 3, 4});
-    EXPECT_FALSE(cache.lookup("k", nullptr, rect));
+    EXPECT_TRUE(cache.lookup("k", nullptr, rect));
+    EXPECT_EQ(rect, (std::array<double, 4>{1, 2, 3, 4}));
     std::array<uint8_t, 2> smaller{};
     EXPECT_FALSE(cache.lookup("k", nullptr, smaller));
-    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.size(), 4u);
 
-    cache.store("k", "item", std::array<double, 4>{1, 2, 3, 4});
+    cache.store("k", "item", std::array<double, 4>{5, 6, 7, 8});
     EXPECT_TRUE(cache.lookup("k", "item", rect));
-    EXPECT_EQ(rect, (std::array<double, 4>{1, 2, 3, 4}));
-    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(rect, (std::array<double, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(cache.size(), 5u);
 }
 
 struct Named {
@@ -77,15 +92,17 @@ TEST(CSkinValueCache, RecordsWithTextsAreKeptWholeAndServeOnlyTheirOwnType)
     EXPECT_EQ(other.name, "untouched");
     std::array<uint8_t, 4> bytes{7, 7, 7, 7};
     EXPECT_FALSE(cache.lookup("k", "item", bytes)) << "a record entry has no bytes";
-    EXPECT_FALSE(cache.lookupBytes("k", "item", bytes.data(), -1));
+    EXPECT_FALSE(cache.lookupBytes("k", "item", typeid(Named), bytes.data(), -1));
     EXPECT_EQ(bytes, (std::array<uint8_t, 4>{7, 7, 7, 7}));
 
-    // A key held as bytes stays bytes.
+    // A key held as bytes keeps them beside a record of the same key.
     cache.store("b", nullptr, bytes);
     cache.storeRecord("b", nullptr, Named{"late", 1});
-    EXPECT_FALSE(cache.lookupRecord("b", nullptr, found));
+    EXPECT_TRUE(cache.lookupRecord("b", nullptr, found));
+    EXPECT_EQ(found.name, "late");
     EXPECT_TRUE(cache.lookup("b", nullptr, bytes));
-    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(bytes, (std::array<uint8_t, 4>{7, 7, 7, 7}));
+    EXPECT_EQ(cache.size(), 3u);
 }
 
 }  // namespace skincachetest

@@ -70,6 +70,13 @@ bool COscVoiceLimitControl::updateVoiceCountText()
     const int32_t active = oscillator ? oscillator->getNumActiveVoices() : 0;
     const int32_t flag = maximum == 1 ? dispatcher->getMonoFlag(oscillator_) : 0;
     Core::Threads::unlock(*engine);
+    // The counts the text was made from: the same counts make the same text.
+    {
+        std::lock_guard<std::mutex> hold(textLock_);
+        if (active == textCounts_[0] && maximum == textCounts_[1] && flag == textCounts_[2])
+            return false;
+        textCounts_[0] = active, textCounts_[1] = maximum, textCounts_[2] = flag;
+    }
     char text[kTextSize] = {};
     if (flag == 0)
         std::snprintf(text, sizeof(text), "%i/%i", active, maximum);

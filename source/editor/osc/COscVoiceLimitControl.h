@@ -55,6 +55,8 @@ private:
     // Written by the tick and the GUI thread, read by draw: only copied under the lock.
     mutable std::mutex textLock_;
     char text_[kTextSize] = {};
+    // Active voices, maximum and mono flag of text_; under textLock_.
+    int32_t textCounts_[3] = {-1, -1, -1};
     std::unique_ptr<GuiHandOver> handOver_;
     std::atomic<bool> redrawPosted_{false};
 };

@@ -84,13 +84,18 @@ bool CEnvelopeStateLED::tryIsShown() const
 
 void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
 {
-    if (!core_ || !tryIsShown())
+    if (!core_)
         return;
+    // The level first: while it stays as stored (a silent instrument) the light neither takes
+    // the frame lock nor walks up the tree, 200 times a second per light. A hidden light keeps
+    // its last level.
     const float previous = level_.load(std::memory_order_relaxed);
     const float level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
+    if (level == previous || !tryIsShown())
+        return;
     level_.store(level, std::memory_order_relaxed);
     // Any difference redraws, a NaN included; one posted redraw at a time.
-    if (!(level == previous) && !redrawPosted_.exchange(true))
+    if (!redrawPosted_.exchange(true))
         handOver_->post([this] {
             redrawPosted_ = false;
             setDirty(true);
