@@ -93,6 +93,8 @@ const SettingRow kSettings[] = {
     {"SoundBorwser.Expanded", "0", "", 0, nullptr},
     {"SoundBorwser.Autoplay", "true", "", 0, nullptr},
     {"browser.show_rating", "true", "", 0, nullptr},
+    // "true" in the configuration file gives the wavetable browser its own content menu.
+    {"OldStyleSoundBrowser", "false", "", 0, nullptr},
 };
 
 // The system page sets them while every instance's render reads them.

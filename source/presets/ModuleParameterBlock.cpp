@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CORE/CDataStore.h"
@@ -86,17 +87,30 @@ void readOlderNames(Core::CDataStore* store, std::vector<StoredRecord>* records)
     }
 }
 
-int32_t findDescriptor(const std::string& name, const param_descriptor_t* table, int32_t count, int32_t moduleIndex,
-                       int32_t naming)
-{
-    char printed[64];
-    for (int32_t j = 0; j < count; ++j) {
-        formatParamRecordName(printed, &table[j], moduleIndex, naming);
-        if (name == printed)
-            return j;
+// The record names of a table for one module index, printed once: a preset holds a record
+// for most parameters, and printing every name again per record made loading quadratic.
+class DescriptorNames {
+public:
+    DescriptorNames(const param_descriptor_t* table, int32_t count, int32_t moduleIndex, int32_t naming)
+    {
+        char printed[64];
+        indices_.reserve(size_t(count));
+        for (int32_t j = 0; j < count; ++j) {
+            formatParamRecordName(printed, &table[j], moduleIndex, naming);
+            indices_.emplace(printed, j);  // the first of equal names wins
+        }
     }
-    return -1;
-}
+
+    // The first descriptor whose record name is name, or -1.
+    int32_t find(const std::string& name) const
+    {
+        const auto it = indices_.find(name);
+        return it == indices_.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> indices_;
+};
 
 // The record's value in the descriptor's normalised terms; false when the stored number (or
 // what the converter made of it) is not finite.
@@ -186,9 +200,10 @@ void loadModuleParameters(float* values, Core::CDataStore* store, int32_t stored
         return;
     }
 
+    const DescriptorNames names(table, count, moduleIndex, naming);
     for (size_t k = 0; k < records.size(); ++k) {
         const StoredRecord& r = records[k];
-        const int32_t j = findDescriptor(r.name, table, count, moduleIndex, naming);
+        const int32_t j = names.find(r.name);
         if (j < 0)
             continue;
         float normalized = 0.0f;
@@ -218,8 +233,9 @@ int32_t findStoredModuleIndex(Core::CDataStore* store, const param_descriptor_t*
     else
         readOlderNames(store, &records);
     const auto holds = [&](int32_t index) {
+        const DescriptorNames names(table, count, index, naming);
         for (const StoredRecord& r : records)
-            if (findDescriptor(r.name, table, count, index, naming) >= 0)
+            if (names.find(r.name) >= 0)
                 return true;
         return false;
     };

@@ -43,9 +43,12 @@ protected:
         return voice;
     }
 
-    // One rendered block of noise; returns the cutoff the voice's bank was given.
-    float renderAndReadCutoff(voice_t* voice, float envelope = 0.0f)
+    // One rendered block of noise; returns the cutoff the voice's bank was given. nextBlock
+    // false: another voice of the same block.
+    float renderAndReadCutoff(voice_t* voice, float envelope = 0.0f, bool nextBlock = true)
     {
+        if (nextBlock)
+            ++*harness.core().getSubBlockCounter();
         voice->filterEnvelopeValue = envelope;
         std::vector<float> left = testsupport::noise(64, 1, 0.5f);
         std::vector<float> right = left;
@@ -491,7 +494,7 @@ TEST_F(FilterModuleTest, MatrixModulationOfEachSmoothedParameterReachesItsOwnSet
     }
 }
 
-TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)
+TEST_F(FilterModuleTest, SmoothersAdvanceOncePerBlockWhateverTheVoiceCount)
 {
     set(M::kCutoff, 0.0f);
     voice_t* a = startVoice(60);
@@ -499,11 +502,81 @@ TEST_F(FilterModuleTest, SmoothersAdvanceOncePerRenderedVoice)
     parameters[M::kCutoff] = 1.0f;
     renderAndReadCutoff(a);
     EXPECT_NEAR(module->getSmoothedValue(0), 0.05f, 1e-6f);
-    renderAndReadCutoff(b);
+    // The second voice of the same block sees the same step.
+    EXPECT_EQ(renderAndReadCutoff(b, 0.0f, false), module->getBank(a->poolPosition).getTarget(CFilterBank::kCutoff));
+    EXPECT_NEAR(module->getSmoothedValue(0), 0.05f, 1e-6f);
+    renderAndReadCutoff(a);
+    renderAndReadCutoff(b, 0.0f, false);
     EXPECT_NEAR(module->getSmoothedValue(0), 0.05f + 0.95f * 0.05f, 1e-6f);
     // A note start jumps them to their parameters.
     startVoice(67);
     EXPECT_EQ(module->getSmoothedValue(0), 1.0f);
+}
+
+// The first voice's output brightness (the RMS of its first difference over its RMS) per
+// block after the cutoff steps from 0.1 to 0.9, with `voices` voices rendered in every block.
+std::vector<double> brightnessAfterCutoffStep(CFilterModule& module, float* parameters,
+                                              enginetest::EngineTestHarness& harness, int32_t voices, int32_t blocks)
+{
+    parameters[M::kCutoff] = 0.1f;
+    module.applyParameter(M::kCutoff);
+    std::vector<voice_t*> started;
+    for (int32_t i = 0; i < voices; ++i) {
+        voice_t* voice = harness.startNote(0, 48 + i % 36, 80);
+        voice->velocity = 1.0f;
+        module.noteOn(voice, 0);
+        started.push_back(voice);
+    }
+    parameters[M::kCutoff] = 0.9f;
+    const std::vector<float> input = testsupport::noise(64, 7, 0.5f);
+    std::vector<double> brightness;
+    for (int32_t b = 0; b < blocks; ++b) {
+        ++*harness.core().getSubBlockCounter();
+        std::vector<float> first;
+        for (voice_t* voice : started) {
+            std::vector<float> left = input;
+            std::vector<float> right = input;
+            module.renderVoice(voice, left.data(), right.data(), 64);
+            if (first.empty())
+                first = left;
+        }
+        double level = 0.0;
+        double change = 0.0;
+        for (size_t i = 1; i < first.size(); ++i) {
+            level += double(first[i]) * first[i];
+            change += double(first[i] - first[i - 1]) * (first[i] - first[i - 1]);
+        }
+        brightness.push_back(std::sqrt(change / std::max(level, 1e-30)));
+    }
+    for (voice_t* voice : started)
+        harness.releaseNote(voice);
+    return brightness;
+}
+
+// The block in which the brightness first passes halfway from its first to its last value.
+int32_t halfwayBlock(const std::vector<double>& brightness)
+{
+    const double half = (brightness.front() + brightness.back()) / 2.0;
+    for (size_t b = 0; b < brightness.size(); ++b)
+        if (brightness[b] >= half)
+            return int32_t(b);
+    return -1;
+}
+
+TEST_F(FilterModuleTest, ACutoffStepTakesTheSameTimeWhateverTheVoiceCount)
+{
+    constexpr int32_t kBlocks = 120;
+    const std::vector<double> alone = brightnessAfterCutoffStep(*module, parameters, harness, 1, kBlocks);
+    const int32_t reference = halfwayBlock(alone);
+    // A smoother of factor 0.05 a block takes tens of blocks; one voice settles in the run.
+    ASSERT_GT(alone.back(), 1.5 * alone.front());
+    EXPECT_GE(reference, 10);
+    EXPECT_LT(reference, kBlocks / 2);
+    for (int32_t voices : {8, 48}) {
+        SCOPED_TRACE(voices);
+        const int32_t halfway = halfwayBlock(brightnessAfterCutoffStep(*module, parameters, harness, voices, kBlocks));
+        EXPECT_NEAR(halfway, reference, 1);
+    }
 }
 
 TEST_F(FilterModuleTest, SmoothersAtRestStayOnTheirValueAndAtZeroDriftUntilTheirCheck)

@@ -33,7 +33,7 @@ std::string contentLocationDefault()
     return folder;
 }
 
-TEST_F(CQuorvelSettingsTest, AFreshConfigurationGetsTheTwentySixSettings)
+TEST_F(CQuorvelSettingsTest, AFreshConfigurationGetsTheTwentySevenSettings)
 {
     struct Row {
         const char* key;
@@ -67,10 +67,11 @@ TEST_F(CQuorvelSettingsTest, AFreshConfigurationGetsTheTwentySixSettings)
         {"SoundBorwser.Expanded", "0", "", 0, nullptr},
         {"SoundBorwser.Autoplay", "true", "", 0, nullptr},
         {"browser.show_rating", "true", "", 0, nullptr},
+        {"OldStyleSoundBrowser", "false", "", 0, nullptr},
     };
     auto core = std::make_unique<CQuorvel>(nullptr);
     const CConfigStore::SettingMap& settings = CConfigStore::getSettings();
-    ASSERT_EQ(settings.size(), 26u);
+    ASSERT_EQ(settings.size(), 27u);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         auto found = settings.find(row.key);
@@ -105,6 +106,19 @@ TEST_F(CQuorvelSettingsTest, AFreshConfigurationGetsTheTwentySixSettings)
     core.reset();
     EXPECT_TRUE(CConfigStore::getCores().empty());
     EXPECT_FALSE(CExpansionManager::getInstance().hasListener(gone));
+}
+
+TEST_F(CQuorvelSettingsTest, TheOldBrowserStyleReadsBackAfterARestart)
+{
+    {
+        auto core = std::make_unique<CQuorvel>(nullptr);
+        EXPECT_EQ(CConfigStore::getValue("OldStyleSoundBrowser"), "false");
+        CConfigStore::getValue("OldStyleSoundBrowser") = "true";
+        CConfigStore::save();
+    }
+    CConfigStore::reinitialize();
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    EXPECT_EQ(CConfigStore::getValue("OldStyleSoundBrowser"), "true");
 }
 
 TEST_F(CQuorvelSettingsTest, StoredTextsAreReadWithinTheirLimits)

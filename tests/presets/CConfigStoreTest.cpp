@@ -86,7 +86,7 @@ TEST_F(CConfigStoreTest, WithoutAFileTheFirstSaveCreatesTheFoldersAndWritesEvery
         "A_Tune", "ActiveExpansion", "AskOnSendFXDelete", "AutoEnableSequencer", "BrowserFileSort",
         "BrowserNumExpansions", "ChordArpScrollView", "ContentLocation", "DKModeMidiOff", "DefaultMCA",
         "DefaultPreset", "FPSMode", "GlobalTranspose", "LastDrumKit", "LastMCAFile", "LastPreset", "LastSequence",
-        "MasterGain", "PreviewDrumkitSlot", "PreviewDrumkitSlot_SelectSlot", "ShowToolTip", "SkinFile",
+        "MasterGain", "OldStyleSoundBrowser", "PreviewDrumkitSlot", "PreviewDrumkitSlot_SelectSlot", "ShowToolTip", "SkinFile",
         "SoundBorwser.Autoplay", "SoundBorwser.Expanded", "SoundBorwser.FontSize", "browser.show_rating",
     };
     std::string root;
@@ -191,10 +191,10 @@ TEST_F(CConfigStoreTest, ASecondInstanceSeesWhatTheProcessHolds)
     writeSettingsFile(file(), "<Quorvel><FPSMode value=\"MID\" /></Quorvel>");
     auto second = std::make_unique<CQuorvel>(nullptr);
     EXPECT_EQ(CConfigStore::getValue("FPSMode"), "HIGH");
-    EXPECT_EQ(CConfigStore::getSettings().size(), 26u);
+    EXPECT_EQ(CConfigStore::getSettings().size(), 27u);
     EXPECT_EQ(CConfigStore::getCores().size(), 2u);
     second.reset();
-    EXPECT_EQ(fileElements(file()).size(), 26u) << "a destroyed instance saves";
+    EXPECT_EQ(fileElements(file()).size(), 27u) << "a destroyed instance saves";
     first.reset();
     EXPECT_TRUE(CConfigStore::getCores().empty());
 }

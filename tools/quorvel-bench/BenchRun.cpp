@@ -33,6 +33,9 @@ struct Message {
     int64_t onlyReadKiB;
     double audioSeconds;
     double renderWallSeconds;
+    double medianBlockSeconds;
+    double blockP999Seconds;
+    double slowestBlockSeconds;
     char error[256];
 };
 
@@ -41,6 +44,18 @@ double processCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The median, the 99.9th percentile and the largest of the block times; sorts them.
+void blockTimeFigures(std::vector<double>& times, Message& message)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double fraction) { return times[size_t(fraction * double(times.size() - 1) + 0.5)]; };
+    message.medianBlockSeconds = at(0.5);
+    message.blockP999Seconds = at(0.999);
+    message.slowestBlockSeconds = times.back();
 }
 
 bool sendMessage(int fd, const Message& message)
@@ -71,12 +86,18 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
     host.start(settings.sampleRate, settings.blockSize);
     std::vector<quorvelhost::BlockMidiEvent> events;
     std::vector<float> interleaved(size_t(2 * settings.blockSize));
+    std::vector<double> blockTimes;
+    blockTimes.reserve(size_t(passage.lengthFrames() / settings.blockSize + 1));
     double renderCpuStart = 0.0;
     auto renderWallStart = std::chrono::steady_clock::now();
     for (int64_t start = 0; start < passage.lengthFrames(); start += settings.blockSize) {
         const auto frames = int32_t(std::min<int64_t>(settings.blockSize, passage.lengthFrames() - start));
         passage.eventsInBlock(start, frames, events);
+        // Wall clock: the CPU clocks are system calls that would cost more than an idle block.
+        const auto blockStart = std::chrono::steady_clock::now();
         host.processBlock(events, frames);
+        if (start > 0)
+            blockTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - blockStart).count());
         if (start == 0) {
             message.firstBlockSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -99,6 +120,7 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count();
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
+    blockTimeFigures(blockTimes, message);
     host.stop();
     if (output && std::fclose(output) != 0) {
         std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
@@ -243,6 +265,9 @@ RunFigures runInChild(const RunSettings& settings)
     figures.onlyReadKiB = message.onlyReadKiB;
     figures.audioSeconds = message.audioSeconds;
     figures.renderWallSeconds = message.renderWallSeconds;
+    figures.medianBlockSeconds = message.medianBlockSeconds;
+    figures.blockP999Seconds = message.blockP999Seconds;
+    figures.slowestBlockSeconds = message.slowestBlockSeconds;
     return figures;
 }
 

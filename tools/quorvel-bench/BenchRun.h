@@ -18,6 +18,10 @@ struct RunFigures {
     int64_t onlyReadKiB = -1;
     double audioSeconds = 0.0;
     double renderWallSeconds = 0.0;  // wall clock of the same span as renderCpuSeconds
+    // Wall clock of single blocks after the first: the median, the 99.9th percentile and the slowest.
+    double medianBlockSeconds = 0.0;
+    double blockP999Seconds = 0.0;
+    double slowestBlockSeconds = 0.0;
     // With a standard output of the run's own: the lines that reached it ("note on at: ..."
     // of the arpeggiator's keys) and the count of the "... N trace lines dropped" lines.
     int64_t tracedKeys = -1;

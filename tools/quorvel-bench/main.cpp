@@ -50,6 +50,15 @@ struct Best {
 
 std::map<std::pair<std::string, int32_t>, Best> results;
 
+// Every repetition's total and block times, for the scatter between and within repetitions.
+struct Repetition {
+    double cpu = 0.0;
+    double medianBlock = 0.0;
+    double blockP999 = 0.0;
+    double slowestBlock = 0.0;
+};
+std::map<std::pair<std::string, int32_t>, std::vector<Repetition>> repetitions;
+
 // The render with the arpeggiator's trace lines going to a pipe that nobody reads, and to a
 // file: the best wall clock of each, and what arrived.
 struct TraceBest {
@@ -95,6 +104,11 @@ void renderPassage(benchmark::State& state, const Module& module, int32_t voices
         state.counters["cpu_s"] = figures.renderCpuSeconds;
         state.counters["first_block_ms"] = figures.firstBlockSeconds * 1e3;
         state.counters["peak_MiB"] = double(figures.peakRssKiB) / 1024.0;
+        state.counters["block_median_us"] = figures.medianBlockSeconds * 1e6;
+        state.counters["block_p999_us"] = figures.blockP999Seconds * 1e6;
+        state.counters["block_max_us"] = figures.slowestBlockSeconds * 1e6;
+        repetitions[{module.label, voices}].push_back(
+            {figures.renderCpuSeconds, figures.medianBlockSeconds, figures.blockP999Seconds, figures.slowestBlockSeconds});
         Best& best = results[{module.label, voices}];
         if (!best.ok || figures.renderCpuSeconds < best.cpu) {
             best.cpu = figures.renderCpuSeconds;
@@ -146,6 +160,29 @@ void renderWithTraces(benchmark::State& state, const Module& module, int32_t tar
         std::error_code ignored;
         fs::remove(settings.standardOutputPath, ignored);
     }
+}
+
+// Per repetition at 16 and 48 voices: the total, and the median, 99.9th percentile and slowest
+// block (wall clock, so a block the machine preempted shows too); then the spread of the totals.
+void printScatter(const std::vector<Module>& modules)
+{
+    for (const Module& module : modules)
+        for (int32_t voices : {16, 48}) {
+            const auto it = repetitions.find({module.label, voices});
+            if (it == repetitions.end() || it->second.empty())
+                continue;
+            std::printf("\n%s, %d voices: CPU s, block median / 99.9 %% / slowest (us, wall), slowest / median\n",
+                        module.label.c_str(), voices);
+            double lowest = it->second.front().cpu;
+            double highest = lowest;
+            for (const Repetition& run : it->second) {
+                std::printf("  %8.3f  %8.1f %8.1f %8.1f  %6.2f\n", run.cpu, run.medianBlock * 1e6, run.blockP999 * 1e6,
+                            run.slowestBlock * 1e6, run.medianBlock > 0.0 ? run.slowestBlock / run.medianBlock : 0.0);
+                lowest = std::min(lowest, run.cpu);
+                highest = std::max(highest, run.cpu);
+            }
+            std::printf("  spread of the totals: %.2f times\n", lowest > 0.0 ? highest / lowest : 0.0);
+        }
 }
 
 void printTraceSummary()
@@ -348,6 +385,7 @@ int main(int argc, char** argv)
     std::printf("\n60 s of audio at 44,100 Hz in blocks of 256; CPU of the whole process while rendering,\n"
                 "the best of the repetitions. Other work on the machine inflates every figure.\n");
     printSummary(modules);
+    printScatter(modules);
     printTraceSummary();
     if (!compareFolder.empty()) {
         std::error_code ignored;

@@ -13,6 +13,7 @@
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "CORE/Lock.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
@@ -287,7 +288,18 @@ float CFilterModule::modulated(int32_t parameter, int32_t v) const
     return base + (m > 0.0f ? (1.0f - base) * m : base * m) + o;
 }
 
-void CFilterModule::stepSmoothers() { smoothers_.step(); }
+void CFilterModule::stepSmoothersOncePerBlock()
+{
+    if (const CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr) {
+        const int64_t frame = dispatcher->getTotalFrames();
+        const uint64_t subBlock = *core_->getSubBlockCounter();
+        if (frame == smoothedAtFrame_ && subBlock == smoothedAtSubBlock_)
+            return;
+        smoothedAtFrame_ = frame;
+        smoothedAtSubBlock_ = subBlock;
+    }
+    smoothers_.step();
+}
 
 void CFilterModule::jumpSmoothers() { smoothers_.jump(); }
 
@@ -296,7 +308,7 @@ void CFilterModule::renderVoice(voice_t* voice, float* left, float* right, int32
     if (!banks_ || !voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
         return;
     const int32_t v = voice->poolPosition;
-    stepSmoothers();
+    stepSmoothersOncePerBlock();
     followModuleInputs();
     const VoiceSettings& settings = voiceSettings(v, voice);
     updateVoiceFilter(v, voice, settings);

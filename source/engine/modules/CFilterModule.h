@@ -156,7 +156,9 @@ private:
     void smoothedModulated(int32_t v, float (&clamped)[kNumSmoothers]) const;
     void storeDisplayOffsets(int32_t v, float c, float d);
     void jumpSmoothers();
-    void stepSmoothers();
+    // One step per rendered block, however many voices the block renders: a sweep's smoothing
+    // time must not depend on the number of voices.
+    void stepSmoothersOncePerBlock();
     void applyAllParameters();
     // What the banks have been told so far, for banks made later.
     void programBanks(CFilterBank* banks);
@@ -170,6 +172,9 @@ private:
     Core::RelaxedAtomic<int32_t> postMode_ = 0;  // set by the editor, read by a bank's first set-up
     float velocityCurves_[kNumVelocityCurves] = {};
     ParameterSmoothers smoothers_;
+    // The block last stepped: the dispatcher's frame count and the core's sub-block count.
+    int64_t smoothedAtFrame_ = -1;
+    uint64_t smoothedAtSubBlock_ = ~uint64_t(0);
     std::unique_ptr<CFilterBank[]> banks_;  // null until prepareBanks
     float sampleRate_ = 44100.0f;
     bool typeApplied_ = false;

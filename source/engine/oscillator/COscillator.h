@@ -256,6 +256,8 @@ public:
     void setupVoiceTableRow(int32_t voice, bool onlyWhenDirty);
     void updateVoiceTablePosition(int32_t voice);
     void updateGranularEnvelopeLevel(int32_t voice, int32_t frames);
+    // The voice's velocity through the granular envelope's velocity curve.
+    float granularVelocity(int32_t voice) const;
     void addStereoNoise(int32_t voice, float* left, float* right, int32_t frames);
     float getDisplayPosition(int32_t voice, bool modulated, uint8_t* outReset);
 
@@ -283,6 +285,9 @@ public:
     void clearStackSamples();
     // Hands one zone (null clears) to layer `slot` of every player, as the sample editor edits it.
     void updateStackSlotSettings(int32_t slot, const sample_zone_t* zone);
+    // In granular mode the stored root note becomes the stack's root key, as the granular page
+    // sets it, and every voice takes it.
+    void applyGranularRootNote();
     // Closes gaps between filled slots in one pass (from 1 to 0, 2 to 1, 3 to 2).
     void compactStackSlots();
     // Swaps two slots with their volume and transpose rows; the source's rows go to defaults.

@@ -7,6 +7,7 @@
 // stores and loads from the GUI or preset thread.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -166,11 +167,23 @@ CGrainEngine* COscillator::getVoiceGrainEngine(int32_t voice) const
     return layerPlayers[playerIndex(voice, 0, 0)].grainEngine;
 }
 
+float COscillator::granularVelocity(int32_t voice) const
+{
+    const float u = voiceVelocities[voice];
+    // Linear is the velocity as it stands, to the bit.
+    const float k = 5.0f * granularEnvelopeVelocityCurve;
+    if (k == 0.0f || !std::isfinite(k))
+        return u;
+    if (k < 0.0f)
+        return (1.0f - k) * u / (1.0f - k * u);
+    return 1.0f - (1.0f + k) * (1.0f - u) / (1.0f + k * (1.0f - u));
+}
+
 float COscillator::getVoiceDisplayLevel(int32_t voice) const
 {
     if (voice < 0 || voice >= kNumVoices || recording)
         return 0.0f;
-    const float u = voiceVelocities[voice];
+    const float u = granularVelocity(voice);
     return clamp01(((u - 1.0f) * granularEnvelopeVelocityDepth + 1.0f) * granularEnvelopeStrength *
                    granularEnvOutValues[voice]);
 }

@@ -641,7 +641,7 @@ void COscillator::updateGranularEnvelopeLevel(int32_t v, int32_t frames)
     const float out = clamp01(level) + (1.0f - 2.0f * level) * flip;
     granularEnvValues[v] = level;
     granularEnvOutValues[v] = out;
-    const float u = voiceVelocities[v];
+    const float u = granularVelocity(v);
     float g = clamp01(((u - 1.0f) * granularEnvelopeVelocityDepth + 1.0f) * granularEnvelopeStrength * out);
     if (recording)
         g = 0.0f;

@@ -203,6 +203,17 @@ void COscillator::setStackSample(int32_t slot, CMultiSample* sample)
     forEachLayerPlayer([slot](CStackLayerPlayer& player) { player.setSlotSample(slot, nullptr); });
 }
 
+void COscillator::applyGranularRootNote()
+{
+    if (generatorMode != kGranular || !stackSlots[0])
+        return;
+    Core::Threads::ScopedLock core(coreLock());
+    Core::Threads::ScopedLock own(&lock);
+    stackRootKey = std::clamp(granularRootNote, 0, 127);
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        assignVoiceSamples(v, voices[v].noteKey, voices[v].noteVelocity);
+}
+
 void COscillator::clearStackSamples()
 {
     Core::Threads::ScopedLock core(coreLock());

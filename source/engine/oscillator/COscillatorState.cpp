@@ -190,6 +190,7 @@ void COscillator::saveState(Core::CDataStore* store)
     if (kind != 0) {
         putStoredInt(store, "normalize", tableProcessor->normalize ? 1 : 0);
         putStoredInt(store, "reverse", tableProcessor->reverse ? 1 : 0);
+        putStoredInt(store, "spectral_view", tableProcessor->spectralView ? 1 : 0);
     }
     if (kind == 1)
         tableProcessor->writeFreeformData(*store);
@@ -221,6 +222,7 @@ void COscillator::saveGranularState(Core::CDataStore* store)
     putStoredInt(store, "envelope_speed_mode", getEnvelopeSpeedMode() ? 1 : 0);
     putStoredString(store, "envelope_prestname", modelled ? holder->granularEnvelopePresetName[own] : std::string());
     putStoredInt(store, "granular_root_note", granularRootNote);
+    putStoredFloat(store, "granular_velocity_curve", granularEnvelopeVelocityCurve);
     putStoredFloat(store, "stored_tempo", getTempo());
 
     store->set_folder("osc/OSC%i/granular/envelope", own);
@@ -341,6 +343,7 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
     store->set_folder("osc/OSC%i/freeform", from);
     tableProcessor->setNormalize(false);
     tableProcessor->setReverse(false);
+    tableProcessor->setSpectralView(false);
     if (store->has_key("freeform_mode")) {
         const std::string mode = getStoredText(store, "freeform_mode");
         // A text outside the four known ones plays the basic shape.
@@ -356,6 +359,7 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
         if (kind != 0) {
             tableProcessor->setNormalize(readIntOr(store, "normalize", 0) > 0);
             tableProcessor->setReverse(readIntOr(store, "reverse", 0) > 0);
+            tableProcessor->setSpectralView(readIntOr(store, "spectral_view", 0) > 0);
         }
     } else {
         envSequencer->resetSteps();
@@ -559,6 +563,12 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
     setGranularCut(cut > 0 ? 1 : 0);
     setGranularTransient(1);
     granularRootNote = readIntOr(store, "granular_root_note", 60);
+    applyGranularRootNote();
+    float velocityBend = 0.0f;
+    granularEnvelopeVelocityCurve =
+        getStoredFloat(store, "granular_velocity_curve", &velocityBend) && std::isfinite(velocityBend)
+            ? std::clamp(velocityBend, -1.0f, 1.0f)
+            : 0.0f;
 
     const float current = getTempo();
     float stored = kDefaultStoredTempo;

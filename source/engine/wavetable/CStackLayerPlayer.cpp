@@ -17,6 +17,8 @@
 namespace {
 
 constexpr float kEngineRate = 44100.0f;
+constexpr int32_t kReverseMode = 1;
+constexpr int32_t kPingPongMode = 2;
 constexpr int32_t kCrossfadeMode = 3;
 // A forward loop end closer than this (in frames of look-ahead) takes the careful read.
 constexpr int32_t kLoopLookAhead = 64;
@@ -90,6 +92,9 @@ LoopWatch lookAhead(const StackLayer& layer, double frameStep, int32_t frames)
 {
     if (!layer.looping)
         return kWatchNothing;
+    // Inside a backward or alternating loop either loop edge can come next.
+    if (layer.wrapped && (layer.loopMode == kReverseMode || layer.loopMode == kPingPongMode))
+        return kWatchLoopEnd;
     const double reach = layer.position + frames * frameStep;
     if (layer.loopMode == kCrossfadeMode)
         return reach >= layer.loopEnd - layer.crossfadeLength ? kWatchCrossfade : kWatchNothing;
@@ -127,14 +132,46 @@ void readLayer(StackLayer& layer, LoopWatch watch, float& l, float& r)
     const int32_t i = static_cast<int32_t>(p);
     const float f = static_cast<float>(p - i);
     int32_t next = i + 1;
-    if (watch == kWatchLoopEnd && next == layer.loopEnd)
+    // A forward loop's last frame leads to its first; the other modes turn or jump at the edge.
+    const bool forwardLoop = layer.loopMode != kReverseMode && layer.loopMode != kPingPongMode;
+    if (watch == kWatchLoopEnd && next == layer.loopEnd && forwardLoop)
         next = std::clamp(layer.loopStart, 0, layer.length - 1);
     l = layer.left[i] + (layer.left[next] - layer.left[i]) * f;
     r = layer.right[i] + (layer.right[next] - layer.right[i]) * f;
 }
 
+// Modes 1 and 2: past the loop end the layer turns back at the loop's last frame; backward past
+// the loop start, mode 1 jumps to the loop end and mode 2 turns forward again.
+double advanceTurning(StackLayer& layer, double step)
+{
+    const double start = layer.loopStart;
+    const double end = layer.loopEnd;
+    const double last = end - 1.0;
+    const double length = layer.loopLength;
+    double p = layer.backward ? layer.position - step : layer.position + step;
+    if (p >= end) {
+        p = last - std::fmod(p - last, length);
+        layer.backward = 1;
+        layer.wrapped = 1;
+    }
+    if (layer.backward && p < start) {
+        if (layer.loopMode == kReverseMode) {
+            p = end - std::fmod(start - p, length);
+        } else {
+            p = start + std::fmod(start - p, length);
+            layer.backward = 0;
+        }
+    }
+    return p;
+}
+
 void advanceLayer(StackLayer& layer, LoopWatch watch, double step)
 {
+    if (layer.looping && watch != kWatchNothing && (layer.loopMode == kReverseMode || layer.loopMode == kPingPongMode)) {
+        const double p = advanceTurning(layer, step);
+        layer.position = p > 0.0 ? p : 0.0;
+        return;
+    }
     double p = layer.position + step;
     if (layer.looping && watch != kWatchNothing) {
         const double start = layer.loopStart;
@@ -470,6 +507,7 @@ void CStackLayerPlayer::start(int32_t /*mode*/)
         if (layer.startOn)
             layer.position = layer.startFrame;
         layer.wrapped = 0;
+        layer.backward = 0;
         layer.pitchFactor = 1.0f;
         layer.active = 1;
         layer.delayCount = layer.delayOn ? st.sampleDelay : 0;

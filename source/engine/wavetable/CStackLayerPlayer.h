@@ -44,8 +44,9 @@ struct StackLayer {
     int32_t loopLength;
     int32_t crossfadeLength;
     float crossfadeCurve;
-    int32_t loopMode;  // 0, 1 and 2 loop forward, 3 cross-fades
+    int32_t loopMode;  // 0 forward, 1 backward, 2 forth and back, 3 cross-fades forward
     uint8_t wrapped;
+    uint8_t backward;  // in the loop of mode 1 or 2: moving toward the loop start
     double rootStep;  // frames per frame at the zone's rate: frequency / frequency of the root key
     double position;  // frames
     float pitchFactor;

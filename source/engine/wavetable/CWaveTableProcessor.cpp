@@ -440,8 +440,9 @@ void CWaveTableProcessor::setNormalize(bool on)
 
 void CWaveTableProcessor::setSpectralView(bool on)
 {
+    if ((spectralView != 0) != on)
+        invalidate();
     spectralView = on ? 1 : 0;
-    invalidate();
 }
 
 void CWaveTableProcessor::setWindowSize(int32_t n)

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "CORE/CDataStore.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/CGrainEngine.h"
+#include "source/presets/StoredValue.h"
 #include "support/TestSupport.h"
 #include "support/engine/OscillatorVoiceRig.h"
 #include "support/engine/SampleZones.h"
@@ -26,6 +28,10 @@ constexpr int32_t kParamGrainRndPitch = 144;
 constexpr int32_t kParamRangeStart = 158;
 constexpr int32_t kParamRangeEnd = 159;
 constexpr int32_t kParamTransient = 160;
+constexpr int32_t kParamGranularEnvOn = 149;
+constexpr int32_t kParamGranularEnvStrength = 154;
+constexpr int32_t kParamGranularEnvVelocityDepth = 155;
+constexpr int32_t kParamGranularFlip = 157;
 
 // One second of a 440 Hz sine at root key 69.
 std::unique_ptr<CMultiSample> makeSine()
@@ -78,6 +84,23 @@ protected:
         restartGroup(v, g);
         osc.slotLayerPlayer(v, g, 0).renderGranular(left, right, kGranularBlock);
         restartGroup(v, g);
+    }
+
+    // The left output of a note of the key held for `blocks` blocks at the velocity, its
+    // grains started from the seeds; the voice is released and left to end.
+    std::vector<float> renderNote(int32_t key, float velocity, int32_t blocks)
+    {
+        voice_t* voice = startNote(key);
+        if (!voice)
+            return {};
+        voice->velocity = velocity;
+        osc.voiceVelocities[voice->poolPosition] = velocity;
+        restartGroup(voice->poolPosition, 0);
+        std::vector<float> out = rig.renderLeft(voice, blocks);
+        rig.releaseVoice(voice);
+        for (int32_t i = 0; i < 200; ++i)
+            rig.renderBlock();
+        return out;
     }
 
     OscillatorVoiceRig rig;
@@ -430,6 +453,84 @@ TEST_F(OscillatorGranular, DisplayLevel)
         EXPECT_FLOAT_EQ(osc.getVoiceDisplayLevel(c.voice), c.expected);
     }
     osc.recording = 0;
+}
+
+// The granular envelope's level, which places the grains, follows the velocity through the
+// envelope's velocity curve. On a tone whose pitch rises along the sample the output's rate of
+// zero crossings grows with the grains' place, so at full velocity depth the rates above that
+// of velocity 0 stand in the curve's ratios.
+TEST_F(OscillatorGranular, VelocityCurveSetsTheGrainLevels)
+{
+    // 200 Hz at the start to 2,200 Hz at the end of its second.
+    std::vector<float> rising(44100);
+    for (size_t i = 0; i < rising.size(); ++i) {
+        const double t = double(i) / kGranularRate;
+        rising[i] = float(0.5 * std::sin(2.0 * M_PI * (200.0 * t + 1000.0 * t * t)));
+    }
+    std::unique_ptr<CMultiSample> ramp = makeSampleZone(ZoneSpec(std::move(rising)));
+    osc.setStackSample(0, ramp.get());
+    rig.setParameter(0, kParamGrainRndPitch, 0.0f);
+    rig.setParameter(0, kParamGrainRndPos, 0.0f);
+    rig.setParameter(0, kParamGranularEnvOn, 1.0f);
+    rig.setParameter(0, kParamGranularEnvStrength, 1.0f);
+    rig.setParameter(0, kParamGranularEnvVelocityDepth, 1.0f);
+    // Flipped, the envelope's slow rise from 0 hands the grains nearly 1 at the note's start.
+    rig.setParameter(0, kParamGranularFlip, 1.0f);
+    const auto curved = [](float v, float bend) {
+        const float k = 5.0f * bend;
+        if (k == 0.0f)
+            return v;
+        return k < 0.0f ? (1.0f - k) * v / (1.0f - k * v) : 1.0f - (1.0f + k) * (1.0f - v) / (1.0f + k * (1.0f - v));
+    };
+    const auto toneAt = [&](float velocity) {
+        const std::vector<float> out = renderNote(69, velocity, 64);
+        int32_t crossings = 0;
+        for (size_t i = 16 * kGranularBlock + 1; i < out.size(); ++i)
+            crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f) ? 1 : 0;
+        return double(crossings);
+    };
+    struct Row {
+        const char* name;
+        float bend;
+    };
+    const Row rows[] = {{"linear", 0.0f}, {"soft", -0.5f}, {"hard", 0.5f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        osc.granularEnvelopeVelocityCurve = row.bend;
+        const double silent = toneAt(0.0f);
+        const double full = toneAt(1.0f) - silent;
+        ASSERT_GT(full, 20.0);
+        for (int32_t velocity : {32, 64}) {
+            SCOPED_TRACE(velocity);
+            const float v = float(velocity) / 127.0f;
+            EXPECT_NEAR((toneAt(v) - silent) / full, curved(v, row.bend), 0.02);
+        }
+    }
+    osc.granularEnvelopeVelocityCurve = 0.0f;
+    osc.setStackSample(0, sine.get());
+}
+
+// A loaded root note plays the sample at its own pitch on that key.
+TEST_F(OscillatorGranular, LoadedRootNotePlaysTheSampleAtItsPitchOnThatKey)
+{
+    rig.setParameter(0, kParamGrainRndPitch, 0.0f);
+    for (int32_t root : {48, 57}) {
+        SCOPED_TRACE(root);
+        Core::CDataStore store(0);
+        store.set_folder("osc/OSC0/granular");
+        putStoredInt(&store, "granular_root_note", root);
+        osc.loadGranularState(&store, 0);
+        ASSERT_EQ(osc.granularRootNote, root);
+        const std::vector<float> all = renderNote(root, 1.0f, 48);
+        const std::vector<float> out(all.begin() + 16 * kGranularBlock, all.end());
+        const double unity = testsupport::windowedToneAmplitude(out, 440.0, kGranularRate);
+        EXPECT_GT(unity, 0.05);
+        // Not where the sample's own root would put it, nor an octave off.
+        for (double semitones : {-12.0, 12.0, double(root - 69)})
+            EXPECT_LT(testsupport::windowedToneAmplitude(out, 440.0 * std::exp2(semitones / 12.0), kGranularRate),
+                      0.2 * unity)
+                << semitones;
+    }
 }
 
 }  // namespace

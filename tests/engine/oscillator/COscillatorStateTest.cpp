@@ -394,6 +394,52 @@ TEST_F(OscillatorState, GranularOscillatorReloadsGranular)
     EXPECT_EQ(holder().granularEnvelopePresetName[1], "Swell");
 }
 
+// What the resampler and granular pages set comes back with the state, and a state without
+// it gives the page's defaults.
+TEST_F(OscillatorState, PageSettingsComeBackAfterSaveAndLoad)
+{
+    struct Row {
+        const char* name;
+        int32_t source;
+        bool spectralView;
+        int32_t rootNote;
+        float velocityCurve;
+    };
+    const Row rows[] = {
+        {"resample, spectral view on", 2, true, 48, -0.6f},
+        {"wavetable, spectral view on", 3, true, 72, 0.35f},
+        {"resample, spectral view off", 2, false, 60, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        osc.setWaveSourceKind(row.source);
+        osc.tableProcessor->setSpectralView(row.spectralView);
+        osc.granularRootNote = row.rootNote;
+        osc.granularEnvelopeVelocityCurve = row.velocityCurve;
+        Core::CDataStore store(0);
+        osc.saveState(&store);
+        other.tableProcessor->setSpectralView(!row.spectralView);
+        other.granularRootNote = 0;
+        other.granularEnvelopeVelocityCurve = 0.9f;
+        other.loadState(&store, 0, 0);
+        EXPECT_EQ(other.tableProcessor->spectralView != 0, row.spectralView);
+        EXPECT_EQ(other.granularRootNote, row.rootNote);
+        EXPECT_FLOAT_EQ(other.granularEnvelopeVelocityCurve, row.velocityCurve);
+    }
+    Core::CDataStore older(0);
+    older.set_folder("osc/OSC0/freeform");
+    putStoredString(&older, "freeform_mode", "resample");
+    older.set_folder("osc/OSC0/granular");
+    putStoredInt(&older, "granular_loop", 0);
+    other.tableProcessor->setSpectralView(true);
+    other.granularEnvelopeVelocityCurve = 0.9f;
+    other.loadState(&older, 0, 0);
+    EXPECT_EQ(other.tableProcessor->spectralView, 0);
+    EXPECT_EQ(other.granularEnvelopeVelocityCurve, 0.0f);
+    osc.setWaveSourceKind(0);
+    other.setWaveSourceKind(0);
+}
+
 TEST_F(OscillatorState, DefaultStateReadsTheFirstOscillatorWithoutSendAndShaperRoutes)
 {
     rig.prepare(4);

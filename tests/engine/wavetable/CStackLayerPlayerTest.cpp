@@ -182,18 +182,56 @@ TEST(CStackLayerPlayerTest, ANonLoopingLayerEndsInZerosAndALoopingOneStaysActive
     }
 }
 
-TEST(CStackLayerPlayerTest, LoopModesOneAndTwoPlayLikeModeZero)
+// Over a ramp whose values are their frame numbers, played at one frame a frame, the output is
+// the order in which the frames are read: mode 0 runs the loop forward, mode 1 backward, mode 2
+// forth and back, each from the loop's first pass on.
+TEST(CStackLayerPlayerTest, LoopModesRunTheLoopForwardBackwardOrForthAndBack)
 {
-    std::vector<Stereo> outs;
-    for (int32_t mode = 0; mode < 3; ++mode) {
+    std::vector<float> frames(3000);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = float(i);
+    struct Row {
+        const char* name;
+        int32_t mode;
+        float step;      // from one output frame to the next inside the loop
+        float turnStep;  // at the loop's edges: 0 where the direction turns
+    };
+    const Row rows[] = {{"forward", 0, 1.0f, -999.0f}, {"backward", 1, -1.0f, 999.0f}, {"forth and back", 2, 0.0f, 0.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         PlayerRig rig;
-        rig.fill(0, ZoneSpec(testsupport::noise(3000, 7)).looping(500, 2500, mode, 0.3f));
-        rig.note(300.0);
-        outs.push_back(rig.render(9000));
+        rig.fill(0, ZoneSpec(frames).looping(1000, 2000, row.mode, 0.0f));
+        rig.note(keyHz(69));
+        const Stereo out = rig.render(8000);
+        for (int32_t n = 0; n < 2000; ++n)
+            ASSERT_FLOAT_EQ(out.left[size_t(n)], float(n)) << "the way in, frame " << n;
+        int32_t rising = 0;
+        int32_t falling = 0;
+        int32_t turns = 0;
+        for (size_t n = 2001; n < out.left.size(); ++n) {
+            const float value = out.left[n];
+            ASSERT_GE(value, 1000.0f) << n;
+            ASSERT_LE(value, 1999.0f) << n;
+            const float change = value - out.left[n - 1];
+            if (change == 1.0f)
+                ++rising;
+            else if (change == -1.0f)
+                ++falling;
+            else
+                ASSERT_EQ(change, row.turnStep) << n;
+            const bool edge = value == 1000.0f || value == 1999.0f;
+            turns += edge ? 1 : 0;
+        }
+        EXPECT_GE(turns, 5);
+        if (row.step > 0.0f) {
+            EXPECT_EQ(falling, 0);
+        } else if (row.step < 0.0f) {
+            EXPECT_EQ(rising, 0);
+        } else {
+            EXPECT_GT(rising, 2000);
+            EXPECT_GT(falling, 2000);
+        }
     }
-    EXPECT_EQ(outs[1].left, outs[0].left);
-    EXPECT_EQ(outs[2].left, outs[0].left);
-    EXPECT_EQ(outs[2].right, outs[0].right);
 }
 
 TEST(CStackLayerPlayerTest, AForwardLoopOverWholePeriodsWrapsWithoutAClick)
