@@ -10,7 +10,7 @@
 namespace BManager::www {
 
 // A TLS client for "https://" (port 443), a plain one for "http://" (port 80), an explicit
-// port winning; chain and host name checked. Null for any other scheme. Starts OpenSSL first.
+// port winning; chain and host name checked. Null for any other scheme.
 std::unique_ptr<httplib::ClientImpl> create_client(const char* url);
 
 // From the first '/' after the host to the end, query included.

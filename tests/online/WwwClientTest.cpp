@@ -8,24 +8,17 @@
 
 namespace {
 
-TEST(WwwClient, OpenSslStartsOnceAtTheFirstClientAndSaysSoOnStandardError)
+TEST(WwwClient, OpenSslStartsOnceAtLoadAndSaysSoOnStandardError)
 {
-    const std::string line = "Warning: thread locking is not implemented\n";
-    // Loading alone starts nothing.
-    const testsupport::ProgramRun loaded = testsupport::runProgram({"/proc/self/exe", "--gtest_list_tests"});
-    ASSERT_EQ(loaded.status, 0) << loaded.errors;
-    EXPECT_EQ(loaded.errors.find(line), std::string::npos) << loaded.errors;
-    // Three clients start it once.
-    const testsupport::ProgramRun used = testsupport::runProgram(
-        {"/proc/self/exe", "--gtest_filter=WwwClient.ClientsFollowTheCoreRules"});
-    ASSERT_EQ(used.status, 0) << used.errors;
-    const size_t first = used.errors.find(line);
-    ASSERT_NE(first, std::string::npos) << used.errors;
-    EXPECT_EQ(used.errors.find(line, first + 1), std::string::npos) << used.errors;
-    EXPECT_EQ(used.output.find(line), std::string::npos);
-    // Here too, once a client has been made.
-    ASSERT_NE(BManager::www::create_client("http://127.0.0.1/a"), nullptr);
+    // Started when this program loaded.
     EXPECT_FALSE(BManager::www::start_openssl());
+    const testsupport::ProgramRun run = testsupport::runProgram({"/proc/self/exe", "--gtest_list_tests"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string line = "Warning: thread locking is not implemented\n";
+    const size_t first = run.errors.find(line);
+    ASSERT_NE(first, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(line, first + 1), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find(line), std::string::npos);
 }
 
 TEST(WwwClient, ClientsFollowTheCoreRules)
