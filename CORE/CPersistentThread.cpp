@@ -17,7 +17,8 @@ CPersistentThread::~CPersistentThread()
 void CPersistentThread::trigger(int32_t code)
 {
     job = code;
-    wake.set();
+    wakes.fetch_add(1, std::memory_order_release);
+    wakes.notify_one();
 }
 
 void CPersistentThread::stop()
@@ -25,7 +26,8 @@ void CPersistentThread::stop()
     if (!thread)
         return;
     quit = true;
-    wake.set();
+    wakes.fetch_add(1, std::memory_order_release);
+    wakes.notify_one();
     wait_forever(thread);
     close_handle(thread);
     thread = nullptr;
@@ -42,9 +44,10 @@ uint32_t CPersistentThread::workerLoop(void* parameter)
 {
     auto* self = static_cast<CPersistentThread*>(parameter);
     Threads::lock(self->lock);
+    uint32_t seen = 0;
     for (;;) {
-        self->wake.wait();
-        self->wake.reset();
+        self->wakes.wait(seen, std::memory_order_acquire);
+        seen = self->wakes.load(std::memory_order_acquire);
         if (self->quit)
             break;
         if (self->callback)

@@ -18,7 +18,8 @@ public:
 
 // A long-lived worker at above-normal priority, woken by trigger with a job code. There is no
 // queue: triggers that arrive before the worker wakes merge and only the last code runs, so the
-// owner triggers the next job only once the previous job's completion signal is set.
+// owner triggers the next job only once the previous job's completion signal is set. A trigger
+// never blocks (an atomic word and a futex wake), so a real-time thread may wake the worker.
 class CPersistentThread {
 public:
     explicit CPersistentThread(IPersistentThreadCallback* callback);
@@ -40,7 +41,7 @@ private:
 
     IPersistentThreadCallback* callback;
     ThreadHandle thread = nullptr;
-    ThreadEvent wake;
+    std::atomic<uint32_t> wakes{0};  // raised by each trigger and by stop
     std::atomic<int32_t> job{0};
     std::atomic<bool> quit{false};
     Lock lock;  // held by the worker for its whole life

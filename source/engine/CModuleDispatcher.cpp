@@ -122,7 +122,6 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     Core::Threads::create_lock(workerLock_);
     Core::Threads::create_lock(routingLock_);
-    workerEvent_.set();  // the first wake-up does not wait
 
     if (core)
         fxManager_->setLock(core->getProcessingLock());
@@ -414,7 +413,7 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
             oscillator->rebuildVoiceWave(&workerLock_);
     }
     workJobsDone_.fetch_add(1);
-    workerEvent_.set();
+    workerIdle_.store(true, std::memory_order_release);
 }
 
 void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
@@ -431,8 +430,9 @@ void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
     if (!work)
         return;
     // A job still running (a slow rebuild, or an editor edit holding the worker lock) must not
-    // stall the audio thread: the wake moves to the next sub-block instead.
-    if (!workerEvent_.try_reset()) {
+    // stall the audio thread: the wake moves to the next sub-block instead. Neither the test nor
+    // the trigger can block.
+    if (!workerIdle_.exchange(false, std::memory_order_acq_rel)) {
         framesSinceWake_ = kFramesPerWake;
         return;
     }

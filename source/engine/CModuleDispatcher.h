@@ -544,7 +544,7 @@ private:
     float engineRate_ = kEngineRate;
     std::unique_ptr<CVoicePool> pool_;
     Core::Threads::CPersistentThread worker_;
-    Core::Threads::ThreadEvent workerEvent_;
+    std::atomic<bool> workerIdle_{true};  // no job running: the next wake may go out
     Core::Threads::Lock workerLock_;
     Core::Threads::Lock routingLock_;
     int32_t framesSinceWake_ = 0;

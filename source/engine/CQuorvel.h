@@ -487,7 +487,7 @@ private:
     Ostra::OstraCallback* callback_;
     std::atomic<int32_t> latency_{0};
     int32_t heldKeys_[128] = {};
-    float tempo_ = 120.0f;
+    Core::RelaxedAtomic<float> tempo_ = 120.0f;  // the render writes the host's tempo, snapshots read it
     std::atomic<uint8_t> engineBusy_{0};
     IMiniGameFeed* miniGame_ = nullptr;
     Merra::IMidiKeysDisplay* keyboardView_ = nullptr;

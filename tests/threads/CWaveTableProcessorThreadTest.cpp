@@ -61,4 +61,25 @@ TEST(CWaveTableProcessorThread, EditorCopyRendersWhileTheOriginalLoadsAndRelease
     EXPECT_EQ(original.sampleCount, 0);
 }
 
+// The wavetable envelope editor reads the wave count that the render sets from the wave count
+// parameter (and a load from its table): every read is one of the counts set.
+TEST(CWaveTableProcessorThread, TheWaveCountReadsWholeBesideItsSetter)
+{
+    CWaveTableProcessor processor(nullptr, 0);
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int32_t round = 0; !done.load(); ++round)
+            processor.setNumWaves(round % 2 ? 256 : 2);
+    });
+    int32_t odd = 0;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const int32_t n = processor.getUsedWaves();
+        odd += n == 2 || n == 256 || n == 64 ? 0 : 1;
+    }
+    done = true;
+    render.join();
+    EXPECT_EQ(odd, 0);
+    EXPECT_EQ(processor.getUsedWaves() == 2 || processor.getUsedWaves() == 256, true);
+}
+
 }  // namespace

@@ -300,7 +300,7 @@ void CDrumKitSequencerContainer::syncEventControls()
     const DrumSeqEvent* first = nullptr;
     for (const CDrumKitSequencerView::EventCell& cell : grid_->getCells())
         if (cell.selected && cell.event) {
-            first = cell.event;
+            first = cell.event.get();
             break;
         }
     const auto set = [this](int32_t dial, float parameterValue, float dialValue) {

@@ -193,7 +193,7 @@ double CDrumKitSequencerView::rowTop(int32_t slot) const
 
 void CDrumKitSequencerView::layOutCell(EventCell& cell) const
 {
-    const DrumSeqEvent* e = cell.event;
+    const DrumSeqEvent* e = cell.event.get();
     if (!e)
         return;
     const double left = float(float(e->position) * pixelsPerQuarter_ + float(getViewSize().left));
@@ -203,18 +203,19 @@ void CDrumKitSequencerView::layOutCell(EventCell& cell) const
 
 void CDrumKitSequencerView::rebuildCells()
 {
+    // The list is copied under the processing lock before the frame lock is taken.
+    CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
+    std::vector<std::shared_ptr<DrumSeqEvent>> events;
+    if (sequencer)
+        events = sequencer->shareEvents();
     CFrameLock lock(getFrame());
     cells_.clear();
     targetCell_ = nullptr;
     velocityLabelCell_ = nullptr;
-    CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
-    const int32_t count = sequencer ? sequencer->getNumEvents() : 0;
-    cells_.reserve(size_t(std::max(count, 0)));
-    for (int32_t i = 0; i < count; ++i) {
+    cells_.reserve(events.size());
+    for (std::shared_ptr<DrumSeqEvent>& event : events) {
         EventCell cell;
-        cell.event = sequencer->getEvent(i);
-        if (!cell.event)
-            continue;
+        cell.event = std::move(event);
         cell.velocitySnapshot = cell.event->velocity;
         layOutCell(cell);
         cells_.push_back(cell);
@@ -434,7 +435,7 @@ void CDrumKitSequencerView::draw(CDrawContext* context)
 
 void CDrumKitSequencerView::drawEvent(CDrawContext* context, EventCell& cell, bool selectedPass)
 {
-    const DrumSeqEvent* e = cell.event;
+    const DrumSeqEvent* e = cell.event.get();
     if (!e)
         return;
     layOutCell(cell);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lib/Merra_CColor.h"
@@ -53,7 +54,9 @@ public:
         bool selected = false;
         CRect rect;  // as last laid out or drawn; hit tests use it
         float velocitySnapshot = 0.0f;
-        DrumSeqEvent* event = nullptr;  // owned by the sequencer
+        // Shared with the sequencer: a load on another thread that replaces the pattern leaves
+        // the cell's event alive, out of the pattern, until the next rebuild.
+        std::shared_ptr<DrumSeqEvent> event;
     };
 
     CDrumKitSequencerView(const CRect& size, CFrame* frame, CQuorvel* core);

@@ -222,8 +222,8 @@ void CDrumKitSequencerView::removeDuplicateEvents(bool preferSelected)
         for (size_t b = 0; b < cells_.size(); ++b) {
             if (a == b || victim[a] || victim[b])
                 continue;
-            const DrumSeqEvent* ea = cells_[a].event;
-            const DrumSeqEvent* eb = cells_[b].event;
+            const DrumSeqEvent* ea = cells_[a].event.get();
+            const DrumSeqEvent* eb = cells_[b].event.get();
             if (!ea || !eb || ea == eb || ea->slot != eb->slot ||
                 int64_t(ea->position * 10000.0) != int64_t(eb->position * 10000.0))
                 continue;
@@ -239,7 +239,7 @@ void CDrumKitSequencerView::removeDuplicateEvents(bool preferSelected)
         return;
     for (size_t i = 0; i < cells_.size(); ++i)
         if (victim[i])
-            sequencer->removeEvent(cells_[i].event);
+            sequencer->removeEvent(cells_[i].event.get());
     rebuildCells();
     setDirty(true);
 }
@@ -305,7 +305,7 @@ void CDrumKitSequencerView::clearEvents(int32_t tag)
     CFrameLock lock(getFrame());
     for (const EventCell& cell : cells_)
         if (cell.event && !(tag == kClearKeepKickTag && cell.event->slot == 0))
-            sequencer->removeEvent(cell.event);
+            sequencer->removeEvent(cell.event.get());
     rebuildCells();
     tell(DrumSeqMessage::SelectedEventChanged);
     setDirty(true);
@@ -504,7 +504,7 @@ void CDrumKitSequencerView::deleteSelection()
     CFrameLock lock(getFrame());
     for (const EventCell& cell : cells_)
         if (cell.selected && cell.event)
-            sequencer->removeEvent(cell.event);
+            sequencer->removeEvent(cell.event.get());
     rebuildCells();
     tell(DrumSeqMessage::SelectedEventChanged);
     setDirty(true);
@@ -768,7 +768,7 @@ void CDrumKitSequencerView::eraseAt(const CPoint& where)
     if (!hit || !sequencer)
         return;
     CFrameLock lock(getFrame());
-    sequencer->removeEvent(hit->event);
+    sequencer->removeEvent(hit->event.get());
     rebuildCells();
     targetCell_ = nullptr;
     setDirty(true);

@@ -86,7 +86,7 @@ constexpr double kJustAfterStart = 0.0000001;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
-bool compareSequencerEvents(const DrumSeqEvent* a, const DrumSeqEvent* b)
+bool compareSequencerEvents(const std::shared_ptr<DrumSeqEvent>& a, const std::shared_ptr<DrumSeqEvent>& b)
 {
     if (a->slot != b->slot)
         return a->slot < b->slot;
@@ -119,11 +119,7 @@ CDrumKitSequencer::CDrumKitSequencer(IDrumKitSequencerCallback* callback, CQuorv
     setActive(true);
 }
 
-CDrumKitSequencer::~CDrumKitSequencer()
-{
-    for (DrumSeqEvent* e : events_)
-        delete e;
-}
+CDrumKitSequencer::~CDrumKitSequencer() = default;
 
 // ---- Module operations --------------------------------------------------------------------------
 
@@ -131,8 +127,6 @@ void CDrumKitSequencer::resetToDefaults()
 {
     heldKeyCount_ = 0;
     Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
-    for (DrumSeqEvent* e : events_)
-        delete e;
     events_.clear();
 }
 
@@ -223,7 +217,7 @@ void CDrumKitSequencer::shufflePass()
     const double delay = double(amount) * 0.19;
     const int32_t window = isTripletStepLength(stepLength_) ? 34 : 26;
     const DrumSeqEvent* lastOfSlot[kNumSlots] = {};
-    for (DrumSeqEvent* e : events_) {
+    for (const auto& e : events_) {
         const bool validSlot = e->slot >= 0 && e->slot < kNumSlots;
         bool plain = e->flam == 0;
         const DrumSeqEvent* before = validSlot ? lastOfSlot[e->slot] : nullptr;
@@ -233,7 +227,7 @@ void CDrumKitSequencer::shufflePass()
         const bool offBeat = (stepLength_ == 0 && (f == 2500 || f == 7500)) || (stepLength_ == 4 && f == 5000);
         e->shuffleDelay = offBeat && plain ? delay : 0.0;
         if (validSlot)
-            lastOfSlot[e->slot] = e;
+            lastOfSlot[e->slot] = e.get();
     }
 }
 
@@ -303,7 +297,7 @@ void CDrumKitSequencer::process(int32_t frames)
     blockEnd_ = end;
     const double grid = gridStep();
 
-    for (const DrumSeqEvent* event : events_) {
+    for (const auto& event : events_) {
         const DrumSeqEvent& e = *event;
         if (e.slot < 0 || e.slot >= kNumSlots)
             continue;  // only a damaged pattern holds one; it has no slot to play
@@ -388,10 +382,18 @@ void CDrumKitSequencer::fireEvent(const DrumSeqEvent* event)
 
 DrumSeqEvent* CDrumKitSequencer::getEvent(int32_t i) const
 {
-    return i >= 0 && i < int32_t(events_.size()) ? events_[size_t(i)] : nullptr;
+    return i >= 0 && i < int32_t(events_.size()) ? events_[size_t(i)].get() : nullptr;
 }
 
-void CDrumKitSequencer::rebuildPreviousLinks(std::vector<DrumSeqEvent*>& list)
+std::vector<std::shared_ptr<DrumSeqEvent>> CDrumKitSequencer::shareEvents() const
+{
+    std::vector<std::shared_ptr<DrumSeqEvent>> copy;
+    Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
+    copy = events_;
+    return copy;
+}
+
+void CDrumKitSequencer::rebuildPreviousLinks(std::vector<std::shared_ptr<DrumSeqEvent>>& list)
 {
     size_t first = 0;
     while (first < list.size()) {
@@ -401,9 +403,9 @@ void CDrumKitSequencer::rebuildPreviousLinks(std::vector<DrumSeqEvent*>& list)
         if (last == first) {
             list[first]->previous = nullptr;
         } else {
-            list[first]->previous = list[last];
+            list[first]->previous = list[last].get();
             for (size_t i = first + 1; i <= last; ++i)
-                list[i]->previous = list[i - 1];
+                list[i]->previous = list[i - 1].get();
         }
         first = last + 1;
     }
@@ -419,7 +421,7 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
         Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
         stepLength = stepLength_;
     }
-    auto* e = new DrumSeqEvent;
+    auto e = std::make_shared<DrumSeqEvent>();
     e->id = nextEventId.fetch_add(1);
     e->position = position;
     e->slot = slot;
@@ -440,16 +442,15 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
         e->position = e->positionNormal;
     }
 
-    for (const DrumSeqEvent* other : events_)
+    for (const auto& other : events_)
         if (other->slot == slot && other->position == e->position) {
-            delete e;
             placeholder_ = DrumSeqEvent{};
             return &placeholder_;
         }
 
     // A sorted list takes the new event after every one it does not precede, where a stable
     // sort with it appended puts it; loads add thousands, and a sort each would be quadratic.
-    std::vector<DrumSeqEvent*> list;
+    std::vector<std::shared_ptr<DrumSeqEvent>> list;
     list.reserve(events_.size() + 1);
     list = events_;
     if (std::is_sorted(list.begin(), list.end(), compareSequencerEvents)) {
@@ -464,7 +465,7 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
         events_.swap(list);
         shufflePass();
     }
-    return e;
+    return e.get();
 }
 
 void CDrumKitSequencer::removeEvent(const DrumSeqEvent* event)
@@ -473,12 +474,11 @@ void CDrumKitSequencer::removeEvent(const DrumSeqEvent* event)
         return;
     Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
     const uint64_t id = event->id;
-    auto it = std::find_if(events_.begin(), events_.end(), [id](const DrumSeqEvent* e) { return e->id == id; });
+    auto it = std::find_if(events_.begin(), events_.end(),
+                           [id](const std::shared_ptr<DrumSeqEvent>& e) { return e->id == id; });
     if (it == events_.end())
         return;
-    DrumSeqEvent* gone = *it;
     events_.erase(it);
-    delete gone;
     rebuildPreviousLinks(events_);
 }
 
@@ -565,7 +565,7 @@ void CDrumKitSequencer::applySpeed()
     maxLength_ = kMaxLength;
     if (wasTriplet != triplet && !loading_) {
         Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
-        for (DrumSeqEvent* e : events_)
+        for (const auto& e : events_)
             e->position = triplet ? e->positionTriplet : e->positionNormal;
     }
     applyShuffle();

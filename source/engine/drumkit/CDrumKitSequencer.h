@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CORE/CResult.h"
@@ -130,6 +131,9 @@ public:
     static double quantizePosition(double position, bool triplet);
     int32_t getNumEvents() const { return int32_t(events_.size()); }
     DrumSeqEvent* getEvent(int32_t i) const;
+    // The pattern's events, copied under the processing lock: each stays alive while the copy
+    // holds it, past a load or an edit that takes it out of the pattern.
+    std::vector<std::shared_ptr<DrumSeqEvent>> shareEvents() const;
     bool isPlaceholder(const DrumSeqEvent* event) const { return event == &placeholder_; }
     void setLoading(bool loading) { loading_ = loading; }
     void addListener(IDrumKitSequencerTriggerCallback* listener);
@@ -184,7 +188,7 @@ private:
     void updateBeatsPerFrame();
     void updateSlotShifts();
     void shufflePass();
-    static void rebuildPreviousLinks(std::vector<DrumSeqEvent*>& list);
+    static void rebuildPreviousLinks(std::vector<std::shared_ptr<DrumSeqEvent>>& list);
     // The hits of one event inside [start, end); t is its time without the pattern wrap.
     void playEvent(const DrumSeqEvent& e, double t, double start, double end, double wrap, double grid,
                    float reverseStart);
@@ -196,7 +200,8 @@ private:
     IDrumKitSequencerCallback* callback_;
     CQuorvel* owner_;
     libFX::CMultiSlotSamplePlayer* player_ = nullptr;
-    std::vector<DrumSeqEvent*> events_;
+    // Shared with the views that show them; only other threads ever let go of one.
+    std::vector<std::shared_ptr<DrumSeqEvent>> events_;
     std::vector<IDrumKitSequencerTriggerCallback*> listeners_;
     DrumSeqEvent placeholder_;
     int32_t keyLow_ = 0;

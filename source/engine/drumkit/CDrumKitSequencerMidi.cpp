@@ -39,8 +39,6 @@ Core::CResult CDrumKitSequencer::importFromMidiFile(const char* path)
     Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
     Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
     releaseAllKeys();
-    for (DrumSeqEvent* e : events_)
-        delete e;
     events_.clear();
     if (result.code != 0)
         return result;
@@ -68,7 +66,7 @@ Core::CResult CDrumKitSequencer::exportToMidiFile(const char* path) const
     file.setTicksPerQuarterNote(kTicksPerQuarter);
     file.addTrack();
     const int32_t notes = file.addTrack();
-    for (const DrumSeqEvent* e : events_) {
+    for (const auto& e : events_) {
         // A file has no place for a hit before its start, nor a key for a slot outside the kit.
         if (!(e->position < double(patternLength_)) || e->position < 0.0 || e->slot < 0 || e->slot >= kNumSlots)
             continue;

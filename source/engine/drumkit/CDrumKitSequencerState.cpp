@@ -164,7 +164,7 @@ Core::CResult CDrumKitSequencer::loadSequenceFile(const char* reference, int32_t
 void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, bool keepVelocity)
 {
     Core::Threads::Lock* lock = owner_ ? owner_->getProcessingLock() : nullptr;
-    std::vector<DrumSeqEvent*> previous;
+    std::vector<std::shared_ptr<DrumSeqEvent>> previous;
     {
         Core::Threads::ScopedLock guard(lock);
         previous.swap(events_);
@@ -250,7 +250,4 @@ void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, b
     }
     if (owner_)
         owner_->notify(Notify::DrumSequenceChanged);
-
-    for (DrumSeqEvent* e : previous)
-        delete e;
 }

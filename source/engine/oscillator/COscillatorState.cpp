@@ -19,6 +19,7 @@
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/wavetable/CSamplePool.h"
+#include "source/modmatrix/ModRelaxed.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CustomSamplePcm.h"
@@ -135,16 +136,21 @@ void COscillator::saveState(Core::CDataStore* store)
 
     store->set_folder("osc/OSC%i/Parameters", own);
     putStoredInt(store, "new_sub", 1);
+    // The render writes the value cells (host automation between blocks): one relaxed read each,
+    // into a copy both records are written from.
+    float values[kNumParameters] = {};
+    if (paramValues)
+        loadRelaxed(paramValues, values, kNumParameters);
     uint8_t quick[4 * kNumParameters] = {};
     for (int32_t j = 0; paramValues && j < kNumParameters; ++j) {
         uint32_t bits;
-        std::memcpy(&bits, &paramValues[j], 4);
+        std::memcpy(&bits, &values[j], 4);
         Core::write_le32(quick + 4 * j, bits);
     }
     store->set_data("quick_load", quick, sizeof quick);
     if (paramValues)
-        saveModuleParameters(store, paramValues, OscillatorParameterTable, kNumParameters, own,
-                             kNumPresetOscillators, 0);
+        saveModuleParameters(store, values, OscillatorParameterTable, kNumParameters, own, kNumPresetOscillators,
+                             0);
 
     store->set_folder("osc/OSC%i/Route", own);
     if (route_t* routes = core ? core->getRouteTable(kOwnerKindOscillator, own) : nullptr) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CORE/Lock.h"
+#include "CORE/RelaxedAtomic.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
 
@@ -175,7 +176,7 @@ public:
     int32_t baseKey = -1;  // 12..48, a negative code, or 2048 for table kind 2
     float keyTranspose = 0.0f;
     float step = 600.0f / kWave;
-    int32_t numWaves = 64;
+    Core::RelaxedAtomic<int32_t> numWaves = 64;  // the editor reads it while a load or the render sets it
     int32_t waveLimit = 256;
     uint8_t spectralView = 0;
     uint8_t reverse = 0;
