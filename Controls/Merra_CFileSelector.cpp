@@ -184,7 +184,8 @@ bool CFileSelector::run(int32_t kind)
         Request request;
         request.kind = kind == 0 || kind == 2 ? kind : 1;
         request.types = types_;
-        request.title = bounded(kind == 2 ? std::string("Select a folder") : title_, kTextBytes);
+        // A folder browser without a title of its own still says what it asks for.
+        request.title = bounded(kind == 2 && title_.empty() ? std::string("Select a folder") : title_, kTextBytes);
         request.multiple = multipleSelection && request.kind == 1;
         request.fileName = bounded(defaultFileName_, kFileNameBytes);
         if (!initialPath_.empty())

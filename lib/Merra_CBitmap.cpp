@@ -7,9 +7,11 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDrawContext_GL.h"
+#include "lib/Merra_JPEGImage.h"
 #include "lib/Merra_CWin32Bitmap.h"
 #include "platform/gui/vector/NanoVG.h"
 
@@ -146,7 +148,32 @@ bool CBitmap::loadFromFile(const char* path)
     PNGFileStream stream(path);
     if (!stream.isOpen())
         return false;
-    return loadPNG(&stream);
+    // PNG, or a JPEG (icons of the content shop come in both), told apart by their first bytes.
+    uint8_t head[3] = {};
+    const size_t got = stream.read(head, sizeof head);
+    if (!JPEGImage::isJPEG(head, got)) {
+        PNGFileStream again(path);
+        return loadPNG(&again);
+    }
+    std::vector<uint8_t> bytes(head, head + got);
+    uint8_t block[16384];
+    for (size_t n = stream.read(block, sizeof block); n > 0; n = stream.read(block, sizeof block))
+        bytes.insert(bytes.end(), block, block + n);
+    JPEGImage image;
+    if (!image.decode(bytes.data(), bytes.size(), kMaxSide) || !osBitmap->create(image.width, image.height)) {
+        reset();
+        return false;
+    }
+    // Opaque pixels: the premultiplied form is the plain one.
+    auto* pixels = static_cast<uint8_t*>(osBitmap->getPixels());
+    const size_t rowBytes = size_t(image.width) * 4u;
+    for (uint32_t y = 0; y < image.height; ++y)
+        std::memcpy(pixels + size_t(y) * size_t(osBitmap->stride), image.rgba.data() + size_t(y) * rowBytes, rowBytes);
+    width = double(image.width);
+    height = double(image.height);
+    loaded = true;
+    refreshImageBuffer();
+    return true;
 }
 
 bool CBitmap::loadFromResource(const CResourceDescription& resource)

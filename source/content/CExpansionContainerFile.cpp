@@ -71,12 +71,12 @@ std::string_view lastComponent(const char* name)
     return slash ? std::string_view(slash + 1) : std::string_view(name);
 }
 
-// A chunk that stands for a folder: a name with "//", or a top-level name that is the folder
-// of the entry behind it.
+// A chunk that stands for a folder: a name with "//" that carries no bytes (a file's name may
+// hold "//" too), or a top-level name that is the folder of the entry behind it.
 bool isFolderEntry(const ContainerEntry& entry, const ContainerEntry& following)
 {
     if (std::strstr(entry.name, "//") != nullptr)
-        return true;
+        return entry.dataSize == 0;
     const std::string_view component = lastComponent(entry.name);
     const std::string_view folder = folderPart(following.name);
     return folder.size() == component.size() + 1 && folder.substr(0, component.size()) == component;

@@ -8,10 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "CORE/CDirectoryIterator.h"
@@ -219,7 +217,8 @@ bool CExpansionManager::createCustomerExpansion(const char* name)
         }
         writeDefaultIcon(folderPath);
         const int64_t seconds = secondsClock ? secondsClock() : systemSeconds();
-        std::string info = customerInfo(typed, customerId(seconds, folderName), folderName);
+        // The tiles show the info's name: the folder's, never a typed "../x".
+        std::string info = customerInfo(cleaned, customerId(seconds, folderName), folderName);
         Core::CFastFile file;
         file.write_all_path((folderPath + ".info").c_str(), info.data(), info.size(), 0);
         addExpansion(folderName.c_str(), false);
@@ -246,20 +245,14 @@ bool CExpansionManager::renameExpansion(CExpansion* expansion, const char* newNa
         const std::string oldRoot = expansion->rootPath;
         const std::string folderName = cleaned + kExtension;
         const std::string newRoot = Core::get_file_directory_str(oldRoot.c_str()) + folderName;
-        // Checked first: a rename onto an empty folder would replace it; another expansion's
-        // ".info" is never rewritten.
-        if (newRoot != oldRoot && Core::file_exists(newRoot.c_str()))
-            return false;
         std::string info;
         if (!readInfoText(oldRoot, info))
             return false;
-        if (newRoot != oldRoot) {
-            std::error_code failed;
-            std::filesystem::rename(oldRoot, newRoot, failed);
-            if (failed)
-                return false;
-        }
-        replaceInfoName(info, typed);
+        // The rename itself refuses a taken name, even an empty folder or one made a moment
+        // ago: another expansion's ".info" is never rewritten.
+        if (newRoot != oldRoot && !Core::move_file(oldRoot, newRoot, false))
+            return false;
+        replaceInfoName(info, cleaned);
         Core::CFastFile file;
         file.write_all_path((newRoot + "/.info").c_str(), info.data(), info.size(), 0);
         old = unlistExpansion(expansion);

@@ -9,6 +9,7 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
+#include "platform/os/OsFileSystem.h"
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/ContentImportProgress.h"
@@ -69,12 +70,15 @@ bool DoImportContent_encoded(CExpansionContainerFile& container, CFrame* frame, 
     progress.resetBar();
     const std::string source = container.getPath();
     const std::string target = folder + Core::get_file_title_str(source.c_str()) + ".qvxp";
+    // The installed file itself, picked again: it is in place already.
+    if (os::sameFile(source.c_str(), target.c_str()))
+        return true;
     // An installed expansion of that title keeps its file open; it lets go before the copy.
     CExpansionManager::getInstance().releaseContainerFile(target.c_str());
 
     // The copy reports every 512 bytes; the views only hear of whole percents.
     std::string shownHint;
-    return Core::copy_file_with_progress(
+    const bool copied = Core::copy_file_with_progress(
         source.c_str(), target.c_str(), [running] { return keepRunning(running); },
         [&progress, &shownHint](float fraction) {
             std::string hint = Core::format("importing content file %.f%%", static_cast<double>(fraction) * 100.0);
@@ -85,6 +89,10 @@ bool DoImportContent_encoded(CExpansionContainerFile& container, CFrame* frame, 
             shownHint = std::move(hint);
         },
         true);
+    // A stopped copy keeps the message it has.
+    if (!copied && keepRunning(running))
+        message = CExpansionContainerFile::kCannotWriteText;
+    return copied;
 }
 
 bool importContentPackage(CExpansionContainerFile& container, CFrame* frame, CView* view, const CRect& rect,

@@ -90,7 +90,11 @@ bool PackageUnpacker::unpackPlain(CExpansionContainerFile& container, const std:
     for (size_t i = 1; i <= count; ++i) {
         const std::string& name = names[i - 1];
         entryStarts(hooks, i, count);
-        const bool isSettings = name.compare(0, kSettingsPrefixLength, kSettingsPrefix) == 0;
+        // Any letter case, as the settings step reads them: in another case the entry would go
+        // into the expansion folder under a folder never made for it.
+        const bool isSettings = name.size() >= kSettingsPrefixLength &&
+                                equalIgnoringAsciiCase(std::string_view(name).substr(0, kSettingsPrefixLength),
+                                                       kSettingsPrefix);
         const std::string relative = isSettings            ? settingsRelativeName(name)
                                      : existing.empty()    ? name
                                                            : matchExistingFolderCase(name, existing);
@@ -163,7 +167,8 @@ std::string PackageUnpacker::readExpansionName(CExpansionContainerFile& containe
         name = Core::make_valid_file_name(line.c_str());
     }
     std::free(info);
-    return name;
+    // ".qvxp" alone would be a hidden folder that no scan lists.
+    return name.empty() ? "some" : name;
 }
 
 void PackageUnpacker::createEntryFolders(const std::string& expansionFolder, const std::vector<std::string>& entryNames,

@@ -34,7 +34,7 @@ public:
     std::string expansionsFolder() const;
     std::string settingsFolder() const;
 
-    // Every entry with data into expansions folder + name + ".qvxp/", the settings entries (exact
+    // Every entry with data into expansions folder + name + ".qvxp/", the settings entries (any
     // case) into the settings folder. Files already in the expansion folder stay unless an entry
     // overwrites them. A failed or stopped run removes the expansion folder's ".info", so that
     // the half-filled folder is not taken for an installed expansion.
@@ -48,8 +48,8 @@ public:
                              const std::string& entryName, std::string& errorText, bool createFolders);
     // The folder ends in a separator.
     static void removeInfoFile(const std::string& folder);
-    // "some" without a ".info" or a "Name=" in it; otherwise the value without the bytes a file
-    // name may not hold, which may leave it empty.
+    // The value of "Name=" without the bytes a file name may not hold; "some" without a ".info",
+    // without the key or when nothing is left of the value.
     static std::string readExpansionName(CExpansionContainerFile& container);
     static void createEntryFolders(const std::string& expansionFolder, const std::vector<std::string>& entryNames,
                                    const std::vector<std::string>& existingNames);

@@ -69,11 +69,13 @@ public:
     virtual CMultisample_ChordPack* asChordPack() { return nullptr; }
 
     // A new multisample for the file, chosen by extension, or null for an unknown one; the
-    // caller owns it. Files that cannot be read give objects without data and a success result.
+    // caller owns it. A single sample file that cannot be read, and a chord pack that does not
+    // load, give null with the reason in the result; a multisample or SFZ file that cannot be
+    // read gives an object without data and a success result.
     static CMultiSample* createFromFile(const char* path, Core::CResult* result);
     // Appends one zone from a WAV, AIFF, granular or resampler file, at the file's own rate; a
-    // file that cannot be read gives an empty zone.
-    void loadSampleFile(const char* path);
+    // file that cannot be read gives an empty zone and false.
+    bool loadSampleFile(const char* path);
     // Makes the object a single sample from a decoded zone-shaped record (padded buffers), whose
     // buffers are freed when ownership is handed over.
     void initFromSample(const sample_zone_t& record, const char* path, bool takeOwnership);

@@ -56,8 +56,15 @@ CMultiSample* CMultiSample::createFromFile(const char* filePath, Core::CResult* 
         made = new CMultiSample();
         (void)made->load(filePath, true);
     } else if (filePath && Core::has_extension(filePath, "wav|aif|aiff|rsmpl|grnlr")) {
-        made = new CMultiSample();
-        made->loadSampleFile(filePath);
+        auto single = std::make_unique<CMultiSample>();
+        // A sample that does not read is an error, not a silent layer.
+        if (!single->loadSampleFile(filePath)) {
+            if (result)
+                *result = Core::CResult(1, 0, "cannot read sample file %s",
+                                        Core::get_last_path_component(filePath).c_str());
+            return nullptr;
+        }
+        made = single.release();
         made->path = filePath;
         made->isMultisample = false;
         made->buildKeyMap();
@@ -74,11 +81,11 @@ CMultiSample* CMultiSample::createFromFile(const char* filePath, Core::CResult* 
     return made;
 }
 
-void CMultiSample::loadSampleFile(const char* filePath)
+bool CMultiSample::loadSampleFile(const char* filePath)
 {
     std::unique_ptr<Core::IAudioSample> reader = filePath ? makeSampleReader(filePath) : nullptr;
     if (!reader)
-        return;
+        return false;
     std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(filePath));
     const bool loaded = stream && reader->loadFromStream(stream.get());
     stream.reset();
@@ -87,7 +94,7 @@ void CMultiSample::loadSampleFile(const char* filePath)
     if (!loaded || !copyReaderChannels(*zone, *reader, false)) {
         zone->velocityHigh = 1.0f;
         zones.push_back(zone);
-        return;
+        return false;
     }
     zone->owner = this;
     zone->rootKey = 60;
@@ -103,6 +110,7 @@ void CMultiSample::loadSampleFile(const char* filePath)
     gain = 1.0f;
     transpose = 0.0f;
     zones.push_back(zone);
+    return true;
 }
 
 void CMultiSample::initFromSample(const sample_zone_t& record, const char* filePath, bool takeOwnership)

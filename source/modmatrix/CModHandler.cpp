@@ -109,6 +109,7 @@ void CModHandler::freeRecords()
             safeFree(entry->record);
     sources_.clear();
     targets_.clear();
+    targetEntries_.clear();
     strengthTargets_.clear();
     allSourceGroups_.clear();
     visibleSourceGroups_.clear();
@@ -149,15 +150,15 @@ ModTargetEntry* CModHandler::registerTarget(mod_target_t* target, const char* gr
     const std::string& group = joinGroup(allTargetGroups_, groupName, index);
     targets_.push_back(makeEntry(target, group));
     target->core = core_;
-    return targets_.back().get();
+    ModTargetEntry* entry = targets_.back().get();
+    targetEntries_.emplace(target, entry);  // a second listing keeps the first as the found one
+    return entry;
 }
 
 ModTargetEntry* CModHandler::findTargetEntry(const mod_target_t* target)
 {
-    for (const auto& entry : targets_)
-        if (entry->record == target)
-            return entry.get();
-    return nullptr;
+    auto found = targetEntries_.find(target);
+    return found == targetEntries_.end() ? nullptr : found->second;
 }
 
 ModSourceEntry* CModHandler::getSourceEntry(int32_t index) const
@@ -215,6 +216,7 @@ void CModHandler::removeTarget(mod_target_t* target)
         removeGroupMember(allTargetGroups_, targets_[j]->groupName, j, true);
         targets_.erase(targets_.begin() + j);
     }
+    targetEntries_.erase(target);
     compileAndPublish();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/OsVirtualMemory.h"
@@ -257,6 +258,8 @@ private:
     Core::Threads::Lock* lock_;
     std::vector<std::unique_ptr<ModSourceEntry>> sources_;
     std::vector<std::unique_ptr<ModTargetEntry>> targets_;
+    // Each registered target's first entry: preset loads look up thousands of targets.
+    std::unordered_map<const mod_target_t*, ModTargetEntry*> targetEntries_;
     std::vector<mod_target_t*> strengthTargets_;
     std::vector<ModGroup> allSourceGroups_;
     std::vector<ModGroup> visibleSourceGroups_;

@@ -15,6 +15,25 @@ namespace {
 
 bool isEmptyRecord(const char* name) { return std::strcmp(name, "empty") == 0; }
 
+
+// The slot m of a name printed as "MMX_SLOT_%i_STRENGTH" for m in 0..255, exactly as printed
+// (no sign, no leading zero); -1 for any other name.
+int32_t strengthSlotOfName(const char* name)
+{
+    static constexpr char kPrefix[] = "MMX_SLOT_";
+    static constexpr char kSuffix[] = "_STRENGTH";
+    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
+        return -1;
+    const char* digits = name + sizeof kPrefix - 1;
+    int32_t slot = 0;
+    int32_t count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9' && count < 4; ++count)
+        slot = slot * 10 + (digits[count] - '0');
+    if (count == 0 || count > 3 || (count > 1 && digits[0] == '0') || slot >= kModNumSlots)
+        return -1;
+    return std::strcmp(digits + count, kSuffix) == 0 ? slot : -1;
+}
+
 }  // namespace
 
 bool isModRouteAllowed(const mod_slot_t* slot, const mod_source_t* source, const mod_target_t* target)
@@ -156,17 +175,23 @@ void CModHandler::updateStrengthTargets()
 {
     if (listsReleased_)
         return;
+    // The first entry named (or aliased) after each slot's strength, found in one pass over the
+    // targets instead of one search per slot.
+    int32_t firstEntry[kNumSlots];
+    std::fill(std::begin(firstEntry), std::end(firstEntry), -1);
+    for (int32_t j = 0; j < getNumTargets(); ++j) {
+        const mod_target_t* record = targets_[j]->record;
+        for (const char* name : {record->name, record->aliasName[0] ? record->aliasName : ""}) {
+            const int32_t m = strengthSlotOfName(name);
+            if (m >= 0 && firstEntry[m] < 0)
+                firstEntry[m] = j;
+        }
+    }
     for (int32_t m = 0; m < kNumSlots; ++m) {
-        char name[64];
-        std::snprintf(name, sizeof(name), "MMX_SLOT_%i_STRENGTH", m);
-        for (int32_t j = 0; j < getNumTargets(); ++j) {
-            if (!modRecordHasName(targets_[j]->record, name))
-                continue;
-            if (j > 0) {
-                const bool routed = m < slotCount_ && slots_[m].source && slots_[m].target;
-                targets_[j]->inactive = routed ? 0 : 1;
-            }
-            break;
+        const int32_t j = firstEntry[m];
+        if (j > 0) {
+            const bool routed = m < slotCount_ && slots_[m].source && slots_[m].target;
+            targets_[j]->inactive = routed ? 0 : 1;
         }
     }
     rebuildVisibleGroups();

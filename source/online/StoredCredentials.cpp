@@ -61,6 +61,11 @@ void SaveStoredCredentials(const std::string& email, const std::string& password
         return;
     ICredentialStore& store = credential_store();
     if (store.is_available()) {
+        // The store keeps one account: a login under another address takes the old secret out.
+        const std::string stored = readUserValue(kStoredEmailValue);
+        const std::string previous = stored.empty() ? std::string() : UnscrambleCredential(stored);
+        if (!previous.empty() && previous != email)
+            store.clear_password(previous);
         if (password.empty())
             store.clear_password(email);
         else

@@ -103,11 +103,15 @@ Core::CResult CQuorvelPreset::loadOscWavetablePresetReference(const char* name, 
         return Core::CResult::error_result;
     std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(name, false));
     if (!file) {
-        selectBasicShape(osc, 0);
+        // Only the first layer falls back to a basic shape, which drops the whole stack; a
+        // stacked layer that fails stays empty beside the others.
+        if (layer == 0)
+            selectBasicShape(osc, 0);
         return missingContentResult(name);
     }
     return assignOscillatorSampleFile(osc, file.get(), layer, kind);
 }
+
 
 Core::CResult CQuorvelPreset::assignOscillatorSampleFile(int32_t osc, ExpansionFile* file, int32_t layer, int32_t kind)
 {
@@ -122,6 +126,8 @@ Core::CResult CQuorvelPreset::assignOscillatorSampleFile(int32_t osc, ExpansionF
     oscSampleName[osc] = Core::get_file_title_str(reference.c_str());
     oscParams[osc][kParamSampleStart] = 0.0f;
     const Core::CResult result = dispatcher->loadSample(osc, reference.c_str(), layer, false, -1, -1, kind);
+    if (result.code != 0 && layer == 0)
+        selectBasicShape(osc, 0);
     oscillator->refreshTablePitchFactor();
     return result;
 }

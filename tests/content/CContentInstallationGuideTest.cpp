@@ -197,8 +197,7 @@ TEST_F(ContentInstallationGuideTest, StartWaitsForALocationAndAChosenFolderIsSto
         SCOPED_TRACE(row.chosen);
         answer = row.chosen;
         click(kChooseFolderCentre);
-        // The framework titles every folder browser itself.
-        EXPECT_EQ(asked.back(), "Select a folder (2)");
+        EXPECT_EQ(asked.back(), "Choose Factory Library Folder (2)");
         EXPECT_EQ(CConfigStore::getValue("ContentLocation"), row.stored);
         EXPECT_NE(configText().find(row.stored), std::string::npos) << "saved";
         EXPECT_STREQ(guide->getLocationLabel()->getDrawnText(), row.stored);
@@ -300,7 +299,7 @@ TEST_F(ContentInstallationGuideTest, AFolderSearchThatMeetsTheLibraryMakesItsLoc
     const std::string music = musicFolder(CExpansionManager::kFactoryExpansionId);
     answer = music;
     click(kShortcutCentre);
-    EXPECT_EQ(asked.back(), "Select a folder (2)");
+    EXPECT_EQ(asked.back(), "Select Factory library Folder (2)");
     ASSERT_TRUE(pumpUntil([this] { return !guide->isSearching(); }));
     EXPECT_EQ(guide->getMessageView()->message, "parsing folders to locate factory content.\nThis may take a moment");
     const auto tried = std::find(editor.hints.begin(), editor.hints.end(), "Try to find the content!");

@@ -230,7 +230,9 @@ TEST(CExpansionContainerFile, FolderEntriesOfTheTopLevelAreDroppedUnlessFirst)
         {"top-level folder entry", {".info", "Presets", "Presets/a.qrvl"}, {".info", "Presets/a.qrvl"}},
         {"folder entry first", {"Presets", "Presets/a.qrvl"}, {"Presets", "Presets/a.qrvl"}},
         {"nested folder entry stays", {".info", "Sub/Presets", "Sub/Presets/a.qrvl"}, {".info", "Sub/Presets", "Sub/Presets/a.qrvl"}},
-        {"double slash", {".info", "a//b", "c.txt"}, {".info", "c.txt"}},
+        // A name ending in '/' is stored without bytes, as a folder entry.
+        {"double slash folder entry", {".info", "a//", "c.txt"}, {".info", "c.txt"}},
+        {"double slash in a file's name", {".info", "a//b", "c.txt"}, {".info", "a//b", "c.txt"}},
         {"case differs", {".info", "presets", "Presets/a.qrvl"}, {".info", "presets", "Presets/a.qrvl"}},
         {"two in a row", {".info", "A", "B", "B/x"}, {".info", "A", "B/x"}},
     };
@@ -238,7 +240,7 @@ TEST(CExpansionContainerFile, FolderEntriesOfTheTopLevelAreDroppedUnlessFirst)
         SCOPED_TRACE(row.name);
         std::vector<Chunk> chunks;
         for (const std::string& name : row.stored)
-            chunks.push_back({name, bytesOf("d")});
+            chunks.push_back({name, bytesOf(name.back() == '/' ? "" : "d")});
         ContentFolder folder;
         const std::string path = folder.write("c.qvxp", containerBytes(chunks));
         CExpansionContainerFile container;

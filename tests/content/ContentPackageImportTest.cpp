@@ -112,6 +112,69 @@ TEST_F(ContentPackageImport, MaskedPackageStaysOneFileAndReplacesAnInstalledOne)
     EXPECT_EQ(installed->readContainerEntry("a.txt", &size), nullptr) << "the old file was closed first";
 }
 
+TEST_F(ContentPackageImport, SettingsInAnyCaseNamesWithTwoSlashesAndTheInstalledFileAgainAllInstall)
+{
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        bool masked;
+        bool importTheInstalledFile;  // a second import, of the file the first one installed
+        PackageFiles after;
+    };
+    const std::vector<Case> cases = {
+        {"settings prefix in other capitals",
+         {{".info", "Name=Caps\n"},
+          {".SETTINGSIMPORT/FX/a.fxPreset", "a"},
+          {".SettingsImport/Arpeggiator/b.arpPreset", "b"},
+          {"Presets/p.qrvl", "p"}},
+         false,
+         false,
+         {"expansions/Caps.qvxp/.info", "expansions/Caps.qvxp/Presets/p.qrvl", "settings/Arpeggiator/b.arpPreset",
+          "settings/FX/a.fxPreset"}},
+        {"names holding two slashes",
+         {{".info", "Name=Slashes\n"}, {"Presets//Pad.qrvl", "pad"}, {"Keys//Deep//k.qrvl", "k"}},
+         false,
+         false,
+         {"expansions/Slashes.qvxp/.info", "expansions/Slashes.qvxp/Keys/Deep/k.qrvl",
+          "expansions/Slashes.qvxp/Presets/Pad.qrvl", "settings/"}},
+        {"installed masked file imported onto itself",
+         {{".info", "Name=Self\nUID=8\n"}, {"a.txt", std::string(700, 's')}, {".settingsimport/FX/s.fxPreset", "s"}},
+         true,
+         true,
+         {"expansions/Self.qvxp", "settings/FX/s.fxPreset"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(location.content());
+        const std::string package = location.package("Self.quorvelcontent", row.entries, row.masked);
+        ASSERT_TRUE(importFile(package)) << message;
+        if (row.importTheInstalledFile) {
+            ASSERT_TRUE(importFile(location.at("expansions/Self.qvxp").string())) << message;
+            EXPECT_EQ(testsupport::readFileBytes(location.at("expansions/Self.qvxp")), testsupport::readFileBytes(package))
+                << "the installed file is kept whole";
+        }
+        EXPECT_EQ(message, kPackageUntouched);
+        EXPECT_EQ(location.contents(), row.after);
+        EXPECT_TRUE(location.nothingOutside());
+        for (const std::string& file : row.after) {
+            if (file.back() != '/' && file.find(".qvxp/") != std::string::npos) {
+                EXPECT_FALSE(location.text(file).empty()) << file << " holds its entry's bytes";
+            }
+        }
+    }
+}
+
+TEST_F(ContentPackageImport, AMaskedCopyThatCannotBeWrittenSaysSo)
+{
+    // A folder where the installed file would go: the copy cannot open its target.
+    std::filesystem::create_directories(location.at("expansions/Blocked.qvxp/inside"));
+    const std::string package =
+        location.package("Blocked.quorvelcontent", {{".info", "Name=Blocked\n"}, {"a.txt", "a"}}, true);
+    EXPECT_FALSE(importFile(package));
+    EXPECT_EQ(message, CExpansionContainerFile::kCannotWriteText);
+    EXPECT_EQ(location.contents(), (PackageFiles{"expansions/Blocked.qvxp/inside/", "settings/"}));
+}
+
 TEST_F(ContentPackageImport, IncompletePackageIsRefusedBeforeAnythingIsWritten)
 {
     for (bool masked : {false, true}) {

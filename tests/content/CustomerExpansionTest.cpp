@@ -187,7 +187,7 @@ TEST_F(CustomerExpansionTest, CreatingMakesTheFoldersTheIconAndTheInfoAndListsTh
     EXPECT_EQ(created->rootPath, root.string());
 }
 
-TEST_F(CustomerExpansionTest, ANameIsCleanedForTheFolderAndKeptAsTypedInTheInfo)
+TEST_F(CustomerExpansionTest, ANameIsCleanedForTheFolderAndTheInfoTheTilesShow)
 {
     location.scan();
     ASSERT_TRUE(manager().createCustomerExpansion("../x"));
@@ -197,9 +197,14 @@ TEST_F(CustomerExpansionTest, ANameIsCleanedForTheFolderAndKeptAsTypedInTheInfo)
     EXPECT_TRUE(fs::is_directory(location.expansions() / "ab.qvxp"));
     EXPECT_TRUE(fs::is_directory(location.expansions() / "Pads Vol 1.qvxp"));
     EXPECT_FALSE(fs::exists(location.expansions().parent_path() / "x.qvxp"));
-    EXPECT_NE(readText(location.expansions() / "Pads Vol 1.qvxp/.info").find("Name=Pads: Vol. 1\r\n"), std::string::npos);
-    EXPECT_NE(readText(location.expansions() / "x.qvxp/.info").find("expansion\r\nName=../x\r\n\r\n"),
+    EXPECT_NE(readText(location.expansions() / "Pads Vol 1.qvxp/.info").find("Name=Pads Vol 1\r\n"), std::string::npos);
+    EXPECT_NE(readText(location.expansions() / "x.qvxp/.info").find("expansion\r\nName=x\r\n\r\n"),
               std::string::npos);
+    std::vector<std::string> shown;
+    for (const CExpansion* expansion : location.listed())
+        shown.push_back(expansion->infoName);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Pads Vol 1", "ab", "x"}));
 
     const int32_t before = notices();
     EXPECT_FALSE(manager().createCustomerExpansion("./:"));
@@ -235,10 +240,10 @@ TEST_F(CustomerExpansionTest, RenamingMovesTheFolderKeepsTheIdAndWritesTheTypedN
     EXPECT_EQ(notices(), before + 1);
     EXPECT_FALSE(fs::exists(location.expansions() / "Custom 1.qvxp"));
     const fs::path root = location.expansions() / "MyBank.qvxp";
-    EXPECT_EQ(readText(root / ".info"), expectedInfo("My:Bank", "4147395542", "Custom 1.qvxp"));
+    EXPECT_EQ(readText(root / ".info"), expectedInfo("MyBank", "4147395542", "Custom 1.qvxp"));
     const std::vector<CExpansion*> listed = location.listed();
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_STREQ(listed[0]->infoName, "My:Bank");
+    EXPECT_STREQ(listed[0]->infoName, "MyBank");
     EXPECT_EQ(listed[0]->getId(), 4147395542);
     EXPECT_EQ(listed[0]->rootPath, root.string());
     EXPECT_EQ(manager().resolvePath("#ID#4147395542/shapes/Saw.wt"), (root / "shapes/Saw.wt").string());

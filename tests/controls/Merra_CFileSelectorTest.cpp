@@ -120,12 +120,17 @@ TEST_F(ScriptedDialog, RunKindsTitlesMultipleSelectionAndCancel)
     ASSERT_EQ(requests[0].types.size(), 1u);
 
     ASSERT_TRUE(selector.run(2));
-    EXPECT_EQ(requests[1].title, "Select a folder");
+    EXPECT_EQ(requests[1].title, "Load Impulse") << "a folder browser keeps the title it was given";
     EXPECT_FALSE(requests[1].multiple);
 
     EXPECT_FALSE(selector.run(1)) << "cancelled";
     selector.getSelectedPaths(paths);
     EXPECT_TRUE(paths.empty());
+
+    CFileSelector untitled(nullptr);
+    answers = {{"/s/Folder"}};
+    ASSERT_TRUE(untitled.run(2));
+    EXPECT_EQ(requests.back().title, "Select a folder") << "one without a title says what it asks for";
 }
 
 TEST_F(ScriptedDialog, LongTextsAreCutAtACharacterBoundary)

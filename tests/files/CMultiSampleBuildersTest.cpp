@@ -38,27 +38,34 @@ TEST(CMultiSampleCreateFromFile, ChoosesTheBuilderByExtension)
     ASSERT_EQ(convertSampleToMultisample(folder.path("in").c_str(), qvms.c_str()), 0);
     const std::string sfz = folder.writeText("Broken.sfz", "<region> lokey=1\n");
 
+    const std::string damaged = folder.write("Damaged.aiff", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'});
+    const std::string text = folder.writeText("Notes.wav", "no RIFF here");
+
     struct Case {
         const char* name;
         std::string path;
         bool made;
         bool multisample;
         size_t zones;
+        const char* message;  // a failure's; empty for success
     };
     const Case cases[] = {
-        {"upper-case WAV", wav, true, false, 1},
-        {"multisample file", qvms, true, true, 1},
-        {"broken SFZ", sfz, true, false, 0},
-        {"missing WAV", folder.path("missing.wav"), true, false, 1},
-        {"mp3", folder.path("song.mp3"), false, false, 0},
+        {"upper-case WAV", wav, true, false, 1, ""},
+        {"multisample file", qvms, true, true, 1, ""},
+        {"broken SFZ", sfz, true, false, 0, ""},
+        {"mp3", folder.path("song.mp3"), false, false, 0, ""},
+        // A single sample that does not read is reported, never handed out as a silent layer.
+        {"missing WAV", folder.path("missing.wav"), false, false, 0, "cannot read sample file missing.wav"},
+        {"WAV holding text", text, false, false, 0, "cannot read sample file Notes.wav"},
+        {"AIFF without sound data", damaged, false, false, 0, "cannot read sample file Damaged.aiff"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Core::CResult result(1, 5, "%s", "stale");
         std::unique_ptr<CMultiSample> made(CMultiSample::createFromFile(row.path.c_str(), &result));
-        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.code, *row.message ? 1 : 0);
         EXPECT_EQ(result.sub_code, 0);
-        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(result.message, row.message);
         ASSERT_EQ(made != nullptr, row.made);
         if (!made)
             continue;
@@ -68,10 +75,11 @@ TEST(CMultiSampleCreateFromFile, ChoosesTheBuilderByExtension)
     }
 }
 
-TEST(CMultiSampleCreateFromFile, MissingSamplesGiveAnEmptyZone)
+TEST(CMultiSampleLoadSampleFile, AMissingSampleGivesAnEmptyZoneAndFalse)
 {
-    std::unique_ptr<CMultiSample> made(CMultiSample::createFromFile("/no/such/folder/Kick.aif", nullptr));
-    ASSERT_TRUE(made);
+    EXPECT_EQ(CMultiSample::createFromFile("/no/such/folder/Kick.aif", nullptr), nullptr);
+    auto made = std::make_unique<CMultiSample>();
+    EXPECT_FALSE(made->loadSampleFile("/no/such/folder/Kick.aif"));
     ASSERT_EQ(made->zones.size(), 1u);
     const sample_zone_t& zone = *made->zones[0];
     EXPECT_EQ(zone.numFrames, 0u);

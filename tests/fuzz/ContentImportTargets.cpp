@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/ContainerSeeds.h"
 #include "fuzz/FuzzTargets.h"
-#include "source/content/CExpansionContainerFile.h"
 #include "source/content/ContentImport.h"
 #include "source/presets/CConfigStore.h"
 
@@ -69,16 +69,21 @@ std::vector<uint8_t> patchZipSeed(const fs::path& folder, const std::vector<std:
 
 std::vector<uint8_t> contentPackageSeed(const fs::path& folder, bool masked)
 {
-    const fs::path path = folder / "seed.quorvelcontent";
-    CExpansionContainerFile writer;
-    const std::string info = "Name=Seed: Pads\r\nUID=77\r\n";
-    writer.create(path.c_str(), masked);
-    writer.addEntry(".info", info.data(), info.size());
-    writer.addEntry("Presets/Pad.qrvl", "pad preset", 10);
-    writer.addEntry(".settingsimport/Arpeggiator/Up.arpPreset", "arp", 3);
-    writer.addEntry("a\\..\\..\\b", "evil", 4);
-    writer.finish();
-    return fuzz::fileBytes(path);
+    return fuzz::containerSeedBytes((folder / "seed.quorvelcontent").string(), masked,
+                                    {{".info", "Name=Seed: Pads\r\nUID=77\r\n"},
+                                     {"Presets/Pad.qrvl", "pad preset"},
+                                     {".settingsimport/Arpeggiator/Up.arpPreset", "arp"},
+                                     {"a\\..\\..\\b", "evil"}});
+}
+
+// A name that cleans to nothing, settings entries in other capitals and names holding "//".
+std::vector<uint8_t> oddNamesPackageSeed(const fs::path& folder)
+{
+    return fuzz::containerSeedBytes((folder / "odd.quorvelcontent").string(), false,
+                                    {{".info", "Name=::/\r\nUID=78\r\n"},
+                                     {".SETTINGSIMPORT/FX/Loud.fxPreset", "fx"},
+                                     {".SettingsImport/Arpeggiator/Up.arpPreset", "arp"},
+                                     {"Presets//Pad.qrvl", "pad preset"}});
 }
 
 }  // namespace
@@ -120,7 +125,8 @@ void addContentImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t
                               {"Arp/Up.arpPreset", "up"},
                               {"../escape.txt", "evil"}}),
         patchZipSeed(folder, {{"readme.txt", "no import text"}})};
-    seeds["content-package"] = {contentPackageSeed(folder, false), contentPackageSeed(folder, true)};
+    seeds["content-package"] = {contentPackageSeed(folder, false), contentPackageSeed(folder, true),
+                                oddNamesPackageSeed(folder)};
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/ContainerSeeds.h"
 #include "fuzz/FuzzTargets.h"
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CInfoFileReader.h"
@@ -23,16 +24,21 @@ const char* const kInfoKeys[] = {"Name",    "Description", "Artist",         "Re
 
 std::vector<uint8_t> containerSeed(const std::string& folder, bool reversed)
 {
-    const std::string path = folder + "/seed.qvxp";
-    CExpansionContainerFile writer;
-    const std::string info = "Name=Seed\r\nUID=12\r\nPresets=/presets\r\n";
-    writer.create(path.c_str(), reversed);
-    writer.addEntry(".info", info.data(), info.size());
-    writer.addEntry("presets", nullptr, 0);
-    writer.addEntry("presets/Bass/Fat.qrvl", "preset bytes", 12);
-    writer.addEntry(".settingsimport/FX/echo.fxp", "settings", 8);
-    writer.finish();
-    return fuzz::fileBytes(path);
+    return fuzz::containerSeedBytes(folder + "/seed.qvxp", reversed,
+                                    {{".info", "Name=Seed\r\nUID=12\r\nPresets=/presets\r\n"},
+                                     {"presets", ""},
+                                     {"presets/Bass/Fat.qrvl", "preset bytes"},
+                                     {".settingsimport/FX/echo.fxp", "settings"}});
+}
+
+// Names holding "//": a folder entry without bytes, which goes, and files, which stay.
+std::vector<uint8_t> doubleSlashSeed(const std::string& folder)
+{
+    return fuzz::containerSeedBytes(folder + "/slashes.qvxp", false,
+                                    {{".info", "Name=Slashes\r\nUID=13\r\n"},
+                                     {"presets//", ""},
+                                     {"presets//Keys//Soft.qrvl", "soft keys"},
+                                     {"samples//a.wav", "RIFF"}});
 }
 
 std::vector<uint8_t> ratingSeed(const std::string& folder, int count)
@@ -90,7 +96,8 @@ void addContentSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& s
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quorvel-content-seeds-" + std::to_string(getpid()));
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    seeds["content-container"] = {containerSeed(folder.string(), false), containerSeed(folder.string(), true)};
+    seeds["content-container"] = {containerSeed(folder.string(), false), containerSeed(folder.string(), true),
+                                  doubleSlashSeed(folder.string())};
     const std::string info =
         "// expansion info\r\nName=Seed Pack\r\nDescription=make sure it does not exceed 1024 chars\r\nArtist=Me\r\n"
         "RequiredVersion=1.4.0\r\nROOT=Seed\r\nExpansionBitmap=/images/main.png\r\nPresets=/presets\r\nUID=763166\r\n"

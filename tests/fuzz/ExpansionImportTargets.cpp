@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/ContainerSeeds.h"
 #include "fuzz/FuzzTargets.h"
-#include "source/content/CExpansionContainerFile.h"
 #include "source/online/CExpansionImporter.h"
 #include "source/online/ContentManager.h"
 
@@ -39,16 +39,20 @@ void writeBytes(const fs::path& path, const uint8_t* data, size_t size)
 
 std::vector<uint8_t> packageSeed(const fs::path& folder, bool encoded)
 {
-    const fs::path path = folder / "seed.quorvelcontent";
-    CExpansionContainerFile writer;
-    const std::string info = "Name=Seed: Pack\r\nUID=12\r\n";
-    writer.create(path.c_str(), encoded);
-    writer.addEntry(".info", info.data(), info.size());
-    writer.addEntry("Presets/Bass/Fat.qrvl", "preset bytes", 12);
-    writer.addEntry(".settingsimport/FX/echo.fxPreset", "settings", 8);
-    writer.addEntry("../escape.txt", "evil", 4);
-    writer.finish();
-    return fuzz::fileBytes(path);
+    return fuzz::containerSeedBytes((folder / "seed.quorvelcontent").string(), encoded,
+                                    {{".info", "Name=Seed: Pack\r\nUID=12\r\n"},
+                                     {"Presets/Bass/Fat.qrvl", "preset bytes"},
+                                     {".settingsimport/FX/echo.fxPreset", "settings"},
+                                     {"../escape.txt", "evil"}});
+}
+
+// A name that cleans to nothing (no bare ".qvxp"), settings in other capitals, a "//" name.
+std::vector<uint8_t> oddNamesSeed(const fs::path& folder)
+{
+    return fuzz::containerSeedBytes((folder / "odd.quorvelcontent").string(), false,
+                                    {{".info", "Name=../\r\nUID=14\r\n"},
+                                     {".SettingsImport/FX/Loud.fxPreset", "fx"},
+                                     {"Presets//Lead.qrvl", "lead"}});
 }
 
 std::vector<uint8_t> archiveSeed(const fs::path& folder)
@@ -104,7 +108,7 @@ namespace fuzz {
 void addExpansionImportSeeds(std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds)
 {
     const fs::path folder = freshScratch("import-seeds");
-    seeds["expansion-import"] = {packageSeed(folder, false), packageSeed(folder, true)};
+    seeds["expansion-import"] = {packageSeed(folder, false), packageSeed(folder, true), oddNamesSeed(folder)};
     seeds["expansion-archive"] = {archiveSeed(folder)};
     std::error_code ignored;
     fs::remove_all(folder, ignored);

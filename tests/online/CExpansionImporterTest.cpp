@@ -81,6 +81,9 @@ TEST_F(ExpansionImporterTest, FolderNameComesFromTheFirstNameValue)
         {"no name key", {{".info", "Artist=Me\r\n"}, {"a.txt", "a"}}, "some.qvxp"},
         {"no info entry", {{"a.txt", "a"}}, "some.qvxp"},
         {"name at the very end", {{"a.txt", "a"}, {".info", "UID=1\nName=Tail"}}, "Tail.qvxp"},
+        // A bare ".qvxp" would be a hidden folder that no scan lists.
+        {"nothing left of the name", {{".info", "Name=::/\r\n"}, {"a.txt", "a"}}, "some.qvxp"},
+        {"empty name", {{".info", "Name=\r\n"}, {"a.txt", "a"}}, "some.qvxp"},
     };
     int number = 0;
     for (const Case& row : cases) {
@@ -90,6 +93,7 @@ TEST_F(ExpansionImporterTest, FolderNameComesFromTheFirstNameValue)
         CallRecord record;
         EXPECT_TRUE(import(package, record, false));
         EXPECT_TRUE(exists(std::string("expansions/") + row.folderName + "/a.txt"));
+        EXPECT_FALSE(exists("expansions/.qvxp"));
         EXPECT_EQ(record.done, 1);
         std::filesystem::remove_all(at("expansions"));
     }
@@ -181,33 +185,25 @@ TEST_F(ExpansionImporterTest, FailedExtractionInvalidatesThatExpansionOnly)
 
 TEST_F(ExpansionImporterTest, NamesThatLeaveTheirFolderAreDamagedData)
 {
-    struct Case {
-        std::string entry;
-        bool refused;  // false: the container itself drops it (a "//" marks a folder chunk)
-    };
-    std::vector<Case> cases;
+    // ".settingsimport//etc/x" too: a file's name may hold "//", and "/etc/x" leaves the folder.
+    std::vector<std::string> cases;
     for (const char* name : {"../x", "/etc/x", "C:x", "a\\..\\b", "a/../../x", "../../../x"}) {
-        cases.push_back({name, true});
-        cases.push_back({std::string(".settingsimport/") + name, name[0] != '/'});
+        cases.push_back(name);
+        cases.push_back(std::string(".settingsimport/") + name);
     }
     int number = 0;
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.entry);
+    for (const std::string& entry : cases) {
+        SCOPED_TRACE(entry);
         std::filesystem::remove_all(folder.path("d1"));
         const std::string package = folder.path("dl/bad" + std::to_string(number++) + ".quorvelcontent");
-        writePackage(package, {{".info", "Name=Bad\n"}, {"ok.txt", "ok"}, {row.entry, "evil"}, {"after.txt", "after"}});
+        writePackage(package, {{".info", "Name=Bad\n"}, {"ok.txt", "ok"}, {entry, "evil"}, {"after.txt", "after"}});
         CallRecord record;
         errorText = kUntouched;
-        EXPECT_EQ(import(package, record, false), !row.refused);
+        EXPECT_FALSE(import(package, record, false));
         std::vector<std::string> expected{"d1/d2/content/expansions/Bad.qvxp/ok.txt", "dl/bad" + std::to_string(number - 1) + ".quorvelcontent"};
-        if (row.refused) {
-            EXPECT_EQ(errorText, "Error: cannot extract file from container. Data corrupted!");
-            EXPECT_EQ(record.done, 0);
-            // The expansion no longer counts as installed.
-        } else {
-            expected.push_back("d1/d2/content/expansions/Bad.qvxp/.info");
-            expected.push_back("d1/d2/content/expansions/Bad.qvxp/after.txt");
-        }
+        EXPECT_EQ(errorText, "Error: cannot extract file from container. Data corrupted!");
+        // The expansion no longer counts as installed.
+        EXPECT_EQ(record.done, 0);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(filesUnder(folder.path("")), expected);
         std::filesystem::remove(package);

@@ -11,11 +11,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/Merra_CBitmap.h"
 #include "source/online/MD5.h"
 #include "support/PngEncoder.h"
 #include "support/TestSupport.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -112,6 +118,61 @@ TEST(CachedIcon, PictureIsFetchedOnceAndKeptUnderTheDigestOfItsUrl)
     EXPECT_EQ(server.requests("/once/i.png"), 1);
     EXPECT_EQ(testsupport::readFileBytes(expectedCacheFile(url, ".png")), std::vector<uint8_t>(png.begin(), png.end()));
     EXPECT_TRUE(std::string(BManager::cached_icon_folder()).find("Brennix/KDR Quorvel/bman/cache") != std::string::npos);
+}
+
+// A JPEG of 16 x 8 pixels: red on the left half, blue on the right, at the best quality.
+std::string redBlueJpeg()
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool left = x < 8;
+            rgb.insert(rgb.end(), {uint8_t(left ? 255 : 0), 0, uint8_t(left ? 0 : 255)});
+        }
+    std::string bytes;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        &bytes, 16, 8, 3, rgb.data(), 100);
+    return bytes;
+}
+
+TEST(CachedIcon, JpegIconsLoadWithTheirPixels)
+{
+    const std::string jpeg = redBlueJpeg();
+    ASSERT_GT(jpeg.size(), 100u);
+    struct Row {
+        const char* name;
+        std::string body;
+        bool loaded;
+    } const rows[] = {
+        {"whole picture", jpeg, true},
+        {"cut inside its header", jpeg.substr(0, 12), false},
+        {"start marker then text", std::string("\xFF\xD8\xFFnot a picture at all"), false},
+    };
+    int number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IconServer server(200, row.body);
+        const std::string url = server.url("/jpeg/icon" + std::to_string(number++) + ".jpg");
+        Merra::CBitmap* bitmap = BManager::load_cached_icon(url.c_str());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(expectedCacheFile(url, ".jpg")));
+        EXPECT_EQ(bitmap->isLoaded(), row.loaded);
+        if (row.loaded) {
+            EXPECT_EQ(bitmap->getWidth(), 16.0);
+            EXPECT_EQ(bitmap->getHeight(), 8.0);
+            const Merra::CColor red = bitmap->getPixel(2, 4);
+            const Merra::CColor blue = bitmap->getPixel(13, 4);
+            EXPECT_GT(red.red, 220);
+            EXPECT_LT(red.blue, 40);
+            EXPECT_GT(blue.blue, 220);
+            EXPECT_LT(blue.red, 40);
+            EXPECT_EQ(red.alpha, 255);
+        } else {
+            EXPECT_EQ(bitmap->getWidth(), 0.0);
+        }
+        bitmap->forget();
+    }
 }
 
 TEST(CachedIcon, SameFileNameOnTwoServersGivesTwoPictures)

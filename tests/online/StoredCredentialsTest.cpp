@@ -163,6 +163,19 @@ TEST_F(StoredCredentialsTest, LogoutClearsTheSecretAndThePasswordValueButKeepsTh
     EXPECT_FALSE(next.hasCredentials());
 }
 
+TEST_F(StoredCredentialsTest, ALoginUnderANewAddressTakesTheOldAddresssSecretOut)
+{
+    accounttest::FakeCredentialStore store;
+    ASSERT_EQ(login(kStoredEmail, kStoredPassword).code, 0);
+    ASSERT_EQ(login("second@brennix.test", "another secret").code, 0);
+    EXPECT_EQ(store.passwords, (std::map<std::string, std::string>{{"second@brennix.test", "another secret"}}));
+    EXPECT_EQ(userValue("email"), scrambledByHand("second@brennix.test"));
+    EXPECT_FALSE(anyFileHoldsPassword());
+    // The same address again keeps its newest secret.
+    ASSERT_EQ(login("second@brennix.test", "third secret").code, 0);
+    EXPECT_EQ(store.passwords, (std::map<std::string, std::string>{{"second@brennix.test", "third secret"}}));
+}
+
 TEST_F(StoredCredentialsTest, ARefusedOrIncompleteLoginWritesNothing)
 {
     accounttest::FakeCredentialStore store;

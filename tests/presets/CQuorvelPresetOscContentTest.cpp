@@ -39,6 +39,7 @@ protected:
         fs::create_directories(folder / "loose");
         testsupport::writeFileBytes(folder / "alpha" / "pads" / "bright.wav",
                                     filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 4000, 0.5f)}, 44100));
+        testsupport::writeFileBytes(folder / "alpha" / "pads" / "broken.wav", {'n', 'o', ' ', 'R', 'I', 'F', 'F'});
         testsupport::writeFileBytes(folder / "loose" / "kick.wav",
                                     filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 4000, 0.5f)}, 44100));
         sample_tune_t glass;
@@ -98,10 +99,18 @@ TEST_F(CQuorvelPresetOscContentTest, NamesSelectShapesWavetablesAndSamplesOrFall
          (folder / "loose" / "kick.wav").string(), "", 1, -1, true},
         {"unknown extension", "#ID#7/pads/notes.txt", 3, 1, "Unknown error", "", "#ID#7/pads/notes.txt", "", 1, -1,
          true},
-        {"sample missing from an installed expansion", "#ID#7/pads/warm.wav", 3, 1, "missing file warm.wav", saw,
-         "#ID#7/pads/warm.wav", getBasicShapeInfo(0)->displayName, 0, 0, false},
-        {"sample of an expansion not installed", "#ID#9/pads/warm.wav", 3, 1, "missing or unknown expansion", saw,
-         "#ID#9/pads/warm.wav", getBasicShapeInfo(0)->displayName, 0, 0, false},
+        // A stacked layer that fails stays empty; the other layers and the sample player stay.
+        {"stacked sample missing from an installed expansion", "#ID#7/pads/warm.wav", 3, 1, "missing file warm.wav",
+         "", "#ID#7/pads/warm.wav", "", 1, -1, true},
+        {"stacked sample of an expansion not installed", "#ID#9/pads/warm.wav", 3, 1, "missing or unknown expansion",
+         "", "#ID#9/pads/warm.wav", "", 1, -1, true},
+        {"stacked sample that does not read", "#ID#7/pads/broken.wav", 2, 1, "cannot read sample file broken.wav", "",
+         "#ID#7/pads/broken.wav", "broken", 1, -1, true},
+        // The first layer falls back to the basic shape, which plays no stack.
+        {"first sample missing from an installed expansion", "#ID#7/pads/warm.wav", 0, 1, "missing file warm.wav", saw,
+         saw, getBasicShapeInfo(0)->displayName, 0, 0, false},
+        {"first sample that does not read", "#ID#7/pads/broken.wav", 0, 1, "cannot read sample file broken.wav", saw,
+         saw, getBasicShapeInfo(0)->displayName, 0, 0, false},
         {"wavetable found through the factory's old id 100 under its title", "#ID#55/tables/Glass.wt", 0, 0, "",
          "#ID#55/tables/Glass.wt", "#ID#55/tables/Glass.wt", "Glass", 0, -1, false},
         {"wavetable nowhere", "#ID#7/tables/Gone.wt", 0, 1, "missing file Gone.wt", saw, saw,

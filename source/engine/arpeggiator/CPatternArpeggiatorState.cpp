@@ -93,6 +93,13 @@ struct StepRecord {
     int32_t arpOctave = 0;
     float velocity = 1.0f;
     float length = 1.0f;
+
+    // The step's note: a damaged octave gives a far note, never an overflow.
+    int32_t note() const
+    {
+        const int64_t note = int64_t(arpNote) + 12 * int64_t(arpOctave);
+        return int32_t(std::clamp<int64_t>(note, INT32_MIN, INT32_MAX));
+    }
 };
 
 // An "ARP2" chunk as its readers see it, checked against the size given.
@@ -386,8 +393,8 @@ bool CPatternArpeggiator::loadPresetData(const void* data, int32_t size, bool pr
             const StepRecord r = view.record(b, j % s);
             if (!r.present)
                 continue;
-            ArpPatternEvent* e = CArpSequence::addPreparedEvent(banks[b], double(j), double(r.length),
-                                                                r.arpNote + 12 * r.arpOctave, r.velocity);
+            ArpPatternEvent* e =
+                CArpSequence::addPreparedEvent(banks[b], double(j), double(r.length), r.note(), r.velocity);
             e->arp_note = r.arpNote;
             e->arp_octave = r.arpOctave;
         }
@@ -581,7 +588,7 @@ void CPatternArpeggiator::buildBankEvents(const void* data, int32_t size, int32_
         ArpPatternEvent e;
         e.init();
         e.ppq = float(j);
-        e.note = r.arpNote + 12 * r.arpOctave;
+        e.note = r.note();
         e.length = r.length;
         e.velocity = r.velocity;
         e.arp_note = r.arpNote;

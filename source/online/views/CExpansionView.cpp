@@ -9,6 +9,7 @@
 #include "CORE/ThreadFunctions.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
+#include "source/content/CExpansionManager.h"
 #include "source/editor/IconGlyph.h"
 #include "source/online/ContentManager.h"
 #include "source/online/account_data_t.h"
@@ -312,6 +313,9 @@ void CExpansionView::trigger_import(uint64_t uid, const std::string& packagePath
         postProgress(uid, kStateIdle, 0.0f, kNoRate);
         return;
     }
+    // The editor's lists take in the new expansion, as after an import from the editor; the
+    // rescan runs here on the worker and tells every instance when it is done.
+    CExpansionManager::getInstance().rescan();
     // Idle and installed in one step: between two posts the row would offer its button again.
     window_->handOver().post([this, uid] {
         if (account_expansion_t* row = findRow(uid)) {

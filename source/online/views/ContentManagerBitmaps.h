@@ -12,8 +12,8 @@ class CBitmap;
 extern const CColor kContentManagerPanelColor;
 
 // A new bitmap (reference count 1, the caller's) of the content archive's entry of that name
-// (case-insensitive), or null when the archive has none. Opens and closes the archive on the
-// calling thread.
+// (case-insensitive), or null when the archive has none. The calling thread's open resource
+// archive stays as it was.
 CBitmap* loadContentManagerBitmap(const char* name);
 
 }  // namespace Merra

@@ -399,7 +399,7 @@ TEST_F(ExpansionListPage, CustomerExpansionsAreMadeNamedAndRemovedFromTheMenu)
     typed->press(kReturn);
     EXPECT_TRUE(std::filesystem::is_directory(expansions / "Strings.qvxp"));
     EXPECT_FALSE(std::filesystem::exists(expansions / "Custom 1.qvxp"));
-    EXPECT_EQ(tileNames(), (std::vector<std::string>{"../evil", "Strings"})) << "the name as typed";
+    EXPECT_EQ(tileNames(), (std::vector<std::string>{"evil", "Strings"})) << "the folder's name, never the typed climb";
 
     // Delete asks first; only OK removes the folder and the tile.
     CExpansion* strings = manager.findExpansionById(customId);
@@ -416,7 +416,7 @@ TEST_F(ExpansionListPage, CustomerExpansionsAreMadeNamedAndRemovedFromTheMenu)
     choose(CExpansionBrowser_XPView::kDelete);
     pressBoxButton("OK");
     EXPECT_FALSE(std::filesystem::exists(expansions / "Strings.qvxp"));
-    EXPECT_EQ(tileNames(), (std::vector<std::string>{"../evil"}));
+    EXPECT_EQ(tileNames(), (std::vector<std::string>{"evil"}));
     EXPECT_EQ(manager.findExpansionById(customId), nullptr);
 }
 

@@ -15,6 +15,8 @@
 #include "core/ZipFixtures.h"
 #include "online/ImportTestSupport.h"
 #include "online/views/MainPageTestSupport.h"
+#include "source/content/CExpansion.h"
+#include "source/content/CExpansionManager.h"
 #include "source/online/views/ContentManagerMessages.h"
 
 namespace {
@@ -98,6 +100,7 @@ TEST_F(ExpansionViewTest, AZipIsDownloadedUnpackedAndImportedWithEachStepShown)
     ASSERT_EQ(archive.size(), 5592411u);
     downloads.serve("/files/Strings.zip", archive);
     downloads.hold_request(2);
+    const int32_t rescansBefore = CExpansionManager::getInstance().getRescanCount();
     login("<expansionlist>" + expansionRow(77, "Strings", downloads.url("/files/Strings.zip")) + "</expansionlist>");
     ASSERT_EQ(window->getAccount()->getExpansions().size(), 1u);
     recordStates();
@@ -149,6 +152,11 @@ TEST_F(ExpansionViewTest, AZipIsDownloadedUnpackedAndImportedWithEachStepShown)
     EXPECT_TRUE(fs::exists(content + "expansions/Strings.qvxp/Presets/Lead.qrvl"));
     EXPECT_FALSE(fs::exists(content + "expansions/Strings.quorvelcontent"));
     EXPECT_EQ(notifiedCount("refresh plugin content"), 1);
+    // The editor's content lists know the new expansion at once.
+    EXPECT_EQ(CExpansionManager::getInstance().getRescanCount(), rescansBefore + 1);
+    const CExpansion* installed = CExpansionManager::getInstance().findExpansionById(77);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->rootPath, content + "expansions/Strings.qvxp");
     for (size_t k = 0; k < editor.notified.size(); ++k) {
         if (editor.notified[k] == "refresh plugin content") {
             EXPECT_EQ(editor.notifySenders[k], nullptr);

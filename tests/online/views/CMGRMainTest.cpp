@@ -164,7 +164,7 @@ TEST_F(CMGRMainTest, TheInstallerGoesIntoTheChosenFolderWithItsBarShowingThenThe
     click(main->getInstallerButton());
     ASSERT_EQ(selectorRequests.size(), 1u);
     EXPECT_EQ(selectorRequests[0].kind, 2);
-    EXPECT_EQ(selectorRequests[0].title, "Select a folder");  // a folder browser keeps its own caption
+    EXPECT_EQ(selectorRequests[0].title, "Select download destination...");
     EXPECT_EQ(selectorRequests[0].fileName, "Setup Quorvel.exe");
     EXPECT_EQ(main->getInstallerFolder(), folder + "/");
     Merra::CProgressBar* bar = main->getInstallerBar();

@@ -10,6 +10,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "framework/ResourceStore.h"
 #include "lib/Merra_CBitmap.h"
+#include "lib/MerraResourcePack.h"
 #include "online/views/ContentManagerViewSupport.h"
 #include "source/online/views/CAccountMenu.h"
 #include "source/online/views/CBlinkTextLabel.h"
@@ -248,6 +249,23 @@ TEST(ContentManagerBitmaps, LoadsTheGeneratedPicturesByNameAndNothingElse)
     EXPECT_EQ(Merra::loadContentManagerBitmap("missing.png"), nullptr);
     EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen());
     EXPECT_EQ(cmgrtest::text(Merra::kContentManagerPanelColor), cmgrtest::text(CColor(82, 82, 82, 255)));
+}
+
+TEST(ContentManagerBitmaps, TheCallersOpenArchiveStaysOpenAndServesItsOwnEntries)
+{
+    // The main archive, open on this thread as the editor has it while it builds its views.
+    Merra::beginResourcePackAccess();
+    ASSERT_TRUE(Ostra::ResourceStore::isArchiveOpen());
+    ASSERT_TRUE(Ostra::ResourceStore::hasResource("updates/settings_update.zip"));
+    ASSERT_FALSE(Ostra::ResourceStore::hasResource("login.png"));
+    Merra::CBitmap* bitmap = Merra::loadContentManagerBitmap("login.png");
+    ASSERT_NE(bitmap, nullptr) << "the content archive is read although another one is open";
+    EXPECT_EQ(bitmap->getWidth(), 600);
+    bitmap->forget();
+    EXPECT_TRUE(Ostra::ResourceStore::isArchiveOpen());
+    EXPECT_TRUE(Ostra::ResourceStore::hasResource("updates/settings_update.zip"));
+    Merra::endResourcePackAccess();
+    EXPECT_FALSE(Ostra::ResourceStore::isArchiveOpen());
 }
 
 }  // namespace
