@@ -616,6 +616,9 @@ void CViewContainer::updateMouseOverView(CPoint& where, const CButtonState& butt
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     const CPoint local = toLocal(where);
+    // The pointer enters a view before it moves in it: what the move shows (a hint, a cursor)
+    // is not undone by the enter and exit that come with it.
+    updateMouseOverView(where, buttons);
     CMouseEventResult result = kMouseEventNotHandled;
     if (mouseDownView_) {
         CPoint point = local;
@@ -631,15 +634,11 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
             child->remember();
             CPoint point = local;
             const CMouseEventResult answer = child->onMouseMoved(point, buttons);
-            if (answer == kMouseEventHandled) {
-                updateMouseOverView(where, buttons);
-                child->forget();
-                return kMouseEventHandled;
-            }
             child->forget();
+            if (answer == kMouseEventHandled)
+                return kMouseEventHandled;
         }
     }
-    updateMouseOverView(where, buttons);
     return result;
 }
 

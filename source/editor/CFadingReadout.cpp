@@ -13,8 +13,15 @@ CFadingReadout::CFadingReadout(const Merra::CRect& size, int32_t tag, const char
 
 void CFadingReadout::setText(const char* text)
 {
-    if (!text || !*text)
+    if (!text || !*text) {
+        // A cleared hint goes at once; it starts no fade.
+        const char* shown = getText();
+        if (shown && *shown) {
+            Merra_TextEdit::setText("");
+            setDirty(true);
+        }
         return;
+    }
     Merra_TextEdit::setText(text);
     fadeTimer.start();
 }

@@ -1,7 +1,9 @@
 #include "source/editor/CSaveButton.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CORE/PathUtils.h"
@@ -32,6 +34,36 @@ std::string loadDialogFolder()
     std::string path = last;
     if (CExpansionManager::isContentReference(path.c_str()))
         path = CExpansionManager::getInstance().resolvePath(path.c_str());
+    return Core::get_file_directory_str(path.c_str());
+}
+
+// The file a plain save writes: the one the sound came from or was last saved to, when it is a
+// preset file on disk (a content reference only into a folder, not into a container); empty
+// when there is none. The save itself checks the place again.
+std::string ownPresetFile(CQuorvelPreset& presets)
+{
+    std::string origin;
+    {
+        Core::Threads::ScopedLock guard(&presets.lock);
+        origin = presets.presetOrigin;
+    }
+    if (origin.empty() || !Core::has_extension(origin.c_str(), "qrvl"))
+        return {};
+    if (!CExpansionManager::isContentReference(origin.c_str()))
+        return origin;
+    const std::string resolved = CExpansionManager::getInstance().resolvePath(origin.c_str());
+    std::error_code error;
+    if (resolved.empty() || !std::filesystem::is_directory(std::filesystem::path(resolved).parent_path(), error))
+        return {};
+    return origin;
+}
+
+// The folder of a preset file, a content reference resolved.
+std::string folderOf(const std::string& file)
+{
+    const std::string path =
+        CExpansionManager::isContentReference(file.c_str()) ? CExpansionManager::getInstance().resolvePath(file.c_str())
+                                                            : file;
     return Core::get_file_directory_str(path.c_str());
 }
 
@@ -102,14 +134,17 @@ Merra::CMouseEventResult CSaveButton::onMouseUp(Merra::CPoint& /*where*/, const 
     pressed_ = false;
     setDirty(true);
     menu_->removeAllEntries();
+    // "Save" writes back to the sound's own file, so it needs one a save may write.
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    const bool ownFile = presets && !ownPresetFile(*presets).empty();
     const struct {
         const char* text;
         bool enabled;
         int32_t tag;
     } rows[] = {
         {"Load preset...", true, kLoadTag},
-        {"Save", false, -1},
-        {"Save as...", false, -1},
+        {"Save", ownFile, kSaveTag},
+        {"Save as...", presets != nullptr, kSaveAsTag},
         {"-", false, -1},
         {"Initialize", true, kInitializeTag},
     };
@@ -138,8 +173,56 @@ void CSaveButton::valueChanged(Merra::CControl* control)
     setDirty(true);
 }
 
+void CSaveButton::saveTo(const std::string& path)
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    if (!presets || path.empty())
+        return;
+    if (presets->savePresetFile(path.c_str(), true)) {
+        CConfigStore::getValue(kLastPresetKey) = path;
+        CConfigStore::save();
+        return;
+    }
+    Merra::showMessageBox(this, "OK", nullptr, 0, nullptr, "ERROR!", "Could not save the preset to\n%s",
+                          path.c_str());
+}
+
+void CSaveButton::saveAs()
+{
+    CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
+    if (!presets)
+        return;
+    Merra::CFileSelector dialog(getFrame());
+    const std::string own = ownPresetFile(*presets);
+    const std::string folder = own.empty() ? loadDialogFolder() : folderOf(own);
+    if (!folder.empty())
+        dialog.setInitialPath(folder.c_str(), true);
+    dialog.addFileType(Merra::CFileSelector::file_type_t::fromExtension("Quorvel Preset", "qrvl", "qrvl"));
+    dialog.setDefaultFileName(presets->presetName);
+    dialog.setTitle("Save Preset as...");
+    std::vector<std::string> paths;
+    if (dialog.run(0))
+        dialog.getSelectedPaths(paths);
+    if (paths.empty() || paths[0].empty())
+        return;
+    std::string chosen = paths[0];
+    if (!Core::has_extension(chosen.c_str(), "qrvl"))
+        chosen += ".qrvl";
+    saveTo(chosen);
+}
+
 void CSaveButton::handle_context(Merra::CMenuItem* entry)
 {
+    const int32_t chosenTag = entry ? entry->getTag() : -1;
+    if (chosenTag == kSaveTag) {
+        if (CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr)
+            saveTo(ownPresetFile(*presets));
+        return;
+    }
+    if (chosenTag == kSaveAsTag) {
+        saveAs();
+        return;
+    }
     Merra::CFileSelector dialog(getFrame());
     // A reference that resolves to nothing gives no folder: the dialog starts where it likes,
     // not at the root of the file system.

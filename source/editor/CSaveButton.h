@@ -1,9 +1,11 @@
 #pragma once
 
 // The whole-instrument preset button of the top bar: its menu loads a preset file through a
-// file dialog or, after a question, initialises every setting. GUI thread only.
+// file dialog, saves the sound to its own file or to one the user names, or, after a question,
+// initialises every setting. GUI thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CView.h"
@@ -20,6 +22,8 @@ class CSaveButton : public Merra::CView, public CControlListener {
 public:
     // The menu's tags.
     static constexpr int32_t kLoadTag = 1;
+    static constexpr int32_t kSaveTag = 2;
+    static constexpr int32_t kSaveAsTag = 3;
     static constexpr int32_t kInitializeTag = 4;
     // The pressed face lies this far down the element bitmap.
     static constexpr int32_t kFrameHeight = 42;
@@ -51,6 +55,8 @@ public:
 
 private:
     void makeMenu();
+    void saveTo(const std::string& path);
+    void saveAs();
 
     Merra::CCustomOptionMenu* menu_ = nullptr;  // owned; its listener is this button
     CQuorvel* core_;

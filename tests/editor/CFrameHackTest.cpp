@@ -250,7 +250,7 @@ TEST(CFrameHack, TooltipsAreOnOnlyForExactlyTrue)
     EXPECT_FALSE(timerRegistered(secondFrame, 50));
 }
 
-TEST(CFrameHack, TheReadoutKeepsItsTextOnEmptyHintsAndStopsWhenTheEditorCloses)
+TEST(CFrameHack, AnEmptyHintClearsTheReadoutAndItStopsWhenTheEditorCloses)
 {
     windowtest::FixedTick tick;
     FrameWorld world;
@@ -270,10 +270,13 @@ TEST(CFrameHack, TheReadoutKeepsItsTextOnEmptyHintsAndStopsWhenTheEditorCloses)
     EXPECT_STREQ(readout->getText(), "Cutoff 50 %");
     const int64_t started = readout->fadeTimer.start_;
     tick.advance(1500);
+    readout->setDirty(false);
     frame->setHintText("");
+    EXPECT_STREQ(readout->getText(), "") << "a cleared hint does not linger";
+    EXPECT_TRUE(readout->isDirty()) << "drawn again without it";
     frame->setHintText(nullptr);
-    EXPECT_STREQ(readout->getText(), "Cutoff 50 %");
-    EXPECT_EQ(readout->fadeTimer.start_, started) << "the old text goes on fading";
+    EXPECT_STREQ(readout->getText(), "");
+    EXPECT_EQ(readout->fadeTimer.start_, started) << "clearing starts no fade";
     frame->setHintText("Resonance 10 %");
     EXPECT_STREQ(readout->getText(), "Resonance 10 %");
     EXPECT_EQ(readout->fadeTimer.start_, started + 1500);

@@ -1,5 +1,6 @@
 // The editor's own save button with the factory skin: its place and pressed face, the menu's
-// five rows, "Initialize" answered NO and YES, a scripted "Load preset..." that loads the file,
+// five rows, "Initialize" answered NO and YES, "Save as..." and "Save" writing files that load
+// back equal (and a failed write told), a scripted "Load preset..." that loads the file,
 // remembers it and starts the next dialog in its folder (a content reference resolved), copies
 // with menus of their own; and the framework label's identity and copy.
 #include "source/editor/CSaveButton.h"
@@ -165,7 +166,7 @@ TEST(CSaveButton, PressingShowsTheLowerFaceAndReleasingOpensTheFiveRowMenu)
         const char* text;
         bool enabled;
         int32_t tag;
-    } rows[] = {{"Load preset...", true, 1}, {"Save", false, -1}, {"Save as...", false, -1},
+    } rows[] = {{"Load preset...", true, 1}, {"Save", false, 2}, {"Save as...", true, 3},
                 {"-", false, 0},             {"Initialize", true, 4}};
     ASSERT_EQ(menu->getNbEntries(), 5);
     for (int32_t i = 0; i < 5; ++i) {
@@ -260,6 +261,85 @@ TEST(CSaveButton, LoadPresetLoadsTheChosenFileAndTheNextDialogStartsInItsFolder)
     world.choose("Load preset...");
     ASSERT_EQ(world.dialogs.size(), 5u);
     EXPECT_NE(world.dialogs[4].startFolder, "/");
+}
+
+// Every parameter of the sound, normalised.
+std::vector<double> soundOf(CQuorvel& core)
+{
+    std::vector<double> values;
+    for (int32_t i = 0; i < core.getNumCreatedParameters(); ++i)
+        values.push_back(core.getCreatedParameter(i)->getNormalized());
+    return values;
+}
+
+bool saveEnabled(CSaveButton& button)
+{
+    Merra::CCustomOptionMenu* menu = button.getMenu();
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (std::string(menu->getEntry(i)->getTitle()) == "Save")
+            return menu->getEntry(i)->isEnabled();
+    return false;
+}
+
+TEST(CSaveButton, SaveAsWritesTheEditedSoundThatLoadsBackEqualAndSaveThenWritesThatFile)
+{
+    SaveButtonWorld world;
+    ASSERT_NE(world.button, nullptr);
+    const std::filesystem::path folder = world.location.config().root() / "my sounds";
+    std::filesystem::create_directories(folder);
+    world.volume()->setNormalized(0.3, 1);
+
+    world.answer = (folder / "Night").string();  // the extension comes with the save
+    world.choose("Save as...");
+    ASSERT_EQ(world.dialogs.size(), 1u);
+    EXPECT_EQ(world.dialogs[0].kind, 0) << "a save dialog";
+    EXPECT_EQ(world.dialogs[0].title, "Save Preset as...");
+    ASSERT_EQ(world.dialogs[0].types.size(), 1u);
+    EXPECT_STREQ(world.dialogs[0].types[0].getExtension(0), "qrvl");
+    const std::filesystem::path written = folder / "Night.qrvl";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    EXPECT_STREQ(world.presets().presetName, "Night") << "the sound takes the file's name";
+    EXPECT_EQ(CConfigStore::getValue("LastPreset"), written.string());
+    const std::vector<double> saved = soundOf(world.editorWorld.core());
+
+    world.volume()->setNormalized(0.9, 1);
+    ASSERT_TRUE(world.presets().loadPresetFile(written.string().c_str()));
+    world.presets().waitForPendingLoad();
+    EXPECT_NEAR(world.volume()->getNormalized(), 0.3, 1e-6);
+    EXPECT_TRUE(soundOf(world.editorWorld.core()) == saved) << "the file loads back as the sound it saved";
+    EXPECT_STREQ(world.presets().presetName, "Night");
+
+    // Now the sound has a file: "Save" writes it again, without a dialog.
+    world.press();
+    world.release();
+    EXPECT_TRUE(saveEnabled(*world.button));
+    world.button->getMenu()->closePopup();
+    world.volume()->setNormalized(0.6, 1);
+    world.choose("Save");
+    EXPECT_EQ(world.dialogs.size(), 1u) << "no dialog for a plain save";
+    world.volume()->setNormalized(0.1, 1);
+    ASSERT_TRUE(world.presets().loadPresetFile(written.string().c_str()));
+    world.presets().waitForPendingLoad();
+    EXPECT_NEAR(world.volume()->getNormalized(), 0.6, 1e-6) << "the file holds the second save";
+}
+
+TEST(CSaveButton, ASaveThatCannotWriteIsToldAndTheSoundKeepsItsName)
+{
+    SaveButtonWorld world;
+    ASSERT_NE(world.button, nullptr);
+    const std::string before = world.presets().presetName;
+    world.answer = (world.location.config().root() / "no such folder" / "Lost.qrvl").string();
+    world.choose("Save as...");
+    Merra::CBasicMessageBox* box = world.topBox();
+    ASSERT_NE(box, nullptr) << "the failure is told";
+    EXPECT_EQ(box->getTitle(), "ERROR!");
+    EXPECT_NE(box->getText().find("Lost.qrvl"), std::string::npos);
+    EXPECT_EQ(world.presets().presetName, before);
+    world.answer_("OK");
+    world.press();
+    world.release();
+    EXPECT_FALSE(saveEnabled(*world.button)) << "still no file of its own";
+    world.button->getMenu()->closePopup();
 }
 
 TEST(CSaveButton, ACopyHasAMenuOfItsOwn)

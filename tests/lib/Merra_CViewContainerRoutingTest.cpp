@@ -134,14 +134,15 @@ TEST(CViewContainerRouting, MovesReachTheTargetAndTrackTheMouseOverView)
     Scene s;
     CPoint inLow(105, 55);
     EXPECT_EQ(s.frame.onMouseMoved(inLow, 0), Merra::kMouseEventNotHandled);
-    EXPECT_EQ(s.log, (Log{"low moved (5, 5)", "low entered (5, 5)"}));
+    // Entered before moved: what the move shows (a hint, a cursor) outlasts the enter.
+    EXPECT_EQ(s.log, (Log{"low entered (5, 5)", "low moved (5, 5)"}));
     EXPECT_EQ(s.panel->getMouseOverView(), s.low);
 
     s.log.clear();
     CPoint inHigh(155, 105);
     s.high->moveAnswer = Merra::kMouseEventHandled;
     EXPECT_EQ(s.frame.onMouseMoved(inHigh, 0), Merra::kMouseEventHandled);
-    EXPECT_EQ(s.log, (Log{"high moved (55, 55)", "low exited (55, 55)", "high entered (55, 55)"}));
+    EXPECT_EQ(s.log, (Log{"low exited (55, 55)", "high entered (55, 55)", "high moved (55, 55)"}));
 
     // The container's exit passes the point on unconverted.
     s.log.clear();

@@ -283,8 +283,12 @@ void CSoundBrowserContainer::onSynthesisClicked(Merra_ListView* /*list*/, int32_
     if (!item)
         return;
     const int32_t category = int32_t(item->key);
-    if (buttons & long(kDoubleClick))
+    if (buttons & long(kDoubleClick)) {
+        // The browser's own switch: its preset message keeps the browser open.
+        selfLoading = true;
         switchOscillatorMode(category);
+        selfLoading = false;
+    }
     rebuildGroups(category);
     selectShownGroup();
 }
@@ -300,6 +304,17 @@ void CSoundBrowserContainer::switchOscillatorMode(int32_t category)
     const auto tell = [frame, this](const char* message) {
         if (frame)
             frame->notify(this, message);
+    };
+    // The switch is one step of the history, as a load is.
+    CUndoHandler* undo = core->getUndoHandler();
+    if (undo)
+        undo->beginOscillatorEdit(osc);
+    // A sample mode drops the table sources' marks from the layer: a state that keeps one loads
+    // back as the table generator.
+    const auto dropTableSourceMark = [preset, osc] {
+        std::string& layer = preset->oscFileName[osc][0];
+        if (layer.compare(0, 9, "#FREEFORM") == 0 || layer.compare(0, 9, "#RESAMPLE") == 0)
+            layer.clear();
     };
     switch (category) {
     case kCategoryFreeform:
@@ -318,6 +333,7 @@ void CSoundBrowserContainer::switchOscillatorMode(int32_t category)
     case kCategorySamples: {
         const int32_t before = oscillator->generatorMode;
         oscillator->setGeneratorMode(kSamplePlayer);
+        dropTableSourceMark();
         if (before != kSamplePlayer)
             tell(Notify::ShowFreeformEditorOnFreeformSelect);
         break;
@@ -325,6 +341,7 @@ void CSoundBrowserContainer::switchOscillatorMode(int32_t category)
     case kCategoryGranular: {
         const int32_t before = oscillator->generatorMode;
         oscillator->setGeneratorMode(kGranular);
+        dropTableSourceMark();
         if (before != kGranular)
             tell(Notify::ShowFreeformEditorOnFreeformSelect);
         oscillator->clearStackSamples();
@@ -335,6 +352,8 @@ void CSoundBrowserContainer::switchOscillatorMode(int32_t category)
     default:
         break;
     }
+    if (undo)
+        undo->endOscillatorEdit(osc, kUndoText);
 }
 
 void CSoundBrowserContainer::onGroupClicked(Merra_ListView* /*list*/, int32_t row, CRect /*rect*/, CPoint /*point*/,
@@ -447,7 +466,8 @@ void CSoundBrowserContainer::loadItem(int32_t index, int32_t slot)
         if (sample) {
             if (result.code != 0)
                 showMessageBox(this, "OK", nullptr, 0, nullptr, "ERROR!", "%s", result.message.c_str());
-            if (item->kind == kKindGranular && mode != kGranular) {
+            // A granular file that did not load leaves the oscillator in its mode.
+            if (item->kind == kKindGranular && mode != kGranular && result.code == 0) {
                 oscillator->setGeneratorMode(kGranular);
                 tell(Notify::ShowFreeformEditorOnFreeformSelect);
                 tell(Notify::ShowGranularEditorOnGranularSelect);

@@ -287,6 +287,8 @@ void CDrumKitSequencerView::moveSelection(double dx, int32_t slotChange)
         }
         sequencer->snapEventToGrid(&e);
     }
+    if (slotChange != 0 || dx != 0.0)
+        sequencer->sortEvents();
     if (slotChange != 0 && previewOn_) {
         for (int32_t slot = 0; slot < kNumRows; ++slot)
             for (const EventCell& cell : cells_)
@@ -408,10 +410,12 @@ void CDrumKitSequencerView::mirrorSelection(int32_t tag)
             e.slot = lowSlot + highSlot - e.slot;
         }
     }
-    // Mirrored positions get their shuffle delays anew, as moved ones do.
-    if (tag == kMirrorLeftRightTag)
-        if (CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr)
+    // Mirrored events are sorted and their shuffle delays set anew, as moved ones are.
+    if (CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr) {
+        sequencer->sortEvents();
+        if (tag == kMirrorLeftRightTag)
             sequencer->applyShuffle();
+    }
     setDirty(true);
 }
 

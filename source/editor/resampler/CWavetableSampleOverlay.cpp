@@ -79,6 +79,8 @@ void CWavetableSampleOverlay::setOscillator(int32_t index)
 
 void CWavetableSampleOverlay::setVisible(bool visible)
 {
+    // The display switch has the last word: a page that shows its sets leaves it off.
+    visible = visible && switchedOn_;
     if (visible != showing_) {
         showing_ = visible;
         fade_.duration = visible ? kFadeInMs : kFadeOutMs;
@@ -126,8 +128,10 @@ void CWavetableSampleOverlay::drawRect(CDrawContext* context, const CRect& updat
 CMessageResult CWavetableSampleOverlay::notify(CBaseObject* sender, const char* message)
 {
     if (message == Notify::HideWaveTableSampleOverlay) {
+        switchedOn_ = false;
         setVisible(false);
     } else if (message == Notify::ShowWaveTableSampleOverlay) {
+        switchedOn_ = true;
         setVisible(true);
     } else if (message == Notify::OscSampleChanged || message == Notify::PresetChanged) {
         showControlOverlayState();

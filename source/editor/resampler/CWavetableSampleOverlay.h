@@ -44,6 +44,8 @@ public:
     // 0..1 as of the last paint; 1 when no fade runs.
     float getFadeAlpha() const { return fadeAlpha_; }
     bool isShowing() const { return showing_; }
+    // As the display switch last set it: off, the overlay stays hidden whatever asks to show it.
+    bool isSwitchedOn() const { return switchedOn_; }
 
 private:
     void showControlOverlayState();
@@ -56,6 +58,7 @@ private:
     CAnimationTimer fade_;
     bool fading_ = false;
     bool showing_ = false;
+    bool switchedOn_ = true;
     float fadeAlpha_ = 1.0f;
 };
 

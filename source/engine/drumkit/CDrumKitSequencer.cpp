@@ -482,6 +482,16 @@ void CDrumKitSequencer::removeEvent(const DrumSeqEvent* event)
     rebuildPreviousLinks(events_);
 }
 
+void CDrumKitSequencer::sortEvents()
+{
+    Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
+    std::vector<DrumSeqEvent*> list = events_;
+    std::stable_sort(list.begin(), list.end(), compareSequencerEvents);
+    Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
+    events_.swap(list);
+    rebuildPreviousLinks(events_);
+}
+
 void CDrumKitSequencer::snapEventToGrid(DrumSeqEvent* event)
 {
     if (!event || isPlaceholder(event))

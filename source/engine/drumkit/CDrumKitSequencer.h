@@ -127,6 +127,9 @@ public:
     DrumSeqEvent* addEvent(double position, int32_t slot, float velocity);
     void removeEvent(const DrumSeqEvent* event);
     void snapEventToGrid(DrumSeqEvent* event);
+    // After events changed slot or position in place: the list in slot and position order again
+    // and each slot's links to its previous event rebuilt, so playback finds them.
+    void sortEvents();
     // The nearest step of the grid; the straight grid never returns x.25.
     static double quantizePosition(double position, bool triplet);
     int32_t getNumEvents() const { return int32_t(events_.size()); }

@@ -141,7 +141,22 @@ TEST_F(SoundBrowserLoading, AnIndexFromBeforeARebuildLoadsAndRecordsNothing)
     }
 }
 
-TEST_F(SoundBrowserLoading, ADoubleClickOnACategorySwitchesTheOscillatorAndLoadsNothing)
+TEST_F(SoundBrowserLoading, AFailingGranularFileLeavesTheOscillatorInItsMode)
+{
+    // Listed at the scan, gone since.
+    std::filesystem::remove(library.location.expansions() / "Factory.qvxp/granular/Textures/Grain.grnlr");
+    auto* messages = new testsupport::MessageRecorderView();
+    frame->addView(messages);
+    oscillator().setGeneratorMode(0);
+    choose("Granular", "Textures", "Grain");
+    ASSERT_NE(topBox(), nullptr) << "the failure is told";
+    EXPECT_EQ(topBox()->getTitle(), "ERROR!");
+    EXPECT_EQ(oscillator().generatorMode, 0) << "still the table generator";
+    EXPECT_EQ(messages->count(Notify::ShowGranularEditorOnGranularSelect), 0);
+    EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), 0);
+}
+
+TEST_F(SoundBrowserLoading, ADoubleClickOnACategorySwitchesTheOscillatorAsOneStepAndLoadsNothing)
 {
     auto* messages = new testsupport::MessageRecorderView();
     frame->addView(messages);
@@ -173,14 +188,29 @@ TEST_F(SoundBrowserLoading, ADoubleClickOnACategorySwitchesTheOscillatorAndLoads
         EXPECT_EQ(oscillator().generatorMode, c.generatorMode);
         EXPECT_EQ(oscillator().sourceKind, c.tableSource);
         EXPECT_EQ(preset().oscSampleName[0], c.sampleName ? c.sampleName : "Saw");
-        // A freeform or resampler source marks the layer itself; no file is loaded into it.
+        // A freeform or resampler source marks the layer itself; no file is loaded into it. A
+        // sample mode drops such a mark (Granular comes after Resample here).
+        const bool marked = layerName.rfind("#RESAMPLE", 0) == 0 || layerName.rfind("#FREEFORM", 0) == 0;
         if (c.tableSource == 0) {
-            EXPECT_EQ(preset().oscFileName[0][0], layerName) << "nothing is loaded";
+            EXPECT_EQ(preset().oscFileName[0][0], marked && c.generatorMode != 0 ? "" : layerName)
+                << "nothing is loaded";
         }
-        EXPECT_EQ(undo().getStepCount(), steps);
         EXPECT_EQ(messages->count(Notify::ShowFreeformEditorOnFreeformSelect), c.editorMessages);
         EXPECT_EQ(messages->count(Notify::PresetChanged), c.presetChanges);
         EXPECT_EQ(selectedText(browser->categoryList), c.category);
+        EXPECT_TRUE(browser->isVisible()) << "the browser stays open on its own switch";
+        EXPECT_FALSE(browser->selfLoading);
+        const bool switched = c.generatorMode != 0 || c.tableSource != 0;
+        ASSERT_EQ(undo().getStepCount(), steps + (switched ? 1 : 0));
+        if (switched) {
+            EXPECT_EQ(currentStepName(), "OSC changed");
+            undo().undoToStep(undo().getCurrentIndex());
+            EXPECT_EQ(oscillator().generatorMode, 0) << "undo takes the switch back";
+            EXPECT_EQ(oscillator().sourceKind, 0);
+            undo().applyStep(undo().getCurrentIndex() + 1);
+            EXPECT_EQ(oscillator().generatorMode, c.generatorMode) << "and redo brings it again";
+            EXPECT_EQ(oscillator().sourceKind, c.tableSource);
+        }
     }
     // Already the sample player: no editor message again.
     browser->setVisible(true);

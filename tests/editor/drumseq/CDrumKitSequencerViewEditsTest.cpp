@@ -108,6 +108,27 @@ protected:
         }
     }
 
+    // Playback walks the engine's list in slot and position order, each event linked to the
+    // slot's one before it (the first to the slot's last): what an edit must leave.
+    std::string listOrderFault()
+    {
+        for (int32_t i = 0; i < sequencer().getNumEvents(); ++i) {
+            const DrumSeqEvent* e = sequencer().getEvent(i);
+            const DrumSeqEvent* before = i > 0 ? sequencer().getEvent(i - 1) : nullptr;
+            if (before && (before->slot > e->slot || (before->slot == e->slot && before->position > e->position)))
+                return "event " + std::to_string(i) + " out of order";
+            int32_t first = i, last = i;
+            while (first > 0 && sequencer().getEvent(first - 1)->slot == e->slot)
+                --first;
+            while (last + 1 < sequencer().getNumEvents() && sequencer().getEvent(last + 1)->slot == e->slot)
+                ++last;
+            const DrumSeqEvent* expected =
+                first == last ? nullptr : sequencer().getEvent(i == first ? last : i - 1);
+            if (e->previous != expected)
+                return "event " + std::to_string(i) + " links to the wrong previous event";
+        }
+        return "";
+    }
     std::vector<SeqEventRow> events()
     {
         std::vector<SeqEventRow> out;
@@ -301,6 +322,7 @@ TEST_F(SequencerGridEdits, EachMenuEntryIsOneStepThatUndoReverts)
         const int32_t stepsBefore = steps();
         choose(at(row.where.x, int32_t(row.where.y)), row.entry);
         EXPECT_EQ(events(), full(row.after));
+        EXPECT_EQ(listOrderFault(), "");
         EXPECT_EQ(steps(), stepsBefore + 1);
         EXPECT_EQ(lastStepName(), "Seq. edit");
         undoLast();
@@ -418,6 +440,7 @@ TEST_F(SequencerGridEdits, MovesSnapUnlessControlIsHeldAndStopAtTheEdges)
     const double ppq = grid->getPixelsPerQuarter();
     gesture({at(1.0, 4), CPoint(2.3 * ppq + 1, at(1.0, 5).y)});
     EXPECT_EQ(events(), full({{2.25, 5}, {2.0, 6}}));
+    EXPECT_EQ(listOrderFault(), "");
 
     // With control off the grid, unquantised.
     // (Control on the press itself is the middle button to the views: it is held from the first move.)
@@ -443,6 +466,17 @@ TEST_F(SequencerGridEdits, MovesSnapUnlessControlIsHeldAndStopAtTheEdges)
     selectAll();
     gesture({at(1.5, 11), at(1.0, 8)});
     EXPECT_EQ(events(), full({{0.0, 6}, {1.0, 8}}));
+    EXPECT_EQ(listOrderFault(), "");
+
+    // A move onto a slot that has hits: the moved one joins their order and links.
+    grid->clearEvents(CDrumKitSequencerView::kClearTag);
+    for (const double position : {0.0, 2.0, 3.0})
+        sequencer().addEvent(position, 3, 1.0f);
+    sequencer().addEvent(1.0, 7, 1.0f);
+    grid->rebuildCells();
+    gesture({at(1.0, 7), at(1.0, 3)});
+    EXPECT_EQ(events(), full({{0.0, 3}, {1.0, 3}, {2.0, 3}, {3.0, 3}}));
+    EXPECT_EQ(listOrderFault(), "");
 }
 
 TEST_F(SequencerGridEdits, ArrowKeysMoveAndShiftArrowsStepVelocitiesPastFull)

@@ -144,6 +144,18 @@ TEST_F(ResamplerOverlaysOfTheEditor, TheDisplaySwitchClickedHidesAndShowsTheSamp
     finishFade();
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_FALSE(control->isVisible());
+    // And when the page shows its control sets again for a new preset or sample.
+    for (const char* message : {Notify::PresetChanged, Notify::OscSampleChanged}) {
+        SCOPED_TRACE(message);
+        frame()->notify(nullptr, message);
+        finishFade();
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_FALSE(control->isVisible());
+    }
+    clickSwitch(1);
+    frame()->notify(nullptr, Notify::PresetChanged);
+    EXPECT_TRUE(overlay->isVisible()) << "switched on, a preset change shows it";
+    EXPECT_TRUE(control->isVisible());
 }
 
 TEST_F(ResamplerOverlaysOfTheEditor, ANewCurrentOscillatorRebindsTheSampleOverlayAndItsControls)

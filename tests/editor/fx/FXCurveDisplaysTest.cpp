@@ -407,6 +407,7 @@ TEST_F(FXCurveDisplaysTest, TheReadoutShowsInputAndOutputLevelsOfTheHoveredHandl
     }
     moveTo(plotPoint(display, 900.0, 0.1), 0);
     EXPECT_EQ(input.window()->cursor(), 0) << "nothing hovered: the arrow";
+    EXPECT_EQ(shownHint(), "") << "and the readout cleared";
 }
 
 TEST_F(FXCurveDisplaysTest, ADoubleClickAppendsPastTheLastPointAndDoesNothingOnAHandle)

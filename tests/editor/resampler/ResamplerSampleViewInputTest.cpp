@@ -239,10 +239,10 @@ TEST_F(ResamplerSampleViewInputTest, ATablePositionDragIsOneHostGestureAndZeroWa
     press(view->getDisplayRect().left + 100, y);
     EXPECT_FALSE(view->isPositionDragging()) << "no table area with 0 waves";
     release(view->getDisplayRect().left + 100, y);
-    // The hint line keeps its last text when it is cleared (it fades out); no wave number replaces it.
+    // Over no table the view clears the hint line: no wave number, and the old text is gone.
     frame()->setHintText("before");
     moveTo(view->getDisplayRect().left + 100, y, 0);
-    EXPECT_EQ(hint(), "before");
+    EXPECT_EQ(hint(), "");
 }
 
 TEST_F(ResamplerSampleViewInputTest, ARightDragPansTheZoomedView)
