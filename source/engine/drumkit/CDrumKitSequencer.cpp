@@ -485,7 +485,7 @@ void CDrumKitSequencer::removeEvent(const DrumSeqEvent* event)
 void CDrumKitSequencer::sortEvents()
 {
     Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
-    std::vector<DrumSeqEvent*> list = events_;
+    std::vector<std::shared_ptr<DrumSeqEvent>> list = events_;
     std::stable_sort(list.begin(), list.end(), compareSequencerEvents);
     Core::Threads::ScopedLock guard(owner_ ? owner_->getProcessingLock() : nullptr);
     events_.swap(list);
