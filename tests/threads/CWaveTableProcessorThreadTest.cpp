@@ -67,10 +67,16 @@ TEST(CWaveTableProcessorThread, TheWaveCountReadsWholeBesideItsSetter)
 {
     CWaveTableProcessor processor(nullptr, 0);
     std::atomic<bool> done{false};
+    std::atomic<int32_t> rounds{0};
     std::thread render([&] {
-        for (int32_t round = 0; !done.load(); ++round)
+        for (int32_t round = 0; !done.load(); ++round) {
             processor.setNumWaves(round % 2 ? 256 : 2);
+            rounds.store(round + 1);
+        }
     });
+    // The reads run beside the setter, not before its first call.
+    while (rounds.load() == 0)
+        std::this_thread::yield();
     int32_t odd = 0;
     for (int32_t i = 0; i < 20000; ++i) {
         const int32_t n = processor.getUsedWaves();

@@ -196,13 +196,14 @@ TEST_F(OscAreaTest, SampleFilesLoadAFailedLoadIsShownAndOtherDropsGoToTheChildre
     struct DropCase {
         const char* path;
         bool loads;
-        bool fails;  // the loader refuses it
+        const char* refusal;  // what the readout says when the loader refuses it; null: no refusal
     };
     int sent = 0;
-    // The sample reader takes a missing WAV or AIFF as an empty sample; a missing chord pack fails.
-    for (const DropCase& c : {DropCase{"/nonexistent/X.WAV", true, false}, DropCase{"/nonexistent/pad.Aif", true, false},
-                              DropCase{"/nonexistent/notes.txt", false, false},
-                              DropCase{"/nonexistent/riff.gtr", true, true}}) {
+    // A missing WAV, AIFF or chord pack fails to load and says why.
+    for (const DropCase& c : {DropCase{"/nonexistent/X.WAV", true, "cannot read sample file X.WAV"},
+                              DropCase{"/nonexistent/pad.Aif", true, "cannot read sample file pad.Aif"},
+                              DropCase{"/nonexistent/notes.txt", false, nullptr},
+                              DropCase{"/nonexistent/riff.gtr", true, "File not found"}}) {
         core().getPresetHolder()->setOscFlag(0, 1, -1);
         gui::MemoryDragData data;
         data.addFile(c.path);
@@ -213,9 +214,13 @@ TEST_F(OscAreaTest, SampleFilesLoadAFailedLoadIsShownAndOtherDropsGoToTheChildre
             ++sent;
         EXPECT_EQ(log->count(Notify::OscSampleChanged), sent) << c.path;
         const int32_t layer = core().getEditorOscTabState(1);
-        EXPECT_EQ(core().getPresetHolder()->getOscFlag(1, layer), c.fails) << "the name shows red: " << c.path;
+        const bool fails = c.refusal != nullptr;
+        EXPECT_EQ(core().getPresetHolder()->getOscFlag(1, layer), fails) << "the name shows red: " << c.path;
         const std::string hint = hack->getReadout()->getText();
-        EXPECT_EQ(hint.find("File not found") != std::string::npos, c.fails) << c.path << ": " << hint;
+        if (fails)
+            EXPECT_NE(hint.find(c.refusal), std::string::npos) << c.path << ": " << hint;
+        else
+            EXPECT_EQ(hint.find("File not found"), std::string::npos) << c.path << ": " << hint;
     }
 }
 
