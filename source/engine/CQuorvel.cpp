@@ -565,7 +565,9 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     }
 
     Core::Threads::ScopedLock guard(getProcessingLock());
-    if (isLoading()) {
+    // Checked again under the lock: a load that marks the engine busy waits for the block that
+    // holds the lock and then runs unlocked, so a block that took the lock after it must not render.
+    if (isEngineBusy() || isLoading()) {
         renderSilence(context, frames);
         return;
     }
