@@ -206,15 +206,15 @@ void COscScopeDisplay::updateWave()
 {
     if (presetLoading_ || !osc_ || !core_)
         return;
-    // The engine's lock only while the snapshot is taken; then the oscillator's and the frame's
-    // (the tick's order): the renderer and the cycle change only under the frame's lock, which
-    // the painting holds.
+    // The tick's order: the oscillator's lock, the frame's, and the engine's only while the
+    // snapshot is taken. The tick reads the snapshot under the first two, and the renderer and
+    // the cycle change only under the frame's lock, which the painting holds.
+    Core::Threads::ScopedLock own(&osc_->lock);
+    Merra::CFrameLock lock(getFrame());
     {
         Core::Threads::ScopedLock engine(core_->getProcessingLock());
         takeSnapshot();
     }
-    Core::Threads::ScopedLock own(&osc_->lock);
-    Merra::CFrameLock lock(getFrame());
     rebuildWave();
 }
 
