@@ -63,12 +63,19 @@ bool ZapfieldScreens::loadGamePreset(bool expectOpen)
 testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int timerPasses)
 {
     gui::WindowSystem& system = gui::activeWindowSystem();
+    CQuorvelEditor* editor = core_->getQuorvelEditor();
     for (int i = 0; i < timerPasses; ++i) {
         timer_.pass();
-        pumpUntil(system, [] { return true; }, 200);
+        system.pumpWaiting(5);
     }
-    core_->getQuorvelEditor()->idle();
-    pumpUntil(system, [] { return true; }, 200);
+    // What the passes marked is painted by a later pump of the window, not by the idle call:
+    // pump until a paint has taken it (one paint takes every area collected).
+    Merra::CFrame* frame = editor->getFrame();
+    const int64_t paintsBefore = frame->getDrawCount();
+    editor->idle();
+    Merra::CRect unpainted;
+    if (frame->getDirtyArea(unpainted))
+        pumpUntil(system, [&] { return frame->getDrawCount() != paintsBefore; }, 10000);
     window_->sync();
     testsupport::RgbaImage image;
     if (!window_->capture(image.width, image.height, image.pixels))
