@@ -11,7 +11,6 @@
 #include "DisplayTestSupport.h"
 #include "ZapfieldScreens.h"
 #include "lib/Merra_CTimerObject.h"
-#include "lib/Merra_CViewContainer.h"
 #include "online/HttpTestSupport.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -25,6 +24,7 @@
 #include "source/presets/CConfigStore.h"
 #include "support/RawTcpServer.h"
 #include "support/game/GameTestScopes.h"
+#include "support/game/GameViewSearch.h"
 
 namespace zapfieldscoredisplay {
 
@@ -76,22 +76,6 @@ int inkOf(const testsupport::RgbaImage& image, int left, int top, int right, int
     return count;
 }
 
-RawTcpServer::Step replyWith(const std::string& body)
-{
-    return RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
-Merra::CZapfieldWrapper* findGameView(Merra::CView* view)
-{
-    if (auto* game = dynamic_cast<Merra::CZapfieldWrapper*>(view))
-        return game;
-    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
-        for (int32_t i = 0; i < container->getNbViews(); ++i)
-            if (Merra::CZapfieldWrapper* game = findGameView(container->getView(i)))
-                return game;
-    return nullptr;
-}
-
 std::string currentScene()
 {
     const core2D::SceneControl& scenes = core2D::SceneControl::instance();
@@ -139,7 +123,7 @@ private:
         self->done_ = true;
     }
 
-    RawTcpServer server_{{replyWith("")}};
+    RawTcpServer server_{{RawTcpServer::send(httptest::okReply(""))}};
     std::string name_;
     bool done_ = false;
 };
@@ -152,8 +136,8 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
     displaytest::HostDisplay display;
     QV_REQUIRE_DISPLAY(display);
     gametest::GameStateScope state;
-    RawTcpServer checkServer({replyWith("1")});
-    RawTcpServer saveServer({replyWith("0")});
+    RawTcpServer checkServer({RawTcpServer::send(httptest::okReply("1"))});
+    RawTcpServer saveServer({RawTcpServer::send(httptest::okReply("0"))});
     httptest::MappedHosts hosts;
     hosts.map(kServerName, checkServer.port());
     SceneSwitch sceneSwitch;
@@ -166,7 +150,7 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
     CConfigStore::registerSetting(Zapfield::kHighscoreHostSetting, "", "", 0, nullptr);
     CConfigStore::getValue(Zapfield::kHighscoreHostSetting) = kServerName;
     ASSERT_TRUE(screens.loadGamePreset(true));
-    Merra::CZapfieldWrapper* game = findGameView(CQuorvelEditor::getZapfieldWindow());
+    Merra::CZapfieldWrapper* game = gametest::gameViewOf(CQuorvelEditor::getZapfieldWindow());
     ASSERT_NE(game, nullptr);
     runGame(screens, 500);
     ASSERT_EQ(currentScene(), "START");

@@ -29,11 +29,6 @@ constexpr uint8_t kWheelDown = 0;  // data 2 with data 1 = 0: speed 1, towards "
 constexpr uint8_t kWheelRest = 64;
 const std::vector<int> kCoderNumbers = {101, 202, 303, 404, 505};
 
-RawTcpServer::Step replyWith(const std::string& body)
-{
-    return RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
 class EntryCountryScreenTest : public testing::Test {
 protected:
     EntryCountryScreenTest()
@@ -180,7 +175,7 @@ TEST_F(EntryCountryScreenTest, TheSubmissionIsNameScoreAndCountryCodedIntoTheSav
     Zapfield::setGameRandForTest(kCoderNumbers);
     const std::string code = Zapfield::ScoreCoder::encode("ABC_12345_ITALY");
     Zapfield::setGameRandForTest(kCoderNumbers);
-    RawTcpServer server({replyWith("1")});
+    RawTcpServer server({RawTcpServer::send(httptest::okReply("1"))});
     EXPECT_EQ(submitTo(server), "GET //saveScore.php?data=" + code + " HTTP/1.1\nHost: H\n\r\n");
     EXPECT_EQ(bench.countOf("playSound audio/sounds/AcceptEnd.wav 1"), 1);
 
@@ -204,7 +199,7 @@ TEST_F(EntryCountryScreenTest, OnlyAReplyOfZeroReturnsToTheTitleAtTheNextUpdate)
     };
     for (const Row& row : {Row{"1", false}, Row{"", false}, Row{"x0", false}, Row{"0", true}}) {
         SCOPED_TRACE(std::string("\"") + row.body + "\"");
-        RawTcpServer server({replyWith(row.body)});
+        RawTcpServer server({RawTcpServer::send(httptest::okReply(row.body))});
         const size_t requestsBefore = bench.host.requests.size();
         submitTo(server);
         EXPECT_EQ(bench.host.requests.size(), requestsBefore + 1) << "every note-on submits";

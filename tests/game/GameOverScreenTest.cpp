@@ -20,11 +20,6 @@ using testsupport::RawTcpServer;
 using Zapfield::GameOverScreen;
 using Zapfield::GameState;
 
-RawTcpServer::Step replyWith(const std::string& body)
-{
-    return RawTcpServer::send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
 class GameOverScreenTest : public testing::Test {
 protected:
     GameOverScreenTest()
@@ -39,7 +34,7 @@ protected:
     // returns when the reply has been delivered.
     std::string enterAnsweredWith(const std::string& body, int score = 777)
     {
-        RawTcpServer server({replyWith(body)});
+        RawTcpServer server({RawTcpServer::send(httptest::okReply(body))});
         hosts.map("H", server.port());
         GameState::getInstance().score = score;
         bench.enter("GAME OVER");
