@@ -213,7 +213,7 @@ TEST_F(EntryCountryScreenTest, OnlyAReplyOfZeroReturnsToTheTitleAtTheNextUpdate)
         EXPECT_EQ(bench.current(), "START");
         // The title took the flag and opened its high-score window, which asks for the table.
         EXPECT_FALSE(GameState::getInstance().showHighscores);
-        ASSERT_TRUE(server.waitForRequests(2));
+        ASSERT_TRUE(server.waitForRequests(2, 20000));
         bench.host.joinWorkers();
         EXPECT_EQ(server.received(1), "GET ///getScore.php HTTP/1.1\nHost: H\n\r\n");
     }

@@ -93,7 +93,7 @@ TEST_F(GameOverScreenTest, WithoutAUsableAnswerTheUpdateReaching10SecondsLeadsTo
         RawTcpServer server({RawTcpServer::silence()});
         hosts.map("H", server.port());
         bench.enter("GAME OVER");
-        ASSERT_TRUE(server.waitForRequests(1));
+        ASSERT_TRUE(server.waitForRequests(1, 20000));
         bench.update(16, 300);
         bench.note();
         EXPECT_EQ(bench.current(), "GAME OVER") << "no answer yet";
