@@ -1,9 +1,12 @@
 #include "ZapfieldScreens.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "DisplayTestSupport.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -85,9 +88,48 @@ testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int tim
     return image;
 }
 
+testsupport::RgbaImage ZapfieldScreens::capturePainted(const std::string& name)
+{
+    // The idle pass asks for the paint of what changed; the window's events carry it out. The
+    // timer thread stands still meanwhile, so the picture is that of the last update.
+    Merra::CFrame* frame = core_->getQuorvelEditor()->getFrame();
+    const int64_t draws = frame->getDrawCount();
+    core_->getQuorvelEditor()->idle();
+    if (!pumpUntil(gui::activeWindowSystem(), [&] { return frame->getDrawCount() > draws; }, 30000))
+        return {};
+    return capture(name, 0);
+}
+
 const uint8_t* ZapfieldScreens::gamePixel(const testsupport::RgbaImage& image, int x, int y)
 {
     return image.at(int(kZoom * (kGameLeft + x)), int(kZoom * (kGameTop + y)));
+}
+
+int ZapfieldScreens::countGamePixels(const testsupport::RgbaImage& image, int left, int top, int right, int bottom,
+                                     const uint8_t* rgb, int tolerance)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint8_t* pixel = gamePixel(image, x, y);
+            count += std::abs(pixel[0] - rgb[0]) <= tolerance && std::abs(pixel[1] - rgb[1]) <= tolerance &&
+                     std::abs(pixel[2] - rgb[2]) <= tolerance;
+        }
+    return count;
+}
+
+void ZapfieldScreens::runGame(int ms, int stepMs)
+{
+    // Each pass sleeps one tick, so the clock is moved on by the rest of the step beforehand.
+    const uint32_t end = timer_.now() + uint32_t(ms);
+    while (int32_t(end - timer_.now()) > 0) {
+        const int32_t tick = Merra::getTimerTick();
+        const int32_t step = std::min(stepMs, int(int32_t(end - timer_.now())));
+        if (step > tick)
+            timer_.advance(uint32_t(step - tick));
+        if (!timer_.pass())
+            return;
+    }
 }
 
 void ZapfieldScreens::injectMidi(uint8_t status, uint8_t data1, uint8_t data2)

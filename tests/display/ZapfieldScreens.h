@@ -32,10 +32,19 @@ public:
     bool loadGamePreset(bool expectOpen);
     // Timer passes, then the window whole; written as game-screens/<name>.png.
     testsupport::RgbaImage capture(const std::string& name, int timerPasses = 4);
+    // As capture, after the picture of the game's latest update has reached the window.
+    testsupport::RgbaImage capturePainted(const std::string& name);
     // The colour of game pixel (x, y) in a capture.
     static const uint8_t* gamePixel(const testsupport::RgbaImage& image, int x, int y);
     void noteOn(int note, int velocity = 100);
     void pitchBend(int value14);
+    // The game's clock moved on by ms in timer passes of at most stepMs each, without waiting:
+    // the game sees the time pass, MIDI sent before reaches it in the first pass.
+    void runGame(int ms, int stepMs = 100);
+    // Game pixels of the rectangle (left and top included, right and bottom not) whose colour
+    // in the capture lies within tolerance of the colour in every channel.
+    static int countGamePixels(const testsupport::RgbaImage& image, int left, int top, int right, int bottom,
+                               const uint8_t* rgb, int tolerance);
 
     CQuorvel& core() { return *core_; }
     testsupport::TimerStepper& timer() { return timer_; }
