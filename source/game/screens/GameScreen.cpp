@@ -1,11 +1,16 @@
 #include "source/game/screens/GameScreen.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "source/game/data/GameState.h"
 #include "source/game/data/Palette.h"
 #include "source/game/engine/GameFont.h"
 #include "source/game/engine/GameRand.h"
 #include "source/game/engine/IDrawCallback.h"
 #include "source/game/engine/IZapfieldHost.h"
+#include "source/game/engine/SceneControl.h"
+#include "source/game/data/GameTexts.h"
 #include "source/game/objects/BulletControl.h"
 #include "source/game/objects/ChordDetection.h"
 #include "source/game/objects/Countdown.h"
@@ -17,6 +22,7 @@
 #include "source/game/objects/LazerControl.h"
 #include "source/game/objects/Points.h"
 #include "source/game/objects/PowerUpControl.h"
+#include "source/game/objects/Shot.h"
 #include "source/game/objects/ShotControl.h"
 #include "source/game/objects/ShotExplosion.h"
 #include "source/game/objects/Starfield.h"
@@ -80,6 +86,29 @@ constexpr int kFlyInX = -60;
 constexpr int kWaveEnemies = 20;
 constexpr int kBossEnergyPerWave = 60;
 constexpr float kHeatPerChord = 0.3f;
+constexpr float kBoostedHeatPerChord = 0.165f;
+constexpr float kCoolingPerMs = 0.0008f;
+constexpr float kBeamHeatPerMs = 0.00094f;
+constexpr int kJamMs = 2600;
+constexpr int kWaveEndWaitMs = 1101;
+constexpr int kShipLostWaitMs = 2000;
+constexpr int kBossSpawnMs = 500;
+constexpr int kBossMusicMs = 2500;
+constexpr int kFireworkBursts = 16;
+constexpr int kFireworkPeriodMs = 200;
+constexpr int kShipBursts = 4;
+constexpr int kShipBurstPeriodMs = 200;
+constexpr float kFlyInStep = 0.25f;
+constexpr float kSlowestSpeed = 0.3f;
+constexpr float kSpeedStep = 0.01f;
+constexpr float kWingOffset = 45.8f;
+constexpr int kWingHomeX = -60;
+constexpr int kShotSpeed = 800;
+constexpr int kBeamHitsPerSound = 30;
+constexpr float kBeamDamage = 0.2f;
+constexpr int kMaxLives = 5;
+constexpr int kMaxEnergy = 8;
+constexpr int kMaxBombs = 3;
 constexpr int kFilled = 0;
 constexpr int kAlignLeft = 0;
 
@@ -243,9 +272,7 @@ void GameScreen::start()
     bombRequest = bombLatch = false;
     bossMusicStarted = bossSpawned = bossAnnounced = false;
     // stop has freed it, unless the screen is started again without leaving it.
-    if (music)
-        host->freeSound(music);
-    music = nullptr;
+    freeMusic();
 
     countdown->begin();
     chordDetection->setHoldMode(false);
@@ -302,10 +329,7 @@ void GameScreen::stop()
     if (!host)
         return;
     host->playMusic(nullptr, 0);
-    if (music) {
-        host->freeSound(music);
-        music = nullptr;
-    }
+    freeMusic();
 }
 
 const std::string& GameScreen::waveMusicPath() const
@@ -318,8 +342,7 @@ const std::string& GameScreen::waveMusicPath() const
 
 void GameScreen::playWaveMusic()
 {
-    if (music)
-        host->freeSound(music);
+    freeMusic();
     music = host->loadSound(waveMusicPath().c_str());
     host->playMusic(music, GameState::getInstance().musicVolume);
 }
@@ -328,7 +351,318 @@ void GameScreen::onTimer(int ms)
 {
     if (!started || paused)
         return;
+    GameState& state = GameState::getInstance();
+    flyIn();
+    if (state.bossWave && enemyControl->enemies.size() == 1)
+        state.bossPoints = int(enemyControl->enemies[0]->points);
+    coolGun(ms);
+    if (waveSpawnDone && !heroDead && !enemyControl->hasEnemies())
+        waveEndStep(ms);
+    bossTimerStep(ms);
+    if (fireworks)
+        fireworksStep(ms);
+    if (heroDead && !enemyControl->hasEnemies())
+        shipLostStep(ms);
+    enemyControl->setPacing(lazer.active || multiply.active || uniShot.active ? 0.75f : 1.0f);
+    hero->setBlinking(false);
+    runTimedEffects(ms);
+    if (bombRequest) {
+        fireSmartBomb();
+        bombRequest = false;
+    }
+    hero->setTargetFromPitchBend(unsigned(int(pitch)) & 0xFFFFu);
+    enemyShotControl->uniShot = uniShot.active;
+    lazerControl->setUniShot(uniShot.active);
     Object2D::onTimer(ms);
+}
+
+// Per frame, not per millisecond.
+void GameScreen::flyIn()
+{
+    if (hero->position.x < kShipX)
+        hero->position.x = std::min(hero->position.x + kFlyInStep, float(kShipX));
+}
+
+void GameScreen::coolGun(int ms)
+{
+    GameState& state = GameState::getInstance();
+    if (!state.overheated) {
+        state.heat -= float(ms) * kCoolingPerMs;
+        if (state.heat <= 0)
+            state.heat = 0;
+        return;
+    }
+    overheatElapsed += ms;
+    if (float(overheatElapsed) >= float(kJamMs)) {
+        state.overheated = false;
+        state.heat = 0;
+    }
+}
+
+// The wait after the wave's last enemy: a boss is announced every fifth wave, otherwise the
+// wave is won. In a boss wave the boss's end finishes the wave instead.
+void GameScreen::waveEndStep(int ms)
+{
+    GameState& state = GameState::getInstance();
+    if (phaseElapsed >= kWaveEndWaitMs) {
+        if (state.wave % 5 == 4 && !bossAnnounced) {
+            bossElapsed = 0;
+            play(bossAlertSpeech);
+            if (host)
+                host->playMusic(nullptr, 0);
+            freeMusic();
+            state.bossWave = true;
+            bossAnnounced = true;
+        } else if (!state.bossWave) {
+            teardown();
+            core2D::SceneControl::instance().changeScene(sceneScore);
+        }
+    }
+    phaseElapsed += ms;
+}
+
+void GameScreen::bossTimerStep(int ms)
+{
+    const GameState& state = GameState::getInstance();
+    if (bossElapsed >= kBossSpawnMs) {
+        if (state.bossWave && !bossSpawned) {
+            phaseElapsed = 0;
+            spawnBoss();
+        } else if (bossElapsed >= kBossMusicMs && state.bossWave && !bossMusicStarted) {
+            if (host)
+                playWaveMusic();
+            bossMusicStarted = true;
+        }
+    }
+    bossElapsed += ms;
+}
+
+void GameScreen::fireworksStep(int ms)
+{
+    const int elapsed = fireworkElapsed + ms;
+    if (elapsed >= kFireworkPeriodMs && fireworkCount < kFireworkBursts) {
+        fireworkElapsed = elapsed - kFireworkPeriodMs;
+        ++fireworkCount;
+        const int x = gameRand() % 200 + 579;
+        const int y = (gameRand() % 174 + 349) / 2;
+        const int entry = 1 + gameRand() % 10;
+        explosionControl.add(CPoint{float(x), float(y)}, palette[entry], 500, 1000, 400);
+        play(explosionSound);
+        flashFrames = 0;
+        return;
+    }
+    fireworkElapsed = elapsed;
+    if (elapsed >= fireworkDuration) {
+        teardown();
+        core2D::SceneControl::instance().changeScene(sceneScore);
+        GameState::getInstance().bossWave = false;
+    }
+}
+
+void GameScreen::shipLostStep(int ms)
+{
+    GameState& state = GameState::getInstance();
+    if (phaseElapsed > kShipLostWaitMs) {
+        state.lives -= 1;
+        teardown();
+        if (state.lives <= 0) {
+            core2D::SceneControl::instance().changeScene(sceneGameOver);
+        } else {
+            core2D::SceneControl::instance().changeScene(sceneGame);
+            state.energy = 4;
+        }
+    }
+    phaseElapsed += ms;
+    if (burstElapsed >= kShipBurstPeriodMs && burstCount < kShipBursts) {
+        const int dx = gameRand() % 50;
+        const int dy = gameRand() % 100 - 50;
+        explosionControl.add(CPoint{hero->position.x + float(dx), hero->position.y + float(dy)}, palette[1], 50,
+                             2000, 100);
+        ++burstCount;
+        burstElapsed -= kShipBurstPeriodMs;
+        flashFrames = 1;
+    }
+    burstElapsed += ms;
+}
+
+void GameScreen::showBar(const TimedEffect& effect)
+{
+    GameState& state = GameState::getInstance();
+    state.powerUpTimeLeft = 1.0f - float(effect.elapsed) / float(effect.duration);
+    state.powerUpActive = true;
+}
+
+void GameScreen::hideBar() { GameState::getInstance().powerUpActive = false; }
+
+// In this order: when several run, the last one writes the bar.
+void GameScreen::runTimedEffects(int ms)
+{
+    GameState& state = GameState::getInstance();
+    if (shield.active) {
+        shield.elapsed += ms;
+        showBar(shield);
+        hero->setBlinking(true);
+        if (shield.elapsed >= shield.duration) {
+            shield.active = false;
+            hideBar();
+        }
+    }
+    if (doublePoints.active) {
+        doublePoints.elapsed += ms;
+        showBar(doublePoints);
+        state.pointsMultiplier = 2;
+        if (doublePoints.elapsed >= doublePoints.duration) {
+            doublePoints.active = false;
+            hideBar();
+            state.pointsMultiplier = 1;
+        }
+    }
+    if (coolBoost.active) {
+        coolBoost.elapsed += ms;
+        heatPerChord = kBoostedHeatPerChord;
+        if (coolBoost.elapsed >= coolBoost.duration) {
+            coolBoost.active = false;
+            heatPerChord = kHeatPerChord;
+        }
+    }
+    if (lazer.active) {
+        lazer.elapsed += ms;
+        showBar(lazer);
+        if (lazerControl->firing() && !cooler.active) {
+            state.heat += float(ms) * kBeamHeatPerMs;
+            if (state.heat >= 1) {
+                stopBeamSound();
+                lazerControl->stop();
+                jamGun();
+            }
+        }
+        if (lazer.elapsed >= lazer.duration) {
+            chordDetection->setHoldMode(false);
+            lazer.active = false;
+            stopBeamSound();
+            lazerControl->stop();
+            hideBar();
+        }
+    }
+    runSlowDown(ms);
+    if (uniShot.active) {
+        uniShot.elapsed += ms;
+        showBar(uniShot);
+        if (uniShot.elapsed >= uniShot.duration) {
+            uniShot.active = false;
+            hideBar();
+        }
+    }
+    if (multiply.active) {
+        multiply.elapsed += ms;
+        showBar(multiply);
+    }
+    runMultiply();
+    if (multiply.active && multiply.elapsed >= multiply.duration) {
+        multiply.active = false;
+        hideBar();
+    }
+    if (cooler.active) {
+        cooler.elapsed += ms;
+        showBar(cooler);
+        if (cooler.elapsed >= cooler.duration) {
+            cooler.active = false;
+            hideBar();
+        }
+    }
+}
+
+// The world slows by a step per frame down to just below 0.3 and speeds up again afterwards.
+void GameScreen::runSlowDown(int ms)
+{
+    if (slowDown.active) {
+        if (gameSpeed > kSlowestSpeed)
+            gameSpeed -= kSpeedStep;
+        showBar(slowDown);
+        slowDown.elapsed += ms;
+        if (slowDown.elapsed >= slowDown.duration) {
+            slowDown.active = false;
+            hideBar();
+        }
+    } else {
+        gameSpeed = std::min(gameSpeed + kSpeedStep, 1.0f);
+    }
+    if (gameSpeed != lastGameSpeed) {
+        GameState::getInstance().worldSpeed = gameSpeed;
+        starfield->setSpeedFactor(gameSpeed);
+        lastGameSpeed = gameSpeed;
+    }
+}
+
+// The wing ships follow the ship while the effect runs and fly back out of view afterwards.
+void GameScreen::runMultiply()
+{
+    core2D::Object2D* first = ships[0];
+    core2D::Object2D* second = ships[1];
+    if (multiply.active) {
+        pitch = std::clamp(pitch, float(multiplySteerMin), float(multiplySteerMax));
+        first->position.y = hero->position.y + kWingOffset;
+        second->position.y = hero->position.y - kWingOffset;
+        for (core2D::Object2D* wingShip : {first, second}) {
+            if (wingShip->position.x < hero->position.x)
+                wingShip->position.x += 1;
+            wingShip->visible = true;
+        }
+        return;
+    }
+    const bool out = first->position.x <= kWingHomeX;
+    for (core2D::Object2D* wingShip : {first, second}) {
+        if (!out)
+            wingShip->position.x -= 1;
+        wingShip->visible = !out;
+    }
+}
+
+void GameScreen::fireSmartBomb()
+{
+    enemyShotControl->damageAll(GameState::getInstance().wave * 15 + 30);
+    bulletControl->removeAll();
+    flashFrames = 0;
+    play(bombSound);
+    play(bombSpeech);
+}
+
+void GameScreen::teardown()
+{
+    enemyControl->removeAll();
+    chordDetection->clearNotes();
+    shotControl->clearShots();
+    powerUpControl->clear();
+    tail->clear();
+    shotExplosion->clear();
+    stopBeamSound();
+    lazerControl->stop();
+    points->clear();
+    bulletControl->clear();
+    explosionControl.clear();
+    inputEnabled = false;
+    // The cooler and its boost run on until the next start.
+    for (TimedEffect* effect : {&multiply, &lazer, &slowDown, &shield, &doublePoints, &uniShot})
+        effect->active = false;
+    if (host)
+        host->playMusic(nullptr, 0);
+    freeMusic();
+}
+
+void GameScreen::stopBeamSound()
+{
+    if (beamVoice == kNoBeamVoice)
+        return;
+    if (host)
+        host->stopVoice(beamVoice);
+    play(beamEndSound);
+    beamVoice = kNoBeamVoice;
+}
+
+void GameScreen::play(SoundHandle sound)
+{
+    if (host)
+        host->playSound(sound, GameState::getInstance().soundVolume);
 }
 
 void GameScreen::draw(IDrawCallback* callback, int ms)
@@ -432,30 +766,291 @@ void GameScreen::countdownFinished()
     playWaveMusic();
 }
 
-void GameScreen::waveSpawned() {}
+void GameScreen::freeMusic()
+{
+    if (music && host)
+        host->freeSound(music);
+    music = nullptr;
+}
 
-void GameScreen::shipRammed(Enemy* /*enemy*/) {}
+void GameScreen::waveSpawned() { waveSpawnDone = true; }
 
-void GameScreen::enemyDestroyed(Enemy* /*enemy*/) {}
+void GameScreen::jamGun()
+{
+    GameState& state = GameState::getInstance();
+    state.overheated = true;
+    state.heat = 1;
+    overheatElapsed = 0;
+    play(jammedSpeech);
+}
 
-void GameScreen::enemySpawned(Enemy* /*enemy*/) {}
+void GameScreen::chordsPlayed(const ChordList& chords)
+{
+    GameState& state = GameState::getInstance();
+    if (chords.empty() || state.overheated)
+        return;
+    if (!lazer.active && !cooler.active) {
+        state.heat += heatPerChord;
+        // The chord that jams the gun still fires.
+        if (state.heat >= 1)
+            jamGun();
+    }
+    display->showChords(chords);
+    if (lazer.active) {
+        lazerControl->fire(ships, chords);
+        if (beamVoice == kNoBeamVoice && host)
+            beamVoice = host->playSound(beamLoopSound, state.soundVolume);
+        return;
+    }
+    play(uniShot.active ? powerShotSound : shotSound);
+    fireShot(chords, 0);
+    if (multiply.active) {
+        fireShot(chords, -kWingOffset);
+        fireShot(chords, kWingOffset);
+    }
+}
 
-void GameScreen::enemyFires(Enemy* /*enemy*/) {}
+void GameScreen::fireShot(const ChordList& chords, float offsetY)
+{
+    const CPoint at = hero->position;
+    Shot* shot = shotControl->fire(int(at.x + 40), int(at.y - 2 + offsetY), kShotSpeed, chords, uniShot.active);
+    if (shot)
+        tail->attach(shot);
+}
 
-void GameScreen::shotGone(Shot* /*shot*/) {}
+void GameScreen::notesReleased(bool allUp)
+{
+    if (!allUp)
+        return;
+    stopBeamSound();
+    lazerControl->stop();
+}
 
-void GameScreen::bulletDestroyed(Bullet* /*bullet*/) {}
+void GameScreen::shotHitsEnemy(Shot* shot, Enemy* enemy, int damage, bool matched)
+{
+    hitEnemy(shot, enemy, float(damage), matched);
+}
 
-void GameScreen::bulletHitsShip(Bullet* /*bullet*/) {}
+void GameScreen::beamHitsEnemy(Enemy* enemy, bool matched) { hitEnemy(nullptr, enemy, kBeamDamage, matched); }
 
-void GameScreen::shotHitsEnemy(Shot* /*shot*/, Enemy* /*enemy*/, int /*damage*/, bool /*matched*/) {}
+void GameScreen::hitEnemy(Shot* shot, Enemy* enemy, float damage, bool matched)
+{
+    if (!matched) {
+        if (shot) {
+            shotExplosion->add(shot);
+            shotControl->removeShot(shot);
+        }
+        enemyControl->markBlocked(enemy);
+        if (!lazer.active)
+            play(blockedSound);
+        return;
+    }
+    // The shot goes before the hit counts; its place and colour stay for the boss's sparks.
+    const bool byShot = shot != nullptr;
+    const CPoint shotAt = byShot ? shot->position : CPoint{};
+    const CColor shotColor = byShot ? shot->color : CColor{};
+    if (byShot)
+        shotControl->removeShot(shot);
+    GameState& state = GameState::getInstance();
+    if (state.bossWave) {
+        // A boss still flying in takes no damage.
+        if (state.bossArrived) {
+            if (lazer.active) {
+                if (bossBeamHits >= kBeamHitsPerSound) {
+                    play(bossHitSound);
+                    flashFrames = 0;
+                    bossBeamHits -= kBeamHitsPerSound;
+                }
+                bossBeamHits += 1;
+            } else {
+                play(bossHitSound);
+                flashFrames = 0;
+                if (byShot)
+                    explosionControl.add(shotAt, shotColor, 30, 400, 300);
+            }
+            enemy->hitPoints -= damage;
+            state.bossEnergy = int(enemy->hitPoints);
+        }
+    } else {
+        enemy->hitPoints -= damage;
+    }
+    if (enemy->hitPoints > 0)
+        return;
+    destroyEnemy(enemy);
+}
 
-void GameScreen::chordsPlayed(const ChordList& /*chords*/) {}
+void GameScreen::destroyEnemy(Enemy* enemy)
+{
+    if (!enemy->powerUp.empty()) {
+        powerUpControl->release(enemy->powerUp, int(enemy->position.x), int(enemy->position.y));
+        play(dropSound);
+    }
+    play(explosionSound);
+    if (GameState::getInstance().bossWave) {
+        if (host)
+            host->playMusic(nullptr, 0);
+        fireworks = true;
+        slowDown.active = false;
+        play(bossDefeatedSpeech);
+    }
+    enemyControl->kill(enemy);
+}
 
-void GameScreen::notesReleased(bool /*allUp*/) {}
+void GameScreen::enemyDestroyed(Enemy* enemy)
+{
+    GameState& state = GameState::getInstance();
+    explosionControl.add(enemy->position, enemy->color, 100, 800, 500);
+    state.enemiesLeft -= 1;
+    if (state.enemiesLeft <= 0) {
+        for (Bullet* bullet : bulletControl->bullets)
+            explosionControl.add(bullet->position, bullet->color, 30, 200, 200);
+        bulletControl->clear();
+        tail->clear();
+    }
+    const int gained = int(enemy->points * state.pointsMultiplier);
+    state.score += gained;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", gained);
+    points->add(text, CPoint{enemy->position.x - 20, enemy->position.y - 10}, 1000);
+}
 
-void GameScreen::powerUpCollected(const std::string& /*name*/) {}
+// The last three enemies of a wave carry nothing, unless a boss ends the wave.
+void GameScreen::enemySpawned(Enemy* enemy)
+{
+    const GameState& state = GameState::getInstance();
+    if (state.enemiesSpawned <= 16 || state.wave % 5 == 4)
+        powerUpControl->consider(enemy);
+}
 
-void GameScreen::beamHitsEnemy(Enemy* /*enemy*/, bool /*matched*/) {}
+void GameScreen::enemyFires(Enemy* enemy)
+{
+    Bullet* bullet = bulletControl->fire(enemy->position, GameState::getInstance().wave * 20 + 400, 20);
+    tail->attach(bullet);
+    play(bulletSound);
+}
+
+void GameScreen::shotGone(Shot* shot) { tail->detach(shot); }
+
+void GameScreen::bulletDestroyed(Bullet* bullet)
+{
+    explosionControl.add(bullet->position, bullet->color, 50, 500, 30);
+    tail->detach(bullet);
+}
+
+void GameScreen::bulletHitsShip(Bullet* bullet)
+{
+    explosionControl.add(bullet->position, palette[8], 30, 500, 300);
+    explosionControl.add(bullet->position, palette[7], 30, 500, 300);
+    tail->detach(bullet);
+    play(shieldHitSound);
+    hitShip();
+}
+
+void GameScreen::shipRammed(Enemy* enemy)
+{
+    play(enemy ? crashSound : shieldHitSound);
+    hitShip();
+}
+
+void GameScreen::hitShip()
+{
+    if (shield.active)
+        return;
+    GameState& state = GameState::getInstance();
+    flashFrames = 0;
+    display->showHit();
+    state.energy -= 1;
+    if (state.energy == 1)
+        play(dangerSpeech);
+    if (state.energy > 0) {
+        play(alarmSound);
+        return;
+    }
+    loseShip();
+}
+
+void GameScreen::loseShip()
+{
+    explosionControl.add(hero->position, palette[1], 50, 2000, 100);
+    heroDead = true;
+    inputEnabled = false;
+    // Every enemy goes through the destroyed handler, worth nothing.
+    enemyControl->destroyAll(false);
+    hero->shown = false;
+    enemyControl->removeAll();
+    stopBeamSound();
+    lazerControl->stop();
+    if (host)
+        host->playMusic(nullptr, 0);
+    play(heroExplosionSound);
+}
+
+void GameScreen::powerUpCollected(const std::string& name)
+{
+    GameState::getInstance().powerUpName = name;
+    applyPowerUp(name);
+    flashFrames = 0;
+}
+
+void GameScreen::applyPowerUp(const std::string& name)
+{
+    GameState& state = GameState::getInstance();
+    const auto begin = [](TimedEffect& effect, int duration) { effect = TimedEffect{true, 0, duration}; };
+    const auto cool = [&] {
+        state.heat = 0;
+        state.overheated = false;
+    };
+    if (name == "EXTRA LIVE") {
+        if (state.lives < kMaxLives)
+            state.lives += 1;
+        play(extraLifeSpeech);
+    } else if (name == "SHIELD") {
+        begin(shield, 20000);
+        state.powerUpTimeLeft = 1;
+        play(shieldSpeech);
+    } else if (name == "SLOW DOWN") {
+        begin(slowDown, 14000);
+        state.powerUpTimeLeft = 1;
+        play(timeSpeech);
+    } else if (name == "BOMB") {
+        enemyShotControl->damageAll(state.wave * 15 + 30);
+        bulletControl->removeAll();
+        play(bombSound);
+        play(bombSpeech);
+    } else if (name == "UNI SHOT") {
+        begin(uniShot, 10000);
+        state.powerUpTimeLeft = 1;
+        play(uniShotSpeech);
+    } else if (name == "ENERGY") {
+        if (state.energy < kMaxEnergy)
+            state.energy += 1;
+        play(energySpeech);
+    } else if (name == "DOUBLE POINTS") {
+        begin(doublePoints, 10000);
+        play(doublePointsSpeech);
+    } else if (name == "LAZER BEAM") {
+        begin(lazer, 13000);
+        chordDetection->setHoldMode(true);
+        play(lazerSpeech);
+    } else if (name == "SMART BOMB") {
+        if (state.bombs < kMaxBombs)
+            state.bombs += 1;
+        play(smartBombSpeech);
+    } else if (name == "MULTIPLY") {
+        begin(multiply, 13000);
+        play(multiplySpeech);
+    } else if (name == "SUPER POWER") {
+        cool();
+        for (TimedEffect* effect : {&multiply, &uniShot, &shield, &coolBoost})
+            begin(*effect, 10000);
+        state.powerUpTimeLeft = 1;
+        play(superSpeech);
+    } else if (name == "COOLER") {
+        cool();
+        begin(cooler, 13000);
+        state.powerUpTimeLeft = 1;
+        play(coolerSpeech);
+    }
+}
 
 }  // namespace Zapfield

@@ -60,6 +60,8 @@ public:
     void start() override;
     // The music off and freed.
     void stop() override;
+    // One frame: the wave, boss and ship-loss sequences, heat, the timed effects, the smart
+    // bomb, the ship's lane, then the objects. A scene change in a step ends no frame.
     void onTimer(int ms) override;
     void draw(IDrawCallback* callback, int ms) override;
     // Pitch bend, notes and controllers, only while input is enabled.
@@ -169,7 +171,34 @@ private:
     void addChildren();
     // Frees the held music first.
     void playWaveMusic();
+    void freeMusic();
     void spawnBoss();
+
+    // The steps of the frame update.
+    void flyIn();
+    void coolGun(int ms);
+    void waveEndStep(int ms);
+    void bossTimerStep(int ms);
+    void fireworksStep(int ms);
+    void shipLostStep(int ms);
+    void runTimedEffects(int ms);
+    void runSlowDown(int ms);
+    void runMultiply();
+    // The bar shows the share of the effect's time still left.
+    void showBar(const TimedEffect& effect);
+    void hideBar();
+    void fireSmartBomb();
+    // Before every switch out of the screen.
+    void teardown();
+    void stopBeamSound();
+    void jamGun();
+    void fireShot(const ChordList& chords, float offsetY);
+    // A shot's or the beam's hit; a beam hit has no shot.
+    void hitEnemy(Shot* shot, Enemy* enemy, float damage, bool matched);
+    void destroyEnemy(Enemy* enemy);
+    void hitShip();
+    void loseShip();
+    void play(SoundHandle sound);
 
     void onNoteOn(uint8_t note);
     void onController(uint8_t value);
@@ -190,6 +219,8 @@ private:
     void chordsPlayed(const ChordList& chords);
     void notesReleased(bool allUp);
     void powerUpCollected(const std::string& name);
+    // One of the twelve power-ups; any other name only becomes the last one collected.
+    void applyPowerUp(const std::string& name);
     void beamHitsEnemy(Enemy* enemy, bool matched);
 };
 
