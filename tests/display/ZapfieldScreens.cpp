@@ -88,18 +88,6 @@ testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int tim
     return image;
 }
 
-testsupport::RgbaImage ZapfieldScreens::capturePainted(const std::string& name)
-{
-    // The idle pass asks for the paint of what changed; the window's events carry it out. The
-    // timer thread stands still meanwhile, so the picture is that of the last update.
-    Merra::CFrame* frame = core_->getQuorvelEditor()->getFrame();
-    const int64_t draws = frame->getDrawCount();
-    core_->getQuorvelEditor()->idle();
-    if (!pumpUntil(gui::activeWindowSystem(), [&] { return frame->getDrawCount() > draws; }, 30000))
-        return {};
-    return capture(name, 0);
-}
-
 const uint8_t* ZapfieldScreens::gamePixel(const testsupport::RgbaImage& image, int x, int y)
 {
     return image.at(int(kZoom * (kGameLeft + x)), int(kZoom * (kGameTop + y)));

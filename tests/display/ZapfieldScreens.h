@@ -32,8 +32,6 @@ public:
     bool loadGamePreset(bool expectOpen);
     // Timer passes, then the window whole; written as game-screens/<name>.png.
     testsupport::RgbaImage capture(const std::string& name, int timerPasses = 4);
-    // As capture, after the picture of the game's latest update has reached the window.
-    testsupport::RgbaImage capturePainted(const std::string& name);
     // The colour of game pixel (x, y) in a capture.
     static const uint8_t* gamePixel(const testsupport::RgbaImage& image, int x, int y);
     void noteOn(int note, int velocity = 100);

@@ -62,7 +62,7 @@ std::array<uint8_t, 3> picturePixel(const char* path, int x, int y)
 }  // namespace
 
 // One opening for every capture; the game's time moves in timer passes and its guards' clock
-// only when the test says, so nothing waits on the machine's speed.
+// only when the test says, so nothing waits on the machine's speed. The captures add no passes.
 TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThem)
 {
     displaytest::HostDisplay display;
@@ -79,7 +79,7 @@ TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThe
     };
 
     screens.runGame(1000);
-    const testsupport::RgbaImage start = screens.capturePainted("start");
+    const testsupport::RgbaImage start = screens.capture("start", 0);
     ASSERT_GT(start.width, 0);
     EXPECT_TRUE(near(Screens::gamePixel(start, 100, 100), entry(11))) << text(Screens::gamePixel(start, 100, 100));
     EXPECT_TRUE(near(Screens::gamePixel(start, 400, 56), entry(15))) << text(Screens::gamePixel(start, 400, 56));
@@ -88,7 +88,7 @@ TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThe
 
     screens.pitchBend(106 << 7);  // OPTIONS
     pressNote();
-    const testsupport::RgbaImage options = screens.capturePainted("options");
+    const testsupport::RgbaImage options = screens.capture("options", 0);
     ASSERT_GT(options.width, 0);
     // The key-layout picture at (545, 200), its first frame for "US".
     EXPECT_TRUE(near(Screens::gamePixel(options, 634, 221), picturePixel("images/startscreen/ships.png", 89, 21)))
@@ -98,7 +98,7 @@ TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThe
     pressNote();
     pressNote();
     screens.runGame(95);  // 100 ms with the pass that took the note
-    const testsupport::RgbaImage countdown = screens.capturePainted("countdown");
+    const testsupport::RgbaImage countdown = screens.capture("countdown", 0);
     ASSERT_GT(countdown.width, 0);
     struct Cell {
         int x, y, entry;
@@ -115,7 +115,7 @@ TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThe
     for (int note = 60; note < 69; ++note)
         screens.noteOn(note);
     screens.runGame(5);
-    const testsupport::RgbaImage pause = screens.capturePainted("pause");
+    const testsupport::RgbaImage pause = screens.capture("pause", 0);
     ASSERT_GT(pause.width, 0);
     EXPECT_GE(inkOf(pause, 260, 135, 710, 207, 15), 500) << "PAUSE";
     EXPECT_TRUE(black(Screens::gamePixel(pause, 100, 300))) << text(Screens::gamePixel(pause, 100, 300));
