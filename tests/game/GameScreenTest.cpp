@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "GameScreenFixture.h"
+#include "tools/quorvel-zfdat/ZapfieldAssetNames.h"
 
 namespace gamescreentest {
 
@@ -71,6 +72,18 @@ TEST_F(GameScreenTest, TheFirstStartLoadsTheSoundTableThenTheCountdownAndEverySt
     for (const std::string& path : kSoundPaths)
         EXPECT_EQ(countOf("freeSound " + path), 1) << path;
     EXPECT_EQ(countOf("freeSound audio/music/track1.wav"), 1);
+}
+
+TEST_F(GameScreenTest, EverySoundItLoadsIsInTheGamesData)
+{
+    std::vector<std::string> stored = zfdat::effectNames();
+    for (const auto* names : {&zfdat::speechNames(), &zfdat::musicNames()})
+        stored.insert(stored.end(), names->begin(), names->end());
+    std::vector<std::string> loaded = kSoundPaths;
+    loaded.insert(loaded.end(), screen->musicTracks.begin(), screen->musicTracks.end());
+    loaded.insert(loaded.end(), screen->bossTracks.begin(), screen->bossTracks.end());
+    for (const std::string& path : loaded)
+        EXPECT_NE(std::find(stored.begin(), stored.end(), path), stored.end()) << path;
 }
 
 TEST_F(GameScreenTest, TheCountdownsEndEnablesInputStartsSpawningAndTheWavesMusic)
