@@ -20,6 +20,7 @@
 #include "source/game/objects/EnemyControl.h"
 #include "source/game/objects/Hero.h"
 #include "source/game/objects/PowerUpControl.h"
+#include "source/game/objects/ShotControl.h"
 #include "source/game/screens/GameScreen.h"
 #include "support/game/GameTestScopes.h"
 
@@ -181,7 +182,8 @@ Zapfield::GameScreen* playScreen()
 
 }  // namespace
 
-// The game played through the instrument's MIDI in frames of the game's own 5 ms tick.
+// The game played through the instrument's MIDI in frames of the game's own 5 ms tick, and in
+// 10 ms frames while the wave is played to its end.
 TEST(ZapfieldDisplay, TheFirstEnemysChordPlayedThroughTheInstrumentDestroysItAndMultiplyBringsTheWingShips)
 {
     displaytest::HostDisplay display;
@@ -249,4 +251,25 @@ TEST(ZapfieldDisplay, TheFirstEnemysChordPlayedThroughTheInstrumentDestroysItAnd
     EXPECT_GE(inkOf(multiply, 0, 190, 70, 250, 12), 100) << "the lower wing ship";
     EXPECT_GE(inkOf(multiply, 0, 98, 70, 158, 12), 100) << "the upper wing ship";
     EXPECT_TRUE(near(Screens::gamePixel(multiply, 495, 337), entry(14))) << "the power bar";
+
+    // Playing on: the enemy nearest the ship is steered to and shot with its chord, until the
+    // wave is cleared and the score screen follows.
+    const auto& enemies = game->enemyControl->enemies;
+    for (int step = 0; step < 6000 && playScreen() == game; ++step) {
+        if (!enemies.empty() && game->shotControl->shots.empty() && !state.overheated) {
+            const Zapfield::Enemy* target = *std::min_element(enemies.begin(), enemies.end(), [](auto* a, auto* b) {
+                return a->position.x < b->position.x;
+            });
+            const std::vector<int> chord = notesNamed(target->label);
+            screens.pitchBend(wheelForLane(target->getLane()));
+            screens.runGame(300, 10);
+            for (int note : chord)
+                screens.noteOn(note);
+            for (int note : chord)
+                screens.noteOn(note, 0);
+        }
+        screens.runGame(10, 10);
+    }
+    EXPECT_EQ(core2D::SceneControl::instance().currentScene, core2D::SceneControl::instance().scenes["SCORE"])
+        << state.enemiesLeft << " enemies left";
 }
