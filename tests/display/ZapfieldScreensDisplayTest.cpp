@@ -72,17 +72,26 @@ std::array<uint8_t, 3> picturePixel(const char* path, int x, int y)
 
 }  // namespace
 
-// One opening for every capture; the game's time moves in timer passes and its guards' clock
-// only when the test says, so nothing waits on the machine's speed. The captures add no passes.
-TEST(ZapfieldDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThem)
-{
+// The game opened once per test, on its title screen. The game's time moves in timer passes
+// and its guards' clock only when the test says, so nothing waits on the machine's speed; the
+// captures add no passes.
+class ZapfieldScreensDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_REQUIRE_DISPLAY(display);
+        std::string error;
+        ASSERT_TRUE(screens.open(error)) << error;
+        ASSERT_TRUE(screens.loadGamePreset(true));
+    }
+
     displaytest::HostDisplay display;
-    QV_REQUIRE_DISPLAY(display);
     gametest::TestWallClock clock;
     Screens screens;
-    std::string error;
-    ASSERT_TRUE(screens.open(error)) << error;
-    ASSERT_TRUE(screens.loadGamePreset(true));
+};
+
+TEST_F(ZapfieldScreensDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerReachesThem)
+{
     const auto pressNote = [&] {
         clock.advance(600);  // past the title screen's note guard
         screens.noteOn(60);
@@ -184,15 +193,8 @@ Zapfield::GameScreen* playScreen()
 
 // The game played through the instrument's MIDI in frames of the game's own 5 ms tick, and in
 // 10 ms frames while the wave is played to its end.
-TEST(ZapfieldDisplay, TheFirstEnemysChordPlayedThroughTheInstrumentDestroysItAndMultiplyBringsTheWingShips)
+TEST_F(ZapfieldScreensDisplay, ChordsThroughTheInstrumentKillEnemiesMultiplyBringsWingShipsAndTheWaveEnds)
 {
-    displaytest::HostDisplay display;
-    QV_REQUIRE_DISPLAY(display);
-    gametest::TestWallClock clock;
-    Screens screens;
-    std::string error;
-    ASSERT_TRUE(screens.open(error)) << error;
-    ASSERT_TRUE(screens.loadGamePreset(true));
     clock.advance(600);
     screens.noteOn(60);  // START GAME, selected at the start
     screens.runGame(5);

@@ -215,9 +215,9 @@ TEST_F(GameScreenTest, TheNinthNotePausesAndANote600MsLaterResumesWithTheMusicFr
         noteOn(72);
         EXPECT_EQ(screen->paused, row.paused);
     }
-    EXPECT_EQ(host.log, std::vector<std::string>({"freeSound audio/music/track1.wav", "loadSound audio/music/track1.wav",
-                                                  "playMusic audio/music/track1.wav 1",
-                                                  "playSound audio/sounds/pause.wav 1"}));
+    EXPECT_EQ(host.log,
+              std::vector<std::string>({"freeSound audio/music/track1.wav", "loadSound audio/music/track1.wav",
+                                        "playMusic audio/music/track1.wav 1", "playSound audio/sounds/pause.wav 1"}));
 }
 
 TEST_F(GameScreenTest, AControllerPushFiresOneSmartBombAndWithoutBombsRefusesOncePerPush)
