@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "source/game/data/GameState.h"
+#include "source/game/data/GameTexts.h"
 #include "source/game/data/Palette.h"
 #include "source/game/engine/GameFont.h"
 #include "source/game/engine/GameRand.h"
 #include "source/game/engine/IDrawCallback.h"
 #include "source/game/engine/IZapfieldHost.h"
 #include "source/game/engine/SceneControl.h"
-#include "source/game/data/GameTexts.h"
 #include "source/game/objects/BulletControl.h"
 #include "source/game/objects/ChordDetection.h"
 #include "source/game/objects/Countdown.h"
