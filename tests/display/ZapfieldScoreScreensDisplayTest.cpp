@@ -9,8 +9,8 @@
 #include <string>
 
 #include "DisplayTestSupport.h"
+#include "ZapfieldPixels.h"
 #include "ZapfieldScreens.h"
-#include "lib/Merra_CTimerObject.h"
 #include "online/HttpTestSupport.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -29,6 +29,9 @@
 namespace zapfieldscoredisplay {
 
 using Screens = displaytest::ZapfieldScreens;
+using displaytest::blackPixel;
+using displaytest::paletteRgb;
+using displaytest::pixelText;
 using testsupport::RawTcpServer;
 
 constexpr const char* kServerName = "scores.zapfield.test";
@@ -44,36 +47,14 @@ constexpr const char* kFlagStrip = "images/flags.png";
 // "entry N" is the palette's entry within 3 in every channel.
 constexpr int kTolerance = 3;
 
-std::array<uint8_t, 3> entry(int index)
-{
-    const Zapfield::CColor c = Zapfield::palette[index];
-    return {c.red, c.green, c.blue};
-}
-
 bool near(const uint8_t* pixel, const std::array<uint8_t, 3>& rgb)
 {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(pixel[i] - rgb[size_t(i)]) > kTolerance)
-            return false;
-    return true;
+    return displaytest::nearRgb(pixel, rgb, kTolerance);
 }
 
-bool black(const uint8_t* pixel) { return pixel[0] < 8 && pixel[1] < 8 && pixel[2] < 8; }
-
-std::string text(const uint8_t* pixel)
+int inkOf(const testsupport::RgbaImage& image, int left, int top, int right, int bottom, int entry)
 {
-    return std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) + " " + std::to_string(pixel[2]);
-}
-
-// Game pixels of the rectangle (right and bottom excluded) in the entry's colour.
-int inkOf(const testsupport::RgbaImage& image, int left, int top, int right, int bottom, int paletteEntry)
-{
-    const std::array<uint8_t, 3> rgb = entry(paletteEntry);
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            count += near(Screens::gamePixel(image, x, y), rgb);
-    return count;
+    return displaytest::inkOf(image, left, top, right, bottom, entry, kTolerance);
 }
 
 std::string currentScene()
@@ -83,23 +64,6 @@ std::string currentScene()
         if (scene == scenes.currentScene)
             return name;
     return "";
-}
-
-// The game's clock moved on by ms in timer passes of at most stepMs, without waiting: each pass
-// sleeps one tick, so the clock is moved on by the rest of the step first. MIDI sent before
-// reaches the game in the first pass.
-void runGame(Screens& screens, int ms, int stepMs = 50)
-{
-    testsupport::TimerStepper& timer = screens.timer();
-    const uint32_t end = timer.now() + uint32_t(ms);
-    while (int32_t(end - timer.now()) > 0) {
-        const int32_t tick = Merra::getTimerTick();
-        const int32_t step = std::min(stepMs, int(int32_t(end - timer.now())));
-        if (step > tick)
-            timer.advance(uint32_t(step - tick));
-        if (!timer.pass())
-            return;
-    }
 }
 
 // A scene change as the game makes it: inside a call of the game view, under the game lock. A
@@ -152,18 +116,18 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
     ASSERT_TRUE(screens.loadGamePreset(true));
     Merra::CZapfieldWrapper* game = gametest::gameViewOf(CQuorvelEditor::getZapfieldWindow());
     ASSERT_NE(game, nullptr);
-    runGame(screens, 500);
+    screens.runGame(500);
     ASSERT_EQ(currentScene(), "START");
 
     // The wave score, before its count begins.
     Zapfield::GameState& played = Zapfield::GameState::getInstance();
     played.energy = 3, played.lives = 2, played.bombs = 1, played.score = 12000;
     ASSERT_TRUE(sceneSwitch.enter(*game, "SCORE"));
-    runGame(screens, 100);
+    screens.runGame(100);
     const testsupport::RgbaImage score = screens.capture("score", 0);
     ASSERT_GT(score.width, 0);
-    EXPECT_TRUE(near(Screens::gamePixel(score, 95, 336), entry(5))) << "energy " << text(Screens::gamePixel(score, 95, 336));
-    EXPECT_TRUE(near(Screens::gamePixel(score, 437, 336), entry(8))) << "bomb " << text(Screens::gamePixel(score, 437, 336));
+    EXPECT_TRUE(near(Screens::gamePixel(score, 95, 336), paletteRgb(5))) << "energy " << pixelText(Screens::gamePixel(score, 95, 336));
+    EXPECT_TRUE(near(Screens::gamePixel(score, 437, 336), paletteRgb(8))) << "bomb " << pixelText(Screens::gamePixel(score, 437, 336));
     EXPECT_GE(inkOf(score, 180, 90, 680, 138, 15), 500) << "WAVE 1 COMPLETE!";
 
     // Game over: the score check goes to the setting's server, which answers a new record.
@@ -173,27 +137,27 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
         << "the reply";
     EXPECT_EQ(checkServer.received(0),
               "GET ///checkScore.php?data=12000 HTTP/1.1\nHost: " + std::string(kServerName) + "\n\r\n");
-    runGame(screens, 300);
+    screens.runGame(300);
     const testsupport::RgbaImage over = screens.capture("gameover", 0);
     ASSERT_GT(over.width, 0);
     EXPECT_GE(inkOf(over, 180, 90, 630, 162, 15), 500) << "GAME OVER";
-    EXPECT_TRUE(black(Screens::gamePixel(over, 100, 300))) << text(Screens::gamePixel(over, 100, 300));
+    EXPECT_TRUE(blackPixel(Screens::gamePixel(over, 100, 300))) << pixelText(Screens::gamePixel(over, 100, 300));
 
     screens.noteOn(60);
-    runGame(screens, 100);
+    screens.runGame(100);
     ASSERT_EQ(currentScene(), "CONGRATS");
     const testsupport::RgbaImage congrats = screens.capture("congrats", 0);
     ASSERT_GT(congrats.width, 0);
     EXPECT_GE(inkOf(congrats, 0, 90, 779, 154, 15), 500) << "CONGRATIOLATIONS";
 
     // The name entry, 600 ms in: the bars cross on the space key, sixteen free places below.
-    runGame(screens, 2420);
+    screens.runGame(2420);
     ASSERT_EQ(currentScene(), "ENTRY NAME");
-    runGame(screens, 580);
+    screens.runGame(580);
     const testsupport::RgbaImage name = screens.capture("name", 0);
     ASSERT_GT(name.width, 0);
-    EXPECT_TRUE(near(Screens::gamePixel(name, 195, 100), entry(12))) << text(Screens::gamePixel(name, 195, 100));
-    EXPECT_TRUE(near(Screens::gamePixel(name, 100, 152), entry(12))) << text(Screens::gamePixel(name, 100, 152));
+    EXPECT_TRUE(near(Screens::gamePixel(name, 195, 100), paletteRgb(12))) << pixelText(Screens::gamePixel(name, 195, 100));
+    EXPECT_TRUE(near(Screens::gamePixel(name, 100, 152), paletteRgb(12))) << pixelText(Screens::gamePixel(name, 100, 152));
     EXPECT_GE(inkOf(name, 200, 280, 640, 305, 1), 100) << "the name's places";
 
     // "AK" typed in the first column (the wheel picks rows 0 and 1), then ENTER on row 5.
@@ -204,10 +168,10 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
     screens.pitchBend(0);
     screens.noteOn(60);
     ASSERT_TRUE(displaytest::pumpUntil(gui::activeWindowSystem(), [&] {
-        runGame(screens, 5);
+        screens.runGame(5);
         return currentScene() == "ENTRY COUNTRY";
     }, 20000)) << "the paint after ENTER ends the entry";
-    runGame(screens, 20);
+    screens.runGame(20);
     const testsupport::RgbaImage country = screens.capture("country", 0);
     ASSERT_GT(country.width, 0);
     EXPECT_EQ(played.playerName, "AK");
@@ -216,18 +180,18 @@ TEST(ZapfieldDisplay, FromTheWaveScoreThroughGameOverAndTheHighscoreEntryBackToT
     Zapfield::CBitmap* flags = store.loadBitmap(kFlagStrip);
     const Zapfield::CColor flagPixel = flags->getPixel(12, 13);
     ZapfieldAssets::freeBitmap(flags);
-    EXPECT_TRUE(near(Screens::gamePixel(country, 100, 181), entry(12))) << text(Screens::gamePixel(country, 100, 181));
+    EXPECT_TRUE(near(Screens::gamePixel(country, 100, 181), paletteRgb(12))) << pixelText(Screens::gamePixel(country, 100, 181));
     EXPECT_TRUE(near(Screens::gamePixel(country, 202, 181), {flagPixel.red, flagPixel.green, flagPixel.blue}))
-        << "ALBANIA's flag " << text(Screens::gamePixel(country, 202, 181));
+        << "ALBANIA's flag " << pixelText(Screens::gamePixel(country, 202, 181));
     EXPECT_GE(inkOf(country, 234, 168, 600, 194, 1), 100) << "ALBANIA";
 
     // The submission, accepted: the title again, asking for the high-score table.
     hosts.map(kServerName, saveServer.port());
     screens.noteOn(60);
-    runGame(screens, 20);
+    screens.runGame(20);
     ASSERT_TRUE(saveServer.waitForRequests(1, 20000));
     ASSERT_TRUE(displaytest::pumpUntil(gui::activeWindowSystem(), [&] {
-        runGame(screens, 20);
+        screens.runGame(20);
         return currentScene() == "START";
     }, 30000));
     EXPECT_EQ(saveServer.received(0).rfind("GET //saveScore.php?data=", 0), 0u) << saveServer.received(0);

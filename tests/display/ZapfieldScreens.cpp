@@ -1,7 +1,6 @@
 #include "ZapfieldScreens.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "DisplayTestSupport.h"
@@ -91,19 +90,6 @@ testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int tim
 const uint8_t* ZapfieldScreens::gamePixel(const testsupport::RgbaImage& image, int x, int y)
 {
     return image.at(int(kZoom * (kGameLeft + x)), int(kZoom * (kGameTop + y)));
-}
-
-int ZapfieldScreens::countGamePixels(const testsupport::RgbaImage& image, int left, int top, int right, int bottom,
-                                     const uint8_t* rgb, int tolerance)
-{
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint8_t* pixel = gamePixel(image, x, y);
-            count += std::abs(pixel[0] - rgb[0]) <= tolerance && std::abs(pixel[1] - rgb[1]) <= tolerance &&
-                     std::abs(pixel[2] - rgb[2]) <= tolerance;
-        }
-    return count;
 }
 
 void ZapfieldScreens::runGame(int ms, int stepMs)

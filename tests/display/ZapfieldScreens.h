@@ -38,11 +38,7 @@ public:
     void pitchBend(int value14);
     // The game's clock moved on by ms in timer passes of at most stepMs each, without waiting:
     // the game sees the time pass, MIDI sent before reaches it in the first pass.
-    void runGame(int ms, int stepMs = 100);
-    // Game pixels of the rectangle (left and top included, right and bottom not) whose colour
-    // in the capture lies within tolerance of the colour in every channel.
-    static int countGamePixels(const testsupport::RgbaImage& image, int left, int top, int right, int bottom,
-                               const uint8_t* rgb, int tolerance);
+    void runGame(int ms, int stepMs = 50);
 
     CQuorvel& core() { return *core_; }
     testsupport::TimerStepper& timer() { return timer_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DisplayTestSupport.h"
+#include "ZapfieldPixels.h"
 #include "ZapfieldScreens.h"
 #include "source/game/data/GameState.h"
 #include "source/game/data/Palette.h"
@@ -27,36 +28,21 @@
 namespace {
 
 using Screens = displaytest::ZapfieldScreens;
-
-// A game palette entry's red, green and blue.
-std::array<uint8_t, 3> entry(int index)
-{
-    const Zapfield::CColor c = Zapfield::palette[index];
-    return {c.red, c.green, c.blue};
-}
+using displaytest::blackPixel;
+using displaytest::paletteRgb;
+using displaytest::pixelText;
 
 // Fills are exact; the scaled view blends a channel or two at the edges of shapes.
 constexpr int kTolerance = 12;
 
 bool near(const uint8_t* pixel, const std::array<uint8_t, 3>& rgb)
 {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(pixel[i] - rgb[size_t(i)]) > kTolerance)
-            return false;
-    return true;
+    return displaytest::nearRgb(pixel, rgb, kTolerance);
 }
 
-bool black(const uint8_t* pixel) { return pixel[0] < 8 && pixel[1] < 8 && pixel[2] < 8; }
-
-std::string text(const uint8_t* pixel)
+int inkOf(const testsupport::RgbaImage& image, int left, int top, int right, int bottom, int entry)
 {
-    return std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) + " " + std::to_string(pixel[2]);
-}
-
-// Game pixels of the rectangle in the entry's colour.
-int inkOf(const testsupport::RgbaImage& image, int left, int top, int right, int bottom, int paletteEntry)
-{
-    return Screens::countGamePixels(image, left, top, right, bottom, entry(paletteEntry).data(), kTolerance);
+    return displaytest::inkOf(image, left, top, right, bottom, entry, kTolerance);
 }
 
 // The picture's own pixel, as the game loads it.
@@ -101,8 +87,8 @@ TEST_F(ZapfieldScreensDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerR
     screens.runGame(1000);
     const testsupport::RgbaImage start = screens.capture("start", 0);
     ASSERT_GT(start.width, 0);
-    EXPECT_TRUE(near(Screens::gamePixel(start, 100, 100), entry(11))) << text(Screens::gamePixel(start, 100, 100));
-    EXPECT_TRUE(near(Screens::gamePixel(start, 400, 56), entry(15))) << text(Screens::gamePixel(start, 400, 56));
+    EXPECT_TRUE(near(Screens::gamePixel(start, 100, 100), paletteRgb(11))) << "the title band";
+    EXPECT_TRUE(near(Screens::gamePixel(start, 400, 56), paletteRgb(15))) << "its upper edge";
     EXPECT_GE(inkOf(start, 330, 235, 730, 257, 1), 200) << "START GAME, selected";
     EXPECT_GE(inkOf(start, 330, 185, 730, 207, 12), 200) << "HIGHSCORES";
 
@@ -112,7 +98,7 @@ TEST_F(ZapfieldScreensDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerR
     ASSERT_GT(options.width, 0);
     // The key-layout picture at (545, 200), its first frame for "US".
     EXPECT_TRUE(near(Screens::gamePixel(options, 634, 221), picturePixel("images/startscreen/ships.png", 89, 21)))
-        << text(Screens::gamePixel(options, 634, 221));
+        << pixelText(Screens::gamePixel(options, 634, 221));
 
     screens.pitchBend(0);  // BACK, which leaves START GAME selected
     pressNote();
@@ -127,7 +113,7 @@ TEST_F(ZapfieldScreensDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerR
     for (const Cell& cell : {Cell{95, 336, 5, "energy"}, Cell{143, 336, 0, "spent energy"}, Cell{287, 336, 14, "life"},
                              Cell{437, 336, 8, "bomb"}, Cell{692, 337, 8, "cold gun"}}) {
         const uint8_t* pixel = Screens::gamePixel(countdown, cell.x, cell.y);
-        EXPECT_TRUE(near(pixel, entry(cell.entry))) << cell.what << ": " << text(pixel);
+        EXPECT_TRUE(near(pixel, paletteRgb(cell.entry))) << cell.what << ": " << pixelText(pixel);
     }
     EXPECT_GE(inkOf(countdown, 330, 90, 630, 230, 1), 500) << "the 3";
 
@@ -138,8 +124,8 @@ TEST_F(ZapfieldScreensDisplay, TheStartOptionsCountdownAndPauseScreensAsAPlayerR
     const testsupport::RgbaImage pause = screens.capture("pause", 0);
     ASSERT_GT(pause.width, 0);
     EXPECT_GE(inkOf(pause, 260, 135, 710, 207, 15), 500) << "PAUSE";
-    EXPECT_TRUE(black(Screens::gamePixel(pause, 100, 300))) << text(Screens::gamePixel(pause, 100, 300));
-    EXPECT_TRUE(black(Screens::gamePixel(pause, 600, 60))) << text(Screens::gamePixel(pause, 600, 60));
+    EXPECT_TRUE(blackPixel(Screens::gamePixel(pause, 100, 300))) << pixelText(Screens::gamePixel(pause, 100, 300));
+    EXPECT_TRUE(blackPixel(Screens::gamePixel(pause, 600, 60))) << pixelText(Screens::gamePixel(pause, 600, 60));
 }
 
 namespace {
@@ -217,7 +203,7 @@ TEST_F(ZapfieldScreensDisplay, ChordsThroughTheInstrumentKillEnemiesMultiplyBrin
     ASSERT_FALSE(notes.empty()) << enemy.label;
     const testsupport::RgbaImage before = screens.capture("first-enemy", 0);
     ASSERT_GT(before.width, 0);
-    EXPECT_TRUE(near(Screens::gamePixel(before, 236, 14), entry(0))) << "20 left: the bar is empty";
+    EXPECT_TRUE(near(Screens::gamePixel(before, 236, 14), paletteRgb(0))) << "20 left: the bar is empty";
 
     const int32_t score = state.score;
     for (int note : notes)
@@ -231,7 +217,8 @@ TEST_F(ZapfieldScreensDisplay, ChordsThroughTheInstrumentKillEnemiesMultiplyBrin
     screens.runGame(200, 5);
     const testsupport::RgbaImage kill = screens.capture("kill", 0);
     ASSERT_GT(kill.width, 0);
-    EXPECT_TRUE(near(Screens::gamePixel(kill, 236, 14), entry(12))) << text(Screens::gamePixel(kill, 236, 14));
+    const uint8_t* bar = Screens::gamePixel(kill, 236, 14);
+    EXPECT_TRUE(near(bar, paletteRgb(12))) << "19 left: " << pixelText(bar);
 
     // MULTIPLY released at the ship in the middle lane: the wing ships fly in above and below.
     screens.pitchBend(64 << 7);
@@ -252,7 +239,7 @@ TEST_F(ZapfieldScreensDisplay, ChordsThroughTheInstrumentKillEnemiesMultiplyBrin
     ASSERT_GT(multiply.width, 0);
     EXPECT_GE(inkOf(multiply, 0, 190, 70, 250, 12), 100) << "the lower wing ship";
     EXPECT_GE(inkOf(multiply, 0, 98, 70, 158, 12), 100) << "the upper wing ship";
-    EXPECT_TRUE(near(Screens::gamePixel(multiply, 495, 337), entry(14))) << "the power bar";
+    EXPECT_TRUE(near(Screens::gamePixel(multiply, 495, 337), paletteRgb(14))) << "the power bar";
 
     // Playing on: the enemy nearest the ship is steered to and shot with its chord, until the
     // wave is cleared and the score screen follows.

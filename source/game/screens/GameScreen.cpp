@@ -6,7 +6,6 @@
 #include "source/game/data/GameState.h"
 #include "source/game/data/GameTexts.h"
 #include "source/game/data/Palette.h"
-#include "source/game/engine/GameFont.h"
 #include "source/game/engine/GameRand.h"
 #include "source/game/engine/IDrawCallback.h"
 #include "source/game/engine/IZapfieldHost.h"
@@ -27,6 +26,7 @@
 #include "source/game/objects/ShotExplosion.h"
 #include "source/game/objects/Starfield.h"
 #include "source/game/objects/Tail.h"
+#include "source/game/screens/ScreenDrawing.h"
 
 namespace Zapfield {
 
@@ -109,14 +109,6 @@ constexpr float kBeamDamage = 0.2f;
 constexpr int kMaxLives = 5;
 constexpr int kMaxEnergy = 8;
 constexpr int kMaxBombs = 3;
-constexpr int kFilled = 0;
-constexpr int kAlignLeft = 0;
-
-void fill(IDrawCallback* callback, const CRect& rect, int entry)
-{
-    callback->setFillColor(palette[entry]);
-    callback->drawRect(rect, kFilled);
-}
 
 }  // namespace
 
@@ -670,19 +662,17 @@ void GameScreen::draw(IDrawCallback* callback, int ms)
     if (!started)
         return;
     if (paused) {
-        callback->setFont(gameFont, kPauseTextSize, 0);
-        callback->setFontColor(palette[kPauseColor]);
-        callback->drawString("PAUSE", kPauseArea, kAlignLeft);
+        drawText(callback, "PAUSE", kPauseArea, kPauseTextSize, kPauseColor);
         return;
     }
     if (flashFrames < 2) {
-        fill(callback, kField, kFlashColor);
+        fillRect(callback, kField, kFlashColor);
         ++flashFrames;
     }
     if (shield.active) {
         for (int i = 0; i < kShieldSquares; ++i) {
             const auto y = float(gameRand() % 349);
-            fill(callback, CRect{10, y, 12, y + 2}, kShieldColor);
+            fillRect(callback, CRect{10, y, 12, y + 2}, kShieldColor);
         }
     }
     Object2D::draw(callback, ms);
