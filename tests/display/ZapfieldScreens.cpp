@@ -54,12 +54,13 @@ bool ZapfieldScreens::loadGamePreset(bool expectOpen)
     if (!core_->getPresetHolder()->loadPresetFile(QV_ZAPFIELD_PRESET))
         return false;
     // The load's job sends the toggle, which the GUI thread then carries out; under the
-    // sanitizers a whole preset load with the editor open takes seconds.
+    // sanitizers a whole preset load with the editor open takes seconds, and more than a minute
+    // on a loaded machine; the wait ends as soon as the window has come or gone.
     return pumpUntil(gui::activeWindowSystem(),
                      [&] {
                          timer_.pass();
                          return (CQuorvelEditor::getZapfieldWindow() != nullptr) == expectOpen;
-                     }, 60000);
+                     }, 200000);
 }
 
 testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int timerPasses)
