@@ -88,6 +88,8 @@ private:
     bool hover_ = false;
     std::atomic<bool> muted_{false};
     bool registered_ = false;
+    // Between "Notify:BeginSetPreset" and "Notify:EndSetPreset".
+    bool loading_ = false;
 };
 
 // The key field of a slot: its note name on a white or black key that greys while empty.
