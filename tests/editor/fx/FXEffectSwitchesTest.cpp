@@ -1,0 +1,186 @@
+// Every effect chosen into a slot one after another, its editor drawn on the CPU canvas at zoom 1
+// and 0.5 as the opened editor draws it: each on/off switch writes its label in both states, and
+// its face tells on from off and shows the pointer over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "FXPageFixtures.h"
+#include "source/editor/fx/CCommonFXButton.h"
+#include "source/editor/fx/CFXGenericEditor.h"
+#include "source/editor/fx/CYVEditors.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/EffectTable.h"
+#include "support/PngFile.h"
+
+namespace fxswitchestest {
+
+using fxpagetest::FXPageTest;
+using Merra::CPoint;
+using Merra::CRect;
+
+struct Rgb {
+    int r, g, b;
+    bool operator<(const Rgb& o) const { return r != o.r ? r < o.r : g != o.g ? g < o.g : b < o.b; }
+};
+
+int distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// What a switch's face shows inside its border: the commonest colour (the face) and how many
+// pixels stand out from it (the label's ink).
+struct FaceReading {
+    Rgb face{0, 0, 0};
+    int ink = 0;
+};
+
+FaceReading readFace(const testsupport::RgbaImage& image, const CRect& inFrame, double zoom)
+{
+    const double inset = std::max(2.0, 3.0 * zoom);
+    const int left = int(inFrame.left * zoom + inset), right = int(inFrame.right * zoom - inset);
+    const int top = int(inFrame.top * zoom + inset), bottom = int(inFrame.bottom * zoom - inset);
+    std::map<Rgb, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = image.at(x, y);
+            ++counts[Rgb{p[0], p[1], p[2]}];
+        }
+    FaceReading reading;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            reading.face = colour;
+        }
+    constexpr int kInkDistance = 120;
+    for (const auto& [colour, count] : counts)
+        if (distance(colour, reading.face) > kInkDistance)
+            reading.ink += count;
+    return reading;
+}
+
+void collectSwitches(Merra::CViewContainer* container, std::vector<Merra::CCommonFXButton*>& out)
+{
+    for (int32_t i = 0; i < container->getNbViews(); ++i) {
+        Merra::CView* view = container->getView(i);
+        if (auto* inner = dynamic_cast<Merra::CViewContainer*>(view))
+            collectSwitches(inner, out);
+        auto* button = dynamic_cast<Merra::CCommonFXButton*>(view);
+        // The phase buttons draw the phase sign, the equaliser's "Open" its own caption.
+        if (button && button->isVisibleInHierarchy() && !dynamic_cast<Merra::CPhaseButton*>(button) &&
+            !button->isTypeOf("CSoftButton"))
+            out.push_back(button);
+    }
+}
+
+int32_t positionOfEffect(Merra::CCustomOptionMenu* menu, int32_t tag)
+{
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (!menu->getEntry(i)->isTitle() && !menu->getEntry(i)->isSeparator() && menu->getEntry(i)->getTag() == tag)
+            return i;
+    return -1;
+}
+
+class FXEffectSwitches : public FXPageTest {
+protected:
+    // Chosen from the slot's effect menu, as a musician does.
+    void chooseEffect(int32_t bus, int32_t row, int32_t id)
+    {
+        press(nameOf(bus, row), 3);
+        release(nameOf(bus, row), 3);
+        Merra::CCustomOptionMenu* menu = list(bus)->getEffectMenu();
+        ASSERT_NE(menu->getOpenContainer(), nullptr);
+        menu->closePopup();
+        const int32_t position = positionOfEffect(menu, id);
+        ASSERT_GE(position, 0) << "effect " << id;
+        menu->choose(position, nullptr);
+        fake->pump();
+    }
+    // The frame drawn with every switch of the list in the state, the states put back after.
+    testsupport::RgbaImage drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom)
+    {
+        std::vector<float> kept;
+        for (Merra::CCommonFXButton* button : switches) {
+            kept.push_back(button->getValue());
+            button->setValue(on ? 1.0f : 0.0f);
+        }
+        testsupport::RgbaImage image = centerareatest::drawFrameOnCanvas(frame(), zoom);
+        for (size_t i = 0; i < switches.size(); ++i)
+            switches[i]->setValue(kept[i]);
+        return image;
+    }
+};
+
+TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndItsFaceTellsOnFromOff)
+{
+    activateBuses(1);
+    showBus(1);
+    int32_t count = 0;
+    const EffectTableRow* table = getEffectTable(&count);
+    std::map<std::string, int> switchesOf;
+    for (int32_t r = 1; r < count; ++r) {
+        const std::string effect = table[r].menuName;
+        SCOPED_TRACE(effect);
+        chooseEffect(1, 0, table[r].id);
+        ASSERT_NE(fx().getEffect(1, 0), nullptr);
+        std::vector<Merra::CCommonFXButton*> switches;
+        collectSwitches(fx().getEffect(1, 0)->getEditor(), switches);
+        switchesOf[effect] = int(switches.size());
+        for (const double zoom : {1.0, 0.5}) {
+            const testsupport::RgbaImage off = drawWithSwitches(switches, false, zoom);
+            const testsupport::RgbaImage on = drawWithSwitches(switches, true, zoom);
+            // Letters at zoom 1 leave dozens of ink pixels; half as high and wide, a quarter.
+            const int leastInk = zoom == 1.0 ? 12 : 3;
+            for (Merra::CCommonFXButton* button : switches) {
+                const CRect place = centerareatest::rectInFrame(button);
+                SCOPED_TRACE(testing::Message() << "switch at " << place.left << "," << place.top << " zoom " << zoom);
+                const FaceReading offFace = readFace(off, place, zoom);
+                const FaceReading onFace = readFace(on, place, zoom);
+                EXPECT_GE(offFace.ink, leastInk) << "label ink while off";
+                EXPECT_GE(onFace.ink, leastInk) << "label ink while on";
+                EXPECT_GT(distance(offFace.face, onFace.face), 60) << "on and off faces alike";
+            }
+        }
+        std::string picture = "fx-switches-" + effect;
+        std::replace(picture.begin(), picture.end(), ' ', '_');
+        std::replace(picture.begin(), picture.end(), '/', '_');
+        centerareatest::writeFramePngIfAsked(frame(), picture.c_str(), 1.0);
+        centerareatest::writeFramePngIfAsked(frame(), (picture + "-half").c_str(), 0.5);
+    }
+    // The effects the musician found without words, each with its switches found.
+    EXPECT_EQ(switchesOf["DELAY"], 3);
+    EXPECT_EQ(switchesOf["YV VINTAGE CHORUS"], 4);
+    EXPECT_EQ(switchesOf["LIMITER"], 1);
+}
+
+TEST_F(FXEffectSwitches, TheSwitchUnderThePointerLightensItsFaceAndKeepsItsLabel)
+{
+    activateBuses(1);
+    showBus(1);
+    chooseEffect(1, 0, 0);  // DELAY
+    std::vector<Merra::CCommonFXButton*> switches;
+    collectSwitches(fx().getEffect(1, 0)->getEditor(), switches);
+    ASSERT_FALSE(switches.empty());
+    Merra::CCommonFXButton* sync = switches.front();
+    const CRect place = centerareatest::rectInFrame(sync);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        sync->setValue(on ? 1.0f : 0.0f);
+        hover(CPoint(place.left - 20, place.top - 20));
+        ASSERT_FALSE(sync->isHovered());
+        const FaceReading away = readFace(centerareatest::drawFrameOnCanvas(frame(), 1.0), place, 1.0);
+        hover(centre(place));
+        ASSERT_TRUE(sync->isHovered());
+        const FaceReading over = readFace(centerareatest::drawFrameOnCanvas(frame(), 1.0), place, 1.0);
+        EXPECT_GT(distance(away.face, over.face), 20) << "the hovered face looks the same";
+        EXPECT_GE(over.ink, 12) << "label ink while hovered";
+    }
+    hover(CPoint(place.left - 20, place.top - 20));
+}
+
+}  // namespace fxswitchestest
