@@ -1,12 +1,14 @@
 // Every effect chosen into a slot one after another, its editor drawn on the CPU canvas at zoom 1
-// and 0.5 as the opened editor draws it: each on/off switch writes its label in both states, and
-// its face tells on from off and shows the pointer over it.
+// and 0.5 as the opened editor draws it: each on/off switch writes its label in both states, its
+// face tells on from off and shows the pointer over it, and the slot shows the effect's name whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Controls/Merra_CMenuItem.h"
@@ -78,6 +80,24 @@ void collectSwitches(Merra::CViewContainer* container, std::vector<Merra::CCommo
     }
 }
 
+// The columns of a slot name's ink: pixels near the name's colour inside its box, in window
+// pixels at the zoom; {-1, -1} without ink.
+std::pair<int, int> nameInkColumns(const testsupport::RgbaImage& image, const CRect& box, double zoom)
+{
+    const Rgb nameColour{220, 224, 235};
+    std::pair<int, int> columns{-1, -1};
+    for (int x = int(box.left * zoom); x < int(box.right * zoom); ++x)
+        for (int y = int(box.top * zoom); y < int(box.bottom * zoom); ++y) {
+            const uint8_t* p = image.at(x, y);
+            if (distance(Rgb{p[0], p[1], p[2]}, nameColour) < 150) {
+                columns.first = columns.first < 0 ? x : columns.first;
+                columns.second = x;
+                break;
+            }
+        }
+    return columns;
+}
+
 int32_t positionOfEffect(Merra::CCustomOptionMenu* menu, int32_t tag)
 {
     for (int32_t i = 0; i < menu->getNbEntries(); ++i)
@@ -88,6 +108,18 @@ int32_t positionOfEffect(Merra::CCustomOptionMenu* menu, int32_t tag)
 
 class FXEffectSwitches : public FXPageTest {
 protected:
+    // A name cut by its box leaves ink up to the box's edges; a whole one stops short of both.
+    void expectWholeName(const testsupport::RgbaImage& image, int32_t bus, double zoom)
+    {
+        CRect box = list(bus)->getRow(0).name;
+        Merra::CPoint topLeft(box.left, box.top);
+        list(bus)->localToFrame(topLeft);
+        box.moveTo(topLeft);
+        const std::pair<int, int> ink = nameInkColumns(image, box, zoom);
+        ASSERT_GE(ink.first, 0) << "the slot shows its name";
+        EXPECT_GT(ink.first, int(box.left * zoom) + 1) << "name cut at the left, zoom " << zoom;
+        EXPECT_LT(ink.second, int(box.right * zoom) - 2) << "name cut at the right, zoom " << zoom;
+    }
     // Chosen from the slot's effect menu, as a musician does.
     void chooseEffect(int32_t bus, int32_t row, int32_t id)
     {
@@ -116,7 +148,7 @@ protected:
     }
 };
 
-TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndItsFaceTellsOnFromOff)
+TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTheSlotShowsTheWholeName)
 {
     activateBuses(1);
     showBus(1);
@@ -134,6 +166,7 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndIt
         for (const double zoom : {1.0, 0.5}) {
             const testsupport::RgbaImage off = drawWithSwitches(switches, false, zoom);
             const testsupport::RgbaImage on = drawWithSwitches(switches, true, zoom);
+            expectWholeName(off, 1, zoom);
             // Letters at zoom 1 leave dozens of ink pixels; half as high and wide, a quarter.
             const int leastInk = zoom == 1.0 ? 12 : 3;
             for (Merra::CCommonFXButton* button : switches) {
@@ -156,6 +189,23 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndIt
     EXPECT_EQ(switchesOf["DELAY"], 3);
     EXPECT_EQ(switchesOf["YV VINTAGE CHORUS"], 4);
     EXPECT_EQ(switchesOf["LIMITER"], 1);
+}
+
+TEST_F(FXEffectSwitches, TheSendRacksNarrowerNameBoxShowsTheLongestNamesAndWholeWordsOfALongerOne)
+{
+    showBus(7);
+    for (const int32_t id : {27, 26, 29}) {  // YV VINTAGE FLANGER, YV VINTAGE CHORUS, YV ENSEMBLE ARP
+        SCOPED_TRACE(id);
+        chooseEffect(7, 0, id);
+        ASSERT_NE(fx().getEffect(7, 0), nullptr);
+        for (const double zoom : {1.0, 0.5})
+            expectWholeName(centerareatest::drawFrameOnCanvas(frame(), zoom), 7, zoom);
+    }
+    // A preset's name too long at the smallest size shows its first words only.
+    char* name = fx().getSlotPresetName(7, 0);
+    std::snprintf(name, FXSlotRecord::kPresetNameBytes, "%s", "WARM TAPE ECHO WITH A LONG TAIL");
+    for (const double zoom : {1.0, 0.5})
+        expectWholeName(centerareatest::drawFrameOnCanvas(frame(), zoom), 7, zoom);
 }
 
 TEST_F(FXEffectSwitches, TheSwitchUnderThePointerLightensItsFaceAndKeepsItsLabel)
