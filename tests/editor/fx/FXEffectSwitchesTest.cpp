@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "Controls/Merra_CMenuItem.h"
-#include "Controls/Merra_CustomOptionMenu.h"
 #include "FXPageFixtures.h"
 #include "source/editor/fx/CCommonFXButton.h"
 #include "source/editor/fx/CFXGenericEditor.h"
@@ -98,14 +96,6 @@ std::pair<int, int> nameInkColumns(const testsupport::RgbaImage& image, const CR
     return columns;
 }
 
-int32_t positionOfEffect(Merra::CCustomOptionMenu* menu, int32_t tag)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (!menu->getEntry(i)->isTitle() && !menu->getEntry(i)->isSeparator() && menu->getEntry(i)->getTag() == tag)
-            return i;
-    return -1;
-}
-
 class FXEffectSwitches : public FXPageTest {
 protected:
     // A name cut by its box leaves ink up to the box's edges; a whole one stops short of both.
@@ -128,7 +118,7 @@ protected:
         Merra::CCustomOptionMenu* menu = list(bus)->getEffectMenu();
         ASSERT_NE(menu->getOpenContainer(), nullptr);
         menu->closePopup();
-        const int32_t position = positionOfEffect(menu, id);
+        const int32_t position = fxpagetest::positionOfTag(menu, id);
         ASSERT_GE(position, 0) << "effect " << id;
         menu->choose(position, nullptr);
         fake->pump();
