@@ -30,6 +30,7 @@
 namespace {
 
 using fxpagetest::FXPageTest;
+using fxpagetest::positionOfTag;
 using Merra::CPoint;
 using Merra::CRect;
 
@@ -75,14 +76,6 @@ std::vector<std::string> expectedEntries(bool sendRack, bool slotUsed)
     out.push_back("separator");
     out.push_back(std::string("---|-1|") + (slotUsed ? "" : "d"));
     return out;
-}
-
-int32_t positionOfTag(Merra::CCustomOptionMenu* menu, int32_t tag)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (!menu->getEntry(i)->isTitle() && !menu->getEntry(i)->isSeparator() && menu->getEntry(i)->getTag() == tag)
-            return i;
-    return -1;
 }
 
 TEST_F(FXSlotList, TheEffectMenuListsTheGroupsInTableOrderAndRefusesTheNoSendEffectsInTheSendRack)
