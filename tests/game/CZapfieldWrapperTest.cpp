@@ -24,23 +24,13 @@
 #include "support/TimerStepper.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/game/GameTestScopes.h"
+#include "support/game/GameViewSearch.h"
 #include "support/game/RecordingGame.h"
 
 namespace zapfieldwrappertest {
 
+using gametest::gameViewOf;
 using gametest::RecordingGame;
-
-// The game view inside an overlay built without a frame.
-Merra::CZapfieldWrapper* gameViewOf(Merra::CView* view)
-{
-    if (auto* wrapper = dynamic_cast<Merra::CZapfieldWrapper*>(view))
-        return wrapper;
-    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
-        for (int32_t i = 0; i < container->getNbViews(); ++i)
-            if (Merra::CZapfieldWrapper* found = gameViewOf(container->getView(i)))
-                return found;
-    return nullptr;
-}
 
 // A sound with buffers of its own, as the host's loadSound makes them and freeSound frees them.
 GameSound* newSound(const std::vector<float>& samples)
