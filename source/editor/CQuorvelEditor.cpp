@@ -44,6 +44,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
+#include "source/editor/fx/FXEditorInstall.h"
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/editor/panels/CAmpContainer.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
@@ -81,6 +82,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
           deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
       })
 {
+    // Before the core places any effect: the effects make their editors through it.
+    installFXEditors();
     if (core)
         undoManager = core->getUndoManager();
     // Views of hidden pages have nothing to show for the idle tick; showing a page repaints it.

@@ -26,6 +26,7 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXYV_Reverb.h"
+#include "support/FXEditorOf.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(FXDelayReverbModTest, EveryEditorBindsItsControlsInTheirOrder)
         SCOPED_TRACE(c.name);
         CInsertFX* effect = place(kInsertBus, c.effectId);
         ASSERT_NE(effect, nullptr);
-        CFXGenericEditor* editor = effect->getEditor();
+        CFXGenericEditor* editor = testsupport::fxEditorOf(effect);
         ASSERT_NE(editor, nullptr);
         EXPECT_STREQ(editor->getClassName(), c.className);
         EXPECT_TRUE(editor->isTypeOf(c.className));
