@@ -4,7 +4,6 @@
 #include <new>
 
 #include "CORE/CDataStore.h"
-#include "CORE/CFastFile.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
@@ -20,12 +19,7 @@ bool CQuorvelPreset::saveDrumKitFile(const char* path)
     try {
         Core::CDataStore file(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
         kit->saveKitFile(&file);
-        void* form = nullptr;
-        uint32_t length = 0;
-        file.save_to_memory(&form, &length);
-        // The form is the store's: the file object must not free it.
-        Core::CFastFile writer;
-        written = form && length > 0 && writer.write_all_path(path, form, length, 0) == length;
+        written = file.save_to_file(path);
     } catch (const std::bad_alloc&) {
         written = false;
     }

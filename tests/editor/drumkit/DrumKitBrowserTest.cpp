@@ -30,6 +30,8 @@
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/MessageBoxLookup.h"
+#include "support/ScriptedFileDialog.h"
 
 namespace drumkittest {
 
@@ -243,19 +245,10 @@ protected:
         DrumKitBrowserTest::SetUp();
         guitest::fakeTick = 100000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        Merra::CFileSelector::installBackend(
-            [this](const Merra::CFileSelector::Request& request, std::vector<std::string>& paths) {
-                dialogs.push_back(request);
-                if (dialogAnswer.empty())
-                    return false;
-                paths.push_back(dialogAnswer);
-                return true;
-            });
         display = panel->getNameDisplay();
     }
     void TearDown() override
     {
-        Merra::CFileSelector::installBackend(nullptr);
         Merra::installTickCountSource(nullptr);
         DrumKitBrowserTest::TearDown();
     }
@@ -299,28 +292,19 @@ protected:
         display->getMenu()->closePopup();
         return answer;
     }
-    Merra::CBasicMessageBox* topBox()
-    {
-        const int32_t count = frame()->getNbViews();
-        auto* box = count ? dynamic_cast<Merra::CBasicMessageBox*>(frame()->getView(count - 1)) : nullptr;
-        return box && !box->isClosed() ? box : nullptr;
-    }
+    Merra::CBasicMessageBox* topBox() { return testsupport::topMessageBox(frame()); }
     void answer(Merra::CBasicMessageBox* box, const char* caption)
     {
-        ASSERT_NE(box, nullptr);
-        for (const Merra::CBasicMessageBox::Button& button : box->getButtons())
-            if (std::string(button.text) == caption) {
-                click(CPoint(std::floor((button.rect.left + button.rect.right) / 2),
-                             std::floor((button.rect.top + button.rect.bottom) / 2)));
-                editortest::paintOnce(*frame());
-                return;
-            }
-        ADD_FAILURE() << "no button " << caption;
+        CPoint at;
+        ASSERT_TRUE(testsupport::messageBoxButtonCentre(box, caption, at)) << caption;
+        click(at);
+        editortest::paintOnce(*frame());
     }
 
     Merra::CDrumKitNameDisplay* display = nullptr;
-    std::vector<Merra::CFileSelector::Request> dialogs;
-    std::string dialogAnswer;
+    testsupport::ScriptedFileDialog dialog;
+    std::vector<Merra::CFileSelector::Request>& dialogs = dialog.requests;
+    std::string& dialogAnswer = dialog.answer;
 };
 
 TEST_F(DrumKitSaveMenuTest, TheMenuOpensUnderItsButtonWithTheSavesThatCanWrite)
