@@ -255,6 +255,31 @@ TEST_F(CenterAreaTest, EveryMixerStripLiesWhollyInsideTheMixerTabsPage)
     }
 }
 
+TEST_F(CenterAreaTest, TheSystemPagesDisplayLiesWhollyInsideItsTabsPage)
+{
+    editor()->createCenterTabs(frame(), &core());
+    CDynamicTabView* tabs = editor()->pages.centerTabs;
+    click(tabCentreInFrame(tabs, 8));
+    ASSERT_EQ(shownTabName(tabs), "SYS");
+    CTabContainer* tabPage = tabs->getTabPage(8);
+    Merra::CSystemPage* system = nullptr;
+    std::vector<Merra::CViewContainer*> open{tabPage};
+    while (!open.empty() && !system) {
+        Merra::CViewContainer* container = open.back();
+        open.pop_back();
+        for (int32_t i = 0; i < container->getNbViews() && !system; ++i) {
+            system = dynamic_cast<Merra::CSystemPage*>(container->getView(i));
+            if (auto* inner = dynamic_cast<Merra::CViewContainer*>(container->getView(i)))
+                open.push_back(inner);
+        }
+    }
+    ASSERT_NE(system, nullptr);
+    const Merra::CRect page = centerareatest::rectInFrame(tabPage);
+    const Merra::CRect display = centerareatest::rectInFrame(system);
+    EXPECT_GE(display.top, page.top);
+    EXPECT_LE(display.bottom, tabs->getViewSize().bottom) << "the display's frame is cut";
+}
+
 TEST_F(CenterAreaTest, TheChosenTabIsInTheHostsStateAndShowsAgainAfterReopening)
 {
     editor()->createCenterTabs(frame(), &core());
