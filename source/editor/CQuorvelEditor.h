@@ -342,6 +342,9 @@ public:
     // The outermost gesture's end makes one undo step of the parameters that changed.
     void beginEdit(Ostra::IPluginParameter* parameter) override;
     void endEdit(Ostra::IPluginParameter* parameter) override;
+    // The host hears each value once: a value that the parameter's own change already reported is
+    // not sent again.
+    void performEdit(Ostra::IPluginParameter* parameter) override;
     // Ends one gesture level; a step name replaces the composed one.
     void endParameterGesture(Ostra::IPluginParameter* parameter, const char* stepName);
     // Applies a 'parm' step: the end values for redo, the start values for undo. A block that
