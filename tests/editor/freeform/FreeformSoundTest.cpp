@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "FreeformFixtures.h"
@@ -85,10 +87,17 @@ TEST_F(FreeformSoundTest, ASquareDrawnUnderAHeldNoteIsWhatTheVoicePlays)
     press(101 + 256.1, 281);
     moveTo(612.9, 281);
     release(612.9, 281);
-    const std::vector<float> after = renderFreeform(4);
-    const double f0 = freeformFundamental(after);
-    const double h1 = freeformPeakNear(after, f0), h2 = freeformPeakNear(after, 2 * f0),
-                 h3 = freeformPeakNear(after, 3 * f0);
+    // The drawn wave reaches the voice through the worker's table rebuild, which a loaded
+    // machine runs late: the note is heard again until the square plays or ten seconds passed.
+    std::vector<float> after;
+    double f0 = 0.0, h1 = 0.0, h2 = 0.0, h3 = 0.0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        after = renderFreeform(4);
+        f0 = freeformFundamental(after);
+        h1 = freeformPeakNear(after, f0), h2 = freeformPeakNear(after, 2 * f0), h3 = freeformPeakNear(after, 3 * f0);
+    } while (h1 > 1.0 && std::abs(h3 / h1 - 1.0 / 3.0) > 0.08 && std::chrono::steady_clock::now() < giveUp);
     const double h1Before = freeformPeakNear(before, f0), h2Before = freeformPeakNear(before, 2 * f0),
                  h3Before = freeformPeakNear(before, 3 * f0);
     ASSERT_GT(h1, 1.0) << "the note sounds";

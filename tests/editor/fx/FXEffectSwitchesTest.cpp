@@ -17,6 +17,7 @@
 #include "source/editor/fx/CYVEditors.h"
 #include "source/fx/CInsertFX.h"
 #include "source/fx/EffectTable.h"
+#include "support/FXEditorOf.h"
 #include "support/PngFile.h"
 
 namespace fxswitchestest {
@@ -151,7 +152,7 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
         chooseEffect(1, 0, table[r].id);
         ASSERT_NE(fx().getEffect(1, 0), nullptr);
         std::vector<Merra::CCommonFXButton*> switches;
-        collectSwitches(fx().getEffect(1, 0)->getEditor(), switches);
+        collectSwitches(testsupport::fxEditorOf(fx().getEffect(1, 0)), switches);
         switchesOf[effect] = int(switches.size());
         for (const double zoom : {1.0, 0.5}) {
             const testsupport::RgbaImage off = drawWithSwitches(switches, false, zoom);
@@ -204,7 +205,7 @@ TEST_F(FXEffectSwitches, TheSwitchUnderThePointerLightensItsFaceAndKeepsItsLabel
     showBus(1);
     chooseEffect(1, 0, 0);  // DELAY
     std::vector<Merra::CCommonFXButton*> switches;
-    collectSwitches(fx().getEffect(1, 0)->getEditor(), switches);
+    collectSwitches(testsupport::fxEditorOf(fx().getEffect(1, 0)), switches);
     ASSERT_FALSE(switches.empty());
     Merra::CCommonFXButton* sync = switches.front();
     const CRect place = centerareatest::rectInFrame(sync);
