@@ -57,6 +57,9 @@ void CLookAndFeel::drawWindowBackground(CDrawContext* context, const CRect& rect
     context->drawRoundRect(shadow, 2.0f, kDrawFilled);
     context->setClipRect(saved);
 
+    // An opaque ground under the gradient's translucent top: nothing of the page shows through.
+    context->setFillColor(CColor(138, 138, 138, 255));
+    context->drawRect(rect, kDrawFilled);
     context->fillRectLinearGradient(CRect(rect.left, rect.top, rect.left, rect.bottom), CColor(255, 255, 255, 180),
                                     CColor(138, 138, 138, 255), 1.0);
     context->setFrameColor(kColorBlack);

@@ -5,6 +5,7 @@
 
 #include "Controls/Merra_CLookAndFeel.h"
 #include "Controls/Merra_MenuView.h"
+#include "lib/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 
 namespace Merra {
@@ -112,6 +113,20 @@ CMouseEventResult CMenuContainer::onMouseMoved(CPoint& where, const CButtonState
         result = CViewContainer::onMouseMoved(where, buttons);
     forget();
     return result;
+}
+
+int32_t CMenuContainer::onKeyDown(CKeyCode& key)
+{
+    if (key.virtualKey != CKeyCode::kEscape)
+        return -1;
+    auto* top = getNbViews() > 0 ? dynamic_cast<MenuView*>(getView(0)) : nullptr;
+    CCustomOptionMenu* owner = top ? top->getOwnerMenu() : nullptr;
+    if (!owner)
+        return -1;
+    remember();
+    owner->closePopup();
+    forget();
+    return 1;
 }
 
 bool CMenuContainer::removed(CView* parent)

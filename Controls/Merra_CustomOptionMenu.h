@@ -67,6 +67,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // Escape closes the whole pop-up chain and chooses nothing; other keys pass on.
+    int32_t onKeyDown(CKeyCode& key) override;
     bool removed(CView* parent) override;
 };
 

@@ -121,6 +121,7 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     auto at = std::find(children_.begin(), children_.end(), view);
     if (!view || at == children_.end())
         return false;
+    queueAreaOf(view);
     forgetRoutingTo(view);
     children_.erase(at);
     if (attached_)
@@ -130,11 +131,25 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     return true;
 }
 
+void CViewContainer::queueAreaOf(const CView* view)
+{
+    // A shown view taken out leaves its pixels until what lies beneath is drawn there again.
+    CFrame* frame = getFrame();
+    if (!frame || !attached_ || !view->isVisibleInHierarchy())
+        return;
+    CRect area;
+    view->getVisibleSize(area);
+    convertRectToAncestor(frame, view, area);
+    frame->addDirtyRect(area);
+}
+
 bool CViewContainer::removeAll(bool withForget)
 {
     if (children_.empty())
         return true;
     CFrameLock lock(getFrame());
+    for (const CView* child : children_)
+        queueAreaOf(child);
     std::vector<CView*> leaving;
     leaving.swap(children_);
     mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;

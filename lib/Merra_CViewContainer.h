@@ -110,6 +110,8 @@ protected:
     void runDeferredRemovals();
 
 private:
+    // The frame draws the view's shown area again at its next paint.
+    void queueAreaOf(const CView* view);
     void drawArea(CDrawContext* context, const CRect& area);
     CView* childAt(const CPoint& where) const;
     // The four tests of a mouse-down candidate.

@@ -1,6 +1,8 @@
 #include "source/editor/CDragView.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "CORE/PathUtils.h"
 #include "Controls/Merra_CDragContainer.h"
@@ -8,6 +10,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
+#include "source/editor/CModDragContainer.h"
 #include "source/editor/InternalDragOffset.h"
 #include "source/modmatrix/ModRecords.h"
 
@@ -21,6 +24,17 @@ constexpr int32_t kLabelLayer = 1000;
 const Merra::CColor kLabelShade(0, 0, 0, 90);
 const Merra::CColor kLabelText(255, 255, 255, 255);
 const Merra::CColor kLineColour(180, 160, 40, 180);
+
+// The name a musician knows the source by; the record's own identifier when it has none.
+std::string modulationSourceLabel(Merra::CDragContainer* payload)
+{
+    const auto* drag = dynamic_cast<Merra::CModDragContainer*>(payload);
+    const mod_source_t* source = drag ? drag->getSource() : nullptr;
+    if (source && source->displayName[0])
+        return std::string(source->displayName, strnlen(source->displayName, mod_source_t::kNameCapacity - 1));
+    // The record starts with the source's name.
+    return payload->getItemText(0).substr(0, mod_source_t::kNameCapacity - 1);
+}
 
 }  // namespace
 
@@ -51,8 +65,7 @@ void CDragView::setDragInfo(const CPoint& point, Merra::CDragContainer* payload)
     case Merra::kDragModulationSource:
         lineMode_ = true;
         lineOrigin_ = Merra::getInternalDragOffset(payload);
-        // The record starts with the source's name.
-        label_ = payload->getItemText(0).substr(0, mod_source_t::kNameCapacity - 1);
+        label_ = modulationSourceLabel(payload);
         break;
     case Merra::kDragMidiAssignment:
         lineMode_ = true;

@@ -44,6 +44,7 @@
 #include "source/editor/EditorPageStandIns.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
+#include "source/editor/fx/FXEditorInstall.h"
 #include "source/editor/modmatrix/CreateModMatrixGUIModule.h"
 #include "source/editor/panels/CAmpContainer.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
@@ -81,6 +82,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
           deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
       })
 {
+    // Before the core places any effect: the effects make their editors through it.
+    installFXEditors();
     if (core)
         undoManager = core->getUndoManager();
     // Views of hidden pages have nothing to show for the idle tick; showing a page repaints it.
@@ -389,12 +392,23 @@ Merra::CBitmap* CQuorvelEditor::getCustomShapeIcon(int32_t index)
 void CQuorvelEditor::restoreStep(undo_step_t* step, bool redo) { undoParameters(step, redo); }
 void CQuorvelEditor::freeStepData(undo_step_t* /*step*/) {}
 
+int32_t CQuorvelEditor::getCurrentOscTab()
+{
+    if (!isOpen() || !pages.oscillatorTabs)
+        return 0;
+    // Tabs come and go with their modules, so a tab's position is not its oscillator's index.
+    CBasicModule* shown = pages.oscillatorTabs->getTabModule(pages.oscillatorTabs->getSelected());
+    if (!shown)
+        return 0;
+    return shown->getModuleType() == kModuleOscillator ? shown->getIndex() : kDrumKitTab;
+}
+
 int32_t CQuorvelEditor::getOscTabState(int32_t index)
 {
     if (index < 0 || index >= kOscViewStates)
         return 0;
-    if (index == 8)
-        return oscViewStates_[8];
+    if (index == kDrumKitTab)
+        return oscViewStates_[kDrumKitTab];
     COscillator* oscillator = core_ ? core_->getOscillator(index) : nullptr;
     bool sampleLoaded = false;
     if (oscillator && oscillator->generatorMode == 1)

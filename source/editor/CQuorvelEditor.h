@@ -179,9 +179,10 @@ public:
     void postMidiStateChanged();
     void onIdle() override;
 
-    // The centre tab shown (0 while closed); the tab view is not built, so it is a plain value.
-    int32_t getCurrentCenterTab() { return isOpen() ? centerTab : 0; }
-    int32_t centerTab = 0;
+    // The oscillator the oscillator tab view shows (kDrumKitTab for the drum kit); 0 while
+    // closed or before the tab view is built.
+    int32_t getCurrentOscTab();
+    static constexpr int32_t kDrumKitTab = 8;
     // Tab 8 the drum kit's stored state; an oscillator's only while it plays a loaded sample
     // (otherwise reset to 0); 0 outside 0..8.
     int32_t getOscTabState(int32_t index);
@@ -341,6 +342,9 @@ public:
     // The outermost gesture's end makes one undo step of the parameters that changed.
     void beginEdit(Ostra::IPluginParameter* parameter) override;
     void endEdit(Ostra::IPluginParameter* parameter) override;
+    // The host hears each value once: a value that the parameter's own change already reported is
+    // not sent again.
+    void performEdit(Ostra::IPluginParameter* parameter) override;
     // Ends one gesture level; a step name replaces the composed one.
     void endParameterGesture(Ostra::IPluginParameter* parameter, const char* stepName);
     // Applies a 'parm' step: the end values for redo, the start values for undo. A block that

@@ -62,6 +62,9 @@ void CQuorvelEditor::beginEdit(Ostra::IPluginParameter* parameter)
 {
     if (!parameter)
         return;
+    // A new gesture reports its first value even when the last one ended on it.
+    if (core_)
+        core_->forgetLastAutomation();
     Merra::showEditPopUps(pages.envelopePopUp, pages.shaperPopUp, parameter);
     // The preset step parameters reach the host, never the history.
     if (internalNameOf(parameter)[0] == '@') {
@@ -111,6 +114,13 @@ void CQuorvelEditor::finishOpenGestures()
     // The close clears the history, so no step is kept; the host's ends come with the close.
     gestures_.clear();
     gestureDepth_ = 0;
+}
+
+void CQuorvelEditor::performEdit(Ostra::IPluginParameter* parameter)
+{
+    if (!parameter || (core_ && core_->wasLastAutomation(parameter->hostIndex, float(parameter->getNormalized()))))
+        return;
+    Merra::CMerrabelEditor::performEdit(parameter);
 }
 
 void CQuorvelEditor::endEdit(Ostra::IPluginParameter* parameter)

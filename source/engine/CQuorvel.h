@@ -92,6 +92,10 @@ public:
     void parameterChanged(Ostra::IPluginParameter* parameter) override;
     // A parameter's own setter: the value reaches its cell and its module between two blocks.
     void setParameterNormalized(CQuorvelParam* parameter, float normalized);
+    // Whether the host's last automation from this core was this value of this host index, so an
+    // editor that reports the same edit again can leave it out. Forgotten at each gesture's start.
+    bool wasLastAutomation(int32_t hostIndex, float normalized) const;
+    void forgetLastAutomation() { lastAutomation_.store(kNoAutomation, std::memory_order_relaxed); }
     // The host's parameters, by host index; null outside 0..count - 1.
     int32_t getNumParameters() override { return hostCount_; }
     Ostra::IPluginParameter* getParameter(int32_t index) override;
@@ -485,6 +489,10 @@ private:
     LockPair locks_;
     std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
+    // Host index (high word) and value bits (low word) of the last automate call.
+    static constexpr uint64_t kNoAutomation = ~uint64_t(0);
+    std::atomic<uint64_t> lastAutomation_{kNoAutomation};
+    void automate(int32_t hostIndex, float normalized);
     std::atomic<int32_t> latency_{0};
     int32_t heldKeys_[128] = {};
     Core::RelaxedAtomic<float> tempo_ = 120.0f;  // the render writes the host's tempo, snapshots read it

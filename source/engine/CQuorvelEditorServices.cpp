@@ -109,7 +109,7 @@ void CQuorvel::notifyArpChanged() { editor_->notify(Notify::ARPChanged); }
 
 void CQuorvel::notifyOscRouteChanged() { editor_->notify(Notify::OscRouteChanged); }
 
-int32_t CQuorvel::getActiveOscTab() { return editor_->getCurrentCenterTab(); }
+int32_t CQuorvel::getActiveOscTab() { return editor_->getCurrentOscTab(); }
 
 int32_t CQuorvel::getEditorOscTabState(int32_t i) { return editor_->getOscTabState(i); }
 

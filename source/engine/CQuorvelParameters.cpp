@@ -2,11 +2,16 @@
 // parameter entry that hands a change to its module, and the six global parameters.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+
+#include <bit>
+#include <cstdint>
 #include "source/engine/GlobalParameterTable.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
@@ -29,12 +34,32 @@
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRelaxed.h"
 
+namespace {
+
+uint64_t automationKey(int32_t hostIndex, float normalized)
+{
+    return (uint64_t(uint32_t(hostIndex)) << 32) | std::bit_cast<uint32_t>(normalized);
+}
+
+}  // namespace
+
+void CQuorvel::automate(int32_t hostIndex, float normalized)
+{
+    lastAutomation_.store(automationKey(hostIndex, normalized), std::memory_order_relaxed);
+    callback_->automate(hostIndex, normalized);
+}
+
+bool CQuorvel::wasLastAutomation(int32_t hostIndex, float normalized) const
+{
+    return hostIndex >= 0 && lastAutomation_.load(std::memory_order_relaxed) == automationKey(hostIndex, normalized);
+}
+
 void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
 {
     if (!parameter)
         return;
     if (parameter->hostIndex >= 0 && callback_)
-        callback_->automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
+        automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
         applyBetweenBlocks({own, kCellWritten});
     if (editor_ && editor_->isOpen())
@@ -46,7 +71,7 @@ void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized
     if (!parameter)
         return;
     if (parameter->hostIndex >= 0 && callback_)
-        callback_->automate(parameter->hostIndex, normalized);
+        automate(parameter->hostIndex, normalized);
     applyBetweenBlocks({parameter, normalized});
     if (editor_ && editor_->isOpen())
         editor_->parameterChanged(parameter, 0);

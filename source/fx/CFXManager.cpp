@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "lib/Merra_CFrame.h"
-#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CQuorvel.h"
-#include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/fx/CFXBusModule.h"
+#include "source/fx/FXBusViews.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/IFXEditor.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 
@@ -427,7 +426,7 @@ void CFXManager::selectEditorSlot(int32_t bus, int32_t slot)
     if (!isBus(bus) || slot >= kNumSlots)
         return;
     FXBusRecord& record = buses_[bus];
-    Merra::CFrameLock frameLock(record.listView);
+    FXBusViews::Lock frameLock(record.listView);
     if (slot < 0) {
         record.currentEditorSlot = -1;
         return;
@@ -439,10 +438,7 @@ void CFXManager::selectEditorSlot(int32_t bus, int32_t slot)
     record.slots[slot].editorVisible = true;
     effect->attachEditorContext(record.listView);
     record.currentEditorSlot = slot;
-    if (record.listView) {
-        record.listView->setDirty(true);
-        record.listView->notify(nullptr, Notify::ModMatrixModified);
-    }
+    FXBusViews::editorShown(record.listView);
 }
 
 void CFXManager::clearEditorView(FXBusRecord& record, int32_t slot, Merra::CViewContainer* view)
@@ -452,17 +448,16 @@ void CFXManager::clearEditorView(FXBusRecord& record, int32_t slot, Merra::CView
             continue;
         record.slots[s].editorVisible = false;
         if (CInsertFX* other = record.slots[s].effect)
-            if (CFXGenericEditor* editor = other->getEditor())
+            if (IFXEditor* editor = other->getEditor())
                 editor->detachFromContainer();
     }
     // An editor already in the view would take the view's emptying for being shown still and
     // be lost for good.
     CInsertFX* effect = record.slots[slot].effect;
-    if (CFXGenericEditor* editor = effect ? effect->getEditor() : nullptr)
+    if (IFXEditor* editor = effect ? effect->getEditor() : nullptr)
         if (view && editor->getContainer() == view)
             editor->detachFromContainer();
-    if (view)
-        view->removeAll(false);
+    FXBusViews::clear(view);
 }
 
 void CFXManager::closeAllEditors()
@@ -544,7 +539,7 @@ void CFXManager::removeEffect(int32_t bus, int32_t slot)
             record.currentEditorSlot = -1;
         {
             // Processing lock first, then the frame lock, as every path here takes them.
-            Merra::CFrameLock frameLock(record.listView);
+            FXBusViews::Lock frameLock(record.listView);
             removeSideChainUser(effect);
             effect->detachEditor();
             effect->forget();  // the slot held the one reference

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
-#include "source/editor/CUndoHandler.h"
-#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
+#include "source/fx/IFXHostListener.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -36,15 +37,15 @@ void CFXManager::recordSlotOrderUndo(int32_t bus, int32_t slotA, int32_t slotB, 
 
 void CFXManager::recordBusUndo(int32_t bus, int32_t slotA, int32_t slotB, int32_t mode)
 {
-    CUndoHandler* handler = owner_ ? owner_->getUndoHandler() : nullptr;
-    if (!handler)
+    IFXHostListener* listener = FXEditorRegistry::getHostListener();
+    if (!listener)
         return;
     Core::CDataStore store;
     saveBusState(bus, &store);
     void* snapshot = nullptr;
     uint32_t size = 0;
     store.save_to_memory(&snapshot, &size);
-    handler->fxSlotsSwapped(this, bus, slotA, slotB, snapshot, int32_t(size), mode);
+    listener->fxSlotsSwapped(this, bus, slotA, slotB, snapshot, int32_t(size), mode);
 }
 
 void CFXManager::forwardUndoToEditor(int32_t bus, int32_t slot, const void* data, int32_t size, bool undo)
@@ -52,7 +53,7 @@ void CFXManager::forwardUndoToEditor(int32_t bus, int32_t slot, const void* data
     CInsertFX* effect = getEffect(bus, slot);
     if (!effect)
         return;
-    if (CFXGenericEditor* editor = effect->getEditor())
+    if (IFXEditor* editor = effect->getEditor())
         editor->applyUndo(data, size, undo);
 }
 

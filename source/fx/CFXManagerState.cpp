@@ -6,16 +6,15 @@
 #include <string>
 
 #include "CORE/CDataStore.h"
-#include "lib/Merra_CFrame.h"
-#include "lib/Merra_CViewContainer.h"
-#include "source/editor/CUndoHandler.h"
-#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CQuorvel.h"
-#include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/fx/CFXBusModule.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/FXBusViews.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
+#include "source/fx/IFXHostListener.h"
 #include "source/presets/FormatStatic.h"
 
 namespace {
@@ -122,7 +121,7 @@ void CFXManager::readPresetTree(Core::CDataStore* store)
         views[bus] = buses_[bus].listView;
         // The reader may run on the host's thread: the shown editors leave their views under
         // the frame's lock. The new effects' editors join no view until the GUI shows them.
-        Merra::CFrameLock frameLock(views[bus]);
+        FXBusViews::Lock frameLock(views[bus]);
         setListView(bus, nullptr);
     }
     for (int32_t bus = 0; bus < kNumBuses; ++bus) {
@@ -175,14 +174,13 @@ void CFXManager::loadBusState(int32_t bus, Core::CDataStore* store, bool fullLoa
     if (editor < 0) {
         // The slots' own assignments showed their editors in an open view; a bus stored
         // without an editor shows none.
-        Merra::CFrameLock frameLock(record.listView);
+        FXBusViews::Lock frameLock(record.listView);
         for (FXSlotRecord& entry : record.slots) {
             entry.editorVisible = false;
-            if (CFXGenericEditor* shown = entry.effect ? entry.effect->getEditor() : nullptr)
+            if (IFXEditor* shown = entry.effect ? entry.effect->getEditor() : nullptr)
                 shown->detachFromContainer();
         }
-        if (record.listView)
-            record.listView->setDirty(true);
+        FXBusViews::changed(record.listView);
     }
     selectEditorSlotWithView(bus, editor, record.listView);
     updateBusOrder();
@@ -242,8 +240,8 @@ void CFXManager::assignEffect(int32_t bus, int32_t slot, int32_t effectId)
 
 void CFXManager::recordSlotUndo(int32_t bus, int32_t slot, int32_t effectId)
 {
-    CUndoHandler* handler = owner_ ? owner_->getUndoHandler() : nullptr;
-    if (!handler)
+    IFXHostListener* listener = FXEditorRegistry::getHostListener();
+    if (!listener)
         return;
     Core::CDataStore store;
     store.set_scramble(false);
@@ -254,7 +252,7 @@ void CFXManager::recordSlotUndo(int32_t bus, int32_t slot, int32_t effectId)
         writeSlotSnapshot(bus, slot, &store);
         store.save_to_memory(&snapshot, &size);
     }
-    handler->fxAssigned(this, bus, slot, effectId, snapshot, int32_t(size));
+    listener->fxAssigned(this, bus, slot, effectId, snapshot, int32_t(size));
 }
 
 void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const StoredSlot* stored)
@@ -311,13 +309,13 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
         Core::Threads::ScopedLock guard(lock_);
         effect->createEditor();
     }
-    CFXGenericEditor* editor = effect->getEditor();
+    IFXEditor* editor = effect->getEditor();
     if (editor && bus == kSendRack)
         editor->setSendMode(true);
     if (editor && stored && stored->hasSettings) {
         // The editor came after the stored state: it learns of the chunk and the name now.
         if (stored->chunk && stored->chunkSize > 0)
-            editor->notify(editor, Notify::PresetChanged);
+            editor->presetChanged();
         editor->showPresetName(effect->getPresetName());
     }
     if (record.listView)
@@ -333,7 +331,7 @@ void CFXManager::selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CVie
     if (!isBus(bus))
         return;
     FXBusRecord& record = buses_[bus];
-    Merra::CFrameLock frameLock(view);
+    FXBusViews::Lock frameLock(view);
     if (slot < 0 || slot >= kNumSlots) {
         record.currentEditorSlot = -1;
         return;
@@ -341,17 +339,12 @@ void CFXManager::selectEditorSlotWithView(int32_t bus, int32_t slot, Merra::CVie
     clearEditorView(record, slot, view);
     CInsertFX* effect = record.slots[slot].effect;
     if (!effect) {
-        if (view)
-            view->setDirty(true);
+        FXBusViews::changed(view);
         return;
     }
     record.slots[slot].editorVisible = true;
     effect->attachEditorContext(view);
-    if (view) {
-        view->setDirty(true);
-        view->notify(nullptr, Notify::ModMatrixModified);
-    }
+    FXBusViews::editorShown(view);
     record.currentEditorSlot = slot;
-    if (view)
-        view->setDirty(true);
+    FXBusViews::changed(view);
 }

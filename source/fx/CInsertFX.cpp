@@ -7,9 +7,9 @@
 
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
-#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/fx/CSinglePresetFile.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -87,21 +87,21 @@ int32_t CInsertFX::getLatency() { return 0; }
 
 void CInsertFX::attachEditorContext(Merra::CViewContainer* container)
 {
-    if (CFXGenericEditor* editor = getEditor())
+    if (IFXEditor* editor = getEditor())
         editor->attachToContainer(container);
 }
 
-CFXGenericEditor* CInsertFX::getEditor() { return nullptr; }
+IFXEditor* CInsertFX::getEditor() { return nullptr; }
 
 void CInsertFX::detachEditor()
 {
-    if (CFXGenericEditor* editor = getEditor())
+    if (IFXEditor* editor = getEditor())
         editor->detachFromContainer();
 }
 
 void CInsertFX::rebuildEditor()
 {
-    CFXGenericEditor* editor = getEditor();
+    IFXEditor* editor = getEditor();
     if (!editor)
         return;
     editor->setVisible(false);
@@ -247,7 +247,7 @@ bool CInsertFX::matchesName(const char* name)
 void CInsertFX::setSendMode(bool sendMode)
 {
     sendMode_ = sendMode;
-    if (CFXGenericEditor* editor = getEditor())
+    if (IFXEditor* editor = getEditor())
         editor->setSendMode(sendMode);
 }
 
@@ -330,13 +330,13 @@ void CInsertFX::setPresetName(const char* name)
 
 void CInsertFX::showPresetInEditor(const char* name)
 {
-    if (CFXGenericEditor* editor = getEditor())
+    if (IFXEditor* editor = getEditor())
         editor->showPresetName(name);
 }
 
 void CInsertFX::refreshEditorDisplay()
 {
-    if (CFXGenericEditor* editor = getEditor())
+    if (IFXEditor* editor = getEditor())
         editor->refreshDisplay();
 }
 

@@ -8,7 +8,7 @@
 #include "framework/CPropertyManager.h"
 #include "framework/MidiRecord.h"
 
-class CFXGenericEditor;
+class IFXEditor;
 class CQuorvel;
 
 namespace Merra {
@@ -85,10 +85,12 @@ public:
     // Processing delay in samples.
     virtual int32_t getLatency();
     virtual void attachEditorContext(Merra::CViewContainer* container);
-    virtual CFXGenericEditor* getEditor();
+    virtual IFXEditor* getEditor();
     virtual void detachEditor();
     // When the editor window opens: rebuilds the editor's views from the skin.
     virtual void rebuildEditor();
+    // Asks FXEditorRegistry for an editor of the effect's kind and keeps the first one made;
+    // without a maker the effect stays without an editor.
     virtual void createEditor() = 0;
     // Switching on also resets the effect.
     virtual void setBypass(bool bypassed);

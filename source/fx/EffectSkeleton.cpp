@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/IFXEditor.h"
 
 namespace EffectSkeleton {
 
@@ -122,7 +122,7 @@ CSettingStore& SettingsStoreState::beginLoad(CInsertFX& effect, const void* data
 void SettingsStoreState::finishLoad(CInsertFX& effect)
 {
     effect.getPropertyManager().unmuteAndNotify();
-    if (CFXGenericEditor* editor = effect.getEditor())
+    if (IFXEditor* editor = effect.getEditor())
         editor->setDirty(true);
 }
 

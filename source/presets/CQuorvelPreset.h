@@ -135,6 +135,9 @@ public:
     // The drum sequencer's state as a scrambled, compressed data store. True when the file was
     // written; only then does the path become the sequence name.
     bool saveSequenceFile(const char* path);
+    // The drum kit with every slot's sample data as a scrambled, compressed data store. True when
+    // the file was written; only then does the path become the kit name.
+    bool saveDrumKitFile(const char* path);
 
     // ---- Sections -------------------------------------------------------------------------------
     void writeGlobalSection(Core::CDataStore* store);

@@ -4,6 +4,7 @@
 // with the pop-up open releases it. Then the open pop-up on the OpenGL context's layers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,15 @@ protected:
     void press(const CPoint& at) { send(gui::RawInput::kButtonPress, at, 0, 1); }
     void move(const CPoint& at) { send(gui::RawInput::kMotion, at, 0, 0); }
     void release(const CPoint& at) { send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1); }
+    void key(uint32_t keysym)
+    {
+        gui::RawInput input;
+        input.type = gui::RawInput::kKeyPress;
+        input.keysym = keysym;
+        input.timeMs = time += 700;
+        fake->script(native->handle(), input);
+        fake->pump();
+    }
     void wheel(const CPoint& at, bool up) { send(gui::RawInput::kButtonPress, at, 0, up ? 4 : 5); }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button)
     {
@@ -125,6 +135,27 @@ TEST_F(CustomMenuInput, APressOpensAQuickReleaseChoosesNothingAndAClickInsideCho
     EXPECT_EQ(frame->getModalView(), nullptr);
 
     // The frame takes ordinary clicks again: the next press opens anew.
+    press(CPoint(30, 30));
+    EXPECT_NE(menu->getOpenContainer(), nullptr);
+}
+
+TEST_F(CustomMenuInput, EscapeClosesThePopupWithItsOpenSubMenuAndChoosesNothing)
+{
+    menu->addEntryByPath("More|D");
+    press(CPoint(30, 30));
+    guitest::fakeTick += 1000;
+    ASSERT_NE(topView(), nullptr);
+    move(entry(5));
+    ASSERT_NE(topView()->getOpenSubView(), nullptr) << "the sub-menu opens on hover";
+    key(0x61);  // 'a' leaves it open
+    ASSERT_NE(menu->getOpenContainer(), nullptr);
+    key(0xff1b);  // Escape
+    EXPECT_EQ(menu->getOpenContainer(), nullptr);
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    EXPECT_EQ(frame->getNbViews(), 1);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(log.empty()) << "the listener hears nothing";
+    // The frame takes clicks again.
     press(CPoint(30, 30));
     EXPECT_NE(menu->getOpenContainer(), nullptr);
 }
@@ -209,11 +240,19 @@ TEST(CustomMenuLayers, TheOpenPopupLiesAboveLaterViewsAndShowsTheHoverFill)
         EXPECT_LT(hovered.red, 120);
         EXPECT_GT(hovered.green, 200);
         EXPECT_GT(hovered.blue, 200);
-        // Entry A: the pop-up's translucent background over the red, not the red over it.
+        // Entry A: the pop-up's background over the red, and opaque: none of the red shows through,
+        // neither at the top of the gradient nor at the bottom.
         const CRect a = view->getColumns()[0].items[0]->rect;
         const CColor other = canvas.at(int(a.right) - 6, int((a.top + a.bottom) / 2));
         EXPECT_GT(other.green, 120);
         EXPECT_GT(other.blue, 120);
+        const CRect& whole = view->getViewSize();
+        for (const int y : {int(whole.top) + 2, int(whole.bottom) - 7}) {
+            SCOPED_TRACE(y);
+            const CColor ground = canvas.at(int(whole.right) - 8, y);
+            EXPECT_LE(std::abs(int(ground.red) - int(ground.green)), 8);
+            EXPECT_LE(std::abs(int(ground.red) - int(ground.blue)), 8);
+        }
         // Beyond the pop-up, the red block.
         EXPECT_EQ(canvas.at(250, 150).red, 255);
         EXPECT_EQ(canvas.at(250, 150).green, 0);

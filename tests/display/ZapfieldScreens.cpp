@@ -1,9 +1,11 @@
 #include "ZapfieldScreens.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DisplayTestSupport.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -52,23 +54,31 @@ bool ZapfieldScreens::loadGamePreset(bool expectOpen)
     if (!core_->getPresetHolder()->loadPresetFile(QV_ZAPFIELD_PRESET))
         return false;
     // The load's job sends the toggle, which the GUI thread then carries out; under the
-    // sanitizers a whole preset load with the editor open takes seconds.
+    // sanitizers a whole preset load with the editor open takes seconds, and more than a minute
+    // on a loaded machine; the wait ends as soon as the window has come or gone.
     return pumpUntil(gui::activeWindowSystem(),
                      [&] {
                          timer_.pass();
                          return (CQuorvelEditor::getZapfieldWindow() != nullptr) == expectOpen;
-                     }, 60000);
+                     }, 200000);
 }
 
 testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int timerPasses)
 {
     gui::WindowSystem& system = gui::activeWindowSystem();
+    CQuorvelEditor* editor = core_->getQuorvelEditor();
     for (int i = 0; i < timerPasses; ++i) {
         timer_.pass();
-        pumpUntil(system, [] { return true; }, 200);
+        system.pumpWaiting(5);
     }
-    core_->getQuorvelEditor()->idle();
-    pumpUntil(system, [] { return true; }, 200);
+    // What the passes marked is painted by a later pump of the window, not by the idle call:
+    // pump until a paint has taken it (one paint takes every area collected).
+    Merra::CFrame* frame = editor->getFrame();
+    const int64_t paintsBefore = frame->getDrawCount();
+    editor->idle();
+    Merra::CRect unpainted;
+    if (frame->getDirtyArea(unpainted))
+        pumpUntil(system, [&] { return frame->getDrawCount() != paintsBefore; }, 10000);
     window_->sync();
     testsupport::RgbaImage image;
     if (!window_->capture(image.width, image.height, image.pixels))
@@ -81,6 +91,20 @@ testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int tim
 const uint8_t* ZapfieldScreens::gamePixel(const testsupport::RgbaImage& image, int x, int y)
 {
     return image.at(int(kZoom * (kGameLeft + x)), int(kZoom * (kGameTop + y)));
+}
+
+void ZapfieldScreens::runGame(int ms, int stepMs)
+{
+    // Each pass sleeps one tick, so the clock is moved on by the rest of the step beforehand.
+    const uint32_t end = timer_.now() + uint32_t(ms);
+    while (int32_t(end - timer_.now()) > 0) {
+        const int32_t tick = Merra::getTimerTick();
+        const int32_t step = std::min(stepMs, int(int32_t(end - timer_.now())));
+        if (step > tick)
+            timer_.advance(uint32_t(step - tick));
+        if (!timer_.pass())
+            return;
+    }
 }
 
 void ZapfieldScreens::injectMidi(uint8_t status, uint8_t data1, uint8_t data2)

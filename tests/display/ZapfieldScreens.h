@@ -36,6 +36,9 @@ public:
     static const uint8_t* gamePixel(const testsupport::RgbaImage& image, int x, int y);
     void noteOn(int note, int velocity = 100);
     void pitchBend(int value14);
+    // The game's clock moved on by ms in timer passes of at most stepMs each, without waiting:
+    // the game sees the time pass, MIDI sent before reaches it in the first pass.
+    void runGame(int ms, int stepMs = 50);
 
     CQuorvel& core() { return *core_; }
     testsupport::TimerStepper& timer() { return timer_; }

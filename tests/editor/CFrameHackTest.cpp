@@ -4,7 +4,9 @@
 // logos that only the factory skins may hide.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Controls/Merra_AnimKnob.h"
 #include "FrameHackFixtures.h"
@@ -15,8 +17,10 @@
 #include "source/editor/CDragView.h"
 #include "source/editor/CFadingReadout.h"
 #include "source/editor/CMidiDragContainer.h"
+#include "source/editor/CModDragContainer.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/modmatrix/ModRecords.h"
 #include "support/ContentImportRequestRecorder.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/TimerStepper.h"
@@ -220,6 +224,28 @@ TEST(CFrameHack, AMidiAssignmentDragShowsItsNumberAndLineButTheFrameDoesNotDropI
     frame->onDragLeave(&midi, CPoint(200, 150));
     EXPECT_EQ(frame->getDragView(), nullptr);
     EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "leave"}));
+}
+
+TEST(CFrameHack, AModulationSourceDragIsLabelledWithTheNameAMusicianKnows)
+{
+    windowtest::FixedTick tick;
+    FrameWorld world;
+    auto frame = world.makeFrame();
+    mod_source_t velocity{};
+    std::strcpy(velocity.name, "MMX_MIDI_VELO");
+    std::strcpy(velocity.displayName, "Midi Velocity");
+    mod_source_t unnamed{};
+    std::strcpy(unnamed.name, "MMX_PLAIN");
+    for (const auto& [source, expected] : {std::pair{&velocity, "Midi Velocity"}, std::pair{&unnamed, "MMX_PLAIN"}}) {
+        SCOPED_TRACE(expected);
+        Merra::CModDragContainer* drag = Merra::CModDragContainer::create(source, CPoint(12, 34));
+        frame->onDragMove(drag, CPoint(200, 150));
+        ASSERT_NE(frame->getDragView(), nullptr);
+        EXPECT_EQ(frame->getDragView()->getLabel(), expected);
+        EXPECT_TRUE(frame->getDragView()->isLineMode());
+        frame->onDragLeave(drag, CPoint(200, 150));
+        drag->forget();
+    }
 }
 
 TEST(CFrameHack, TooltipsAreOnOnlyForExactlyTrue)

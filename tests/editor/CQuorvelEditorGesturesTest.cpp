@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CustomOptionMenu.h"
@@ -170,6 +171,33 @@ TEST_F(CQuorvelEditorGestures, OverlappingDragsMakeOneStepOfBothParameters)
     EXPECT_FLOAT_EQ(float(parameterOf(b)->getNormalized()), 0.75f);
     EXPECT_FLOAT_EQ(a->getValue(), ends[0]);
     EXPECT_FLOAT_EQ(b->getValue(), 0.75f);
+}
+
+TEST_F(CQuorvelEditorGestures, EachStepOfADragReachesTheHostOnce)
+{
+    world->press(20, 310);
+    for (int y = 306; y >= 270; y -= 4) {
+        world->move(20, y);
+        fake->pump();
+    }
+    world->release(20, 270);
+    fake->pump();
+    std::vector<float> values;
+    for (const Call& call : world->host.calls)
+        if (call.kind == "automate" && call.index == 0)
+            values.push_back(call.value);
+    ASSERT_GE(values.size(), 5u);
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_NE(values[i], values[i - 1]) << "step " << i << " was sent twice";
+    EXPECT_FLOAT_EQ(values.back(), float(parameterOf(a)->getNormalized()));
+
+    // A gesture that only reports (no new value) still reaches the host, also with the value the
+    // last gesture ended on.
+    world->host.calls.clear();
+    a->beginEdit();
+    a->performEdit();
+    a->endEdit();
+    EXPECT_EQ(count("automate", 0), 1);
 }
 
 TEST_F(CQuorvelEditorGestures, ASecondBeginIsIgnoredAndAReleaseAtTheStartMakesNoStep)

@@ -466,3 +466,26 @@ TEST_F(CQuorvelEditorMiniGame, TwoExitsInOneUpdateCloseTheGameOnceAndItStaysClos
 }
 
 }  // namespace quorveleditornotifytest
+
+namespace quorveleditornotifytest {
+namespace {
+
+// The oscillator tab the user picks is the oscillator the core reports as shown, also when an
+// inactive oscillator leaves no tab before it; the drum kit's tab is 8.
+TEST_F(CQuorvelEditorNotify, TheChosenOscillatorTabIsTheActiveOscillatorTab)
+{
+    buildOscillatorPages();
+    CModuleKeeper& keeper = *world->core().getModuleKeeper();
+    for (int32_t i = 0; i < keeper.getModuleCount(kModuleOscillator); ++i)
+        keeper.setModuleActive(keeper.getModule(kModuleOscillator, i), i == 0 || i == 3 || i == 5);
+    CDynamicTabView* tabs = editor()->pages.oscillatorTabs;
+    ASSERT_EQ(tabs->getOrder().size(), 4u) << "three oscillators and the drum kit";
+    const int32_t expected[] = {0, 3, 5, 8};
+    for (int32_t position = 3; position >= 0; --position) {
+        tabs->selectTab(position);
+        EXPECT_EQ(world->core().getActiveOscTab(), expected[position]) << "tab " << position;
+    }
+}
+
+}  // namespace
+}  // namespace quorveleditornotifytest

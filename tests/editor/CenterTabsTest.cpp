@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CORE/CDataStore.h"
+#include "Controls/Merra_ActionButton.h"
 #include "CenterAreaFixtures.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/CDynamicTabView.h"
@@ -26,6 +28,8 @@
 #include "source/editor/EditorStates.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/GUI_Mixer/CMixerPageController.h"
+#include "source/editor/GUI_Mixer/CMixerPages.h"
+#include "source/editor/GUI_Mixer/CSingleMixerContainer.h"
 #include "source/editor/views/CKeyZoneView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -213,6 +217,67 @@ TEST_F(CenterAreaTest, EqShowsOnlyWhenAskedAndHidingItMovesToTheFirstTab)
     click(tabCentreInFrame(tabs, 6));
     editor()->notify(Notify::HideEQTab);
     EXPECT_EQ(shownTabName(tabs), "MIXER");
+}
+
+TEST_F(CenterAreaTest, EveryMixerStripLiesWhollyInsideTheMixerTabsPage)
+{
+    editor()->createCenterTabs(frame(), &core());
+    CDynamicTabView* tabs = editor()->pages.centerTabs;
+    click(tabCentreInFrame(tabs, 6));
+    ASSERT_EQ(shownTabName(tabs), "MIXER");
+    Merra::CMixerPageController* mixer = nullptr;
+    CTabContainer* tabPage = tabs->getTabPage(6);
+    for (int32_t i = 0; tabPage && i < tabPage->getNbViews() && !mixer; ++i)
+        mixer = dynamic_cast<Merra::CMixerPageController*>(tabPage->getView(i));
+    ASSERT_NE(mixer, nullptr);
+    // The page below the tab bar: what the tab view shows of its pages.
+    const Merra::CRect page = centerareatest::rectInFrame(tabPage);
+    const Merra::CRect shown(tabs->getViewSize().left, page.top, tabs->getViewSize().right, tabs->getViewSize().bottom);
+    for (int32_t which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        const Merra::CRect button = centerareatest::rectInFrame(mixer->getButton(which));
+        click(Merra::CPoint(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2)));
+        const Merra::CMixerPage* pages[3] = {mixer->getOscillatorPage(), mixer->getDrumPage(), mixer->getAmpPage()};
+        const Merra::CMixerPage* sub = pages[which];
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isVisibleInHierarchy());
+        std::vector<Merra::CSingleMixerContainer*> strips = sub->getChannelStrips();
+        strips.insert(strips.end(), sub->getFixedStrips().begin(), sub->getFixedStrips().end());
+        ASSERT_FALSE(strips.empty());
+        for (const Merra::CSingleMixerContainer* strip : strips) {
+            const Merra::CRect r = centerareatest::rectInFrame(strip);
+            SCOPED_TRACE(editortest::text(r));
+            EXPECT_GE(r.top, shown.top);
+            EXPECT_LE(r.bottom, shown.bottom) << "the strip's foot (scale end, fader value) is cut";
+            EXPECT_GE(r.left, shown.left);
+            EXPECT_LE(r.right, shown.right);
+        }
+    }
+}
+
+TEST_F(CenterAreaTest, TheSystemPagesDisplayLiesWhollyInsideItsTabsPage)
+{
+    editor()->createCenterTabs(frame(), &core());
+    CDynamicTabView* tabs = editor()->pages.centerTabs;
+    click(tabCentreInFrame(tabs, 8));
+    ASSERT_EQ(shownTabName(tabs), "SYS");
+    CTabContainer* tabPage = tabs->getTabPage(8);
+    Merra::CSystemPage* system = nullptr;
+    std::vector<Merra::CViewContainer*> open{tabPage};
+    while (!open.empty() && !system) {
+        Merra::CViewContainer* container = open.back();
+        open.pop_back();
+        for (int32_t i = 0; i < container->getNbViews() && !system; ++i) {
+            system = dynamic_cast<Merra::CSystemPage*>(container->getView(i));
+            if (auto* inner = dynamic_cast<Merra::CViewContainer*>(container->getView(i)))
+                open.push_back(inner);
+        }
+    }
+    ASSERT_NE(system, nullptr);
+    const Merra::CRect page = centerareatest::rectInFrame(tabPage);
+    const Merra::CRect display = centerareatest::rectInFrame(system);
+    EXPECT_GE(display.top, page.top);
+    EXPECT_LE(display.bottom, tabs->getViewSize().bottom) << "the display's frame is cut";
 }
 
 TEST_F(CenterAreaTest, TheChosenTabIsInTheHostsStateAndShowsAgainAfterReopening)

@@ -229,6 +229,43 @@ TEST_F(DrumKitStateTest, BrowserLoadFillsUnlockedSlotsAndLeavesLockedOnesAlone)
     EXPECT_LT(zero, 0.4f * 0.5f * 0.76f);
 }
 
+TEST_F(DrumKitStateTest, ASavedKitFileLoadsBackIntoAnotherInstanceAndSoundsTheSame)
+{
+    DrumCore source;
+    CDrumKitModule& kit = source.kit();
+    kit.setSlotSample(1, sineSlot(0.5f));
+    kit.setSlotSample(4, sineSlot(0.25f));
+    kit.setSlotVoiceMode(4, 0);
+    source.presets().drumKitParams[1][kVolume] = 0.5f;
+    kit.applyAllParameters();
+    // Slot 4 is a dropped sample and no slot is locked: the file still carries both samples.
+    const std::string saved = path("mine.qvdk");
+    ASSERT_TRUE(source.presets().saveDrumKitFile(saved.c_str()));
+    EXPECT_EQ(source.presets().getDrumKitName(), saved);
+    const float unit = DrumCore::unitLevel();
+    ASSERT_GT(unit, 0.05f);
+    const float before = source.slotLevel(1);
+
+    DrumCore target;
+    target.kit().setSlotSample(7, sineSlot(1.0f));
+    target.kit().loadKitFile(saved.c_str(), 8);
+    EXPECT_EQ(target.kit().getSlotLength(1), kFrames);
+    EXPECT_EQ(target.kit().getSlotLength(4), kFrames);
+    EXPECT_FALSE(target.kit().slotHasSample(7)) << "the whole kit was replaced";
+    EXPECT_EQ(target.kit().getSlotVoiceMode(4), 0);
+    EXPECT_FLOAT_EQ(target.presets().drumKitParams[1][kVolume], 0.5f);
+    EXPECT_NEAR(target.slotLevel(1), before, 1e-4f);
+    EXPECT_NEAR(target.slotLevel(1) / unit, 0.5f * 0.5f, 0.01f);
+    EXPECT_NEAR(target.slotLevel(4) / unit, 0.25f, 0.01f);
+
+    // A file that cannot be written names nothing.
+    for (const std::string& bad : {(folder / "missing" / "x.qvdk").string(), folder.string(), std::string()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(source.presets().saveDrumKitFile(bad.c_str()));
+        EXPECT_EQ(source.presets().getDrumKitName(), saved);
+    }
+}
+
 TEST_F(DrumKitStateTest, AKitThatDoesNotResolveStillEmptiesTheUnlockedSlots)
 {
     DrumCore drums;

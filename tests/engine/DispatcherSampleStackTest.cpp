@@ -431,3 +431,76 @@ TEST_F(DispatcherSampleStack, ALoadedSampleSoundsThroughTheNextNote)
 }
 
 }  // namespace
+
+namespace {
+
+// A sample without a loop, held well past its end, falls silent once it has played out.
+TEST_F(DispatcherSampleStack, AnUnloopedSampleHeldPastItsEndFallsSilent)
+{
+    constexpr int32_t kLength = 4410;
+    const std::string tone = (folder / "short.wav").string();
+    const std::string looped = (folder / "looped.wav").string();
+    writeFile(tone, filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, kLength, 0.5f)}, 44100));
+    writeFile(looped, filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, kLength, 0.5f)}, 44100, 1000, 3999));
+    float storage[CModuleDispatcher::kNumChannels][64] = {};
+    float* destinations[CModuleDispatcher::kNumChannels];
+    for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
+        destinations[c] = storage[c];
+    auto setParameter = [&](int32_t index, float normalized) {
+        engine.core().getModuleParameter(3, 0, index)->setNormalized(normalized, 0);
+    };
+    struct Row {
+        const char* name;
+        int32_t key;
+        bool secondSlot;
+        bool unison;
+        bool loopSwitchedOff;
+        bool oversampled = false;
+    };
+    const Row rows[] = {
+        {"one slot at the root key", 60, false, false, false},
+        {"an octave up", 72, false, false, false},
+        {"an octave down", 48, false, false, false},
+        {"two slots", 60, true, false, false},
+        {"unison", 60, false, true, false},
+        {"a loop switched off", 60, false, false, true},
+        {"oversampled", 60, false, false, false, true},
+        {"two slots oversampled", 60, true, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(load(0, row.loopSwitchedOff ? looped : tone, 0, 2).code, 0);
+        if (row.secondSlot)
+            ASSERT_EQ(load(0, tone, 1, 2).code, 0);
+        if (row.loopSwitchedOff) {
+            sample_zone_t* zone = dispatcher().getStackSample(0, 0)->zones.empty() ? nullptr : dispatcher().getStackSample(0, 0)->zones[0];
+            ASSERT_NE(zone, nullptr);
+            zone->loopEnabled = 0;
+            engine.oscillator(0).updateStackSlotSettings(0, zone);
+        }
+        engine.oscillator(0).setFmOversampling(row.oversampled);
+        setParameter(38, row.unison ? 1.0f : 0.0f);
+        setParameter(41, row.unison ? 1.0f : 0.0f);
+        std::vector<float> out;
+        dispatcher().noteOn(row.key, 1.0f, 0, 0);
+        for (int32_t b = 0; b < 6 * kLength / 64; ++b) {
+            ++*engine.core().getSubBlockCounter();
+            dispatcher().renderBlock(destinations, 64);
+            out.insert(out.end(), storage[0], storage[0] + 64);
+        }
+        dispatcher().noteOff(row.key, 0, 0);
+        for (int32_t b = 0; b < 400; ++b) {
+            ++*engine.core().getSubBlockCounter();
+            dispatcher().renderBlock(destinations, 64);
+        }
+        if (row.secondSlot)
+            dispatcher().releaseSample(0, 1);
+        const std::vector<float> playing(out.begin() + 256, out.begin() + 2048);
+        // Played at half speed the sample lasts twice as long; then a block of slack.
+        const std::vector<float> after(out.begin() + 2 * kLength + 256, out.end());
+        EXPECT_GT(testsupport::peak(playing), 0.01f) << "the sample plays";
+        EXPECT_LT(testsupport::peak(after), 1e-4f) << "nothing after its end";
+    }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "libFX/libFXBitcrusher.h"
 #include "source/editor/fx/CFXBitcrusherEditor.h"
 #include "source/fx/effects/CFXBitcrusher.h"
+#include "support/FXEditorOf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(CFXBitcrusherTest, TheEditorIsMadeOnceAndGoesWithTheEffect)
         EffectRef<CFXBitcrusher> crusher = make();
         EXPECT_EQ(crusher->getEditor(), nullptr);
         crusher->createEditor();
-        CFXGenericEditor* editor = crusher->getEditor();
+        CFXGenericEditor* editor = testsupport::fxEditorOf(crusher.get());
         ASSERT_NE(dynamic_cast<Merra::CFXBitcrusherEditor*>(editor), nullptr);
         EXPECT_EQ(editor->getEffect(), crusher.get());
         EXPECT_EQ(editor->getReferenceCount(), 2);

@@ -14,6 +14,7 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/libFXDelay.h"
+#include "support/FXEditorOf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(CFXDelayTest, ListTextsAndEditorNames)
     EXPECT_STREQ(patterns[11], "5-5+1ms");
 
     delay->createEditor();
-    CFXGenericEditor* editor = delay->getEditor();
+    CFXGenericEditor* editor = testsupport::fxEditorOf(delay.get());
     ASSERT_NE(dynamic_cast<Merra::CFXDelayEditor*>(editor), nullptr);
     delay->createEditor();
     EXPECT_EQ(delay->getEditor(), editor);

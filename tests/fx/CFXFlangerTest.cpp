@@ -10,6 +10,7 @@
 #include "framework/CPropertyManager.h"
 #include "source/editor/fx/CFXFlangerEditor.h"
 #include "source/fx/effects/CFXFlanger.h"
+#include "support/FXEditorOf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(CFXFlangerTest, TheFactoryMakesItWithItsTableAndEditor)
               "-90.0\xC2\xB0");
     EXPECT_EQ(fxtest::textOf(flanger->getProperty(CFXFlanger::kSyncedSpeed), 24.0f), "1/1T");
     flanger->createEditor();
-    CFXGenericEditor* editor = flanger->getEditor();
+    CFXGenericEditor* editor = testsupport::fxEditorOf(flanger.get());
     EXPECT_NE(dynamic_cast<Merra::CFXFlangerEditor*>(editor), nullptr);
     flanger->createEditor();
     EXPECT_EQ(flanger->getEditor(), editor);

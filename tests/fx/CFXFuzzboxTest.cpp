@@ -13,6 +13,7 @@
 #include "libFX/libFXFuzzbox.h"
 #include "source/editor/fx/CFXFuzzboxEditor.h"
 #include "source/fx/effects/CFXFuzzbox.h"
+#include "support/FXEditorOf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -210,12 +211,12 @@ TEST_F(CFXFuzzboxTest, APresetFileKeepsWhatItLacksAndAStateDoesNot)
     ASSERT_TRUE(CInsertFX::loadPresetFile(fuzz.get(), file.string().c_str()));
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kFuzz)->getValue(), 200.0f);
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kEq1Gain)->getValue(), 6.0f);
-    EXPECT_TRUE(fuzz->getEditor()->isDirty()) << "the editor repaints after a load";
+    EXPECT_TRUE(testsupport::fxEditorOf(fuzz.get())->isDirty()) << "the editor repaints after a load";
 
     fuzz->getEditor()->setDirty(false);
     fuzz->setChunk(state.data(), int32_t(state.size()));
     EXPECT_EQ(fuzz->getProperty(CFXFuzzbox::kEq1Gain)->getValue(), 0.0f);
-    EXPECT_TRUE(fuzz->getEditor()->isDirty());
+    EXPECT_TRUE(testsupport::fxEditorOf(fuzz.get())->isDirty());
 }
 
 TEST_F(CFXFuzzboxTest, TheEditorIsMadeOnceWithAReferenceOfItsOwn)
@@ -223,7 +224,7 @@ TEST_F(CFXFuzzboxTest, TheEditorIsMadeOnceWithAReferenceOfItsOwn)
     EffectRef<CFXFuzzbox> fuzz = make();
     EXPECT_EQ(fuzz->getEditor(), nullptr);
     fuzz->createEditor();
-    CFXGenericEditor* editor = fuzz->getEditor();
+    CFXGenericEditor* editor = testsupport::fxEditorOf(fuzz.get());
     ASSERT_NE(dynamic_cast<Merra::CFXFuzzboxEditor*>(editor), nullptr);
     EXPECT_EQ(editor->getEffect(), fuzz.get());
     EXPECT_EQ(editor->getReferenceCount(), 2);

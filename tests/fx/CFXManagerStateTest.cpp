@@ -16,6 +16,7 @@
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXBusModule.h"
+#include "support/FXEditorOf.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST_F(CFXManagerStateTest, TheStoredEditorSlotIsSelectedAndShownInTheListView)
         for (int32_t s = 0; s < CFXManager::kNumSlots; ++s)
             EXPECT_EQ(slot(1, s).editorVisible, s == editor) << s;
         for (int32_t s : {1, 3}) {
-            CFXGenericEditor* shown = fx().getEffect(1, s)->getEditor();
+            CFXGenericEditor* shown = testsupport::fxEditorOf(fx().getEffect(1, s));
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(view->isChild(shown), s == editor) << s;
         }
@@ -288,7 +289,7 @@ TEST_F(CFXManagerStateTest, TheStoredEditorSlotIsSelectedAndShownInTheListView)
     // Choosing the shown slot again keeps its editor in the view.
     fx().selectEditorSlot(1, 1);
     fx().selectEditorSlotWithView(1, 1, view);
-    EXPECT_TRUE(view->isChild(fx().getEffect(1, 1)->getEditor()));
+    EXPECT_TRUE(view->isChild(testsupport::fxEditorOf(fx().getEffect(1, 1))));
     fx().setListView(1, nullptr);
 }
 

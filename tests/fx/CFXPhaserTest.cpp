@@ -11,7 +11,7 @@
 #include "EffectHarness.h"
 #include "framework/CPropertyManager.h"
 #include "source/editor/fx/CFXPhaserEditor.h"
-#include "source/editor/fx/DegreesValueText.h"
+#include "source/fx/DegreesValueText.h"
 #include "source/fx/effects/CFXPhaser.h"
 #include "support/TestSupport.h"
 

@@ -15,6 +15,7 @@
 #include "FxTestSupport.h"
 #include "framework/BuiltinArchives.h"
 #include "framework/ResourceStore.h"
+#include "support/FXEditorOf.h"
 #include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
@@ -213,7 +214,7 @@ TEST_F(CFXVinylSimulatorTest, TheAutoOffTimeTravelsWithTheState)
     copy->setChunk(state.data(), int32_t(state.size()));
     EXPECT_EQ(copy->getEngine()->getAutoOffTime(), 1.25f);
     EXPECT_FLOAT_EQ(copy->getProperty(Vinyl::kTone)->getValue(), 0.3f);
-    EXPECT_EQ(operations.of(copy->getEditor()).front(), "setDirty:1");
+    EXPECT_EQ(operations.of(testsupport::fxEditorOf(copy.get())).front(), "setDirty:1");
 
     // The record comes first in the state.
     CSettingStore store;

@@ -8,6 +8,7 @@
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/effects/CFXClipper.h"
 
+#include "support/FXEditorOf.h"
 #include "support/FXEditorOperationRecorder.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(EffectPresets, SavingWritesTheHeaderAndTheChunk)
     const std::string path = file("My Lead.fxPreset");
     ASSERT_TRUE(CInsertFX::savePresetFile(clipper.get(), path.c_str()));
     EXPECT_STREQ(clipper->getPresetName(), "My Lead");
-    EXPECT_EQ(clipper->getEditor()->getShownPresetName(), "My Lead");
+    EXPECT_EQ(testsupport::fxEditorOf(clipper.get())->getShownPresetName(), "My Lead");
 
     const std::vector<uint8_t> bytes = fxtest::readBytes(path);
     ASSERT_GT(bytes.size(), 200u);
@@ -248,7 +249,7 @@ TEST_F(EffectPresets, TheDefaultPresetLoadsAtCreation)
     clipper->createEditor();
     operations.clear();
     EXPECT_TRUE(clipper->loadDefaultPreset());
-    EXPECT_EQ(operations.of(clipper->getEditor()),
+    EXPECT_EQ(operations.of(testsupport::fxEditorOf(clipper.get())),
               (std::vector<std::string>{"showPresetName:Default Preset", "refreshDisplay", "refreshDisplay",
                                         "showPresetName:Default Preset"}));
 }

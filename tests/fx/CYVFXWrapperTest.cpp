@@ -6,8 +6,10 @@
 
 #include "InsertFXTestSupport.h"
 #include "source/editor/fx/CFXGenericEditor.h"
+#include "source/fx/FXEditorRegistry.h"
 #include "source/fx/vintage/CYVFXWrapper.h"
 #include "source/fx/vintage/VintageEffects.h"
+#include "support/FXEditorOf.h"
 
 namespace {
 
@@ -61,11 +63,17 @@ const VintageParameterTable& countingTable()
     return table;
 }
 
-using CountingWrapper = CYVFXWrapper<CountingFX, CFXGenericEditor>;
+using CountingWrapper = CYVFXWrapper<CountingFX>;
+
+// The counting effect's editor is the plain base editor, as the editor layer would register it.
+IFXEditor* makeCountingEditor(CInsertFX& effect) { return new CFXGenericEditor(&effect); }
 
 class CYVFXWrapperTest : public fxtest::ContentLocationTest {
 protected:
-    CYVFXWrapperTest() : effect(new CountingWrapper(countingTable(), "COUNTING", 2, false)) {}
+    CYVFXWrapperTest() : effect(new CountingWrapper(countingTable(), "COUNTING", 2, false))
+    {
+        FXEditorRegistry::add("COUNTING", makeCountingEditor);
+    }
 
     CountingFX& dsp() { return effect->getDSP(); }
     Ostra::ParameterProperty* property(int32_t id) { return effect->getProperty(id); }
@@ -196,7 +204,7 @@ TEST_F(CYVFXWrapperTest, EditorIsCreatedOnDemand)
     EXPECT_EQ(effect->getEditor(), nullptr);
     effect->createEditor();
     ASSERT_NE(effect->getEditor(), nullptr);
-    EXPECT_EQ(effect->getEditor()->getEffect(), effect.get());
+    EXPECT_EQ(testsupport::fxEditorOf(effect.get())->getEffect(), effect.get());
 }
 
 // A chunk whose delay amounts were stored on a range of 0..0.3.

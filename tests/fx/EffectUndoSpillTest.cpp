@@ -16,6 +16,7 @@
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/fx/CFXGenericEditor.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/FXEditorOf.h"
 #include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
@@ -108,7 +109,7 @@ TEST_F(EffectUndoSpillTest, AnEditorsOwnRecordReachesTheEditorFromASpillFile)
 {
     testsupport::FXEditorOperationRecorder operations;
     CInsertFX* effect = clipperAt(2, 1, 0.0f);
-    CFXGenericEditor* editor = effect->getEditor();
+    CFXGenericEditor* editor = testsupport::fxEditorOf(effect);
     ASSERT_NE(editor, nullptr);
     // Bus, slot, the record's size, then the record, in a payload past the spill threshold.
     const int32_t size = CUndoManager::kSpillThreshold + 100;

@@ -14,6 +14,7 @@
 #include "source/engine/routing/RouteTable.h"
 #include "source/fx/CFXBusModule.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/FXEditorOf.h"
 #include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
@@ -172,7 +173,7 @@ TEST_F(EffectUndoTest, EditorStepsReachTheEditorOfTheSlot)
 {
     testsupport::FXEditorOperationRecorder operations;
     CInsertFX* effect = clipper(2, 1, 0.0f);
-    CFXGenericEditor* editor = effect->getEditor();
+    CFXGenericEditor* editor = testsupport::fxEditorOf(effect);
     ASSERT_NE(editor, nullptr);
     const uint8_t record[3] = {1, 2, 3};
     const int32_t payload[3] = {2, 1, 3};

@@ -29,6 +29,7 @@
 #include "source/fx/effects/CFXClipper.h"
 #include "source/skin/SkinOpening.h"
 #include "support/DisplayCanvas.h"
+#include "support/FXEditorOf.h"
 #include "support/FXEditorOperationRecorder.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(FXEditorBase, CopiedSettingsPasteIntoAnotherClipperOnly)
                               static_cast<CInsertFX*>(crusher.get())})
         effect->createEditor();
 
-    const PresetMenuEntry* paste = fxBaseMenuEntry(target->getEditor(), "Paste Settings");
+    const PresetMenuEntry* paste = fxBaseMenuEntry(testsupport::fxEditorOf(target.get()), "Paste Settings");
     ASSERT_NE(paste, nullptr);
     ASSERT_TRUE(paste->isEnabled);
     EXPECT_FALSE(paste->isEnabled());
@@ -125,13 +126,13 @@ TEST_F(FXEditorBase, CopiedSettingsPasteIntoAnotherClipperOnly)
     source->getProperty(0)->setValue(-12.0f);
     source->getProperty(3)->setValue(0.25f);
     source->setPresetName("Warm Edge");
-    const PresetMenuEntry* copy = fxBaseMenuEntry(source->getEditor(), "Copy settings");
+    const PresetMenuEntry* copy = fxBaseMenuEntry(testsupport::fxEditorOf(source.get()), "Copy settings");
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->isEnabled);
     copy->onSelect();
 
     EXPECT_TRUE(paste->isEnabled());
-    const PresetMenuEntry* crusherPaste = fxBaseMenuEntry(crusher->getEditor(), "Paste Settings");
+    const PresetMenuEntry* crusherPaste = fxBaseMenuEntry(testsupport::fxEditorOf(crusher.get()), "Paste Settings");
     ASSERT_NE(crusherPaste, nullptr);
     EXPECT_FALSE(crusherPaste->isEnabled());
 
@@ -139,10 +140,10 @@ TEST_F(FXEditorBase, CopiedSettingsPasteIntoAnotherClipperOnly)
     EXPECT_FLOAT_EQ(target->getProperty(0)->getValue(), -12.0f);
     EXPECT_FLOAT_EQ(target->getProperty(3)->getValue(), 0.25f);
     EXPECT_STREQ(target->getPresetName(), "Warm Edge");
-    EXPECT_EQ(target->getEditor()->getShownPresetName(), "Warm Edge");
+    EXPECT_EQ(testsupport::fxEditorOf(target.get())->getShownPresetName(), "Warm Edge");
 
     // The menu's three entries come last, the separator first.
-    const auto& entries = source->getEditor()->getPresetInterface()->menuEntries;
+    const auto& entries = testsupport::fxEditorOf(source.get())->getPresetInterface()->menuEntries;
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[entries.size() - 3].label, "-");
     EXPECT_EQ(entries[entries.size() - 2].label, "Copy settings");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VintageTestSupport.h"
+#include "source/editor/fx/CYVEditors.h"
 #include "source/fx/vintage/VintageEffects.h"
 
 namespace {

@@ -119,6 +119,23 @@ TEST_F(BulletControlFixture, SeveralBulletsLeavingOnOneTickAllGo)
     EXPECT_EQ(control.bullets, (std::vector<Bullet*>{fired[2]}));
 }
 
+TEST_F(BulletControlFixture, AHitWhoseHandlerClearsTheBulletsEndsTheTickSafely)
+{
+    fireAt(30.0f, 174.0f);
+    fireAt(31.0f, 174.0f);
+    fireAt(200.0f, 300.0f);
+    int hits = 0;
+    control.onHeroHit = [&](Bullet*) {
+        ++hits;
+        control.clear();  // as the play screen does when the ship goes with the wave's last enemy
+    };
+    control.onTimer(16);
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(control.bullets.empty());
+    EXPECT_TRUE(control.children.empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{})) << "cleared bullets are not reported";
+}
+
 TEST_F(BulletControlFixture, TheTestsUseThePositionOfThePreviousTick)
 {
     // At -9 it stays on this tick and moves to -9.4, so it goes on the next.

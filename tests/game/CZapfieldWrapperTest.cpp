@@ -1,6 +1,7 @@
 // The game view's lifetime and its feed: it leaves the core before the game goes, a view
-// without a core or without a game, MIDI through the queue, freeing a playing sound, and a
-// sine played by the game reaching the instrument's main pair at the game's gain.
+// without a core or without a game, MIDI through the queue, a repaint after every update,
+// freeing a playing sound, and a sine played by the game reaching the instrument's main pair at
+// the game's gain.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,23 +25,13 @@
 #include "support/TimerStepper.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/game/GameTestScopes.h"
+#include "support/game/GameViewSearch.h"
 #include "support/game/RecordingGame.h"
 
 namespace zapfieldwrappertest {
 
+using gametest::gameViewOf;
 using gametest::RecordingGame;
-
-// The game view inside an overlay built without a frame.
-Merra::CZapfieldWrapper* gameViewOf(Merra::CView* view)
-{
-    if (auto* wrapper = dynamic_cast<Merra::CZapfieldWrapper*>(view))
-        return wrapper;
-    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
-        for (int32_t i = 0; i < container->getNbViews(); ++i)
-            if (Merra::CZapfieldWrapper* found = gameViewOf(container->getView(i)))
-                return found;
-    return nullptr;
-}
 
 // A sound with buffers of its own, as the host's loadSound makes them and freeSound frees them.
 GameSound* newSound(const std::vector<float>& samples)
@@ -131,6 +122,19 @@ TEST_F(CZapfieldWrapperTest, WithoutACoreTheGameIsDrawnAndUpdatedAndMidiWaitsFor
     EXPECT_EQ(game->takeCalls(), (std::vector<std::string>{"draw 30", "midi 90 60 100 0", "midi 80 60 0 0",
                                                            "midi E0 0 70 0", "update 35"}));
     EXPECT_EQ(game->overlaps, 0);
+}
+
+TEST_F(CZapfieldWrapperTest, EachUpdateLeavesTheViewToBePaintedAgain)
+{
+    Merra::CZapfieldWrapper* view = open(nullptr);
+    RecordingGame::installIn(*view);
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kOpenGL, 100, 50);
+    for (int round = 0; round < 2; ++round) {
+        view->draw(canvas->context());
+        EXPECT_FALSE(view->isDirty()) << round;
+        ASSERT_TRUE(timer.pass());
+        EXPECT_TRUE(view->isDirty()) << round;
+    }
 }
 
 TEST_F(CZapfieldWrapperTest, MidiBeyondTheQueuesRoomBeforeATickIsDropped)

@@ -71,10 +71,10 @@ TEST(SkinSelectorList, CardsCarryTheirNamesAndPrefixedDescriptionLines)
         const char* authorLine;
         const char* infoLine;
     } const rows[] = {
-        {"internal@skins/factory.zip", "internal@skins/factory.zip", "Factory", "AUTHOR: KDR",
-         "INFO: http://www.kdr.example/quorvel"},
+        // Our own skins name no address: there is none to give.
+        {"internal@skins/factory.zip", "internal@skins/factory.zip", "Factory", "AUTHOR: KDR", "INFO: "},
         {"internal@skins/Miravelde_Vintage.zip", "internal@skins/Miravelde_Vintage.zip", "Miravelde Vintage",
-         "AUTHOR: KDR", "INFO: http://www.kdr.example/quorvel"},
+         "AUTHOR: KDR", "INFO: "},
         {"Night Blue.zip", "Night Blue", "Night", "AUTHOR: Ann", "INFO: http://skins.example/Night"},
         {"Bare.zip", "Bare", "", "AUTHOR: ", "INFO: "},
         {"Shipped.qv_skin", "Shipped", "Shipped", "AUTHOR: ", "INFO: "},
@@ -111,7 +111,7 @@ TEST(SkinSelectorList, ASkinThatCannotBeOpenedShowsTheFactoryCardUnderItsOwnList
     EXPECT_EQ(gone->container_name, "skins/factory.zip");
     EXPECT_EQ(gone->display_name, "Factory");
     EXPECT_EQ(gone->author_line, "AUTHOR: KDR");
-    EXPECT_EQ(gone->info_line, "INFO: http://www.kdr.example/quorvel");
+    EXPECT_EQ(gone->info_line, "INFO: ");
     EXPECT_NE(gone->preview, nullptr);
     // It sorts among the factory cards.
     const std::vector<std::string> titles = cardTitles(selector);

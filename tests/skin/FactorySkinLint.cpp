@@ -82,6 +82,9 @@ void lintDescription(const std::string& text, std::vector<std::string>& faults)
     for (size_t i = 0; i < std::size(kDescriptionKeys); ++i) {
         const std::string want = std::string(kDescriptionKeys[i]) + "=\"";
         const std::string line = i < lines.size() ? lines[i] : std::string();
+        // A skin without an address leaves its link empty rather than name a made-up one.
+        if (std::string(kDescriptionKeys[i]) == "description.link" && line == "description.link=")
+            continue;
         if (line.rfind(want, 0) != 0 || line.size() <= want.size() || line.back() != '"')
             faults.push_back(std::string("description line ") + std::to_string(i + 1) + " is not " +
                              kDescriptionKeys[i] + "=\"...\": '" + line + "'");

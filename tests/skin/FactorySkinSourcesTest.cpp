@@ -129,7 +129,7 @@ TEST(FactorySkinSources, AnswerEveryValueTheLoaderReads)
     const Merra::CSkinFile::skin_info_t info = Merra::readSkinDescription(skin.getContainer());
     EXPECT_EQ(info.author, "KDR");
     EXPECT_EQ(info.name, "Factory");
-    EXPECT_EQ(info.link, "http://www.kdr.example/quorvel");
+    EXPECT_EQ(info.link, "") << "no made-up address";
 }
 
 }  // namespace

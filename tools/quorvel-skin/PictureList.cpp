@@ -117,6 +117,13 @@ std::string buttonLabel(const std::string& path)
     return label;
 }
 
+// A word label's underscores are its spaces: "....note_reset.png" shows "NOTE RESET".
+std::string spacedCaption(std::string label)
+{
+    std::replace(label.begin(), label.end(), '_', ' ');
+    return label;
+}
+
 // "editor/shape_icons/ctx.icon.ramp_up.png" draws "ramp_up".
 std::string shapeName(const std::string& path)
 {
@@ -188,6 +195,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kWheelStrip;
     } else {
         picture.kind = Picture::Kind::kButtonStack;
+        Merra::CColor lit;
+        if (reader.findColor((item + ".color").c_str(), lit))
+            picture.lit = lit;
         const std::string label = buttonLabel(picture.path);
         // "....arrow_left.png" and "....arrow_right.png" show the arrow instead of a word.
         if (label == "ARROW_LEFT" || label == "ARROW_RIGHT") {
@@ -201,7 +211,7 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         } else if (!reader.hasKey(item.c_str(), ".font.")) {
             // An item with a font of its own writes its caption over the faces itself.
             picture.glyph = Glyph::kText;
-            picture.text = label;
+            picture.text = spacedCaption(label);
         }
     }
     return true;
@@ -267,7 +277,7 @@ bool addOrStatePictures(Merra::CSkinReader& reader, std::map<std::string, Pictur
         path.erase(std::remove(path.begin(), path.end(), '"'), path.end());
         picture.path = path;
         if (picture.glyph == Glyph::kText)
-            picture.text = buttonLabel(path);
+            picture.text = spacedCaption(buttonLabel(path));
         byPath.emplace(picture.path, picture);
     }
     return true;

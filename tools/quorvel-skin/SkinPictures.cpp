@@ -65,8 +65,24 @@ CColor faceColour(const Picture& picture, const Palette& palette, int frame)
 {
     const bool on = frame % 2 == 1;
     const bool pressed = frame >= 2;
-    const CColor base = on ? (picture.warm ? palette.warm : palette.accent) : palette.raised;
+    const CColor onColour = picture.lit.alpha ? picture.lit : picture.warm ? palette.warm : palette.accent;
+    const CColor base = on ? onColour : palette.raised;
     return pressed ? mix(base, palette.text, 0.25) : base;
+}
+
+// The face's height sets the size, shrunk until the word fits inside the face's rounded ends.
+double fittedTextSize(CDrawContext& ctx, const std::string& text, const CRect& face)
+{
+    constexpr double kSmallest = 7.0;
+    constexpr double kEndMargin = 3.0;
+    double size = std::clamp((face.bottom - face.top) * 0.55, kSmallest, 12.0);
+    const double room = face.right - face.left - 2 * kEndMargin;
+    for (; size > kSmallest; size -= 0.5) {
+        ctx.setFont(&Merra::kFontOswald, size, kBold);
+        if (ctx.getStringWidth(text.c_str()) <= room)
+            break;
+    }
+    return size;
 }
 
 void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, const CColor& ink)
@@ -80,7 +96,7 @@ void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, con
     case Glyph::kNone:
         break;
     case Glyph::kText:
-        drawText(ctx, picture.text, face, std::clamp((face.bottom - face.top) * 0.55, 7.0, 12.0), ink);
+        drawText(ctx, picture.text, face, fittedTextSize(ctx, picture.text, face), ink);
         break;
     case Glyph::kUndo:
         strokeArc(ctx, cx, cy, r, -90.0, 240.0);
@@ -134,7 +150,8 @@ void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& p
         const CRect face(0.5, top + 0.5, picture.width - 0.5, top + picture.frameHeight - 0.5);
         const CColor fill = faceColour(picture, palette, frame);
         roundPanel(ctx, face, 3.0, fill, frame % 2 ? mix(fill, palette.text, 0.4) : palette.frame);
-        const CColor ink = frame % 2 ? palette.panel : palette.textDark;
+        // The lighter pressed or hovered face of an off button takes the bright text.
+        const CColor ink = frame % 2 ? palette.panel : frame >= 2 ? palette.text : palette.textDark;
         drawGlyph(ctx, picture, face, ink);
     }
 }

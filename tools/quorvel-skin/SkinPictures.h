@@ -63,6 +63,7 @@ struct Picture {
     std::string text;   // button label, logo text
     std::string shape;  // shape icons: "sine", "ramp_up", ...
     bool warm = false;  // a button whose on state takes the warm colour (mute)
+    Merra::CColor lit = {0, 0, 0, 0};  // a button's own on colour (its item's ".color"); alpha 0: none
     // A button bar's buttons, a routing row's slider track; a mixer strip's left and right meter
     // and fader column. In the picture's coordinates.
     std::vector<Merra::CRect> segments = {};

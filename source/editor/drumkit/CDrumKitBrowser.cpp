@@ -498,7 +498,10 @@ CMouseEventResult CDrumKitBrowserMenu::onMouseDown(CPoint& where, const CButtonS
 // ---- Name display --------------------------------------------------------------------------
 
 CDrumKitNameDisplay::CDrumKitNameDisplay(const char* keyPrefix, CFrame* frame, CQuorvel* core)
-    : CView(CRect()), core_(core)
+    : CView(CRect()),
+      core_(core),
+      kitSaver_(CDrumFileSaver::kDrumKit, core),
+      sequenceSaver_(CDrumFileSaver::kSequence, core)
 {
     const std::string p = keyPrefix ? keyPrefix : "";
     CSkinFile* skin = getSkinFile();
@@ -525,15 +528,8 @@ CDrumKitNameDisplay::CDrumKitNameDisplay(const char* keyPrefix, CFrame* frame, C
     prev_.message = Notify::DrumKitPrevPreset;
     next_.message = Notify::DrumKitNextPreset;
     menu_ = new CCustomOptionMenu(getViewSize(), frame, nullptr, nullptr, 0);
-    menu_->setSelectCallback([](CMenuItem*) {});
-    for (const char* title : {"Save Drumkit", "Save Drumkit as..", "-", "Save Sequence", "Save Sequence as.."}) {
-        if (std::strcmp(title, "-") == 0) {
-            menu_->addSeparator();
-            continue;
-        }
-        if (CMenuItem* item = menu_->addEntry(title))
-            item->setEnabled(false);
-    }
+    menu_->setSelectCallback([this](CMenuItem* item) { onMenuChoice(item); });
+    rebuildMenu();
     readText();
 }
 
@@ -543,6 +539,50 @@ CDrumKitNameDisplay::~CDrumKitNameDisplay()
         if (menu_->getOpenContainer())
             menu_->closePopup();
         menu_->forget();
+    }
+}
+
+void CDrumKitNameDisplay::rebuildMenu()
+{
+    menu_->removeAllEntries();
+    const struct {
+        const char* title;
+        int32_t tag;
+        bool enabled;
+    } entries[] = {
+        {"Save Drumkit", kSaveKitTag, kitSaver_.canSaveCurrent()},
+        {"Save Drumkit as..", kSaveKitAsTag, true},
+        {"-", 0, true},
+        {"Save Sequence", kSaveSequenceTag, sequenceSaver_.canSaveCurrent()},
+        {"Save Sequence as..", kSaveSequenceAsTag, true},
+    };
+    for (const auto& entry : entries) {
+        if (std::strcmp(entry.title, "-") == 0) {
+            menu_->addSeparator();
+            continue;
+        }
+        if (CMenuItem* item = menu_->addEntry(entry.title, -1, entry.enabled ? 0 : CMenuItem::kDisabled))
+            item->setTag(entry.tag);
+    }
+}
+
+void CDrumKitNameDisplay::onMenuChoice(CMenuItem* item)
+{
+    switch (item ? item->getTag() : 0) {
+    case kSaveKitTag:
+        kitSaver_.saveCurrent(this);
+        break;
+    case kSaveKitAsTag:
+        kitSaver_.save(this, nullptr);
+        break;
+    case kSaveSequenceTag:
+        sequenceSaver_.saveCurrent(this);
+        break;
+    case kSaveSequenceAsTag:
+        sequenceSaver_.save(this, nullptr);
+        break;
+    default:
+        break;
     }
 }
 
@@ -556,7 +596,7 @@ void CDrumKitNameDisplay::readText()
 CMessageResult CDrumKitNameDisplay::notify(CBaseObject* sender, const char* message)
 {
     if (message == Notify::PresetChanged || message == Notify::DrumSequenceChanged ||
-        message == Notify::DrumSamplesChanged) {
+        message == Notify::DrumSamplesChanged || message == Notify::DrumKitSaved) {
         readText();
         setDirty(true);
     }
@@ -607,11 +647,13 @@ CMouseEventResult CDrumKitNameDisplay::onMouseDown(CPoint& where, const CButtonS
 CMouseEventResult CDrumKitNameDisplay::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/)
 {
     if (menuPressed_ && menu_ && getFrame()) {
-        CRect r = getViewSize();
-        convertRectToAncestor(getFrame(), getParentView(), r);
+        // Under the menu button, where the click was.
+        CPoint at(getViewSize().left + menuRect_.left, getViewSize().top + menuRect_.bottom);
+        if (CView* parent = getParentView())
+            parent->localToFrame(at);
+        rebuildMenu();
         menu_->setFrame(getFrame());
-        menu_->setViewSize(r, false);
-        menu_->popup();
+        menu_->popupAt(at);
     }
     menuPressed_ = prev_.pressed = next_.pressed = false;
     setDirty(true);

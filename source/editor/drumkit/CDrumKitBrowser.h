@@ -11,6 +11,7 @@
 #include "Controls/Merra_ListView.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/content/ContentList.h"
+#include "source/editor/drumkit/CDrumFileSaver.h"
 
 class CExpansion;
 class CQuorvel;
@@ -20,6 +21,7 @@ namespace Merra {
 class CBitmap;
 class CCustomOptionMenu;
 class CDrumKitBrowserMenu;
+class CMenuItem;
 
 class CDrumKitBrowser : public CViewContainer {
 public:
@@ -118,6 +120,11 @@ private:
 // The current kit's name with a menu button and previous / next buttons.
 class CDrumKitNameDisplay : public CView {
 public:
+    static constexpr int32_t kSaveKitTag = 1;
+    static constexpr int32_t kSaveKitAsTag = 2;
+    static constexpr int32_t kSaveSequenceTag = 3;
+    static constexpr int32_t kSaveSequenceAsTag = 4;
+
     CDrumKitNameDisplay(const char* keyPrefix, CFrame* frame, CQuorvel* core);
     ~CDrumKitNameDisplay() override;
 
@@ -141,9 +148,14 @@ private:
         const char* message = nullptr;
     };
     void readText();
+    // The save entries, each enabled when it can write now.
+    void rebuildMenu();
+    void onMenuChoice(CMenuItem* item);
     void drawButton(CDrawContext* context, const Button& button);
 
     CQuorvel* core_;
+    CDrumFileSaver kitSaver_;
+    CDrumFileSaver sequenceSaver_;
     std::string text_;
     CColor fontColour_{255, 255, 255, 255};
     float fontSize_ = 12.0f;

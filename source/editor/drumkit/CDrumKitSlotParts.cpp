@@ -82,7 +82,23 @@ void CDrumKitSampleView::readSample() { length_.store(readDrumSlotSample(core_, 
 
 CMessageResult CDrumKitSampleView::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::DrumSamplesChanged || message == Notify::PresetChanged) {
+    if (message == Notify::BeginSetPreset) {
+        // The load frees the samples the renderer reads: it lets go of them until the load ends.
+        loading_ = true;
+        {
+            CFrameLock lock(getFrame());
+            renderer_->clear();
+            renderer_->buildPeaks();
+        }
+        length_.store(0);
+        position_.store(-1.0f);
+        previous_.store(-1.0f);
+    } else if (message == Notify::EndSetPreset) {
+        loading_ = false;
+        readSample();
+        if (isVisible())
+            setDirty(true);
+    } else if ((message == Notify::DrumSamplesChanged || message == Notify::PresetChanged) && !loading_) {
         readSample();
         if (isVisible())
             setDirty(true);

@@ -16,7 +16,6 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CTextLabel.h"
-#include "source/content/CExpansionManager.h"
 #include "source/editor/GUI_Mixer/CMuteSoloControl.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/drumkit/CDrumKitContainer.h"
@@ -64,7 +63,7 @@ bool drumPreviewOnSelect() { return CConfigStore::getValue(kPreviewSetting) == "
 
 CDrumKitSlotView::CDrumKitSlotView(const CRect& size, CFrame* frame, CQuorvel* core, int32_t slot,
                                    CDrumKitContainer* panel)
-    : CViewContainer(size, frame), slot_(slot), core_(core), panel_(panel)
+    : CViewContainer(size, frame), slot_(slot), core_(core), panel_(panel), kitSaver_(CDrumFileSaver::kDrumKit, core)
 {
     setTransparency(true);
     CSkinFile* skin = getSkinFile();
@@ -383,11 +382,9 @@ void CDrumKitSlotView::rebuildMenu()
     menu_->addEntry("Lock All")->setTag(kLockAllTag);
     menu_->addEntry("Unlock All")->setTag(kUnlockAllTag);
     menu_->addSeparator();
-    CQuorvelPreset* preset = core_ ? core_->getPresetHolder() : nullptr;
-    const char* kitName = preset ? preset->getDrumKitName() : "";
     CMenuItem* save = menu_->addEntry("Save Drumkit");
     save->setTag(kSaveKitTag);
-    save->setEnabled(kitName && *kitName && CExpansionManager::getInstance().resolvePathChecked(kitName));
+    save->setEnabled(kitSaver_.canSaveCurrent());
     menu_->addEntry("Save Drumkit as..")->setTag(kSaveKitAsTag);
     for (int32_t i = kNumSlots - 1; i >= 0; --i) {
         CMenuItem* copy = menu_->addEntryByPath((std::string("Copy sample to|") + drumSlotMenuName(i)).c_str());
@@ -426,8 +423,13 @@ void CDrumKitSlotView::onMenuChoice(CMenuItem* item)
     } else if (tag == kLockAllTag || tag == kUnlockAllTag) {
         setLockMask(tag == kLockAllTag ? kAllLocked : 0);
         return;
+    } else if (tag == kSaveKitTag) {
+        kitSaver_.saveCurrent(this);
+        return;
+    } else if (tag == kSaveKitAsTag) {
+        kitSaver_.save(this, nullptr);
+        return;
     } else {
-        // The save entries take no action here.
         return;
     }
     notifyFrame(this, Notify::DrumSamplesChanged);

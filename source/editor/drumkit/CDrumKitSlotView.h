@@ -13,6 +13,7 @@
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/drumkit/CDrumFileSaver.h"
 #include "source/editor/widgets/CBitmapShadowDial.h"
 
 class CQuorvel;
@@ -88,6 +89,8 @@ private:
     bool hover_ = false;
     std::atomic<bool> muted_{false};
     bool registered_ = false;
+    // Between "Notify:BeginSetPreset" and "Notify:EndSetPreset".
+    bool loading_ = false;
 };
 
 // The key field of a slot: its note name on a white or black key that greys while empty.
@@ -202,6 +205,7 @@ private:
     int32_t slot_;
     CQuorvel* core_;
     CDrumKitContainer* panel_;
+    CDrumFileSaver kitSaver_;
     CMidiKeyView* key_ = nullptr;
     Merra_Label* label_ = nullptr;
     CDrumKitSampleView* sample_ = nullptr;

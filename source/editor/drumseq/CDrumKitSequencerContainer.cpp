@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CFileSelector.h"
@@ -18,11 +17,9 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CScrollView.h"
 #include "lib/Merra_CSkinFile.h"
-#include "source/content/CExpansionManager.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorDrawing.h"
 #include "source/editor/EditorFonts.h"
-#include "source/editor/ViewMessageBox.h"
 #include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/drumkit/DrumKitNotifications.h"
 #include "source/editor/drumseq/CDrumKitSeqeuncerMidiView.h"
@@ -36,7 +33,6 @@
 #include "source/editor/widgets/CZoomScrollView.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
-#include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/skin/SkinViewFactories.h"
 
@@ -94,7 +90,7 @@ bool previewsAtFive(float now, float before)
 }  // namespace
 
 CDrumKitSequencerContainer::CDrumKitSequencerContainer(const CRect& size, CFrame* frame, CQuorvel* core)
-    : CViewContainer(size, frame), core_(core)
+    : CViewContainer(size, frame), core_(core), saver_(CDrumFileSaver::kSequence, core)
 {
     clearFlash_.duration = kClearFlashMs;
     clearFlash_.finish();
@@ -118,7 +114,7 @@ CDrumKitSequencerContainer::CDrumKitSequencerContainer(const CDrumKitSequencerCo
       clearButton_(other.clearButton_),
       parameters_(other.parameters_),
       pageMenu_(new CCustomOptionMenu(CRect(), other.getFrame(), nullptr, nullptr, 0)),
-      rememberedPath_(other.rememberedPath_)
+      saver_(other.saver_)
 {
 }
 
@@ -414,16 +410,7 @@ CMouseEventResult CDrumKitSequencerContainer::onMouseDown(CPoint& where, const C
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-bool CDrumKitSequencerContainer::canSaveCurrentSequence() const
-{
-    CQuorvelPreset* preset = core_ ? core_->getPresetHolder() : nullptr;
-    const char* name = preset ? preset->getSequenceName() : "";
-    if (!name || !*name)
-        return false;
-    // Only a sequence file is written over; the name could be a kit or a file of the user's.
-    const std::string resolved = CExpansionManager::getInstance().resolvePath(name);
-    return Core::has_extension(resolved.c_str(), "qvsq") && Core::file_exists_str(resolved);
-}
+bool CDrumKitSequencerContainer::canSaveCurrentSequence() const { return saver_.canSaveCurrent(); }
 
 void CDrumKitSequencerContainer::openPageMenu(const CPoint& where)
 {
@@ -466,10 +453,7 @@ void CDrumKitSequencerContainer::onPageMenuChosen(CMenuItem* item)
 {
     const int32_t tag = item ? item->getTag() : 0;
     if (tag == kSaveTag) {
-        CQuorvelPreset* preset = core_ ? core_->getPresetHolder() : nullptr;
-        const std::string name = preset ? preset->getSequenceName() : "";
-        if (canSaveCurrentSequence())
-            saveSequence(name.c_str());
+        saver_.saveCurrent(this);
     } else if (tag == kSaveAsTag) {
         saveSequence(nullptr);
     } else if (tag == kImportMidiTag) {
@@ -481,65 +465,9 @@ void CDrumKitSequencerContainer::onPageMenuChosen(CMenuItem* item)
 
 // ---- Files --------------------------------------------------------------------------------------
 
-void CDrumKitSequencerContainer::saveSequence(const char* name)
-{
-    CExpansionManager& expansions = CExpansionManager::getInstance();
-    std::string chosen = name ? name : "";
-    if (!name) {
-        CFileSelector selector(getFrame());
-        selector.setTitle("Save Sequence");
-        selector.addFileType(CFileSelector::file_type_t("Quorvel Sequence", 1, "qvsq"));
-        const std::string last = CConfigStore::getValue("LastSequence");
-        const std::string resolved = last.empty() ? std::string() : expansions.resolvePath(last.c_str());
-        selector.setInitialPath(resolved.empty() ? "" : Core::get_file_directory_str(resolved.c_str()).c_str(), false);
-        selector.setDefaultFileName(resolved.empty() ? "" : Core::get_file_title_str(resolved.c_str()).c_str());
-        if (!selector.run(0))
-            return;
-        std::vector<std::string> paths;
-        selector.getSelectedPaths(paths);
-        if (paths.empty() || paths.front().empty())
-            return;
-        chosen = paths.front();
-        if (!Core::has_extension(chosen.c_str(), "qvsq"))
-            chosen += ".qvsq";
-    }
-    rememberedPath_ = expansions.resolvePath(chosen.c_str());
-    if (rememberedPath_.empty())
-        return;
-    if (!Core::file_exists_str(rememberedPath_)) {
-        writeSequence();
-        return;
-    }
-    std::string extension = Core::get_file_extension_str(rememberedPath_.c_str());
-    if (!extension.empty() && extension.front() == '.')
-        extension.erase(0, 1);
-    const std::string title = Core::get_file_title_str(rememberedPath_.c_str());
-    showMessageBoxWithHandler(
-        this, "OK|Cancel",
-        [](int32_t, int32_t button, void* page) {
-            static_cast<CDrumKitSequencerContainer*>(page)->onOverwriteConfirmed(button);
-        },
-        0, this, "Warning!", "This will overwrite the file %s.%s\nAre you sure?", title.c_str(), extension.c_str());
-}
+void CDrumKitSequencerContainer::saveSequence(const char* name) { saver_.save(this, name); }
 
-void CDrumKitSequencerContainer::onOverwriteConfirmed(int32_t button)
-{
-    if (button == 0)
-        writeSequence();
-}
-
-void CDrumKitSequencerContainer::writeSequence()
-{
-    CQuorvelPreset* preset = core_ ? core_->getPresetHolder() : nullptr;
-    if (preset && !rememberedPath_.empty() && preset->saveSequenceFile(rememberedPath_.c_str())) {
-        if (CFrame* frame = getFrame())
-            frame->notify(this, Notify::DrumKitSaved);
-        return;
-    }
-    // A failed write is said, not reported as saved.
-    showMessageBox(this, "OK", nullptr, 0, nullptr, "Error!", "The sequence could not be written to\n%s",
-                   rememberedPath_.c_str());
-}
+void CDrumKitSequencerContainer::onOverwriteConfirmed(int32_t button) { saver_.onOverwriteConfirmed(button); }
 
 void CDrumKitSequencerContainer::rebuildGridCells()
 {

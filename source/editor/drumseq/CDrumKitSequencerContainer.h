@@ -15,6 +15,7 @@
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/drumkit/CDrumFileSaver.h"
 
 class CLambdaButton;
 class CQuorvel;
@@ -77,7 +78,7 @@ public:
     CLambdaButton* getClearButton() const { return clearButton_; }
     const CRect& getClearButtonRect() const { return clearRect_; }
     CAnimationTimer& getClearFlash() { return clearFlash_; }
-    const std::string& getRememberedPath() const { return rememberedPath_; }
+    const std::string& getRememberedPath() const { return saver_.getRememberedPath(); }
     // The CLEAR text's colour now (fading from the active colour after a click).
     CColor clearTextColour();
 
@@ -89,7 +90,6 @@ private:
     void onPageMenuChosen(CMenuItem* item);
     void clearPattern();
     void drawClearButton(CDrawContext* context);
-    void writeSequence();
     void rebuildGridCells();
 
     CRect clearRect_;
@@ -106,7 +106,7 @@ private:
     // Shared with copies, deleted with the last of them.
     std::shared_ptr<std::array<std::unique_ptr<CDummyParameter>, kNumEventDials>> parameters_;
     CCustomOptionMenu* pageMenu_ = nullptr;  // owned
-    std::string rememberedPath_;
+    CDrumFileSaver saver_;
 };
 
 }  // namespace Merra

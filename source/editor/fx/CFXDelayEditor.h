@@ -41,9 +41,9 @@ public:
 
     // Any thread (the delay's note handling on the audio thread): keeps the note's tick for the
     // flash, which the GUI thread starts at its next idle pass or paint. Takes no lock.
-    void blinkIndicator();
+    void blinkIndicator() override;
     // Any thread: whether the editor is in a view tree and shown, so that notes flash it.
-    bool isShownForNotes() const { return shown_.load(std::memory_order_acquire); }
+    bool isShownForNotes() const override { return shown_.load(std::memory_order_acquire); }
     bool isFlashPending() const { return flashPending_.load(std::memory_order_acquire); }
 
     CControl* getMixDial() const { return mix_.dial; }

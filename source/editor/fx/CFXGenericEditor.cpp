@@ -25,6 +25,7 @@
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/editor/widgets/CPopupCurveControl.h"
 #include "source/editor/widgets/Merra_TextEditModable.h"
+#include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
 #include "source/modmatrix/ModRecords.h"
@@ -325,6 +326,8 @@ void CFXGenericEditor::showPresetName(const char* name)
     notify(this, Notify::FXPresetNameChanged);
     presetInterface_->updatePresetNameDisplay();
 }
+
+void CFXGenericEditor::presetChanged() { notify(this, Notify::PresetChanged); }
 
 void CFXGenericEditor::applyUndo(const void* /*data*/, int32_t /*size*/, bool undo)
 {

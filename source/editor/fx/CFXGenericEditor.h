@@ -10,6 +10,7 @@
 #include "framework/ParameterProperty.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/fx/IFXEditor.h"
 #include "source/skin/SkinViewFactories.h"
 
 class CInsertFX;
@@ -50,9 +51,11 @@ void drawControlFrame(CDrawContext* context, const CRect& rect);
 // container. It carries the effect's preset interface with copy and paste of settings, listens
 // to every effect parameter while attached and moves the bound controls, and frames the
 // editor's own undo steps. An installed listener hears the operations the effect host calls.
+// The effect and the effect host reach it as its IFXEditor.
 class CFXGenericEditor : public Merra::CViewContainer,
                          public CControlListener,
-                         public Ostra::ParameterChangeListener {
+                         public Ostra::ParameterChangeListener,
+                         public IFXEditor {
 public:
     explicit CFXGenericEditor(CInsertFX* effect);
     // Shares the effect, host container, label layer and preset browser; copies the lists'
@@ -61,17 +64,23 @@ public:
     ~CFXGenericEditor() override;
     CView* newCopy() const override { return new CFXGenericEditor(*this); }
 
+    void remember() override { Merra::CViewContainer::remember(); }
+    void forget() override { Merra::CViewContainer::forget(); }
     // Sizes itself to the container, joins it, keeps a reference on it and shows itself.
-    virtual void attachToContainer(Merra::CViewContainer* container);
+    void attachToContainer(Merra::CViewContainer* container) override;
     // Leaves the container without being released and drops the reference on it.
-    virtual void detachFromContainer();
+    void detachFromContainer() override;
     // Rebuilds the views from the skin; derived editors fill it.
-    virtual void applySkinLayout();
-    virtual void refreshDisplay();
-    virtual void setSendMode(bool sendMode);
-    virtual void showPresetName(const char* name);
+    void applySkinLayout() override;
+    void refreshDisplay() override;
+    void setSendMode(bool sendMode) override;
+    void showPresetName(const char* name) override;
     // The editor's own undo record; the base has none.
-    virtual void applyUndo(const void* data, int32_t size, bool undo);
+    void applyUndo(const void* data, int32_t size, bool undo) override;
+    void setDirty(bool dirty = true) override { Merra::CViewContainer::setDirty(dirty); }
+    // Told as the editor's own "Notify:PresetChanged".
+    void presetChanged() override;
+    bool hasOpenFrame() const override { return getFrame() != nullptr; }
 
     void setVisible(bool visible) override;
     bool removeAll(bool withForget = true) override;
@@ -133,8 +142,8 @@ public:
     CInsertFX* getEffect() const { return effect_; }
     const char* getEffectName() const { return effectName_; }
     CInsertFXPresetInterface* getPresetInterface() const { return presetInterface_.get(); }
-    Merra::CViewContainer* getContainer() const { return container_; }
-    bool isSendMode() const { return sendMode_; }
+    Merra::CViewContainer* getContainer() const override { return container_; }
+    bool isSendMode() const override { return sendMode_; }
     const std::string& getShownPresetName() const { return shownPresetName_; }
     void setMarkerRect(const Merra::CRect& rect) { marker_ = rect; }
     const Merra::CRect& getMarkerRect() const { return marker_; }

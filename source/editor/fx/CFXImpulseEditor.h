@@ -57,12 +57,12 @@ public:
 
     // The engine's impulse (two channels at 44,100 Hz) for the scope; its listener hears
     // "updateScope:<length>".
-    void updateScope(float* const* buffer, int32_t length, int32_t flags = 0);
+    void updateScope(float* const* buffer, int32_t length, int32_t flags = 0) override;
     // Its listener hears "setImpulseName:<name>".
-    void setImpulseName(const char* name);
+    void setImpulseName(const char* name) override;
     // The modal box with kLoadErrorText, kLoadErrorCaption and kLoadErrorButton, only while the
     // editor is in a frame; its listener hears "showLoadError".
-    void showLoadError();
+    void showLoadError() override;
 
     float* const* getScopeBuffer() const;
     int32_t getScopeLength() const;

@@ -15,6 +15,7 @@
 #include "lib/MerraTickCount.h"
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CUndoHandler.h"
+#include "source/editor/FittedName.h"
 #include "source/editor/ViewMessageBox.h"
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -36,6 +37,9 @@ const CColor kDropRowColour(255, 255, 255, 40);
 const CColor kGhostColour(27, 29, 44, 255);
 constexpr int32_t kGhostLayer = 12;
 constexpr char kAskOnSendFXDelete[] = "AskOnSendFXDelete";
+// A long name gets smaller down to this size before words are left off.
+constexpr double kSmallestNameSize = 8.0;
+constexpr double kNameMargin = 2.0;
 
 bool insideInclusive(const CRect& r, const CPoint& p)
 {
@@ -209,9 +213,10 @@ bool CFXListView::isTypeOf(const char* className) const
 
 void CFXListView::drawName(CDrawContext* context, const char* text, const CRect& rect)
 {
-    context->setFont(&standardFont, nameBox_.font.size, nameBox_.font.face);
+    const FittedName fitted = fitName(context, &standardFont, nameBox_.font.face, text, nameBox_.font.size,
+                                      kSmallestNameSize, rect.getWidth() - 2 * kNameMargin);
     context->setFontColor(nameBox_.font.color);
-    context->drawString(text, rect, true, kCenterText);
+    context->drawString(fitted.text.c_str(), rect, true, kCenterText);
 }
 
 void CFXListView::draw(CDrawContext* context)

@@ -54,12 +54,12 @@ public:
     CView* newCopy() const override { return new CFXSmallEqEditor(*this); }
 
     // The effect's place changed: the open window's title follows; its listener hears "notifyDisplay".
-    void notifyDisplay();
+    void notifyDisplay() override;
     // Audio thread, at a full analyser buffer: hands the buffer over when the GUI took the last
     // one (else it is dropped). No allocation, lock or view call.
-    void refreshCurve();
+    void refreshCurve() override;
     // Audio thread: whether the effect should gather samples, from flags the GUI thread keeps.
-    bool isShown() const;
+    bool isShown() const override;
     // GUI thread: the EQ window's editor is shown.
     bool isPopupEditorVisible() const;
     // GUI thread: analyses a handed-over buffer once, in this editor's renderer when it is

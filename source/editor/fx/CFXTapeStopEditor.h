@@ -72,7 +72,7 @@ public:
 
     // Audio thread, every processed block: nothing to do, the curve display reads the effect's
     // stop position when it draws. Touches no view.
-    void setStopPosition(double position);
+    void setStopPosition(double position) override;
 
 private:
     void build();

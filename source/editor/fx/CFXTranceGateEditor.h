@@ -43,7 +43,7 @@ public:
 
     // Any thread (the effect calls it as its state loads or a gate is switched off): only asks
     // for a refill, which the GUI thread makes at the next idle pass, attach or pop-up.
-    void refreshPatternMenu();
+    void refreshPatternMenu() override;
     bool isMenuStale() const { return stale_.load(std::memory_order_acquire); }
 
     void applySkinLayout() override;

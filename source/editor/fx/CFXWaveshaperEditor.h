@@ -32,7 +32,7 @@ public:
     // Any thread (the effect calls it after a curve reset and after a chunk load, possibly on
     // a loader thread): asks for the display to take the curve again at the GUI thread's next
     // idle pass or drawing.
-    void updateCurveDisplay();
+    void updateCurveDisplay() override;
     bool isCurveRefreshPending() const { return refreshPending_.load(std::memory_order_acquire); }
 
     CFXWaveshaperEnvelopeDisplay* getCurveDisplay() const { return display_; }

@@ -30,11 +30,11 @@ public:
     void drawRect(Merra::CDrawContext* context, const Merra::CRect& updateRect) override;
 
     // Any thread: true while the editor sits in a frame, so someone can see the spectrum.
-    bool hasOpenFrame() const { return inFrame_.load(std::memory_order_acquire); }
+    bool hasOpenFrame() const override { return inFrame_.load(std::memory_order_acquire); }
     // Audio thread, after every block while the editor is in a frame: counts the frames down
     // and every 25 ms stores the effect's band levels for the GUI. Touches no view, takes no
     // lock and allocates nothing.
-    void updateSpectrum(int32_t frames, float sampleRate);
+    void updateSpectrum(int32_t frames, float sampleRate) override;
 
     // How many times levels were stored, and the level of a band stored last.
     uint32_t getSpectrumUpdates() const { return sequence_.load(std::memory_order_acquire); }

@@ -42,7 +42,6 @@ const CColor kRootNoteTextColour(220, 220, 220, 255);
 constexpr int32_t kDropperGlyphSize = 18;
 constexpr int32_t kSpeedMenuStyle = 1;
 constexpr int32_t kRootKey = 60;
-constexpr int32_t kParameterOrigin = 4;
 // The smooth entry's closed text ends in one backslash.
 const char* const kSpeedModeEntries[] = {"SPEED SMOOTH\nSPEED /\\", "SPEED STEPS\nSPEED _|"};
 
@@ -284,16 +283,11 @@ CMouseEventResult CGranularEditorContainer::onRecordPressed()
 {
     const bool on = recordButton && recordButton->on;
     COscillator* osc = oscillator();
-    const bool wasRecording = osc && osc->recording != 0;
+    // Ending a recording also takes the grain position back to 0 (the oscillator does it).
     if (osc)
         osc->setRecording(on, false);
-    if (!on) {
-        // The oscillator only reports the position to its services; the value is set here.
-        if (wasRecording)
-            if (Ostra::IPluginParameter* position = getOscParameter(kParamPosition))
-                position->setNormalized(position->toNormalized(0.0), kParameterOrigin);
+    if (!on)
         notifyFrame(this, Notify::GranularEnvelopeChanged);
-    }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

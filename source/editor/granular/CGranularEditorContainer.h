@@ -34,7 +34,6 @@ public:
     static constexpr int32_t kGranularMode = 2;
     static constexpr int32_t kSpeedSteps = 19;
     static constexpr float kSpeedDragRange = 500.0f;
-    static constexpr int32_t kParamPosition = 139;
     static constexpr int32_t kParamSpeed = 151;
     static constexpr int32_t kParamShape = 148;
     static constexpr int32_t kParamStrength = 154;

@@ -90,9 +90,13 @@ const CAMFMShapeHandler::record_t& CAMFMShapeHandler::getRecord(int32_t tag) con
     return records_[tag >= 0 && tag < kNumRecords ? tag : 0];
 }
 
-void CAMFMShapeHandler::drawBackground(CDrawContext* context, const CRect& rect, CCustomOptionMenu* menu)
+void CAMFMShapeHandler::drawBackground(CDrawContext* context, const CRect& rect, CCustomOptionMenu* /*menu*/)
 {
-    getDefaultMenuItemHandler()->drawBackground(context, rect, menu);
+    // The captions and shape icons are white: on the default light ground they could not be read.
+    context->setFillColor(CColor(36, 36, 36, 255));
+    context->setFrameColor(CColor(255, 255, 255, 160));
+    context->setLineWidth(1.0);
+    context->drawRect(rect, kDrawFilledAndStroked);
 }
 
 bool CAMFMShapeHandler::measureItem(CMenuItem* item, int32_t* width, int32_t* height, CCustomOptionMenu* /*menu*/)

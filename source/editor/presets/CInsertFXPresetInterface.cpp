@@ -67,7 +67,7 @@ void CInsertFXPresetInterface::loadDefaultSettings()
         loadPresetFile(path.c_str());
     else
         effect_->loadInitialPreset();
-    if (CFXGenericEditor* editor = effect_->getEditor())
+    if (IFXEditor* editor = effect_->getEditor())
         editor->refreshDisplay();
     setCurrentPresetName("Default Preset");
 }

@@ -8,6 +8,7 @@
 #include "CORE/PathUtils.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/pitch/CPitchModule.h"
@@ -78,7 +79,10 @@ bool loadArpDefaults(CQuorvel* core, int32_t index)
     if (Core::file_exists(path.c_str())) {
         loaded = core->getPresetHolder()->loadArpPreset(path.c_str(), index);
     } else {
+        // Defaults without a file are an empty pattern on the default grid, not the old notes.
         Core::Threads::ScopedLock guard(core->getProcessingLock());
+        for (int32_t p = 0; p < CArpSequence::kNumPatterns; ++p)
+            arp->getPattern().clearEventsUnlocked(p);
         arp->resetStepGrid();
     }
     arp->presetName() = kDefaultPresetName;

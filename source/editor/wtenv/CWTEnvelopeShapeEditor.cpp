@@ -129,8 +129,7 @@ void CWTEnvelopeShapeEditor::updateFromParameter(Ostra::IPluginParameter* /*para
     if (!speedParameter || !speedSyncParameter)
         return;
     speedSyncMode = int32_t(plainOf(speedSyncParameter) + 0.02f);
-    // The speed positions of a synced sequencer are its sync rates.
-    const int32_t rates = getNumEnvSequencerSteps();
+    const int32_t rates = getNumEnvSequencerSyncRates();
     syncDivision = std::clamp(int32_t(float(speedParameter->getNormalized()) * float(rates - 1)), 0, rates - 1);
     COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr;
     if (oscillator && oscillator->tableProcessor)

@@ -74,6 +74,9 @@ public:
     // voice modes, locked slots' data, user samples and routes over it. A missing kit file
     // leaves the kit's slots empty; nothing is reported.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
+    // The sections of a kit file: every slot with its sample data, voice mode, parameters and
+    // envelope, so that the file sounds without the files the samples came from. Takes no lock.
+    void saveKitFile(Core::CDataStore* store);
     // Opens a kit file (a path or content reference) into the unlocked slots; they are emptied
     // even when it does not resolve. The browser passes flags 8 and then names the kit.
     void loadKitFile(const char* reference, int32_t flags);
@@ -131,7 +134,8 @@ public:
 
 private:
     static int32_t playerKindOf(int32_t param);
-    void saveSlots(Core::CDataStore* store);
+    // Slots set in the mask are written with their sample data.
+    void saveSlots(Core::CDataStore* store, int32_t sampleDataMask);
     void writeSlotSampleData(Core::CDataStore* store, int32_t slot);
     void saveUserSamples(Core::CDataStore* store);
     void saveRoutes(Core::CDataStore* store);

@@ -143,7 +143,7 @@ void CDrumKitModule::saveState(Core::CDataStore* store)
 {
     if (!store)
         return;
-    saveSlots(store);
+    saveSlots(store, lockMask());
     saveUserSamples(store);
 
     store->set_folder("drumkit%i", kKit);
@@ -159,7 +159,14 @@ void CDrumKitModule::saveState(Core::CDataStore* store)
     saveRoutes(store);
 }
 
-void CDrumKitModule::saveSlots(Core::CDataStore* store)
+void CDrumKitModule::saveKitFile(Core::CDataStore* store)
+{
+    if (!store)
+        return;
+    saveSlots(store, (1 << kNumSlots) - 1);
+}
+
+void CDrumKitModule::saveSlots(Core::CDataStore* store, int32_t sampleDataMask)
 {
     CQuorvelPreset* presets = core_ ? core_->getPresetHolder() : nullptr;
     store->set_folder("drumkit%i", kKit);
@@ -168,13 +175,12 @@ void CDrumKitModule::saveSlots(Core::CDataStore* store)
     putStoredInt(store, "num_param_per_slot", kNumSlotParams);
     putStoredString(store, "preset_file_id", presets ? presets->getDrumKitName() : "");
 
-    const int32_t locked = lockMask();
     const param_descriptor_t* table = descriptorTable();
     for (int32_t slot = 0; slot < kNumSlots; ++slot) {
         const DrumKitSlot& record = slots_[slot];
         store->set_folder("drumkit%i/slot%i", kKit, slot);
         store->set_data("sample", record.location.data(), static_cast<uint32_t>(record.location.size()));
-        if (locked & (1 << slot))
+        if (sampleDataMask & (1 << slot))
             writeSlotSampleData(store, slot);
         putStoredInt(store, "voice_mode", getSlotVoiceMode(slot));
 

@@ -170,6 +170,8 @@ public:
     void applyStackSlotOptions(int32_t voice, float delayMs);
     // Sets a noise FM or AM shape (row 33 or 35) back to SINE through its host parameter.
     void resetNoiseModShape(int32_t parameter);
+    // Sets a host parameter of this oscillator to normalised 0 and reports it to the core.
+    void resetHostParameter(int32_t parameter, int32_t origin);
     void setFmOversampling(bool on);
     // Rebuilds the dirty table rows of every voice and swaps in their buffers.
     void refreshAllVoiceTables();
@@ -229,6 +231,9 @@ public:
     static void onValueRecorderDone(void* oscillator);
     // Parameter 139 on its range, moved by voice 0's relative modulation: what is recorded.
     float recordedGrainPosition() const;
+    // A finished recording becomes the granular envelope, which then moves the grain position
+    // from 0.
+    void takeRecordingIntoEnvelope();
     // The per-block value callback of the sync-envelope source; argument: the oscillator.
     static void syncEnvelopeSource(int32_t frames, void* oscillator);
     // One block of a voice's sync envelope; runs once per block whoever calls first.

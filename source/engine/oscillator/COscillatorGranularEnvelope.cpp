@@ -4,12 +4,10 @@
 #include <algorithm>
 
 #include "CORE/Lock.h"
-#include "framework/IPluginParameter.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
-#include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 
 namespace {
@@ -64,13 +62,15 @@ void COscillator::setRecording(bool record, bool discard)
     recording = record ? 1 : 0;
     if (record || !wasRecording)
         return;
-    if (!discard) {
-        valueRecorder->toEnvelope(granularEnvelope->envelope);
-        if (services_)
-            if (Ostra::IPluginParameter* position = services_->getModuleParameter(3, getIndex(), kParamGrainPosition))
-                services_->parameterChanged(position, 0.0f, 0);
-    }
+    if (!discard)
+        takeRecordingIntoEnvelope();
     valueRecorder->clear();
+}
+
+void COscillator::takeRecordingIntoEnvelope()
+{
+    valueRecorder->toEnvelope(granularEnvelope->envelope);
+    resetHostParameter(kParamGrainPosition, 0);
 }
 
 void COscillator::onValueRecorderDone(void* oscillator)

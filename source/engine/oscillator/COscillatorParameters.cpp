@@ -516,7 +516,13 @@ void COscillator::applyVoiceFmAm(int32_t v)
 void COscillator::resetNoiseModShape(int32_t p)
 {
     const int32_t shape = rounded(globalParamValue(p));
-    if ((shape != kNoiseSteppy && shape != kNoiseSmooth) || !services_)
+    if (shape == kNoiseSteppy || shape == kNoiseSmooth)
+        resetHostParameter(p, kOriginOscillator);
+}
+
+void COscillator::resetHostParameter(int32_t p, int32_t origin)
+{
+    if (!services_)
         return;
     Ostra::IPluginParameter* parameter = services_->getModuleParameter(kOscillatorKind, getIndex(), p);
     if (!parameter)
@@ -526,8 +532,8 @@ void COscillator::resetNoiseModShape(int32_t p)
     if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
         storeRelaxed(*own->getValueCell(), 0.0f);
     else
-        parameter->setNormalized(0.0, kOriginOscillator);
-    services_->parameterChanged(parameter, 0.0f, kOriginOscillator);
+        parameter->setNormalized(0.0, origin);
+    services_->parameterChanged(parameter, 0.0f, origin);
 }
 
 void COscillator::setFmOversampling(bool on)

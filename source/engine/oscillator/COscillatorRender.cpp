@@ -178,11 +178,8 @@ void COscillator::renderVoice(voice_t* dispatcherVoice, float** outputs, int32_t
             envSequencerOutValues[v] = clamp01(level) + (1.0f - 2.0f * level) * flip;
             if (envSequencer->takeVoiceRestartFlag(v))
                 displayResetFlags[v] = 1.0f;
-            if (envSequencer->hasStepLevels()) {
-                const float stepLevel = envSequencer->getVoiceLevel(v, level);
-                if (stepLevel != envSequencerValues[v])
-                    envSequencerValues[v] = stepLevel;
-            }
+            // The steps' strength envelope scales the strength where the table position is
+            // computed; stored over the level it would stand in for the shape's value.
             tableMark = true;
         }
         if (granularEnvelopeOn)

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/IPluginParameter.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
@@ -26,7 +25,6 @@ constexpr uint32_t kVoiceNoiseSeedB = 0x3D9910EDu;
 constexpr int32_t kParamSyncEnvAmount = 20;
 constexpr int32_t kParamSyncEnvCurve = 21;
 constexpr int32_t kParamSyncEnvLength = 22;
-constexpr int32_t kParamGrainPosition = 139;
 // Without a core the key-track notes are the MIDI sources' defaults.
 constexpr uint8_t kDefaultKeytrackLow = 0;
 constexpr uint8_t kDefaultKeytrackCenter = 31;
@@ -279,11 +277,7 @@ void COscillator::noteOff(int32_t v)
     if (getNumActiveVoices() != 0 || !recording)
         return;
     recording = 0;
-    valueRecorder->toEnvelope(granularEnvelope->envelope);
-    if (services_) {
-        if (Ostra::IPluginParameter* position = services_->getModuleParameter(3, getIndex(), kParamGrainPosition))
-            services_->parameterChanged(position, 0.0f, 0);
-    }
+    takeRecordingIntoEnvelope();
     valueRecorder->clear();
     postNotification(Notify::StopEnvelopeRecorder);
 }

@@ -157,6 +157,7 @@ const char* getEnvSequencerTriggerText(int32_t index) { return index >= 0 && ind
 const char* getEnvSequencerModeText(int32_t index) { return kModeTexts[std::clamp(index, 0, 2)]; }
 
 int32_t getNumEnvSequencerSteps() { return CEnvelopeSequencer::kSpeedPositions; }
+int32_t getNumEnvSequencerSyncRates() { return getNumEnvSequencerSteps(); }
 
 float envSpeedCurve(float s) { return 20.0f * s * s * s; }
 

@@ -210,7 +210,9 @@ private:
 const char* getEnvSequencerTriggerText(int32_t index);
 // "LOOP", "PING-PONG", "ONESHOT"; the index is clamped to 0..2.
 const char* getEnvSequencerModeText(int32_t index);
+// Speed positions per sync mode: the tempo-synchronised speed choices, as the editor counts them.
 int32_t getNumEnvSequencerSteps();
+int32_t getNumEnvSequencerSyncRates();
 // Step positions per second at a free speed s: 20 s^3.
 float envSpeedCurve(float s);
 // With h = x / 2: a = (1 - |h|) + h, b = h - (1 - |h|); returns b.

@@ -10,8 +10,9 @@
 #include "framework/ParameterDisplayText.h"
 #include "libFX/CBVerbEngine.h"
 #include "libFX/TempoSyncEntry.h"
-#include "source/editor/fx/CFXBVerbEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/presets/CConfigStore.h"
 
@@ -300,14 +301,15 @@ void CFXBVerb::setBlockSize(int32_t frames)
     converter_.setMaxBlockSize(frames);
 }
 
-CFXGenericEditor* CFXBVerb::getEditor() { return editor_; }
+IFXEditor* CFXBVerb::getEditor() { return editor_; }
 
 void CFXBVerb::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXBVerbEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXBVerb::reset()

@@ -13,10 +13,6 @@ namespace libFX {
 class CBVerbEngine;
 }
 
-namespace Merra {
-class CFXBVerbEditor;
-}
-
 // Reads the plate reverb's older states, whose early/tail balance was stored as "ERMix".
 class BVerbConverter : public CInsertFX::CInserFXPPIDConverter {
 public:
@@ -68,7 +64,7 @@ public:
     void resetTail() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return propertyManager_.getNumProperties(); }
@@ -119,7 +115,7 @@ private:
     void applySendModeProperty();
     void processPiece(float** inputs, float** outputs, FXTransport* transport, int32_t frames);
 
-    Merra::CFXBVerbEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     EffectSkeleton::SettingsStoreState state_;
     libFX::CBVerbEngine* engine_ = nullptr;

@@ -4,8 +4,9 @@
 
 #include "CORE/VectorOps.h"
 #include "libFX/libFXBitcrusher.h"
-#include "source/editor/fx/CFXBitcrusherEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -53,14 +54,15 @@ void CFXBitcrusher::setSampleRate(float rate)
     tailLength_ = 1;
 }
 
-CFXGenericEditor* CFXBitcrusher::getEditor() { return editor_; }
+IFXEditor* CFXBitcrusher::getEditor() { return editor_; }
 
 void CFXBitcrusher::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXBitcrusherEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXBitcrusher::reset()

@@ -10,10 +10,6 @@ namespace libFX {
 class libFXBitcrusher;
 }
 
-namespace Merra {
-class CFXBitcrusherEditor;
-}
-
 // The "BitCrusher" insert effect: a shell over the library's bit-crusher block, which lowers
 // the amplitude resolution, holds samples for a jittered stretch of frames and mixes the result
 // with the input. The five parameters reach the block as they are; in send mode the mix is
@@ -36,7 +32,7 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // Only the block hears the rate; the base keeps its own.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     // Also drops every modulation pair until the host's targets write them again.
     void reset() override;
@@ -56,7 +52,7 @@ protected:
     ~CFXBitcrusher() override;
 
 private:
-    Merra::CFXBitcrusherEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     std::unique_ptr<libFX::libFXBitcrusher> engine_;
     float modulation_[kNumParameters][2] = {};
 };

@@ -7,8 +7,9 @@
 #include <new>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXChorusEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -152,14 +153,15 @@ void CFXChorus::setSampleRate(float rate)
     tailLength_ = int32_t(0.1f * rate);
 }
 
-CFXGenericEditor* CFXChorus::getEditor() { return editor_; }
+IFXEditor* CFXChorus::getEditor() { return editor_; }
 
 void CFXChorus::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXChorusEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXChorus::reset()

@@ -7,10 +7,6 @@
 #include "libFX/CLfo.h"
 #include "source/fx/CInsertFX.h"
 
-namespace Merra {
-class CFXChorusEditor;
-}
-
 // One chorus voice: a delay line read at a distance that a sine LFO swings around a base delay
 // plus the voice's offset. Targets are followed by one-pole glides per sample.
 struct ChorusVoice {
@@ -57,7 +53,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -86,7 +82,7 @@ private:
     void updateOffsetTargets();
 
     ChorusVoice* voices_[kNumVoices] = {};
-    Merra::CFXChorusEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     int32_t pairs_ = 1;
     float mix_ = 0.3f;
     float mixTarget_ = 0.3f;

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXClipperEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ const Ostra::EffectParameterRow* CFXClipper::getParameterRow(int32_t index)
 
 void CFXClipper::setSampleRate(float rate) { CInsertFX::setSampleRate(rate); }
 
-CFXGenericEditor* CFXClipper::getEditor() { return editor_; }
+IFXEditor* CFXClipper::getEditor() { return editor_; }
 
 void CFXClipper::createEditor()
 {
     if (!editor_)
-        editor_ = new Merra::CFXClipperEditor(this);
+        editor_ = FXEditorRegistry::createEditor(*this);
 }
 
 void CFXClipper::reset()

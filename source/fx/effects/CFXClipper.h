@@ -6,10 +6,6 @@
 #include "framework/ParameterProperty.h"
 #include "source/fx/CInsertFX.h"
 
-namespace Merra {
-class CFXClipperEditor;
-}
-
 // The "Clipper" insert effect: a hard clipper, a one-pole low-pass after the clip stage, a post
 // gain and a dry/wet mix. Gain and mix glide per frame; threshold and filter act at once. In
 // send mode the mix is fully wet.
@@ -34,7 +30,7 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -58,7 +54,7 @@ protected:
     ~CFXClipper() override;
 
 private:
-    Merra::CFXClipperEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     Ostra::ParameterProperty* properties_[kNumParameters] = {};
     float filterState_[2] = {0.0f, 0.0f};

@@ -6,8 +6,9 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXCompressorEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -102,14 +103,15 @@ void CFXCompressor::setBlockSize(int32_t frames)
 
 int32_t CFXCompressor::getLatency() { return core_.getDelayLength(); }
 
-CFXGenericEditor* CFXCompressor::getEditor() { return editor_; }
+IFXEditor* CFXCompressor::getEditor() { return editor_; }
 
 void CFXCompressor::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXCompressorEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXCompressor::reset()

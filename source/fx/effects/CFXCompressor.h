@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/FXCompressor.h"
 
-namespace Merra {
-class CFXCompressorEditor;
-}
-
 // The "Compressor" insert effect: a smoothed input gain, the look-ahead compressor core fed in
 // sub-blocks of 88 frames, and a smoothed output gain. The input peaks after the input gain are
 // gathered for the editor's meters; the core's 2.5 ms look-ahead is the effect's latency.
@@ -39,7 +35,7 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
     int32_t getLatency() override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     // Clears the core; the gains jump to their settings.
     void reset() override;
@@ -70,7 +66,7 @@ protected:
     ~CFXCompressor() override;
 
 private:
-    Merra::CFXCompressorEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     float inputGain_ = 1.0f;
     float inputTarget_ = 1.0f;

@@ -6,8 +6,9 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXDelayEditor.h"
 #include "source/fx/CMultimodeDelay_Quorvel.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/libFXDelay.h"
 
@@ -165,14 +166,15 @@ void CFXDelay::setBlockSize(int32_t frames)
     }
 }
 
-CFXGenericEditor* CFXDelay::getEditor() { return editor_; }
+IFXEditor* CFXDelay::getEditor() { return editor_; }
 
 void CFXDelay::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXDelayEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXDelay::setBypass(bool bypassed)

@@ -12,10 +12,6 @@ namespace libFX_Quorvel {
 class libFXDelay;
 }
 
-namespace Merra {
-class CFXDelayEditor;
-}
-
 // The "Delay" insert effect: a shell around the delay block, which does all the signal work.
 // The shell maps its parameters to the block, passes tempo, rate and block size on, restarts
 // the echoes on note-ons while asked to, and in a send slot shapes its output with a side chain.
@@ -55,7 +51,7 @@ public:
     void resetTail() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void setBypass(bool bypassed) override;
     void reset() override;
@@ -98,7 +94,7 @@ private:
     std::atomic<bool> resetOnMidi_{false};
     float modulation_[kNumRows][2] = {};
     libFX_Quorvel::libFXDelay* engine_ = nullptr;
-    Merra::CFXDelayEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     EffectSkeleton::DataStoreState state_;
     // Last: it takes "SC MIX" out of the property manager before the chain goes.
     MiniChainSideChain sideChain_{propertyManager_};

@@ -8,7 +8,8 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXDistortionEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -183,14 +184,15 @@ CFXDistortion::Algorithm CFXDistortion::getAlgorithm() const
     return algorithm_ == logic ? kLogic : kDigital;
 }
 
-CFXGenericEditor* CFXDistortion::getEditor() { return editor_; }
+IFXEditor* CFXDistortion::getEditor() { return editor_; }
 
 void CFXDistortion::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXDistortionEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 // Filter states, converter and shaper values stay as they are.

@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
 
-namespace Merra {
-class CFXDistortionEditor;
-}
-
 // The "Distortion" insert effect: a one-pole tone high-pass, optional oversampling, one of
 // three shapers ("Digital", "Clip Dist.", "Logic"), a one-pole clip low-pass, post gain and a
 // dry/wet blend whose wet share also fades out below level 0.1. Bypass is the host's.
@@ -53,7 +49,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return tailCounter_ < tailLength_; }
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -88,7 +84,7 @@ private:
     void updateCoefficients();
     void processPiece(float* const* inputs, float* const* outputs, int32_t frames);
 
-    Merra::CFXDistortionEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     ShaperBlock shaper_;
     double toneFrequency_ = 0.0;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/CFXMasterEQ.h"
 #include "source/presets/CConfigStore.h"
 
@@ -61,7 +61,7 @@ void CFXEQ_Band::parameterChanged(Ostra::ParameterProperty* property)
         // The filter state belongs to the audio thread: it clears it at its next block.
         resetRequested_.store(true, std::memory_order_release);
         if (notifyEditor_ && owner_)
-            if (Merra::CFXSmallEqEditor* editor = owner_->getEqEditor(); editor && editor->getFrame())
+            if (IFXEditor* editor = owner_->getEqEditor(); editor && editor->hasOpenFrame())
                 editor->setDirty(true);
         break;
     default:

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXFilterEditor.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -70,14 +71,15 @@ CFXFilter::~CFXFilter()
 
 void CFXFilter::setSampleRate(float /*rate*/) { tailLength_ = kTailFrames; }
 
-CFXGenericEditor* CFXFilter::getEditor() { return editor_; }
+IFXEditor* CFXFilter::getEditor() { return editor_; }
 
 void CFXFilter::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXFilterEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXFilter::reset() { filter_->updateFilter(); }

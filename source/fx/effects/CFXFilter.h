@@ -8,10 +8,6 @@
 
 class CMasterFilter;
 
-namespace Merra {
-class CFXFilterEditor;
-}
-
 // The "FilterFX" insert effect: a private master filter, with its whole choice of filter
 // types, on an effect bus, fed from the effect's own parameters. Beside them it keeps the
 // filter type's additional mode and a trigger source that decides which notes move the
@@ -42,7 +38,7 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     // The filter runs at the engine rate; only the tail length is set.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     // Re-derives the whole filter.
     void reset() override;
@@ -73,7 +69,7 @@ protected:
     ~CFXFilter() override;
 
 private:
-    Merra::CFXFilterEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     float values_[kNumFilterValues] = {};
     // Plain, neither compressed nor scrambled.

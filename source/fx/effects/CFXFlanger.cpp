@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXFlangerEditor.h"
-#include "source/editor/fx/DegreesValueText.h"
+#include "source/fx/DegreesValueText.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -231,14 +232,15 @@ void CFXFlanger::setSampleRate(float rate)
     tailLength_ = 100;
 }
 
-CFXGenericEditor* CFXFlanger::getEditor() { return editor_; }
+IFXEditor* CFXFlanger::getEditor() { return editor_; }
 
 void CFXFlanger::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXFlangerEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXFlanger::reset()

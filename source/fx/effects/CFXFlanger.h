@@ -6,10 +6,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/SyncedLfoPair.h"
 
-namespace Merra {
-class CFXFlangerEditor;
-}
-
 // The flanger's delay line: a fixed 44,100-sample ring with 100 spare floats on each side,
 // read with four-point cubic Hermite interpolation.
 class flanger_delay {
@@ -70,7 +66,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -104,7 +100,7 @@ private:
     void onLfoRestart() override {}
     void reapplyParameter(int32_t id) override;
 
-    Merra::CFXFlangerEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     flanger_delay* left_ = nullptr;
     flanger_delay* right_ = nullptr;
     SyncedLfoPair pair_;

@@ -7,7 +7,8 @@
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
 #include "libFX/libFXFuzzbox.h"
-#include "source/editor/fx/CFXFuzzboxEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -89,14 +90,15 @@ void CFXFuzzbox::setSampleRate(float rate)
     tailLength_ = 1;
 }
 
-CFXGenericEditor* CFXFuzzbox::getEditor() { return editor_; }
+IFXEditor* CFXFuzzbox::getEditor() { return editor_; }
 
 void CFXFuzzbox::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXFuzzboxEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 Ostra::ParameterProperty* CFXFuzzbox::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }

@@ -11,10 +11,6 @@ namespace libFX {
 class libFXFuzzbox;
 }
 
-namespace Merra {
-class CFXFuzzboxEditor;
-}
-
 // The "Fuzzbox" insert effect: a shell over the library's fuzz block (two equaliser bands, a
 // driven hard clipper, output gain, dry/wet mix, oversampling). The fuzz amount's modulation
 // depth scales the control's travel, not its range; in send mode the mix is fully wet. Its
@@ -42,7 +38,7 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // The block stays at its own 44,100 Hz.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     int32_t getParameterCount() override { return kNumParameters; }
     Ostra::ParameterProperty* getProperty(int32_t id) override;
@@ -65,7 +61,7 @@ protected:
     ~CFXFuzzbox() override;
 
 private:
-    Merra::CFXFuzzboxEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     std::unique_ptr<libFX::libFXFuzzbox> engine_;
     float modulation_[kNumParameters][2] = {};
     EffectSkeleton::SettingsStoreState state_;

@@ -7,8 +7,9 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXGatedReverbEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -125,14 +126,15 @@ void CFXGatedReverb::setBlockSize(int32_t frames)
     chain_.setBlockSize(frames);
 }
 
-CFXGenericEditor* CFXGatedReverb::getEditor() { return editor_; }
+IFXEditor* CFXGatedReverb::getEditor() { return editor_; }
 
 void CFXGatedReverb::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXGatedReverbEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXGatedReverb::reset()

@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CombReverbChain.h"
 
-namespace Merra {
-class CFXGatedReverbEditor;
-}
-
 // The "Gated Reverb" insert effect: a short, dense comb network at 44,100 Hz whose onset is
 // held back by 90 percent of a tempo-synced note value, so that it answers each hit that much
 // later.
@@ -33,7 +29,7 @@ public:
     void resetTail() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -68,7 +64,7 @@ private:
 
     float mix_ = 0.4f;
     CCombReverbEngine engine_{44100};
-    Merra::CFXGatedReverbEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     int32_t noteIndex_ = 0;
     CombReverbChain chain_;

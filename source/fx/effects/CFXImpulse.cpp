@@ -8,9 +8,10 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXImpulseEditor.h"
 #include "source/fx/CImpulseLoader.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/RateConversionBuffers.h"
 
 namespace {
@@ -215,14 +216,15 @@ void CFXImpulse::setBlockSize(int32_t frames)
     ready_ = true;
 }
 
-CFXGenericEditor* CFXImpulse::getEditor() { return editor_; }
+IFXEditor* CFXImpulse::getEditor() { return editor_; }
 
 void CFXImpulse::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXImpulseEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXImpulse::reset()

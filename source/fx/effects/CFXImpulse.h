@@ -12,10 +12,6 @@
 
 class CImpulseLoader;
 
-namespace Merra {
-class CFXImpulseEditor;
-}
-
 // The convolution insert effect: plays the input through a loaded impulse response. The
 // impulse engine always runs at 44,100 Hz between two pairs of rate converters; the effect
 // maps its parameters to the engine and keeps the impulse with the parameters in its state.
@@ -58,7 +54,7 @@ public:
     // Not real-time: the converters and work buffers follow.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -99,7 +95,7 @@ private:
     void refreshEditor(bool refused = false);
     void restore(const void* data, int32_t size);
 
-    Merra::CFXImpulseEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     CImpulseLoader* engine_ = nullptr;
     // Loads, rebuilds, restores and saves may come from the editor's and the host's threads at

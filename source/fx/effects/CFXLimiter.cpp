@@ -5,8 +5,9 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXLimiterEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -54,14 +55,15 @@ void CFXLimiter::setSampleRate(float rate)
 
 int32_t CFXLimiter::getLatency() { return int32_t(core_.getDelayLength()); }
 
-CFXGenericEditor* CFXLimiter::getEditor() { return editor_; }
+IFXEditor* CFXLimiter::getEditor() { return editor_; }
 
 void CFXLimiter::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXLimiterEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXLimiter::reset() { core_.reset(); }

@@ -6,10 +6,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/CLimiterCore.h"
 
-namespace Merra {
-class CFXLimiterEditor;
-}
-
 // The "Limiter" insert effect: one look-ahead limiter core on the channel pair, its six
 // settings as the effect's parameters. Every block comes out the core's 110-frame look-ahead
 // late, also at other rates.
@@ -34,7 +30,7 @@ public:
     // The core works on any call length.
     void setBlockSize(int32_t /*frames*/) override {}
     int32_t getLatency() override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -51,7 +47,7 @@ protected:
     ~CFXLimiter() override;
 
 private:
-    Merra::CFXLimiterEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     CLimiterCore core_;
 };

@@ -6,7 +6,8 @@
 
 #include "CORE/VectorOps.h"
 #include "libFX/IIRSectionRun.h"
-#include "source/editor/fx/CFXMBDistortionEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -79,14 +80,15 @@ CFXMBDistortion::~CFXMBDistortion()
 
 void CFXMBDistortion::setSampleRate(float rate) { splitter_.setSampleRate(double(rate)); }
 
-CFXGenericEditor* CFXMBDistortion::getEditor() { return editor_; }
+IFXEditor* CFXMBDistortion::getEditor() { return editor_; }
 
 void CFXMBDistortion::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXMBDistortionEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXMBDistortion::reset()

@@ -8,10 +8,6 @@
 #include "source/fx/EffectSkeleton.h"
 #include "source/fx/MultibandControls.h"
 
-namespace Merra {
-class CFXMBDistortionEditor;
-}
-
 // The "MB Distortion" insert effect: three bands from two crossovers, each band through its
 // own soft clipper (clamped to +-1) and gain, the shaped sum mixed with the unshaped one.
 // Bands can be muted and soloed; the two split frequencies stay a factor 1.4 apart.
@@ -51,7 +47,7 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // Reaches the crossovers only.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -82,7 +78,7 @@ protected:
 private:
     void muteOrSolo(int32_t id, bool on);
 
-    Merra::CFXMBDistortionEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     float gainCurrent_[kNumBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kNumBands] = {1.0f, 1.0f, 1.0f};

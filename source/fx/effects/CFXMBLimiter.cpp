@@ -5,9 +5,10 @@
 
 #include "CORE/VectorOps.h"
 #include "libFX/IIRSectionRun.h"
-#include "source/editor/fx/CFXMBLimiterEditor.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -95,14 +96,15 @@ void CFXMBLimiter::setSampleRate(float rate)
 
 int32_t CFXMBLimiter::getLatency() { return int32_t(bands_[0].core.getDelayLength()); }
 
-CFXGenericEditor* CFXMBLimiter::getEditor() { return editor_; }
+IFXEditor* CFXMBLimiter::getEditor() { return editor_; }
 
 void CFXMBLimiter::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXMBLimiterEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXMBLimiter::reset()

@@ -8,10 +8,6 @@
 #include "source/fx/CLimiterCore.h"
 #include "source/fx/MultibandControls.h"
 
-namespace Merra {
-class CFXMBLimiterEditor;
-}
-
 // The "MB Limiter" insert effect: three bands from two crossovers, each limited by its own
 // look-ahead limiter with pre-gain, threshold, release and post-gain, summed again; one mix for
 // all bands. Bands can be muted and soloed; the two split frequencies stay a factor 1.4 apart.
@@ -50,7 +46,7 @@ public:
     void setSampleRate(float rate) override;
     // The cores' look-ahead: every band comes out that much later.
     int32_t getLatency() override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -83,7 +79,7 @@ private:
     void muteOrSolo(int32_t id, bool on);
     void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames, int32_t total);
 
-    Merra::CFXMBLimiterEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     bool handlerBusy_ = false;
     bool ready_ = false;
     float upperCurrent_ = 0.0f;

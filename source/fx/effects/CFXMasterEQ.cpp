@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -95,14 +96,15 @@ void CFXMasterEQ::setSampleRate(float rate)
         band->setSampleRate(rate);
 }
 
-CFXGenericEditor* CFXMasterEQ::getEditor() { return editor_; }
+IFXEditor* CFXMasterEQ::getEditor() { return editor_; }
 
 void CFXMasterEQ::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXSmallEqEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 bool CFXMasterEQ::enableOn(int32_t band)

@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CFXEQ_Band.h"
 
-namespace Merra {
-class CFXSmallEqEditor;
-}
-
 // The four-band "Master EQ" (also the master bus's equaliser). The bands are the listeners of
 // their own five parameters; the effect runs them in order, feeds the analyser behind the EQ
 // display and switches the bands off and back on for bypass.
@@ -26,7 +22,7 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // Only the bands hear the rate; the base keeps its own.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void setBypass(bool bypassed) override;
     // Also true while no band is switched on.
@@ -51,7 +47,7 @@ public:
         return modulatedValue(property, pair);
     }
 
-    Merra::CFXSmallEqEditor* getEqEditor() const { return editor_; }
+    IFXEditor* getEqEditor() const { return editor_; }
     CFXEQ_Band& getBand(int32_t index) { return *bands_[index]; }
     bool getSavedEnable(int32_t band) const { return savedEnables_[band]; }
     int32_t getAnalyzerPosition() const { return analyzerPosition_; }
@@ -63,7 +59,7 @@ private:
     bool enableOn(int32_t band);
     void feedAnalyzer(float* const* outputs, int32_t frames);
 
-    Merra::CFXSmallEqEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     std::unique_ptr<CFXEQ_Band> bands_[kBands];
     bool savedEnables_[kBands] = {true, true, true, true};
     bool bypassApplied_ = false;

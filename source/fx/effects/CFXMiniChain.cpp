@@ -8,9 +8,10 @@
 #include "CORE/VectorOps.h"
 #include "framework/BuiltinArchives.h"
 #include "framework/ResourceStore.h"
-#include "source/editor/fx/CFXMiniChainEditor.h"
 #include "source/fx/CSinglePresetFile.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -266,14 +267,15 @@ void CFXMiniChain::restart()
 
 void CFXMiniChain::setSampleRate(float /*rate*/) { tailLength_ = kTailFrames; }
 
-CFXGenericEditor* CFXMiniChain::getEditor() { return editor_; }
+IFXEditor* CFXMiniChain::getEditor() { return editor_; }
 
 void CFXMiniChain::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXMiniChainEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 Ostra::ParameterProperty* CFXMiniChain::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }

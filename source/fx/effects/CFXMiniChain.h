@@ -7,10 +7,6 @@
 #include "libFX/CNPointEnvelope.h"
 #include "source/fx/CInsertFX.h"
 
-namespace Merra {
-class CFXMiniChainEditor;
-}
-
 // The MiniChain's gain shape. Point times are fractions of one tempo cycle, so the segment
 // rates follow the tempo and the cycle length; all timing is on the 44,100 Hz reference.
 class MiniChainEnvelope : public libFX::CNPointEnvelope {
@@ -89,7 +85,7 @@ public:
     // Only the tail length: timing stays on the 44,100 Hz reference at any host rate.
     void setSampleRate(float rate) override;
     int32_t getLatency() override { return kLatency; }
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     int32_t getParameterCount() override { return kNumParameters; }
     Ostra::ParameterProperty* getProperty(int32_t id) override;
@@ -130,7 +126,7 @@ protected:
 private:
     void restart();
 
-    Merra::CFXMiniChainEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     MiniChainProcessor core_;
     Core::CDataStore store_;

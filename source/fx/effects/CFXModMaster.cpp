@@ -7,8 +7,9 @@
 
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
-#include "source/editor/fx/CFXModMasterEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -199,14 +200,15 @@ void CFXModMaster::setSampleRate(float rate)
     panLfo_.setSampleRate(double(rate));
 }
 
-CFXGenericEditor* CFXModMaster::getEditor() { return editor_; }
+IFXEditor* CFXModMaster::getEditor() { return editor_; }
 
 void CFXModMaster::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXModMasterEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXModMaster::reset()

@@ -8,10 +8,6 @@
 #include "libFX/CVibrato.h"
 #include "source/fx/CInsertFX.h"
 
-namespace Merra {
-class CFXModMasterEditor;
-}
-
 // The "Multi Mod" insert effect: a ring modulator, an auto-panner and two vibrato forms under
 // one frequency and one strength control, both pushed by a block-rate modulation LFO with its
 // own shape, phase, rate (free or tempo-synced), offset and note retrigger.
@@ -43,7 +39,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -79,7 +75,7 @@ private:
     void applyLfoRate();
     void restartModeLfo();
 
-    Merra::CFXModMasterEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     DSP::FX::CFXRingMod ringMod_;
     DSP::FX::CLfo modLfo_;
     DSP::FX::CVibrato vibrato_{kVibratoMaxDelay};

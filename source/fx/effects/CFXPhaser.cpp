@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXPhaserEditor.h"
-#include "source/editor/fx/DegreesValueText.h"
+#include "source/fx/DegreesValueText.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -135,15 +136,16 @@ void CFXPhaser::setSampleRate(float rate)
     tailLength_ = 100;
 }
 
-CFXGenericEditor* CFXPhaser::getEditor() { return editor_; }
+IFXEditor* CFXPhaser::getEditor() { return editor_; }
 
 void CFXPhaser::createEditor()
 {
     // One editor per effect: a second one would leak the first or leave the host a dangling view.
     if (editor_)
         return;
-    editor_ = new Merra::CFXPhaserEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXPhaser::reset()

@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/SyncedLfoPair.h"
 
-namespace Merra {
-class CFXPhaserEditor;
-}
-
 // One phaser channel: a chain of first-order allpass sections with feedback whose common
 // coefficient follows the channel's LFO through an exponential sweep, updated every 20th frame.
 struct PhaserChannel {
@@ -63,7 +59,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -95,7 +91,7 @@ private:
     void reapplyParameter(int32_t id) override;
     void onLfoRate(float hz) override;
 
-    Merra::CFXPhaserEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     float mix_ = 0.0f;
     float gain_ = 1.0f;

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXReverbEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -82,14 +83,15 @@ void CFXReverb::setBlockSize(int32_t frames)
     engine_.mute();
 }
 
-CFXGenericEditor* CFXReverb::getEditor() { return editor_; }
+IFXEditor* CFXReverb::getEditor() { return editor_; }
 
 void CFXReverb::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXReverbEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXReverb::reset()

@@ -7,10 +7,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/effects/CombReverbChain.h"
 
-namespace Merra {
-class CFXReverbEditor;
-}
-
 // The "TrashVerb" insert effect: the comb and allpass network at 44,100 Hz with its decay,
 // pre-delay, damping, colour, modulation, width and mix exposed.
 class CFXReverb : public CInsertFX, public Ostra::ParameterChangeListener {
@@ -33,7 +29,7 @@ public:
     void resetTail() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -67,7 +63,7 @@ private:
     float mix_ = 0.4f;
     float preDelay_ = 0.0f;
     CCombReverbEngine engine_{44100};
-    Merra::CFXReverbEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     CombReverbChain chain_;
     // What was last handed to the engine, for inspection.

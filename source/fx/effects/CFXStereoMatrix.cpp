@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXStereoMatrixEditor.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -43,14 +44,15 @@ CFXStereoMatrix::~CFXStereoMatrix()
     delete editor_;
 }
 
-CFXGenericEditor* CFXStereoMatrix::getEditor() { return editor_; }
+IFXEditor* CFXStereoMatrix::getEditor() { return editor_; }
 
 void CFXStereoMatrix::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXStereoMatrixEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXStereoMatrix::reset()

@@ -6,10 +6,6 @@
 #include "source/fx/CInsertFX.h"
 #include "source/fx/CStereoDelayLine.h"
 
-namespace Merra {
-class CFXStereoMatrixEditor;
-}
-
 // The "Stereo Matrix" insert effect: each channel delayed on its own by up to 25 ms, the
 // delayed pair split into mid and side parts with their own levels, mixed with the dry input.
 // Delays, levels and mix glide towards their settings with a 200-sample time constant; the
@@ -32,7 +28,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return true; }
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     // Every gliding value jumps to its setting; the line keeps what it holds.
     void reset() override;
@@ -70,6 +66,6 @@ private:
     float mix_ = 0.0f;
     float mixTarget_ = 0.0f;
     CStereoDelayLine line_{kLineCapacity};
-    Merra::CFXStereoMatrixEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
 };

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXTapeStopEditor.h"
 #include "source/fx/CParameterProperty.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -128,14 +129,14 @@ void CFXTapeStop::setSampleRate(float rate)
     recomputeRampValues();
 }
 
-CFXGenericEditor* CFXTapeStop::getEditor() { return editor_; }
+IFXEditor* CFXTapeStop::getEditor() { return editor_; }
 
 void CFXTapeStop::createEditor()
 {
     if (editor_)
         return;
     // The effect holds the editor's first reference and releases it when it goes.
-    editor_ = new Merra::CFXTapeStopEditor(this);
+    editor_ = FXEditorRegistry::createEditor(*this);
 }
 
 void CFXTapeStop::reset()

@@ -9,10 +9,6 @@
 
 class CParameterProperty;
 
-namespace Merra {
-class CFXTapeStopEditor;
-}
-
 // The "TapeStop" insert effect: a tape machine whose motor stops and starts again. While Stop
 // is on the recent input is played from a tape ring ever more slowly along a shaped ramp until
 // it rests and falls silent; when Stop goes off the tape spins up, fades in and crossfades back
@@ -46,7 +42,7 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -136,7 +132,7 @@ private:
     void freeRing();
     void publishDisplayPosition();
 
-    Merra::CFXTapeStopEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float downLengthMs_ = 150.0f;
     float upLengthMs_ = 16.0f;  // Power Up Length + 15
     float downNormalized_ = 0.0f;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "source/editor/fx/CFXTranceGateEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -41,14 +42,15 @@ CFXTranceGate::~CFXTranceGate()
 
 void CFXTranceGate::setSampleRate(float /*rate*/) { tailLength_ = kTailFrames; }
 
-CFXGenericEditor* CFXTranceGate::getEditor() { return editor_; }
+IFXEditor* CFXTranceGate::getEditor() { return editor_; }
 
 void CFXTranceGate::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXTranceGateEditor(this, core_);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 Ostra::ParameterProperty* CFXTranceGate::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }

@@ -10,10 +10,6 @@
 
 class CQuorvel;
 
-namespace Merra {
-class CFXTranceGateEditor;
-}
-
 // The "TraceGateFX" insert effect (the type name is spelled so in preset files): it gates its
 // slot's signal with the gain curves of one of the instrument's eight trance gates, so that a
 // bus moves in step with the voices the same gate shapes, and mixes the gated with the dry
@@ -40,7 +36,7 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     // The curves come finished from the gate: only the tail length is set.
     void setSampleRate(float rate) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     int32_t getParameterCount() override { return kNumParameters; }
     Ostra::ParameterProperty* getProperty(int32_t id) override;
@@ -64,7 +60,7 @@ protected:
     ~CFXTranceGate() override;
 
 private:
-    Merra::CFXTranceGateEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     std::atomic<float> mix_{1.0f};
     EffectSkeleton::DataStoreState state_{"ppChunk"};

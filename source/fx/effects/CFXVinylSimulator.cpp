@@ -8,7 +8,8 @@
 #include "framework/BuiltinArchives.h"
 #include "framework/ParameterDisplayText.h"
 #include "framework/ResourceStore.h"
-#include "source/editor/fx/CFXVinylSimulatorEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/wavStream.h"
 
 namespace {
@@ -188,14 +189,15 @@ void CFXVinylSimulator::setBlockSize(int32_t frames)
         engine_->setMaxBlockSize(frames);
 }
 
-CFXGenericEditor* CFXVinylSimulator::getEditor() { return editor_; }
+IFXEditor* CFXVinylSimulator::getEditor() { return editor_; }
 
 void CFXVinylSimulator::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXVinylSimulatorEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXVinylSimulator::reset()

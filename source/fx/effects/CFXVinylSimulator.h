@@ -9,10 +9,6 @@
 #include "source/fx/EffectSkeleton.h"
 #include "libFX/libFXVinylSimulator.h"
 
-namespace Merra {
-class CFXVinylSimulatorEditor;
-}
-
 // Reads stored keys of the form "#<n>_<key>" as <key>.
 class CVinylSimulatorConverter : public CInsertFX::CInserFXPPIDConverter {
 public:
@@ -36,7 +32,7 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -66,7 +62,7 @@ private:
     // The samples outlive the block, which plays from them.
     Durovirev::CWavSample samples_[kNumSamples];
     std::unique_ptr<libFX::libFXVinylSimulator> engine_;
-    Merra::CFXVinylSimulatorEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     EffectSkeleton::SettingsStoreState state_;
 };

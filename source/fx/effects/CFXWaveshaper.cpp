@@ -7,7 +7,8 @@
 #include "CORE/VectorOps.h"
 #include "libFX/CFixedTimeNPoint.h"
 #include "libFX/libFXWaveShaper.h"
-#include "source/editor/fx/CFXWaveshaperEditor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -146,14 +147,14 @@ void CFXWaveshaper::setBlockSize(int32_t frames)
         block_->setMaxBlockSize(frames);
 }
 
-CFXGenericEditor* CFXWaveshaper::getEditor() { return editor_; }
+IFXEditor* CFXWaveshaper::getEditor() { return editor_; }
 
 void CFXWaveshaper::createEditor()
 {
     if (editor_)
         return;
     // The effect holds the editor's first reference and releases it when it goes.
-    editor_ = new Merra::CFXWaveshaperEditor(this);
+    editor_ = FXEditorRegistry::createEditor(*this);
 }
 
 void CFXWaveshaper::reset()

@@ -13,10 +13,6 @@ class CFixedTimeNPoint;
 class libFXWaveShaper;
 }
 
-namespace Merra {
-class CFXWaveshaperEditor;
-}
-
 // Reads the parameter keys of older waveshaper chunks: "#<anything>_Mix" is "Mix".
 class CWaveShaperIDConverter : public CInsertFX::CInserFXPPIDConverter {
 public:
@@ -54,7 +50,7 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
     int32_t getLatency() override { return kLatency; }
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -98,7 +94,7 @@ private:
 
     bool loading_ = false;
     std::unique_ptr<libFX::libFXWaveShaper> block_;
-    Merra::CFXWaveshaperEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     CSettingStore settings_;
     int32_t lastTableStep_[2] = {-1, -1};  // smoothing, noise floor

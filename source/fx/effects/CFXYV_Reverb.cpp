@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CFXYVReverbEditor.h"
 #include "source/fx/CYVR_ReFx.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/CFXMiniChain.h"
 
 namespace {
@@ -139,14 +140,15 @@ void CFXYV_Reverb::setChunk(const void* data, int32_t size)
     }
 }
 
-CFXGenericEditor* CFXYV_Reverb::getEditor() { return editor_; }
+IFXEditor* CFXYV_Reverb::getEditor() { return editor_; }
 
 void CFXYV_Reverb::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXYVReverbEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXYV_Reverb::parameterChanged(Ostra::ParameterProperty* property)

@@ -10,10 +10,6 @@
 
 class CYVR_ReFx;
 
-namespace Merra {
-class CFXYVReverbEditor;
-}
-
 // The vintage-line reverb insert effect: the algorithmic reverb with decay, modulation and room
 // type exposed, its output shaped by an embedded MiniChain whose mix is the ninth parameter.
 class CFXYV_Reverb : public CInsertFX, public Ostra::ParameterChangeListener {
@@ -51,7 +47,7 @@ public:
     void setPlayState(uint8_t runState, double beatPosition) override;
     int32_t getChunk(void** data, int32_t* size) override;
     void setChunk(const void* data, int32_t size) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
 
     void parameterChanged(Ostra::ParameterProperty* property) override;
@@ -69,7 +65,7 @@ protected:
 private:
     static constexpr float kNoDecay = -1000.0f;
 
-    Merra::CFXYVReverbEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     CYVR_ReFx* adapter_ = nullptr;
     int32_t roomType_ = -1;
     // Goes before the base's property manager does: it takes "SC MIX" out of it.

@@ -7,9 +7,10 @@
 #include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
 #include "libFX/TempoSyncEntry.h"
-#include "source/editor/fx/CFXYVRoomEditor.h"
 #include "source/fx/CYVR_ReFx.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -155,14 +156,15 @@ void CFXYV_Room::setSendMode(bool sendMode)
     EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
-CFXGenericEditor* CFXYV_Room::getEditor() { return editor_; }
+IFXEditor* CFXYV_Room::getEditor() { return editor_; }
 
 void CFXYV_Room::createEditor()
 {
     if (editor_)
         return;
-    editor_ = new Merra::CFXYVRoomEditor(this);
-    editor_->remember();
+    editor_ = FXEditorRegistry::createEditor(*this);
+    if (editor_)
+        editor_->remember();
 }
 
 void CFXYV_Room::applyPreDelay()

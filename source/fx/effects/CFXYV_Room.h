@@ -8,10 +8,6 @@
 
 class CYVR_ReFx;
 
-namespace Merra {
-class CFXYVRoomEditor;
-}
-
 // The "Dim-Expander" insert effect: the algorithmic reverb with its decay held at 0.01 s, so
 // that only the early reflections and the diffusers sound. Older presets call it "RoomSim".
 class CFXYV_Room : public CInsertFX, public Ostra::ParameterChangeListener {
@@ -43,7 +39,7 @@ public:
     float* getParameter(int32_t index) override;
     void setLock(Core::Threads::Lock* /*lock*/) override {}
     void setSendMode(bool sendMode) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
 
     void parameterChanged(Ostra::ParameterProperty* property) override;
@@ -59,7 +55,7 @@ protected:
 private:
     void applyPreDelay();
 
-    Merra::CFXYVRoomEditor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     CYVR_ReFx* adapter_ = nullptr;
     float preDelayMs_ = 0.8f;
     uint8_t sync_ = 0;

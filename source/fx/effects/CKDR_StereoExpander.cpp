@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CKDR_StereoExpander_Editor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ void CKDR_StereoExpander::setBlockSize(int32_t frames)
         buffer->resize(frames);
 }
 
-CFXGenericEditor* CKDR_StereoExpander::getEditor() { return editor_; }
+IFXEditor* CKDR_StereoExpander::getEditor() { return editor_; }
 
 void CKDR_StereoExpander::createEditor()
 {
     if (!editor_)
-        editor_ = new CKDR_StereoExpander_Editor(this);
+        editor_ = FXEditorRegistry::createEditor(*this);
 }
 
 void CKDR_StereoExpander::reset()

@@ -9,7 +9,6 @@
 #include "source/fx/CMonoToStereo_Delay.h"
 #include "source/fx/CSplitter.h"
 
-class CKDR_StereoExpander_Editor;
 
 // The "KLXExpander" insert effect, a delay-based stereo widener: the mid signal above the
 // split frequency gets a delayed, tone-shaped, opposite-polarity copy as added width; a post
@@ -41,7 +40,7 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -67,7 +66,7 @@ protected:
 private:
     void processChunk(float* const inputs[2], float* const outputs[2], int32_t frames, int32_t offset);
 
-    CKDR_StereoExpander_Editor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     CMonoToStereo_Delay delay_;
     Ostra::CStereoBuffer widened_;
     Ostra::CStereoBuffer side_;

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/fx/CKDR_StereoShifter_Editor.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -103,12 +104,12 @@ void CKDR_StereoShifter::setBlockSize(int32_t frames)
         buffer->resize(frames);
 }
 
-CFXGenericEditor* CKDR_StereoShifter::getEditor() { return editor_; }
+IFXEditor* CKDR_StereoShifter::getEditor() { return editor_; }
 
 void CKDR_StereoShifter::createEditor()
 {
     if (!editor_)
-        editor_ = new CKDR_StereoShifter_Editor(this);
+        editor_ = FXEditorRegistry::createEditor(*this);
 }
 
 void CKDR_StereoShifter::reset()

@@ -9,7 +9,6 @@
 #include "source/fx/CMonoToStereo_EQ.h"
 #include "source/fx/CSplitter.h"
 
-class CKDR_StereoShifter_Editor;
 
 // The "KLXShifter" insert effect, a mono-to-stereo widener: the mid signal above the split
 // frequency is spread into opposite-polarity left and right by the peaking filter bank and
@@ -60,7 +59,7 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
-    CFXGenericEditor* getEditor() override;
+    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
     int32_t getParameterCount() override { return kNumParameters; }
@@ -92,7 +91,7 @@ private:
     bool editorIsOpen() const;
     void processChunk(float* const inputs[2], float* const outputs[2], int32_t frames, int32_t offset);
 
-    CKDR_StereoShifter_Editor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     CMonoToStereo_EQ eq_;
     Ostra::CStereoBuffer widened_;
     Ostra::CStereoBuffer side_;

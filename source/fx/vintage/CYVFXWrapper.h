@@ -8,13 +8,15 @@
 #include "CORE/VectorOps.h"
 #include "framework/ParameterProperty.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
 #include "source/fx/vintage/VintageParameterTables.h"
 
 // Adapts one vintage DSP class to an insert effect: registers the effect's table rows as
 // properties, turns every property change (with its modulation pair) into the linear position
 // of the value within its row range, and runs the DSP in place on the bus audio. The DSP
 // always runs at the engine rate of 44,100 Hz.
-template <typename FXClass, typename Editor>
+template <typename FXClass>
 class CYVFXWrapper : public CInsertFX, public Ostra::ParameterChangeListener {
 public:
     static constexpr int32_t kMaxRanges = 50;
@@ -85,11 +87,11 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // The rate is not kept: the DSP stays at the engine rate.
     void setSampleRate(float /*rate*/) override { tailLength_ = kTailFrames; }
-    CFXGenericEditor* getEditor() override { return editor_; }
+    IFXEditor* getEditor() override { return editor_; }
     void createEditor() override
     {
         if (!editor_)
-            editor_ = new Editor(this);
+            editor_ = FXEditorRegistry::createEditor(*this);
     }
 
     void reset() override
@@ -183,6 +185,6 @@ private:
     float modulation_[kMaxModulations][2] = {};  // {depth, offset} per parameter
     int32_t mixIndex_ = 0;
     char name_[kNameBytes] = {};
-    Editor* editor_ = nullptr;
+    IFXEditor* editor_ = nullptr;
     CYVFXIDConverter converter_;
 };

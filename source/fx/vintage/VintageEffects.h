@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "source/editor/fx/CYVEditors.h"
 #include "source/fx/vintage/CYVFXWrapper.h"
 #include "source/fx/vintage/VFX_Ensemble.h"
 #include "source/fx/vintage/VFX_Flanger.h"
@@ -10,12 +9,12 @@
 #include "source/fx/vintage/VFX_RolandChorus.h"
 #include "source/fx/vintage/VFX_Rotary.h"
 
-using CYVChorusFX = CYVFXWrapper<VFX_RolandChorus, Merra::CYVChorusEditor>;
-using CYVFlangerFX = CYVFXWrapper<VFX_Flanger, Merra::CYVFlangerEditor>;
-using CYVPhaserFX = CYVFXWrapper<VFX_Phaser, Merra::CYVPhaserEditor>;
-using CYVEnsembleArpFX = CYVFXWrapper<VFX_EnsembleArp, Merra::CYVEnsembleEditor>;
-using CYVEnsemble330FX = CYVFXWrapper<VFX_Ensemble330, Merra::CYVEnsembleEditor2>;
-using CYVRotaryFX = CYVFXWrapper<VFX_Rotary, Merra::CYVRotaryEditor>;
+using CYVChorusFX = CYVFXWrapper<VFX_RolandChorus>;
+using CYVFlangerFX = CYVFXWrapper<VFX_Flanger>;
+using CYVPhaserFX = CYVFXWrapper<VFX_Phaser>;
+using CYVEnsembleArpFX = CYVFXWrapper<VFX_EnsembleArp>;
+using CYVEnsemble330FX = CYVFXWrapper<VFX_Ensemble330>;
+using CYVRotaryFX = CYVFXWrapper<VFX_Rotary>;
 
 // Effect ids 26 to 31, each with the display and entry hooks of its properties.
 CYVChorusFX* createVintageChorus();

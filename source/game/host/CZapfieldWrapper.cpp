@@ -196,6 +196,8 @@ void CZapfieldWrapper::onTimer(int32_t elapsedMs)
         return;
     deliverQueuedMidi();
     game->update(elapsedMs);
+    // The frame paints only what changed: the game's picture changes with every update.
+    setDirty(true);
 }
 
 void CZapfieldWrapper::draw(CDrawContext* context)

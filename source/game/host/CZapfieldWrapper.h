@@ -70,7 +70,8 @@ public:
     void sendMidi(const uint8_t* bytes) override;
 
     // ---- GUI ------------------------------------------------------------------------------------
-    // The GUI timer thread: the queued MIDI, then the game's update.
+    // The GUI timer thread: the queued MIDI, then the game's update; the view is then dirty
+    // until the next paint.
     void onTimer(int32_t elapsedMs) override;
     void draw(CDrawContext* context) override;
     // Clicks and moves end here: the game is played with MIDI only.

@@ -36,7 +36,9 @@ void BulletControl::onTimer(int ms)
         } else if (reachesHero(*bullet)) {
             if (onHeroHit)
                 onHeroHit(bullet);
-            retire(i);
+            // The handler may have cleared the bullets: a ship lost with the wave's last enemies.
+            if (i < bullets.size() && bullets[i] == bullet)
+                retire(i);
         } else {
             ++i;
         }

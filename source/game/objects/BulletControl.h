@@ -33,7 +33,7 @@ public:
     void clear() override { discardAll(); }
 
     std::function<void(Bullet*)> onBulletRemoved;
-    // Before the bullet is removed.
+    // Before the bullet is removed; it may clear or remove the bullets.
     std::function<void(Bullet*)> onHeroHit;
     std::vector<Bullet*> bullets;
     Hero* hero;

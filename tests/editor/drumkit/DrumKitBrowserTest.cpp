@@ -21,6 +21,17 @@
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/StoredValue.h"
+#include "Controls/Merra_CFileSelector.h"
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "Controls/Merra_MenuView.h"
+#include "lib/Merra_CBasicMessageBox.h"
+#include "lib/MerraTickCount.h"
+#include "source/engine/drumkit/CDrumKitSequencer.h"
+#include "support/EditorFixtures.h"
+#include "support/FakeGuiTick.h"
+#include "support/MessageBoxLookup.h"
+#include "support/ScriptedFileDialog.h"
 
 namespace drumkittest {
 
@@ -219,6 +230,168 @@ TEST_F(DrumKitBrowserTest, TheModeAndTheLinkComeBackWhenTheEditorOpensAgain)
     EXPECT_EQ(browser->getList()->getMode(), Merra::CDrumKitBrowserFileView::kSequences);
     EXPECT_FALSE(browser->getHeader()->getLink());
     EXPECT_FALSE(browser->getList()->getLink());
+}
+
+}  // namespace drumkittest
+
+namespace drumkittest {
+
+// The kit name display's menu, driven by window events: it opens under its button, offers the
+// saves that can write, and writes a kit and a sequence that load back.
+class DrumKitSaveMenuTest : public DrumKitBrowserTest {
+protected:
+    void SetUp() override
+    {
+        DrumKitBrowserTest::SetUp();
+        guitest::fakeTick = 100000;
+        Merra::installTickCountSource(&guitest::readFakeTick);
+        display = panel->getNameDisplay();
+    }
+    void TearDown() override
+    {
+        Merra::installTickCountSource(nullptr);
+        DrumKitBrowserTest::TearDown();
+    }
+    CRect menuButton() const
+    {
+        CRect r = display->getMenuRect();
+        r.offset(CPoint(display->getViewSize().left, display->getViewSize().top));
+        return inFrame(display, r);
+    }
+    Merra::MenuView* openMenu()
+    {
+        const CRect button = menuButton();
+        click(CPoint(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2)));
+        Merra::CMenuContainer* container = display->getMenu()->getOpenContainer();
+        return container ? dynamic_cast<Merra::MenuView*>(container->getView(0)) : nullptr;
+    }
+    const Merra::MenuView::ItemRecord* entry(Merra::MenuView* view, const char* title)
+    {
+        for (const auto& column : view->getColumns())
+            for (const auto* record : column.items)
+                if (record->item && std::string(record->item->getTitle()) == title)
+                    return record;
+        return nullptr;
+    }
+    void choose(const char* title)
+    {
+        Merra::MenuView* view = openMenu();
+        ASSERT_NE(view, nullptr);
+        const Merra::MenuView::ItemRecord* record = entry(view, title);
+        ASSERT_NE(record, nullptr) << title;
+        guitest::fakeTick += 1000;  // past the opening click's release guard
+        click(CPoint(std::floor((record->rect.left + record->rect.right) / 2),
+                     std::floor((record->rect.top + record->rect.bottom) / 2)));
+        EXPECT_EQ(display->getMenu()->getOpenContainer(), nullptr) << "a choice closes the menu";
+    }
+    bool enabled(const char* title)
+    {
+        Merra::MenuView* view = openMenu();
+        const Merra::MenuView::ItemRecord* record = view ? entry(view, title) : nullptr;
+        const bool answer = record && record->item->isEnabled();
+        display->getMenu()->closePopup();
+        return answer;
+    }
+    Merra::CBasicMessageBox* topBox() { return testsupport::topMessageBox(frame()); }
+    void answer(Merra::CBasicMessageBox* box, const char* caption)
+    {
+        CPoint at;
+        ASSERT_TRUE(testsupport::messageBoxButtonCentre(box, caption, at)) << caption;
+        click(at);
+        editortest::paintOnce(*frame());
+    }
+
+    Merra::CDrumKitNameDisplay* display = nullptr;
+    testsupport::ScriptedFileDialog dialog;
+    std::vector<Merra::CFileSelector::Request>& dialogs = dialog.requests;
+    std::string& dialogAnswer = dialog.answer;
+};
+
+TEST_F(DrumKitSaveMenuTest, TheMenuOpensUnderItsButtonWithTheSavesThatCanWrite)
+{
+    Merra::MenuView* view = openMenu();
+    ASSERT_NE(view, nullptr);
+    const CRect button = menuButton();
+    EXPECT_NEAR(view->getViewSize().left, button.left, 2.0);
+    EXPECT_NEAR(view->getViewSize().top, button.bottom, 2.0) << "directly under the button";
+    display->getMenu()->closePopup();
+
+    // Nothing loaded: only the "as" entries.
+    EXPECT_FALSE(enabled("Save Drumkit"));
+    EXPECT_TRUE(enabled("Save Drumkit as.."));
+    EXPECT_FALSE(enabled("Save Sequence"));
+    EXPECT_TRUE(enabled("Save Sequence as.."));
+    // A kit and its sequence from an expansion: both can be written back.
+    doubleClickRow(expansionRow("Alpha Drums"));
+    doubleClickRow(rowTitled("Rock"));
+    EXPECT_TRUE(enabled("Save Drumkit"));
+    EXPECT_TRUE(enabled("Save Sequence"));
+}
+
+TEST_F(DrumKitSaveMenuTest, ASavedKitAndSequenceLoadBackAndSaveAsksBeforeWritingOver)
+{
+    doubleClickRow(expansionRow("Alpha Drums"));
+    doubleClickRow(rowTitled("Rock"));
+    ASSERT_EQ(kit().getSlotLength(0), 1002);
+    kit().clearSlot(5);
+    CDrumKitSequencer& sequencer = *core().getDrumKitSequencer();
+    sequencer.resetToDefaults();
+    sequencer.addEvent(1.5, 3, 0.6f);
+    const int saved = log->count(Notify::DrumKitSaved);
+
+    dialogAnswer = (folder / "mine").string();
+    choose("Save Drumkit as..");
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().title, "Save Drumkit");
+    const std::string kitFile = (folder / "mine.qvdk").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(kitFile));
+    EXPECT_EQ(std::string(core().getPresetHolder()->getDrumKitName()), kitFile);
+    EXPECT_EQ(display->getText(), "mine");
+    EXPECT_EQ(log->count(Notify::DrumKitSaved), saved + 1);
+
+    // Into the expansion's sequence folder, where a sequence loads from.
+    dialogAnswer = (library->root() / "Alpha Drums" / "Sequences" / "beat").string();
+    choose("Save Sequence as..");
+    EXPECT_EQ(dialogs.back().title, "Save Sequence");
+    const std::string sequenceFile = dialogAnswer + ".qvsq";
+    ASSERT_TRUE(std::filesystem::is_regular_file(sequenceFile));
+    EXPECT_EQ(log->count(Notify::DrumKitSaved), saved + 2);
+
+    // Both load back: the kit with slot 5 empty, the sequence with its one event.
+    kit().resetToDefaults();
+    ASSERT_FALSE(kit().slotHasSample(0));
+    kit().loadKitFile(kitFile.c_str(), 8);
+    EXPECT_EQ(kit().getSlotLength(0), 1002);
+    EXPECT_FALSE(kit().slotHasSample(5));
+    sequencer.resetToDefaults();
+    ASSERT_EQ(sequencer.loadSequenceFile("#ID#7101/Sequences/beat.qvsq", 0).code, 0);
+    ASSERT_EQ(sequencer.getNumEvents(), 1);
+    EXPECT_EQ(sequencer.getEvent(0)->slot, 3);
+    EXPECT_FLOAT_EQ(sequencer.getEvent(0)->velocity, 0.6f);
+
+    // "Save Drumkit" now writes back to mine.qvdk, after asking; Cancel keeps the file.
+    const std::vector<uint8_t> before = testsupport::readFileBytes(kitFile);
+    kit().clearSlot(0);
+    choose("Save Drumkit");
+    Merra::CBasicMessageBox* box = topBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getText(), "This will overwrite the file mine.qvdk\nAre you sure?");
+    answer(box, "Cancel");
+    EXPECT_EQ(testsupport::readFileBytes(kitFile), before);
+    choose("Save Drumkit");
+    answer(topBox(), "OK");
+    EXPECT_NE(testsupport::readFileBytes(kitFile), before);
+    EXPECT_EQ(log->count(Notify::DrumKitSaved), saved + 3);
+
+    // A place that cannot be written: "Error!" and the name stays.
+    dialogAnswer = (folder / "missing" / "x").string();
+    choose("Save Drumkit as..");
+    box = topBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTitle(), "Error!");
+    answer(box, "OK");
+    EXPECT_EQ(std::string(core().getPresetHolder()->getDrumKitName()), kitFile);
+    EXPECT_EQ(log->count(Notify::DrumKitSaved), saved + 3);
 }
 
 }  // namespace drumkittest

@@ -295,3 +295,42 @@ TEST_F(DrumKitPageTest, VoiceModesChangeOnlyWithSeveralSlotsSelected)
 }
 
 }  // namespace drumkittest
+
+namespace drumkittest {
+namespace {
+
+// A preset load frees the kit's samples: between its begin and end a slot's waveform draws
+// nothing, not even when the kit reports changed samples meanwhile, and shows the slot's sample
+// again at the end.
+TEST_F(DrumKitPageTest, ASlotsWaveformLetsGoOfItsSampleWhileAPresetLoads)
+{
+    gui::MemoryDragData data;
+    data.addFile(writeWav("hit.wav"));
+    Merra::CDragContainer drag(&data);
+    ASSERT_TRUE(slot(4)->onDrop(&drag, CPoint(5, 5)));
+    Merra::CDrumKitSampleView* sample = slot(4)->getSampleView();
+    auto litPixels = [&](Merra::CDrumKitSampleView* view) {
+        auto canvas = drawOnBlack(view);
+        const CRect s = view->getViewSize();
+        int lit = 0;
+        for (int y = int(s.top); y < int(s.bottom); ++y)
+            for (int x = int(s.left); x < int(s.right); ++x)
+                lit += canvas->at(x, y).red + canvas->at(x, y).green + canvas->at(x, y).blue > 60;
+        return lit;
+    };
+    const int loaded = litPixels(sample);
+    const int empty = litPixels(slot(5)->getSampleView());
+    ASSERT_GT(loaded, empty + 100) << "the waveform";
+
+    frame()->notify(nullptr, Notify::BeginSetPreset);
+    EXPECT_EQ(litPixels(sample), empty) << "drawn as an empty slot";
+    frame()->notify(nullptr, Notify::DrumSamplesChanged);
+    EXPECT_EQ(litPixels(sample), empty) << "not read again in the middle of the load";
+    sample->onTimer(15);
+    EXPECT_LT(sample->getPlayPosition(), 0.0f) << "no cursor";
+    frame()->notify(nullptr, Notify::EndSetPreset);
+    EXPECT_EQ(litPixels(sample), loaded);
+}
+
+}  // namespace
+}  // namespace drumkittest

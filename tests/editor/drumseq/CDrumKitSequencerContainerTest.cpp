@@ -27,6 +27,8 @@
 #include "source/presets/CUndoManager.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/MessageBoxLookup.h"
+#include "support/ScriptedFileDialog.h"
 #include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
 
@@ -54,14 +56,6 @@ protected:
         folder = testsupport::makeTemporaryFolder("qv-drumseq-page");
         guitest::fakeTick = 100000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        Merra::CFileSelector::installBackend(
-            [this](const Merra::CFileSelector::Request& request, std::vector<std::string>& paths) {
-                dialogs.push_back(request);
-                if (dialogAnswer.empty())
-                    return false;
-                paths.push_back(dialogAnswer);
-                return true;
-            });
         CDynamicTabView* tabs = world->editor()->pages.centerTabs;
         ASSERT_NE(tabs, nullptr);
         for (int32_t i = 0; i < tabs->getTabCount(); ++i)
@@ -74,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        Merra::CFileSelector::installBackend(nullptr);
         Merra::installTickCountSource(nullptr);
         DrumSequencerViews::TearDown();
         std::error_code error;
@@ -109,24 +102,14 @@ protected:
         menu->closePopup();
         ADD_FAILURE() << "no entry " << title;
     }
-    Merra::CBasicMessageBox* topBox()
-    {
-        const int32_t count = frame()->getNbViews();
-        auto* box = count ? dynamic_cast<Merra::CBasicMessageBox*>(frame()->getView(count - 1)) : nullptr;
-        return box && !box->isClosed() ? box : nullptr;
-    }
+    Merra::CBasicMessageBox* topBox() { return testsupport::topMessageBox(frame()); }
     void answer(Merra::CBasicMessageBox* box, const char* caption)
     {
-        ASSERT_NE(box, nullptr);
-        for (const Merra::CBasicMessageBox::Button& button : box->getButtons())
-            if (std::string(button.text) == caption) {
-                const double x = (button.rect.left + button.rect.right) / 2, y = (button.rect.top + button.rect.bottom) / 2;
-                send(gui::RawInput::kButtonPress, x, y, 0, 1);
-                send(gui::RawInput::kButtonRelease, x, y, gui::kXButton1Mask, 1);
-                editortest::paintOnce(*frame());
-                return;
-            }
-        ADD_FAILURE() << "no button " << caption;
+        CPoint at;
+        ASSERT_TRUE(testsupport::messageBoxButtonCentre(box, caption, at)) << caption;
+        send(gui::RawInput::kButtonPress, at.x, at.y, 0, 1);
+        send(gui::RawInput::kButtonRelease, at.x, at.y, gui::kXButton1Mask, 1);
+        editortest::paintOnce(*frame());
     }
     void select(std::initializer_list<int32_t> cells)
     {
@@ -146,8 +129,9 @@ protected:
     int32_t steps() { return undo().getCurrentIndex() + 1; }
 
     std::filesystem::path folder;
-    std::vector<Merra::CFileSelector::Request> dialogs;
-    std::string dialogAnswer;
+    testsupport::ScriptedFileDialog dialog;
+    std::vector<Merra::CFileSelector::Request>& dialogs = dialog.requests;
+    std::string& dialogAnswer = dialog.answer;
     CDrumKitSequencerContainer* page = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "source/engine/routing/RouteTable.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CUndoManager.h"
+#include "support/FXEditorOf.h"
 #include "support/MessageRecorderView.h"
 #include "support/PngFile.h"
 #include "support/TimerStepper.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using fxpagetest::FXPageTest;
+using fxpagetest::positionOfTag;
 using Merra::CPoint;
 using Merra::CRect;
 
@@ -77,14 +79,6 @@ std::vector<std::string> expectedEntries(bool sendRack, bool slotUsed)
     return out;
 }
 
-int32_t positionOfTag(Merra::CCustomOptionMenu* menu, int32_t tag)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (!menu->getEntry(i)->isTitle() && !menu->getEntry(i)->isSeparator() && menu->getEntry(i)->getTag() == tag)
-            return i;
-    return -1;
-}
-
 TEST_F(FXSlotList, TheEffectMenuListsTheGroupsInTableOrderAndRefusesTheNoSendEffectsInTheSendRack)
 {
     activateBuses(1);
@@ -130,7 +124,7 @@ TEST_F(FXSlotList, ChoosingAnEffectFillsTheSlotAndShowsItsEditorAndNoneEmptiesIt
     EXPECT_EQ(fx().getCurrentEditorSlot(1), 3);
     Merra::CViewContainer* area = busEditor(1)->getEditorArea();
     ASSERT_EQ(area->getNbViews(), 1);
-    EXPECT_EQ(area->getView(0), static_cast<Merra::CView*>(fx().getEffect(1, 3)->getEditor())) << "its editor in the bus's area";
+    EXPECT_EQ(area->getView(0), static_cast<Merra::CView*>(testsupport::fxEditorOf(fx().getEffect(1, 3)))) << "its editor in the bus's area";
 
     press(nameOf(1, 3), 3);
     menu->closePopup();

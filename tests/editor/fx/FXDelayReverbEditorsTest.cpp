@@ -26,6 +26,7 @@
 #include "source/fx/effects/CFXDelay.h"
 #include "source/fx/effects/CFXMiniChain.h"
 #include "source/fx/effects/CFXYV_Reverb.h"
+#include "support/FXEditorOf.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(FXDelayReverbModTest, EveryEditorBindsItsControlsInTheirOrder)
         SCOPED_TRACE(c.name);
         CInsertFX* effect = place(kInsertBus, c.effectId);
         ASSERT_NE(effect, nullptr);
-        CFXGenericEditor* editor = effect->getEditor();
+        CFXGenericEditor* editor = testsupport::fxEditorOf(effect);
         ASSERT_NE(editor, nullptr);
         EXPECT_STREQ(editor->getClassName(), c.className);
         EXPECT_TRUE(editor->isTypeOf(c.className));
@@ -234,7 +235,7 @@ TEST_F(FXDelayFlashTest, ANoteFlashesTheResetButtonAndItFadesOverAHundredMillise
     Merra::FadeResetButton* button = editor->getFeedbackResetButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getMode(), Merra::Merra_ActionButton::kMomentary);
-    const int dark = 30;  // the area's red
+    const int dark = flashRed(button);  // the unlit face's red at its middle
     const int full = button->getColor().red;
     ASSERT_GT(full, dark + 100);
     delay->getProperty(CFXDelay::kResetOnMidiId)->setValue(1.0f);
@@ -269,10 +270,11 @@ TEST_F(FXDelayFlashTest, NothingFlashesWithTheResetOffOrTheEditorHidden)
     auto* editor = dynamic_cast<Merra::CFXDelayEditor*>(editorOf(kInsertBus));
     ASSERT_NE(editor, nullptr);
     Merra::FadeResetButton* button = editor->getFeedbackResetButton();
+    const int dark = flashRed(button);
     delay->getProperty(CFXDelay::kResetOnMidiId)->setValue(0.0f);
     noteOnFromAudioThread(delay);
     EXPECT_FALSE(editor->isFlashPending());
-    EXPECT_EQ(flashRed(button), 30);
+    EXPECT_EQ(flashRed(button), dark);
 
     delay->getProperty(CFXDelay::kResetOnMidiId)->setValue(1.0f);
     editor->setVisible(false);
@@ -281,7 +283,7 @@ TEST_F(FXDelayFlashTest, NothingFlashesWithTheResetOffOrTheEditorHidden)
     EXPECT_FALSE(editor->isFlashPending());
     editor->setVisible(true);
     EXPECT_TRUE(editor->isShownForNotes());
-    EXPECT_EQ(flashRed(button), 30);
+    EXPECT_EQ(flashRed(button), dark);
 
     // Out of the bus's area (another slot chosen) counts as hidden too.
     delay->detachEditor();

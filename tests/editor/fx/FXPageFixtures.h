@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../CenterAreaFixtures.h"
+#include "Controls/Merra_CMenuItem.h"
+#include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -28,6 +30,15 @@ namespace fxpagetest {
 
 using Merra::CPoint;
 using Merra::CRect;
+
+// The position of the menu's entry with the tag, titles and separators left out; -1 when none.
+inline int32_t positionOfTag(Merra::CCustomOptionMenu* menu, int32_t tag)
+{
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (!menu->getEntry(i)->isTitle() && !menu->getEntry(i)->isSeparator() && menu->getEntry(i)->getTag() == tag)
+            return i;
+    return -1;
+}
 
 class FXPageTest : public centerareatest::CenterAreaTest {
 protected:

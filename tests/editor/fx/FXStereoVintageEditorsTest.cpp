@@ -25,6 +25,7 @@
 #include "source/editor/fx/CSpectrum.h"
 #include "source/editor/widgets/CCoronaDial.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "support/FXEditorOf.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(FXStereoVintageTest, EveryEditorBindsItsControlsInTheirOrder)
         SCOPED_TRACE(c.name);
         CInsertFX* effect = place(kInsertBus, c.effectId);
         ASSERT_NE(effect, nullptr);
-        CFXGenericEditor* editor = effect->getEditor();
+        CFXGenericEditor* editor = testsupport::fxEditorOf(effect);
         ASSERT_NE(editor, nullptr);
         EXPECT_STREQ(editor->getClassName(), c.className);
         EXPECT_TRUE(editor->isTypeOf(c.className));

@@ -27,6 +27,7 @@
 #include "source/fx/CInsertFX.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/FXEditorOf.h"
 #include "support/FakeWindowInput.h"
 #include "support/ScratchConfig.h"
 
@@ -99,8 +100,7 @@ protected:
     }
     CFXGenericEditor* editorOf(int32_t bus) const
     {
-        CInsertFX* effect = fx().getEffect(bus, kSlot);
-        return effect ? effect->getEditor() : nullptr;
+        return testsupport::fxEditorOf(fx().getEffect(bus, kSlot));
     }
     void idle() { frame->notify(nullptr, Notify::kOnEditorIdle); }
 

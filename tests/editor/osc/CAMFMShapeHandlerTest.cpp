@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "OscAreaFixtures.h"
@@ -186,6 +187,33 @@ TEST_F(CAMFMShapeHandlerTest, ASamplePlayerSourceShowsItsSampleFromTheStartWhenN
     EXPECT_NEAR(wave[2047], 1.0f, 1e-6f);
     EXPECT_NEAR(wave[1], 1.0f / 2047.0f, 2e-3f);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(CAMFMShapeHandlerTest, TheCaptionsAndIconsStandOutOfTheOpaqueGround)
+{
+    CMenuItem* sine = entry(0);
+    ASSERT_NE(sine, nullptr);
+    fmMenu()->setCurrentByTag(1);
+    int32_t w = 0, h = 0;
+    handler()->measureItem(sine, &w, &h, fmMenu());
+    // Over a red canvas: none of it may show through the pop-up's ground.
+    auto canvas = displaytest::makeCanvas(displaytest::Backend::kSoftware, w + 4, h + 4);
+    canvas->paint(CColor(255, 0, 0, 255));
+    handler()->drawBackground(canvas->context(), CRect(0, 0, w + 4, h + 4), fmMenu());
+    handler()->drawItem(canvas->context(), CRect(2, 2, w + 2, h + 2), sine, 0, fmMenu());
+    canvas->finish();
+    const CColor ground = canvas->at(w - 2, 4);
+    EXPECT_LE(std::abs(int(ground.red) - int(ground.green)), 8) << "opaque";
+    int caption = 0, icon = 0;
+    for (int y = 2; y < h + 2; ++y) {
+        for (int x = 2; x < h + 2; ++x)
+            icon = std::max(icon, shapeHandlerBrightness(canvas->at(x, y)));
+        for (int x = h + 12; x < w; ++x)
+            caption = std::max(caption, shapeHandlerBrightness(canvas->at(x, y)));
+    }
+    const int backdrop = shapeHandlerBrightness(ground);
+    EXPECT_GT(caption - backdrop, 120) << "the caption's ink against its ground";
+    EXPECT_GT(icon - backdrop, 120) << "the icon's lines against its ground";
 }
 
 TEST_F(CAMFMShapeHandlerTest, HoveredCurrentAndDisabledRowsAreDrawnAsTheyShouldLook)

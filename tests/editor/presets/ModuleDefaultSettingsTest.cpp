@@ -110,8 +110,9 @@ DefaultsCase arpCase(bool withFile)
             [](DefaultsWorld& w) { loadArpDefaults(&w.core(), 0); },
             [](DefaultsWorld& w) { return arpPatternText(w.arp(0)); },
             [withFile](DefaultsWorld& w) {
-                // The file's pattern, or without it the pattern kept and the step banks reset.
-                return withFile ? arpPatternText(w.arp(5)) : arpPatternText(w.arp(0));
+                // The file's pattern, or without it the empty pattern and default grid of an
+                // untouched arpeggiator.
+                return arpPatternText(w.arp(withFile ? 5 : 7));
             },
             [](DefaultsWorld& w) { return w.arp(0).presetName(); }};
 }

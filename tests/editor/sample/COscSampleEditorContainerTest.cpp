@@ -25,6 +25,7 @@
 #include "source/editor/CFrameHack.h"
 #include "source/editor/osc/CSampleStackerButtons.h"
 #include "support/ContentLocation.h"
+#include "support/MessageBoxLookup.h"
 
 namespace coscsampleeditortest {
 
@@ -60,24 +61,14 @@ protected:
         const CPoint at = middleOf(layer ? selector->getLayerButton() : selector->getGlobalButton());
         click(selector, at.x, at.y);
     }
-    Merra::CBasicMessageBox* topBox()
-    {
-        const int32_t count = frame()->getNbViews();
-        auto* box = count ? dynamic_cast<Merra::CBasicMessageBox*>(frame()->getView(count - 1)) : nullptr;
-        return box && !box->isClosed() ? box : nullptr;
-    }
+    Merra::CBasicMessageBox* topBox() { return testsupport::topMessageBox(frame()); }
     void answer(Merra::CBasicMessageBox* box, const char* caption)
     {
-        ASSERT_NE(box, nullptr);
-        for (const Merra::CBasicMessageBox::Button& button : box->getButtons())
-            if (std::string(button.text) == caption) {
-                const CPoint at = middleOf(button.rect);
-                send(gui::RawInput::kButtonPress, at, 0, 1);
-                send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1);
-                editortest::paintOnce(*frame());
-                return;
-            }
-        ADD_FAILURE() << "no button " << caption;
+        CPoint at;
+        ASSERT_TRUE(testsupport::messageBoxButtonCentre(box, caption, at)) << caption;
+        send(gui::RawInput::kButtonPress, at, 0, 1);
+        send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1);
+        editortest::paintOnce(*frame());
     }
     // A point of the page's background, away from every control.
     CPoint background() const { return CPoint(720, 334); }

@@ -18,6 +18,7 @@
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
 #include "support/engine/OscillatorVoiceRig.h"
 #include "support/engine/SampleZones.h"
 
@@ -591,6 +592,44 @@ TEST_F(GranularEnvelopeRecording, SwitchingOffKeepsTheRecordingAndTheCallbackEnd
     EXPECT_EQ(notices("Notify:StopEnvelopeRecorder"), 1);
     EXPECT_EQ(dispatcher().getHeldKeyCount(), 0) << "the held key is let go";
     EXPECT_EQ(osc.CBasicModule::getNumActiveVoices(), 0) << "and its voice ended";
+}
+
+}  // namespace
+
+namespace {
+
+// However a recording ends, by the last note or by the switch, the grain position goes back to
+// 0 on the core's own parameter, so that the recorded envelope moves the grains from there.
+TEST(GranularRecordingOnTheCore, EndingARecordingTakesTheGrainPositionBackToZero)
+{
+    for (const bool byTheLastNote : {true, false}) {
+        SCOPED_TRACE(byTheLastNote ? "by the last note" : "by the switch");
+        enginetest::EngineTestHarness engine;
+        CModuleDispatcher& dispatcher = engine.dispatcher();
+        Ostra::IPluginParameter* position = engine.core().getModuleParameter(3, 0, 139);
+        ASSERT_NE(position, nullptr);
+        position->setNormalized(0.7, 0);
+        float storage[CModuleDispatcher::kNumChannels][64] = {};
+        float* destinations[CModuleDispatcher::kNumChannels];
+        for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
+            destinations[c] = storage[c];
+        auto render = [&](int32_t blocks) {
+            for (int32_t b = 0; b < blocks; ++b) {
+                ++*engine.core().getSubBlockCounter();
+                dispatcher.renderBlock(destinations, 64);
+            }
+        };
+        engine.oscillator(0).setRecording(true, false);
+        dispatcher.noteOn(60, 1.0f, 0, 0);
+        render(20);
+        if (!byTheLastNote)
+            engine.oscillator(0).setRecording(false, false);
+        dispatcher.noteOff(60, 0, 0);
+        render(400);
+        EXPECT_EQ(engine.oscillator(0).recording, 0);
+        EXPECT_EQ(position->getNormalized(), 0.0);
+        EXPECT_NEAR(engine.oscillator(0).granularEnvelope->envelope.startLevel, 0.7f, 1e-6) << "what was recorded";
+    }
 }
 
 }  // namespace

@@ -600,3 +600,48 @@ TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
 }
 
 }  // namespace
+
+namespace {
+
+// A "High" step of the wavetable envelope (constant 1000) at full strength takes the table to
+// its last wave, with the steps' strength envelope on or off; "Low" (constant -1) to its first.
+TEST_F(OscillatorVoiceRender, AHighWavetableEnvelopeStepTakesTheTableToItsEnd)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+        bool strengthEnvelope;
+        float position;
+    };
+    const Row rows[] = {
+        {"High, strength envelope on", 8, true, 1.0f},
+        {"High, strength envelope off", 8, false, 1.0f},
+        {"Low, strength envelope on", 6, true, 0.0f},
+        {"Mid, strength envelope off", 7, false, 0.5f},
+    };
+    osc.setWaveSourceKind(3);
+    rig.setParameter(0, 121, 1.0f);  // full strength
+    rig.setParameter(0, 131, 0.0f);  // table offset at the first wave
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        osc.envSequencer->resetSteps();
+        osc.envSequencer->steps[0].mode = row.mode;
+        osc.envSequencer->setParameter(9, row.strengthEnvelope ? 1.0f : 0.0f);
+        voice_t* voice = rig.startVoice(0, 60);
+        ASSERT_NE(voice, nullptr);
+        // The worker takes the voices' new positions after each block.
+        for (int32_t b = 0; b < 8; ++b) {
+            rig.renderLeft(voice, 1);
+            osc.rebuildVoiceWave();
+        }
+        const int32_t v = voice->poolPosition;
+        EXPECT_NEAR(osc.voices[v].tablePosition, row.position, 1e-4);
+        EXPECT_NEAR(osc.tableProcessor->voicePositions[v], row.position, 1e-4);
+        rig.releaseVoice(voice);
+        voice->generatorEnded = 1;
+        rig.engine().pool().markVoiceFinished(voice->poolPosition);
+        rig.renderBlock();
+    }
+}
+
+}  // namespace

@@ -640,6 +640,7 @@ TEST(CEnvelopeSequencer, TextsAndHelpers)
     EXPECT_STREQ(getEnvSequencerModeText(-3), "LOOP");
     EXPECT_STREQ(getEnvSequencerModeText(9), "ONESHOT");
     EXPECT_EQ(getNumEnvSequencerSteps(), 11);
+    EXPECT_EQ(getNumEnvSequencerSyncRates(), 11) << "one sync rate per speed position";
     EXPECT_FLOAT_EQ(envSpeedCurve(0.5f), 2.5f);
     float a = 0.0f;
     float b = 0.0f;

@@ -1,4 +1,4 @@
-#include "source/editor/fx/DegreesValueText.h"
+#include "source/fx/DegreesValueText.h"
 
 #include <cstdio>
 
