@@ -1,6 +1,6 @@
 #pragma once
 
-// The factory tour: one preset of each of the sixteen preset folders, loaded as a state chunk
+// The factory tour: one preset of each filled preset folder, loaded as a state chunk
 // (a preset file is the state the instrument saves), each playing a held chord and a short
 // run for 4 s, one after the other into one WAV file; each preset's name and peak are printed.
 
