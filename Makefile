@@ -49,13 +49,15 @@ test-tsan: deps
 DEMO_DATA := $(CURDIR)/build/demo-data
 DEMO_ENV := QUORVEL_DATA_ROOT=$(DEMO_DATA) QUORVEL_REGISTRY_ROOT=$(DEMO_DATA)/registry
 
-# The test host loads the Release module as a VST2 host does and renders the demo sequence.
+# The test host loads the Release module as a VST2 host does and renders the factory tour: one
+# preset of each folder, 4 s each (without --tour it renders its plain demo sequence).
+DEMO_CONTENT := $(DEMO_DATA)/content
 demo: build
-	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-factory --install $(RELEASE_BUILD)/Factory.quorvelcontent > /dev/null
-	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-host --out build/demo.wav
+	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-factory --install $(RELEASE_BUILD)/Factory.quorvelcontent --content $(DEMO_CONTENT) > /dev/null
+	@$(DEMO_ENV) $(RELEASE_BUILD)/quorvel-host --tour "$(DEMO_CONTENT)/expansions/Factory.qvxp/presets" --out build/demo.wav
 
-# Spectrograms and figures of every sample of the factory library, from the expansion the
-# release build made.
+# Spectrograms and figures of every sample and sound preset of the factory library, from the
+# expansion the release build made.
 factory-report: build
 	@rm -rf build/factory-report
 	@$(RELEASE_BUILD)/quorvel-factory --report $(RELEASE_BUILD)/resources/staging/factory/Factory.qvxp build/factory-report

@@ -338,12 +338,13 @@ TEST_F(FactoryLibraryTest, TheVerificationReportListsNoMissingFile)
                                     "file not found: "})
             EXPECT_EQ(line.find(finding), std::string::npos);
     }
-    // The shapes and tables no preset uses yet are listed as such.
+    // The shapes and tables no preset uses are listed as such.
     const auto listed = [&](const char* reference) {
         return std::any_of(report.begin(), report.end(), [&](const std::string& line) { return line.find(reference) != std::string::npos; });
     };
-    EXPECT_TRUE(listed("#ID#763165/shapes/Basic/Saw.wt"));
-    EXPECT_TRUE(listed("#ID#763165/wavetables/Basic Morphs/Saw to Square.table"));
+    EXPECT_TRUE(listed("#ID#763165/shapes/Basic/Ramp.wt"));
+    EXPECT_TRUE(listed("#ID#763165/wavetables/FM and Ring/FM 1 to 1.table"));
+    EXPECT_FALSE(listed("#ID#763165/shapes/Basic/Saw.wt")) << "the bank's presets use it";
 }
 
 }  // namespace factorylibrarytest

@@ -16,7 +16,7 @@ TEST(HostOptionsTest, ParsesEveryOptionInBothSpellings)
     std::string error;
     ASSERT_TRUE(parseHostOptions({"--format", "vst3", "--module", "a.so", "--midi=song.mid", "--out", "x.wav", "--rate=48000",
                                   "--block", "4096", "--tempo", "92.5", "--stopped", "--tail=0.5", "--all-pairs",
-                                  "--load-state", "in.bin", "--save-state=out.bin", "--describe"},
+                                  "--load-state", "in.bin", "--save-state=out.bin", "--describe", "--tour", "presets"},
                                  options, error))
         << error;
     EXPECT_EQ(options.format, quorvelhost::PluginFormat::kVst3);
@@ -33,6 +33,7 @@ TEST(HostOptionsTest, ParsesEveryOptionInBothSpellings)
     EXPECT_EQ(options.loadStatePath, "in.bin");
     EXPECT_EQ(options.saveStatePath, "out.bin");
     EXPECT_TRUE(options.describeOnly);
+    EXPECT_EQ(options.tourFolder, "presets");
 }
 
 TEST(HostOptionsTest, DefaultsRenderTheDemoAtCdRate)
@@ -42,6 +43,7 @@ TEST(HostOptionsTest, DefaultsRenderTheDemoAtCdRate)
     ASSERT_TRUE(parseHostOptions({}, options, error));
     EXPECT_EQ(options.format, quorvelhost::PluginFormat::kVst2);
     EXPECT_TRUE(options.midiPath.empty());
+    EXPECT_TRUE(options.tourFolder.empty()) << "the plain demo sequence unless the tour is asked for";
     EXPECT_EQ(options.sampleRate, 44100.0);
     EXPECT_EQ(options.blockSize, 512);
     EXPECT_FALSE(options.tempo.has_value());

@@ -5,13 +5,13 @@
 
 #include "ExpansionInfo.h"
 #include "FactoryChordSets.h"
-#include "FactoryDefaultPreset.h"
 #include "FactoryDrumKits.h"
 #include "FactoryGranular.h"
 #include "FactoryModulePresets.h"
 #include "FactoryMultisamples.h"
 #include "FactoryResampler.h"
 #include "FactoryShapes.h"
+#include "FactorySoundPresets.h"
 #include "FactoryWavetables.h"
 #include "source/engine/CQuorvel.h"
 
@@ -32,10 +32,6 @@ const std::vector<ContentGenerator>& factoryGenerators()
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryGranular(root, error); }},
         {"resampler files", false,
          [](CQuorvel*, const std::string& root, std::string& error) { return writeFactoryResampler(root, error); }},
-        {"default preset", true,
-         [](CQuorvel* core, const std::string& root, std::string& error) {
-             return writeFactoryDefaultPreset(*core, root, error);
-         }},
         {"chord sets", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryChordSets(*core, root, error);
@@ -47,6 +43,11 @@ const std::vector<ContentGenerator>& factoryGenerators()
         {"drum kits", true,
          [](CQuorvel* core, const std::string& root, std::string& error) {
              return writeFactoryDrumKits(*core, root, error);
+         }},
+        // Last: the presets name the content above.
+        {"sound presets", true,
+         [](CQuorvel* core, const std::string& root, std::string& error) {
+             return writeFactorySoundPresets(*core, root, error);
          }},
     };
     return generators;

@@ -11,7 +11,7 @@
 // installation guide does: a second run replaces the factory's files and leaves every other
 // file of the content location alone. With --content the folder becomes the configured content
 // location first, as the guide's "CHOOSE FOLDER..." makes it. The third writes the report of a
-// made expansion's samples (see FactoryReport).
+// made expansion's samples and sound presets (see FactoryReport and PresetReport).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,12 +19,16 @@
 #include <string>
 
 #include "FactoryGenerators.h"
+#include "FactoryContentView.h"
 #include "FactoryReport.h"
+#include "PresetReport.h"
+#include "FactorySoundPresets.h"
 #include "PackageWriter.h"
 #include "CORE/PathUtils.h"
 #include "source/presets/CConfigStore.h"
 #include "source/content/ContentImport.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/arpeggiator/ArpTrace.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ int install(const char* package, const char* contentFolder)
     // As after the guide's import: a new instance starts on the factory's default preset unless
     // the user chose another.
     CQuorvel::loadDefaultPreset();
+    factory::addFactoryRatings();
     std::printf("Installed %s into %s\n", package, expansions.c_str());
     return 0;
 }
@@ -71,13 +76,20 @@ int install(const char* package, const char* contentFolder)
 
 int main(int argc, char** argv)
 {
+    // The presets' arpeggiators trace every note they play; the tool's output is its own.
+    setArpTraceSink([](void*, const char*) {}, nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--install") == 0)
         return install(argv[2], nullptr);
     if (argc == 5 && std::strcmp(argv[1], "--install") == 0 && std::strcmp(argv[3], "--content") == 0)
         return install(argv[2], argv[4]);
     if (argc == 4 && std::strcmp(argv[1], "--report") == 0) {
         std::string error;
-        return factory::writeFactoryReport(argv[2], argv[3], error) ? 0 : fail(error);
+        if (!factory::writeFactoryReport(argv[2], argv[3], error))
+            return fail(error);
+        const factory::FactoryContentView view(argv[2]);
+        if (!view.isReady())
+            return fail(std::string("cannot show ") + argv[2] + " as the installed factory library");
+        return factory::writePresetReport(view.currentRoot(), argv[3], error) ? 0 : fail(error);
     }
     if (argc != 5 || std::strcmp(argv[1], "--tree") != 0 || std::strcmp(argv[3], "--output") != 0)
         return fail("usage: quorvel-factory --tree <folder> --output <package> | --install <package> [--content <folder>] | "

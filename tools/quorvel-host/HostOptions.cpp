@@ -66,6 +66,8 @@ const char* hostUsage()
            "                     for VST3 quorvel.vst3, beside this program)\n"
            "  --midi PATH        Standard MIDI File to render (default: the demo sequence)\n"
            "  --out PATH         WAV file to write (default: quorvel-render.wav)\n"
+           "  --tour FOLDER      render the factory tour instead: one preset of each folder below\n"
+           "                     FOLDER (an installed expansion's \"presets\"), 4 s each\n"
            "  --all-pairs        write all output pairs instead of the main pair\n"
            "  --rate HZ          sample rate, 8000 to 384000 (default: 44100)\n"
            "  --block FRAMES     host block size, 1 to 16384 (default: 512)\n"
@@ -149,6 +151,8 @@ bool parseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
             ok = path(options.modulePath);
         else if (name == "--midi")
             ok = path(options.midiPath);
+        else if (name == "--tour")
+            ok = path(options.tourFolder);
         else if (name == "--out")
             ok = path(options.outputPath);
         else if (name == "--load-state")

@@ -20,6 +20,7 @@ struct HostOptions {
     PluginFormat format = PluginFormat::kVst2;
     std::string modulePath;     // empty: quorvel.so (VST3: the quorvel.vst3 bundle) beside the host program
     std::string midiPath;       // empty: the built-in demo sequence
+    std::string tourFolder;     // set: the factory tour of the presets below this folder instead
     std::string outputPath = "quorvel-render.wav";
     std::string loadStatePath;  // state chunk loaded before rendering
     std::string saveStatePath;  // state chunk saved after rendering

@@ -16,6 +16,7 @@
 #include "tools/quorvel-host/HostOptions.h"
 #include "tools/quorvel-host/HostReport.h"
 #include "tools/quorvel-host/HostSequence.h"
+#include "tools/quorvel-host/PresetTour.h"
 #include "tools/quorvel-host/Vst3Runner.h"
 #include "tools/quorvel-host/VstHost.h"
 #include "tools/quorvel-host/WavWriter.h"
@@ -217,6 +218,8 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (!fs::exists(modulePath, code))
         return failWith(err, "no module at '" + modulePath + "'");
 
+    if (!options.tourFolder.empty() && options.format == PluginFormat::kVst3)
+        return failWith(err, "the tour loads its presets as VST2 chunks: use --format vst2");
     const bool screenshot = !options.editorScreenshotPath.empty();
     if (screenshot && options.format == PluginFormat::kVst3) {
         Vst3Host host;
@@ -243,6 +246,13 @@ int runHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         if (!takeEditorScreenshot(host, options.editorScreenshotPath, options.editorClicks, out, error))
             return failWith(err, error);
         return 0;
+    }
+
+    if (!options.tourFolder.empty()) {
+        host.start(options.sampleRate, options.blockSize);
+        const bool toured = renderPresetTour(host, options, out, error);
+        host.stop();
+        return toured ? 0 : failWith(err, error);
     }
 
     if (!inputs.state.empty()) {
