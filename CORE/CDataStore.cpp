@@ -106,8 +106,11 @@ CDataStore::Entry* CDataStore::add_entry(std::string_view folder, std::string_vi
         std::memcpy(entry->data(), data, size);
     allEntries.push_back(entry);
     currentEntries.push_back(entry);
+    index_by_folder(entry);
     return entry;
 }
+
+void CDataStore::index_by_folder(Entry* entry) { entriesByFolderHash[entry->folderHash].push_back(entry); }
 
 CDataStore::Entry* CDataStore::find_by_hash(std::string_view folder, std::string_view key)
 {
@@ -123,6 +126,8 @@ void CDataStore::remove_from_lists(Entry* entry)
 {
     allEntries.erase(std::remove(allEntries.begin(), allEntries.end(), entry), allEntries.end());
     currentEntries.erase(std::remove(currentEntries.begin(), currentEntries.end(), entry), currentEntries.end());
+    std::vector<Entry*>& sameFolder = entriesByFolderHash[entry->folderHash];
+    sameFolder.erase(std::remove(sameFolder.begin(), sameFolder.end(), entry), sameFolder.end());
 }
 
 void CDataStore::set_folder(const char* format, ...)
@@ -139,9 +144,11 @@ void CDataStore::set_folder(const char* format, ...)
         currentEntries = allEntries;
         return;
     }
-    const uint64_t folderHash = hash_names(cut(currentFolder), {});
-    for (Entry* entry : allEntries)
-        if (entry->folderHash == folderHash && std::strcmp(entry->folder, currentFolder) == 0)
+    const auto sameHash = entriesByFolderHash.find(hash_names(cut(currentFolder), {}));
+    if (sameHash == entriesByFolderHash.end())
+        return;
+    for (Entry* entry : sameHash->second)
+        if (std::strcmp(entry->folder, currentFolder) == 0)
             currentEntries.push_back(entry);
 }
 
@@ -237,8 +244,10 @@ void CDataStore::copy_from(const CDataStore& other)
         add_pool_block(block);
     }
     allEntries.reserve(other.allEntries.size());
-    for (const Entry* entry : other.allEntries)
+    for (const Entry* entry : other.allEntries) {
         allEntries.push_back(relocated(other, entry));
+        index_by_folder(allEntries.back());
+    }
     currentEntries.reserve(other.currentEntries.size());
     for (const Entry* entry : other.currentEntries)
         currentEntries.push_back(relocated(other, entry));
@@ -271,6 +280,7 @@ void CDataStore::clear()
 {
     allEntries.clear();
     currentEntries.clear();
+    entriesByFolderHash.clear();
     for (Block* block : pool)
         std::free(block);
     pool.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Core {
@@ -13,7 +14,8 @@ class IStreamInterface;
 // and the host's state blob. Every value lies under a folder name and a key; a folder name is
 // plain text of at most 64 characters in which "/" means nothing to the store. Lookups search
 // the current folder's entries by a 64-bit hash of folder and key and take the first match, and
-// adding never replaces. Entries are carved from large pool blocks; every pointer the store
+// adding never replaces. Entries are also listed by their folder's hash, so that a folder switch
+// looks at that folder's entries only. Entries are carved from large pool blocks; every pointer the store
 // hands out stays valid until it is cleared, loaded or destroyed. One thread at a time.
 class CDataStore {
 public:
@@ -116,6 +118,7 @@ private:
     Entry* add_entry(std::string_view folder, std::string_view key, const void* data, uint32_t size);
     Entry* find_by_hash(std::string_view folder, std::string_view key);
     void remove_from_lists(Entry* entry);
+    void index_by_folder(Entry* entry);
     uint8_t* pool_alloc(uint64_t request);
     Block* find_pool_block(int32_t carved);
     void add_pool_block(Block* block);
@@ -133,6 +136,9 @@ private:
     bool compress = false;
     std::vector<Entry*> allEntries;
     std::vector<Entry*> currentEntries;
+    // Every entry under its folder hash, in the order of allEntries; names that share a hash share
+    // a list.
+    std::unordered_map<uint64_t, std::vector<Entry*>> entriesByFolderHash;
     char currentFolder[kMaxNameLength + 1] = {};
     std::vector<Block*> pool;
 };

@@ -155,6 +155,35 @@ add_custom_command(OUTPUT ${send_preset}
   COMMENT "Writing the send preset"
   VERBATIM)
 
+# The module presets of the built-in update: the factory's own writers, shared with the factory
+# tool, run on the boot archives and the init preset into generated/module-presets.
+set(QV_MODULE_PRESET_WRITERS
+  ${QV_SOURCE_ROOT}/tools/quorvel-factory/FactoryModulePresets.cpp
+  ${QV_SOURCE_ROOT}/tools/quorvel-factory/FactoryEffectPresets.cpp
+  ${QV_SOURCE_ROOT}/tools/quorvel-factory/FactoryChordSets.cpp
+  ${QV_SOURCE_ROOT}/tools/quorvel-factory/InstanceEdits.cpp)
+add_library(qv_module_preset_writers OBJECT ${QV_MODULE_PRESET_WRITERS})
+target_link_libraries(qv_module_preset_writers PRIVATE qv_base)
+qv_apply_warnings(qv_module_preset_writers)
+add_executable(quorvel-modulepresets ${QV_SOURCE_ROOT}/tools/quorvel-modulepresets/main.cpp
+  $<TARGET_OBJECTS:qv_module_preset_writers> $<TARGET_OBJECTS:qv_boot_archives>)
+target_link_libraries(quorvel-modulepresets PRIVATE qv_base)
+qv_apply_warnings(quorvel-modulepresets)
+set_target_properties(quorvel-modulepresets PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(module_presets_dir ${QV_GENERATED_DIR}/module-presets)
+set(module_presets_stamp ${QV_GENERATED_DIR}/module-presets.stamp)
+set(module_presets_root ${QV_ARCHIVE_DIR}/staging/module-presets-root)
+add_custom_command(OUTPUT ${module_presets_stamp}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${module_presets_root}
+  COMMAND ${CMAKE_COMMAND} -E env QUORVEL_DATA_ROOT=${module_presets_root} QUORVEL_REGISTRY_ROOT=${module_presets_root}/registry
+    ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorvel-modulepresets> --init-preset ${init_preset}
+    --output ${module_presets_dir}
+  COMMAND ${CMAKE_COMMAND} -E touch ${module_presets_stamp}
+  DEPENDS quorvel-modulepresets ${init_preset}
+  COMMENT "Writing the module presets of the built-in update"
+  VERBATIM)
+
 # The resampler page's built-in default: a fresh oscillator's envelope sequencer.
 set(resampler_init ${QV_GENERATED_DIR}/resampler-init.qvr)
 set(resampler_root ${QV_ARCHIVE_DIR}/staging/resampler-init-root)
@@ -224,7 +253,7 @@ add_custom_command(OUTPUT ${QV_ARCHIVE_FILE_main}
   COMMAND quorvel-pack --manifest ${manifest} --fonts ${QV_TRUETYPE_DIR}
     --staging ${QV_ARCHIVE_DIR}/staging/main --generated ${QV_GENERATED_DIR} --output ${QV_ARCHIVE_FILE_main}
   DEPENDS quorvel-pack ${authored_resources} ${init_preset} ${send_preset} ${resampler_init} ${bus_chains} ${QV_FACTORY_SKIN_ZIP}
-    ${QV_VARIANT_SKIN_ZIPS}
+    ${QV_VARIANT_SKIN_ZIPS} ${module_presets_stamp}
   COMMENT "Packing the main resource archive"
   VERBATIM)
 

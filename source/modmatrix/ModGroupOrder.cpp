@@ -23,30 +23,46 @@ const char* const kOscillatorPages[] = {
     "General", "Shape/Transform", "FM/AM", "Spectral", "Wavetable/Resample", "Sample", "B-Saw", "Chorder", "Send", "Route",
 };
 
+// Whether the text from the given position begins with the prefix; with ignoreCase the text is
+// read in upper case (against the upper-case lists). No copies: the menus' sorts ask this for
+// every pair they compare.
+bool beginsWithAt(const std::string& text, size_t from, const char* prefix, bool ignoreCase)
+{
+    const size_t length = std::strlen(prefix);
+    if (from > text.size() || text.size() - from < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[from + i]);
+        if ((ignoreCase ? static_cast<char>(std::toupper(c)) : static_cast<char>(c)) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 template <size_t N>
-int rankIn(const std::string& text, const char* const (&list)[N])
+int rankAt(const std::string& text, size_t from, const char* const (&list)[N], bool ignoreCase)
 {
-    return rankByPrefix(text, list, static_cast<int>(N));
+    for (size_t i = 0; i < N; ++i)
+        if (beginsWithAt(text, from, list[i], ignoreCase))
+            return static_cast<int>(i);
+    return -1;
 }
 
-std::string upper(const std::string& text)
+// Ranked by the upper-case name.
+template <size_t N>
+int upperCaseRank(const std::string& name, const char* const (&list)[N])
 {
-    std::string result = text;
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
+    return rankAt(name, 0, list, true);
 }
-
-bool beginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Drum groups are "Drums|<part>" and oscillator groups "OSC %i|<page>": the part after the
-// sixth character decides.
+// sixth character decides, as written.
 template <size_t N>
 int partRank(const std::string& name, const char* const (&list)[N])
 {
     if (name.size() < 6)
         return -1;
-    return rankIn(name.substr(6), list);
+    return rankAt(name, 6, list, false);
 }
 
 }  // namespace
@@ -54,23 +70,21 @@ int partRank(const std::string& name, const char* const (&list)[N])
 int rankByPrefix(const std::string& text, const char* const* list, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (beginsWith(text, list[i]))
+        if (text.rfind(list[i], 0) == 0)
             return i;
     return -1;
 }
 
 bool sourceGroupGoesBefore(const std::string& a, const std::string& b)
 {
-    return rankIn(upper(a), kSourcePrefixes) < rankIn(upper(b), kSourcePrefixes);
+    return upperCaseRank(a, kSourcePrefixes) < upperCaseRank(b, kSourcePrefixes);
 }
 
 bool targetGroupGoesBefore(const std::string& a, const std::string& b)
 {
-    const std::string upperA = upper(a);
-    const std::string upperB = upper(b);
-    if (beginsWith(upperA, "DRUMS") && beginsWith(upperB, "DRUMS"))
+    if (beginsWithAt(a, 0, "DRUMS", true) && beginsWithAt(b, 0, "DRUMS", true))
         return partRank(a, kDrumParts) < partRank(b, kDrumParts);
-    if (beginsWith(upperA, "OSC") && beginsWith(upperB, "OSC"))
+    if (beginsWithAt(a, 0, "OSC", true) && beginsWithAt(b, 0, "OSC", true))
         return partRank(a, kOscillatorPages) < partRank(b, kOscillatorPages);
-    return rankIn(upperA, kTargetPrefixes) < rankIn(upperB, kTargetPrefixes);
+    return upperCaseRank(a, kTargetPrefixes) < upperCaseRank(b, kTargetPrefixes);
 }

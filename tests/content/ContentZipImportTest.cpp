@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ContentImportFixtures.h"
+#include "CORE/CFastFile.h"
 #include "source/content/ContentImport.h"
+#include "source/editor/CQuorvelContentUpdater.h"
 #include "support/BuiltinResource.h"
 
 namespace {
@@ -203,15 +207,34 @@ TEST(ContentZipReadTextLine, LinesEndAtLineFeedCarriageReturnOrZero)
 
 namespace {
 
-TEST_F(ContentZipImport, BuiltInSettingsUpdateInstallsItsModulePreset)
+// The module-preset update from the built-in archive: every file it carries lands below the
+// content location's "settings/" with its bytes, nothing else is written, and the update check
+// is satisfied afterwards, so an editor opening again does not ask.
+TEST_F(ContentZipImport, BuiltInSettingsUpdateInstallsEveryModulePresetAndSatisfiesTheUpdateCheck)
 {
     const std::string zip = testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "updates/settings_update.zip");
     ASSERT_FALSE(zip.empty());
+    EXPECT_TRUE(CQuorvelContentUpdater::isUpdateNeeded());
     ASSERT_TRUE(Merra::importContentZipFromPack(zip.data(), zip.size(), nullptr, nullptr, Merra::CRect(), nullptr, message))
         << message;
-    EXPECT_EQ(location.contents(), (ZipFiles{"settings/FX/yv_send_preset.fxPreset"}));
-    EXPECT_EQ(location.text("settings/FX/yv_send_preset.fxPreset"),
-              testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "fx/yv_reverb/yv_send_preset.fxPreset"));
+
+    Core::CFastFile archive;
+    ZipFiles carried;
+    for (const Core::CFastFile::ZipEntry* entry = archive.open_zip_memory(zip.data(), zip.size()); entry; entry = entry->next) {
+        if (std::string(entry->name) == "import.txt")
+            continue;
+        carried.push_back(entry->name);
+        uint64_t size = 0;
+        void* bytes = archive.read_entry_data(entry, &size);
+        ASSERT_NE(bytes, nullptr) << entry->name;
+        EXPECT_EQ(location.text(entry->name), std::string(static_cast<const char*>(bytes), size)) << entry->name;
+        std::free(bytes);
+    }
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(location.contents(), carried) << "every carried file, and nothing else";
+    EXPECT_TRUE(location.exists("settings/Arpeggiator/Chords/Basic Chords 1.arpPreset"));
+    EXPECT_TRUE(location.nothingOutside());
+    EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded());
 }
 
 }  // namespace

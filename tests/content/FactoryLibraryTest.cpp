@@ -20,6 +20,7 @@
 
 #include "ImportedFactoryLibrary.h"
 #include "CORE/CDataStore.h"
+#include "CORE/CFastFile.h"
 #include "CORE/CFileDataStream.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionContainerFile.h"
@@ -45,6 +46,7 @@
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/GranularEnvelopePreset.h"
+#include "support/BuiltinResource.h"
 #include "support/TestSupport.h"
 
 namespace factorylibrarytest {
@@ -325,6 +327,43 @@ TEST_F(FactoryLibraryTest, EveryModulePresetLandsInTheSettingsAndLoadsThroughIts
         for (const fs::path& file : files)
             EXPECT_TRUE(kind.loads(file)) << file.filename().string();
     }
+}
+
+// The editor's module-preset update is made on the boot archives by the factory's own writers:
+// it carries exactly the factory's module presets, byte for byte, and the send preset.
+TEST(FactoryPackage, TheBuiltInModulePresetUpdateCarriesTheFactorysModulePresets)
+{
+    std::map<std::string, std::vector<uint8_t>> factoryPresets;
+    CExpansionContainerFile container;
+    ASSERT_NE(container.open(QV_FACTORY_PACKAGE), nullptr);
+    for (const std::string& name : packageEntries()) {
+        if (!startsWith(name, ".settingsimport/"))
+            continue;
+        uint64_t size = 0;
+        auto* bytes = static_cast<uint8_t*>(container.readEntry(name.c_str(), &size));
+        ASSERT_NE(bytes, nullptr) << name;
+        factoryPresets["settings/" + name.substr(16)].assign(bytes, bytes + size);
+        std::free(bytes);
+    }
+    ASSERT_GE(factoryPresets.size(), 80u);
+
+    const std::string zip = testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "updates/settings_update.zip");
+    Core::CFastFile update;
+    std::map<std::string, std::vector<uint8_t>> updatePresets;
+    for (const Core::CFastFile::ZipEntry* entry = update.open_zip_memory(zip.data(), zip.size()); entry; entry = entry->next) {
+        const std::string name = entry->name;
+        if (name == "import.txt" || name == "settings/FX/yv_send_preset.fxPreset")
+            continue;
+        uint64_t size = 0;
+        auto* bytes = static_cast<uint8_t*>(update.read_entry_data(entry, &size));
+        ASSERT_NE(bytes, nullptr) << name;
+        updatePresets[name].assign(bytes, bytes + size);
+        std::free(bytes);
+    }
+    for (const auto& [name, bytes] : factoryPresets)
+        EXPECT_TRUE(updatePresets.count(name) && updatePresets[name] == bytes) << name;
+    for (const auto& [name, bytes] : updatePresets)
+        EXPECT_TRUE(factoryPresets.count(name)) << name << " is no factory preset";
 }
 
 TEST_F(FactoryLibraryTest, TheVerificationReportListsNoMissingFile)

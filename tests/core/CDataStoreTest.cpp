@@ -105,6 +105,13 @@ TEST(CDataStore, FolderSwitchKeepsOnlyEqualNames)
     store.set_folder("B@");
     EXPECT_EQ(store.folder_entry_count(), 1);
     EXPECT_EQ(valueOf(store, "d"), "2");
+
+    // A folder's entries come in the order they were added, between other folders' entries.
+    store.set_data_in("f", "b", "second", 6);
+    store.set_data_in("Aa", "d", "3", 1);
+    store.set_folder("f");
+    EXPECT_EQ(store.folder_entry_count(), 2);
+    EXPECT_EQ(valueOf(store, "b"), "f") << "the first one added";
 }
 
 TEST(CDataStore, EntriesAddedInOtherFoldersStayVisibleUntilTheNextSwitch)
@@ -227,6 +234,9 @@ TEST(CDataStore, UpdateInPlaceOrByReplacement)
     EXPECT_EQ(store.folder_entry_count(), 2);  // the old entry left the lists
     store.set_folder();
     EXPECT_EQ(store.folder_entry_count(), 2);
+    store.set_folder("%s", "");
+    EXPECT_EQ(store.folder_entry_count(), 2) << "the replaced entry left its folder's list too";
+    EXPECT_EQ(valueOf(store, "k"), "longer");
 }
 
 TEST(CDataStore, ClearKeepsTheFolderName)
@@ -240,6 +250,8 @@ TEST(CDataStore, ClearKeepsTheFolderName)
     EXPECT_STREQ(store.get_folder(), "kept");
     store.set_text("b", "2");  // usable again after clearing
     EXPECT_EQ(valueOf(store, "b"), "2");
+    store.set_folder("kept");
+    EXPECT_EQ(store.folder_entry_count(), 1) << "only what was added after clearing";
 }
 
 TEST(CDataStore, ACopyHoldsTheSameEntriesFolderAndFormAndStaysApart)

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "CORE/CFastFile.h"
 #include "EditorResponseFixtures.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/CContentInstallationGuide.h"
+#include "source/content/ContentImportDialog.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/content/expansionbrowser/CExpansionBrowser_Menu.h"
 #include "source/editor/CLoadProgress.h"
@@ -38,8 +43,10 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/CConfigStore.h"
+#include "support/BuiltinResource.h"
 #include "support/ContentLocation.h"
 #include "support/EditorFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -63,6 +70,16 @@ protected:
     int32_t indexOfType() const
     {
         return indexOf([](Merra::CView* v) { return dynamic_cast<T*>(v) != nullptr; });
+    }
+    // Every file below the folder, relative to it.
+    static std::vector<std::string> filesBelow(const std::filesystem::path& folder)
+    {
+        std::vector<std::string> files;
+        std::error_code failed;
+        for (std::filesystem::recursive_directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed))
+            if (it->is_regular_file())
+                files.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+        return files;
     }
 };
 
@@ -224,6 +241,58 @@ TEST_F(EditorBuilding, TheGuideOrTheUpdateQuestionComesLast)
         }
     }
     testsupport::writeUpdateCheckFiles();
+}
+
+// "OK" on the question imports the built-in update into the content location's settings, and
+// with its module presets in place the next opening asks nothing.
+TEST_F(EditorBuilding, AcceptingTheUpdateQuestionInstallsTheModulePresetsAndTheNextOpeningAsksNothing)
+{
+    const std::filesystem::path content = location.expansions().parent_path();
+    std::filesystem::remove_all(content / "settings");
+    const std::vector<std::string> before = filesBelow(content);
+    world->reopen();
+    const int32_t box = indexOfType<Merra::CBasicMessageBox>();
+    ASSERT_GE(box, 0);
+    auto* question = dynamic_cast<Merra::CBasicMessageBox*>(frame()->getView(box));
+    ASSERT_EQ(question->getButtons().size(), 2u);
+    ASSERT_STREQ(question->getButtons()[0].text, "OK");
+    const Merra::CRect ok = question->getButtons()[0].rect;
+    world->press(int((ok.left + ok.right) / 2), int((ok.top + ok.bottom) / 2));
+    world->release(int((ok.left + ok.right) / 2), int((ok.top + ok.bottom) / 2));
+    fake->pump();
+
+    auto* import = dynamic_cast<Merra::CContentImportDlg*>(frame()->getModalView());
+    ASSERT_NE(import, nullptr) << "the import dialog took the answer";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (import->isImportRunning() && std::chrono::steady_clock::now() < deadline)
+        fake->pumpWaiting(5);
+    fake->pump();
+    ASSERT_FALSE(import->isImportRunning());
+    EXPECT_STREQ(import->getStatusLabel()->getText(), "Update done.");
+
+    const std::string update = testsupport::builtinResource(Ostra::BuiltinArchive::kMain, "updates/settings_update.zip");
+    Core::CFastFile archive;
+    ASSERT_NE(archive.open_zip_memory(update.data(), update.size()), nullptr);
+    uint64_t size = 0;
+    void* arpeggio = archive.read_entry_name("settings/Arpeggiator/Chords/Basic Chords 1.arpPreset", &size);
+    ASSERT_NE(arpeggio, nullptr);
+    const std::vector<uint8_t> shipped(static_cast<uint8_t*>(arpeggio), static_cast<uint8_t*>(arpeggio) + size);
+    std::free(arpeggio);
+    EXPECT_TRUE(testsupport::readFileBytes(content / "settings/Arpeggiator/Chords/Basic Chords 1.arpPreset") == shipped);
+    std::vector<std::string> added;
+    for (const std::string& file : filesBelow(content))
+        if (std::find(before.begin(), before.end(), file) == before.end())
+            added.push_back(file);
+    EXPECT_GE(added.size(), 80u) << "every module kind's presets";
+    for (const std::string& file : added)
+        EXPECT_EQ(file.rfind("settings/", 0), 0u) << file << " lies outside the settings";
+    EXPECT_TRUE(std::all_of(before.begin(), before.end(),
+                            [&](const std::string& file) { return std::filesystem::exists(content / file); }))
+        << "nothing that was there is lost";
+
+    world->reopen();
+    EXPECT_EQ(indexOfType<Merra::CBasicMessageBox>(), -1) << "the second opening asks nothing";
+    EXPECT_EQ(frame()->getModalView(), nullptr);
 }
 
 // The idle pass shows the larger of the output's live level and the peak held since the pass

@@ -277,21 +277,38 @@ TEST(BuiltinArchives, ZipEntriesOpenAsZipArchives)
     }
 }
 
-TEST(BuiltinArchives, SettingsUpdateIsAPatchZipOfTheSendPreset)
+// The update the editor offers when "Chords/Basic Chords 1.arpPreset" is missing from the
+// arpeggiator's settings folder: every kind's module presets and the send preset, all below
+// "settings/", which its one mapping copies into the content location's settings.
+TEST(BuiltinArchives, SettingsUpdateIsAPatchZipOfTheModulePresets)
 {
     const std::string zip = entry(BuiltinArchive::kMain, "updates/settings_update.zip");
     Core::CFastFile file;
     ASSERT_NE(file.open_zip_memory(zip.data(), zip.size()), nullptr);
-    uint64_t size = 0;
-    void* mapping = file.read_entry_name("import.txt", &size);
-    ASSERT_NE(mapping, nullptr);
-    EXPECT_NE(std::string(static_cast<const char*>(mapping), size).find("\nsettings/FX=settings/FX"), std::string::npos);
-    std::free(mapping);
-    void* preset = file.read_entry_name("settings/FX/yv_send_preset.fxPreset", &size);
-    ASSERT_NE(preset, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(preset), size),
-              entry(BuiltinArchive::kMain, "fx/yv_reverb/yv_send_preset.fxPreset"));
-    std::free(preset);
+    const auto text = [&file](const char* name) {
+        uint64_t size = 0;
+        void* bytes = file.read_entry_name(name, &size);
+        const std::string content = bytes ? std::string(static_cast<const char*>(bytes), size) : "<null>";
+        std::free(bytes);
+        return content;
+    };
+    EXPECT_NE(text("import.txt").find("\nsettings=settings\r\n"), std::string::npos) << text("import.txt");
+    EXPECT_EQ(text("settings/FX/yv_send_preset.fxPreset"), entry(BuiltinArchive::kMain, "fx/yv_reverb/yv_send_preset.fxPreset"));
+    EXPECT_GT(text("settings/Arpeggiator/Chords/Basic Chords 1.arpPreset").size(), 16u)
+        << text("settings/Arpeggiator/Chords/Basic Chords 1.arpPreset");
+
+    std::set<std::string> kinds;
+    for (const Core::CFastFile::ZipEntry* item = file.get_entries(); item; item = item->next) {
+        const std::string name = item->name;
+        if (name == "import.txt")
+            continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.rfind("settings/", 0), 0u);
+        EXPECT_GT(item->uncompressed_size, 0u);
+        kinds.insert(name.substr(9, name.find('/', 9) - 9));
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"Arpeggiator", "Chorder", "FX", "Freeform", "GranularEnvelope", "ModEnv",
+                                            "Pitch", "Resampler", "Spectral", "Trancegate"}));
 }
 
 TEST(BuiltinArchives, TheHeaderFormHoldsTheEmbeddedBytes)

@@ -21,14 +21,39 @@ protected:
         packer = std::string(build ? build : ".") + "/quorvel-pack";
     }
 
-    testsupport::ProgramRun pack(const std::string& manifest, const std::string& output, bool asHeader = false)
+    testsupport::ProgramRun pack(const std::string& manifest, const std::string& output, bool asHeader = false,
+                                 const std::string& generated = "")
     {
         const std::string manifestPath = folder.write("res/archive.txt", manifest);
         std::vector<std::string> words = {packer, "--manifest", manifestPath, "--output", output,
                                           "--fonts",  folder.str() + "/fonts", "--staging", folder / "staging"};
         if (asHeader)
             words.push_back("--header");
+        if (!generated.empty())
+            words.insert(words.end(), {"--generated", generated});
         return testsupport::runProgram(words);
+    }
+
+    // The names and sizes of a packed zip entry's items, in their order.
+    std::vector<std::string> zipItems(const std::string& output, const char* name)
+    {
+        const std::string zip = entry(coretest::readWholeFile(output), name);
+        Core::CFastFile file;
+        std::vector<std::string> items;
+        for (const Core::CFastFile::ZipEntry* item = file.open_zip_memory(zip.data(), zip.size()); item; item = item->next)
+            items.push_back(std::string(item->name) + ":" + std::to_string(item->uncompressed_size));
+        return items;
+    }
+    // The bytes of one item of a packed zip entry; "<null>" when it is missing.
+    std::string zipItemText(const std::string& output, const char* name, const char* item)
+    {
+        const std::string zip = entry(coretest::readWholeFile(output), name);
+        Core::CFastFile file;
+        uint64_t size = 0;
+        void* bytes = file.open_zip_memory(zip.data(), zip.size()) ? file.read_entry_name(item, &size) : nullptr;
+        const std::string text = bytes ? std::string(static_cast<const char*>(bytes), size) : "<null>";
+        std::free(bytes);
+        return text;
     }
 
     std::string entry(const std::string& archiveBytes, const char* name)
@@ -85,17 +110,32 @@ TEST_F(QuorvelPack, ZipItemsTakeTheirBytesFromOtherSources)
     const testsupport::ProgramRun run =
         pack("zip:import.txt=file:authored/import.txt,Presets/,Presets/hum.wav=wav:tone:50  updates/patch.zip\n", output);
     ASSERT_EQ(run.status, 0) << run.errors;
-    const std::string zip = entry(coretest::readWholeFile(output), "updates/patch.zip");
-    Core::CFastFile file;
-    std::vector<std::string> names;
-    for (const Core::CFastFile::ZipEntry* item = file.open_zip_memory(zip.data(), zip.size()); item; item = item->next)
-        names.push_back(std::string(item->name) + ":" + std::to_string(item->uncompressed_size));
-    EXPECT_EQ(names, (std::vector<std::string>{"import.txt:17", "Presets/:0", "Presets/hum.wav:88244"}));
-    uint64_t size = 0;
-    void* text = file.read_entry_name("import.txt", &size);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(text), size), "Presets=Presets\r\n");
-    std::free(text);
+    EXPECT_EQ(zipItems(output, "updates/patch.zip"),
+              (std::vector<std::string>{"import.txt:17", "Presets/:0", "Presets/hum.wav:88244"}));
+    EXPECT_EQ(zipItemText(output, "updates/patch.zip", "import.txt"), "Presets=Presets\r\n");
+}
+
+// A tree item takes the files a build tool wrote, names with blanks among them, in name order
+// whatever order the folder lists them in; the first pass, before any tool ran, has none.
+TEST_F(QuorvelPack, ZipTreeItemsTakeEveryFileOfAGeneratedFolder)
+{
+    folder.write("generated/presets/Kind B/Last One.pre", "bb");
+    folder.write("generated/presets/Kind A/Chords/Basic Chords 1.pre", "a1a1");
+    folder.write("generated/presets/Kind A/Arp.pre", "a");
+    folder.makeFolder("generated/presets/Empty");
+    const std::string manifest = "zip:first.txt=empty,settings/=tree:presets  updates/patch.zip\n";
+    const std::string output = folder / "out/archive.res";
+
+    const testsupport::ProgramRun run = pack(manifest, output, false, folder / "generated");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(zipItems(output, "updates/patch.zip"),
+              (std::vector<std::string>{"first.txt:0", "settings/Kind A/Arp.pre:1",
+                                        "settings/Kind A/Chords/Basic Chords 1.pre:4", "settings/Kind B/Last One.pre:2"}));
+    EXPECT_EQ(zipItemText(output, "updates/patch.zip", "settings/Kind A/Chords/Basic Chords 1.pre"), "a1a1");
+
+    const testsupport::ProgramRun firstPass = pack(manifest, output);
+    ASSERT_EQ(firstPass.status, 0) << firstPass.errors;
+    EXPECT_EQ(zipItems(output, "updates/patch.zip"), std::vector<std::string>{"first.txt:0"});
 }
 
 TEST_F(QuorvelPack, FailsLoudlyAndKeepsTheOldArchive)
@@ -119,6 +159,19 @@ TEST_F(QuorvelPack, FailsLoudlyAndKeepsTheOldArchive)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const testsupport::ProgramRun run = pack(row.manifest, output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
+        EXPECT_EQ(coretest::readWholeFile(output), "previous archive");
+    }
+    // Tree items, with the generated folder given.
+    const Case treeCases[] = {
+        {"missing tree", "zip:s/=tree:missing  a.zip\n", "cannot read the folder"},
+        {"tree name without slash", "zip:settings=tree:presets  a.zip\n", "ending in '/'"},
+    };
+    folder.write("generated/presets/a.pre", "a");
+    for (const Case& row : treeCases) {
+        SCOPED_TRACE(row.name);
+        const testsupport::ProgramRun run = pack(row.manifest, output, false, folder / "generated");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
         EXPECT_EQ(coretest::readWholeFile(output), "previous archive");

@@ -93,7 +93,8 @@ public:
             std::erase_if(folders, [&](const std::string& folder) { return writers[folder] > 1; });
     }
 
-    // The input's own store, in its plain form, for the next load.
+    // The input's own store, in its plain form, for the next load and its write-back; none: every
+    // module.
     void setInput(Core::CDataStore* input) { input_ = input; }
 
     void loadModule(PresetModule module, int32_t index, Core::CDataStore* store) override
@@ -101,9 +102,12 @@ public:
         if (inputHolds(module, index))
             engine_.loadModule(module, index, store);
     }
+    // The write-back skips the modules this input left alone: they hold what the last input that
+    // reached them left, which its own write-back wrote.
     void saveModule(PresetModule module, int32_t index, Core::CDataStore* store) override
     {
-        engine_.saveModule(module, index, store);
+        if (inputHolds(module, index))
+            engine_.saveModule(module, index, store);
     }
     void saveModuleStates(Core::CDataStore* store) override { engine_.saveModuleStates(store); }
     void loadModuleStates(Core::CDataStore* store) override { engine_.loadModuleStates(store); }
@@ -170,20 +174,21 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
         (void)presets->setDataChunk(raw.data(), static_cast<int32_t>(raw.size()), true);
         return;
     }
-    store.set_compress(true);
+    // The blob's plain form: the holder reads it as it reads the packed one, and packing every
+    // input would cost more than reading it.
     store.set_scramble(true);
     void* blob = nullptr;
     uint32_t length = 0;
     store.save_to_memory(&blob, &length);
     fuzz.modules.setInput(&store);
     const bool applied = presets->setDataChunk(blob, static_cast<int32_t>(length), true);
-    fuzz.modules.setInput(nullptr);
     // What was read must write again.
     if (applied) {
         void* written = nullptr;
         int32_t writtenSize = 0;
         presets->writePresetData(&written, &writtenSize);
     }
+    fuzz.modules.setInput(nullptr);
 }
 
 namespace fuzz {

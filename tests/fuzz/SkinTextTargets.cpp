@@ -1,6 +1,7 @@
 // Fuzz target of the skin text reader: a text and its include files cut from one input, then
-// every typed read and every item read of every key, in both orders of kinds so that each kind
-// meets the others' cache entries.
+// every typed read of every key and every item read of the keys items are found under, in both
+// orders of kinds so that each kind meets the others' cache entries.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,41 @@ void readEveryItem(Merra::CSkinReader& reader, const char* key)
     reader.readLabelItem(key, labels);
     Skin::mixerslot_item_t slot;
     reader.readMixerSlot(key, slot);
-    (void)Merra::CSkinReader::parseLabelEntry(key);
 }
+
+// The keys an item read finds something under: those with sub-keys, whose fields it reads, and
+// those naming another item ("@name"). Every other key gives the same read of absent fields,
+// which the first such key stands for: reading each of them would spend the fuzzer's time on
+// one path.
+class ItemKeys {
+public:
+    explicit ItemKeys(const Merra::CSkinReader::entry_list_t& entries)
+    {
+        for (const Merra::CSkinReader::entry_t& entry : entries) {
+            keys_.insert(entry.key);
+            if (entry.value.rfind('@', 0) == 0)
+                references_.insert(entry.key);
+        }
+    }
+    bool worthReading(const std::string& key)
+    {
+        if (!read_.insert(key).second)
+            return false;
+        const std::string nested = key + ".";
+        const auto next = keys_.lower_bound(nested);
+        if ((next != keys_.end() && next->rfind(nested, 0) == 0) || references_.count(key))
+            return true;
+        const bool first = !plainKeyRead_;
+        plainKeyRead_ = true;
+        return first;
+    }
+
+private:
+    std::set<std::string> keys_;
+    std::set<std::string> references_;
+    std::set<std::string> read_;
+    bool plainKeyRead_ = false;
+};
 
 void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
 {
@@ -68,9 +102,12 @@ void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
     skintest::MemorySkinContainer container(parts.files);
     Merra::CSkinReader reader(parts.text.data(), static_cast<int32_t>(parts.text.size()), &container);
     const Merra::CSkinReader::entry_list_t entries = reader.getEntries();
+    ItemKeys items(entries);
     for (const Merra::CSkinReader::entry_t& entry : entries) {
         readEveryKind(reader, entry.key.c_str(), coloursFirst);
-        readEveryItem(reader, entry.key.c_str());
+        if (items.worthReading(entry.key))
+            readEveryItem(reader, entry.key.c_str());
+        (void)Merra::CSkinReader::parseLabelEntry(entry.key.c_str());
         (void)Merra::CSkinReader::parseLabelEntry(entry.value.c_str());
         (void)reader.parseColor(entry.value.c_str());
         (void)Merra::CSkinReader::getSubValue(entry.key.c_str(), nullptr, entries);

@@ -50,6 +50,10 @@ TEST(ModGroupOrder, DrumGroupsFollowTheKitAndTheSequencerComesLast)
               (std::vector<std::string>{"Drums|ALL", "Drums|Crash", "Drums|Snare 1", "Drums|Bassdrum", "Drums|DrumSQ"}));
     EXPECT_FALSE(targetGroupGoesBefore("Drums|Crash", "OSC 1|General")) << "OSC ranks before DRUMS";
     EXPECT_TRUE(targetGroupGoesBefore("Drums", "Drums|ALL")) << "short names rank -1";
+    // The group word in any case, the part as written.
+    EXPECT_TRUE(targetGroupGoesBefore("dRUMS|Ride", "Drums|Bassdrum"));
+    EXPECT_TRUE(targetGroupGoesBefore("Drums|crash", "DRUMS|Crash")) << "an unknown part ranks -1";
+    EXPECT_FALSE(targetGroupGoesBefore("DRUMS|Crash", "Drums|crash"));
 }
 
 TEST(ModGroupOrder, RankNeedsTheWholeEntry)

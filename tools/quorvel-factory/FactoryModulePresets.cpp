@@ -352,9 +352,9 @@ std::vector<ModulePresetKind> modulePresetKinds()
 
 }  // namespace
 
-bool writeFactoryModulePresets(CQuorvel& core, const std::string& root, std::string& error)
+bool writeModulePresets(CQuorvel& core, const std::string& settingsFolder, std::string& error)
 {
-    const fs::path settings = fs::path(root) / kSettingsImportFolder;
+    const fs::path settings(settingsFolder);
     for (const ModulePresetKind& kind : modulePresetKinds()) {
         for (const PresetFile& preset : kind.presets) {
             const fs::path path = settings / kind.folder / (preset.name + "." + kind.extension);
@@ -367,6 +367,11 @@ bool writeFactoryModulePresets(CQuorvel& core, const std::string& root, std::str
         }
     }
     return writeFactoryEffectPresets(core, (settings / "FX").string(), error);
+}
+
+bool writeFactoryModulePresets(CQuorvel& core, const std::string& root, std::string& error)
+{
+    return writeModulePresets(core, (fs::path(root) / kSettingsImportFolder).string(), error);
 }
 
 }  // namespace factory

@@ -1,6 +1,8 @@
 #include "Manifest.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -54,10 +56,43 @@ std::vector<uint8_t> bytesOfFile(const std::string& path, bool& read)
     return bytes;
 }
 
+using ZipParts = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// Every file below the generated folder's sub-folder, as prefix + its path there, sorted so that
+// the archive does not depend on the order the file system lists them in.
+bool treeParts(const ManifestEntry& entry, const std::string& prefix, const std::string& tree,
+               const PackSettings& settings, ZipParts& parts, std::string& error)
+{
+    // The first pass packs the update before any tool has run.
+    if (settings.generatedFolder.empty())
+        return true;
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(settings.generatedFolder) / tree;
+    std::error_code failed;
+    std::vector<std::string> files;
+    for (fs::recursive_directory_iterator it(root, failed), end; !failed && it != end; it.increment(failed))
+        if (it->is_regular_file(failed))
+            files.push_back(it->path().lexically_relative(root).generic_string());
+    if (failed) {
+        error = "line " + std::to_string(entry.line) + ": cannot read the folder " + root.string();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        bool read = false;
+        std::vector<uint8_t> bytes = bytesOfFile((root / file).string(), read);
+        if (!read) {
+            error = "line " + std::to_string(entry.line) + ": cannot read " + (root / file).string();
+            return false;
+        }
+        parts.push_back({prefix + file, std::move(bytes)});
+    }
+    return true;
+}
+
 // The entries of a "zip:" source: a bare name is an empty entry, "name=<source>" takes the bytes
-// of that source (no blanks in either).
-bool zipParts(const ManifestEntry& entry, const PackSettings& settings,
-              std::vector<std::pair<std::string, std::vector<uint8_t>>>& parts, std::string& error)
+// of that source, "folder/=tree:<folder>" the files of a generated folder.
+bool zipParts(const ManifestEntry& entry, const PackSettings& settings, ZipParts& parts, std::string& error)
 {
     for (const std::string& item : splitNames(entry.source.substr(4))) {
         const size_t equals = item.find('=');
@@ -66,6 +101,15 @@ bool zipParts(const ManifestEntry& entry, const PackSettings& settings,
             continue;
         }
         const std::string name = item.substr(0, equals);
+        if (startsWith(item.substr(equals + 1), "tree:")) {
+            if (!name.empty() && name.back() != '/') {
+                error = "line " + std::to_string(entry.line) + ": a tree's name is a folder ending in '/'";
+                return false;
+            }
+            if (!treeParts(entry, name, item.substr(equals + 6), settings, parts, error))
+                return false;
+            continue;
+        }
         const ManifestEntry part{entry.line, item.substr(equals + 1), entry.name + ".parts/" + name};
         const std::string file = materialize(part, settings, error);
         bool read = false;
@@ -137,7 +181,7 @@ std::string materialize(const ManifestEntry& entry, const PackSettings& settings
         made = table >= 0 && table <= 9 && writeStaged(staged, makeShaperTable(table));
     }
     else if (startsWith(source, "zip:")) {
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> parts;
+        ZipParts parts;
         made = zipParts(entry, settings, parts, error) && writeZip(staged, parts);
         if (!error.empty())
             return {};

@@ -10,7 +10,12 @@
 //   wav:noise:<seed>       a half-second quiet noise placeholder
 //   shaper:N               waveshaper transfer table N (0..9)
 //   zip:<name>,<name>...   a zip archive of empty entries (nothing after ':' for none); an
-//                          item <name>=<source> takes its bytes from that source instead
+//                          item <name>=<source> takes its bytes from that source instead, and
+//                          an item <folder>/=tree:<folder> adds every file below a folder that
+//                          a build-time tool wrote, as <folder>/<its path there>, in name order
+//                          (none when the packer is given no such folder). A name written in
+//                          the line holds no blank, as the line's first blank ends the source;
+//                          a tree's names may hold blanks.
 //   generated:<file>       a file a build-time tool wrote into the folder given to the packer;
 //                          an empty file when the packer is given none
 //   empty                  an empty file
