@@ -9,9 +9,6 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
-
-#include <bit>
-#include <cstdint>
 #include "source/engine/GlobalParameterTable.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
