@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -49,6 +50,10 @@ private:
 
 constexpr int kRacingNodes = 2000;
 
+// The game's timer and paint leave the tree alone between passes; a walker that takes the lock
+// again at once can starve the other thread for minutes on two cores under the sanitizer.
+void pauseBetweenPasses() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
+
 std::vector<std::unique_ptr<NumberedNode>> makeNumberedNodes()
 {
     std::vector<std::unique_ptr<NumberedNode>> nodes;
@@ -79,6 +84,7 @@ TEST(Object2DThreadTest, DrawWalksRacingAdditionsSeeThemInOrder)
             inOrder = inOrder && pass.drawn[i] == int(i);
         neverShrank = neverShrank && pass.drawn.size() >= lastCount;
         lastCount = pass.drawn.size();
+        pauseBetweenPasses();
     }
     adder.join();
     EXPECT_TRUE(inOrder);
@@ -102,8 +108,10 @@ TEST(Object2DThreadTest, UpdateWalksRacingAdditionsAndRemovalsKeepTheListWhole)
         }
         changed = true;
     });
-    while (!changed)
+    while (!changed) {
         root.onTimer(5);
+        pauseBetweenPasses();
+    }
     changer.join();
     root.onTimer(5);
     ASSERT_EQ(root.childCount, kRacingNodes / 2);
