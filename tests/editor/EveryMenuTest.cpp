@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CenterAreaFixtures.h"
+#include "EditorTabWalk.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
@@ -163,35 +164,6 @@ protected:
         return image;
     }
 
-    static void collectTabViews(Merra::CView* view, std::vector<CDynamicTabView*>& found)
-    {
-        if (!view || !view->isVisible())
-            return;
-        if (auto* tabs = dynamic_cast<CDynamicTabView*>(view))
-            found.push_back(tabs);
-        if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
-            for (int32_t i = 0; i < container->getNbViews(); ++i)
-                collectTabViews(container->getView(i), found);
-    }
-    // Each tab of the view in turn, and the tab views its pages hold, then its first choice again.
-    void visitTabs(CDynamicTabView* tabs, int depth)
-    {
-        if (!visitedTabViews.insert(tabs).second || depth > 3)
-            return;
-        const int32_t selected = tabs->getSelected();
-        for (size_t tab = 0; tab < tabs->getOrder().size(); ++tab) {
-            tabs->selectTab(int32_t(tab));
-            fake->pump();
-            checkShownMenus(std::string(tabs->getClassName()) + " tab " + std::to_string(tab));
-            std::vector<CDynamicTabView*> inner;
-            collectTabViews(tabs, inner);
-            for (CDynamicTabView* nested : inner)
-                if (nested != tabs)
-                    visitTabs(nested, depth + 1);
-        }
-        tabs->selectTab(selected);
-        fake->pump();
-    }
     // Every shown menu not checked before: opened, checked and closed with Escape.
     void checkShownMenus(const std::string& where)
     {
@@ -219,7 +191,6 @@ protected:
     }
 
     std::set<CCustomOptionMenu*> seenMenus;
-    std::set<CDynamicTabView*> visitedTabViews;
     int opened = 0;
     int listsChecked = 0;
     int entriesChecked = 0;
@@ -228,11 +199,8 @@ protected:
 TEST_F(EveryMenuTest, EachMenuOnEachTabOfEachPageFitsTheWindowReadsClearlyAndClosesOnEscape)
 {
     ASSERT_NE(editor()->pages.centerTabs, nullptr);
-    checkShownMenus("the opened editor");
-    std::vector<CDynamicTabView*> tabViews;
-    collectTabViews(frame(), tabViews);
-    for (CDynamicTabView* tabs : tabViews)
-        visitTabs(tabs, 0);
+    editortabwalk::TabWalk([this] { fake->pump(); }, [this](const std::string& where) { checkShownMenus(where); })
+        .run(frame());
     EXPECT_GE(opened, 40) << "the pages' menus were not found";
     EXPECT_GT(entriesChecked, 400);
     RecordProperty("menus", opened);
