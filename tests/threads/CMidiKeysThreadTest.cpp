@@ -76,19 +76,24 @@ TEST(CMidiKeysThread, KeyCallsFromAnotherThreadTakeNoFrameLockAndShowAtTheNextId
     }
 
     // Beside painting and idle passes: no race (the thread sanitizer watches).
+    // The calls wait for the GUI thread to reach its passes, so that they overlap even when a
+    // loaded machine schedules the GUI thread late.
     std::atomic<int32_t> done{0};
-    std::thread audio([&] { playKeysFromAnotherThread(keys, done); });
-    int32_t passes = 0;
-    while (done.load(std::memory_order_relaxed) < kKeyCalls) {
+    std::atomic<bool> passing{false};
+    std::thread audio([&] {
+        while (!passing.load())
+            std::this_thread::yield();
+        playKeysFromAnotherThread(keys, done);
+    });
+    passing = true;
+    do {
         editor->idle();
         {
             Merra::CFrameLock lock(frame);
             keys->draw(canvas->context());
         }
-        ++passes;
-    }
+    } while (done.load(std::memory_order_relaxed) < kKeyCalls);
     audio.join();
-    EXPECT_GT(passes, 0);
     editor->idle();
     keys->setDirty(false);
     std::thread last([&] { keys->setKeyOn(0, 60); });

@@ -413,6 +413,12 @@ void CDrumKitSequencer::rebuildPreviousLinks(std::vector<std::shared_ptr<DrumSeq
 
 DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float velocity)
 {
+    return addEvent(position, slot, velocity, nullptr);
+}
+
+DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float velocity,
+                                          const StoredEventFields* stored)
+{
     // An editor's event never meets a load that replaces the list it copies; the step length
     // belongs to the render.
     Core::Threads::ScopedLock load(owner_ ? &owner_->getPresetHolder()->lock : nullptr);
@@ -447,6 +453,14 @@ DrumSeqEvent* CDrumKitSequencer::addEvent(double position, int32_t slot, float v
             placeholder_ = DrumSeqEvent{};
             return &placeholder_;
         }
+    if (stored) {
+        e->positionNormal = stored->positionNormal;
+        e->positionTriplet = stored->positionTriplet;
+        e->gate = stored->gate;
+        e->pan = stored->pan;
+        e->pitch = stored->pitch;
+        e->flam = stored->flam;
+    }
 
     // A sorted list takes the new event after every one it does not precede, where a stable
     // sort with it appended puts it; loads add thousands, and a sort each would be quadratic.

@@ -178,6 +178,19 @@ public:
     static const DrumFlamRecord& getFlamRecord(int32_t index);
 
 private:
+    // The fields a stored event brings beside its position, slot and velocity.
+    struct StoredEventFields {
+        double positionNormal;
+        double positionTriplet;
+        float gate;
+        float pan;
+        float pitch;
+        int32_t flam;
+    };
+    // As addEvent, with a stored event's fields written before the event joins the pattern, so
+    // that no other thread sees it half loaded.
+    DrumSeqEvent* addEvent(double position, int32_t slot, float velocity, const StoredEventFields* stored);
+
     struct Modulation {
         float amount = 0.0f;
         float offset = 0.0f;

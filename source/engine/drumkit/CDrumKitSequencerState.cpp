@@ -207,19 +207,10 @@ void CDrumKitSequencer::loadSection(Core::CDataStore* store, bool readMidiMap, b
         double normal = ppq;
         getStoredDouble(store, "ppq_triplet", &triplet);
         getStoredDouble(store, "ppq_normal", &normal);
-        const float gate = storedFloatOr(store, "gate", 0.0f);
-        const float pan = storedFloatOr(store, "pan", 0.0f);
-        const float pitch = storedFloatOr(store, "pitch", 0.0f);
-        const int32_t flam = storedIntOr(store, "flam", 0);
-        DrumSeqEvent* e = addEvent(ppq, slot, storedFloatOr(store, "velo", 0.0f));
-        // The event already plays: the rest of it changes between two blocks.
-        Core::Threads::ScopedLock guard(lock);
-        e->positionNormal = normal;
-        e->gate = gate;
-        e->positionTriplet = triplet;
-        e->pan = pan;
-        e->pitch = pitch;
-        e->flam = flam;
+        const StoredEventFields fields{normal, triplet, storedFloatOr(store, "gate", 0.0f),
+                                       storedFloatOr(store, "pan", 0.0f), storedFloatOr(store, "pitch", 0.0f),
+                                       storedIntOr(store, "flam", 0)};
+        addEvent(ppq, slot, storedFloatOr(store, "velo", 0.0f), &fields);
     }
 
     store->set_folder("sequencer/parameters");
