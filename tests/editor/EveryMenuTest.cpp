@@ -143,25 +143,10 @@ protected:
         std::vector<MenuView*> chain;
         for (MenuView* v = innermost; v; v = v->getParentMenuView())
             chain.insert(chain.begin(), v);
-        testsupport::RgbaImage image;
-        image.width = int(frame()->getViewSize().getWidth());
-        image.height = int(frame()->getViewSize().getHeight());
-        nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
-        {
-            Merra::CDrawContext_GL context(frame(), nullptr, nullptr);
-            context.attachNVGContext(nvg);
-            nvg::nvgBeginFrame(nvg, float(image.width), float(image.height), 1.0f);
+        return centerareatest::drawOnCanvas(frame(), 1.0, [&chain](Merra::CDrawContext& context) {
             for (MenuView* v : chain)
                 v->draw(&context);
-            nvg::nvgEndFrame(nvg);
-            const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
-            for (int y = 0; y < image.height; ++y) {
-                const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
-                image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
-            }
-        }
-        nvg::nvgDeleteCPU(nvg);
-        return image;
+        });
     }
 
     // Every shown menu not checked before: opened, checked and closed with Escape.

@@ -104,8 +104,9 @@ protected:
             const std::vector<Ink> inks = inkOf(layer, context);
             for (size_t i = 0; i < inks.size(); ++i) {
                 const Ink& ink = inks[i];
-                const std::string key = where.substr(0, 0) + ink.text + rectText(ink.rect);
-                if (!reported.insert(key).second)
+                // A caption that stays on screen over several tabs is checked once.
+                const std::string key = ink.text + rectText(ink.rect);
+                if (!checkedCaptions.insert(key).second)
                     continue;
                 ++captionsChecked;
                 SCOPED_TRACE("\"" + ink.text + "\" " + rectText(ink.rect) + " on " + where);
@@ -131,7 +132,7 @@ protected:
     }
 
     nvg::NVGcontext* nvg = nullptr;
-    std::set<std::string> reported;
+    std::set<std::string> checkedCaptions;
     int captionsChecked = 0;
 };
 
