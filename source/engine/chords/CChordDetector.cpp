@@ -9,8 +9,8 @@
 namespace {
 
 // An insertion sort for the dozen intervals of a chord: no heap fallback, nothing to allocate.
-// The intervals as bits: each lies in 0..12 (keys within an octave of the bass, also after an
-// inversion moves the lowest up an octave), so one word holds them all.
+// The intervals as bits: keys within an octave of the bass, the lowest moved up an octave per
+// inversion, stay below 25 semitones, so one word holds them all.
 uint64_t intervalSet(const int32_t* intervals, int32_t count)
 {
     uint64_t set = 0;
