@@ -129,6 +129,31 @@ TEST(CMasterFilter, SwitchingOnRestartsTheBankAndStayingOnDoesNot)
     EXPECT_EQ(out.right, expected.right);
 }
 
+// The smoothers' guard against denormals once moved a value resting at zero by about 1e-19 a
+// block, so an idle filter was programmed anew every block.
+TEST(CMasterFilter, SmoothedValuesRestingAtZeroStayAtZero)
+{
+    CMasterFilter filter(nullptr);
+    set(filter, F::kResonance, 0.0f);
+    set(filter, F::kAdditional, 0.0f);
+    filter.updateFilter();
+    Pair silence(std::vector<float>(64, 0.0f));
+    for (int32_t block = 0; block < 1000; ++block) {
+        filter.process(silence.channels, 64);
+        ASSERT_EQ(filter.getBank().getTarget(CFilterBank::kResonance), 0.0f) << "block " << block;
+        ASSERT_EQ(filter.getBank().getTarget(CFilterBank::kDrive), 0.0f) << "block " << block;
+    }
+    // A move away from zero still glides, and settles on its target.
+    set(filter, F::kResonance, 0.5f);
+    filter.process(silence.channels, 64);
+    const float first = filter.getBank().getTarget(CFilterBank::kResonance);
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(first, 0.5f);
+    for (int32_t block = 0; block < 2000; ++block)
+        filter.process(silence.channels, 64);
+    EXPECT_EQ(filter.getBank().getTarget(CFilterBank::kResonance), 0.5f);
+}
+
 TEST(CMasterFilter, GainScalesTheFilteredOutput)
 {
     const std::vector<float> input = testsupport::noise(2048, 9, 0.2f);

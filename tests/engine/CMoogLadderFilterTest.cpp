@@ -467,13 +467,14 @@ TEST(CMoogLadderFilter, ReprogrammingMatchesAFilterProgrammedOnceWhateverChanged
         {"mode", [](Settings& s) { s.mode = 8; }},
         {"rate", [](Settings& s) { s.rate = 48000.0f; }},
     };
-    auto set = [](CMoogLadderFilter& filter, const Settings& s) {
+    // A pair's second channel may take the first one's map: only when its inputs are the same.
+    auto set = [](CMoogLadderFilter& filter, const Settings& s, const CMoogLadderFilter* sibling = nullptr) {
         filter.setMode(s.mode);
         filter.setSampleRate(s.rate);
         filter.cutoff = s.cutoff;
         filter.setCutoffShift(s.shift);
         filter.resonance = s.resonance;
-        filter.updateCoefficients();
+        filter.updateCoefficientsBeside(sibling);
         filter.reset();
     };
     const std::vector<float> input = testsupport::noise(600, 9, 0.5f);
@@ -482,14 +483,21 @@ TEST(CMoogLadderFilter, ReprogrammingMatchesAFilterProgrammedOnceWhateverChanged
         Settings settings;
         CMoogLadderFilter reprogrammed;
         set(reprogrammed, settings);
+        CMoogLadderFilter sibling;
+        set(sibling, settings);
         change.apply(settings);
         set(reprogrammed, settings);
         CMoogLadderFilter once;
         set(once, settings);
+        CMoogLadderFilter beside;
+        set(beside, settings, &sibling);
         const std::vector<float> a = render(reprogrammed, input);
         const std::vector<float> b = render(once, input);
-        for (size_t i = 0; i < input.size(); ++i)
+        const std::vector<float> c = render(beside, input);
+        for (size_t i = 0; i < input.size(); ++i) {
             ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i])) << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(c[i]), std::bit_cast<uint32_t>(b[i])) << i;
+        }
     }
 }
 

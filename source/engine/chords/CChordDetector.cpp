@@ -9,6 +9,18 @@
 namespace {
 
 // An insertion sort for the dozen intervals of a chord: no heap fallback, nothing to allocate.
+// The intervals as bits: keys within an octave of the bass, the lowest moved up an octave per
+// inversion, stay below 25 semitones, so one word holds them all.
+uint64_t intervalSet(const int32_t* intervals, int32_t count)
+{
+    uint64_t set = 0;
+    for (int32_t i = 0; i < count; ++i)
+        set |= uint64_t(1) << intervals[i];
+    return set;
+}
+
+bool inIntervalSet(uint64_t set, int32_t interval) { return interval >= 0 && interval < 64 && ((set >> interval) & 1u); }
+
 void sortSmall(int32_t* values, int32_t count)
 {
     for (int32_t i = 1; i < count; ++i) {
@@ -100,11 +112,12 @@ void CChordDetector::recognize(int32_t flags)
         int32_t bestRow = -1;
         bool exact = false;
         for (int32_t v = 0; v < m && !exact; ++v) {
+            const uint64_t present = intervalSet(intervals, m);
             for (int32_t r = 0; r < ChordTypes::kNumTypes; ++r) {
                 const ChordType& type = ChordTypes::row(r);
                 int32_t score = 0;
                 for (int32_t j = 0; j < type.intervalCount; ++j)
-                    score += std::find(intervals, intervals + m, type.intervals[j]) != intervals + m ? 1 : 0;
+                    score += inIntervalSet(present, type.intervals[j]) ? 1 : 0;
                 if (score == m && score == type.intervalCount)
                     score *= 10;
                 if (score > bestScore) {

@@ -317,11 +317,13 @@ void CFilterBank::updateCoefficients()
         if (!same) {
             ladderInputs_ = LadderInputs{hz, resonance, cutoffShift_, userWord_};
             ladderInputsKnown_ = true;
+            const CMoogLadderFilter* updated = nullptr;
             for (CMoogLadderFilter& model : moog_) {
                 model.resonance = resonance;
                 model.cutoff = hz;
                 model.CMoogLadderFilter::setUserWord(userWord_);
-                model.CMoogLadderFilter::updateCoefficients();
+                model.updateCoefficientsBeside(updated);
+                updated = &model;
             }
         }
     } else {

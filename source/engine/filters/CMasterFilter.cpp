@@ -115,6 +115,10 @@ void CMasterFilter::step(Smoother& smoother)
     const float stored = loadRelaxed(parameters_[smoother.parameter]);
     smoother.value = static_cast<float>(double(smoother.value) + 1e-19 +
                                         (double(stored) - double(smoother.value)) * double(smoother.coefficient));
+    // Within a hair of its target the smoother holds it: the guard above would otherwise move a
+    // value resting at zero by 1e-19 a block, and every move reprograms the filter.
+    if (std::fabs(double(stored) - double(smoother.value)) < kSettledDistance)
+        smoother.value = stored;
     if (++smoother.steps > 400) {
         if (std::fabs(stored - smoother.value) < 1e-5f)
             smoother.value = stored;

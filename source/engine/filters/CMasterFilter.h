@@ -100,6 +100,8 @@ private:
     };
     enum SmootherIndex : int32_t { kGainSmoother = 0, kCutoffSmoother, kResonanceSmoother, kAdditionalSmoother };
 
+    // Far below what the filter resolves, and above the guard's drift.
+    static constexpr double kSettledDistance = 1e-12;
     void step(Smoother& smoother);
     // The modulated normalised value; smoothed parameters start from their smoother.
     float modulated(int32_t number) const;

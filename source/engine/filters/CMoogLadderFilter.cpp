@@ -49,7 +49,7 @@ int32_t CMoogLadderFilter::mixRowOfMode(int32_t mode)
 
 void CMoogLadderFilter::setResonance(float r) { k_ = (r - 1.0f) * 4.0f / 9.0f; }
 
-void CMoogLadderFilter::updateCoefficients()
+void CMoogLadderFilter::updateCoefficientsBeside(const CMoogLadderFilter* sibling)
 {
     // The filter bank asks every block; a steady cutoff, resonance and key track skip the
     // base's conversions (a power of two per shift) as well as the map.
@@ -67,6 +67,10 @@ void CMoogLadderFilter::updateCoefficients()
         sameBits(mapInputs_->k, inputs.k) && mapInputs_->mode == inputs.mode)
         return;
     mapInputs_ = inputs;
+    if (sibling && sameMap(*this, *sibling)) {
+        space_ = sibling->space_;
+        return;
+    }
     const double g = prewarpedGain(effectiveCutoff, sampleRate);
     const double G = g / (1.0 + g);
     const double b = 1.0 / (1.0 + g);

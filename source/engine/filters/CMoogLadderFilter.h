@@ -39,7 +39,10 @@ public:
     // The output mix is part of the per-sample map, so a mode change recomputes it.
     void setMode(int32_t newMode) override;
     void reset() override;
-    void updateCoefficients() override;
+    void updateCoefficients() override { updateCoefficientsBeside(nullptr); }
+    // The same, taking the map of sibling (the other channel of a pair, already updated) when
+    // its inputs are these: the map is a function of its inputs alone.
+    void updateCoefficientsBeside(const CMoogLadderFilter* sibling);
     // The three below are asked per block by the filter bank, which calls them by name: inline.
     float getBalancedGain(float r) override
     {

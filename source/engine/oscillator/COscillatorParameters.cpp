@@ -44,9 +44,11 @@ bool isOn(float x) { return 0.5f < x; }
 
 bool inRange(int32_t p, int32_t first, int32_t last) { return p >= first && p <= last; }
 
-bool isOneOf(int32_t p, std::initializer_list<int32_t> rows)
+// A fold the compiler turns into a bit test: a voice start asks it for every row.
+template <int32_t... kRows>
+bool isOneOf(int32_t p)
 {
-    return std::find(rows.begin(), rows.end(), p) != rows.end();
+    return ((p == kRows) || ...);
 }
 
 uint32_t switchMask(const COscillator::StackSlotOptions* options, uint8_t COscillator::StackSlotOptions::*field)
@@ -156,7 +158,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             voices[v].randomPitchAmount = plain(11, v, listed);
             voices[v].randomPitchPending = 1;
         });
-    } else if (isOneOf(p, {12, 16, 17, 18, 19, 25, 26, 27, 121, 122, 126, 131})) {
+    } else if (isOneOf<12, 16, 17, 18, 19, 25, 26, 27, 121, 122, 126, 131>(p)) {
         if (tableMode)
             refreshRequest();
     } else if (p == 13) {
@@ -164,7 +166,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             xciteCheck();
             refreshRequest();
         }
-    } else if (isOneOf(p, {14, 15, 80})) {
+    } else if (isOneOf<14, 15, 80>(p)) {
         if (tableMode) {
             refreshRequest();
         } else {
@@ -360,7 +362,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             });
     } else if (p == 117) {
         microfadeLength = static_cast<int32_t>(globalParamValue(117) * 44.1f);
-    } else if (isOneOf(p, {118, 119, 133, 134, 135, 136, 137, 138})) {
+    } else if (isOneOf<118, 119, 133, 134, 135, 136, 137, 138>(p)) {
         if (!tableMode) {
             filterSquares();
             return;
@@ -383,7 +385,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         processor.settingsChanged = 0;
         xciteCheck();
         refreshRequest();
-    } else if (isOneOf(p, {120, 123, 125, 128, 129, 130})) {
+    } else if (isOneOf<120, 123, 125, 128, 129, 130>(p)) {
         if (tableMode) {
             const int32_t code = p == 120 ? 8 : p == 123 ? 3 : p == 125 ? 2 : p == 128 ? 1 : p == 129 ? 4 : 5;
             envSequencer->setParameter(code, globalParamValue(p));
@@ -405,7 +407,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     } else if (p == 132) {
         if (tableMode)
             tableProcessor->setSteppedIndex(isOn(globalParamValue(132)));
-    } else if (isOneOf(p, {139, 141, 142, 143, 144, 145, 146, 147, 158, 159})) {
+    } else if (isOneOf<139, 141, 142, 143, 144, 145, 146, 147, 158, 159>(p)) {
         const int32_t code = p == 139 ? 0 : p == 141 ? 4 : p == 142 ? 3 : p == 158 ? 12 : p == 159 ? 13 : p - 138;
         selection.forEach([&](int32_t v, bool listed) { applyVoiceGrainParam(v, code, plain(p, v, listed)); });
     } else if (p == 148 || p == 160) {

@@ -30,6 +30,15 @@ bool BandLimitedWaveCache::sameBins(int32_t record, const float* spectrum, int32
     return std::memcmp(stored + first, spectrum + first, size_t(end - first) * sizeof(float)) == 0;
 }
 
+bool BandLimitedWaveCache::recordMatches(RecordMatches& matches, int32_t record, const float* spectrum, int32_t first,
+                                         int32_t end) const
+{
+    int8_t& match = matches[size_t(record)];
+    if (match == kNotCompared)
+        match = sameBins(record, spectrum, first, end) ? 1 : 0;
+    return match != 0;
+}
+
 const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
 {
     const int32_t kept = Spectral::bandLimitBinCount(ratio);
@@ -38,15 +47,18 @@ const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double rat
     const int32_t end = 2 * kept;
     const uint8_t dc = dropDC ? 1 : 0;
     ++clock_;
+    // Many waves share a spectrum record: each record's bins are compared once per read.
+    RecordMatches matches;
     for (WaveKey& key : waveKeys_) {
-        if (key.spectrum < 0 || key.kept != kept || key.dropDC != dc || !sameBins(key.spectrum, spectrum, first, end))
+        if (key.spectrum < 0 || key.kept != kept || key.dropDC != dc ||
+            !recordMatches(matches, key.spectrum, spectrum, first, end))
             continue;
         key.stamp = clock_;
         spectrumKeys_[key.spectrum].stamp = clock_;
         hits_.fetch_add(1, std::memory_order_relaxed);
         return waves_[size_t(&key - waveKeys_)].samples;
     }
-    const int32_t record = spectrumFor(spectrum, first, end);
+    const int32_t record = spectrumFor(matches, spectrum, first, end);
     const int32_t slot = waveSlotToFill();
     float* wave = waves_[size_t(slot)].samples;
     Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, wave);
@@ -57,12 +69,12 @@ const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double rat
 
 // A record that holds these bins, or the least recently used one, refilled with the whole
 // spectrum; the waves made from what it held before go with it.
-int32_t BandLimitedWaveCache::spectrumFor(const float* spectrum, int32_t first, int32_t end)
+int32_t BandLimitedWaveCache::spectrumFor(RecordMatches& matches, const float* spectrum, int32_t first, int32_t end)
 {
     int32_t oldest = 0;
     for (int32_t r = 0; r < kSpectra; ++r) {
         SpectrumKey& key = spectrumKeys_[r];
-        if (key.used && sameBins(r, spectrum, first, end)) {
+        if (key.used && recordMatches(matches, r, spectrum, first, end)) {
             key.stamp = clock_;
             return r;
         }

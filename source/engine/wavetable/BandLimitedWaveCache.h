@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -72,8 +73,15 @@ private:
         float samples[kWaveSamples];
     };
 
+    // Per read: whether each spectrum record holds the bins asked for, once compared.
+    static constexpr int8_t kNotCompared = -1;
+    struct RecordMatches : std::array<int8_t, kSpectra> {
+        RecordMatches() { fill(kNotCompared); }
+    };
+
     const float* readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
-    int32_t spectrumFor(const float* spectrum, int32_t first, int32_t end);
+    bool recordMatches(RecordMatches& matches, int32_t record, const float* spectrum, int32_t first, int32_t end) const;
+    int32_t spectrumFor(RecordMatches& matches, const float* spectrum, int32_t first, int32_t end);
     int32_t waveSlotToFill() const;
     bool sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const;
 

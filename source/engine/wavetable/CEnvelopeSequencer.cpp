@@ -1,6 +1,7 @@
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,9 +236,18 @@ void CEnvelopeSequencer::setTempo(float bpm)
     if (!(bpm > 0.0f) || !std::isfinite(bpm))
         return;
     tempo = bpm;
-    for (int32_t v = 0; v < kNumVoices; ++v)
-        voices[v].rate = rateOf(voices[v].speed);
+    refreshRates(kNumVoices);
     voices[kSharedVoice].rate = voices[kNumVoices - 1].rate;
+}
+
+// Voices mostly share a speed, and a voice start asks for this (the sync mode's row): a speed
+// equal to the previous voice's takes that voice's rate.
+void CEnvelopeSequencer::refreshRates(int32_t count)
+{
+    for (int32_t v = 0; v < count; ++v)
+        voices[v].rate = v > 0 && std::bit_cast<uint32_t>(voices[v].speed) == std::bit_cast<uint32_t>(voices[v - 1].speed)
+                             ? voices[v - 1].rate
+                             : rateOf(voices[v].speed);
 }
 
 void CEnvelopeSequencer::setParameter(int32_t kind, float x)
@@ -245,8 +255,7 @@ void CEnvelopeSequencer::setParameter(int32_t kind, float x)
     switch (kind) {
     case 1:
         syncMode = settingInt(x);
-        for (SeqVoice& voice : voices)
-            voice.rate = rateOf(voice.speed);
+        refreshRates(kVoices);
         break;
     case 2:
         smoothAmount = x;

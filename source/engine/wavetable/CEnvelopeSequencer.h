@@ -189,6 +189,7 @@ private:
     static bool validVoice(int32_t voice) { return voice >= 0 && voice < kVoices; }
     uint64_t currentBlock() const { return blockCounter ? *blockCounter : 0; }
     double rateOf(float speed) const;
+    void refreshRates(int32_t count);
     float tableAt(double loc) const;
     // The step read S; the local position goes to stepPhase when given.
     float readStep(double q, int32_t multi, int32_t stepMode, float* stepPhase) const;
