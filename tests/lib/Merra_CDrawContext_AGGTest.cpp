@@ -201,9 +201,10 @@ TEST(CDrawContext_AGG, InterfaceStateTable)
         EXPECT_EQ(s.context.getClipRectLocal().right, 80);
     }
     s.context.offset = CPoint();
+    // Without a frame the whole buffer.
     s.context.resetClipRect();
-    EXPECT_EQ(s.context.getClipRectLocal().right, 1000);
-    EXPECT_EQ(s.context.getClipRectLocal().bottom, 1000);
+    EXPECT_EQ(s.context.getClipRectLocal().right, 100);
+    EXPECT_EQ(s.context.getClipRectLocal().bottom, 100);
 
     s.context.setLineStyle(3);
     EXPECT_EQ(s.context.getLineStyle(), 3);
@@ -262,7 +263,7 @@ TEST(CDrawContext_AGG, ClearPointsAndPixelReads)
     EXPECT_EQ(s.at(35, 34).blue, 0);
 }
 
-TEST(CDrawContext_AGG, ClipIncludesItsRightAndBottomEdge)
+TEST(CDrawContext_AGG, ClipStopsAtItsRightAndBottomEdge)
 {
     Surface s;
     s.context.setClipRect(CRect(0, 0, 10, 10));
@@ -270,7 +271,16 @@ TEST(CDrawContext_AGG, ClipIncludesItsRightAndBottomEdge)
     s.context.drawRect(CRect(0, 0, 20, 20), Merra::kDrawFilled);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(s.inked(x, y), x <= 10 && y <= 10) << x << ", " << y;
+            ASSERT_EQ(s.inked(x, y), x < 10 && y < 10) << x << ", " << y;
+    // A fractional edge lets the covered part of its pixel through.
+    s.context.clear(CColor(0, 0, 0, 255));
+    s.context.setClipRect(CRect(20.5, 20, 30.25, 30));
+    s.context.drawRect(CRect(0, 0, 100, 100), Merra::kDrawFilled);
+    EXPECT_NEAR(s.at(20, 25).red, 128, 2);
+    EXPECT_EQ(s.at(21, 25).red, 255);
+    EXPECT_NEAR(s.at(30, 25).red, 64, 2);
+    EXPECT_FALSE(s.inked(31, 25));
+    EXPECT_FALSE(s.inked(25, 30));
     // An empty clip lets nothing through.
     s.context.setClipRect(CRect(50, 50, 50, 60));
     s.context.drawRect(CRect(0, 0, 100, 100), Merra::kDrawFilled);
@@ -428,7 +438,7 @@ TEST(CDrawContext_AGG, GradientStaysThePaintUntilTheFillColour)
     EXPECT_TRUE(same(s.at(2, 2), start));
     s.context.setFillColor(CColor(0, 200, 0, 255));
     s.context.drawRect(CRect(0, 0, 10, 10), Merra::kDrawFilled);
-    EXPECT_EQ(s.at(5, 5).green, 99);  // 0 + 200 x 127 / 256
+    EXPECT_EQ(s.at(5, 5).green, 100);  // 200 x 128 / 255: half of 255 is alpha 128
 }
 
 TEST(CDrawContext_AGG, ThreeColourGradientOverTheRectangle)
@@ -438,7 +448,11 @@ TEST(CDrawContext_AGG, ThreeColourGradientOverTheRectangle)
     s.context.fillRectLinearGradientVertical(CRect(-1, -1, 98, 98), CColor(255, 0, 0, 255), CColor(0, 255, 0, 255),
                                              CColor(0, 0, 255, 255));
     s.context.drawRect(CRect(-1, -1, 99, 99), Merra::kDrawFilled);
-    EXPECT_TRUE(same(s.at(49, 49), CColor(0, 255, 0, 255)));
+    // Between the table's two middle entries: within a level of the middle colour.
+    const CColor middle = s.at(49, 49);
+    EXPECT_LE(middle.red, 1);
+    EXPECT_GE(middle.green, 254);
+    EXPECT_EQ(middle.blue, 0);
     EXPECT_GT(s.at(1, 1).red, 240);
     EXPECT_GT(s.at(97, 97).blue, 240);
 }
