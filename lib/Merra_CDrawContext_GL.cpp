@@ -99,6 +99,24 @@ void CDrawContext_GL::attachNVGContext(nvg::NVGcontext* context)
     setGlobalAlpha(1.0f);
 }
 
+void CDrawContext_GL::beginFrame()
+{
+    if (!nvg_)
+        return;
+    nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
+    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
+    nvg::nvgFillColor(nvg_, toNvg(fillColor));
+    if (paintSet)
+        nvg::nvgFillPaint(nvg_, paint);
+    if (font && font->getName()) {
+        nvg::nvgFontFace(nvg_, font->getName());
+        nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+    }
+    nvg::nvgAdditive(nvg_, drawMode == kAdditiveDrawMode ? 1 : 0);
+    nvg::nvgGlobalAlpha(nvg_, globalAlpha);
+}
+
 void CDrawContext_GL::setSurfaceSize(int32_t width, int32_t height)
 {
     surfaceWidth = width;

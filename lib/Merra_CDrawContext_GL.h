@@ -23,6 +23,10 @@ public:
 
     // Binds the nanovg context and sets the defaults; a null context stops the program.
     void attachNVGContext(nvg::NVGcontext* context);
+    // A new nanovg frame resets nanovg's state: this puts the context's state (round joins,
+    // line width, colours, paint, font, draw mode, global alpha) back, so that every paint
+    // continues from it as the software context does.
+    void beginFrame();
     void* getNVGContext() const { return nvg_; }
     // The surface's pixel size, which clear fills; the OpenGL window's size when bound on one.
     void setSurfaceSize(int32_t width, int32_t height);
