@@ -469,6 +469,36 @@ TEST(CDrawContext_AGG, EmptyOperationsOfTheSoftwareContext)
     EXPECT_TRUE(same(s.at(5, 5), CColor(1, 2, 3, 255)));
 }
 
+TEST(CDrawContext_AGG, ABitmapPaintShowsThePartFromTheSourceOffsetUntilTheFillColour)
+{
+    Surface s;
+    Merra::CBitmap bitmap;
+    bitmap.setSize(4, 2);
+    auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
+    for (int k = 0; k < 8; ++k, p += 4) {
+        const bool left = k % 4 < 2;
+        p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
+    }
+    // From column 2 on: only the blue half, twice as large, at half strength.
+    s.context.drawBitmap(CRect(10, 10, 14, 14), &bitmap, CPoint(2, 0), 128);
+    s.context.drawRect(CRect(10, 10, 14, 14), Merra::kDrawFilled);
+    for (int x = 11; x < 14; ++x)
+        EXPECT_TRUE(same(s.at(x, 12), CColor(0, 0, 128, 255))) << x;
+    EXPECT_GT(s.at(10, 12).red, 0) << "the red texel beside the offset, filtered in";
+    // The whole picture without an offset; the paint stays until the fill colour is set.
+    s.context.drawBitmap(CRect(20, 10, 28, 14), &bitmap, CPoint(), 255);
+    s.context.drawRect(CRect(20, 10, 28, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(20, 12), CColor(255, 0, 0, 255)));
+    EXPECT_TRUE(same(s.at(27, 12), CColor(0, 0, 255, 255)));
+    s.context.setFillColor(CColor(0, 90, 0, 255));
+    s.context.drawRect(CRect(40, 10, 44, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(42, 12), CColor(0, 90, 0, 255)));
+    // An offset past the picture leaves nothing to show.
+    s.context.drawBitmap(CRect(50, 10, 54, 14), &bitmap, CPoint(4, 0), 255);
+    s.context.drawRect(CRect(50, 10, 54, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(52, 12), CColor(0, 0, 0, 255)));
+}
+
 // -------------------------------------------------------------------------------------------------
 // Blurs.
 
