@@ -530,7 +530,7 @@ void CAggRenderer::drawShape(DrawPathFlag flag)
         if (lineWidth_ < 1.0)
             colour.a = Value(std::lround(colour.a * lineWidth_ * lineWidth_));
         r.stroke.width(std::max(lineWidth_, 1.0));
-        r.stroke.line_cap(agg::butt_cap);
+        r.stroke.line_cap(agg::round_cap);
         r.stroke.line_join(agg::round_join);
         r.stroke.approximation_scale(kCurveScale);
         rasterise(r.rasterizer, r.stroke, false);

@@ -16,8 +16,8 @@ namespace Merra {
 // Draws into whatever pixels it is attached to. Solid colours are premultiplied by their alpha
 // and blended over the pixels at their coverage, d + s - d x sa, every product rounded to the
 // nearest level as the vector canvas rounds it; an opaque colour at full coverage writes the
-// colour. Images blend as premultiplied sources. Lines end square at their end points; lines thinner than a pixel are
-// a pixel wide and fainter by the square of their width. The master alpha scales colours, gradients, cleared colours, pixels
+// colour. Images blend as premultiplied sources. Lines have round ends and joins; lines thinner
+// than a pixel are a pixel wide and fainter by the square of their width. The master alpha scales colours, gradients, cleared colours, pixels
 // and image blends when they are set or blended. One thread at a time.
 class CAggRenderer {
 public:

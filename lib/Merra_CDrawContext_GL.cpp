@@ -78,6 +78,8 @@ void CDrawContext_GL::attachNVGContext(nvg::NVGcontext* context)
     nvg_ = context;
     QV_REQUIRE_NVG(nvg_ != nullptr, "m_nvg != nullptr");
     nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
+    // Round ends too, as the software context draws them: corners drawn as two lines close.
+    nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
     clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
     frameColor = fillColor = fontColor = CColor(0, 0, 0, 0);
     offset = CPoint(0, 0);
@@ -104,6 +106,7 @@ void CDrawContext_GL::beginFrame()
     if (!nvg_)
         return;
     nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
+    nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
     nvg::nvgStrokeWidth(nvg_, lineWidth);
     nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
     nvg::nvgFillColor(nvg_, toNvg(fillColor));

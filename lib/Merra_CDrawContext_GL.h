@@ -23,8 +23,8 @@ public:
 
     // Binds the nanovg context and sets the defaults; a null context stops the program.
     void attachNVGContext(nvg::NVGcontext* context);
-    // A new nanovg frame resets nanovg's state: this puts the context's state (round joins,
-    // line width, colours, paint, font, draw mode, global alpha) back, so that every paint
+    // A new nanovg frame resets nanovg's state: this puts the context's state (round joins and
+    // ends, line width, colours, paint, font, draw mode, global alpha) back, so that every paint
     // continues from it as the software context does.
     void beginFrame();
     void* getNVGContext() const { return nvg_; }

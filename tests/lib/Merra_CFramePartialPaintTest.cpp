@@ -51,8 +51,8 @@ public:
         context->setFrameColor(CColor(255, 140, 40, 255));
         context->drawLine(cx, cy, cx + std::cos(angle) * dial.getWidth(), cy + std::sin(angle) * dial.getHeight());
         context->setFillColor(CColor(90, 190, 255, 255));
-        context->drawRoundRect(CRect(r.left + 0.5, barTop + 1, r.left + 0.5 + value * (r.getWidth() - 1), r.bottom - 0.5),
-                               2, Merra::kDrawFilled);
+        const CRect bar(r.left + 0.5, barTop + 1, r.left + 0.5 + value * (r.getWidth() - 1), r.bottom - 0.5);
+        context->drawRoundRect(bar, 2, Merra::kDrawFilled);
         context->setDrawMode(Merra::kAdditiveDrawMode);
         context->setFillColor(CColor(60, 30, 0, 255));
         context->drawEllipse(CRect(cx - 4.3, cy - 4.3, cx + 4.3, cy + 4.3), Merra::kDrawFilled);
