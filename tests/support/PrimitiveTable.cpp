@@ -122,8 +122,8 @@ const std::vector<Primitive>& primitives()
              c.drawLine(2, 2.5, 90, 2.5);
              c.drawLine(3, 8, 60, 30);
              c.setLineWidth(3);
-             c.moveTo(CPoint(10, 50));
-             c.lineTo(CPoint(40, 40));
+             c.moveTo(CPoint(10, 58));
+             c.lineTo(CPoint(40, 48));
              c.drawLine(10, 50, 40, 40);
              const CPoint zigzag[] = {{50, 40}, {60, 58}, {70, 40}, {80, 58}, {90, 40}};
              const int32_t five = 5;
