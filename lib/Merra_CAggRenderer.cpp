@@ -35,12 +35,29 @@ namespace Merra {
 namespace {
 
 using Colour = agg::rgba8;
+
+// Curves flattened to within 1/512 pixel, as finely as the vector canvas flattens them.
+constexpr double kCurveScale = 64.0;
 using Order = agg::order_rgba;
 using Value = agg::int8u;
 
 inline Value addClamped(int d, int s)
 {
     return Value(std::min(255, d + s));
+}
+
+// Premultiplied source over the destination, rounded as the vector canvas blends, so that both
+// draw contexts give the same levels; additive drawing adds the covered source and clamps.
+inline void blendPremultiplied(unsigned op, Value* p, Value r, Value g, Value b, Value alpha, agg::cover_type cover)
+{
+    if (op == CAggRenderer::kBlendAdd) {
+        p[Order::R] = addClamped(p[Order::R], Colour::mult_cover(r, cover));
+        p[Order::G] = addClamped(p[Order::G], Colour::mult_cover(g, cover));
+        p[Order::B] = addClamped(p[Order::B], Colour::mult_cover(b, cover));
+        p[Order::A] = addClamped(p[Order::A], Colour::mult_cover(alpha, cover));
+        return;
+    }
+    agg::blender_rgba_pre<Colour, Order>::blend_pix(p, r, g, b, alpha, cover);
 }
 
 // Colours that are not premultiplied: shapes, gradients, glyphs and single pixels.
@@ -51,29 +68,10 @@ struct PlainBlender {
 
     static void blend_pix(unsigned op, Value* p, Value r, Value g, Value b, Value alpha, agg::cover_type cover)
     {
-        const int a = int(alpha) * int(cover) / 255;
-        if (a <= 0)
+        if (alpha == 0 || cover == 0)
             return;
-        if (op == CAggRenderer::kBlendAdd) {
-            p[Order::R] = addClamped(p[Order::R], int(r) * a / 255);
-            p[Order::G] = addClamped(p[Order::G], int(g) * a / 255);
-            p[Order::B] = addClamped(p[Order::B], int(b) * a / 255);
-            p[Order::A] = addClamped(p[Order::A], a);
-            return;
-        }
-        if (a >= 255) {
-            p[Order::R] = r;
-            p[Order::G] = g;
-            p[Order::B] = b;
-            p[Order::A] = 255;
-            return;
-        }
-        // Integer division truncates toward zero, also for a darker colour.
-        p[Order::R] = Value(int(p[Order::R]) + (int(r) - int(p[Order::R])) * a / 256);
-        p[Order::G] = Value(int(p[Order::G]) + (int(g) - int(p[Order::G])) * a / 256);
-        p[Order::B] = Value(int(p[Order::B]) + (int(b) - int(p[Order::B])) * a / 256);
-        const int da = p[Order::A];
-        p[Order::A] = Value(a + da - (a * da + 255) / 256);
+        blendPremultiplied(op, p, Colour::multiply(r, alpha), Colour::multiply(g, alpha), Colour::multiply(b, alpha),
+                           alpha, cover);
     }
 };
 
@@ -85,27 +83,9 @@ struct PremultipliedBlender {
 
     static void blend_pix(unsigned op, Value* p, Value r, Value g, Value b, Value alpha, agg::cover_type cover)
     {
-        int sr = r, sg = g, sb = b, sa = alpha;
-        if (cover < 255) {
-            sr = sr * int(cover) / 255;
-            sg = sg * int(cover) / 255;
-            sb = sb * int(cover) / 255;
-            sa = sa * int(cover) / 255;
-        }
-        if (op == CAggRenderer::kBlendAdd) {
-            p[Order::R] = addClamped(p[Order::R], sr);
-            p[Order::G] = addClamped(p[Order::G], sg);
-            p[Order::B] = addClamped(p[Order::B], sb);
-            p[Order::A] = addClamped(p[Order::A], sa);
+        if (cover == 0 || (alpha == 0 && r == 0 && g == 0 && b == 0))
             return;
-        }
-        if (sa <= 0 && sr == 0 && sg == 0 && sb == 0)
-            return;
-        const int keep = 255 - sa;
-        p[Order::R] = addClamped(sr, int(p[Order::R]) * keep / 255);
-        p[Order::G] = addClamped(sg, int(p[Order::G]) * keep / 255);
-        p[Order::B] = addClamped(sb, int(p[Order::B]) * keep / 255);
-        p[Order::A] = addClamped(sa, int(p[Order::A]) * keep / 255);
+        blendPremultiplied(op, p, r, g, b, alpha, cover);
     }
 };
 
@@ -118,12 +98,19 @@ inline Colour toAgg(const CColor& c)
     return Colour(c.red, c.green, c.blue, c.alpha);
 }
 
+// Truncated for a cleared surface; colours of shapes take the nearest level, as the vector canvas
+// scales them.
 inline uint8_t scaledAlpha(uint8_t alpha, double master)
 {
     return uint8_t(std::clamp(double(alpha) * master, 0.0, 255.0));
 }
 
-// Per pixel centre: the projection onto the gradient line picks the entry.
+inline uint8_t roundedAlpha(uint8_t alpha, double master)
+{
+    return uint8_t(std::lround(std::clamp(double(alpha) * master, 0.0, 255.0)));
+}
+
+// Per pixel centre: the projection onto the gradient line picks the place in the table.
 class GradientSpans {
 public:
     GradientSpans(const CColor* table, double x1, double y1, double x2, double y2)
@@ -137,16 +124,68 @@ public:
     {
         const double py = y + 0.5 - y1_;
         for (unsigned i = 0; i < length; ++i) {
-            const double t = ((x + int(i) + 0.5 - x1_) * dx_ + py * dy_) * inverse_;
-            const int entry = std::clamp(int(std::floor(t * 255.0 + 0.5)), 0, 255);
-            const CColor& c = table_[entry];
-            span[i] = Colour(c.red, c.green, c.blue, c.alpha);
+            // Between the two nearest entries, so that the table's steps do not show.
+            const double t = std::clamp(((x + int(i) + 0.5 - x1_) * dx_ + py * dy_) * inverse_, 0.0, 1.0) * 255.0;
+            const int entry = std::min(int(t), 254);
+            const double w = t - entry;
+            const CColor& a = table_[entry];
+            const CColor& b = table_[entry + 1];
+            const auto mix = [w](uint8_t from, uint8_t to) { return Value(std::lround(from + (double(to) - from) * w)); };
+            span[i] = Colour(mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue), mix(a.alpha, b.alpha));
         }
     }
 
 private:
     const CColor* table_;
     double x1_, y1_, dx_, dy_, inverse_ = 0.0;
+};
+
+// An image filling a shape: per pixel centre, bilinear between texel centres, held at the edges,
+// premultiplied colours scaled by the opacity.
+class ImageFillSpans {
+public:
+    ImageFillSpans(const CAggRenderer::Image& image, double x, double y, double scaleX, double scaleY, double opacity)
+        : image_(image), x_(x), y_(y), inverseX_(scaleX != 0.0 ? 1.0 / scaleX : 0.0),
+          inverseY_(scaleY != 0.0 ? 1.0 / scaleY : 0.0), opacity_(float(opacity))
+    {
+    }
+    void prepare() {}
+    void generate(Colour* span, int x, int y, unsigned length)
+    {
+        const float v = float((y + 0.5 - y_) * inverseY_) - 0.5f;
+        const float rowFloor = std::floor(v);
+        const float ay = v - rowFloor;
+        const uint8_t* top = row(int(rowFloor));
+        const uint8_t* bottom = row(int(rowFloor) + 1);
+        for (unsigned i = 0; i < length; ++i) {
+            const float u = float((x + int(i) + 0.5 - x_) * inverseX_) - 0.5f;
+            const float columnFloor = std::floor(u);
+            const float ax = u - columnFloor;
+            const size_t left = column(int(columnFloor)), right = column(int(columnFloor) + 1);
+            Value c[4];
+            for (int k = 0; k < 4; ++k) {
+                const float upper = float(top[left + size_t(k)]) + (float(top[right + size_t(k)]) - float(top[left + size_t(k)])) * ax;
+                const float lower =
+                    float(bottom[left + size_t(k)]) + (float(bottom[right + size_t(k)]) - float(bottom[left + size_t(k)])) * ax;
+                const float value = (upper + (lower - upper) * ay) / 255.0f * opacity_;
+                c[k] = Value(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+            span[i] = Colour(c[0], c[1], c[2], c[3]);
+        }
+    }
+
+private:
+    const uint8_t* row(int y) const
+    {
+        const int clamped = std::clamp(y, 0, image_.height - 1);
+        const int index = image_.stride < 0 ? image_.height - 1 - clamped : clamped;
+        return image_.pixels + ptrdiff_t(index) * std::abs(image_.stride);
+    }
+    size_t column(int x) const { return size_t(std::clamp(x, 0, image_.width - 1)) * 4; }
+
+    CAggRenderer::Image image_;
+    double x_, y_, inverseX_, inverseY_;
+    float opacity_;
 };
 
 // Scales premultiplied image colours by the master alpha.
@@ -326,6 +365,21 @@ void CAggRenderer::clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     impl_->rasterizer.clip_box(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
 }
 
+void CAggRenderer::clipRect(const CRect& clip)
+{
+    if (clip.isEmpty()) {
+        clipBox(0, 0, -1, -1);
+        return;
+    }
+    clipBox(int32_t(std::floor(clip.left)), int32_t(std::floor(clip.top)), int32_t(std::ceil(clip.right)) - 1,
+            int32_t(std::ceil(clip.bottom)) - 1);
+    const agg::rect_i& box = impl_->plainBase.clip_box();
+    if (box.x2 < box.x1 || box.y2 < box.y1)
+        return;
+    impl_->rasterizer.clip_box(std::max(clip.left, double(box.x1)), std::max(clip.top, double(box.y1)),
+                               std::min(clip.right, double(box.x2 + 1)), std::min(clip.bottom, double(box.y2 + 1)));
+}
+
 CRect CAggRenderer::getClipBox() const
 {
     const agg::rect_i& box = impl_->plainBase.clip_box();
@@ -345,16 +399,17 @@ void CAggRenderer::clearAll(const CColor& colour)
 void CAggRenderer::setLineColor(const CColor& colour)
 {
     lineColour_ = colour;
-    lineColour_.alpha = scaledAlpha(colour.alpha, masterAlpha_);
+    lineColour_.alpha = roundedAlpha(colour.alpha, masterAlpha_);
     lineOn_ = true;
 }
 
 void CAggRenderer::setFillColor(const CColor& colour)
 {
     fillColour_ = colour;
-    fillColour_.alpha = scaledAlpha(colour.alpha, masterAlpha_);
+    fillColour_.alpha = roundedAlpha(colour.alpha, masterAlpha_);
     fillOn_ = true;
     gradientOn_ = false;
+    imageFillOn_ = false;
 }
 
 void CAggRenderer::savePaint(PaintState& state) const
@@ -366,6 +421,10 @@ void CAggRenderer::savePaint(PaintState& state) const
     state.gradientOn = gradientOn_;
     std::memcpy(state.gradient, gradient_, sizeof(gradient_));
     state.x1 = gradientX1_, state.y1 = gradientY1_, state.x2 = gradientX2_, state.y2 = gradientY2_;
+    state.imageOn = imageFillOn_;
+    state.image = imageFill_;
+    state.imageX = imageX_, state.imageY = imageY_, state.imageScaleX = imageScaleX_, state.imageScaleY = imageScaleY_;
+    state.imageOpacity = imageOpacity_;
 }
 
 void CAggRenderer::restorePaint(const PaintState& state)
@@ -377,6 +436,10 @@ void CAggRenderer::restorePaint(const PaintState& state)
     gradientOn_ = state.gradientOn;
     std::memcpy(gradient_, state.gradient, sizeof(gradient_));
     gradientX1_ = state.x1, gradientY1_ = state.y1, gradientX2_ = state.x2, gradientY2_ = state.y2;
+    imageFillOn_ = state.imageOn;
+    imageFill_ = state.image;
+    imageX_ = state.imageX, imageY_ = state.imageY, imageScaleX_ = state.imageScaleX, imageScaleY_ = state.imageScaleY;
+    imageOpacity_ = state.imageOpacity;
 }
 
 void CAggRenderer::setBlendMode(int32_t mode)
@@ -450,16 +513,28 @@ void CAggRenderer::drawShape(DrawPathFlag flag)
         if (gradientOn_) {
             GradientSpans gradient(gradient_, gradientX1_, gradientY1_, gradientX2_, gradientY2_);
             agg::render_scanlines_aa(r.rasterizer, r.scanline, r.plainBase, r.spans, gradient);
+        } else if (imageFillOn_) {
+            // An image without pixels fills with nothing.
+            if (imageFill_.pixels && imageFill_.width > 0 && imageFill_.height > 0) {
+                ImageFillSpans image(imageFill_, imageX_, imageY_, imageScaleX_, imageScaleY_, imageOpacity_);
+                agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, image);
+            }
         } else {
             agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(fillColour_));
         }
     }
     if (flag != kFillOnly && lineOn_ && lineWidth_ > 0.0) {
-        r.stroke.width(lineWidth_);
+        // Thinner than a pixel: a pixel wide, fainter by the square of the width, as the vector
+        // canvas strokes it.
+        Colour colour = toAgg(lineColour_);
+        if (lineWidth_ < 1.0)
+            colour.a = Value(std::lround(colour.a * lineWidth_ * lineWidth_));
+        r.stroke.width(std::max(lineWidth_, 1.0));
         r.stroke.line_cap(agg::round_cap);
         r.stroke.line_join(agg::round_join);
+        r.stroke.approximation_scale(kCurveScale);
         rasterise(r.rasterizer, r.stroke, false);
-        agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(lineColour_));
+        agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, colour);
     }
 }
 
@@ -494,6 +569,7 @@ void CAggRenderer::roundedRect(double x1, double y1, double x2, double y2, doubl
     agg::rounded_rect rect(x1, y1, x2, y2, 0.0);
     rect.radius(topLeft, topLeft, topRight, topRight, bottomRight, bottomRight, bottomLeft, bottomLeft);
     rect.normalize_radius();
+    rect.approximation_scale(kCurveScale);
     impl_->shape.remove_all();
     impl_->shape.concat_path(rect);
     drawShape(kFillAndStroke);
@@ -502,6 +578,7 @@ void CAggRenderer::roundedRect(double x1, double y1, double x2, double y2, doubl
 void CAggRenderer::arc(double cx, double cy, double rx, double ry, double start, double sweep)
 {
     agg::arc shapeArc(cx, cy, rx, ry, start, start + sweep, sweep >= 0.0);
+    shapeArc.approximation_scale(kCurveScale);
     impl_->shape.remove_all();
     impl_->shape.concat_path(shapeArc);
     drawShape(kFillAndStroke);
@@ -510,6 +587,7 @@ void CAggRenderer::arc(double cx, double cy, double rx, double ry, double start,
 void CAggRenderer::ellipse(double cx, double cy, double rx, double ry)
 {
     agg::ellipse shapeEllipse(cx, cy, rx, ry);
+    shapeEllipse.approximation_scale(kCurveScale);
     impl_->shape.remove_all();
     impl_->shape.concat_path(shapeEllipse);
     drawShape(kFillAndStroke);
@@ -520,13 +598,14 @@ void CAggRenderer::blendPixel(int32_t x, int32_t y, const CColor& colour)
     if (!buffer_.buf())
         return;
     CColor c = colour;
-    c.alpha = scaledAlpha(c.alpha, masterAlpha_);
+    c.alpha = roundedAlpha(c.alpha, masterAlpha_);
     impl_->plainBase.blend_pixel(x, y, toAgg(c), agg::cover_full);
 }
 
 void CAggRenderer::makeGradient(GradientTable& table, const CColor& c1, const CColor& c2, double profile)
 {
-    const int s = 128 - int(profile * 127.0);
+    // From 128 x the profile below the middle: at profile 1 the change runs over the whole line.
+    const int s = 128 - int(profile * 128.0);
     const int e = std::max(128 + int(profile * 127.0), s + 1);
     for (int i = 0; i < 256; ++i) {
         if (i < s) {
@@ -535,10 +614,11 @@ void CAggRenderer::makeGradient(GradientTable& table, const CColor& c1, const CC
             table[i] = c2;
         } else {
             const int k = i - s, n = e - s;
-            table[i] = CColor(uint8_t(c1.red + (int(c2.red) - int(c1.red)) * k / n),
-                              uint8_t(c1.green + (int(c2.green) - int(c1.green)) * k / n),
-                              uint8_t(c1.blue + (int(c2.blue) - int(c1.blue)) * k / n),
-                              uint8_t(c1.alpha + (int(c2.alpha) - int(c1.alpha)) * k / n));
+            const auto blend = [k, n](uint8_t from, uint8_t to) {
+                return uint8_t(std::lround(from + double(int(to) - int(from)) * k / n));
+            };
+            table[i] = CColor(blend(c1.red, c2.red), blend(c1.green, c2.green), blend(c1.blue, c2.blue),
+                              blend(c1.alpha, c2.alpha));
         }
     }
 }
@@ -547,11 +627,12 @@ void CAggRenderer::fillLinearGradient(double x1, double y1, double x2, double y2
                                       const CColor& c2, double profile)
 {
     CColor a = c1, b = c2;
-    a.alpha = scaledAlpha(a.alpha, masterAlpha_);
-    b.alpha = scaledAlpha(b.alpha, masterAlpha_);
+    a.alpha = roundedAlpha(a.alpha, masterAlpha_);
+    b.alpha = roundedAlpha(b.alpha, masterAlpha_);
     makeGradient(gradient_, a, b, profile);
     gradientX1_ = x1, gradientY1_ = y1, gradientX2_ = x2, gradientY2_ = y2;
     gradientOn_ = true;
+    imageFillOn_ = false;
     fillOn_ = true;
 }
 
@@ -559,9 +640,9 @@ void CAggRenderer::fillLinearGradient(double x1, double y1, double x2, double y2
                                       const CColor& c2, const CColor& c3)
 {
     CColor a = c1, b = c2, c = c3;
-    a.alpha = scaledAlpha(a.alpha, masterAlpha_);
-    b.alpha = scaledAlpha(b.alpha, masterAlpha_);
-    c.alpha = scaledAlpha(c.alpha, masterAlpha_);
+    a.alpha = roundedAlpha(a.alpha, masterAlpha_);
+    b.alpha = roundedAlpha(b.alpha, masterAlpha_);
+    c.alpha = roundedAlpha(c.alpha, masterAlpha_);
     // Entries 0..127 run from the first colour to the middle one, 128..255 on to the last.
     GradientTable first, second;
     makeGradient(first, a, b, 1.0);
@@ -573,6 +654,17 @@ void CAggRenderer::fillLinearGradient(double x1, double y1, double x2, double y2
     gradient_[128] = b;
     gradientX1_ = x1, gradientY1_ = y1, gradientX2_ = x2, gradientY2_ = y2;
     gradientOn_ = true;
+    imageFillOn_ = false;
+    fillOn_ = true;
+}
+
+void CAggRenderer::fillImage(const Image& image, double x, double y, double scaleX, double scaleY, double opacity)
+{
+    imageFill_ = image;
+    imageX_ = x, imageY_ = y, imageScaleX_ = scaleX, imageScaleY_ = scaleY;
+    imageOpacity_ = std::clamp(opacity * masterAlpha_, 0.0, 1.0);
+    imageFillOn_ = true;
+    gradientOn_ = false;
     fillOn_ = true;
 }
 

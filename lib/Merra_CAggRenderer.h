@@ -13,10 +13,11 @@
 
 namespace Merra {
 
-// Draws into whatever pixels it is attached to. Solid colours blend with plain alpha a (the
-// colour's alpha times the coverage): each channel becomes d + ((c - d) x a) / 256, alpha
-// a + d - (a x d + 255) / 256, integer division; a = 255 writes the colour. Images blend as
-// premultiplied sources. The master alpha scales colours, gradients, cleared colours, pixels
+// Draws into whatever pixels it is attached to. Solid colours are premultiplied by their alpha
+// and blended over the pixels at their coverage, d + s - d x sa, every product rounded to the
+// nearest level as the vector canvas rounds it; an opaque colour at full coverage writes the
+// colour. Images blend as premultiplied sources. Lines have round ends and joins; lines thinner
+// than a pixel are a pixel wide and fainter by the square of their width. The master alpha scales colours, gradients, cleared colours, pixels
 // and image blends when they are set or blended. One thread at a time.
 class CAggRenderer {
 public:
@@ -68,6 +69,10 @@ public:
     // clips everything.
     void clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     CRect getClipBox() const;
+    // Everything drawn afterwards cut at the rectangle's edges (right and bottom outside): shapes
+    // geometrically, so a pixel the edge crosses keeps the covered part; glyphs and images by
+    // whole pixels. An empty rectangle clips everything.
+    void clipRect(const CRect& clip);
     // Every pixel, clip box ignored.
     void clearAll(const CColor& colour);
 
@@ -80,6 +85,8 @@ public:
     // Back on with the colour or gradient in place.
     void fillOn() { fillOn_ = true; }
     bool hasFillGradient() const { return gradientOn_; }
+    // A gradient or image that fills in place of the colour.
+    bool hasFillPaint() const { return gradientOn_ || imageFillOn_; }
     const GradientTable& getFillGradient() const { return gradient_; }
     void savePaint(PaintState& state) const;
     void restorePaint(const PaintState& state);
@@ -117,13 +124,17 @@ public:
     void blendPixel(int32_t x, int32_t y, const CColor& colour);
 
     // Along the line from (x1, y1), entry 0, to (x2, y2), entry 255, constant across it.
-    // s = 128 - trunc(profile x 127), e = 128 + trunc(profile x 127), at least s + 1.
+    // s = 128 - trunc(profile x 128), e = 128 + trunc(profile x 127), at least s + 1.
     void fillLinearGradient(double x1, double y1, double x2, double y2, const CColor& c1, const CColor& c2,
                             double profile);
     // The middle colour at the centre of the line.
     void fillLinearGradient(double x1, double y1, double x2, double y2, const CColor& c1, const CColor& c2,
                             const CColor& c3);
     static void makeGradient(GradientTable& table, const CColor& c1, const CColor& c2, double profile);
+    // The image, its pixels kept by the caller, fills in place of the colour: its texel
+    // (u, v) lands at (x + u x scaleX, y + v x scaleY), bilinear between texel centres and
+    // held at its edges, at the opacity (times the master alpha). Ends a fill gradient.
+    void fillImage(const Image& image, double x, double y, double scaleX, double scaleY, double opacity);
 
     // A face from font file bytes, keyed by name and data; the bytes are copied on first use.
     // False (the previous font kept) when FreeType cannot read them.
@@ -180,6 +191,9 @@ private:
     bool gradientOn_ = false;
     GradientTable gradient_{};
     double gradientX1_ = 0, gradientY1_ = 0, gradientX2_ = 0, gradientY2_ = 0;
+    bool imageFillOn_ = false;
+    Image imageFill_;
+    double imageX_ = 0, imageY_ = 0, imageScaleX_ = 1, imageScaleY_ = 1, imageOpacity_ = 1;
     double lineWidth_ = 1.0;
     double masterAlpha_ = 1.0;
     int32_t blendMode_ = kBlendAlpha;
@@ -195,6 +209,9 @@ struct CAggRenderer::PaintState {
     bool lineOn = true, fillOn = true, gradientOn = false;
     GradientTable gradient{};
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool imageOn = false;
+    Image image;
+    double imageX = 0, imageY = 0, imageScaleX = 1, imageScaleY = 1, imageOpacity = 1;
 };
 
 // Pixel filters over a renderer's buffer, in its own row order. The rectangle is normalised

@@ -367,11 +367,6 @@ void CBitmap::drawNanovg(CDrawContext* context, const CRect& destination, double
 
 void CBitmap::blendSoftware(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset, uint8_t alpha)
 {
-    const CRect clip = context->getClipRectLocal();
-    if (clip.left >= clip.right - 1 || clip.top >= clip.bottom - 1)
-        return;
-    // The renderer's clip box includes its right and bottom pixels.
-    context->setClipRect(CRect(clip.left, clip.top, clip.right - 1, clip.bottom - 1));
     auto* software = dynamic_cast<CDrawContext_AGG*>(context);
     CAggRenderer* target = software ? software->getRenderer() : nullptr;
     if (target) {
@@ -387,34 +382,25 @@ void CBitmap::blendSoftware(CDrawContext* context, const CRect& rect, const CPoi
         target->blendImage(imageOf(osBitmap), x1, y1, x2 + 1, y2 + 1, dx, dy);
         target->setMasterAlpha(master);
     }
-    context->setClipRect(clip);
 }
 
 void CBitmap::transformSoftware(CDrawContext* context, const CRect& source, const CRect& destination, uint8_t alpha)
 {
-    const CRect clip = context->getClipRectLocal();
-    context->setClipRect(CRect(clip.left, clip.top, clip.right - 1, clip.bottom - 1));
     auto* software = dynamic_cast<CDrawContext_AGG*>(context);
-    if (CAggRenderer* target = software ? software->getRenderer() : nullptr) {
-        const int32_t filter = target->getImageFilter();
-        const int32_t resample = target->getImageResample();
-        const CColor blendColour = target->getImageBlendColor();
-        const int32_t blendMode = target->getBlendMode();
-        const auto opacity = uint8_t(int64_t(double(alpha) * target->getMasterAlpha()) & 0xFF);
-        target->setImageBlendColor(CColor(255, 255, 255, opacity));
-        target->setImageFilter(CAggRenderer::kImageFilterBilinear);
-        target->setImageResample(CAggRenderer::kResampleAlways);
-        target->setBlendMode(CAggRenderer::kBlendAlpha);
-        const CPoint& o = context->offset;
-        target->transformImage(imageOf(osBitmap), int32_t(source.left), int32_t(source.top), int32_t(source.right),
-                               int32_t(source.bottom), o.x + destination.left, o.y + destination.top,
-                               o.x + destination.right, o.y + destination.bottom);
-        target->setImageFilter(filter);
-        target->setImageResample(resample);
-        target->setImageBlendColor(blendColour);
-        target->setBlendMode(blendMode);
-    }
-    context->setClipRect(clip);
+    CAggRenderer* target = software ? software->getRenderer() : nullptr;
+    if (!target || source.getWidth() == 0.0 || source.getHeight() == 0.0)
+        return;
+    // Sampled as the OpenGL context samples its image pattern: bilinear between texel centres,
+    // held at the image's edges, in the renderer's blend mode.
+    const double kx = destination.getWidth() / source.getWidth(), ky = destination.getHeight() / source.getHeight();
+    const CPoint& o = context->offset;
+    CAggRenderer::PaintState paint;
+    target->savePaint(paint);
+    target->fillImage(imageOf(osBitmap), o.x + destination.left - source.left * kx,
+                      o.y + destination.top - source.top * ky, kx, ky, double(alpha) / 255.0);
+    target->noLine();
+    target->rectangle(o.x + destination.left, o.y + destination.top, o.x + destination.right, o.y + destination.bottom);
+    target->restorePaint(paint);
 }
 
 void CBitmap::drawToAggContext(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset)

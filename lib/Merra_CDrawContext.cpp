@@ -54,6 +54,16 @@ void CDrawContext::drawStringMultiLine(const char* text, const CRect& rect, bool
     }
 }
 
+CRect bitmapPaintRect(const CRect& rect, double bitmapWidth, double bitmapHeight, const CPoint& sourceOffset)
+{
+    const double partWidth = bitmapWidth - sourceOffset.x, partHeight = bitmapHeight - sourceOffset.y;
+    if (partWidth <= 0.0 || partHeight <= 0.0)
+        return CRect();
+    const double scaleX = rect.getWidth() / partWidth, scaleY = rect.getHeight() / partHeight;
+    const double left = rect.left - sourceOffset.x * scaleX, top = rect.top - sourceOffset.y * scaleY;
+    return CRect(left, top, left + bitmapWidth * scaleX, top + bitmapHeight * scaleY);
+}
+
 int32_t CDrawContext::setBlendMode(int32_t)
 {
     return 0;

@@ -66,7 +66,7 @@ public:
     virtual void drawPolygon(const CPoint* points, const int32_t& count, CDrawStyle style, bool close,
                              bool transform) = 0;
     virtual void drawRect(const CRect& rect, CDrawStyle style) = 0;
-    // Radii top-left, top-right, then the two bottom corners (callers pass the same for both).
+    // Radii clockwise from the top-left corner: top-left, top-right, bottom-right, bottom-left.
     virtual void drawRoundRectCorners(const CRect& rect, float radius1, float radius2, float radius3, float radius4,
                                       CDrawStyle style) = 0;
     virtual void drawRoundRect(const CRect& rect, float radius, CDrawStyle style) = 0;
@@ -97,6 +97,7 @@ public:
     // The clip it replaces; the new clip is the rectangle shrunk by the inset (x left and right,
     // y top and bottom) and intersected with the current clip.
     virtual CRect getClipRectRelative(const CRect& rect, const CPoint& inset);
+    // The frame's size; without a frame the whole surface.
     virtual void resetClipRect() = 0;
     // Also ends the current paint.
     virtual void setFillColor(const CColor& colour) = 0;
@@ -125,6 +126,8 @@ public:
                                                 const CColor& end) = 0;
     virtual void fillRectGradient2(const CRect& rect, float radius, float feather, const CColor& inner,
                                    const CColor& outer) = 0;
+    // The bitmap from the source offset to its bottom-right corner, stretched onto the
+    // rectangle, at alpha / 255.
     virtual void drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& sourceOffset, uint8_t alpha) = 0;
     virtual void fillRadialGradient(const CPoint& centre, float radius, const CColor& inner, const CColor& outer) = 0;
     // Selects the render layer and returns the previous one; only the OpenGL context has layers.
@@ -142,5 +145,9 @@ protected:
 private:
     std::string lineText_;  // one line of a multi-line text, kept to reuse its memory
 };
+
+// Where drawBitmap's paint puts the whole bitmap for its rectangle and source offset; empty when
+// the offset leaves nothing of the bitmap.
+CRect bitmapPaintRect(const CRect& rect, double bitmapWidth, double bitmapHeight, const CPoint& sourceOffset);
 
 }  // namespace Merra

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/Merra_CAggRenderer.h"
+#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CWin32Bitmap.h"
@@ -85,15 +86,8 @@ CRect CDrawContext_AGG::device(const CRect& rect) const
 
 void CDrawContext_AGG::clipRenderer()
 {
-    if (!renderer)
-        return;
-    // An empty clip lets nothing through, though the box includes its right and bottom pixels.
-    if (clipRect.isEmpty()) {
-        renderer->clipBox(0, 0, -1, -1);
-        return;
-    }
-    renderer->clipBox(int32_t(std::floor(clipRect.left)), int32_t(std::floor(clipRect.top)),
-                      int32_t(std::floor(clipRect.right)), int32_t(std::floor(clipRect.bottom)));
+    if (renderer)
+        renderer->clipRect(clipRect);
 }
 
 bool CDrawContext_AGG::applyStyle(CDrawStyle style)
@@ -104,7 +98,7 @@ bool CDrawContext_AGG::applyStyle(CDrawStyle style)
         return true;
     if (style == kDrawStroked) {
         renderer->noFill();
-    } else if (renderer->hasFillGradient()) {
+    } else if (renderer->hasFillPaint()) {
         // A paint stays the fill until the fill colour is set again.
         renderer->fillOn();
     } else {
@@ -217,9 +211,8 @@ void CDrawContext_AGG::drawRoundRectCorners(const CRect& rect, float radius1, fl
 {
     if (!renderer || !applyStyle(style))
         return;
-    CRect r = device(rect);
-    CAggRenderer::alignPoint(r.left, r.top);
-    CAggRenderer::alignPoint(r.right, r.bottom);
+    // Unsnapped, as the OpenGL context draws it.
+    const CRect r = device(rect);
     renderer->roundedRect(r.left, r.top, r.right, r.bottom, radius1, radius2, radius3, radius4);
 }
 
@@ -373,7 +366,7 @@ void CDrawContext_AGG::resetClipRect()
 {
     if (!renderer)
         return;
-    clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1000, 1000);
+    clipRect = frame ? frame->getViewSize() : CRect(0, 0, renderer->width(), renderer->height());
     clipRenderer();
 }
 
@@ -505,6 +498,25 @@ void CDrawContext_AGG::drawBlurredString(const char* text, const CRect& box, dou
             renderer->blendPixel(left + int32_t(column), top + int32_t(row), ink);
         }
     }
+}
+
+void CDrawContext_AGG::drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& sourceOffset, uint8_t alpha)
+{
+    if (!renderer || !bitmap)
+        return;
+    CAggRenderer::Image image;
+    IOSBitmap* pixels = bitmap->getOSBitmap();
+    if (pixels && pixels->getPixels()) {
+        image.pixels = static_cast<const uint8_t*>(pixels->getPixels());
+        image.width = int32_t(bitmap->getWidth());
+        image.height = int32_t(bitmap->getHeight());
+        image.stride = pixels->stride;
+    }
+    const CRect whole = device(bitmapPaintRect(rect, bitmap->getWidth(), bitmap->getHeight(), sourceOffset));
+    if (whole.isEmpty())
+        image = CAggRenderer::Image();
+    renderer->fillImage(image, whole.left, whole.top, image.width > 0 ? whole.getWidth() / image.width : 0.0,
+                        image.height > 0 ? whole.getHeight() / image.height : 0.0, double(alpha) / 255.0);
 }
 
 void CDrawContext_AGG::fillRectLinearGradient(const CRect& rect, const CColor& start, const CColor& end,

@@ -42,7 +42,6 @@ public:
     void drawPolygon(const CPoint* points, const int32_t& count, CDrawStyle style, bool close,
                      bool transform) override;
     void drawRect(const CRect& rect, CDrawStyle style) override;
-    // The third radius goes to the bottom-right corner, the fourth to the bottom-left.
     void drawRoundRectCorners(const CRect& rect, float radius1, float radius2, float radius3, float radius4,
                               CDrawStyle style) override;
     void drawRoundRect(const CRect& rect, float radius, CDrawStyle style) override;
@@ -66,7 +65,7 @@ public:
     void setClipRect(const CRect& clip) override;
     CRect getClipRect(const CRect& newClip) override;
     CRect getClipRectLocal() override;
-    // The frame's view rectangle; (0, 0, 1000, 1000) without a frame.
+    // The frame's view rectangle; the whole buffer without a frame.
     void resetClipRect() override;
     void setFillColor(const CColor& colour) override;
     CColor getFillColor() override { return fillColor; }
@@ -91,7 +90,8 @@ public:
     void fillRectLinearGradientVertical(const CRect& rect, const CColor& start, const CColor& middle,
                                         const CColor& end) override;
     void fillRectGradient2(const CRect&, float, float, const CColor&, const CColor&) override {}
-    void drawBitmap(const CRect&, CBitmap*, const CPoint&, uint8_t) override {}
+    // The bitmap's pixels are read when a shape is filled, not copied.
+    void drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& sourceOffset, uint8_t alpha) override;
     void fillRadialGradient(const CPoint&, float, const CColor&, const CColor&) override {}
     void* getPathStorage() override { return renderer; }
 

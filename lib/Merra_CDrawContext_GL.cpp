@@ -78,6 +78,8 @@ void CDrawContext_GL::attachNVGContext(nvg::NVGcontext* context)
     nvg_ = context;
     QV_REQUIRE_NVG(nvg_ != nullptr, "m_nvg != nullptr");
     nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
+    // Round ends too, as the software context draws them: corners drawn as two lines close.
+    nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
     clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
     frameColor = fillColor = fontColor = CColor(0, 0, 0, 0);
     offset = CPoint(0, 0);
@@ -97,6 +99,25 @@ void CDrawContext_GL::attachNVGContext(nvg::NVGcontext* context)
     setFont(&standardFont, 100.0, 0);
     setDrawMode(0);
     setGlobalAlpha(1.0f);
+}
+
+void CDrawContext_GL::beginFrame()
+{
+    if (!nvg_)
+        return;
+    nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
+    nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
+    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
+    nvg::nvgFillColor(nvg_, toNvg(fillColor));
+    if (paintSet)
+        nvg::nvgFillPaint(nvg_, paint);
+    if (font && font->getName()) {
+        nvg::nvgFontFace(nvg_, font->getName());
+        nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+    }
+    nvg::nvgAdditive(nvg_, drawMode == kAdditiveDrawMode ? 1 : 0);
+    nvg::nvgGlobalAlpha(nvg_, globalAlpha);
 }
 
 void CDrawContext_GL::setSurfaceSize(int32_t width, int32_t height)
@@ -164,18 +185,21 @@ void CDrawContext_GL::drawLine(double x1, double y1, double x2, double y2)
 
 void CDrawContext_GL::moveTo(const CPoint& point)
 {
-    if (!nvg_)
-        return;
     pen = CPoint(point.x + offset.x, point.y + offset.y);
-    nvg::nvgMoveTo(nvg_, float(pen.x), float(pen.y));
 }
 
 void CDrawContext_GL::lineTo(const CPoint& point)
 {
     if (!nvg_)
         return;
+    const CPoint from = pen;
     pen = CPoint(point.x + offset.x, point.y + offset.y);
+    nvg::nvgBeginPath(nvg_);
+    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
+    nvg::nvgMoveTo(nvg_, float(from.x), float(from.y));
     nvg::nvgLineTo(nvg_, float(pen.x), float(pen.y));
+    nvg::nvgStroke(nvg_);
 }
 
 void CDrawContext_GL::drawPolyline(const CPoint* points, const int32_t& count)
@@ -222,7 +246,7 @@ void CDrawContext_GL::drawRoundRectCorners(const CRect& rect, float radius1, flo
     nvg::nvgBeginPath(nvg_);
     nvg::nvgRoundedRectVarying(nvg_, float(std::min(rect.left, rect.right) + offset.x),
                                float(std::min(rect.top, rect.bottom) + offset.y), float(std::abs(rect.getWidth())),
-                               float(std::abs(rect.getHeight())), radius1, radius2, radius4, radius3);
+                               float(std::abs(rect.getHeight())), radius1, radius2, radius3, radius4);
     byStyle(style);
 }
 
@@ -341,7 +365,7 @@ CRect CDrawContext_GL::getClipRectLocal()
 
 void CDrawContext_GL::resetClipRect()
 {
-    clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1000, 1000);
+    clipRect = frame ? frame->getViewSize() : CRect(0, 0, surfaceWidth, surfaceHeight);
     if (nvg_)
         nvg::nvgResetScissor(nvg_);
 }
@@ -494,7 +518,7 @@ void CDrawContext_GL::fillRadialGradient(const CPoint& centre, float radius, con
     paintSet = true;
 }
 
-void CDrawContext_GL::drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& /*sourceOffset*/, uint8_t alpha)
+void CDrawContext_GL::drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& sourceOffset, uint8_t alpha)
 {
     paintSet = true;
     if (!nvg_ || !bitmap)
@@ -504,8 +528,11 @@ void CDrawContext_GL::drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoin
         nvg::nvgUpdateImage(nvg_, image, static_cast<const unsigned char*>(bitmap->getPixelBuffer()));
         bitmap->pixelsChanged = false;
     }
-    paint = nvg::nvgImagePattern(nvg_, float(rect.left + offset.x), float(rect.top + offset.y), float(rect.getWidth()),
-                                 float(rect.getHeight()), 0.0f, image, float(alpha) / 255.0f);
+    const CRect whole = bitmapPaintRect(rect, bitmap->getWidth(), bitmap->getHeight(), sourceOffset);
+    // An offset past the bitmap leaves a pattern that shows nothing.
+    const float opacity = whole.isEmpty() ? 0.0f : float(alpha) / 255.0f;
+    paint = nvg::nvgImagePattern(nvg_, float(whole.left + offset.x), float(whole.top + offset.y), float(whole.getWidth()),
+                                 float(whole.getHeight()), 0.0f, image, opacity);
 }
 
 int32_t CDrawContext_GL::setBlendMode(int32_t layer)

@@ -23,6 +23,10 @@ public:
 
     // Binds the nanovg context and sets the defaults; a null context stops the program.
     void attachNVGContext(nvg::NVGcontext* context);
+    // A new nanovg frame resets nanovg's state: this puts the context's state (round joins and
+    // ends, line width, colours, paint, font, draw mode, global alpha) back, so that every paint
+    // continues from it as the software context does.
+    void beginFrame();
     void* getNVGContext() const { return nvg_; }
     // The surface's pixel size, which clear fills; the OpenGL window's size when bound on one.
     void setSurfaceSize(int32_t width, int32_t height);
@@ -40,14 +44,13 @@ public:
     float getGlobalAlpha() override { return globalAlpha; }
     int32_t getGlobalAlphaByte() override;
     void drawLine(double x1, double y1, double x2, double y2) override;
-    // Extend the current nanovg path only; nothing strokes it.
+    // A line from the pen, as the software context draws it.
     void moveTo(const CPoint& point) override;
     void lineTo(const CPoint& point) override;
     void drawPolyline(const CPoint* points, const int32_t& count) override;
     void drawPolygon(const CPoint* points, const int32_t& count, CDrawStyle style, bool close,
                      bool transform) override;
     void drawRect(const CRect& rect, CDrawStyle style) override;
-    // Radii top-left, top-right, bottom-left, bottom-right.
     void drawRoundRectCorners(const CRect& rect, float radius1, float radius2, float radius3, float radius4,
                               CDrawStyle style) override;
     void drawRoundRect(const CRect& rect, float radius, CDrawStyle style) override;
@@ -71,7 +74,7 @@ public:
     void setClipRect(const CRect& clip) override;
     CRect getClipRect(const CRect& newClip) override;
     CRect getClipRectLocal() override;
-    // No scissor; the stored clip becomes the frame (0, 0, 1000, 1000 without one).
+    // No scissor; the stored clip becomes the frame (the surface without one).
     void resetClipRect() override;
     void setFillColor(const CColor& colour) override;
     CColor getFillColor() override { return fillColor; }
@@ -94,7 +97,6 @@ public:
     void fillRectLinearGradientVertical(const CRect&, const CColor&, const CColor&, const CColor&) override {}
     void fillRectGradient2(const CRect& rect, float radius, float feather, const CColor& inner,
                            const CColor& outer) override;
-    // The bitmap stretched over the rectangle becomes the paint; the source offset is not used.
     void drawBitmap(const CRect& rect, CBitmap* bitmap, const CPoint& sourceOffset, uint8_t alpha) override;
     void fillRadialGradient(const CPoint& centre, float radius, const CColor& inner, const CColor& outer) override;
     int32_t setBlendMode(int32_t layer) override;

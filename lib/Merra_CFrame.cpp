@@ -196,9 +196,19 @@ void CFrame::mergeOverlappingAreas(std::vector<CRect>& areas)
 
 CRect CFrame::toWholePixels(const CRect& rect) const
 {
+    const auto outwards = [](const CRect& r) {
+        return CRect(std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom));
+    };
+    // The software paint draws in GUI units into its back buffer and scales only when it copies
+    // it to the window: the buffer's pixels are the ones to paint whole.
+    if (softwareRenderer_ && backBuffer_) {
+        CRect gui = outwards(rect);
+        gui.bound(viewSize_);
+        return gui;
+    }
     CRect in = rect, pixels;
     toPlatformRect(pixels, in);
-    pixels = CRect(std::floor(pixels.left), std::floor(pixels.top), std::ceil(pixels.right), std::ceil(pixels.bottom));
+    pixels = outwards(pixels);
     CRect gui;
     toGuiRect(gui, pixels);
     gui.bound(viewSize_);

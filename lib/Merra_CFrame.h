@@ -154,7 +154,8 @@ public:
 
 private:
     void construct();
-    // The rectangle grown to whole window pixels, within the view.
+    // The rectangle grown to whole pixels of what is painted (the back buffer of a software paint,
+    // the window otherwise), within the view.
     CRect toWholePixels(const CRect& rect) const;
     // Unites areas that share pixels until none do.
     static void mergeOverlappingAreas(std::vector<CRect>& areas);

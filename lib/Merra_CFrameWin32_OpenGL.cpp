@@ -160,6 +160,7 @@ void CFrameWin32_OpenGL::paint(os::WindowHandle /*window*/)
                 frame->setDirty(true);
             nvg::nvgBeginFrame(nvg_, float(width), float(height), 1.0f);
             nvg::nvgScale(nvg_, float(scale), float(scale));
+            drawContext_->beginFrame();
             changed = drawChangedAreas(frame, width, height, scale);
             nvg::nvgEndFrame(nvg_);
         }

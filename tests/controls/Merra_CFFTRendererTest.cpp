@@ -627,12 +627,8 @@ TEST_P(CFFTRendererPixels, SpectrogramColumnsAddAtAlpha200)
     const double v = ((d + (K - k) * (e - d)) * 0.9 + 90.0) / 90.0 * 255.0;
     ASSERT_LT(4 * v, 200.0);
     const double blend = 200.0 / 255.0;
-    // Oldest first: a cleared column, the silent one, the tone.
-    // Software adds the colour; OpenGL blends with one and one minus the source colour.
-    const auto added = [&](double colour) {
-        const double source = std::trunc(colour) * blend;
-        return GetParam() == Backend::kSoftware ? 20 + source : source + 20 * (1 - source / 255);
-    };
+    // Oldest first: a cleared column, the silent one, the tone; both contexts add the colour.
+    const auto added = [&](double colour) { return 20 + std::trunc(colour) * blend; };
     const CColor newest = canvas->at(2, 63 - j);
     EXPECT_NEAR(newest.red, added(v), 2.0);
     EXPECT_NEAR(newest.green, added(2 * v), 2.0);

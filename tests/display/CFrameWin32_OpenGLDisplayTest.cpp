@@ -1,12 +1,14 @@
 // The OpenGL frame window end to end on a real display: the VST2 wrapper in-process opens an
 // editor whose frame holds coloured containers, a PNG bitmap drawn 1:1 and stretched, and text;
 // the window's pixels equal the same frame drawn through an OpenGL draw context into a CPU
-// canvas at the same zoom. A forced GLEW failure is shown and nothing is painted. The test host
-// writes the built module's editor as a PNG equal to its frame drawn into a CPU canvas.
+// canvas at the same zoom. A frame of the primitive table shows in the window as the software
+// context draws it, within one level. A forced GLEW failure is shown and nothing is painted. The
+// test host writes the built module's editor as a PNG equal to its frame drawn into a CPU canvas.
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,7 +39,9 @@
 #include "source/editor/ZoomControls.h"
 #include "source/skin/SkinOpening.h"
 #include "source/engine/CQuorvel.h"
+#include "support/DisplayCanvas.h"
 #include "support/PngEncoder.h"
+#include "support/PrimitiveTable.h"
 #include "support/RunProgram.h"
 #include "support/EditorFixtures.h"
 #include "support/TestSupport.h"
@@ -108,6 +112,42 @@ private:
     Merra::CBitmap* white_;
 };
 
+// The primitive table, one primitive a cell, five cells a row, each cell at its own offset.
+class PrimitiveTableView : public Merra::CView {
+public:
+    static constexpr int kColumns = 5;
+    explicit PrimitiveTableView(const CRect& size) : CView(size), bitmap_(drawtest::patternBitmap()) {}
+    void draw(Merra::CDrawContext* context) override
+    {
+        ++draws;
+        const CPoint base = context->offset;
+        const CRect clip = context->getClipRectLocal();
+        const std::vector<drawtest::Primitive>& table = drawtest::primitives();
+        for (size_t i = 0; i < table.size(); ++i) {
+            context->offset = CPoint(base.x + double(i % kColumns) * drawtest::kCellWidth,
+                                     base.y + double(i / kColumns) * drawtest::kCellHeight);
+            const CRect cell(0, 0, drawtest::kCellWidth, drawtest::kCellHeight);
+            context->setClipRect(cell);
+            context->setFillColor(drawtest::kCellBackground);
+            context->drawRect(cell, Merra::kDrawFilled);
+            table[i].draw(*context, *bitmap_);
+            context->setDrawMode(Merra::kNormalDrawMode);
+            context->setGlobalAlpha(1.0f);
+            context->setFillColor(CColor(0, 0, 0, 255));
+        }
+        context->offset = base;
+        context->setClipRect(clip);
+        setDirty(false);
+    }
+    CView* newCopy() const override { return nullptr; }
+    int draws = 0;
+
+private:
+    std::unique_ptr<Merra::CBitmap> bitmap_;
+};
+
+bool nextEditorShowsTable = false;
+
 class PaintEditor : public Merra::CMerrabelEditor {
 public:
     explicit PaintEditor(Ostra::IPluginBase* plugin) : CMerrabelEditor(plugin, nullptr)
@@ -120,6 +160,11 @@ public:
     void onFrameCreated(Merra::CFrame* frame) override
     {
         frame->setBackgroundColor(CColor(30, 30, 40, 255));
+        if (nextEditorShowsTable) {
+            table = new PrimitiveTableView(CRect(0, 0, kEditorWidth, kEditorHeight));
+            frame->addView(table);
+            return;
+        }
         auto* red = new Merra::CViewContainer(CRect(10, 10, 200, 100));
         red->setBackgroundColor(CColor(220, 30, 30, 255));
         auto* green = new Merra::CViewContainer(CRect(210, 10, 400, 100));
@@ -134,6 +179,7 @@ public:
     }
     std::unique_ptr<Merra::CBitmap> quadrants, white;
     PictureView* picture = nullptr;
+    PrimitiveTableView* table = nullptr;
 };
 
 class PaintCore : public Ostra::IPluginBase {
@@ -275,6 +321,63 @@ TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
 
 INSTANTIATE_TEST_SUITE_P(Zooms, OpenGLWindowDisplay, testing::Values(1.0, 1.5),
                          [](const testing::TestParamInfo<double>& info) { return info.param == 1.0 ? "One" : "OneAndAHalf"; });
+
+TEST(PrimitiveTableDisplay, TheOpenGLWindowShowsTheTableAsTheSoftwareContextDrawsItWithinOneLevel)
+{
+    displaytest::HostDisplay host;
+    QV_REQUIRE_DISPLAY(host);
+    nextZoom = 1.0;
+    nextEditorShowsTable = true;
+    Ostra::installPluginInstanceFactory(makePaintCore);
+    AEffect* effect = VSTPluginMain(quietHost);
+    ASSERT_NE(effect, nullptr);
+    const auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    const Window hostWindow = host.createTopLevel(0, 0, 700, 400);
+    ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
+    PaintEditor& editor = lastPaintCore->editor;
+    ASSERT_NE(editor.table, nullptr);
+    displaytest::keepGlDriversLoaded();
+    auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(editor.getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->hasGlContext());
+    os::WindowInfo info;
+    ASSERT_TRUE(os::getWindowInfo(window->getWindowHandle(), info));
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    ASSERT_TRUE(displaytest::pumpUntil(system, [&] {
+        dispatch(effEditIdle);
+        return editor.table->draws > 0;
+    })) << "the first paint";
+    for (int k = 0; k < 5; ++k)
+        dispatch(effEditIdle);
+    const testsupport::RgbaImage shot = host.screenshot(Window(info.nativeId));
+    ASSERT_EQ(shot.width, kEditorWidth);
+    ASSERT_EQ(shot.height, kEditorHeight);
+
+    displaytest::AggCanvas software(kEditorWidth, kEditorHeight);
+    editor.getFrame()->setDirty(true);
+    editor.getFrame()->draw(software.context());
+    const int rows = int(drawtest::primitives().size() + PrimitiveTableView::kColumns - 1) / PrimitiveTableView::kColumns;
+    int differing = 0;
+    for (int y = 0; y < rows * drawtest::kCellHeight; ++y)
+        for (int x = 0; x < PrimitiveTableView::kColumns * drawtest::kCellWidth; ++x) {
+            const uint8_t* g = shot.at(x, y);
+            const CColor s = software.at(x, y);
+            const int worst = std::max({std::abs(g[0] - s.red), std::abs(g[1] - s.green), std::abs(g[2] - s.blue)});
+            if (worst > 1 && ++differing <= 6)
+                ADD_FAILURE() << "(" << x << ", " << y << ") window " << int(g[0]) << " " << int(g[1]) << " "
+                              << int(g[2]) << ", software " << int(s.red) << " " << int(s.green) << " " << int(s.blue);
+        }
+    EXPECT_EQ(differing, 0);
+    if (const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR"))
+        testsupport::writePng(std::string(folder) + "/primitive-table-window.png", shot);
+
+    dispatch(effEditClose);
+    dispatch(effClose);
+    Ostra::installPluginInstanceFactory(nullptr);
+    nextEditorShowsTable = false;
+}
 
 unsigned failingGlew()
 {

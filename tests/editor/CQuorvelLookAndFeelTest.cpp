@@ -114,7 +114,9 @@ TEST(CQuorvelLookAndFeel, ButtonsShowTheirGradientPressedCaptionAndHoverOutline)
         EXPECT_LT(canvas.at(30, 50).red, 100) << "the black outline " << text(canvas.at(30, 50));
         const CColor outline = canvas.at(28, 50);
         if (row.state & CLookAndFeel::kButtonHovered)
-            EXPECT_TRUE(outline.red > 150 && outline.green < 110) << "2 px outside, in the skin's colour " << text(outline);
+            // Half a pixel wide: a pixel wide at a quarter of the colour, as both contexts draw it.
+            EXPECT_TRUE(outline.red > 135 && outline.red > outline.green + 20)
+                << "2 px outside, in the skin's colour " << text(outline);
         else
             EXPECT_TRUE(near(outline, 128, 128, 128, 0)) << text(outline);
         const int caption = firstCaptionRow(canvas, button);

@@ -429,9 +429,10 @@ TEST_F(MacroAreaTest, ASourceDraggedOverAButtonLightsItAndTheDropModulatesTheBut
     ASSERT_TRUE(holder->hasHighlightedZone());
     const testsupport::RgbaImage lit = paint();
     const uint8_t* line = lit.at(int(edge.x), int(edge.y));
-    // The highlight colour (0, 128, 255), its edge smoothed over the panel.
+    // The highlight colour (0, 128, 255) added to the panel (draw mode 4), its edge smoothed.
     EXPECT_LE(line[0], 100);
-    EXPECT_NEAR(line[1], 128, 40);
+    EXPECT_GE(line[1], 128);
+    EXPECT_LE(line[1], 220);
     EXPECT_GE(line[2], 200);
     // White at alpha 60 over the face: each channel moves 60/255 of the way to white.
     for (int c = 0; c < 3; ++c) {

@@ -48,19 +48,20 @@ struct Canvas {
 
 }  // namespace
 
-// d + ((c - d) x a) / 256 truncated toward zero; alpha a + d - (a x d + 255) / 256.
-TEST(CAggRenderer, SolidBlendFollowsTheIntegerFormula)
+// The colour premultiplied, c' = c x a / 255, then d + c' - d x a / 255 and alpha
+// a + da - da x a / 255, every product to the nearest level, as the vector canvas blends.
+TEST(CAggRenderer, SolidBlendIsPremultipliedSourceOverRoundedToTheNearestLevel)
 {
     struct Case {
         int destination, destinationAlpha, colour, alpha;
         int expected, expectedAlpha;
     };
     const Case cases[] = {
-        {0, 0, 255, 128, 127, 128},      // 32640 / 256 = 127.5
-        {200, 255, 100, 128, 150, 255},  // exact
-        {200, 100, 101, 100, 162, 160},  // -9900 / 256 = -38.7 truncates to -38 (flooring gives 161)
-        {255, 0, 0, 254, 2, 254},        // -253.0 truncated; a floor would give 1
-        {10, 40, 250, 1, 10, 40},        // too little to move the channel; 41 - 295 / 256
+        {0, 0, 255, 128, 128, 128},      // over transparent black: the premultiplied colour
+        {200, 255, 100, 128, 150, 255},  // 200 + 50 - 100
+        {200, 100, 101, 100, 162, 161},  // 200 + 40 - 78; alpha 100 + 100 - 39
+        {255, 0, 0, 254, 1, 254},        // 255 - 254
+        {10, 40, 250, 1, 11, 41},        // one level of colour still shows
         {50, 17, 60, 255, 60, 255},      // opaque writes the colour
         {90, 90, 90, 0, 90, 90},         // transparent leaves it
     };
@@ -98,11 +99,12 @@ TEST(CAggRenderer, MasterAlphaScalesColoursWhenTheyAreSet)
     canvas.renderer.setMasterAlpha(0.5);
     canvas.renderer.clearAll(CColor(255, 0, 0, 255));
     EXPECT_TRUE(sameColour(canvas.at(3, 3), CColor(255, 0, 0, 127)));
+    // A shape's colour takes the nearest level: 127.5 is 128.
     canvas.renderer.setFillColor(CColor(0, 0, 255, 255));
-    EXPECT_EQ(canvas.renderer.getFillColor().alpha, 127);
+    EXPECT_EQ(canvas.renderer.getFillColor().alpha, 128);
     // Set before the change: unaffected by it.
     canvas.renderer.setMasterAlpha(1.0);
-    EXPECT_EQ(canvas.renderer.getFillColor().alpha, 127);
+    EXPECT_EQ(canvas.renderer.getFillColor().alpha, 128);
     canvas.renderer.blendPixel(0, 0, CColor(0, 0, 0, 255));
     EXPECT_TRUE(sameColour(canvas.at(0, 0), CColor(0, 0, 0, 255)));
     // Attaching again brings the master alpha back to 1.
@@ -199,17 +201,21 @@ TEST(CAggRenderer, TransformImageScalesOntoTheDestination)
 
 namespace {
 
-// The table the gradient is specified by: c1 below s, c2 from e on, linear between.
-CColor expectedEntry(int i, const CColor& c1, const CColor& c2, double profile)
+// The table the gradient is specified by: c1 below s, c2 from e on, linear between, each entry
+// to the nearest level; a place between two entries blends them.
+double expectedChannel(double place, int from, int to, double profile)
 {
-    const int s = 128 - int(profile * 127.0);
+    const int s = 128 - int(profile * 128.0);
     const int e = std::max(128 + int(profile * 127.0), s + 1);
-    if (i < s)
-        return c1;
-    if (i >= e)
-        return c2;
-    const auto mix = [&](int a, int b) { return uint8_t(a + (b - a) * (i - s) / (e - s)); };
-    return CColor(mix(c1.red, c2.red), mix(c1.green, c2.green), mix(c1.blue, c2.blue), mix(c1.alpha, c2.alpha));
+    const auto entry = [&](int i) {
+        if (i < s)
+            return double(from);
+        if (i >= e)
+            return double(to);
+        return double(std::lround(from + double(to - from) * (i - s) / (e - s)));
+    };
+    const int i = std::min(int(place), 254);
+    return entry(i) + (entry(i + 1) - entry(i)) * (place - i);
 }
 
 }  // namespace
@@ -226,8 +232,11 @@ TEST(CAggRenderer, LinearGradientProfilesOnTheDiagonal)
         canvas.renderer.rectangle(0, 0, 100, 100);
         for (int i = 0; i < 100; ++i) {
             // Pixel centre (i + 0.5, i + 0.5) lies at (i + 0.5) / 100 of the way.
-            const int entry = int(std::floor((i + 0.5) / 100.0 * 255.0 + 0.5));
-            ASSERT_TRUE(sameColour(canvas.at(i, i), expectedEntry(entry, c1, c2, profile))) << "pixel " << i;
+            const double place = (i + 0.5) / 100.0 * 255.0;
+            const CColor at = canvas.at(i, i);
+            ASSERT_NEAR(at.red, expectedChannel(place, c1.red, c2.red, profile), 0.51) << "pixel " << i;
+            ASSERT_NEAR(at.green, expectedChannel(place, c1.green, c2.green, profile), 0.51) << "pixel " << i;
+            ASSERT_NEAR(at.blue, expectedChannel(place, c1.blue, c2.blue, profile), 0.51) << "pixel " << i;
         }
         // Constant across the line: (i + 1, i - 1) projects onto the same point.
         EXPECT_TRUE(sameColour(canvas.at(61, 59), canvas.at(60, 60)));
@@ -255,8 +264,12 @@ TEST(CAggRenderer, ThreeColourGradientHasTheMiddleColourAtTheCentre)
     canvas.renderer.noLine();
     canvas.renderer.fillLinearGradient(0, 0, 99, 99, c1, c2, c3);
     canvas.renderer.rectangle(0, 0, 100, 100);
-    // Pixel 49's centre is the middle of the line from (0, 0) to (99, 99).
-    EXPECT_TRUE(sameColour(canvas.at(49, 49), c2));
+    // Pixel 49's centre is the middle of the line from (0, 0) to (99, 99), between the table's
+    // two middle entries: within a level of the middle colour.
+    const CColor middle = canvas.at(49, 49);
+    EXPECT_LE(middle.red, 1);
+    EXPECT_GE(middle.green, 254);
+    EXPECT_EQ(middle.blue, 0);
     EXPECT_GT(canvas.at(2, 2).red, 230);
     EXPECT_EQ(canvas.at(2, 2).blue, 0);
     EXPECT_GT(canvas.at(96, 96).blue, 230);

@@ -244,10 +244,13 @@ TEST(CBitmapSoftware, UnscaledDrawsStayInsideTheClip)
     fill(red, 4, 4, CColor(255, 0, 0, 255));
     target.setSize(10, 10);
 
-    // A clip one pixel wide lets nothing through.
+    // A clip one pixel wide lets that column through and nothing else.
     target.ctx.setClipRect(CRect(2, 0, 3, 10));
     red.draw(&target.ctx, CRect(0, 0, 4, 4));
-    EXPECT_EQ(pixelsOf(target), std::vector<uint8_t>(10 * 10 * 4, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(pixel(target, x, y)[0], x == 2 && y < 4 ? 255 : 0) << x << ", " << y;
+    target.ctx.clearTransparent();
 
     // A wider clip: never the column right of it, nor the row below it.
     target.ctx.setClipRect(CRect(0, 0, 3, 2));

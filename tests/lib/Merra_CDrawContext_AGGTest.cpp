@@ -201,9 +201,10 @@ TEST(CDrawContext_AGG, InterfaceStateTable)
         EXPECT_EQ(s.context.getClipRectLocal().right, 80);
     }
     s.context.offset = CPoint();
+    // Without a frame the whole buffer.
     s.context.resetClipRect();
-    EXPECT_EQ(s.context.getClipRectLocal().right, 1000);
-    EXPECT_EQ(s.context.getClipRectLocal().bottom, 1000);
+    EXPECT_EQ(s.context.getClipRectLocal().right, 100);
+    EXPECT_EQ(s.context.getClipRectLocal().bottom, 100);
 
     s.context.setLineStyle(3);
     EXPECT_EQ(s.context.getLineStyle(), 3);
@@ -262,7 +263,7 @@ TEST(CDrawContext_AGG, ClearPointsAndPixelReads)
     EXPECT_EQ(s.at(35, 34).blue, 0);
 }
 
-TEST(CDrawContext_AGG, ClipIncludesItsRightAndBottomEdge)
+TEST(CDrawContext_AGG, ClipStopsAtItsRightAndBottomEdge)
 {
     Surface s;
     s.context.setClipRect(CRect(0, 0, 10, 10));
@@ -270,7 +271,16 @@ TEST(CDrawContext_AGG, ClipIncludesItsRightAndBottomEdge)
     s.context.drawRect(CRect(0, 0, 20, 20), Merra::kDrawFilled);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(s.inked(x, y), x <= 10 && y <= 10) << x << ", " << y;
+            ASSERT_EQ(s.inked(x, y), x < 10 && y < 10) << x << ", " << y;
+    // A fractional edge lets the covered part of its pixel through.
+    s.context.clear(CColor(0, 0, 0, 255));
+    s.context.setClipRect(CRect(20.5, 20, 30.25, 30));
+    s.context.drawRect(CRect(0, 0, 100, 100), Merra::kDrawFilled);
+    EXPECT_NEAR(s.at(20, 25).red, 128, 2);
+    EXPECT_EQ(s.at(21, 25).red, 255);
+    EXPECT_NEAR(s.at(30, 25).red, 64, 2);
+    EXPECT_FALSE(s.inked(31, 25));
+    EXPECT_FALSE(s.inked(25, 30));
     // An empty clip lets nothing through.
     s.context.setClipRect(CRect(50, 50, 50, 60));
     s.context.drawRect(CRect(0, 0, 100, 100), Merra::kDrawFilled);
@@ -428,7 +438,7 @@ TEST(CDrawContext_AGG, GradientStaysThePaintUntilTheFillColour)
     EXPECT_TRUE(same(s.at(2, 2), start));
     s.context.setFillColor(CColor(0, 200, 0, 255));
     s.context.drawRect(CRect(0, 0, 10, 10), Merra::kDrawFilled);
-    EXPECT_EQ(s.at(5, 5).green, 99);  // 0 + 200 x 127 / 256
+    EXPECT_EQ(s.at(5, 5).green, 100);  // 200 x 128 / 255: half of 255 is alpha 128
 }
 
 TEST(CDrawContext_AGG, ThreeColourGradientOverTheRectangle)
@@ -438,7 +448,11 @@ TEST(CDrawContext_AGG, ThreeColourGradientOverTheRectangle)
     s.context.fillRectLinearGradientVertical(CRect(-1, -1, 98, 98), CColor(255, 0, 0, 255), CColor(0, 255, 0, 255),
                                              CColor(0, 0, 255, 255));
     s.context.drawRect(CRect(-1, -1, 99, 99), Merra::kDrawFilled);
-    EXPECT_TRUE(same(s.at(49, 49), CColor(0, 255, 0, 255)));
+    // Between the table's two middle entries: within a level of the middle colour.
+    const CColor middle = s.at(49, 49);
+    EXPECT_LE(middle.red, 1);
+    EXPECT_GE(middle.green, 254);
+    EXPECT_EQ(middle.blue, 0);
     EXPECT_GT(s.at(1, 1).red, 240);
     EXPECT_GT(s.at(97, 97).blue, 240);
 }
@@ -453,6 +467,36 @@ TEST(CDrawContext_AGG, EmptyOperationsOfTheSoftwareContext)
     EXPECT_EQ(s.context.drawStringRotated("text", CRect(0, 0, 100, 100), 1.0, Merra::kLeftText), 0.0f);
     s.context.drawRect(CRect(0, 0, 10, 10), Merra::kDrawFilled);
     EXPECT_TRUE(same(s.at(5, 5), CColor(1, 2, 3, 255)));
+}
+
+TEST(CDrawContext_AGG, ABitmapPaintShowsThePartFromTheSourceOffsetUntilTheFillColour)
+{
+    Surface s;
+    Merra::CBitmap bitmap;
+    bitmap.setSize(4, 2);
+    auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
+    for (int k = 0; k < 8; ++k, p += 4) {
+        const bool left = k % 4 < 2;
+        p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
+    }
+    // From column 2 on: only the blue half, twice as large, at half strength.
+    s.context.drawBitmap(CRect(10, 10, 14, 14), &bitmap, CPoint(2, 0), 128);
+    s.context.drawRect(CRect(10, 10, 14, 14), Merra::kDrawFilled);
+    for (int x = 11; x < 14; ++x)
+        EXPECT_TRUE(same(s.at(x, 12), CColor(0, 0, 128, 255))) << x;
+    EXPECT_GT(s.at(10, 12).red, 0) << "the red texel beside the offset, filtered in";
+    // The whole picture without an offset; the paint stays until the fill colour is set.
+    s.context.drawBitmap(CRect(20, 10, 28, 14), &bitmap, CPoint(), 255);
+    s.context.drawRect(CRect(20, 10, 28, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(20, 12), CColor(255, 0, 0, 255)));
+    EXPECT_TRUE(same(s.at(27, 12), CColor(0, 0, 255, 255)));
+    s.context.setFillColor(CColor(0, 90, 0, 255));
+    s.context.drawRect(CRect(40, 10, 44, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(42, 12), CColor(0, 90, 0, 255)));
+    // An offset past the picture leaves nothing to show.
+    s.context.drawBitmap(CRect(50, 10, 54, 14), &bitmap, CPoint(4, 0), 255);
+    s.context.drawRect(CRect(50, 10, 54, 14), Merra::kDrawFilled);
+    EXPECT_TRUE(same(s.at(52, 12), CColor(0, 0, 0, 255)));
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -265,6 +265,58 @@ TEST_F(GlContextTest, BitmapsDrawAsImagePatternsAtTheirPlace)
     EXPECT_EQ(at(33, 11), (Pixel{0, 0, 255, 255}));
 }
 
+TEST_F(GlContextTest, ABitmapPaintShowsThePartFromTheSourceOffsetStretchedOntoTheRectangle)
+{
+    CBitmap bitmap;
+    bitmap.setSize(4, 2);
+    auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
+    for (int k = 0; k < 8; ++k, p += 4) {
+        const bool left = k % 4 < 2;
+        p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
+    }
+    // From column 2 on: only the blue half, twice as large.
+    context->drawBitmap(CRect(10, 10, 14, 14), &bitmap, CPoint(2, 0), 255);
+    context->drawRect(CRect(10, 10, 14, 14), Merra::kDrawFilled);
+    // Without an offset the whole picture, red then blue.
+    context->drawBitmap(CRect(20, 10, 28, 14), &bitmap, CPoint(), 255);
+    context->drawRect(CRect(20, 10, 28, 14), Merra::kDrawFilled);
+    endFrame();
+    // Column 10 still blends in a quarter of the red texel beside the offset, as filtering does.
+    for (int x = 11; x < 14; ++x)
+        EXPECT_EQ(at(x, 12), (Pixel{0, 0, 255, 255})) << x;
+    EXPECT_EQ(at(10, 12), (Pixel{64, 0, 191, 255}));
+    EXPECT_EQ(at(20, 12), kRed);
+    EXPECT_EQ(at(27, 12), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(GlContextTest, WithoutAFrameTheClipResetsToTheSurface)
+{
+    context->setClipRect(CRect(5, 5, 10, 10));
+    context->resetClipRect();
+    const CRect clip = context->getClipRectLocal();
+    EXPECT_EQ(clip.right, kWidth);
+    EXPECT_EQ(clip.bottom, kHeight);
+    endFrame();
+}
+
+TEST_F(GlContextTest, ANewFrameKeepsTheContextsLineWidthColoursAndRoundJoins)
+{
+    context->setLineWidth(6);
+    context->setFrameColor(CColor(255, 0, 0, 255));
+    endFrame();
+    nvg::nvgBeginFrame(nvg, kWidth, kHeight, 1.0f);
+    context->beginFrame();
+    // A right-angled corner: a round join stays inside the circle around its point, a mitred
+    // one fills the square corner.
+    const CPoint corner[] = {{20, 30}, {20, 10}, {40, 10}};
+    const int32_t three = 3;
+    context->drawPolyline(corner, three);
+    endFrame();
+    EXPECT_EQ(at(20, 20), kRed) << "six pixels wide, in the frame colour";
+    EXPECT_EQ(at(23, 20).a, 0);
+    EXPECT_LT(at(17, 7).a, 32) << "no mitred corner";
+}
+
 TEST_F(GlContextTest, TheDestructorSaysItIsReleased)
 {
     testing::internal::CaptureStdout();

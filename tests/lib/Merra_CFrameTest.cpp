@@ -453,14 +453,15 @@ TEST(CFrame, APaintDrawsOnlyTheMergedRectanglesOrEverythingWhenDirty)
     ASSERT_EQ(view->updates.size(), 3u);
     EXPECT_EQ(text(view->updates[1]), "(0, 0, 30, 10)");
     EXPECT_EQ(text(view->updates[2]), "(100, 50, 120, 70)");
-    // The software clip box holds its right and bottom edge pixels.
+    // The software clip stops at the rectangles' right and bottom edges, as a whole repaint would
+    // leave the pixels beyond them.
     const struct {
         int x, y;
         char colour;
     } pixels[] = {
-        {0, 0, 'b'},     {30, 10, 'b'},  {15, 5, 'b'},   {31, 5, 'r'},   {5, 11, 'r'},  {100, 50, 'b'},
-        {120, 70, 'b'},  {121, 60, 'r'}, {110, 71, 'r'}, {99, 55, 'r'},  {60, 30, 'r'}, {199, 99, 'r'},
-        {100, 49, 'r'},
+        {0, 0, 'b'},    {29, 9, 'b'},   {30, 10, 'r'}, {15, 5, 'b'},   {30, 5, 'r'},  {5, 10, 'r'},
+        {100, 50, 'b'}, {119, 69, 'b'}, {120, 70, 'r'}, {120, 60, 'r'}, {110, 70, 'r'}, {99, 55, 'r'},
+        {60, 30, 'r'},  {199, 99, 'r'}, {100, 49, 'r'},
     };
     for (const auto& p : pixels)
         EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << ", " << p.y;

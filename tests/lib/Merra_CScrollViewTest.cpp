@@ -333,7 +333,8 @@ TEST(CScrollViewPixels, AChildShowsAtItsScrolledPlaceAndAPageStepGlidesThirtyPer
     frame.setDirty(true);
     frame.draw(&s.context);
     EXPECT_EQ(s.firstRedRow(25), 50);
-    EXPECT_TRUE(s.red(25, 99));
+    EXPECT_TRUE(s.red(25, 98));
+    EXPECT_FALSE(s.red(25, 99)) << "the visible area ends above the last row";
     EXPECT_FALSE(s.red(60, 75));  // beside the child
     EXPECT_FALSE(s.red(95, 75));  // the bar
     EXPECT_FALSE(view->getScrollContainer()->isDirty());

@@ -289,7 +289,7 @@ TEST(CViewContainerDrawing, BackgroundBitmapsTransparencyAndFractionalOffsets)
     auto* withBitmap = new Merra::CViewContainer(CRect(0, 0, 40, 40), nullptr, bitmap);
     bitmap->forget();  // the container holds it now
     withBitmap->setTransparency(true);
-    auto* bare = new Merra::CViewContainer(CRect(50.7, 50.2, 70.7, 70.2));  // drawn from (50, 50)
+    auto* bare = new Merra::CViewContainer(CRect(50.7, 50.2, 70.7, 70.2));  // edges inside pixels 50 and 70
     auto* clear = new Merra::CViewContainer(CRect(80, 80, 90, 90));
     clear->setTransparency(true);
     frame.setBackgroundColor(kGreen);
@@ -300,8 +300,12 @@ TEST(CViewContainerDrawing, BackgroundBitmapsTransparencyAndFractionalOffsets)
     EXPECT_EQ(bitmap->plainDraws, 1);
     EXPECT_EQ(bitmap->transparentDraws, 0);
     EXPECT_EQ(name(s.at(20, 20)), name(kBlue));
-    EXPECT_EQ(name(s.at(50, 50)), name(kBlack));  // a fresh container fills black
+    EXPECT_EQ(name(s.at(51, 51)), name(kBlack));  // a fresh container fills black
     EXPECT_EQ(name(s.at(69, 69)), name(kBlack));
+    // The pixel its corner cuts keeps the green it does not cover.
+    EXPECT_EQ(s.at(50, 50).red, 0);
+    EXPECT_GT(s.at(50, 50).green, 150);
+    EXPECT_LT(s.at(50, 50).green, 220);
     EXPECT_EQ(name(s.at(85, 85)), name(kGreen));  // transparent, no bitmap: nothing
 }
 

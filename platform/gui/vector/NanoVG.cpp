@@ -24,9 +24,9 @@ namespace nvg {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-// Largest distance of a flattened curve from the curve, in pixels: fine enough that the chords
-// change no edge pixel by more than about one level.
-constexpr float kTolerance = 1.0f / 128.0f;
+// Largest distance of a flattened curve from the curve, in pixels: fine enough that two
+// flattenings of one curve differ by less than one level in any edge pixel.
+constexpr float kTolerance = 1.0f / 512.0f;
 constexpr int kMaxImageSide = 16384;
 constexpr int kMaxStates = 32;
 
@@ -600,12 +600,26 @@ void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y,
 }
 
 using SourceOver = agg::comp_op_rgba_src_over<agg::rgba8, agg::order_rgba>;
-using Screen = agg::comp_op_rgba_screen<agg::rgba8, agg::order_rgba>;
+
+// Additive drawing: the premultiplied source, scaled by its coverage, added and clamped, as the
+// software context adds.
+struct Plus {
+    static void blend_pix(uint8_t* p, unsigned r, unsigned g, unsigned b, unsigned a, unsigned cover)
+    {
+        const auto add = [cover](uint8_t& d, unsigned s) {
+            d = uint8_t(std::min(255u, d + unsigned(agg::rgba8::mult_cover(agg::int8u(s), agg::cover_type(cover)))));
+        };
+        add(p[0], r);
+        add(p[1], g);
+        add(p[2], b);
+        add(p[3], a);
+    }
+};
 
 void blend(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y, int x, int len, const uint8_t* covers)
 {
     if (r.additive)
-        blendSpans<Screen>(ctx, r, sampler, y, x, len, covers);
+        blendSpans<Plus>(ctx, r, sampler, y, x, len, covers);
     else
         blendSpans<SourceOver>(ctx, r, sampler, y, x, len, covers);
 }
@@ -1035,8 +1049,20 @@ void nvgLineTo(NVGcontext* ctx, float x, float y)
 
 void nvgClosePath(NVGcontext* ctx)
 {
-    if (!ctx->pathContours.empty())
-        ctx->pathContours.back().closed = true;
+    if (ctx->pathContours.empty())
+        return;
+    PathContour& contour = ctx->pathContours.back();
+    // A last point back on the first (the end of a full circle) would leave a closing edge of
+    // no length, whose direction the stroker would join by.
+    if (contour.count > 2) {
+        const Vec2 first = ctx->pathPoints[contour.first];
+        const Vec2 last = ctx->pathPoints[contour.first + contour.count - 1];
+        if (std::fabs(last.x - first.x) < 1e-3f && std::fabs(last.y - first.y) < 1e-3f) {
+            --contour.count;
+            ctx->pathPoints.pop_back();
+        }
+    }
+    contour.closed = true;
 }
 
 void nvgArc(NVGcontext* ctx, float cx, float cy, float r, float a0, float a1, int dir)
@@ -1139,7 +1165,8 @@ void nvgStroke(NVGcontext* ctx)
                       : s.lineJoin == NVG_BEVEL ? agg::bevel_join
                                                 : agg::miter_join);
     stroker.line_cap(s.lineCap == NVG_ROUND ? agg::round_cap : s.lineCap == NVG_SQUARE ? agg::square_cap : agg::butt_cap);
-    stroker.approximation_scale(1.0);
+    // Round joins and caps as finely as curves.
+    stroker.approximation_scale(16.0);
     for (const PathContour& c : ctx->pathContours) {
         if (c.count < 2)
             continue;

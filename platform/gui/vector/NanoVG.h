@@ -103,8 +103,8 @@ void nvgStrokeWidth(NVGcontext* ctx, float size);
 void nvgLineCap(NVGcontext* ctx, int cap);
 void nvgLineJoin(NVGcontext* ctx, int join);
 void nvgGlobalAlpha(NVGcontext* ctx, float alpha);
-// Additions: additive drawing (screen blending) and the render layer; both are kept with the
-// state. The layer setter returns the previous layer.
+// Additions: additive drawing (the premultiplied colour added, clamped) and the render layer;
+// both are kept with the state. The layer setter returns the previous layer.
 void nvgAdditive(NVGcontext* ctx, int additive);
 int nvgRenderLayer(NVGcontext* ctx, int layer);
 

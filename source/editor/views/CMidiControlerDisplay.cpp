@@ -120,8 +120,13 @@ CMessageResult CMidiControlerDisplay::notify(CBaseObject* sender, const char* me
 
 void CMidiControlerDisplay::drawLine(CDrawContext* context, const CRect& rect, const char* line)
 {
-    if (CBitmap* background = getBackground())
+    if (CBitmap* background = getBackground()) {
+        // The bitmap is a paint: the filled rectangle shows it, the fill colour ends it.
+        const CColor fill = context->getFillColor();
         context->drawBitmap(rect, background, CPoint(), kBackgroundAlpha);
+        context->drawRect(rect, kDrawFilled);
+        context->setFillColor(fill);
+    }
     textStyle.draw(context);
     const double iconLeft = rect.left + kIconOffset;
     const int32_t iconRight =

@@ -150,7 +150,8 @@ TEST_F(FXSharedControlsModulation, AModulatedLowCutIsDrawnThroughTheCurveAsAGrad
         << "right end in the bar colour";
     EXPECT_TRUE(modwidgettest::sameColour(canvas->at(int(lowX) + 2, 20), modulation.scaled(1.5f), 6))
         << "the low handle, brighter";
-    EXPECT_TRUE(modwidgettest::sameColour(canvas->at(int(highX) - 2, 20), CColor(0, 100, 0, 255), 6))
+    // The handle's last column; the clip ends before the next one.
+    EXPECT_TRUE(modwidgettest::sameColour(canvas->at(int(highX) - 3, 20), CColor(0, 100, 0, 255), 6))
         << "the high handle in its own colour";
 
     // Held down on the slider, it shows the base values at once, in plain colours.

@@ -62,8 +62,13 @@ TEST_F(CModMatrixSlotListDrawTest, StrengthBarRunsFromTheCentreAndTheTextHasTwoD
         ASSERT_NE(canvas->find(c.text), nullptr);
         EXPECT_EQ(canvas->find(c.text)->rect.left, slotRects(row).strength.left);
         if (c.strength == 0.0f) {
-            // A 2-pixel mark at the centre, nothing beside it.
-            EXPECT_TRUE(isBar(canvas->at(centre - 1, y)) || isBar(canvas->at(centre, y)));
+            // A 2-pixel mark at the centre, filled and framed, nothing beside it.
+            // Nearer the bar's colour than the empty box beside it.
+            const CColor empty = canvas->at(centre - 4, y);
+            const auto marked = [&](const CColor& c) {
+                return colourDistance(c, layout().target_strength_value.fill) < colourDistance(c, empty);
+            };
+            EXPECT_TRUE(marked(canvas->at(centre - 1, y)) || marked(canvas->at(centre, y)));
             EXPECT_FALSE(isBar(canvas->at(centre - 4, y)));
             EXPECT_FALSE(isBar(canvas->at(centre + 3, y)));
         } else if (c.strength < 0.0f) {

@@ -353,6 +353,32 @@ TEST_F(MidiLearnDisplay, AButtonThatTakesDropsOutlinesItselfAndTakesTheEditorsPa
     EXPECT_EQ(heard(Notify::MIDI_AssignmentChanged), 1);
 }
 
+TEST_F(MidiLearnDisplay, ItsPictureShowsBehindTheLineAtAlpha160)
+{
+    Merra::CBitmap* picture = display->getBackground();
+    ASSERT_NE(picture, nullptr) << "the skin gives the box a picture";
+    ASSERT_TRUE(picture->isLoaded());
+    controller(74);
+    tick.advance(500);
+    const CRect& r = display->getViewSize();
+    // Left of the icon, where only the picture lies over the panel.
+    const int x = int(r.left) + 20, y = int((r.top + r.bottom) / 2);
+    const Merra::CColor shown = paint()->at(x, y);
+    picture->remember();
+    display->setBackground(nullptr);
+    const Merra::CColor under = paint()->at(x, y);
+    display->setBackground(picture);
+    picture->forget();
+    // The picture's texel there, premultiplied, at 160 / 255 over what lies under the box.
+    const Merra::CColor texel = picture->getPixel(int32_t(20 * picture->getWidth() / r.getWidth()),
+                                                  int32_t(picture->getHeight() / 2));
+    const double a = 160.0 / 255.0;
+    const auto blended = [&](uint8_t t, uint8_t u) { return t * a + u * (1.0 - a * texel.alpha / 255.0); };
+    EXPECT_NEAR(shown.red, blended(texel.red, under.red), 3.0);
+    EXPECT_NEAR(shown.green, blended(texel.green, under.green), 3.0);
+    EXPECT_NEAR(shown.blue, blended(texel.blue, under.blue), 3.0);
+}
+
 TEST_F(MidiLearnDisplay, LooksRightAtBothZooms)
 {
     controller(74);

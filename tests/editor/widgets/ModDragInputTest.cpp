@@ -101,7 +101,9 @@ TEST_F(ModDragInput, AClickInsideMakesNothingADragOutLightsTheMenuAndTheReleaseR
     {
         auto canvas = modwidgettest::paintFrameCanvas(*frame);
         EXPECT_TRUE(sameColour(canvas->at(280, 40), Merra::CColor(0, 128, 255, 255), 20)) << "the zone's frame";
-        EXPECT_TRUE(sameColour(canvas->at(300, 50), Merra::CColor(0, 128, 255, 255), 20)) << "its right edge";
+        // The zone's last column: the clip ends at its right edge.
+        EXPECT_TRUE(sameColour(canvas->at(299, 50), Merra::CColor(0, 128, 255, 255), 20)) << "its right edge";
+        EXPECT_FALSE(sameColour(canvas->at(300, 50), Merra::CColor(0, 128, 255, 255), 20)) << "nothing past it";
         // White at alpha 100 over the menu's black face.
         EXPECT_TRUE(sameColour(canvas->at(204, 60), Merra::CColor(100, 100, 100, 255), 6)) << "the fill";
         EXPECT_TRUE(sameColour(canvas->at(280, 36), modwidgettest::kBackdrop)) << "nothing above";

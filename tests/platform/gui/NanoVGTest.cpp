@@ -404,7 +404,7 @@ TEST_F(NanoVG, HigherLayersEndOnTopAndIssueOrderHoldsWithinALayer)
     EXPECT_EQ(pixel(50, 40)[0], 0) << "the negative layer lies under layer 0's black background";
 }
 
-TEST_F(NanoVG, AdditiveIsScreenBlending)
+TEST_F(NanoVG, AdditiveAddsTheColour)
 {
     for (const bool additive : {true, false}) {
         SCOPED_TRACE(additive ? "additive" : "normal");
@@ -417,8 +417,7 @@ TEST_F(NanoVG, AdditiveIsScreenBlending)
                 nvgFill(ctx);
             }
         });
-        // Screen: 100 + 100 - 100 * 100 / 255.
-        EXPECT_NEAR(pixel(5, 5)[0], additive ? 161 : 100, 1.0);
+        EXPECT_NEAR(pixel(5, 5)[0], additive ? 200 : 100, 1.0);
     }
 }
 
@@ -439,7 +438,7 @@ TEST_F(NanoVG, SaveAndRestoreKeepLayerAndAdditiveFlag)
             nvgFill(ctx);
         }
     });
-    EXPECT_NEAR(pixel(5, 5)[0], 161, 1.0);
+    EXPECT_NEAR(pixel(5, 5)[0], 200, 1.0);
     // A new frame starts with layer 0 and normal blending.
     frame([&] {
         EXPECT_EQ(nvgRenderLayer(ctx, 0), 0);
