@@ -1,0 +1,343 @@
+// The whole editor through a scripted session of random user actions on the sound's controls
+// over every page: each action takes effect once (at most one undo step, none without a change
+// of the sound, one begin and one end at the host per parameter), one click on the undo button
+// takes it back and the history menu's redo brings it again; page switches and window closes come
+// between them, and before each close the history is undone to where the window opened and
+// redone to its end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditorSessionFixtures.h"
+#include "framework/IPluginParameter.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CDynamicTabViewTabBar.h"
+#include "source/editor/CUndoButton.h"
+#include "source/presets/CUndoManager.h"
+
+namespace editorsessiontest {
+
+namespace {
+
+constexpr uint32_t kSessionSeed = 253;
+constexpr int kSessionActions = 2000;
+// A window's history is undone before it holds the manager's 20 steps.
+constexpr int kStepsPerWindow = 12;
+
+uint32_t sessionSeed()
+{
+    if (const char* given = std::getenv("QUORVEL_SESSION_SEED"))
+        return uint32_t(std::strtoul(given, nullptr, 10));
+    return kSessionSeed;
+}
+
+Merra::CPoint centreOf(const Merra::CRect& r) { return Merra::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+std::string parameterName(Ostra::IPluginParameter* parameter)
+{
+    Core::IString* name = parameter->getName();
+    return name && name->get() ? name->get() : "?";
+}
+
+// What one action is aimed at, found in the frame as it stands.
+struct Target {
+    Merra::CView* view = nullptr;
+    Merra::CPoint at;
+    std::string name;
+};
+
+class EditorSession {
+public:
+    explicit EditorSession(uint32_t seed) : random_(seed), chooser_(new SessionPopupChooser(random_))
+    {
+        gui::installPopupPresenter(std::unique_ptr<gui::PopupPresenter>(chooser_));
+    }
+    ~EditorSession() { gui::installPopupPresenter(nullptr); }
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    SessionWorld world;
+
+    // The sound's controls that a click at their centre reaches.
+    std::vector<Target> soundControls()
+    {
+        std::vector<Target> found;
+        for (Merra::CView* view : shownViews()) {
+            auto* control = dynamic_cast<Merra::CControl*>(view);
+            Ostra::IPluginParameter* parameter = control ? control->getParameter() : nullptr;
+            if (!parameter || parameter->hostIndex < 0 || dynamic_cast<Merra::CUndoButton*>(view))
+                continue;
+            Core::IString* internal = parameter->getInternalName();
+            if (internal && internal->get() && internal->get()[0] == '@')
+                continue;  // the preset steps load files: content, not the sound's controls
+            const Merra::CPoint at = centreOf(frameRectOf(view));
+            if (reaches(view, at))
+                found.push_back({view, at, parameterName(parameter)});
+        }
+        return found;
+    }
+
+    // The tabs of every shown tab bar that a click reaches, as the window shows them painted.
+    std::vector<Target> tabs()
+    {
+        bool laidOut = true;
+        for (Merra::CView* view : shownViews())
+            if (auto* bar = dynamic_cast<CDynamicTabViewTabBar*>(view))
+                laidOut = laidOut && !bar->getNeedsLayout();
+        if (!laidOut)
+            editortest::paintOnce(*world.frame());
+        std::vector<Target> found;
+        for (Merra::CView* view : shownViews()) {
+            auto* bar = dynamic_cast<CDynamicTabViewTabBar*>(view);
+            if (!bar)
+                continue;
+            const Merra::CRect& place = bar->getViewSize();
+            const std::vector<Merra::CRect>& rects = bar->getTabRects();
+            for (size_t i = 0; i < rects.size(); ++i) {
+                Merra::CRect r = rects[i];
+                r.offset(Merra::CPoint(place.left, place.top));
+                Merra::CPoint at = centreOf(r);
+                if (Merra::CView* parent = bar->getParentView())
+                    parent->localToFrame(at);
+                if (reaches(bar, at))
+                    found.push_back({bar, at, "tab " + std::to_string(i)});
+            }
+        }
+        return found;
+    }
+
+    Merra::CUndoButton* undoButton()
+    {
+        for (Merra::CView* view : shownViews())
+            if (auto* button = dynamic_cast<Merra::CUndoButton*>(view))
+                return button;
+        return nullptr;
+    }
+
+    void click(const Merra::CPoint& at, uint32_t button = 1)
+    {
+        const uint32_t held = button == 3 ? testsupport::FakeWindowInput::kRightHeld : testsupport::FakeWindowInput::kLeftHeld;
+        world.input.send(gui::RawInput::kMotion, int(at.x), int(at.y), 0, 0);
+        world.input.send(gui::RawInput::kButtonPress, int(at.x), int(at.y), button, 0);
+        world.input.send(gui::RawInput::kButtonRelease, int(at.x), int(at.y), button, held);
+    }
+    void drag(const Merra::CPoint& at, int dx, int dy)
+    {
+        const uint32_t held = testsupport::FakeWindowInput::kLeftHeld;
+        world.input.send(gui::RawInput::kMotion, int(at.x), int(at.y), 0, 0);
+        world.input.send(gui::RawInput::kButtonPress, int(at.x), int(at.y), 1, 0);
+        for (int step = 1; step <= 3; ++step)
+            world.input.send(gui::RawInput::kMotion, int(at.x) + dx * step / 3, int(at.y) + dy * step / 3, 0, held, 20);
+        world.input.send(gui::RawInput::kButtonRelease, int(at.x) + dx, int(at.y) + dy, 1, held, 20);
+    }
+    // One notch: each is an edit of its own.
+    void wheel(const Merra::CPoint& at, bool up)
+    {
+        world.input.send(gui::RawInput::kMotion, int(at.x), int(at.y), 0, 0);
+        world.input.send(gui::RawInput::kButtonPress, int(at.x), int(at.y), up ? 4 : 5, 0);
+    }
+
+    // One left click on the undo button.
+    void undoOnce()
+    {
+        Merra::CUndoButton* button = undoButton();
+        ASSERT_NE(button, nullptr) << "the top bar shows the undo button";
+        ASSERT_EQ(modalView(), nullptr) << "nothing covers the undo button";
+        const int32_t steps = appliedSteps();
+        click(centreOf(frameRectOf(button)));
+        world.settle();
+        ASSERT_EQ(appliedSteps(), steps - 1) << "the click undid one step";
+    }
+    // The history menu's redo entry.
+    void redoOnce()
+    {
+        Merra::CUndoButton* button = undoButton();
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(modalView(), nullptr) << "nothing covers the undo button";
+        chooser_->wanted = u"redo";
+        click(centreOf(frameRectOf(button)), 3);
+        chooser_->wanted.clear();
+        world.settle();
+    }
+
+    CUndoManager& history() { return *world.core->getUndoManager(); }
+    int32_t appliedSteps() { return history().getCurrentIndex() + 1; }
+
+    template <typename T>
+    T pick(T count)
+    {
+        return std::uniform_int_distribution<T>(0, count - 1)(random_);
+    }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    // An open menu or window of the editor's own takes the clicks: one lands inside it.
+    Merra::CView* modalView() { return world.frame() ? world.frame()->getModalView() : nullptr; }
+    Target pointInModal()
+    {
+        Merra::CView* modal = modalView();
+        std::vector<Merra::CView*> inside;
+        if (auto* container = dynamic_cast<Merra::CViewContainer*>(modal))
+            collectShownViews(container, inside);
+        Merra::CView* aimed = inside.empty() ? modal : inside[pick(inside.size())];
+        const Merra::CRect r = frameRectOf(aimed);
+        Merra::CPoint at(r.left + 1 + pick(std::max(1, int(r.getWidth()) - 2)),
+                         r.top + 1 + pick(std::max(1, int(r.getHeight()) - 2)));
+        return {aimed, at, std::string("in ") + aimed->getClassName()};
+    }
+
+private:
+    std::vector<Merra::CView*> shownViews()
+    {
+        std::vector<Merra::CView*> views;
+        if (world.frame())
+            collectShownViews(world.frame(), views);
+        return views;
+    }
+    bool reaches(Merra::CView* view, const Merra::CPoint& at)
+    {
+        if (!view->isVisibleInHierarchy())
+            return false;
+        Merra::CView* hit = world.frame()->getViewAt(at, true);
+        return hit && isInside(hit, view);
+    }
+
+    std::mt19937 random_;
+    SessionPopupChooser* chooser_;  // owned by the pop-up registry
+};
+
+// The host's begins and ends per parameter, counted over one action.
+std::string unbalancedEdits(const std::vector<editortest::RecordingHostCallback::Call>& calls)
+{
+    std::map<int32_t, int> open;
+    for (const auto& call : calls) {
+        if (call.kind == "beginEdit")
+            ++open[call.index];
+        else if (call.kind == "endEdit")
+            --open[call.index];
+    }
+    std::string out;
+    for (const auto& [index, count] : open)
+        if (count != 0)
+            out += " #" + std::to_string(index) + ": " + std::to_string(count);
+    return out;
+}
+
+}  // namespace
+
+TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTheyCame)
+{
+    const uint32_t seed = sessionSeed();
+    std::printf("session seed %u (QUORVEL_SESSION_SEED sets another)\n", seed);
+    EditorSession session(seed);
+    SessionWorld& world = session.world;
+    ASSERT_NO_FATAL_FAILURE(world.open());
+    world.core->getUndoManager()->clear();
+    InstanceState windowStart = readInstanceState(*world.core);
+    // Nothing changes the instance between actions: each reading serves as the next one's start.
+    InstanceState current = windowStart;
+    int windows = 1, undoneSteps = 0;
+    std::map<std::string, int> kinds;
+
+    for (int number = 1; number <= kSessionActions; ++number) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", action " + std::to_string(number));
+        // Before a close, and before the history is full: back to the opening and forward again.
+        const int choice = session.pick(100);
+        // An open menu of the editor's own is answered first.
+        const bool closing = (choice < 2 || session.appliedSteps() >= kStepsPerWindow) && !session.modalView();
+        if (closing) {
+            const InstanceState end = current;
+            const int32_t steps = session.appliedSteps();
+            for (int32_t k = 0; k < steps; ++k)
+                ASSERT_NO_FATAL_FAILURE(session.undoOnce());
+            const InstanceState undone = readInstanceState(*world.core);
+            ASSERT_EQ(session.appliedSteps(), 0) << "seed " << seed << ", action " << number;
+            ASSERT_TRUE(undone.sameSound(windowStart))
+                << "seed " << seed << ", action " << number << ": undoing the window's " << steps
+                << " steps left " << differingEntries(undone.sound(), windowStart.sound());
+            for (int32_t k = 0; k < steps; ++k)
+                ASSERT_NO_FATAL_FAILURE(session.redoOnce());
+            const InstanceState redone = readInstanceState(*world.core);
+            ASSERT_EQ(session.appliedSteps(), steps) << "seed " << seed << ", action " << number;
+            ASSERT_TRUE(redone.sameSound(end)) << "seed " << seed << ", action " << number << ": redoing the window's "
+                                                   << steps << " steps left " << differingEntries(redone.sound(), end.sound());
+            undoneSteps += steps;
+            world.close();
+            ASSERT_NO_FATAL_FAILURE(world.open());
+            ++windows;
+            windowStart = current = readInstanceState(*world.core);
+            ASSERT_EQ(session.appliedSteps(), 0) << "an opening starts a new history";
+            ++kinds["close and reopen"];
+            continue;
+        }
+
+        // The action is aimed before the state is read; the reading leaves the views alone.
+        std::string name;
+        Target target;
+        std::function<void()> act;
+        if (session.modalView()) {
+            target = session.pointInModal();
+            name = "click " + target.name;
+            act = [&] { session.click(target.at); };
+        } else if (choice < 22) {
+            const std::vector<Target> tabs = session.tabs();
+            if (tabs.empty())
+                continue;
+            target = tabs[session.pick(tabs.size())];
+            name = "page " + target.name;
+            act = [&] { session.click(target.at); };
+        } else {
+            const std::vector<Target> controls = session.soundControls();
+            ASSERT_FALSE(controls.empty()) << "seed " << seed << ", action " << number << ": no control to reach";
+            target = controls[session.pick(controls.size())];
+            if (choice < 55) {
+                const int dy = session.between(-60, 60), dx = session.between(-8, 8);
+                name = "drag " + target.name;
+                act = [&, dx, dy] { session.drag(target.at, dx, dy); };
+            } else if (choice < 75) {
+                const bool up = session.pick(2) == 0;
+                name = "wheel " + target.name;
+                act = [&, up] { session.wheel(target.at, up); };
+            } else {
+                name = "click " + target.name;
+                act = [&] { session.click(target.at); };
+            }
+        }
+        ++kinds[name.substr(0, name.find(' '))];
+        const std::string where = "seed " + std::to_string(seed) + ", action " + std::to_string(number) + " \"" + name + "\"";
+        const InstanceState before = current;
+        const int32_t stepsBefore = session.appliedSteps();
+        world.host.calls.clear();
+        act();
+        world.settle();
+        const InstanceState after = current = readInstanceState(*world.core);
+        const int32_t added = session.appliedSteps() - stepsBefore;
+        ASSERT_EQ(unbalancedEdits(world.host.calls), "") << where << ": one begin and one end per parameter";
+        ASSERT_GE(added, 0) << where;
+        ASSERT_LE(added, 1) << where << ": one undo step at most";
+        if (added == 0) {
+            ASSERT_TRUE(after.sameSound(before))
+                << where << ": the sound changed without an undo step: " << differingEntries(after.sound(), before.sound());
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(session.undoOnce());
+        const InstanceState undone = readInstanceState(*world.core);
+        ASSERT_EQ(session.appliedSteps(), stepsBefore) << where;
+        ASSERT_TRUE(undone.sameSound(before)) << where << ": one undo left " << differingEntries(undone.sound(), before.sound());
+        ASSERT_TRUE(undone.sameView(after)) << where << ": the undo moved the pages: " << differingEntries(undone.view(), after.view());
+        // The redo's sound is checked with the window's others at its close.
+        ASSERT_NO_FATAL_FAILURE(session.redoOnce());
+        ASSERT_EQ(session.appliedSteps(), stepsBefore + 1) << where;
+    }
+    for (const auto& [kind, count] : kinds)
+        std::printf("%s: %d\n", kind.c_str(), count);
+    std::printf("windows %d, steps undone and redone at the closes %d\n", windows, undoneSteps);
+    EXPECT_GT(kinds["drag"], 0);
+}
+
+}  // namespace editorsessiontest
