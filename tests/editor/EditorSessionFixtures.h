@@ -117,6 +117,29 @@ inline InstanceState readInstanceState(CQuorvel& core)
     return InstanceState(std::vector<uint8_t>(bytes, bytes + size));
 }
 
+// Every host parameter's value: the quick reading taken around each action.
+using ParameterValues = std::vector<double>;
+
+inline ParameterValues readParameterValues(CQuorvel& core)
+{
+    ParameterValues values;
+    for (int32_t i = 0; i < core.getNumParameters(); ++i)
+        values.push_back(core.getParameter(i)->getNormalized());
+    return values;
+}
+
+inline std::string differingParameters(CQuorvel& core, const ParameterValues& a, const ParameterValues& b)
+{
+    std::string out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            Core::IString* name = core.getParameter(int32_t(i))->getName();
+            out += (out.empty() ? "" : ", ") + std::string(name && name->get() ? name->get() : "?") + " " +
+                   std::to_string(b[i]) + " -> " + std::to_string(a[i]);
+        }
+    return out.empty() ? "nothing" : out;
+}
+
 // The names whose values differ between two readings, at most a few.
 inline std::string differingEntries(const StateEntries& a, const StateEntries& b)
 {

@@ -3,7 +3,7 @@
 // of the sound, one begin and one end at the host per parameter), one click on the undo button
 // takes it back and the history menu's redo brings it again; page switches and window closes come
 // between them, and before each close the history is undone to where the window opened and
-// redone to its end.
+// redone to its end, the whole preset tree byte for byte, the pages staying where they are.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +18,11 @@
 #include "framework/IPluginParameter.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
+#include "Controls/Merra_NPointEnvelopeDisplay.h"
 #include "source/editor/CUndoButton.h"
+#include "source/editor/arp/CPatternArpDisplay.h"
+#include "source/editor/fx/CFXListView.h"
+#include "source/editor/trancegate/CTranceGateDisplay.h"
 #include "source/presets/CUndoManager.h"
 
 namespace editorsessiontest {
@@ -43,6 +47,21 @@ std::string parameterName(Ostra::IPluginParameter* parameter)
 {
     Core::IString* name = parameter->getName();
     return name && name->get() ? name->get() : "?";
+}
+
+// The displays on which the sound is drawn rather than dialled, by what they edit; null for
+// other views.
+const char* editedBy(Merra::CView* view)
+{
+    if (dynamic_cast<Merra::Merra_NPointEnvelopeDisplay*>(view))
+        return "envelope";
+    if (dynamic_cast<Merra::CPatternArpDisplay*>(view))
+        return "arp pattern";
+    if (dynamic_cast<Merra::CTranceGateDisplay*>(view))
+        return "trance gate";
+    if (dynamic_cast<Merra::CFXListView*>(view))
+        return "effect slots";
+    return nullptr;
 }
 
 // What one action is aimed at, found in the frame as it stands.
@@ -81,6 +100,25 @@ public:
                 found.push_back({view, at, parameterName(parameter)});
         }
         return found;
+    }
+
+    // The envelope, pattern and effect slot displays that a click at their centre reaches, each
+    // with a point somewhere inside.
+    std::vector<Target> editingDisplays()
+    {
+        std::vector<Target> found;
+        for (Merra::CView* view : shownViews()) {
+            const char* edits = editedBy(view);
+            const Merra::CRect r = frameRectOf(view);
+            if (edits && reaches(view, centreOf(r)))
+                found.push_back({view, pointIn(r), edits});
+        }
+        return found;
+    }
+    Merra::CPoint pointIn(const Merra::CRect& r)
+    {
+        return Merra::CPoint(r.left + 1 + pick(std::max(1, int(r.getWidth()) - 2)),
+                             r.top + 1 + pick(std::max(1, int(r.getHeight()) - 2)));
     }
 
     // The tabs of every shown tab bar that a click reaches, as the window shows them painted.
@@ -185,10 +223,7 @@ public:
         if (auto* container = dynamic_cast<Merra::CViewContainer*>(modal))
             collectShownViews(container, inside);
         Merra::CView* aimed = inside.empty() ? modal : inside[pick(inside.size())];
-        const Merra::CRect r = frameRectOf(aimed);
-        Merra::CPoint at(r.left + 1 + pick(std::max(1, int(r.getWidth()) - 2)),
-                         r.top + 1 + pick(std::max(1, int(r.getHeight()) - 2)));
-        return {aimed, at, std::string("in ") + aimed->getClassName()};
+        return {aimed, pointIn(frameRectOf(aimed)), std::string("in ") + aimed->getClassName()};
     }
 
 private:
@@ -238,9 +273,11 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
     SessionWorld& world = session.world;
     ASSERT_NO_FATAL_FAILURE(world.open());
     world.core->getUndoManager()->clear();
+    // The whole tree is read where the window opens and closes, and around the edits on the
+    // displays; the parameter values, a quicker reading, around every action. Nothing changes
+    // the instance between actions: each reading serves as the next one's start.
     InstanceState windowStart = readInstanceState(*world.core);
-    // Nothing changes the instance between actions: each reading serves as the next one's start.
-    InstanceState current = windowStart;
+    ParameterValues values = readParameterValues(*world.core);
     int windows = 1, undoneSteps = 0;
     std::map<std::string, int> kinds;
 
@@ -251,7 +288,7 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
         // An open menu of the editor's own is answered first.
         const bool closing = (choice < 2 || session.appliedSteps() >= kStepsPerWindow) && !session.modalView();
         if (closing) {
-            const InstanceState end = current;
+            const InstanceState end = readInstanceState(*world.core);
             const int32_t steps = session.appliedSteps();
             for (int32_t k = 0; k < steps; ++k)
                 ASSERT_NO_FATAL_FAILURE(session.undoOnce());
@@ -260,17 +297,22 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
             ASSERT_TRUE(undone.sameSound(windowStart))
                 << "seed " << seed << ", action " << number << ": undoing the window's " << steps
                 << " steps left " << differingEntries(undone.sound(), windowStart.sound());
+            ASSERT_TRUE(undone.sameView(end)) << "seed " << seed << ", action " << number
+                                              << ": the undos moved the pages: " << differingEntries(undone.view(), end.view());
             for (int32_t k = 0; k < steps; ++k)
                 ASSERT_NO_FATAL_FAILURE(session.redoOnce());
             const InstanceState redone = readInstanceState(*world.core);
             ASSERT_EQ(session.appliedSteps(), steps) << "seed " << seed << ", action " << number;
             ASSERT_TRUE(redone.sameSound(end)) << "seed " << seed << ", action " << number << ": redoing the window's "
                                                    << steps << " steps left " << differingEntries(redone.sound(), end.sound());
+            ASSERT_TRUE(redone.sameView(end)) << "seed " << seed << ", action " << number
+                                              << ": the redos moved the pages: " << differingEntries(redone.view(), end.view());
             undoneSteps += steps;
             world.close();
             ASSERT_NO_FATAL_FAILURE(world.open());
             ++windows;
-            windowStart = current = readInstanceState(*world.core);
+            windowStart = readInstanceState(*world.core);
+            values = readParameterValues(*world.core);
             ASSERT_EQ(session.appliedSteps(), 0) << "an opening starts a new history";
             ++kinds["close and reopen"];
             continue;
@@ -280,18 +322,29 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
         std::string name;
         Target target;
         std::function<void()> act;
+        bool offTheDials = true;  // what it edits may lie outside the parameters
         if (session.modalView()) {
             target = session.pointInModal();
             name = "click " + target.name;
             act = [&] { session.click(target.at); };
-        } else if (choice < 22) {
-            const std::vector<Target> tabs = session.tabs();
-            if (tabs.empty())
-                continue;
+        } else if (const std::vector<Target> tabs = choice < 22 ? session.tabs() : std::vector<Target>(); !tabs.empty()) {
+            offTheDials = false;
             target = tabs[session.pick(tabs.size())];
             name = "page " + target.name;
             act = [&] { session.click(target.at); };
+        } else if (const std::vector<Target> displays = choice < 32 ? session.editingDisplays() : std::vector<Target>();
+                   !displays.empty()) {
+            target = displays[session.pick(displays.size())];
+            if (session.pick(2) == 0) {
+                const int dx = session.between(-40, 40), dy = session.between(-40, 40);
+                name = "draw on " + target.name;
+                act = [&, dx, dy] { session.drag(target.at, dx, dy); };
+            } else {
+                name = "click on " + target.name;
+                act = [&] { session.click(target.at); };
+            }
         } else {
+            offTheDials = false;
             const std::vector<Target> controls = session.soundControls();
             ASSERT_FALSE(controls.empty()) << "seed " << seed << ", action " << number << ": no control to reach";
             target = controls[session.pick(controls.size())];
@@ -310,34 +363,46 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
         }
         ++kinds[name.substr(0, name.find(' '))];
         const std::string where = "seed " + std::to_string(seed) + ", action " + std::to_string(number) + " \"" + name + "\"";
-        const InstanceState before = current;
+        const ParameterValues before = values;
+        const InstanceState treeBefore = offTheDials ? readInstanceState(*world.core) : InstanceState();
         const int32_t stepsBefore = session.appliedSteps();
         world.host.calls.clear();
         act();
         world.settle();
-        const InstanceState after = current = readInstanceState(*world.core);
+        const ParameterValues after = values = readParameterValues(*world.core);
         const int32_t added = session.appliedSteps() - stepsBefore;
         ASSERT_EQ(unbalancedEdits(world.host.calls), "") << where << ": one begin and one end per parameter";
         ASSERT_GE(added, 0) << where;
         ASSERT_LE(added, 1) << where << ": one undo step at most";
         if (added == 0) {
-            ASSERT_TRUE(after.sameSound(before))
-                << where << ": the sound changed without an undo step: " << differingEntries(after.sound(), before.sound());
+            ASSERT_EQ(after, before) << where << ": a parameter changed without an undo step: "
+                                     << differingParameters(*world.core, after, before);
+            if (offTheDials) {
+                const InstanceState treeAfter = readInstanceState(*world.core);
+                ASSERT_TRUE(treeAfter.sameSound(treeBefore)) << where << ": the sound changed without an undo step: "
+                                                             << differingEntries(treeAfter.sound(), treeBefore.sound());
+            }
             continue;
         }
         ASSERT_NO_FATAL_FAILURE(session.undoOnce());
-        const InstanceState undone = readInstanceState(*world.core);
         ASSERT_EQ(session.appliedSteps(), stepsBefore) << where;
-        ASSERT_TRUE(undone.sameSound(before)) << where << ": one undo left " << differingEntries(undone.sound(), before.sound());
-        ASSERT_TRUE(undone.sameView(after)) << where << ": the undo moved the pages: " << differingEntries(undone.view(), after.view());
-        // The redo's sound is checked with the window's others at its close.
+        const ParameterValues undone = readParameterValues(*world.core);
+        ASSERT_EQ(undone, before) << where << ": one undo left " << differingParameters(*world.core, undone, before);
+        if (offTheDials) {
+            const InstanceState treeUndone = readInstanceState(*world.core);
+            ASSERT_TRUE(treeUndone.sameSound(treeBefore))
+                << where << ": one undo left " << differingEntries(treeUndone.sound(), treeBefore.sound());
+        }
         ASSERT_NO_FATAL_FAILURE(session.redoOnce());
         ASSERT_EQ(session.appliedSteps(), stepsBefore + 1) << where;
+        const ParameterValues redone = readParameterValues(*world.core);
+        ASSERT_EQ(redone, after) << where << ": the redo left " << differingParameters(*world.core, redone, after);
     }
     for (const auto& [kind, count] : kinds)
         std::printf("%s: %d\n", kind.c_str(), count);
     std::printf("windows %d, steps undone and redone at the closes %d\n", windows, undoneSteps);
-    EXPECT_GT(kinds["drag"], 0);
+    for (const char* kind : {"drag", "wheel", "click", "page", "draw", "close and reopen"})
+        EXPECT_GT(kinds[kind], 0) << kind;
 }
 
 }  // namespace editorsessiontest
