@@ -66,7 +66,8 @@ CMouseEventResult CUndoButton::onMouseDown(CPoint& /*where*/, const CButtonState
 {
     pressed_ = true;
     setDirty(true);
-    if ((buttons & kLButton) && manager_ && manager_->canUndo()) {
+    undoOnRelease_ = (buttons & kLButton) && manager_ && manager_->canUndo();
+    if (undoOnRelease_) {
         setValue(1.0f);
         return kMouseEventHandled;
     }
@@ -77,6 +78,11 @@ CMouseEventResult CUndoButton::onMouseDown(CPoint& /*where*/, const CButtonState
 
 CMouseEventResult CUndoButton::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/)
 {
+    // The frame hands a release to the view under the pointer even when no press of this
+    // button asked for it: the right click's own release, or a press that began elsewhere.
+    if (!undoOnRelease_)
+        return kMouseEventHandled;
+    undoOnRelease_ = false;
     if (manager_)
         manager_->undoToStep(manager_->getCurrentIndex());
     setValue(0.0f);

@@ -47,6 +47,7 @@ private:
     CUndoManager* manager_;
     COptionMenu* menu_;
     bool pressed_ = false;
+    bool undoOnRelease_ = false;  // a left press that could undo
 };
 
 }  // namespace Merra

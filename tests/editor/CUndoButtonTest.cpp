@@ -188,6 +188,30 @@ TEST_F(CUndoButtonTest, OnlyTheTenStepsBeforeTheCurrentOneAreListed)
     EXPECT_EQ(hint(), "undo: Nothing");
 }
 
+// A right click's release reaches the button too: it leaves the history where the menu put it.
+TEST_F(CUndoButtonTest, TheReleaseOfARightClickUndoesNothing)
+{
+    edit(0, 0.2);
+    edit(1, 0.4);
+    click(1);
+    ASSERT_EQ(undo().getCurrentIndex(), 0);
+    const auto rightClick = [&] {
+        press(3);
+        world->send(gui::RawInput::kButtonRelease, kX, kY, gui::kXButton3Mask, 3);
+        fake->pump();
+    };
+    popups->queueNone();
+    rightClick();
+    ASSERT_EQ(popups->shown().size(), 1u);
+    EXPECT_EQ(undo().getCurrentIndex(), 0) << "a dismissed menu, then the release: no undo";
+    popups->queueChoice(popups->shown()[0].menu.items[0].id);
+    rightClick();
+    EXPECT_EQ(undo().getCurrentIndex(), 1) << "redone, and the release does not undo it again";
+    EXPECT_NEAR(parameter(1)->getNormalized(), 0.4, 1e-6);
+    click(1);
+    EXPECT_EQ(undo().getCurrentIndex(), 0) << "a left click still undoes one step";
+}
+
 TEST_F(CUndoButtonTest, ThePressedFaceShowsWhilePressedAndAStepCanBeUndoneOrRedone)
 {
     EXPECT_EQ(face().red, 255);

@@ -282,8 +282,17 @@ void CLFOContainer::valueChanged(CControl* control)
         const auto d = float(rate->getNormalized());
         sync->setNormalized(sync->toNormalized(double(a)), CControl::kEditorOrigin);
         const float converted = convertLfoRateForMode(c, a, d, core ? core->getTempo() : 120.0f);
+        // The converted rate is an edit of its own inside the mode's: the host hears its begin
+        // and end, and the mode's undo step puts the rate back too.
+        CFrame* frame = getFrame();
+        if (frame)
+            frame->beginEdit(rate);
         rate->setNormalized(double(converted), CControl::kEditorOrigin);
-        if (CMerrabelEditor* editor = getFrame() ? getFrame()->getEditor() : nullptr)
+        if (frame) {
+            frame->performEdit(rate);
+            frame->endEdit(rate);
+        }
+        if (CMerrabelEditor* editor = frame ? frame->getEditor() : nullptr)
             editor->parameterChanged(rate, nullptr);
         return;
     }

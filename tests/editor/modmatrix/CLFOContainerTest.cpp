@@ -5,6 +5,9 @@
 // drop highlight and modulated image.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -111,6 +114,30 @@ TEST_F(LFOPanel, EachSyncChangeConvertsTheRateOnce)
     EXPECT_EQ(entryOf(parameter(0, CLFOContainer::kSync)), 0);
     EXPECT_NEAR(rate->getNormalized(), convertLfoRateForMode(kLFORateSyncDotted, kLFORateFree, dotted, tempo), 1e-6);
     EXPECT_EQ(entryOf(parameter(1, CLFOContainer::kSync)), 0) << "the other LFO is left alone";
+}
+
+// The conversion is the host's to record as well: the rate's value comes inside a begin and an
+// end of its own, within the mode's edit, so that the mode's undo step holds the rate too.
+TEST_F(LFOPanel, TheConvertedRateReachesTheHostInsideAnEditOfItsOwn)
+{
+    CQuorvelParam* rate = parameter(0, CLFOContainer::kRate);
+    CQuorvelParam* sync = parameter(0, CLFOContainer::kSync);
+    host.calls.clear();
+    pressSyncButton(1);
+    std::vector<std::string> rateCalls, order;
+    for (const editortest::RecordingHostCallback::Call& call : host.calls) {
+        if (call.index == rate->hostIndex)
+            rateCalls.push_back(call.kind);
+        if (call.kind != "automate")
+            order.push_back(call.kind + (call.index == rate->hostIndex ? " rate" : call.index == sync->hostIndex ? " sync" : " other"));
+    }
+    EXPECT_EQ(rateCalls, (std::vector<std::string>{"beginEdit", "automate", "endEdit"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"beginEdit sync", "beginEdit rate", "endEdit rate", "endEdit sync"}))
+        << "the rate's edit lies inside the mode's";
+    for (const editortest::RecordingHostCallback::Call& call : host.calls)
+        if (call.kind == "automate" && call.index == rate->hostIndex) {
+            EXPECT_NEAR(call.value, rate->getNormalized(), 1e-6);
+        }
 }
 
 TEST_F(LFOPanel, APresetWithSyncedDelayShowsTheSyncedDelayDial)

@@ -1,0 +1,307 @@
+#pragma once
+
+// A core with its whole editor on the factory skin in a fake window, driven as a musician would:
+// clicks, drags and wheels as window events, menus answered by a seeded chooser, the GUI timer
+// thread stepped pass by pass and the idle pass run on a clock that moves only when the test
+// says. The instance's state is read as named entries, split into the sound and the view state
+// (the pages' remembered tabs), so that a difference names what changed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CORE/CDataStore.h"
+#include "TopBarFixtures.h"
+#include "lib/Merra_CControl.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
+#include "platform/gui/popup/PopupMenu.h"
+#include "platform/os/OsTimer.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/engine/CQuorvel.h"
+#include "source/presets/CQuorvelPreset.h"
+#include "support/ContentLocation.h"
+#include "support/EditorFixtures.h"
+#include "support/FakeWindowInput.h"
+#include "support/TimerStepper.h"
+
+namespace editorsessiontest {
+
+// The preset tree's entries by "folder/key".
+using StateEntries = std::map<std::string, std::vector<uint8_t>>;
+
+// The editor's remembered view state lives in this folder beside two controller settings that
+// belong to the sound.
+constexpr char kEditorStatesFolder[] = "EDITOR_STATES";
+
+inline bool isViewStateEntry(const std::string& folder, const std::string& key)
+{
+    return folder == kEditorStatesFolder && key != "controller_to_modwheel" && key != "aftertouched_to_modwheel";
+}
+
+// The store's plain form read back record by record.
+inline bool readPlainForm(const uint8_t* form, uint32_t length, StateEntries& sound, StateEntries& view)
+{
+    constexpr uint32_t kHeader = 16;
+    if (length < kHeader || std::memcmp(form, "core", 4) != 0)
+        return false;
+    uint32_t at = kHeader;
+    while (at < length) {
+        if (length - at < 6 || std::memcmp(form + at, "subc", 4) != 0)
+            return false;
+        at += 4;
+        const std::string folder(reinterpret_cast<const char*>(form + at + 1), form[at]);
+        at += 1 + uint32_t(folder.size());
+        const std::string key(reinterpret_cast<const char*>(form + at + 1), form[at]);
+        at += 1 + uint32_t(key.size());
+        uint32_t size = 0;
+        std::memcpy(&size, form + at, 4);
+        at += 4;
+        if (size > length - at)
+            return false;
+        StateEntries& into = isViewStateEntry(folder, key) ? view : sound;
+        into[folder + "/" + key].assign(form + at, form + at + size);
+        at += size;
+    }
+    return true;
+}
+
+// The preset tree as written, split into entries when a comparison needs them.
+class InstanceState {
+public:
+    InstanceState() = default;
+    explicit InstanceState(std::vector<uint8_t> blob) : blob_(std::move(blob)) {}
+
+    const StateEntries& sound() const { return split().sound; }
+    const StateEntries& view() const { return split().view; }
+    bool sameSound(const InstanceState& other) const { return blob_ == other.blob_ || sound() == other.sound(); }
+    bool sameView(const InstanceState& other) const { return blob_ == other.blob_ || view() == other.view(); }
+
+private:
+    struct Split {
+        StateEntries sound, view;
+    };
+    const Split& split() const
+    {
+        if (!split_) {
+            split_ = std::make_shared<Split>();
+            Core::CDataStore store;
+            store.load_from_memory(blob_.data(), uint32_t(blob_.size()));
+            store.set_compress(false);
+            store.set_scramble(false);
+            void* plain = nullptr;
+            uint32_t length = 0;
+            store.save_to_memory(&plain, &length);
+            EXPECT_TRUE(readPlainForm(static_cast<const uint8_t*>(plain), length, split_->sound, split_->view))
+                << "the preset tree reads back as records";
+        }
+        return *split_;
+    }
+
+    std::vector<uint8_t> blob_;
+    mutable std::shared_ptr<Split> split_;
+};
+
+inline InstanceState readInstanceState(CQuorvel& core)
+{
+    void* data = nullptr;
+    int32_t size = 0;
+    core.getPresetHolder()->writePresetData(&data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return InstanceState(std::vector<uint8_t>(bytes, bytes + size));
+}
+
+// Every host parameter's value: the quick reading taken around each action.
+using ParameterValues = std::vector<double>;
+
+inline ParameterValues readParameterValues(CQuorvel& core)
+{
+    ParameterValues values;
+    for (int32_t i = 0; i < core.getNumParameters(); ++i)
+        values.push_back(core.getParameter(i)->getNormalized());
+    return values;
+}
+
+inline std::string differingParameters(CQuorvel& core, const ParameterValues& a, const ParameterValues& b)
+{
+    std::string out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            Core::IString* name = core.getParameter(int32_t(i))->getName();
+            out += (out.empty() ? "" : ", ") + std::string(name && name->get() ? name->get() : "?") + " " +
+                   std::to_string(b[i]) + " -> " + std::to_string(a[i]);
+        }
+    return out.empty() ? "nothing" : out;
+}
+
+// The names whose values differ between two readings, at most a few.
+inline std::string differingEntries(const StateEntries& a, const StateEntries& b)
+{
+    std::string out;
+    int listed = 0;
+    auto note = [&](const std::string& name) {
+        if (listed++ < 8)
+            out += (out.empty() ? "" : ", ") + name;
+    };
+    for (const auto& [name, bytes] : a)
+        if (auto other = b.find(name); other == b.end() || other->second != bytes)
+            note(name);
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            note(name);
+    if (listed > 8)
+        out += " and " + std::to_string(listed - 8) + " more";
+    return out.empty() ? "nothing" : out;
+}
+
+// Answers each pop-up menu: the entry whose text begins with the wanted text when one is
+// asked for, else one of the entries that can be chosen, drawn from the session's generator.
+class SessionPopupChooser : public gui::PopupPresenter {
+public:
+    explicit SessionPopupChooser(std::mt19937& random) : random_(random) {}
+
+    int32_t present(const gui::PopupRequest& request) override
+    {
+        ++shown;
+        std::vector<const gui::PopupItem*> choosable;
+        collect(request.menu->items, choosable);
+        if (!wanted.empty()) {
+            for (const gui::PopupItem* item : choosable)
+                if (item->text.compare(0, wanted.size(), wanted) == 0)
+                    return item->id;
+            return gui::kNoChoice;
+        }
+        if (choosable.empty())
+            return gui::kNoChoice;
+        return choosable[std::uniform_int_distribution<size_t>(0, choosable.size() - 1)(random_)]->id;
+    }
+
+    std::u16string wanted;  // empty: any entry
+    int shown = 0;
+
+private:
+    static void collect(const std::vector<gui::PopupItem>& items, std::vector<const gui::PopupItem*>& into)
+    {
+        for (const gui::PopupItem& item : items) {
+            if (item.hasSubMenu)
+                collect(item.subItems, into);
+            else if (!item.separator && !item.grayed && !item.disabled && item.id >= 0)
+                into.push_back(&item);
+        }
+    }
+
+    std::mt19937& random_;
+};
+
+// The idle pass's timers are due by this clock only.
+inline uint32_t& sessionTimerClock()
+{
+    static uint32_t now = 1000;
+    return now;
+}
+inline uint32_t readSessionTimerClock() { return sessionTimerClock(); }
+
+class SessionTimerClock {
+public:
+    SessionTimerClock() { os::installTimerTickSource(&readSessionTimerClock); }
+    ~SessionTimerClock() { os::installTimerTickSource(nullptr); }
+    SessionTimerClock(const SessionTimerClock&) = delete;
+    SessionTimerClock& operator=(const SessionTimerClock&) = delete;
+    void advance(uint32_t ms) { sessionTimerClock() += ms; }
+};
+
+// A view's rectangle in frame coordinates.
+inline Merra::CRect frameRectOf(const Merra::CView* view)
+{
+    const Merra::CRect& size = view->getViewSize();
+    Merra::CPoint topLeft(size.left, size.top);
+    if (const Merra::CView* parent = view->getParentView())
+        parent->localToFrame(topLeft);
+    return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
+}
+
+inline bool isInside(const Merra::CView* view, const Merra::CView* outer)
+{
+    for (; view; view = view->getParentView())
+        if (view == outer)
+            return true;
+    return false;
+}
+
+// Every view below the container that shows, children after their container.
+inline void collectShownViews(Merra::CViewContainer* container, std::vector<Merra::CView*>& into)
+{
+    for (int32_t i = 0; i < container->getNbViews(); ++i) {
+        Merra::CView* view = container->getView(i);
+        if (!view || !view->isVisible())
+            continue;
+        into.push_back(view);
+        if (auto* inner = dynamic_cast<Merra::CViewContainer*>(view))
+            collectShownViews(inner, into);
+    }
+}
+
+// The core, its recording host and the open editor in the fake window system, with the factory
+// library installed and the factory skin active.
+class SessionWorld {
+public:
+    SessionWorld()
+    {
+        location.installFactoryLibrary();
+        topbartest::loadBuiltFactorySkin(skin);
+        core = std::make_unique<CQuorvel>(&host);
+        editor().setZoomFactor(1.0);
+    }
+    ~SessionWorld()
+    {
+        if (editor().isOpen())
+            editor().close();
+        core.reset();
+    }
+    SessionWorld(const SessionWorld&) = delete;
+    SessionWorld& operator=(const SessionWorld&) = delete;
+
+    CQuorvelEditor& editor() { return *core->getQuorvelEditor(); }
+    Merra::CFrame* frame() { return editor().getFrame(); }
+
+    void open()
+    {
+        editor().open(&hostWindow);
+        ASSERT_NE(frame(), nullptr);
+        ASSERT_TRUE(input.attach(*frame())) << "the frame has a fake window";
+        settle();
+    }
+    void close()
+    {
+        editor().close();
+        settle();
+    }
+    // What the action started runs to its end: posted work, a few timer passes, an idle pass,
+    // and a load on the loader's thread.
+    void settle()
+    {
+        input.pump();
+        timer.passes(3);
+        clock.advance(1000);
+        input.pump();
+        core->getPresetHolder()->waitForPendingLoad();
+        input.pump();
+    }
+
+    testsupport::ContentLocation location;
+    skinmodeltest::InstalledModel skin{""};
+    testsupport::FakeWindowInput input;
+    testsupport::TimerStepper timer;
+    SessionTimerClock clock;
+    editortest::RecordingHostCallback host;
+    std::unique_ptr<CQuorvel> core;
+    int hostWindow = 0;
+};
+
+}  // namespace editorsessiontest
