@@ -29,16 +29,18 @@ namespace editorsessiontest {
 
 namespace {
 
-constexpr uint32_t kSessionSeed = 253;
-constexpr int kSessionActions = 2000;
+// Four sessions of 500 actions: 2,000 in all, in cases that the shards run side by side and
+// that each stay well inside the runner's time for one case on a loaded machine.
+constexpr uint32_t kSessionSeeds[] = {253, 7, 2026, 31};
+constexpr int kSessionActions = 500;
 // A window's history is undone before it holds the manager's 20 steps.
 constexpr int kStepsPerWindow = 12;
 
-uint32_t sessionSeed()
+uint32_t sessionSeed(uint32_t listed)
 {
     if (const char* given = std::getenv("QUORVEL_SESSION_SEED"))
         return uint32_t(std::strtoul(given, nullptr, 10));
-    return kSessionSeed;
+    return listed;
 }
 
 Merra::CPoint centreOf(const Merra::CRect& r) { return Merra::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
@@ -265,9 +267,11 @@ std::string unbalancedEdits(const std::vector<editortest::RecordingHostCallback:
 
 }  // namespace
 
-TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTheyCame)
+class RandomSession : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(RandomSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTheyCame)
 {
-    const uint32_t seed = sessionSeed();
+    const uint32_t seed = sessionSeed(GetParam());
     std::printf("session seed %u (QUORVEL_SESSION_SEED sets another)\n", seed);
     EditorSession session(seed);
     SessionWorld& world = session.world;
@@ -404,5 +408,7 @@ TEST(EditorSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsThey
     for (const char* kind : {"drag", "wheel", "click", "page", "draw", "close and reopen"})
         EXPECT_GT(kinds[kind], 0) << kind;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, testing::ValuesIn(kSessionSeeds));
 
 }  // namespace editorsessiontest
