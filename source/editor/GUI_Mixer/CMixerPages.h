@@ -12,6 +12,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CViewContainer.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "source/engine/modules/CModuleListener.h"
 
 class CQuorvel;
@@ -65,11 +66,13 @@ protected:
 
 private:
     void stopMeters();
-    // Timer thread: attached and shown; false when the frame lock is taken.
+    // Timer thread: attached and shown; false when the frame lock is taken, and false without
+    // any lock while nothing changed since the page was found hidden.
     bool tryIsShown() const;
 
     std::unique_ptr<GuiHandOver> handOver_ = std::make_unique<GuiHandOver>();
     std::atomic<bool> tickPending_{false};
+    HiddenMemo hidden_;
     // The frame the timer asks while the page is attached.
     std::atomic<CFrame*> polledFrame_{nullptr};
 };
