@@ -24,9 +24,10 @@ class CCustomOptionMenu;
 class CSingleMixerContainer;
 
 // What the three mixer pages share: their strips and a 5 ms meter timer. The timer thread only
-// hands a tick to the GUI event loop (at most one waiting at a time) and never touches the view
-// tree or a frame lock; on the GUI thread a visible page then feeds its strips' meters, which
-// read the engine's meter values without a lock. A hidden page's tick does nothing.
+// tries the frame lock to ask whether the page shows, and hands a tick to the GUI event loop (at
+// most one waiting at a time); on the GUI thread a visible page then feeds its strips' meters,
+// which read the engine's meter values without a lock. A hidden page's tick does nothing, and
+// its timer entry rests until a view changes.
 class CMixerPage : public CViewContainer, public CTimerObject {
 public:
     static constexpr int32_t kMeterIntervalMs = 5;
