@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,10 @@ inline Merra::CRect rectInFrame(const Merra::CView* view)
     return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
 }
 
-// The frame as the editor's OpenGL context draws it, at the zoom, on a CPU canvas.
-inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoom)
+// What paint draws through the editor's OpenGL context on a CPU canvas of the frame's size at
+// the zoom.
+inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
+                                           const std::function<void(Merra::CDrawContext&)>& paint)
 {
     testsupport::RgbaImage image;
     image.width = int(frame->getViewSize().getWidth() * zoom);
@@ -51,8 +54,7 @@ inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoo
         context.attachNVGContext(nvg);
         nvg::nvgBeginFrame(nvg, float(image.width), float(image.height), 1.0f);
         nvg::nvgScale(nvg, float(zoom), float(zoom));
-        frame->setDirty(true);
-        frame->draw(&context);
+        paint(context);
         nvg::nvgEndFrame(nvg);
         const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
         for (int y = 0; y < image.height; ++y) {
@@ -62,6 +64,15 @@ inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoo
     }
     nvg::nvgDeleteCPU(nvg);
     return image;
+}
+
+// The frame as the editor's OpenGL context draws it, at the zoom, on a CPU canvas.
+inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoom)
+{
+    return drawOnCanvas(frame, zoom, [frame](Merra::CDrawContext& context) {
+        frame->setDirty(true);
+        frame->draw(&context);
+    });
 }
 
 // With QUORVEL_TEST_PNG_DIR set, the frame at the zoom goes to "<dir>/<name>.png", to be looked at.

@@ -100,6 +100,22 @@ int inkContrast(const testsupport::RgbaImage& image, const Merra::CRect& r)
     return brightest - darkest;
 }
 
+// How many columns of the rectangle hold ink: a pixel far from the face colour at its left end.
+int inkColumns(const testsupport::RgbaImage& image, const Merra::CRect& r)
+{
+    const uint8_t* face = image.at(int(r.left) + 8, int((r.top + r.bottom) / 2));
+    int columns = 0;
+    for (int x = int(r.left) + 8; x < int(r.right) - 8; ++x) {
+        bool ink = false;
+        for (int y = int(r.top) + 4; y < int(r.bottom) - 4 && !ink; ++y) {
+            const uint8_t* p = image.at(x, y);
+            ink = std::abs(p[0] - face[0]) + std::abs(p[1] - face[1]) + std::abs(p[2] - face[2]) > 120;
+        }
+        columns += ink;
+    }
+    return columns;
+}
+
 class MacroAreaTest : public centerareatest::CenterAreaTest {
 protected:
     void SetUp() override
@@ -150,6 +166,7 @@ using macroareatest::MacroAreaTest;
 using macroareatest::nearPixel;
 using macroareatest::skinPicturePixel;
 using macroareatest::kReturnKey;
+using macroareatest::inkColumns;
 using macroareatest::inkContrast;
 using centerareatest::writeFramePngIfAsked;
 
@@ -451,8 +468,20 @@ TEST_F(MacroAreaTest, AClickOnAButtonFlipsItsMacroAndTheHostSeesTheEdit)
     EXPECT_NE(std::find(seen.begin(), seen.end(), "automate"), seen.end());
     EXPECT_EQ(world->host.calls.back().kind, "endEdit");
     EXPECT_EQ(built.buttons[0]->getButton()->currentFrame(), 1);
+    const Merra::CRect face = rectInFrame(built.buttons[0]);
+    const int onCaption = inkColumns(paint(), face);
+    world->host.calls.clear();
     click(at);
     EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);
+    double sent = -1.0;
+    for (const auto& call : world->host.calls)
+        if (call.index == parameter->hostIndex && call.kind == "automate")
+            sent = call.value;
+    EXPECT_EQ(sent, 0.0) << "the host hears the 0";
+    // Switched off it reads "OFF", a word half as wide again as the "ON" it read while on.
+    const int offCaption = inkColumns(paint(), face);
+    EXPECT_GT(onCaption, 8);
+    EXPECT_GT(offCaption, onCaption * 5 / 4) << "on " << onCaption << ", off " << offCaption;
     // A right click opens the menu and leaves the button as it is.
     click(at, 3);
     EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.0);

@@ -141,6 +141,15 @@ void drawGlyph(CDrawContext& ctx, const Picture& picture, const CRect& face, con
     }
 }
 
+// An on/off switch says which it is: its off faces read "OFF", not the "ON" of its name.
+Picture offFace(const Picture& picture)
+{
+    Picture off = picture;
+    if (picture.glyph == Glyph::kText && picture.text == "ON")
+        off.text = "OFF";
+    return off;
+}
+
 // Frames top down: off, on, then the same two pressed.
 void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& palette)
 {
@@ -152,7 +161,7 @@ void drawButtonStack(CDrawContext& ctx, const Picture& picture, const Palette& p
         roundPanel(ctx, face, 3.0, fill, frame % 2 ? mix(fill, palette.text, 0.4) : palette.frame);
         // The lighter pressed or hovered face of an off button takes the bright text.
         const CColor ink = frame % 2 ? palette.panel : frame >= 2 ? palette.text : palette.textDark;
-        drawGlyph(ctx, picture, face, ink);
+        drawGlyph(ctx, frame % 2 ? picture : offFace(picture), face, ink);
     }
 }
 

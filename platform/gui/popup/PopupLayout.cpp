@@ -6,17 +6,27 @@
 namespace gui {
 
 PopupLayout layoutPopup(const std::vector<PopupItem>& items, const PopupTextMeasure& measure,
-                        const PopupMetrics& metrics)
+                        const PopupMetrics& metrics, int maxHeight)
 {
     PopupLayout layout;
     layout.boxes.resize(items.size());
+    const auto rowHeight = [&metrics](const PopupItem& item) {
+        return item.separator ? metrics.separatorHeight : metrics.rowHeight;
+    };
     int x = metrics.border;
     int tallest = 0;
     size_t first = 0;
     while (first < items.size()) {
         size_t end = first + 1;
-        while (end < items.size() && !items[end].columnBreak)
+        int columnHeight = rowHeight(items[first]);
+        while (end < items.size() && !items[end].columnBreak) {
+            // A list taller than the room goes on in a new column, so every entry stays reachable.
+            const int next = rowHeight(items[end]);
+            if (maxHeight > 0 && columnHeight + next + 2 * metrics.border > maxHeight)
+                break;
+            columnHeight += next;
             ++end;
+        }
         int width = metrics.minColumnWidth;
         for (size_t i = first; i < end; ++i)
             if (!items[i].separator) {
@@ -26,7 +36,7 @@ PopupLayout layoutPopup(const std::vector<PopupItem>& items, const PopupTextMeas
             }
         int y = metrics.border;
         for (size_t i = first; i < end; ++i) {
-            const int height = items[i].separator ? metrics.separatorHeight : metrics.rowHeight;
+            const int height = rowHeight(items[i]);
             layout.boxes[i] = {x, y, x + width, y + height};
             y += height;
         }

@@ -36,8 +36,9 @@ struct PopupLayout {
 // The advance width of a text in pixels.
 using PopupTextMeasure = std::function<float(const std::u16string&)>;
 
+// A positive maxHeight starts a new column where the next row would pass it.
 PopupLayout layoutPopup(const std::vector<PopupItem>& items, const PopupTextMeasure& measure,
-                        const PopupMetrics& metrics = PopupMetrics());
+                        const PopupMetrics& metrics = PopupMetrics(), int maxHeight = 0);
 
 // The entry under a point of the level, -1 for none (borders count as none).
 int popupItemAt(const PopupLayout& layout, int x, int y);

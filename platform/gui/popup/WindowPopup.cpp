@@ -111,10 +111,12 @@ void WindowPopup::openLevel(const std::vector<PopupItem>* items, int x, int y, i
 {
     auto level = std::make_unique<Level>();
     level->items = items;
-    level->layout = layoutPopup(*items, [this](const std::u16string& text) { return textWidth(text); }, metrics_);
-    const int width = level->layout.width, height = level->layout.height;
     int screenWidth = 0, screenHeight = 0;
-    if (system_.screenSize(screenWidth, screenHeight)) {
+    const bool screenKnown = system_.screenSize(screenWidth, screenHeight);
+    level->layout = layoutPopup(*items, [this](const std::u16string& text) { return textWidth(text); }, metrics_,
+                                screenKnown ? screenHeight : 0);
+    const int width = level->layout.width, height = level->layout.height;
+    if (screenKnown) {
         // Sub-menus that do not fit to the right open to the left of their parent.
         if (x + width > screenWidth)
             x = levels_.empty() ? screenWidth - width : parentLeft - width;

@@ -336,6 +336,8 @@ void CSoundBrowserContainer::switchOscillatorMode(int32_t category)
         dropTableSourceMark();
         if (before != kSamplePlayer)
             tell(Notify::ShowFreeformEditorOnFreeformSelect);
+        // The oscillator page switches its controls and name with the mode, not only the centre.
+        tell(Notify::OscSampleChanged);
         break;
     }
     case kCategoryGranular: {

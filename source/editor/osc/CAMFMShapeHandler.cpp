@@ -14,6 +14,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CWaveRenderer.h"
+#include "source/editor/widgets/ShapeIconMenuHandlers.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/CTableManipulator.h"
@@ -92,11 +93,7 @@ const CAMFMShapeHandler::record_t& CAMFMShapeHandler::getRecord(int32_t tag) con
 
 void CAMFMShapeHandler::drawBackground(CDrawContext* context, const CRect& rect, CCustomOptionMenu* /*menu*/)
 {
-    // The captions and shape icons are white: on the default light ground they could not be read.
-    context->setFillColor(CColor(36, 36, 36, 255));
-    context->setFrameColor(CColor(255, 255, 255, 160));
-    context->setLineWidth(1.0);
-    context->drawRect(rect, kDrawFilledAndStroked);
+    ContextHanlder::drawShapeMenuGround(context, rect);
 }
 
 bool CAMFMShapeHandler::measureItem(CMenuItem* item, int32_t* width, int32_t* height, CCustomOptionMenu* /*menu*/)

@@ -51,10 +51,18 @@ CBitmap* CGenericBitmapContext::getIcon(int32_t tag) const
     return icons_[std::clamp(tag, int32_t(0), count_ - 1)];
 }
 
-void CGenericBitmapContext::drawBackground(Merra::CDrawContext* context, const CRect& rect,
-                                           Merra::CCustomOptionMenu* menu)
+void drawShapeMenuGround(Merra::CDrawContext* context, const CRect& rect)
 {
-    Merra::getDefaultMenuItemHandler()->drawBackground(context, rect, menu);
+    context->setFillColor(CColor(36, 36, 36, 255));
+    context->setFrameColor(CColor(255, 255, 255, 160));
+    context->setLineWidth(1.0);
+    context->drawRect(rect, Merra::kDrawFilledAndStroked);
+}
+
+void CGenericBitmapContext::drawBackground(Merra::CDrawContext* context, const CRect& rect,
+                                           Merra::CCustomOptionMenu* /*menu*/)
+{
+    drawShapeMenuGround(context, rect);
 }
 
 void CGenericBitmapContext::drawItem(Merra::CDrawContext* context, const CRect& rect, Merra::CMenuItem* item,

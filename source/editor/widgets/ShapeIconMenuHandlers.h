@@ -11,6 +11,10 @@ class CView;
 
 namespace ContextHanlder {
 
+// The dark ground of the menus that draw white shape icons and captions: on the default light
+// ground they could not be read.
+void drawShapeMenuGround(Merra::CDrawContext* context, const Merra::CRect& rect);
+
 // A menu-item handler that draws each entry as a shape icon picked by the entry's tag (clamped
 // to the icons there are) and measures every row as 0.75 of the first icon. The icons belong to
 // the skin's bitmap cache or the editor.

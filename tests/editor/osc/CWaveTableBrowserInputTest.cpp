@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
+#include "source/content/soundbrowser/SoundBrowserContent.h"
+#include "source/editor/CUndoHandler.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/wavetable/CWaveTableProcessor.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 
 namespace wavetablebrowserinputtest {
@@ -140,6 +146,52 @@ TEST_F(WaveTableBrowserInputTest, ArrowsWrapAroundTheEntriesWithOneUndoStepEach)
     ASSERT_EQ(browser->getCurrentEntryId(), lastId());
     EXPECT_EQ(core().getOscillator(0)->generatorMode, 2);
     EXPECT_EQ(core().getPresetHolder()->oscFileName[0][0], "#ID#763165/Samples/Pads/x.wav");
+}
+
+// Saw, Square, Tri and Sine from the sound browser's shapes, Freeform by its category, then a
+// drawing: each is one step, and undo walks them back one at a time.
+TEST_F(WaveTableBrowserInputTest, UndoWalksShapeChangesFreeformAndADrawingBackOneAtATime)
+{
+    COscillator* oscillator = core().getOscillator(0);
+    CQuorvelPreset* preset = core().getPresetHolder();
+    CUndoManager* history = core().getUndoManager();
+    history->clear();
+    soundBrowser->items.clear();
+    soundBrowser->itemTable.clear();
+    for (const char* id : {"IDSAW", "IDSQUARE", "IDTRI", "IDSINE"}) {
+        Merra::CSoundBrowserContainer::browser_item_info_t item;
+        item.builtin = true;
+        item.index = findBasicShapeIndex(id);
+        std::snprintf(item.path, sizeof item.path, "#WT_PRESET:%s", id);
+        soundBrowser->items.push_back(item);
+    }
+    for (auto& item : soundBrowser->items)
+        soundBrowser->itemTable.push_back(&item);
+    for (int32_t row = 0; row < 4; ++row)
+        soundBrowser->loadItem(row, 0);
+    const auto shape = [&] { return preset->oscFileName[0][0]; };
+    EXPECT_EQ(shape(), "#WT_PRESET:IDSINE");
+    soundBrowser->switchOscillatorMode(Merra::kCategoryFreeform);
+    EXPECT_EQ(oscillator->sourceKind, 1);
+    CUndoHandler* undo = core().getUndoHandler();
+    undo->beginOscillatorEdit(0);
+    std::vector<float> drawn(2048, 0.25f);
+    oscillator->tableProcessor->setWaveFromBuffer(drawn.data(), int32_t(drawn.size()));
+    undo->endOscillatorEdit(0, "Freeform Shape Edit");
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < history->getStepCount(); ++i) {
+        const char* text = nullptr;
+        history->getStepName(i, &text);
+        names.push_back(text ? text : "");
+    }
+    ASSERT_EQ(history->getStepCount(), 6) << testing::PrintToString(names);
+    history->undoToStep(history->getCurrentIndex());
+    EXPECT_EQ(oscillator->sourceKind, 1) << "the first undo takes the drawing back";
+    history->undoToStep(history->getCurrentIndex());
+    EXPECT_EQ(oscillator->sourceKind, 0) << "the second leaves the freeform";
+    EXPECT_EQ(shape(), "#WT_PRESET:IDSINE");
+    history->undoToStep(history->getCurrentIndex());
+    EXPECT_EQ(shape(), "#WT_PRESET:IDTRI");
 }
 
 TEST_F(WaveTableBrowserInputTest, TheNewStyleHandsTheChoiceToTheSoundBrowser)

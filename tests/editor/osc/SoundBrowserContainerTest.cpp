@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "source/content/CExpansionManager.h"
 #include "source/content/soundbrowser/CSoundBrowserControls.h"
 #include "source/content/soundbrowser/CSoundBrowserListView.h"
+#include "source/content/soundbrowser/SoundBrowserContent.h"
 #include "source/content/soundbrowser/SoundBrowserDisplaySkin.h"
 #include "CenterAreaFixtures.h"
 #include "source/editor/osc/COscDisplayContainer.h"
@@ -31,6 +33,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/presets/CConfigStore.h"
 #include "support/ContentLocation.h"
@@ -563,6 +566,52 @@ TEST_F(SoundBrowserContainerTest, ASearchListsMatchingSoundsOfAllGroupsUntilTheR
     EXPECT_EQ(b->fileList->getItemCount(), 0);
     b->setVisible(false);
     gui::installTextFieldMaker(nullptr);
+}
+
+TEST_F(SoundBrowserContainerTest, ADoubleClickedSampleCategorySwitchesTheWholeOscillatorPageFromTheResampler)
+{
+    CSoundBrowserContainer* b = browser(0);
+    Merra::COscContainer* page = panel(0);
+    b->setVisible(true);
+    const auto categoryPoint = [&](int64_t key) {
+        const int32_t row = b->categoryList->findByKey(key);
+        CRect cell = b->categoryList->getCellBounds(row, 0);
+        cell.offset(CPoint(b->categoryList->getViewSize().left, b->categoryList->getViewSize().top));
+        return centre(inFrame(b->categoryList, cell));
+    };
+    doubleClick(categoryPoint(Merra::kCategoryResample));
+    COscillator* oscillator = core().getOscillator(0);
+    ASSERT_EQ(oscillator->generatorMode, 0);
+    ASSERT_EQ(page->getShownMode(), 0);
+    ::CWaveTableBrowser* name = page->getDisplay()->getWaveTableBrowser();
+    EXPECT_EQ(name->getName(), "Resampler");
+    // The table controls (X-SIDE first) in the frame, drawn while they show.
+    Merra::CView* tableControl = page->getModeList(0).front();
+    const CRect controlArea = childInFrame(tableControl);
+    b->setVisible(false);
+    const testsupport::RgbaImage before = centerareatest::drawFrameOnCanvas(frame(), 1.0);
+    b->setVisible(true);
+
+    log->messages.clear();
+    doubleClick(categoryPoint(Merra::kCategorySamples));
+    EXPECT_EQ(oscillator->generatorMode, 1);
+    EXPECT_EQ(log->count("Notify:ShowFreeformEditorOnFreeformSelect"), 1) << "the centre shows the sample editor";
+    EXPECT_TRUE(b->isVisible()) << "the browser's own switch keeps it open";
+    EXPECT_EQ(page->getShownMode(), 1);
+    for (Merra::CView* view : page->getModeList(0))
+        if (view != page->getModeList(1).back())
+            EXPECT_FALSE(view->isVisible()) << "a table control still shows";
+    for (Merra::CView* view : page->getModeList(1))
+        EXPECT_TRUE(view->isVisible()) << "a sample control is missing";
+    EXPECT_NE(name->getName(), "Resampler");
+    b->setVisible(false);
+    const testsupport::RgbaImage after = centerareatest::drawFrameOnCanvas(frame(), 1.0);
+    int changed = 0;
+    for (int y = int(controlArea.top); y < int(controlArea.bottom); ++y)
+        for (int x = int(controlArea.left); x < int(controlArea.right); ++x)
+            changed += std::memcmp(before.at(x, y), after.at(x, y), 3) != 0;
+    EXPECT_GT(changed, int(controlArea.getWidth() * controlArea.getHeight()) / 10)
+        << "the X-SIDE menu's place is drawn again without it";
 }
 
 TEST_F(SoundBrowserContainerTest, AnActivatedOscillatorsBrowserFollowsItsSound)

@@ -167,6 +167,28 @@ TEST(PopupLayout, RowsStackInColumnsThatBreakWhereAnEntryStartsOne)
     EXPECT_EQ(gui::layoutPopup({}, measure, kMetrics).height, 8);
 }
 
+TEST(PopupLayout, AListTallerThanTheRoomGoesOnInNewColumnsInsideIt)
+{
+    std::vector<PopupItem> items;
+    for (int32_t i = 0; i < 70; ++i)
+        items.push_back(i == 30 ? separator() : entry(u"target", i));
+    const auto measure = [](const std::u16string& text) { return 8.0f * float(text.size()); };
+    const gui::PopupLayout whole = gui::layoutPopup(items, measure, kMetrics);
+    EXPECT_GT(whole.height, 1200) << "one column passes a 1200-pixel screen";
+    const gui::PopupLayout fitted = gui::layoutPopup(items, measure, kMetrics, 600);
+    EXPECT_LE(fitted.height, 600);
+    EXPECT_GT(fitted.width, whole.width) << "the rest went to further columns";
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_LE(fitted.boxes[i].bottom, 600 - kMetrics.border) << "entry " << i;
+        EXPECT_LE(fitted.boxes[i].right, fitted.width - kMetrics.border) << "entry " << i;
+        // Each entry can still be pointed at.
+        EXPECT_EQ(gui::popupItemAt(fitted, fitted.boxes[i].left + 2, fitted.boxes[i].top + 2), int(i));
+    }
+    // A list that fits keeps its one column.
+    const std::vector<PopupItem> few(items.begin(), items.begin() + 5);
+    EXPECT_EQ(gui::layoutPopup(few, measure, kMetrics, 600).width, gui::layoutPopup(few, measure, kMetrics).width);
+}
+
 TEST_F(WindowPopupFake, HoveringIntoASubMenuAndClickingChooses)
 {
     const int32_t id = run({motion(40, kRowS1), motion(kSubLeft + 40, kSubTop + 31), button(true, kSubLeft + 40, kSubTop + 31),
