@@ -6,6 +6,7 @@
 #include "CORE/Lock.h"
 #include "CORE/ThreadFunctions.h"
 #include "lib/MerraTickCount.h"
+#include "lib/Merra_HiddenMemo.h"
 
 namespace Merra {
 
@@ -42,6 +43,10 @@ constinit bool serviceGone = false;
 std::atomic<TimerSleepFunction> installedSleep{nullptr};
 std::atomic<int32_t> threadsInLoop{0};
 thread_local bool onTimerThread = false;
+// What the call under way asked for with restUntilViewTreeChanges.
+thread_local uint64_t restAsked = 0;
+
+uint64_t restMark(uint32_t changeCount) { return (uint64_t(changeCount) << 1) | 1u; }
 
 TimerState& state()
 {
@@ -130,19 +135,26 @@ void runPass(TimerState& s, TimerRun* run)
     s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(), [](const TimerEntry& e) { return e.dead; }),
                     s.entries.end());
     const uint32_t now = getTickCount();
+    const uint64_t unchangedTree = restMark(getViewTreeChangeCount());
     // Entries appended by a call are visited in this pass too; the array only grows here.
     for (size_t i = 0; i < s.entries.size(); ++i) {
         if (s.entries[i].dead)
             continue;
         if (--s.entries[i].countdown > 0)
             continue;
+        if (s.entries[i].restingAt == unchangedTree) {
+            s.entries[i].countdown = s.entries[i].reload;
+            continue;
+        }
         CTimerObject* object = s.entries[i].object;
+        restAsked = 0;
         object->onTimer(int32_t(now - object->lastCallTick));
         if (s.entries.empty())
             break;
         // An object unregistered in its own call may be gone already.
         if (s.entries[i].dead)
             continue;
+        s.entries[i].restingAt = restAsked;
         object->lastCallTick = now;
         s.entries[i].countdown = s.entries[i].reload;
     }
@@ -218,6 +230,7 @@ bool CTimerObject::registerTimer(CTimerObject* object, int32_t intervalMs, bool 
         found->interval = intervalMs;
         found->countdown = found->reload = intervalMs / tick;
         found->dead = false;
+        found->restingAt = 0;
         if (callNow)
             object->onTimer(0);
         object->lastCallTick = getTickCount();
@@ -254,6 +267,12 @@ int32_t CTimerObject::getShortestInterval()
     StateLock hold(s);
     bool found = false;
     return shortestLiveInterval(s, nullptr, found);
+}
+
+void CTimerObject::restUntilViewTreeChanges(uint32_t changeCount)
+{
+    if (onTimerThread)
+        restAsked = restMark(changeCount);
 }
 
 void CTimerObject::stopTimerThread()

@@ -32,6 +32,10 @@ public:
     static int32_t getShortestInterval();
     // On the timer thread: it leaves its loop after the pass. Elsewhere: waits until it has ended.
     static void stopTimerThread();
+    // From onTimer on the timer thread (elsewhere nothing): the entry's coming calls are skipped,
+    // without touching the object, while the view tree change count (getViewTreeChangeCount)
+    // stays at the value given. A new registration ends the rest.
+    static void restUntilViewTreeChanges(uint32_t changeCount);
 
     // Written at registration and after every call.
     uint32_t lastCallTick = 0;
@@ -47,6 +51,7 @@ struct TimerEntry {
     int32_t countdown = 0;           // passes until the next call
     int32_t reload = 0;              // passes between calls: interval / tick
     bool dead = false;
+    uint64_t restingAt = 0;          // (change count << 1) | 1 while resting, else 0
 };
 
 // What the service holds now, taken under the timer lock.

@@ -8,6 +8,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 
 namespace Merra {
@@ -119,6 +120,8 @@ void CView::setVisible(bool visible)
     // Its area, queued while it still shows, is drawn again without it.
     if (!visible && visible_)
         queueVisibleArea();
+    if (visible != visible_)
+        countViewTreeChange();
     visible_ = visible;
     setDirty(true);
 }
@@ -170,6 +173,9 @@ void CView::setViewSize(const CRect& rect, bool invalidate)
 {
     if (invalidate)
         queueVisibleArea();
+    if (rect.left != viewSize_.left || rect.top != viewSize_.top || rect.right != viewSize_.right ||
+        rect.bottom != viewSize_.bottom)
+        countViewTreeChange();
     viewSize_ = rect;
     if (invalidate)
         setDirty(true);
@@ -221,6 +227,7 @@ bool CView::removed(CView* /*parent*/)
     parent_ = nullptr;
     setFrame(nullptr);
     attached_ = false;
+    countViewTreeChange();
     return true;
 }
 
@@ -231,6 +238,7 @@ bool CView::attached(CView* parent)
     parent_ = parent;
     setFrame(parent ? parent->getFrame() : nullptr);
     attached_ = true;
+    countViewTreeChange();
     return true;
 }
 

@@ -343,14 +343,10 @@ void CToolTipWindow::layout(Merra::CDrawContext* measure)
     double width = 11.0 * double(longestLineLength(title)) + 22.0;
     double height = 25.0;
     if (!description.empty() && measure) {
-        measure->setFont(font, descriptionFontSize, descriptionFontFace);
-        const std::vector<std::string> lines = nonEmptyLines(description);
-        float widest = 0.0f;
-        for (const std::string& line : lines)
-            widest = std::max(widest, measure->getStringWidth(line.c_str()));
-        width = std::max(width, std::trunc(double(widest)) + 10.0);
+        measureDescription(measure);
+        width = std::max(width, std::trunc(double(measured.widest)) + 10.0);
         const auto headlineBreaks = std::count(title.begin(), title.end(), '\n');
-        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(lines.size())) + 30.0;
+        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(measured.lines)) + 30.0;
     }
 
     CRect around = target->getViewSize();
@@ -367,6 +363,20 @@ void CToolTipWindow::layout(Merra::CDrawContext* measure)
     }
     setViewSize(box, true);
     layoutDirty = false;
+}
+
+void CToolTipWindow::measureDescription(Merra::CDrawContext* measure)
+{
+    // A knob's tip lays out again at every value change; its description rarely changes.
+    if (measured.lines > 0 && measured.text == description && measured.font == font &&
+        measured.fontSize == descriptionFontSize && measured.fontFace == descriptionFontFace)
+        return;
+    measure->setFont(font, descriptionFontSize, descriptionFontFace);
+    const std::vector<std::string> lines = nonEmptyLines(description);
+    float widest = 0.0f;
+    for (const std::string& line : lines)
+        widest = std::max(widest, measure->getStringWidth(line.c_str()));
+    measured = {description, font, descriptionFontSize, descriptionFontFace, widest, lines.size()};
 }
 
 void CToolTipWindow::drawBox(Merra::CDrawContext* context)

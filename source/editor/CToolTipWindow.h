@@ -77,12 +77,24 @@ private:
     void showInFront();
     // Sizes and places the box around its texts, measured on the context.
     void layout(Merra::CDrawContext* measure);
+    // The description's widest line and line count, measured again only when it or its font
+    // changed.
+    void measureDescription(Merra::CDrawContext* measure);
     void drawBox(Merra::CDrawContext* context);
 
     Merra::CFontDesc* font;
     int32_t descriptionFontSize = 0;
     int32_t descriptionFontFace = 0;
     bool layoutDirty = false;
+    struct MeasuredDescription {
+        std::string text;
+        Merra::CFontDesc* font = nullptr;
+        int32_t fontSize = 0;
+        int32_t fontFace = 0;
+        float widest = 0.0f;
+        size_t lines = 0;
+    };
+    MeasuredDescription measured;
     std::string title;
     std::string description;
     bool hintMode = false;

@@ -24,6 +24,29 @@ CColor expectedTipFill(int alpha)
     return CColor(mix(kTipBackdrop.red, 44), mix(kTipBackdrop.green, 44), mix(kTipBackdrop.blue, 48), 255);
 }
 
+// The software context, counting the text widths asked of it.
+class WidthCountingContext : public Merra::CDrawContext_AGG {
+public:
+    explicit WidthCountingContext(Merra::CFrame* frame) : CDrawContext_AGG(frame, nullptr, nullptr) {}
+    float getStringWidth(const char* text) override
+    {
+        ++widthsAsked;
+        return CDrawContext_AGG::getStringWidth(text);
+    }
+    int widthsAsked = 0;
+};
+
+int widthsAskedByOnePaint(CFrameHack& frame)
+{
+    const CRect& size = frame.getViewSize();
+    auto* context = new WidthCountingContext(&frame);
+    context->setClipRect(CRect(0, 0, size.getWidth(), size.getHeight()));
+    frame.draw(context);
+    const int asked = context->widthsAsked;
+    context->forget();
+    return asked;
+}
+
 void expectNearColour(const CColor& seen, const CColor& expected, int tolerance = 3)
 {
     EXPECT_NEAR(seen.red, expected.red, tolerance);
@@ -48,6 +71,32 @@ TEST(CToolTipWindowDraw, TheBoxSizesItselfToTheTextsAndSitsUnderTheTarget)
     EXPECT_EQ(box.getHeight(), 85.0);
     EXPECT_GE(box.getWidth(), 11.0 * 2 + 22 - 1) << "the headline's longest line has 2 characters";
     EXPECT_NEAR((box.left + box.right + 1) / 2.0, 230.0, 1.0) << "centred under the target";
+}
+
+TEST(CToolTipWindowDraw, TheDescriptionIsMeasuredOncePerTextAndTheBoxStillFollowsTheValue)
+{
+    TipWorld w("\"Cutoff\"=\"the filter's corner|in hertz\"\r\n\"Drive\"=\"how hard|the stage is driven\"\r\n");
+    TextParameter cutoff("Cutoff", "Cutoff", "1");
+    TextParameter drive("Drive", "Drive", "0 dB");
+    auto* cutoffKnob = w.addControl(CRect(200, 100, 260, 130), &cutoff);
+    auto* driveKnob = w.addControl(CRect(300, 100, 360, 130), &drive);
+    w.tip->setTarget(cutoffKnob, false);
+    ASSERT_EQ(w.tip->getDescription(), "the filter's corner\nin hertz");
+    EXPECT_EQ(widthsAskedByOnePaint(*w.frame), 2) << "one width per description line";
+    const double narrow = w.tip->getViewSize().getWidth();
+
+    // The value moves as a knob turns: the box lays out again without measuring anything.
+    cutoff.setDisplay("1000000000000000000000 Hz");
+    w.tip->refresh();
+    EXPECT_EQ(widthsAskedByOnePaint(*w.frame), 0);
+    EXPECT_GT(w.tip->getViewSize().getWidth(), narrow) << "the longer headline widens the box";
+    EXPECT_EQ(widthsAskedByOnePaint(*w.frame), 0) << "a paint without a change";
+
+    // Another control's description is measured.
+    w.tip->setTarget(driveKnob, false);
+    ASSERT_EQ(w.tip->getDescription(), "how hard\nthe stage is driven");
+    EXPECT_EQ(widthsAskedByOnePaint(*w.frame), 2);
+    EXPECT_NEAR((w.tip->getViewSize().left + w.tip->getViewSize().right + 1) / 2.0, 330.0, 1.0) << "under its target";
 }
 
 TEST(CToolTipWindowDraw, NearTheFrameEdgesTheBoxMovesInsideOrAboveTheTarget)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CORE/ThreadFunctions.h"
+#include "lib/Merra_CView.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "platform/os/OsThread.h"
 #include "support/TimerStepper.h"
 
@@ -17,6 +19,20 @@ using Merra::CTimerObject;
 using Merra::TimerEntry;
 
 namespace {
+
+// A timer whose view (a lone view, no frame) rests it while hidden, as a page's views do.
+class HiddenViewProbe : public CTimerObject {
+public:
+    ~HiddenViewProbe() override { unregisterTimer(this); }
+    void onTimer(int32_t) override
+    {
+        ++calls;
+        memo.checkOrRest(view);
+    }
+    Merra::CView view{Merra::CRect(0, 0, 10, 10)};
+    Merra::HiddenMemo memo;
+    int calls = 0;
+};
 
 // Writes down every call: the elapsed time, the thread and its priority.
 class Probe : public CTimerObject {
@@ -144,6 +160,49 @@ TEST(CTimerObject, CallNowRegisteringAgainAndUnregisteringDuringAPass)
     EXPECT_EQ(first.elapsed.size(), calls);
     EXPECT_EQ(second.elapsed.size(), 2u);
     CTimerObject::unregisterTimer(&second);
+}
+
+TEST(CTimerObject, AHiddenViewsTimerRestsUntilAViewChangesAndARegistrationWakesIt)
+{
+    testsupport::TimerStepper stepper;
+    HiddenViewProbe probe;
+    Probe plain;
+    probe.view.attached(nullptr);
+    probe.view.setVisible(false);
+    CTimerObject::registerTimer(&probe, 15, false);
+    CTimerObject::registerTimer(&plain, 15, false);
+    stepper.passes(5);
+    EXPECT_EQ(probe.calls, 1) << "the first call finds it hidden; the others are skipped";
+    EXPECT_TRUE(probe.memo.knownHidden());
+    EXPECT_EQ(plain.elapsed.size(), 5u) << "the others run on";
+
+    // A change of any view (here another one's size) wakes it: it looks again, still hidden.
+    Merra::CView other(Merra::CRect(0, 0, 5, 5));
+    other.setViewSize(Merra::CRect(0, 0, 6, 6));
+    EXPECT_FALSE(probe.memo.knownHidden());
+    stepper.passes(3);
+    EXPECT_EQ(probe.calls, 2);
+
+    // Shown, it is called every pass.
+    probe.view.setVisible(true);
+    stepper.passes(3);
+    EXPECT_EQ(probe.calls, 5);
+    EXPECT_FALSE(probe.memo.knownHidden());
+
+    // Hidden and resting again; a new registration of the entry ends the rest.
+    probe.view.setVisible(false);
+    stepper.passes(3);
+    EXPECT_EQ(probe.calls, 6);
+    CTimerObject::registerTimer(&probe, 15, false);
+    stepper.passes(1);
+    EXPECT_EQ(probe.calls, 7);
+
+    // Off the timer thread a check rests nothing.
+    probe.onTimer(0);
+    stepper.passes(1);
+    EXPECT_EQ(probe.calls, 8) << "the direct call only; the entry still rests from the pass before";
+    CTimerObject::unregisterTimer(&probe);
+    probe.view.removed(nullptr);
 }
 
 TEST(CTimerObject, TheLastUnregistrationStopsTheThreadAtItsNextPassAndARegistrationStartsAnother)

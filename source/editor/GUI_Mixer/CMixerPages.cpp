@@ -106,11 +106,13 @@ void CMixerPage::onTimer(int32_t /*elapsedMs*/)
 
 bool CMixerPage::tryIsShown() const
 {
+    if (hidden_.knownHidden())
+        return false;
     CFrame* frame = polledFrame_.load();
     // The tree changes under the frame lock; a pass that finds it taken skips this tick.
     if (!frame || !frame->tryLock())
         return false;
-    const bool shown = isAttached() && isVisibleInHierarchy();
+    const bool shown = hidden_.checkOrRest(*this);
     frame->unlock();
     return shown;
 }

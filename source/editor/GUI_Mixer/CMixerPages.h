@@ -12,6 +12,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CViewContainer.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "source/engine/modules/CModuleListener.h"
 
 class CQuorvel;
@@ -23,9 +24,10 @@ class CCustomOptionMenu;
 class CSingleMixerContainer;
 
 // What the three mixer pages share: their strips and a 5 ms meter timer. The timer thread only
-// hands a tick to the GUI event loop (at most one waiting at a time) and never touches the view
-// tree or a frame lock; on the GUI thread a visible page then feeds its strips' meters, which
-// read the engine's meter values without a lock. A hidden page's tick does nothing.
+// tries the frame lock to ask whether the page shows, and hands a tick to the GUI event loop (at
+// most one waiting at a time); on the GUI thread a visible page then feeds its strips' meters,
+// which read the engine's meter values without a lock. A hidden page's tick does nothing, and
+// its timer entry rests until a view changes.
 class CMixerPage : public CViewContainer, public CTimerObject {
 public:
     static constexpr int32_t kMeterIntervalMs = 5;
@@ -65,11 +67,13 @@ protected:
 
 private:
     void stopMeters();
-    // Timer thread: attached and shown; false when the frame lock is taken.
+    // Timer thread: attached and shown; false when the frame lock is taken, and false without
+    // any lock while nothing changed since the page was found hidden.
     bool tryIsShown() const;
 
     std::unique_ptr<GuiHandOver> handOver_ = std::make_unique<GuiHandOver>();
     std::atomic<bool> tickPending_{false};
+    HiddenMemo hidden_;
     // The frame the timer asks while the page is attached.
     std::atomic<CFrame*> polledFrame_{nullptr};
 };

@@ -113,11 +113,13 @@ CMessageResult CDrumKitSampleView::notify(CBaseObject* sender, const char* messa
 
 void CDrumKitSampleView::onTimer(int32_t /*elapsedMs*/)
 {
+    if (hidden_.knownHidden())
+        return;
     // Never waits: a busy frame or engine leaves the cursor to the next tick.
     CFrame* frame = getFrame();
     if (!frame || !frame->tryLock())
         return;
-    if (isVisibleInHierarchy()) {
+    if (hidden_.checkOrRest(*this)) {
         float position = position_.load();
         if (muted_.load()) {
             position = -1.0f;

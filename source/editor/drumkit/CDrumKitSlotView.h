@@ -13,6 +13,7 @@
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CViewContainer.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "source/editor/drumkit/CDrumFileSaver.h"
 #include "source/editor/widgets/CBitmapShadowDial.h"
 
@@ -88,6 +89,7 @@ private:
     std::atomic<float> previous_{-1.0f};
     bool hover_ = false;
     std::atomic<bool> muted_{false};
+    HiddenMemo hidden_;
     bool registered_ = false;
     // Between "Notify:BeginSetPreset" and "Notify:EndSetPreset".
     bool loading_ = false;

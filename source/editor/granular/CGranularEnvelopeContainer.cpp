@@ -144,10 +144,12 @@ CMessageResult CGranularEnvelopeContainer::notify(CBaseObject* sender, const cha
 
 void CGranularEnvelopeContainer::onTimer(int32_t /*elapsedMs*/)
 {
+    if (hidden_.knownHidden())
+        return;
     CFrame* frame = polledFrame.load();
     if (!frame || !display || !frame->tryLock())
         return;
-    if (isAttached() && isVisibleInHierarchy()) {
+    if (hidden_.checkOrRest(*this)) {
         // The voice list is the audio thread's: read only while it renders no block. Voice 0 is
         // a sounding voice too, so only no voice at all clears the marker.
         COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CViewContainer.h"
 
 class CQuorvel;
@@ -59,6 +60,8 @@ private:
     CGranularEnvelopeOptionBar* optionBar = nullptr;
     // The frame while attached, for the timer thread: the view's own pointer is the GUI's.
     std::atomic<CFrame*> polledFrame{nullptr};
+    // The timer's last finding that the view is hidden, until the view tree changes.
+    HiddenMemo hidden_;
 };
 
 }  // namespace Merra

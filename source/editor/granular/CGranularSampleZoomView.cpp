@@ -504,10 +504,13 @@ bool CGranularSampleZoomView::copyGrains(std::vector<GrainDot>& out, float& wind
 
 void CGranularSampleZoomView::onTimer(int32_t /*elapsedMs*/)
 {
+    if (hidden_.knownHidden())
+        return;
     CFrame* frame = getFrame();
     if (!frame || !frame->tryLock())
         return;
-    refreshGrains();
+    if (hidden_.checkOrRest(*this))
+        refreshGrains();
     frame->unlock();
 }
 

@@ -9,6 +9,7 @@
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "source/editor/granular/CGranularRangeView.h"
 #include "source/editor/sample/CSampleRenderer.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
@@ -161,6 +162,8 @@ private:
     CCustomOptionMenu* contextMenu = nullptr;  // owned; its pop-up lives in the frame
     int32_t rulerStep = 0;
     bool timerRegistered = false;
+    // The timer's last finding that the view is hidden, until the view tree changes.
+    HiddenMemo hidden_;
 };
 
 }  // namespace Merra

@@ -650,7 +650,7 @@ void COscScopeDisplay::compareMirrors()
 
 void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
 {
-    if (!osc_ || !core_)
+    if (!osc_ || !core_ || hidden_.knownHidden())
         return;
     // Nothing here waits: the engine renders under its processing lock, the pages paint under
     // the frame's; a busy one leaves the work to the next tick.
@@ -662,7 +662,7 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         return;
     }
     Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (isVisibleInHierarchy() && !presetLoading_ && !core_->isLoading() && Core::Threads::try_lock(*engine)) {
+    if (hidden_.checkOrRest(*this) && !presetLoading_ && !core_->isLoading() && Core::Threads::try_lock(*engine)) {
         // Only the voice's values are read while the engine's lock is held; the rebuild runs
         // after it is free again, so a host or editor change never waits for the scope.
         const int32_t mode = generatorMode();

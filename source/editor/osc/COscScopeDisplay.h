@@ -9,6 +9,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
 
 class COscillator;
@@ -302,6 +303,8 @@ private:
     // The copy's last wave, so the row renders again only when the wave did change.
     float processorWave_[kPoints] = {};
     std::atomic<bool> forceRefresh_{true};
+    // The timer's last finding that the view is hidden, until the view tree changes.
+    Merra::HiddenMemo hidden_;
     double lastVariationTime_ = 0.0;
     uint64_t lastVariationSeed_ = 0;
     int32_t lastRowRenders_ = -1;

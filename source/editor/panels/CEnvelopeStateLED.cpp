@@ -71,13 +71,15 @@ int32_t CEnvelopeStateLED::litAlpha(float level)
 
 bool CEnvelopeStateLED::tryIsShown() const
 {
+    if (hidden_.knownHidden())
+        return false;
     CFrame* frame = polledFrame_.load();
     if (!frame)
         return false;
     // The tree changes under the frame lock; a pass that finds it taken skips this tick.
     if (!frame->tryLock())
         return false;
-    const bool shown = isAttached() && isVisibleInHierarchy();
+    const bool shown = hidden_.check(*this);
     frame->unlock();
     return shown;
 }

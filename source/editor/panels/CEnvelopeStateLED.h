@@ -6,6 +6,7 @@
 
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
+#include "lib/Merra_HiddenMemo.h"
 
 class CQuorvel;
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<GuiHandOver> handOver_;
     // The frame while attached, for the timer thread: the view's own pointer is the GUI's.
     std::atomic<CFrame*> polledFrame_{nullptr};
+    HiddenMemo hidden_;
     std::atomic<bool> redrawPosted_{false};
 };
 

@@ -1092,11 +1092,13 @@ bool CWavetableSampleZoomView::onDrop(CDragContainer* drag, const CPoint& where)
 
 void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
 {
+    if (hidden_.knownHidden())
+        return;
     CFrame* frame = getFrame();
     if (!frame || !core_ || !frame->tryLock())
         return;
     COscillator* o = oscillator();
-    if (!o || !isVisibleInHierarchy()) {
+    if (!o || !hidden_.checkOrRest(*this)) {
         frame->unlock();
         return;
     }

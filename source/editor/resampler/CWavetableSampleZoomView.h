@@ -8,6 +8,7 @@
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CValueDragger.h"
 #include "source/editor/sample/CSampleRenderer.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
@@ -221,6 +222,8 @@ private:
     double playDotX_ = -1.0;
     std::array<mod_target_t*, 4> targets_{};
     bool timerRegistered_ = false;
+    // The timer's last finding that the view is hidden, until the view tree changes.
+    HiddenMemo hidden_;
 };
 
 }  // namespace Merra

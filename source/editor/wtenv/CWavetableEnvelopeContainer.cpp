@@ -398,13 +398,15 @@ void CWavetableEnvelopeContainer::drawRect(CDrawContext* context, const CRect& u
 
 void CWavetableEnvelopeContainer::onTimer(int32_t /*elapsedMs*/)
 {
+    if (hidden_.knownHidden())
+        return;
     CFrame* frame = getFrame();
     if (!frame || !core || !frame->tryLock())
         return;
     COscillator* oscillator = core->getOscillator(oscIndex);
     CEnvelopeSequencer* seq = oscillator ? oscillator->envSequencer.get() : nullptr;
     Core::Threads::Lock* engine = core->getProcessingLock();
-    if (seq && shapeEditor && stepView && isVisibleInHierarchy() && Core::Threads::try_lock(*engine)) {
+    if (seq && shapeEditor && stepView && hidden_.checkOrRest(*this) && Core::Threads::try_lock(*engine)) {
         // Only the voice's values are read under the engine's lock.
         const int32_t newest = oscillator->getNewestVoiceOrNone();
         const int32_t shown = newest < 0 ? -1 : (seq->getTriggerMode() == 0 ? newest : seq->getDisplayVoice());

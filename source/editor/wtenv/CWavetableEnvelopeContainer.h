@@ -6,6 +6,7 @@
 #include "lib/Merra_CAnimationTimer.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CViewContainer.h"
 
 class CQuorvel;
@@ -110,6 +111,8 @@ private:
     int32_t shownVoice = -1;
     int32_t markerSegment = -2;  // none shown yet
     float markerFraction = -1.0f;
+    // The timer's last finding that the view is hidden, until the view tree changes.
+    HiddenMemo hidden_;
 };
 
 }  // namespace Merra

@@ -3,7 +3,9 @@
 // and the drum page's master target kept across closing and opening the editor.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_CustomOptionMenu.h"
@@ -24,6 +26,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "support/DisplayCanvas.h"
+#include "support/TimerStepper.h"
 #include "support/engine/MidiRecords.h"
 
 namespace mixerpagetest {
@@ -253,6 +256,64 @@ TEST_F(MixerPageInWindow, StripsTakeTheirPlacesNamesAndParameters)
 
     // The strip consumes the meter message; its children never see it.
     EXPECT_EQ(oscillators[0]->notify(nullptr, Notify::UpdateVU), Merra::kMessageNotified);
+}
+
+// The meter timer runs through the real timer thread, pass by pass: the stepper is made before
+// the pages register.
+class MixerPageOnTimerPasses : public MixerPageInWindow {
+protected:
+    // Runs the passes, then the GUI loop; what the loop did and whether a paint waits.
+    std::pair<int, bool> passesThenLoop(int count)
+    {
+        EXPECT_EQ(stepper->passes(count), count);
+        const int done = world.window.fake->pump();
+        Merra::CRect area;
+        return {done, world.frame()->getDirtyArea(area)};
+    }
+    void settle()
+    {
+        for (int i = 0; i < 20 && world.window.fake->pump() > 0; ++i) {
+        }
+        Merra::CFrameLock hold(world.frame());
+        world.frame()->takePaintAreas();
+    }
+
+public:
+    static void SetUpTestSuite() { stepper = std::make_unique<testsupport::TimerStepper>(); }
+    static void TearDownTestSuite() { stepper.reset(); }
+
+private:
+    static inline std::unique_ptr<testsupport::TimerStepper> stepper;
+};
+
+TEST_F(MixerPageOnTimerPasses, AHiddenMixerPostsAndPaintsNothingAndShownAgainItsMetersRun)
+{
+    settle();
+    // Shown: the oscillator page hands its meters to the GUI loop and redraws.
+    auto [shownWork, shownPaint] = passesThenLoop(8);
+    EXPECT_GT(shownWork, 0);
+    EXPECT_TRUE(shownPaint);
+
+    // As the centre tabs hide and show a page: the page alone, its children keep their flags.
+    page->setVisibleRecursive(false, false);
+    settle();
+    for (int round = 0; round < 3; ++round) {
+        auto [work, paint] = passesThenLoop(40);
+        EXPECT_EQ(work, 0) << "nothing posted while hidden, round " << round;
+        EXPECT_FALSE(paint) << "nothing queued while hidden, round " << round;
+    }
+    // The same holds for the hidden drum page while the oscillator page shows.
+    page->setVisibleRecursive(true, false);
+    settle();
+    Merra::CDrumKitMixerContainer* drums = page->getDrumPage();
+    ASSERT_FALSE(drums->isVisible());
+    drums->onTimer(5);
+    EXPECT_EQ(world.window.fake->pump(), 0) << "the hidden drum page posts no tick";
+
+    // Shown again: what the hidden passes found out no longer holds.
+    auto [backWork, backPaint] = passesThenLoop(8);
+    EXPECT_GT(backWork, 0);
+    EXPECT_TRUE(backPaint);
 }
 
 // The choice is an editor state: the page built in a later window takes it up.

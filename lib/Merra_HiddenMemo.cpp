@@ -1,0 +1,43 @@
+#include "lib/Merra_HiddenMemo.h"
+
+#include "lib/Merra_CTimerObject.h"
+#include "lib/Merra_CView.h"
+
+namespace Merra {
+
+namespace {
+
+std::atomic<uint32_t> treeChanges{0};
+
+uint64_t hiddenMark(uint32_t changeCount) { return (uint64_t(changeCount) << 1) | 1u; }
+
+}  // namespace
+
+uint32_t getViewTreeChangeCount() { return treeChanges.load(std::memory_order_acquire); }
+
+void countViewTreeChange() { treeChanges.fetch_add(1, std::memory_order_release); }
+
+bool HiddenMemo::knownHidden() const
+{
+    return hiddenAt_.load(std::memory_order_relaxed) == hiddenMark(getViewTreeChangeCount());
+}
+
+bool HiddenMemo::check(const CView& view) const
+{
+    // Read before the walk: a change during it moves the count on and voids the mark.
+    const uint32_t changes = getViewTreeChangeCount();
+    const bool shown = view.isAttached() && view.isVisibleInHierarchy();
+    hiddenAt_.store(shown ? 0 : hiddenMark(changes), std::memory_order_relaxed);
+    return shown;
+}
+
+bool HiddenMemo::checkOrRest(const CView& view) const
+{
+    const uint32_t changes = getViewTreeChangeCount();
+    if (check(view))
+        return true;
+    CTimerObject::restUntilViewTreeChanges(changes);
+    return false;
+}
+
+}  // namespace Merra
