@@ -150,7 +150,7 @@ TEST_P(FactoryPresetFolderTest, EveryPresetLoadsSavesAgainPlaysCleanlyAndDiffers
             EXPECT_GE(factory::spectrumDistance(a->second, b->second), 3.0) << a->first << " and " << b->first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FactoryPresetFolderTest, testing::ValuesIn(factory::filledPresetFolders()),
+INSTANTIATE_TEST_SUITE_P(Folders, FactoryPresetFolderTest, testing::ValuesIn(factory::presetFolders()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (char c : info.param)
@@ -259,7 +259,7 @@ TEST_F(FactoryPresetBrowsingTest, AfterInstallationTheRatedFilterListsTheFactory
     for (const factory::PresetRecipe& recipe : factory::factoryPresetBank())
         if (recipe.rated)
             picks.insert(kFactory + "presets/" + recipe.folder + "/" + recipe.name + ".qrvl");
-    ASSERT_GE(picks.size(), factory::filledPresetFolders().size());
+    ASSERT_GE(picks.size(), factory::presetFolders().size());
 
     Merra::PresetSearchFilters rated;
     rated.ratedOnly = true;

@@ -281,6 +281,32 @@ TEST_F(VintageRotaryTest, AttenuatorScalesTheWetOutput)
         EXPECT_NEAR(20.0 * std::log10(levelAt(c.attenuator) / full), c.db, 0.01) << c.attenuator;
 }
 
+// An organ wave has even harmonics; the drive's clipping turns them into a DC offset, which the
+// drum's low band would pass on. A speaker gives none.
+TEST_F(VintageRotaryTest, ADrivenAsymmetricWaveLeavesNoOffset)
+{
+    set(rotary.get(), kDryWet, 1.0f);
+    for (float speed : {kSlow, kFast}) {
+        SCOPED_TRACE(speed);
+        set(rotary.get(), kSpeed, speed);
+        rotary->reset();
+        std::vector<float> wave(3 * 44100);
+        for (size_t i = 0; i < wave.size(); ++i) {
+            const double phase = 2.0 * M_PI * 131.0 * double(i) / 44100.0;
+            wave[i] = float(0.3 * (std::sin(phase) + 0.5 * std::cos(2.0 * phase)));
+        }
+        const StereoRender out = render(rotary.get(), wave);
+        for (const std::vector<float>* channel : {&out.left, &out.right}) {
+            const std::vector<float> last(channel->end() - 44100, channel->end());
+            double sum = 0.0;
+            for (float x : last)
+                sum += x;
+            ASSERT_GT(rms(last), 0.05);
+            EXPECT_LT(std::fabs(sum / double(last.size())), 0.01 * rms(last)) << "40 dB below the signal";
+        }
+    }
+}
+
 TEST(VFX_RotaryDSPTest, TheHornBufferIsMadeOnlyByInitAndOnlyForANewLength)
 {
     auto rotary = std::make_unique<VFX_Rotary>();

@@ -1,6 +1,5 @@
 #include "FactoryPresetBank.h"
 
-#include <algorithm>
 #include <functional>
 
 #include "PresetLevels.h"
@@ -29,12 +28,17 @@ std::string instrument(const char* group, const char* name)
     return std::string("samples/Instruments/") + group + "/" + name + ".qvms";
 }
 std::string granular(const char* group, const char* name) { return std::string("granular/") + group + "/" + name + ".grnlr"; }
+std::string resampled(const char* group, const char* name)
+{
+    return std::string("resampler/") + group + "/" + name + ".rsmpl";
+}
 
 const std::string kCutoff = filterParam("Cutoff");
 const std::string kResonance = filterParam("Resonance");
 const std::string kDrive = filterParam("Additional");
 const std::string kEnvAmount = filterParam("CutoffEnvAmount");
 const std::string kAmpAttack = "ENV_ 0_Attack";
+const std::string kAmpDecay = "ENV_ 0_Decay";
 const std::string kAmpRelease = "ENV_ 0_Release";
 const std::string kFilterDecay = "ENV_ 4_Decay";
 const std::string kPosition0 = oscParam(0, "WTOFFSET");
@@ -44,6 +48,7 @@ const std::string kNoise0 = oscParam(0, "Noise");
 const std::string kPitch0 = oscParam(0, "Transpose");
 const std::string kFm0 = oscParam(0, "FMAmnt");
 const std::string kVibrato0 = oscParam(0, "SuperVibLevel");
+const std::string kUpperDrawbar = oscParam(1, "Volume");
 
 ModRoute to(const std::string& target, float strength) { return {"", target, strength}; }
 Macro macro(const char* name, std::vector<ModRoute> routes) { return {name, std::move(routes)}; }
@@ -156,6 +161,98 @@ std::vector<PresetRecipe> leadPresets()
          [](Voice& v) { v.drive = 1.5; v.effects = chain({driveEffect(0.5, -2, 6000), delayEffect(3, 0.3, 0.18)}); v.wheel.push_back(to(kCutoff, 0.3f)); v.wheel.push_back(to(kDrive, 1.0f)); }},
     });
 }
+
+// ---- Pads -------------------------------------------------------------------------------------
+
+std::vector<PresetRecipe> padPresets()
+{
+    Voice v;
+    v.layers = {{.file = analog("Soft Saw"), .unison = 4, .detune = 0.18}, {.file = basic("Triangle"), .transpose = 12, .level = 0.5}};
+    v.cutoff = 0.55;
+    v.resonance = 0.1;
+    v.amp = {300, 1500, 0.85, 1800};
+    v.filterEnvelope = {900, 2000, 0.5, 1500};
+    v.envelopeAmount = 0.15;
+    v.volume = 0.5;
+    v.lfoRate = 0.05;
+    v.lfo = {to(kCutoff, 0.06f)};
+    v.wheel = {to(kCutoff, 0.25f)};
+    v.macros = {macro("Brightness", {to(kCutoff, 0.3f)}), macro("Motion", {to("LFO_0_Rate", 0.3f)}),
+                macro("Swell", {to(kAmpAttack, 0.4f)})};
+    v.effects = chain({chorusEffect(0.35, 0.35), reverbEffect(0.35, 0.8)});
+    return folderOf("Pads", "Pad", v, {
+        {"Warm Strings Pad", "Analog/Warm|Slow/Release", "Soft stacked saws with an octave of triangle on top; the wheel opens them.", true, [](Voice&) {}},
+        {"Glass Pad", "Bright/High|Digital/Cold", "A glassy bell table held as a pad; the wheel opens it.", true,
+         [](Voice& v) { v.layers = {{.file = table("Bells and Metal", "Glass"), .position = 0.2}}; v.cutoff = 0.55; v.wheel = {to(kCutoff, 0.35f)}; }},
+        {"Choir Pad", "Voice|Soft/Thin|Ambient/Chillout", "The sampled choir with a slow swell; the wheel opens it.", true,
+         [](Voice& v) { v.layers = {{.file = instrument("Voices", "Choir Ah"), .level = 2.0}}; v.cutoff = 0.65; }},
+        {"Dark Drone", "Dark/Low|Industrial/Dark", "A low, filtered drone that the wheel brightens.", false,
+         [](Voice& v) { v.layers[0].transpose = -12; v.layers[1].transpose = 0; v.cutoff = 0.38; }},
+        {"Shimmer Cloud", "Grainy/Cloudy|Ambient/Chillout", "A granular shimmer cloud held under a long reverb; the wheel opens it.", true,
+         [](Voice& v) { v.layers = {{.file = granular("Textures", "Shimmer Cloud"), .level = 2.0}}; v.amp.attackMs = 40; v.cutoff = 0.5; v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"PWM Pad", "Analog/Warm|Pulsating/Moving", "A pulse-width table moved by the LFO; the wheel opens it.", false,
+         [](Voice& v) { v.layers = {{.file = table("Pulse Width", "Soft PWM"), .unison = 3}}; v.lfo = {to(kPosition0, 0.4f)}; v.lfoRate = 0.08; }},
+        {"Vowel Pad", "Voice|Complex", "A slowly drifting vowel table; the wheel moves the vowel.", false,
+         [](Voice& v) { v.layers = {{.file = table("Formant Vowels", "Low Choir"), .unison = 3}}; v.wheel = {to(kPosition0, 0.8f)}; }},
+        {"Bowed Pad", "Real Inst.|Slow/Release", "The sampled bowed pad with a long tail; the wheel opens it.", false,
+         [](Voice& v) { v.layers = {{.file = instrument("Pads", "Bowed Pad"), .level = 2.0}}; v.cutoff = 0.55; }},
+        {"Harmonic Sweep", "Complex|Pulsating/Moving", "Harmonics build and fall with the LFO; the wheel adds FM sidebands.", false,
+         [](Voice& v) { v.layers = {{.file = table("Harmonic Series", "Partial Sweep"), .unison = 3}}; v.lfo = {to(kPosition0, 0.5f)}; v.lfoRate = 0.06; v.cutoff = 0.5; v.wheel = {to(kFm0, 0.2f)}; }},
+        {"Wind Texture", "Noise/LoFi|Film/Game Music", "A breathy noise band for film scores; the wheel narrows it to a whistle.", false,
+         [](Voice& v) { v.layers = {{.file = table("Noise Spectra", "Breath")}}; v.filterType = kBp12; v.cutoff = 0.5; v.resonance = 0.3; v.wheel = {to(kResonance, 0.45f)}; v.volume = 1.5; }},
+        {"Resampled Saws", "Wide/Fat|Analog/Warm", "Drifting saws from the resampler; the wheel opens them.", false,
+         [](Voice& v) { v.layers = {{.file = resampled("Synths", "Drifting Saws"), .level = 2.0}}; v.cutoff = 0.62; }},
+        {"Bright Supersaw Pad", "Bright/High|Wide/Fat|Trance", "A wide supersaw pad for breakdowns; the wheel opens it.", true,
+         [](Voice& v) { v.layers = {{.file = basic("Saw"), .unison = 7, .detune = 0.3}}; v.cutoff = 0.72; v.volume = 1.0; }},
+    });
+}
+
+// ---- Plucked ----------------------------------------------------------------------------------
+
+std::vector<PresetRecipe> pluckPresets()
+{
+    Voice v;
+    v.layers = {{.file = basic("Saw"), .level = 2.0}};
+    v.cutoff = 0.35;
+    v.resonance = 0.25;
+    v.envelopeAmount = 0.45;
+    v.amp = {1, 450, 0.0, 250};
+    v.filterEnvelope = {1, 180, 0.0, 200};
+    v.velocity = 0.5;
+    v.wheel = {to(kFilterDecay, 0.5f), to(kCutoff, 0.35f)};
+    v.macros = {macro("Tone", {to(kCutoff, 0.3f)}), macro("Snap", {to(kEnvAmount, 0.3f)}),
+                macro("Length", {to("ENV_ 0_Decay", 0.3f)})};
+    v.effects = chain({delayEffect(2, 0.3, 0.2), reverbEffect(0.2, 0.5)});
+    v.volume = 0.8;
+    return folderOf("Plucked", "Plucked", v, {
+        {"Saw Pluck", "Snappy/Short|EDM/Electro", "A classic filtered saw pluck; the wheel lengthens and opens it.", true, [](Voice&) {}},
+        {"Square Pluck", "Snappy/Short|Simple/Raw", "A hollow square pluck an octave up; the wheel lengthens and opens it.", false,
+         [](Voice& v) { v.layers[0].file = basic("Square"); v.layers[0].transpose = 12; v.cutoff = 0.3; }},
+        {"Harp", "Real Inst.|Soft/Thin", "The sampled harp, with the wheel opening the filter.", true,
+         [](Voice& v) { v.layers[0].file = instrument("Plucked", "Harp"); v.cutoff = 0.4; v.envelopeAmount = 0.15; v.amp = {1, 2000, 0.0, 600}; v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"Plucked String", "Real Inst.|Analog/Warm", "The sampled plucked string; the wheel opens the filter.", false,
+         [](Voice& v) { v.layers[0].file = instrument("Plucked", "Plucked String"); v.cutoff = 0.32; v.envelopeAmount = 0.15; v.amp = {1, 1500, 0.0, 400}; v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"FM Pluck", "Digital/Cold|Bright/High", "A bright FM pluck with a metallic edge; the wheel deepens the FM.", false,
+         [](Voice& v) { v.layers[0].file = digital("FM 1-1 Hard"); v.cutoff = 0.5; v.wheel = {to(kFm0, 0.6f), to(kFilterDecay, 0.3f)}; }},
+        {"Marimba Pluck", "Real Inst.|Snappy/Short|World/Folk", "The sampled marimba; the wheel muffles the mallets.", false,
+         [](Voice& v) { v.layers[0].file = instrument("Mallets", "Marimba"); v.cutoff = 0.75; v.envelopeAmount = 0.0; v.amp = {1, 900, 0.0, 300}; v.wheel = {to(kCutoff, -0.45f)}; }},
+        {"Supersaw Pluck", "Wide/Fat|Trance", "A stacked-saw pluck for trance leads; the wheel lengthens and opens it.", true,
+         [](Voice& v) { v.layers[0].unison = 6; v.layers[0].detune = 0.25; v.layers[0].transpose = 12; v.cutoff = 0.4; v.resonance = 0.1; v.volume = 0.55; }},
+        {"Sync Pluck", "Aggressive|Digital/Cold", "A hard-synced pluck; the wheel sweeps the sync.", false,
+         [](Voice& v) { v.layers[0].file = table("Sync Sweeps", "Square Sync"); v.layers[0].position = 0.3; v.cutoff = 0.5; v.wheel = {to(kPosition0, 0.6f)}; }},
+        {"Kalimba", "World/Folk|Soft/Thin", "A soft sine-and-bell pluck; the wheel brings the bell tine forward.", false,
+         [](Voice& v) { v.layers = {{.file = basic("Sine")}, {.file = additive("Bell"), .transpose = 12, .level = 0.2}}; v.cutoff = 0.8; v.amp = {1, 600, 0.0, 300};
+                        v.wheel = {to(oscParam(1, "Volume"), 0.8f)}; }},
+        {"Resonant Blip", "Snappy/Short|Minimal/Techno", "A short, resonant blip for minimal grooves; the wheel lengthens and opens it.", false,
+         [](Voice& v) { v.layers[0].transpose = 12; v.filterType = kTbLp18; v.cutoff = 0.32; v.resonance = 0.65; v.envelopeAmount = 0.3;
+                        v.amp = {1, 160, 0.0, 120}; v.filterEnvelope.decayMs = 90; v.wheel = {to(kCutoff, 0.35f), to(kAmpDecay, 0.3f)}; }},
+        {"Triangle Drop", "Soft/Thin|Simple/Raw", "A soft triangle pluck; the wheel adds FM for a harder edge.", false,
+         [](Voice& v) { v.layers[0].file = basic("Triangle"); v.cutoff = 0.55; v.wheel = {to(kFm0, 0.4f)}; }},
+        {"Hollow Pluck", "Soft/Thin|Analog/Warm", "A hollow analog wave plucked, with a woody knock; the wheel opens it.", false,
+         [](Voice& v) { v.layers[0].file = analog("Hollow"); v.cutoff = 0.3; v.resonance = 0.4; v.envelopeAmount = 0.3; v.wheel = {to(kCutoff, 0.4f)}; }},
+    });
+}
+
 
 // ---- Arp --------------------------------------------------------------------------------------
 
@@ -293,6 +390,115 @@ std::vector<PresetRecipe> bellPresets()
          [](Voice& v) { v.layers[0].file = table("FM and Ring", "Ring Fifths"); v.amp.decayMs = 2200; }},
         {"Vibraphone", "Real Inst.|Soft/Thin|Ambient/Chillout", "The sampled vibraphone with a gentle tremolo.", false,
          [](Voice& v) { v.layers[0].file = instrument("Mallets", "Vibraphone"); v.lfoRate = 0.08; v.lfo = {to("AMP_ 0_Volume", 0.15f)}; v.wheel = {to(kCutoff, -0.35f)}; }},
+    });
+}
+
+// ---- Chords -----------------------------------------------------------------------------------
+
+// The chorder's three voices at these offsets from the key. Stacked voices that all start at
+// the same phase would add up to a spike at every chord.
+std::vector<ParamValue> chorder(int32_t a, int32_t b, int32_t c = 0)
+{
+    std::vector<ParamValue> values = {{oscParam(0, "StartPhase"), -0.05},
+                                      {oscParam(0, "Chorder1Enabled"), 1.0}, {oscParam(0, "Chorder1Offset"), double(a)},
+                                      {oscParam(0, "Chorder2Enabled"), 1.0}, {oscParam(0, "Chorder2Offset"), double(b)}};
+    if (c != 0) {
+        values.push_back({oscParam(0, "Chorder3Enabled"), 1.0});
+        values.push_back({oscParam(0, "Chorder3Offset"), double(c)});
+    }
+    return values;
+}
+
+std::vector<PresetRecipe> chordPresets()
+{
+    Voice v;
+    v.layers = {{.file = analog("Bright Saw"), .level = 2.0, .unison = 2, .detune = 0.1}};
+    v.extra = chorder(7, 12);
+    v.cutoff = 0.5;
+    v.resonance = 0.15;
+    v.envelopeAmount = 0.3;
+    v.amp = {2, 500, 0.3, 250};
+    v.filterEnvelope = {1, 250, 0.2, 200};
+    v.gainDb = 10.0;
+    v.wheel = {to(kCutoff, 0.3f)};
+    v.macros = {macro("Cutoff", {to(kCutoff, 0.3f)}), macro("Decay", {to(kAmpDecay, 0.3f)}),
+                macro("Space", {to(kAmpRelease, 0.3f)})};
+    v.effects = chain({chorusEffect(0.3, 0.3), reverbEffect(0.22, 0.55)});
+    return folderOf("Chords", "Chord/Stab", v, {
+        {"Fifth Stab", "Classic Dance|Analog/Warm", "Saws stacked in fifths and octaves for dance stabs; the wheel opens them.", true, [](Voice&) {}},
+        {"Minor Seventh Stab", "House|Snappy/Short", "Every key plays a short, bright minor seventh chord; the wheel opens it further.", true,
+         [](Voice& v) { v.extra = chorder(3, 7, 10); v.cutoff = 0.5; v.envelopeAmount = 0.15; v.amp = {1, 220, 0.0, 150}; v.filterEnvelope = {1, 120, 0.0, 100};
+                        v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"Major Chord Pad", "Soft/Thin|Pop/Chart", "A major chord under every key, slow and soft; the wheel opens it.", false,
+         [](Voice& v) { v.extra = chorder(4, 7); v.amp = {300, 800, 0.7, 900}; v.cutoff = 0.45; }},
+        {"Dub Chord", "Dark/Low|Minimal/Techno", "A filtered minor chord with a long echo; the wheel opens it.", true,
+         [](Voice& v) { v.extra = chorder(3, 7); v.cutoff = 0.35; v.effects = chain({delayEffect(3, 0.5, 0.3), reverbEffect(0.2, 0.6)}); }},
+        {"Power Chord", "Aggressive|Simple/Raw", "Squares in a fifth with the octave below, squeezed by a compressor; the wheel opens the filter.", false,
+         [](Voice& v) { v.layers[0].file = basic("Square"); v.extra = chorder(7, -12); v.cutoff = 0.38; v.envelopeAmount = 0.1; v.wheel = {to(kCutoff, 0.4f)};
+                        v.effects = chain({compressorEffect(0.35, 4), reverbEffect(0.15, 0.4)}); }},
+        {"Organ Chord", "Organ/Bell|House", "An organ chord for house pianos and stabs; the wheel opens it and pulls out a 2' drawbar.", false,
+         [](Voice& v) { v.layers = {{.file = additive("Organ Full")}, {.file = basic("Sine"), .transpose = 24, .level = 0.0}}; v.extra = chorder(4, 7, 12);
+                        v.amp = {2, 300, 0.8, 150}; v.cutoff = 0.5; v.envelopeAmount = 0.1; v.wheel = {to(kUpperDrawbar, 1.0f), to(kCutoff, 0.3f)}; }},
+        {"Sus Stack", "Wide/Fat|Trance", "A suspended chord of bright, stacked saws; the wheel widens the detune.", false,
+         [](Voice& v) { v.layers[0].unison = 5; v.extra = chorder(5, 7, 12); v.cutoff = 0.75; v.envelopeAmount = 0.1; v.wheel = {to(kDetune0, 0.5f), to(kCutoff, -0.2f)}; }},
+        {"Square Ninth", "Digital/Cold|HipHop/Trap", "Squares in a minor ninth, an octave up; the wheel opens them.", false,
+         [](Voice& v) { v.layers[0] = {.file = basic("Square"), .transpose = 12}; v.extra = chorder(3, 10); v.cutoff = 0.4; }},
+        {"Glass Chord", "Bright/High|Ambient/Chillout", "A glassy table chord with long tails; the wheel makes it more metallic.", false,
+         [](Voice& v) { v.layers[0] = {.file = table("Bells and Metal", "Glass")}; v.extra = chorder(7, 14); v.amp = {1, 1500, 0.0, 1200}; v.cutoff = 0.8;
+                        v.envelopeAmount = 0.0; v.wheel = {to(kPosition0, 0.6f)}; }},
+        {"Detuned Brass Chord", "Analog/Warm|Film/Game Music", "Low brassy saws in a major chord with a slow filter rise; the wheel opens them.", false,
+         [](Voice& v) { v.layers[0] = {.file = basic("Saw"), .transpose = -12, .level = 2.0, .unison = 4, .detune = 0.2}; v.extra = chorder(4, 7);
+                        v.filterEnvelope = {150, 500, 0.5, 300}; v.envelopeAmount = 0.4; v.cutoff = 0.35; }},
+        {"Pluck Chord", "Snappy/Short|EDM/Electro", "A short plucked chord of fifths; the wheel opens it.", false,
+         [](Voice& v) { v.amp = {1, 300, 0.0, 200}; v.filterEnvelope = {1, 150, 0.0, 100}; v.envelopeAmount = 0.5; v.cutoff = 0.3; }},
+        {"FM Chord", "Digital/Cold|Complex", "FM tones in a stacked fourth chord; the wheel deepens the FM.", false,
+         [](Voice& v) { v.layers[0] = {.file = digital("FM 1-2")}; v.extra = chorder(5, 10); v.wheel = {to(kFm0, 0.5f)}; }},
+    });
+}
+
+// ---- Organ ------------------------------------------------------------------------------------
+
+std::vector<PresetRecipe> organPresets()
+{
+    Voice v;
+    // The second layer is the upper drawbar, a 2' sine that the wheel pulls out.
+    v.layers = {{.file = table("Harmonic Series", "Drawbars")}, {.file = basic("Sine"), .transpose = 24, .level = 0.0}};
+    v.filterType = kAnalogLp12;
+    v.cutoff = 0.85;
+    v.keytrack = 0.0;
+    v.amp = {3, 100, 1.0, 60};
+    v.velocity = 0.0;
+    v.extra = {{oscParam(0, "SuperVibFreq"), 6.5}};
+    v.wheel = {to(kVibrato0, 0.5f), to(kUpperDrawbar, 0.7f)};
+    v.macros = {macro("Drawbars", {to(kPosition0, 0.6f)}), macro("Drive", {to(kDrive, 0.5f)}),
+                macro("Tone", {to(kCutoff, -0.3f)})};
+    v.effects = chain({plainEffect(31), reverbEffect(0.15, 0.4)});
+    return folderOf("Organ", "Organ/Bell", v, {
+        {"Drawbar Organ", "Analog/Warm|Classic Dance", "Drawbars through the rotary; the wheel adds vibrato and pulls out the top drawbar.", true, [](Voice&) {}},
+        {"Full Organ", "Bright/High|Pop/Chart", "All drawbars out over a 16' sub; the wheel adds the top drawbar.", false,
+         [](Voice& v) { v.layers[0].file = additive("Organ Full"); v.layers.push_back({.file = basic("Sine"), .transpose = -12, .level = 0.8}); v.cutoff = 0.95; }},
+        {"Flute Organ", "Soft/Thin|Simple/Raw", "A soft 4' flute stop; the wheel adds a bright 2' flute.", false,
+         [](Voice& v) { v.layers[0].file = additive("Organ Flute"); v.layers[0].transpose = 12; v.layers[1].transpose = 12; v.cutoff = 0.6; }},
+        {"Sampled Drawbar", "Real Inst.|Analog/Warm", "The sampled drawbar organ; the wheel adds vibrato and the top drawbar.", true,
+         [](Voice& v) { v.layers[0].file = instrument("Organs", "Drawbar Organ"); }},
+        {"Church Organ", "Wide/Fat|Film/Game Music", "Octave-stacked pipes in a big hall; the wheel opens the mixture.", true,
+         [](Voice& v) { v.layers = {{.file = additive("Organ Flute")}, {.file = additive("Organ Full"), .transpose = 12, .level = 0.2}, {.file = basic("Sine"), .transpose = -12, .level = 0.7}};
+                        v.effects = chain({reverbEffect(0.35, 0.75)}); v.amp = {40, 100, 1.0, 600}; v.volume = 0.7; }},
+        {"House Organ", "House|Snappy/Short", "A percussive house organ with a short decay; the wheel adds the top drawbar.", true,
+         [](Voice& v) { v.amp = {1, 350, 0.4, 120}; v.layers[0].position = 0.5; }},
+        {"Distorted Organ", "Aggressive|Noise/LoFi", "A driven rock organ; the wheel drives it harder and opens it.", false,
+         [](Voice& v) { v.layers[0].level = 2.0; v.drive = 0.8; v.cutoff = 0.6; v.wheel = {to(kDrive, 1.2f), to(kCutoff, 0.3f)};
+                        v.effects = chain({driveEffect(0.4, -2, 7000), plainEffect(31)}); }},
+        {"Reed Organ", "Analog/Warm|World/Folk", "A reedy square stop like a harmonium; the wheel opens the reeds.", false,
+         [](Voice& v) { v.layers[0].file = analog("Soft Square"); v.cutoff = 0.45; v.amp.attackMs = 30; v.wheel = {to(kVibrato0, 0.3f), to(kCutoff, 0.35f)}; }},
+        {"Jazz Organ", "Soft/Thin|Analog/Warm", "A mellow jazz registration with an even-harmonic build; the wheel adds the top drawbar.", false,
+         [](Voice& v) { v.layers[0].file = table("Harmonic Series", "Even Build"); v.layers[0].position = 0.1; v.cutoff = 0.42; }},
+        {"Odd Organ", "Digital/Cold|Complex", "Odd harmonics only, a hollow stop; the wheel builds more of them.", false,
+         [](Voice& v) { v.layers[0].file = table("Harmonic Series", "Odd Build"); v.layers[0].position = 0.2; v.wheel = {to(kVibrato0, 0.3f), to(kPosition0, 0.6f)}; }},
+        {"Combo Organ", "Bright/High|Simple/Raw", "A thin combo organ from the sixties; the wheel brightens it.", false,
+         [](Voice& v) { v.layers[0].file = basic("Pulse 25"); v.cutoff = 0.5; v.wheel = {to(kVibrato0, 0.4f), to(kCutoff, 0.35f)}; }},
+        {"Pipe Swell", "Slow/Release|Ambient/Chillout", "Pipes that swell in slowly and ring in a hall; the wheel adds a bright 2' pipe.", false,
+         [](Voice& v) { v.layers[0].file = additive("Organ Flute"); v.amp = {600, 100, 1.0, 1200}; v.effects = chain({reverbEffect(0.4, 0.75)}); }},
     });
 }
 
@@ -447,6 +653,52 @@ std::vector<PresetRecipe> instrumentPresets()
 }
 
 
+// ---- Synth ------------------------------------------------------------------------------------
+
+std::vector<PresetRecipe> synthPresets()
+{
+    Voice v;
+    v.layers = {{.file = basic("Saw")}, {.file = basic("Square"), .transpose = -12, .fine = 0.05, .level = 0.6}};
+    v.cutoff = 0.5;
+    v.resonance = 0.2;
+    v.envelopeAmount = 0.3;
+    v.amp = {10, 600, 0.7, 300};
+    v.filterEnvelope = {5, 500, 0.3, 300};
+    v.volume = 0.8;
+    v.wheel = {to(kCutoff, 0.3f)};
+    v.macros = {macro("Cutoff", {to(kCutoff, 0.3f)}), macro("Detune", {to(kFine1, 0.2f)}),
+                macro("Attack", {to(kAmpAttack, 0.3f)})};
+    v.effects = chain({chorusEffect(0.25, 0.25), delayEffect(3, 0.25, 0.15), reverbEffect(0.15, 0.5)});
+    return folderOf("Synth", "Synth/Misc", v, {
+        {"Poly Brass", "Analog/Warm|Film/Game Music", "Saw and square with a brassy filter rise; the wheel opens them.", true,
+         [](Voice& v) { v.layers[0].level = 2.0; v.filterEnvelope = {120, 500, 0.5, 300}; v.envelopeAmount = 0.4; v.cutoff = 0.35; }},
+        {"Juno Strings", "Analog/Warm|Wide/Fat", "Chorused saws as a string machine; the wheel opens them.", false,
+         [](Voice& v) { v.layers.pop_back(); v.layers[0].level = 2.0; v.layers[0].unison = 3; v.amp = {200, 500, 0.9, 700}; v.cutoff = 0.45; v.envelopeAmount = 0.1; v.wheel = {to(kCutoff, 0.35f)}; }},
+        {"Hoover", "Aggressive|Club/Hardstyle", "The rave hoover: detuned pulse stacks that glide; the wheel detunes them further.", true,
+         [](Voice& v) { v.layers = {{.file = basic("Pulse 25"), .transpose = -12, .unison = 6, .detune = 0.35}}; v.cutoff = 0.45; v.glide = true; v.volume = 0.6;
+                        v.wheel = {to(kDetune0, 0.6f), to(kCutoff, 0.25f)}; }},
+        {"Sync Keys", "Digital/Cold|EDM/Electro", "A synced table played like keys; the wheel sweeps the sync.", false,
+         [](Voice& v) { v.layers = {{.file = table("Sync Sweeps", "Sine Sync"), .position = 0.5}}; v.wheel = {to(kPosition0, 0.5f)}; v.cutoff = 0.7; }},
+        {"Wavetable Sweep", "Complex|Pulsating/Moving", "A harmonic table swept by the LFO; the wheel opens the filter.", true,
+         [](Voice& v) { v.layers = {{.file = table("Harmonic Series", "Tilt Sweep")}}; v.lfoRate = 0.07; v.lfo = {to(kPosition0, 0.6f)}; v.cutoff = 0.45; v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"Stab Square", "Snappy/Short|House", "A short square stab; the wheel lengthens and opens it.", false,
+         [](Voice& v) { v.layers = {{.file = basic("Square"), .level = 2.0}}; v.amp = {1, 250, 0.0, 150}; v.envelopeAmount = 0.5; v.cutoff = 0.3;
+                        v.wheel = {to(kFilterDecay, 0.5f), to(kCutoff, 0.4f)}; }},
+        {"Resonant Sweep", "Complex|Classic Dance", "A resonant filter the LFO sweeps slowly; the wheel raises it.", false,
+         [](Voice& v) { v.layers[0].level = 2.0; v.resonance = 0.6; v.lfoRate = 0.05; v.lfo = {to(kCutoff, 0.25f)}; v.cutoff = 0.4; v.envelopeAmount = 0.1; v.wheel = {to(kCutoff, 0.4f)}; }},
+        {"Ring Synth", "Digital/Cold|Aggressive", "Ring-modulated tones with a bite; the wheel closes a resonant filter on them.", false,
+         [](Voice& v) { v.layers = {{.file = digital("Ring 1-5")}}; v.cutoff = 0.7; v.wheel = {to(kCutoff, -0.35f), to(kResonance, 0.3f)}; }},
+        {"Noise Sync", "Noise/LoFi|Aggressive", "A synced saw with a noisy edge; the wheel sweeps the sync.", false,
+         [](Voice& v) { v.noise = 0.3; v.layers[0].file = table("Sync Sweeps", "Windowed Sync"); v.cutoff = 0.6; v.wheel = {to(kPosition0, 0.6f)}; }},
+        {"Soft Keys", "Soft/Thin|Ambient/Chillout", "Triangles and sines for soft chords; the wheel adds a touch of FM.", false,
+         [](Voice& v) { v.layers = {{.file = analog("Warm Triangle")}, {.file = basic("Sine"), .transpose = 12, .level = 0.4}}; v.cutoff = 0.6; v.envelopeAmount = 0.1; v.wheel = {to(kFm0, 0.2f)}; }},
+        {"Trapezoid Pulse", "Simple/Raw|Pulsating/Moving", "A trapezoid table whose width the LFO moves; the wheel opens the filter.", false,
+         [](Voice& v) { v.layers = {{.file = table("Pulse Width", "Trapezoid Width")}}; v.lfoRate = 0.1; v.lfo = {to(kPosition0, 0.5f)}; }},
+        {"Formant Synth", "Voice|Complex", "A formant sweep table played as a synth; the wheel moves the formant.", false,
+         [](Voice& v) { v.layers = {{.file = table("Formant Vowels", "Formant Sweep")}}; v.wheel = {to(kPosition0, 0.8f)}; v.cutoff = 0.7; }},
+    });
+}
+
 // ---- Voice ------------------------------------------------------------------------------------
 
 std::vector<PresetRecipe> voicePresets()
@@ -539,6 +791,52 @@ std::vector<PresetRecipe> trancegatePresets()
     });
 }
 
+// ---- Piano & Keys -----------------------------------------------------------------------------
+
+std::vector<PresetRecipe> keysPresets()
+{
+    Voice v;
+    v.layers = {{.file = instrument("Keys", "Tine Piano")}};
+    v.filterType = kAnalogLp12;
+    v.cutoff = 0.8;
+    v.keytrack = 0.5;
+    v.amp = {1, 4000, 0.0, 450};
+    v.velocity = 0.7;
+    v.wheel = {to(kCutoff, -0.3f), to(kDrive, 0.6f)};
+    v.lfoRate = 0.09;
+    v.more = {{"MMX_MIDI_CC1", "LFO_0_Rate", 0.05f}};
+    v.macros = {macro("Tone", {to(kCutoff, -0.3f)}), macro("Tremolo", {to("AMP_ 0_Volume", -0.3f)}),
+                macro("Release", {to(kAmpRelease, 0.3f)})};
+    v.effects = chain({chorusEffect(0.2, 0.2), reverbEffect(0.18, 0.5)});
+    return folderOf("Piano & Keys", "Real Inst.", v, {
+        {"Tine Piano", "Soft/Thin|Pop/Chart", "The sampled tine piano; the wheel darkens it and adds grit.", true, [](Voice& v) { v.lfo = {}; }},
+        {"Tremolo Tines", "Pulsating/Moving|Analog/Warm", "Tines over a soft triangle an octave up, with an LFO tremolo.", true,
+         [](Voice& v) { v.lfo = {to("AMP_ 0_Volume", 0.2f)}; v.layers.push_back({.file = analog("Warm Triangle"), .transpose = 12, .level = 0.6}); v.drive = 0.5; }},
+        {"FM Piano", "Digital/Cold|Pop/Chart", "The sampled FM piano.", true,
+         [](Voice& v) { v.layers[0].file = instrument("Keys", "FM Piano"); }},
+        {"FM Tine", "Digital/Cold|Bright/High", "An FM tine from the table, bright and bell-like.", false,
+         [](Voice& v) { v.layers[0] = {.file = digital("FM 1-2")}; v.amp = {1, 2500, 0.0, 400}; v.wheel = {to(kFm0, 0.5f)}; }},
+        {"Clav", "Snappy/Short|Analog/Warm", "A funky pulse clavinet.", false,
+         [](Voice& v) { v.layers[0] = {.file = basic("Pulse 10")}; v.filterType = kAnalogLp24; v.cutoff = 0.4; v.envelopeAmount = 0.4;
+                        v.filterEnvelope = {1, 200, 0.1, 100}; v.amp = {1, 900, 0.0, 120}; v.wheel = {to(kCutoff, 0.3f)}; }},
+        {"Dark Tines", "Dark/Low|Slow/Release", "Tines under a closed filter with a long tail.", false,
+         [](Voice& v) { v.layers[0].transpose = -12; v.cutoff = 0.42; v.amp.releaseMs = 900; v.wheel = {to(kCutoff, 0.3f)}; }},
+        {"Harpsichord", "Bright/High|Film/Game Music", "A bright, plucked harpsichord.", false,
+         [](Voice& v) { v.layers = {{.file = table("Pulse Width", "PWM 50 to 5"), .position = 0.6}, {.file = basic("Saw"), .transpose = 12, .level = 0.4}};
+                        v.amp = {1, 1200, 0.0, 250}; v.filterType = kAnalogLp24; v.cutoff = 0.75; v.wheel = {to(kCutoff, -0.3f)}; }},
+        {"Toy Piano", "Snappy/Short|Film/Game Music", "A small toy piano.", false,
+         [](Voice& v) { v.layers = {{.file = additive("Bell"), .transpose = 12}}; v.amp = {1, 700, 0.0, 300}; }},
+        {"Soft Keys", "Soft/Thin|Ambient/Chillout", "A mellow triangle electric piano.", false,
+         [](Voice& v) { v.layers[0] = {.file = analog("Warm Triangle")}; v.amp = {2, 2500, 0.2, 500}; v.cutoff = 0.6; }},
+        {"Vibes", "Soft/Thin|Organ/Bell", "The sampled vibraphone as keys.", false,
+         [](Voice& v) { v.layers[0].file = instrument("Mallets", "Vibraphone"); }},
+        {"Wurly", "Analog/Warm|Simple/Raw", "A reedy, driven electric piano.", false,
+         [](Voice& v) { v.layers[0] = {.file = analog("Soft Square")}; v.drive = 0.8; v.amp = {1, 2000, 0.1, 300}; v.cutoff = 0.55; }},
+        {"Glass Keys", "Bright/High|Digital/Cold", "Tines layered with a glassy table.", false,
+         [](Voice& v) { v.layers.push_back({.file = table("Bells and Metal", "Glass"), .transpose = 12, .level = 0.5}); }},
+    });
+}
+
 // ---- Default ----------------------------------------------------------------------------------
 
 PresetRecipe defaultSound()
@@ -575,24 +873,14 @@ const std::vector<PresetRecipe>& factoryPresetBank()
 {
     static const std::vector<PresetRecipe> bank = [] {
         std::vector<PresetRecipe> all;
-        for (auto folder : {arpPresets, bassPresets, bellPresets, drumPresets, effectPresets, instrumentPresets,
-                            sequencePresets, leadPresets, voicePresets, trancegatePresets}) {
+        for (auto folder : {arpPresets, bassPresets, bellPresets, chordPresets, organPresets, drumPresets, effectPresets, instrumentPresets, sequencePresets, leadPresets, padPresets, pluckPresets,
+                            synthPresets, voicePresets, trancegatePresets, keysPresets}) {
             std::vector<PresetRecipe> presets = folder();
             all.insert(all.end(), presets.begin(), presets.end());
         }
         return all;
     }();
     return bank;
-}
-
-std::vector<std::string> filledPresetFolders()
-{
-    std::vector<std::string> filled;
-    for (const std::string& folder : presetFolders())
-        if (std::any_of(factoryPresetBank().begin(), factoryPresetBank().end(),
-                        [&](const PresetRecipe& recipe) { return recipe.folder == folder; }))
-            filled.push_back(folder);
-    return filled;
 }
 
 const PresetRecipe& factoryDefaultSound()

@@ -1,9 +1,9 @@
 #pragma once
 
-// The factory's sound presets: at least twelve in each preset folder the bank fills (ten of the
-// sixteen so far), and the default sound. Each folder starts from a voice of its own; each
-// preset changes a few of its fields (see PresetVoice), and carries its tags from the tag grid's
-// names, its description and whether it is one of the factory's rated picks.
+// The factory's sound presets: at least twelve in each of the sixteen preset folders, and the
+// default sound. Each folder starts from a voice of its own; each preset changes a few of its
+// fields (see PresetVoice), and carries its tags from the tag grid's names, its description and
+// whether it is one of the factory's rated picks.
 
 #include <string>
 #include <vector>
@@ -16,9 +16,6 @@ namespace factory {
 const std::vector<std::string>& presetFolders();
 
 const std::vector<PresetRecipe>& factoryPresetBank();
-
-// The folders of presetFolders() that the bank fills, in that order.
-std::vector<std::string> filledPresetFolders();
 
 // "presets/DEFAULT.qrvl": a plain, playable sound.
 const PresetRecipe& factoryDefaultSound();

@@ -19,11 +19,12 @@ namespace fs = std::filesystem;
 
 constexpr double kSegmentSeconds = 4.0;
 
-// One preset of each folder the factory bank fills, in the order of the folders.
+// One preset of each folder, in the order of the folders.
 constexpr const char* kTour[] = {
-    "Arp/Up Sixteenths",          "Bass/Saw Growler",       "Bells/Struck Bar",       "Drums/Analog Boom Groove",
-    "Effects/Noise Riser",        "Instruments/Tine Piano", "Sequences/Rolling Bassline", "Leads/Classic Saw Lead",
-    "Voice/Vowel Choir",          "Trancegate/Classic Gate",
+    "Arp/Up Sixteenths",          "Bass/Saw Growler",       "Bells/Struck Bar",        "Chords/Fifth Stab",
+    "Organ/Drawbar Organ",        "Drums/Analog Boom Groove", "Effects/Noise Riser",   "Instruments/Tine Piano",
+    "Sequences/Rolling Bassline", "Leads/Classic Saw Lead", "Pads/Warm Strings Pad",   "Plucked/Saw Pluck",
+    "Synth/Poly Brass",           "Voice/Vowel Choir",      "Trancegate/Classic Gate", "Piano & Keys/Tine Piano",
 };
 
 struct TimedEvent {

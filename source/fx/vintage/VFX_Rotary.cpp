@@ -17,6 +17,7 @@ constexpr double kDrumSpeedStep = 300.0;
 constexpr double kHornParking = 2.2;
 constexpr double kHornParkingAbove = 16.1;  // a horn past 2.3 drifts on round through 16
 constexpr double kDrumParking = 0.33;
+constexpr float kCouplingHz = 8.0f;
 constexpr float kMinRate = 80.0f;  // below this the horn buffer would hold fewer than 4 samples
 
 const char* const kNames[VFX_Rotary::kNumParameters] = {
@@ -50,6 +51,8 @@ void VFX_Rotary::init(float rate)
     for (Ramp& ramp : amplitudes_)
         ramp = Ramp{};
     driveState_ = toneA_ = toneB_ = toneC_ = 0.0f;
+    couplingIn_ = couplingOut_ = 0.0f;
+    couplingPole_ = 1.0f - 2.0f * float(M_PI) * kCouplingHz / rate;
     drumBand_ = drumLow_ = hornBand_ = hornLow_ = 0.0f;
     counter_ = 1;
     write_ = 0;
@@ -292,7 +295,10 @@ void VFX_Rotary::process(float** pair, int32_t frames)
         const float d = std::clamp(driveGain * m, -2.0f, 2.0f);
         const float shaped = d - 0.083333f * d * d * d;
         driveState_ += driveCoefficient * (shaped - m - boost * m - driveState_);
-        const float x1 = m + driveMix * (driveState_ - boost * m);
+        const float driven = m + driveMix * (driveState_ - boost * m);
+        couplingOut_ = driven - couplingIn_ + couplingPole_ * couplingOut_;
+        couplingIn_ = driven;
+        const float x1 = couplingOut_;
 
         toneA_ = toneA_ - k1 * (x1 + toneA_ + toneB_);
         toneB_ = toneB_ + k1 * toneA_;

@@ -81,6 +81,11 @@ private:
 
     Ramp amplitudes_[kNumAmplitudes];
     float driveState_ = 0.0f;
+    // The amplifier's output coupling: a one-pole high-pass that keeps the drive's offset out
+    // of the speakers.
+    float couplingIn_ = 0.0f;
+    float couplingOut_ = 0.0f;
+    float couplingPole_ = 0.999f;
     float toneA_ = 0.0f;
     float toneB_ = 0.0f;
     float toneC_ = 0.0f;
