@@ -86,6 +86,34 @@ TEST(FactorySkinPictures, ButtonStatesDifferAtTheirCentres)
     }
 }
 
+// A mini slider draws only its bar: its page's background shows the empty track, darker than
+// the panel beside it, at the slider's place.
+TEST(FactorySkinPictures, PageBackgroundsShowTheirMiniSlidersTracks)
+{
+    struct Row {
+        const char* background;
+        Merra::CRect slider;  // as the skin places it on the page
+    } const rows[] = {
+        {"editor/amp/amp.bg.png", Merra::CRect(56, 22, 62, 62)},
+        {"editor/amp/amp.bg.png", Merra::CRect(124, 22, 130, 62)},
+        {"editor/filter/filter.bg.png", Merra::CRect(368, 22, 374, 62)},
+        {"editor/shaper/shaper.bg.png", Merra::CRect(109, 32, 115, 80)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.background);
+        SCOPED_TRACE(row.slider.left);
+        auto panel = builtskin::factoryPicture(row.background);
+        ASSERT_TRUE(panel->isLoaded());
+        const int cx = int((row.slider.left + row.slider.right) / 2), cy = int((row.slider.top + row.slider.bottom) / 2);
+        const Pixel track = builtskin::pixelAt(*panel, cx, cy);
+        const Pixel beside = builtskin::pixelAt(*panel, int(row.slider.right) + 4, cy);
+        EXPECT_LT(track.brightness() + 6, beside.brightness()) << "a sunken track";
+    }
+    // The cutoff's round slider draws its own arc: no track under its corner.
+    auto filter = builtskin::factoryPicture("editor/filter/filter.bg.png");
+    EXPECT_EQ(builtskin::pixelAt(*filter, 113, 20), builtskin::pixelAt(*filter, 108, 20));
+}
+
 // The arpeggiator's lock button says what it locks: the lock sign, then "LOCK MODE" (the word
 // "MODE" alone leaves half the ink), in both faces.
 TEST(FactorySkinPictures, TheArpLockButtonShowsTheLockSignAndLockMode)
