@@ -116,17 +116,23 @@ TEST(SkinSelectorCanvas, PixelWritesOutsideTheBitmapChangeNothing)
 // A selector over the built-in skins and the test's own, with the view wide enough for two cards.
 class SkinSelectorPaint : public testing::Test {
 protected:
+    // Two skins with amber previews whose titles sort after the built-in ones: Za is card 4 and
+    // the stored one, Zb card 5.
+    void addAmberSkins()
+    {
+        const std::string amber = previewPng(310, 198, [](int, int) { return CColor(200, 160, 40, 255); });
+        folder.addZipEntries("Za.zip", describedSkin("Za", amber));
+        folder.addZipEntries("Zb.zip", describedSkin("Zb", amber));
+        setSkinSetting("Za");
+    }
+
     skinarchivetest::SkinsFolder folder;
     windowtest::FixedTick tick;
 };
 
 TEST_F(SkinSelectorPaint, ADimmedCardShowsAtAFifthOfTheFocusedCardsStrength)
 {
-    const std::string amber = previewPng(310, 198, [](int, int) { return CColor(200, 160, 40, 255); });
-    // Titles after the built-in ones: Za is card 4, Zb card 5.
-    folder.addZipEntries("Za.zip", describedSkin("Za", amber));
-    folder.addZipEntries("Zb.zip", describedSkin("Zb", amber));
-    setSkinSetting("Za");
+    addAmberSkins();
     CSkinSelector selector(CRect(0, 0, 1000, 352), nullptr);
     ASSERT_EQ(skinselectortest::cardTitle(selector.getEntries()[4]), "Za");
     const auto canvas = paintSelector(selector, CColor(0, 0, 0, 255));
@@ -182,10 +188,7 @@ TEST_F(SkinSelectorPaint, NothingStoredShowsNoButtonNoLeftArrowAndTheRightArrow)
 
 TEST_F(SkinSelectorPaint, CardsReachingPastTheViewShowOnlyInsideIt)
 {
-    const std::string amber = previewPng(310, 198, [](int, int) { return CColor(200, 160, 40, 255); });
-    folder.addZipEntries("Za.zip", describedSkin("Za", amber));
-    folder.addZipEntries("Zb.zip", describedSkin("Zb", amber));
-    setSkinSetting("Za");
+    addAmberSkins();
     // Card 4's canvas runs from 230 to 540, card 5 from 630: both past the view's right edge.
     CSkinSelector selector(CRect(0, 0, 500, 352), nullptr);
     Merra::CBitmap canvas;
