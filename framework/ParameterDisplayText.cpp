@@ -41,10 +41,28 @@ int floorDivide(int n, int d)
 
 // Appends one printf-style number; a host may have switched the C library to a locale whose
 // decimal point is not '.'.
+// Only zeros, points and signs: a figure that reads as zero.
+bool readsAsZero(const char* digits)
+{
+    bool zero = false;
+    for (const char* c = digits; *c; ++c) {
+        if (*c == '0')
+            zero = true;
+        else if (*c != '.' && *c != ',' && *c != '-' && *c != '+' && *c != ' ')
+            return false;
+    }
+    return zero;
+}
+
 void appendNumber(Core::CString& text, const char* format, double number)
 {
     char digits[96];
     std::snprintf(digits, sizeof digits, format, number);
+    // A value just below zero rounds to a zero that would keep its minus ("-0.0").
+    if (readsAsZero(digits)) {
+        std::snprintf(digits, sizeof digits, format, 0.0);
+        std::remove(digits, digits + std::strlen(digits) + 1, '-');
+    }
     const char point = *std::localeconv()->decimal_point;
     if (point != '.' && point != 0)
         std::replace(digits, digits + std::strlen(digits), point, '.');

@@ -292,12 +292,17 @@ void CSkinSelector::draw(CDrawContext* context)
     if (std::fabs(targetScroll - scroll) < 1.0)
         scroll = targetScroll;
     layoutCards();
+    // The strip runs on past both edges: only the cards' part inside the view shows.
+    CRect inView = getViewSize();
+    inView.bound(context->getClipRectLocal());
+    const CRect kept = context->getClipRect(inView);
     bool pulsing = false;
     for (entry_t* entry : entries) {
         drawCard(context, *entry);
         pulsing = pulsing || (entry->focused && !entry->active);
     }
     drawArrows(context);
+    context->setClipRect(kept);
     // The strip still moving or a button pulsing asks for the next paint.
     setDirty(pulsing || scroll != targetScroll);
 }

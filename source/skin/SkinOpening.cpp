@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "CORE/CDirectoryIterator.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "framework/ResourceStore.h"
@@ -22,12 +23,29 @@ bool staysInSkinsFolder(const char* name)
     return !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, "..") != 0;
 }
 
-std::string withExtension(const char* name, const char* extension)
+// The file of the folder that the name stands for: the name itself when it carries the
+// extension, else the name with the extension in lower case or, when no such file exists, in
+// whatever letter case a file of the folder carries it (skins copied from other systems keep
+// ".ZIP"). Empty when the folder holds no such file.
+std::string findSkinPath(const std::string& folder, const char* name, const char* extension)
 {
-    std::string path = name;
-    if (!Core::has_extension(name, extension))
-        path += std::string(".") + extension;
-    return path;
+    if (Core::has_extension(name, extension)) {
+        const std::string path = folder + name;
+        return Core::file_exists(path.c_str()) ? path : std::string();
+    }
+    const std::string lowerCasePath = folder + name + "." + extension;
+    if (Core::file_exists(lowerCasePath.c_str()))
+        return lowerCasePath;
+    const size_t nameLength = std::strlen(name);
+    Core::CDirectoryIterator files(folder.c_str(), false, 0);
+    Core::CFileFinderEntry entry;
+    while (files.next_entry(entry)) {
+        const bool sameTitle = entry.name.size() == nameLength + 1 + std::strlen(extension) &&
+                               entry.name.compare(0, nameLength, name) == 0 && entry.name[nameLength] == '.';
+        if (entry.is_file() && sameTitle && entry.has_extension(extension))
+            return entry.path;
+    }
+    return std::string();
 }
 
 bool isFactoryArchive(const ISkinFileContainer* container)
@@ -61,11 +79,11 @@ ISkinFileContainer* openSkinFile(const char* name)
         return nullptr;
     std::string folder = CQuorvel::getContentPath(kSkinsContentKind);
     Core::add_trailing_slash(folder);
-    const std::string zipPath = folder + withExtension(name, "zip");
-    if (Core::file_exists(zipPath.c_str()))
+    const std::string zipPath = findSkinPath(folder, name, "zip");
+    if (!zipPath.empty())
         return CSkinFileContainer_ZIPFile::create(zipPath.c_str());
-    const std::string skinFilePath = folder + withExtension(name, "qv_skin");
-    if (Core::file_exists(skinFilePath.c_str()))
+    const std::string skinFilePath = findSkinPath(folder, name, "qv_skin");
+    if (!skinFilePath.empty())
         return CSkinFileContainer_QuorvelSkinFile::create(skinFilePath.c_str());
     return nullptr;
 }

@@ -62,6 +62,13 @@ const FormatCase kFormatCases[] = {
     {"db_zero_gain", 3, 0, 4, 0.0f, 1, "-oodB"},
     {"db_negative_gain_has_no_figure", 3, -1, 4, -0.5f, 0, "-oo"},
     {"db_plain_number", 4, -24, 24, -3.0f, 1, "-3.0dB"},
+    // Just below zero, as a range's normalised third gives: zero, without a minus.
+    {"plain_just_below_zero", 4, -12, 24, -0.00001f, 1, "0.0dB"},
+    {"plain_negative_zero", 4, -12, 24, -0.0f, 0, "0.0"},
+    {"plain_just_below_zero_whole", 4, -12, 24, -0.4f, 4, "0"},
+    {"plain_minus_a_tenth", 4, -12, 24, -0.06f, 0, "-0.1"},
+    {"percent_bipolar_just_below_zero", 1, -1, 1, -0.000001f, 0, "0.00"},
+    {"db_just_below_unity", 3, 0, 4, 0.9999999f, 0, "0.00"},
     {"hz", 5, 20, 20000, 440, 1, "440.0Hz"},
     {"signed_percent_positive", 6, -1, 1, 0.5f, 0, "+50.00%"},
     {"signed_percent_negative", 6, -1, 1, -0.25f, 0, "-25.00%"},

@@ -116,17 +116,23 @@ TEST(SkinSelectorCanvas, PixelWritesOutsideTheBitmapChangeNothing)
 // A selector over the built-in skins and the test's own, with the view wide enough for two cards.
 class SkinSelectorPaint : public testing::Test {
 protected:
+    // Two skins with amber previews whose titles sort after the built-in ones: Za is card 4 and
+    // the stored one, Zb card 5.
+    void addAmberSkins()
+    {
+        const std::string amber = previewPng(310, 198, [](int, int) { return CColor(200, 160, 40, 255); });
+        folder.addZipEntries("Za.zip", describedSkin("Za", amber));
+        folder.addZipEntries("Zb.zip", describedSkin("Zb", amber));
+        setSkinSetting("Za");
+    }
+
     skinarchivetest::SkinsFolder folder;
     windowtest::FixedTick tick;
 };
 
 TEST_F(SkinSelectorPaint, ADimmedCardShowsAtAFifthOfTheFocusedCardsStrength)
 {
-    const std::string amber = previewPng(310, 198, [](int, int) { return CColor(200, 160, 40, 255); });
-    // Titles after the built-in ones: Za is card 4, Zb card 5.
-    folder.addZipEntries("Za.zip", describedSkin("Za", amber));
-    folder.addZipEntries("Zb.zip", describedSkin("Zb", amber));
-    setSkinSetting("Za");
+    addAmberSkins();
     CSkinSelector selector(CRect(0, 0, 1000, 352), nullptr);
     ASSERT_EQ(skinselectortest::cardTitle(selector.getEntries()[4]), "Za");
     const auto canvas = paintSelector(selector, CColor(0, 0, 0, 255));
@@ -178,6 +184,26 @@ TEST_F(SkinSelectorPaint, NothingStoredShowsNoButtonNoLeftArrowAndTheRightArrow)
     EXPECT_EQ(selector.getRightArrowRect().getHeight(), 50.0);
     EXPECT_EQ(whiteIn(selector.getLeftArrowRect()), 0);
     EXPECT_GT(whiteIn(selector.getRightArrowRect()), 40);
+}
+
+TEST_F(SkinSelectorPaint, CardsReachingPastTheViewShowOnlyInsideIt)
+{
+    addAmberSkins();
+    // Card 4's canvas runs from 230 to 540, card 5 from 630: both past the view's right edge.
+    CSkinSelector selector(CRect(0, 0, 500, 352), nullptr);
+    Merra::CBitmap canvas;
+    canvas.setSize(1000, 352);
+    canvas.ctx.clear(CColor(0, 0, 0, 255));
+    selector.draw(&canvas.ctx);
+    EXPECT_NEAR(pixelAt(canvas, 400, 35 + 100).red, 200, 2) << "the focused card inside the view";
+    int outside = 0;
+    for (int y = 0; y < 352; ++y)
+        for (int x = 500; x < 1000; ++x)
+            outside += pixelAt(canvas, x, y).brightness() > 0;
+    EXPECT_EQ(outside, 0);
+    const CRect clip = canvas.ctx.getClipRectLocal();
+    EXPECT_EQ(clip.right, 1000.0) << "the caller's clip comes back";
+    EXPECT_EQ(clip.bottom, 352.0);
 }
 
 TEST_F(SkinSelectorPaint, TheActivateFillPulsesBetween100And200)

@@ -86,6 +86,71 @@ TEST(FactorySkinPictures, ButtonStatesDifferAtTheirCentres)
     }
 }
 
+// A mini slider draws only its bar: its page's background shows the empty track, darker than
+// the panel beside it, at the slider's place.
+TEST(FactorySkinPictures, PageBackgroundsShowTheirMiniSlidersTracks)
+{
+    struct Row {
+        const char* background;
+        Merra::CRect slider;  // as the skin places it on the page
+    } const rows[] = {
+        {"editor/amp/amp.bg.png", Merra::CRect(56, 22, 62, 62)},
+        {"editor/amp/amp.bg.png", Merra::CRect(124, 22, 130, 62)},
+        {"editor/filter/filter.bg.png", Merra::CRect(368, 22, 374, 62)},
+        {"editor/shaper/shaper.bg.png", Merra::CRect(109, 32, 115, 80)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.background);
+        SCOPED_TRACE(row.slider.left);
+        auto panel = builtskin::factoryPicture(row.background);
+        ASSERT_TRUE(panel->isLoaded());
+        const int cx = int((row.slider.left + row.slider.right) / 2), cy = int((row.slider.top + row.slider.bottom) / 2);
+        const Pixel track = builtskin::pixelAt(*panel, cx, cy);
+        const Pixel beside = builtskin::pixelAt(*panel, int(row.slider.right) + 4, cy);
+        EXPECT_LT(track.brightness() + 6, beside.brightness()) << "a sunken track";
+    }
+    // The cutoff's round slider draws its own arc: no track under its corner.
+    auto filter = builtskin::factoryPicture("editor/filter/filter.bg.png");
+    EXPECT_EQ(builtskin::pixelAt(*filter, 113, 20), builtskin::pixelAt(*filter, 108, 20));
+}
+
+// The arpeggiator's lock button says what it locks: the lock sign, then "LOCK MODE" (the word
+// "MODE" alone leaves half the ink), in both faces.
+TEST(FactorySkinPictures, TheArpLockButtonShowsTheLockSignAndLockMode)
+{
+    auto stack = builtskin::factoryPicture("editor/arp/arp.lock_lock_mode.png");
+    ASSERT_TRUE(stack->isLoaded());
+    const int width = int(stack->getWidth()), frameHeight = int(stack->getHeight()) / 2;
+    ASSERT_EQ(width, 124);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const int top = frame * frameHeight;
+        const Pixel face = builtskin::pixelAt(*stack, width - 4, top + frameHeight / 2);
+        std::vector<bool> inked(size_t(width), false);
+        for (int x = 3; x < width - 3; ++x)
+            for (int y = top + 3; y < top + frameHeight - 3; ++y) {
+                const Pixel p = builtskin::pixelAt(*stack, x, y);
+                if (std::abs(p.red - face.red) + std::abs(p.green - face.green) + std::abs(p.blue - face.blue) > 120)
+                    inked[size_t(x)] = true;
+            }
+        // The sign: ink in the face's first fifth; the words: ink beyond it, after a gap.
+        int signColumns = 0, wordsFirst = -1, wordsLast = -1;
+        for (int x = 0; x < width; ++x) {
+            if (!inked[size_t(x)])
+                continue;
+            if (x < width / 5 && wordsFirst < 0)
+                ++signColumns;
+            else {
+                wordsFirst = wordsFirst < 0 ? x : wordsFirst;
+                wordsLast = x;
+            }
+        }
+        EXPECT_GE(signColumns, 4) << "the lock sign";
+        ASSERT_GE(wordsFirst, 0) << "the words";
+        EXPECT_GE(wordsLast - wordsFirst, 40) << "two words, not one";
+    }
+}
+
 // The preset area's step buttons point their arrows: more ink on the pointing side of the
 // middle column, in both frames, and no word drawn across the face.
 TEST(FactorySkinPictures, StepButtonsShowArrowsPointingTheirWay)

@@ -54,6 +54,8 @@ TEST(SkinOpening, NamesOpenTheirSkinOrFallBackToTheFactorySkin)
     folder.addSkinFile("X.QV_SKIN", "x skin file");
     folder.addZip("Upper.ZIP", "upper zip");
     folder.addSkinFile("Only.qv_skin", "only skin file");
+    folder.addSkinFile("Mixed.Qv_Skin", "mixed skin file");
+    folder.addZip("Mixed.Zip", "mixed zip");
     // Files outside the skins folder or below it that a crafted name would reach.
     folder.addZip("../x.zip", "outside");
     folder.addZip("a/b.zip", "below");
@@ -73,6 +75,11 @@ TEST(SkinOpening, NamesOpenTheirSkinOrFallBackToTheFactorySkin)
         {"X.QV_SKIN", Kind::kSkinFile, "X", "x skin file"},
         {"Upper.ZIP", Kind::kZipFile, "Upper", "upper zip"},
         {"Only", Kind::kSkinFile, "Only", "only skin file"},
+        // A name without extension finds the extension in any letter case.
+        {"Upper", Kind::kZipFile, "Upper", "upper zip"},
+        {"X", Kind::kSkinFile, "X", "x skin file"},
+        {"Mixed", Kind::kZipFile, "Mixed", "mixed zip"},
+        {"upper", Kind::kResourceZip, "skins/factory.zip", nullptr},
         {"internal@skins/missing.zip", Kind::kResourceZip, "skins/factory.zip", nullptr},
         {"internal@", Kind::kResourceZip, "skins/factory.zip", nullptr},
         {"Missing", Kind::kResourceZip, "skins/factory.zip", nullptr},

@@ -142,6 +142,24 @@ bool mixerStripParts(Merra::CSkinReader& reader, const std::string& item, std::v
     return true;
 }
 
+// A mini slider draws only its bar: a page's background ("amp.container") carries the tracks
+// of its page's sliders ("amp.slider.volvelo.pos"), in the page's coordinates. A round slider
+// (one with a ".radius") draws its own arc.
+void miniSliderTracks(Merra::CSkinReader& reader, const std::string& item, std::vector<Merra::CRect>& tracks)
+{
+    constexpr char kContainer[] = ".container";
+    if (!endsWith(item, kContainer))
+        return;
+    const std::string prefix = item.substr(0, item.size() - (sizeof kContainer - 1)) + ".slider.";
+    for (const Merra::CSkinReader::entry_t& entry : reader.collectEntries(prefix.c_str())) {
+        if (!endsWith(entry.key, ".pos") || entry.key.find('.', prefix.size()) != entry.key.size() - 4)
+            continue;
+        const std::string slider = entry.key.substr(0, entry.key.size() - 4);
+        if (!reader.hasKey(slider.c_str(), ".radius"))
+            tracks.push_back(reader.rectValue(entry.key.c_str()));
+    }
+}
+
 bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture& picture, std::string& error)
 {
     Merra::CSkinFile::bitmap_item_t record;
@@ -187,6 +205,7 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
         picture.kind = Picture::Kind::kMixerStrip;
     } else if (picture.frames == 1) {
         picture.kind = Picture::Kind::kPanel;
+        miniSliderTracks(reader, item, picture.segments);
     } else if (picture.frames == 2 && fileStem(picture.path).find(".led") != std::string::npos) {
         picture.kind = Picture::Kind::kLed;
     } else if (fileStem(picture.path).find("dial") != std::string::npos) {

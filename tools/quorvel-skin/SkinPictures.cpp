@@ -44,6 +44,9 @@ void drawPanel(CDrawContext& ctx, const Picture& picture, const Palette& palette
     roundPanel(ctx, CRect(0, 0, picture.width, picture.frameHeight), 4.0, palette.panel, palette.frame);
     ctx.setFrameColor(palette.raised);
     ctx.drawLine(4, 1.5, picture.width - 4, 1.5);
+    // The sunken tracks of the page's mini sliders.
+    for (const CRect& track : picture.segments)
+        roundPanel(ctx, track, 1.0, mix(palette.panel, CColor(0, 0, 0, 255), 0.35), palette.frame);
 }
 
 // The editor's whole face: the top bar, the centre tab page's panel and the logo strip.

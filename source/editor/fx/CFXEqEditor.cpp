@@ -6,9 +6,12 @@
 #include "Controls/Merra_CFFTRenderer.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
+#include "lib/Merra_CControl.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CCloseButton.h"
+#include "source/editor/fx/CFXGenericEditor.h"
 #include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/editor/fx/CEQDisplay.h"
 #include "source/editor/widgets/CLabelLayer.h"
@@ -151,6 +154,8 @@ CMessageResult CFXEqEditor::notify(CBaseObject* sender, const char* message)
 {
     if (message == EQMessages::UpdateEQTitle)
         updateTitle();
+    if (message == Notify::kOnEditorIdle)
+        updateControlsIfStale();
     // A small editor not shown now still hears closing messages through its open window.
     if (owner_ && owner_->getFrame())
         return CViewContainer::notify(sender, message);
@@ -170,12 +175,17 @@ void CFXEqEditor::drawBackgroundRect(CDrawContext* context, const CRect& rect)
 {
     if (owner_)
         owner_->analyzePendingSpectrum();
+    updateControlsIfStale();
     drawSpectrumBackground(*this, context, rect, renderer_, displayRect_);
 }
 
 bool CFXEqEditor::attached(CView* parent)
 {
     const bool done = CViewContainer::attached(parent);
+    listenToEffect(true);
+    // What changed while the window was closed.
+    controlsStale_.store(true);
+    updateControlsIfStale();
     if (owner_)
         owner_->setWindowEditorShown(true);
     return done;
@@ -183,9 +193,45 @@ bool CFXEqEditor::attached(CView* parent)
 
 bool CFXEqEditor::removed(CView* parent)
 {
+    listenToEffect(false);
     if (owner_)
         owner_->setWindowEditorShown(false);
     return CViewContainer::removed(parent);
+}
+
+void CFXEqEditor::parameterChanged(Ostra::ParameterProperty* property)
+{
+    if (CFXGenericEditor::isOffGuiThread()) {
+        controlsStale_.store(true);
+        return;
+    }
+    updateControlsOf(property);
+}
+
+void CFXEqEditor::listenToEffect(bool listen)
+{
+    const int32_t count = effect_ ? effect_->getParameterCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Ostra::ParameterProperty* property = effect_->getProperty(i);
+        if (property && listen)
+            property->addListener(this, false);
+        else if (property)
+            property->removeListener(this);
+    }
+}
+
+void CFXEqEditor::updateControlsOf(Ostra::ParameterProperty* property)
+{
+    for (int32_t i = 0; i < getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(getView(i)))
+            if (control->getParameter() && (!property || control->getParameter() == property))
+                control->updateFromParameter(control->getParameter());
+}
+
+void CFXEqEditor::updateControlsIfStale()
+{
+    if (controlsStale_.exchange(false))
+        updateControlsOf(nullptr);
 }
 
 bool CFXEqEditor::isTypeOf(const char* className) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+
+#include "framework/ParameterProperty.h"
 #include "lib/Merra_CViewContainer.h"
 
 class CInsertFX;
@@ -13,8 +16,9 @@ class Merra_TextEdit;
 
 // The EQ window's editor: a title naming the bus and slot, a close box, its own curve display
 // over a spectrum, and frequency, width, gain and type controls for each band. It belongs to the
-// small EQ editor that made it and lives as long as that one. GUI thread.
-class CFXEqEditor : public CViewContainer {
+// small EQ editor that made it and lives as long as that one. GUI thread, except for the
+// parameter changes it hears while shown, which may come from any thread.
+class CFXEqEditor : public CViewContainer, public Ostra::ParameterChangeListener {
 public:
     static constexpr int32_t kNumTypes = 5;
     static const char* const kTypeNames[kNumTypes];
@@ -34,6 +38,9 @@ public:
     void drawBackgroundRect(CDrawContext* context, const CRect& rect) override;
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
+    // The band controls follow their parameters at once on the GUI thread; a change from another
+    // thread reaches them at the next idle notice or draw.
+    void parameterChanged(Ostra::ParameterProperty* property) override;
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CFXEqEditor"; }
     CView* newCopy() const override { return new CFXEqEditor(*this); }
@@ -45,6 +52,10 @@ public:
     CFXSmallEqEditor* getOwner() const { return owner_; }
 
 private:
+    void updateControlsOf(Ostra::ParameterProperty* property);
+    void updateControlsIfStale();
+    void listenToEffect(bool listen);
+
     CInsertFX* effect_;
     CEQDisplay* display_ = nullptr;    // a child
     CFFTRenderer* renderer_ = nullptr;  // owned
@@ -52,6 +63,7 @@ private:
     CRect displayRect_;
     CFXSmallEqEditor* owner_;
     bool ownsRenderer_ = true;
+    std::atomic<bool> controlsStale_{false};
 };
 
 // Draws the container's background picture, then the renderer's spectrum clipped to the display

@@ -61,6 +61,8 @@ CNPointEnvelopeDisplay::CNPointEnvelopeDisplay(const CRect& size, CFrame* frame,
     labelFont = &standardFont;
     readoutFontSize = kReadoutFontSize;
     readoutTextColour = skin->kDisplayTextColor;
+    // The display's own colour: the frame its background step draws around the area.
+    frameColour = skin->kDisplayColor5;
     fillCurve = true;
     hitInset = kHitMargin;
     setTimeZoom(kDefaultTimeZoom);

@@ -106,6 +106,12 @@ CRect CPopupCurveControl::placePopup() const
     const double half = std::trunc(popupRect_.getWidth() / 2);
     const double bottom = std::trunc(cy + b.getHeight() / 2);
     CRect popup(cx - half, bottom - std::trunc(popupRect_.getHeight()), cx + half, bottom);
+    // A page clips what reaches past it: a pop-up that fits on its page stays on it.
+    if (const CView* parent = getParentView()) {
+        const CRect page(0, 0, parent->getViewSize().getWidth(), parent->getViewSize().getHeight());
+        if (popup.getWidth() <= page.getWidth() && popup.getHeight() <= page.getHeight())
+            popup.moveInside(page);
+    }
     if (CFrame* frame = getFrame()) {
         CPoint origin(0, 0);
         if (CView* parent = getParentView())

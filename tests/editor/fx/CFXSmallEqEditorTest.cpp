@@ -55,6 +55,16 @@ std::vector<int32_t> eqBoundIds(Merra::CViewContainer* container, bool menus)
     return ids;
 }
 
+// The container's value box bound to the parameter of that id; null for none.
+Merra::Merra_TextEdit* eqBoxOf(Merra::CViewContainer* container, int32_t id)
+{
+    for (int32_t i = 0; i < container->getNbViews(); ++i)
+        if (auto* box = dynamic_cast<Merra::Merra_TextEdit*>(container->getView(i)))
+            if (auto* property = dynamic_cast<Ostra::ParameterProperty*>(box->getParameter()); property && property->id == id)
+                return box;
+    return nullptr;
+}
+
 template <typename T>
 T* eqFirstChild(Merra::CViewContainer* container)
 {
@@ -333,6 +343,55 @@ int eqChangedPixels(const std::vector<Merra::CColor>& a, const std::vector<Merra
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         changed += (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) ? 1 : 0;
     return changed;
+}
+
+// Band values changed from the small editor, by automation on another thread, or while the
+// window was closed: the window's boxes and menus show the values as they are.
+TEST_F(CFXSmallEqEditorTest, TheWindowsBandControlsFollowTheirParameters)
+{
+    clickOpen();
+    ASSERT_NE(small->getPopupWindow(), nullptr);
+    Merra::CFXEqEditor* window = small->getWindowEditor();
+    Merra::Merra_TextEdit* windowGain = eqBoxOf(window, 6);
+    Merra::Merra_TextEdit* smallGain = eqBoxOf(small, 6);
+    Merra::Merra_TextEdit* windowFrequency = eqBoxOf(window, 10);
+    Merra::Merra_TextEdit* windowWidth = eqBoxOf(window, 17);
+    ASSERT_TRUE(windowGain && smallGain && windowFrequency && windowWidth);
+    Merra::CCustomOptionMenu* typeMenu = eqFirstChild<Merra::CCustomOptionMenu>(window);
+    ASSERT_NE(typeMenu, nullptr);
+    ASSERT_EQ(typeMenu->getParameter(), eq->getProperty(3)) << "the first band's type";
+
+    // On the GUI thread, as the small editor's box or the curve's handle sets it.
+    const std::string before = windowGain->getText();
+    eq->getProperty(6)->setValue(9.0f);
+    EXPECT_STREQ(smallGain->getText(), windowGain->getText());
+    EXPECT_NE(before, windowGain->getText()) << "the gain changed";
+
+    // From the host's automation thread: shown at the next idle notice.
+    const std::string frequencyBefore = windowFrequency->getText();
+    std::thread automation([this] {
+        eq->getProperty(10)->setNormalizedAndNotify(0.9f);
+        eq->getProperty(3)->setValue(2.0f);
+    });
+    automation.join();
+    frame()->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_NE(frequencyBefore, windowFrequency->getText());
+    char expected[64] = {};
+    Core::CString text(expected, sizeof(expected));
+    eq->getProperty(10)->getDisplayTextEx(eq->getProperty(10)->getNormalized(), &text,
+                                          Merra::Merra_TextEdit::kPlainFormatOption);
+    EXPECT_STREQ(windowFrequency->getText(), text.c_str());
+    EXPECT_EQ(typeMenu->getCurrentIndex(), 2) << "HighShlf";
+
+    // Changed while the window is closed: shown when it opens again.
+    small->notify(nullptr, Merra::EQMessages::CloseEQPopup);
+    ASSERT_EQ(small->getPopupWindow(), nullptr);
+    const std::string widthBefore = windowWidth->getText();
+    eq->getProperty(17)->setNormalizedAndNotify(eq->getProperty(17)->getNormalized() < 0.5f ? 0.95f : 0.05f);
+    clickOpen();
+    ASSERT_NE(small->getPopupWindow(), nullptr);
+    EXPECT_NE(widthBefore, windowWidth->getText());
+    small->notify(nullptr, Merra::EQMessages::CloseEQPopup);
 }
 
 TEST_F(CFXSmallEqEditorTest, ASineFedOnAnotherThreadMovesTheSpectrumOnceForBothEditors)

@@ -1,6 +1,7 @@
 // Every effect chosen into a slot one after another, its editor drawn on the CPU canvas at zoom 1
 // and 0.5 as the opened editor draws it: each on/off switch writes its label in both states, its
-// face tells on from off and shows the pointer over it, and the slot shows the effect's name whole.
+// face tells on from off and shows the pointer over it, no caption above repeats the face's word,
+// and the slot shows the effect's name whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,21 @@ void collectSwitches(Merra::CViewContainer* container, std::vector<Merra::CCommo
             !button->isTypeOf("CSoftButton"))
             out.push_back(button);
     }
+}
+
+// Pixels of the caption colour in the band just above a switch, where a caption of its own
+// would stand.
+int captionInkAbove(const testsupport::RgbaImage& image, const CRect& inFrame, double zoom)
+{
+    const Rgb captionColour{190, 194, 204};
+    int ink = 0;
+    for (int y = int((inFrame.top - 30) * zoom); y < int((inFrame.top - 3) * zoom); ++y)
+        for (int x = int((inFrame.left + 2) * zoom); x < int((inFrame.right - 2) * zoom); ++x) {
+            const uint8_t* p = image.at(x, y);
+            if (distance(Rgb{p[0], p[1], p[2]}, captionColour) < 60)
+                ++ink;
+        }
+    return ink;
 }
 
 // The columns of a slot name's ink: pixels near the name's colour inside its box, in window
@@ -168,6 +184,8 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
                 EXPECT_GE(offFace.ink, leastInk) << "label ink while off";
                 EXPECT_GE(onFace.ink, leastInk) << "label ink while on";
                 EXPECT_GT(distance(offFace.face, onFace.face), 60) << "on and off faces alike";
+                // The face carries the word: a caption above it would say it twice.
+                EXPECT_LT(captionInkAbove(off, place, zoom), leastInk) << "a caption above the switch";
             }
         }
         std::string picture = "fx-switches-" + effect;

@@ -259,6 +259,30 @@ TEST_F(EnvelopeDisplayDraw, TheMillisecondGridStepsWithTheScale)
     }
 }
 
+TEST_F(EnvelopeDisplayDraw, TheAreaIsFramedInTheSkinsFifthDisplayColour)
+{
+    Merra::CSkinFile* skin = Merra::getSkinFile();
+    const CColor keptFifth = skin->kDisplayColor5;
+    skin->kDisplayColor5 = CColor(255, 0, 255, 255);
+    build(200, 1000.0f);
+    skin->kDisplayColor5 = keptFifth;
+    auto canvas = paint();
+    // Magenta is no other colour of the display: every such pixel is the frame's.
+    const CRect area = display->getArea();
+    int onTheFrame = 0, elsewhere = 0;
+    for (int y = 0; y < canvas->height; ++y)
+        for (int x = 0; x < canvas->width; ++x) {
+            const CColor c = canvas->at(x, y);
+            if (c.red < 30 || c.blue < 30 || c.green * 3 > c.red)
+                continue;
+            const bool nearEdge = std::fabs(x + 0.5 - area.left) < 1.5 || std::fabs(x + 0.5 - area.right) < 1.5 ||
+                                  std::fabs(y + 0.5 - area.top) < 1.5 || std::fabs(y + 0.5 - area.bottom) < 1.5;
+            ++(nearEdge ? onTheFrame : elsewhere);
+        }
+    EXPECT_GT(onTheFrame, int(area.getWidth() + area.getHeight())) << "the frame runs round the area";
+    EXPECT_EQ(elsewhere, 0);
+}
+
 TEST_F(EnvelopeDisplayDraw, TheLevelScalesLabelTheirRowsAndTheBipolarCentreLineIsWider)
 {
     build(200, 1000.0f);

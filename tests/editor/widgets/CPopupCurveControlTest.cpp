@@ -13,6 +13,7 @@
 
 #include "PopupCurveFixtures.h"
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CViewContainer.h"
 #include "lib/Merra_DrawingHelpers.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CFadingReadout.h"
@@ -134,6 +135,25 @@ TEST_F(PopupCurveInput, NearTheRightEdgeThePopupIsMovedInsideTheFrame)
     EXPECT_TRUE(closeTo(canvas->at(396, 90), kPopupColour)) << "the pop-up's right corner is shown";
     EXPECT_TRUE(closeTo(canvas->at(283, 90), kPopupColour));
     release(380, 158);
+}
+
+// A page narrower than the pop-up's place (the granular page's velocity curve sits near its
+// right edge) would cut it: the pop-up is moved onto the page.
+TEST_F(PopupCurveInput, NearAPagesRightEdgeThePopupIsMovedOntoThePage)
+{
+    auto* page = new Merra::CViewContainer(CRect(0, 0, 250, 200));
+    page->setBackgroundColor(kFrameBackdrop);
+    frame->addView(page);
+    auto* onPage = new Merra::CPopupCurveControl("test.curve", frame.get());
+    page->addView(onPage);
+    press(210, 128);
+    ASSERT_TRUE(onPage->isOpen());
+    // Centred it would reach x 270; moved in, its right edge is the page's.
+    EXPECT_EQ(editortest::text(onPage->getViewSize()), editortest::text(CRect(130, 56, 250, 136)));
+    auto canvas = paintCurveFrame(*frame, displaytest::Backend::kSoftware);
+    EXPECT_TRUE(closeTo(canvas->at(246, 60), kPopupColour)) << "the pop-up's right corner is shown";
+    EXPECT_TRUE(closeTo(canvas->at(133, 60), kPopupColour));
+    release(210, 128);
 }
 
 TEST_F(PopupCurveInput, ADragNearTheMiddleSnapsToAStraightLineAndFurtherUpBendsItAsTheBentCurve)
