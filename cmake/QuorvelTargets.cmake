@@ -32,6 +32,14 @@ function(qv_folder_objects out)
   set(${out} ${objects} PARENT_SCOPE)
 endfunction()
 
+# What a program that makes cores from a static library of the whole system pulls in although
+# nothing calls it: the editor layer's installer (installCoreEditor), which fills the core's
+# editor registry from a static initializer, as it does in the module.
+set(QV_EDITOR_INSTALL_LINK_OPTION LINKER:--undefined=_Z17installCoreEditorv)
+function(qv_link_editor_install target scope)
+  target_link_options(${target} ${scope} ${QV_EDITOR_INSTALL_LINK_OPTION})
+endfunction()
+
 # A static library of every folder's objects, for tests and tools.
 function(qv_add_combined_library name)
   qv_folder_objects(objects)
