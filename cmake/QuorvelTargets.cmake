@@ -33,11 +33,13 @@ function(qv_folder_objects out)
 endfunction()
 
 # What a program that makes cores from a static library of the whole system pulls in although
-# nothing calls it: the editor layer's installer (installCoreEditor), which fills the core's
-# editor registry from a static initializer, as it does in the module.
-set(QV_EDITOR_INSTALL_LINK_OPTION LINKER:--undefined=_Z17installCoreEditorv)
-function(qv_link_editor_install target scope)
-  target_link_options(${target} ${scope} ${QV_EDITOR_INSTALL_LINK_OPTION})
+# nothing calls it: the installers of the editor layer (installCoreEditor: the core's editor and
+# undo handler) and of the content layer (installContentResolver: content references for the
+# file readers), which fill the sound layer's registries from static initializers, as they do
+# in the module.
+function(qv_link_layer_installers target scope)
+  target_link_options(${target} ${scope} LINKER:--undefined=_Z17installCoreEditorv
+    LINKER:--undefined=_Z22installContentResolverv)
 endfunction()
 
 # A static library of every folder's objects, for tests and tools.

@@ -15,7 +15,6 @@
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "platform/os/OsVirtualMemory.h"
-#include "source/content/CExpansionManager.h"
 #include "source/engine/RuntimeInit.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -28,6 +27,8 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/CModHandler.h"
@@ -175,11 +176,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     loadDefaultPreset();
 
     CQuorvel* self = this;
-    Core::Threads::run_async(&expansionScan_, [self] {
-        CExpansionManager& manager = CExpansionManager::getInstance();
-        manager.initialize();
-        manager.addListener(self);
-    });
+    Core::Threads::run_async(&expansionScan_, [self] { ContentResolver::get().addListener(self); });
 
     createHostParameters();
     assignHostIndexes();
@@ -211,7 +208,7 @@ CQuorvel::~CQuorvel()
     if (editor_)
         editor_->coreClosing();
     presetHolder_.waitForPendingLoad();
-    CExpansionManager::getInstance().removeListener(this);
+    ContentResolver::get().removeListener(this);
     // Undo steps belong to engine objects: they go first.
     undoManager_.clear();
     if (editorOpen())

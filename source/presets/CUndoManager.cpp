@@ -11,7 +11,7 @@
 #include "platform/os/OsTempFolder.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/wavetable/CrtRand.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CrtRand.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
