@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CView.h"
 #include "platform/os/OsPath.h"
 #include "platform/os/OsTempFolder.h"
