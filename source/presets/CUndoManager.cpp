@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "CORE/TickCount.h"
-#include "lib/Merra_CView.h"
+#include "source/presets/IUndoHistoryDisplay.h"
 #include "platform/os/OsPath.h"
 #include "platform/os/OsTempFolder.h"
 #include "source/engine/CQuorvel.h"
@@ -125,7 +125,7 @@ void CUndoManager::dropFrom(size_t first, size_t last)
 void CUndoManager::markUndoButton()
 {
     if (undoButton_)
-        undoButton_->setDirty(true);
+        undoButton_->undoHistoryChanged();
 }
 
 bool CUndoManager::addStep(undo_step_t* step)
@@ -277,7 +277,7 @@ void CUndoManager::getStepName(int32_t index, const char** name) const
     *name = copy;
 }
 
-void CUndoManager::setUndoButton(Merra::CView* button)
+void CUndoManager::setUndoButton(IUndoHistoryDisplay* button)
 {
     Core::Threads::ScopedLock guard(&lock_);
     undoButton_ = button;

@@ -52,7 +52,10 @@ std::set<std::string> linkInputs()
         if (section == std::string::npos)
             continue;
         const size_t start = line.find_last_of(' ', section);
-        inputs.insert(line.substr(start == std::string::npos ? 0 : start + 1, section - start - 1));
+        const std::string input = line.substr(start == std::string::npos ? 0 : start + 1, section - start - 1);
+        // Symbol lines name functions ("Core::(anonymous namespace)"), not files.
+        if (input.find(".o") != std::string::npos || input.find(".a(") != std::string::npos || input[0] == '<')
+            inputs.insert(input);
     }
     return inputs;
 }
