@@ -110,6 +110,7 @@ add_library(qv_boot_archives OBJECT ${boot_assembly_file})
 add_executable(quorvel-initpreset ${QV_SOURCE_ROOT}/tools/quorvel-initpreset/main.cpp
   $<TARGET_OBJECTS:qv_boot_archives>)
 target_link_libraries(quorvel-initpreset PRIVATE qv_base)
+qv_link_layer_installers(quorvel-initpreset PRIVATE)
 qv_apply_warnings(quorvel-initpreset)
 set_target_properties(quorvel-initpreset PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -142,6 +143,7 @@ endforeach()
 add_executable(quorvel-sendpreset ${QV_SOURCE_ROOT}/tools/quorvel-sendpreset/main.cpp
   $<TARGET_OBJECTS:qv_boot_archives>)
 target_link_libraries(quorvel-sendpreset PRIVATE qv_base)
+qv_link_layer_installers(quorvel-sendpreset PRIVATE)
 qv_apply_warnings(quorvel-sendpreset)
 set_target_properties(quorvel-sendpreset PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -168,6 +170,7 @@ qv_apply_warnings(qv_module_preset_writers)
 add_executable(quorvel-modulepresets ${QV_SOURCE_ROOT}/tools/quorvel-modulepresets/main.cpp
   $<TARGET_OBJECTS:qv_module_preset_writers> $<TARGET_OBJECTS:qv_boot_archives>)
 target_link_libraries(quorvel-modulepresets PRIVATE qv_base)
+qv_link_layer_installers(quorvel-modulepresets PRIVATE)
 qv_apply_warnings(quorvel-modulepresets)
 set_target_properties(quorvel-modulepresets PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

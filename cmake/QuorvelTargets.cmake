@@ -7,12 +7,17 @@ function(qv_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# Every .cpp/.c/.S below the folder belongs to the folder's object library.
+# Every .cpp/.c/.S below the folder belongs to the folder's object library, except those below
+# the folders named after EXCLUDE (which get libraries of their own).
 function(qv_add_folder_library name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${QV_SOURCE_ROOT}/${folder}/*.cpp
     ${QV_SOURCE_ROOT}/${folder}/*.c
     ${QV_SOURCE_ROOT}/${folder}/*.S)
+  foreach(excluded ${arg_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${QV_SOURCE_ROOT}/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -32,9 +37,32 @@ function(qv_folder_objects out)
   set(${out} ${objects} PARENT_SCOPE)
 endfunction()
 
+# What a program that makes cores from a static library of the whole system pulls in although
+# nothing calls it: the installers of the editor layer (installCoreEditor: the core's editor and
+# undo handler) and of the content layer (installContentResolver: content references for the
+# file readers), which fill the sound layer's registries from static initializers, as they do
+# in the module.
+function(qv_link_layer_installers target scope)
+  target_link_options(${target} ${scope} LINKER:--undefined=_Z17installCoreEditorv
+    LINKER:--undefined=_Z22installContentResolverv)
+endfunction()
+
 # A static library of every folder's objects, for tests and tools.
 function(qv_add_combined_library name)
   qv_folder_objects(objects)
+  add_library(${name} STATIC ${objects})
+  target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
+  target_link_libraries(${name} PUBLIC qv_dependencies)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# The sound layer alone (docs/architecture.md): the objects of the given folder libraries and the
+# built-in archives, for programs that render without any object of the interface layer.
+function(qv_add_sound_library name)
+  set(objects $<TARGET_OBJECTS:qv_builtin_archives>)
+  foreach(library ${ARGN})
+    list(APPEND objects $<TARGET_OBJECTS:${library}>)
+  endforeach()
   add_library(${name} STATIC ${objects})
   target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC qv_dependencies)

@@ -1,11 +1,4 @@
 #pragma once
 
-namespace Merra {
-
-// Opens the main built-in archive for the calling thread unless the thread already has one
-// open (the editor keeps it open while it builds its views); calls nest.
-void beginResourcePackAccess();
-// Closes it again when the matching begin opened it.
-void endResourcePackAccess();
-
-}  // namespace Merra
+// The GUI library's name for the main built-in archive's access, which the sound layer shares.
+#include "framework/ResourcePackAccess.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "libFX/CNPointEnvelope.h"
 
 namespace libFX {

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "CORE/CFastFile.h"
 #include "CORE/PathUtils.h"
@@ -71,23 +70,6 @@ void* ExpansionFile::readData(uint64_t* size)
         *size = bytes;
     return data;
 }
-
-void* ExpansionFile::readData(uint32_t* size)
-{
-    if (size != nullptr)
-        *size = 0;
-    uint64_t bytes = 0;
-    void* data = readData(&bytes);
-    if (data != nullptr && bytes > std::numeric_limits<uint32_t>::max() - 1) {
-        std::free(data);
-        return nullptr;
-    }
-    if (data != nullptr && size != nullptr)
-        *size = static_cast<uint32_t>(bytes);
-    return data;
-}
-
-void ExpansionFile::freeData(void* data) { std::free(data); }
 
 void ExpansionFile::renameInPresetFolderList(const char* newPath)
 {

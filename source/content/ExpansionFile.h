@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "source/files/IContentFile.h"
+
 class CExpansion;
 
 // A file that a path or content reference stands for, inside an expansion or on disk.
-class ExpansionFile {
+class ExpansionFile final : public IContentFile {
 public:
     enum Kind { kOnDisk = 0, kInContainer = 1 };
 
@@ -21,15 +23,12 @@ public:
     int getKind() const;
 
     CExpansion* getExpansion() const { return expansion; }
-    const std::string& getAbsolutePath() const { return absolutePath; }
-    const std::string& getContentReference() const { return contentReference; }
+    const std::string& getAbsolutePath() const override { return absolutePath; }
+    const std::string& getContentReference() const override { return contentReference; }
 
-    // All of the file's bytes in a new buffer (a 0 byte follows them), or null with size 0; a
-    // container's entry is read from the container (unmasked).
-    void* readData(uint64_t* size);
-    // The same for callers that count in 32 bits: a larger file is refused rather than cut.
-    void* readData(uint32_t* size);
-    static void freeData(void* data);
+    // A container's entry is read from the container (unmasked).
+    void* readData(uint64_t* size) override;
+    using IContentFile::readData;
 
     // After a rename in the browser: the preset-folder list's entry of this file takes the new
     // path's file name. The list is built first when empty.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Controls/Merra_ActionButton.h"
+#include "source/presets/IUndoHistoryDisplay.h"
 
 class CUndoManager;
 
@@ -14,7 +15,7 @@ class COptionMenu;
 // history, a right click lists the steps around the current one and offers one redo, and
 // hovering names the step a click would undo in the frame's hint line. The manager redraws it
 // when the history changes. GUI thread.
-class CUndoButton : public Merra_ActionButton {
+class CUndoButton : public Merra_ActionButton, public IUndoHistoryDisplay {
 public:
     static constexpr int32_t kFrameHeight = 42;  // the pressed face lies this far down the strip
     static constexpr int32_t kRedoTag = 0x5245444F;  // 'REDO'
@@ -35,6 +36,8 @@ public:
     // A button of the same size on the same manager, which then redraws the copy.
     CView* newCopy() const override;
     const char* getClassName() const override { return "CUndoButton"; }
+    // The undo manager's history changed: the next redraw shows it.
+    void undoHistoryChanged() override { setDirty(true); }
 
     bool isPressed() const { return pressed_; }
     // The history menu as it was last filled.

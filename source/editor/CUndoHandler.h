@@ -5,6 +5,7 @@
 
 #include "CORE/CDataStore.h"
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
+#include "source/engine/IUndoRecorder.h"
 #include "source/engine/trancegate/CTranceGateEngine.h"
 #include "source/presets/CUndoManager.h"
 
@@ -106,7 +107,7 @@ struct DrumSequenceCapture {
 // are checked against their size before they are read: a damaged step does nothing, and a step
 // naming a core object applies only to this instance's own. Every commit returns the step it
 // recorded, null when it recorded nothing. GUI thread.
-class CUndoHandler final : public IUndoAbleObject {
+class CUndoHandler final : public IUndoRecorder {
 public:
     static constexpr int32_t kPresetNameBytes = 64;  // 63 characters and the terminator
     // What the send rack's steps keep of each of the 8 oscillator and 12 drum-slot route

@@ -10,9 +10,10 @@
 #include "CORE/CDataStore.h"
 #include "CORE/Lock.h"
 #include "CORE/PathUtils.h"
-#include "lib/IPreviewDisplay.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/engine/IPreviewDisplay.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CMasterMixer.h"
@@ -281,7 +282,7 @@ void CAudioPreviews::previewSoundBrowserItem(const char* item)
     }
     if (Core::has_extension(item, "table")) {
         // The sweep: one second from the table's first position to its last, at key 36.
-        std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(item, false));
+        std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(item));
         if (!file)
             return;
         auto processor = std::make_unique<CWaveTableProcessor>(owner, 0);
@@ -368,7 +369,7 @@ void CAudioPreviews::loadPreviewSource(const char* item)
         transpose = shape->transpose;
         source = shape.get();
     } else if (Core::has_extension(item, "wt")) {
-        std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(item, false));
+        std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(item));
         if (!file)
             return;
         sample_tune_t tune;

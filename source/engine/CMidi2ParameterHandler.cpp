@@ -13,8 +13,8 @@
 #include "CORE/CFastFile.h"
 #include "CORE/Lock.h"
 #include "CORE/XmlText.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/IEditorServices.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 
 namespace {
@@ -303,7 +303,7 @@ void CMidi2ParameterHandler::parseInto(const std::string& text, std::vector<Targ
     const TiXmlElement* root = document.FirstChildElement("Midimap");
     if (!root)
         return;
-    CQuorvelEditor* editor = core_->getQuorvelEditor();
+    IEditorServices* editor = core_->getEditorServices();
     for (const TiXmlElement* cc = root->FirstChildElement(); cc; cc = cc->NextSiblingElement()) {
         const int32_t controller = readNumber(cc->Attribute("cc_index"));
         if (controller < 0 || controller > 127)
@@ -325,7 +325,7 @@ void CMidi2ParameterHandler::parseInto(const std::string& text, std::vector<Targ
                 // which an export writes so for a core parameter assigned in this form.
                 Ostra::IPluginParameter* parameter = nullptr;
                 if (id[0] == '@')
-                    parameter = editor ? editor->findDummyParameterById(id) : nullptr;
+                    parameter = editor ? editor->findEditorParameter(id) : nullptr;
                 else if (id[0])
                     parameter = coreParameterNamed(id);
                 if (parameter)

@@ -14,15 +14,11 @@
 #include "CORE/ThreadFunctions.h"
 #include "CORE/RegistryValues.h"
 #include "libFX/libFXToolSampleRateConverter.h"
-#include "lib/Merra_CFrame.h"
 #include "platform/os/OsVirtualMemory.h"
-#include "platform/gui/window/WindowSystem.h"
-#include "source/content/CExpansionManager.h"
-#include "source/editor/CQuorvelEditor.h"
-#include "source/editor/CUndoHandler.h"
-#include "source/editor/RuntimeInit.h"
+#include "source/engine/RuntimeInit.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CoreEditorRegistry.h"
 #include "source/engine/IQuorvelMidiListener.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -31,6 +27,8 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/CModHandler.h"
@@ -173,16 +171,12 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     registerGlobalSettings();
     // After the settings: the editor opens the skin that "SkinFile" names, and opening it
     // reads the content location, which must keep its settings-page registration.
-    editor_ = std::make_unique<CQuorvelEditor>(this);
-    undoHandler_ = std::make_unique<CUndoHandler>(this, editor_.get());
+    editor_.reset(CoreEditorRegistry::createEditor(*this));
+    undoRecorder_.reset(CoreEditorRegistry::createUndoRecorder(*this, editor_.get()));
     loadDefaultPreset();
 
     CQuorvel* self = this;
-    Core::Threads::run_async(&expansionScan_, [self] {
-        CExpansionManager& manager = CExpansionManager::getInstance();
-        manager.initialize();
-        manager.addListener(self);
-    });
+    Core::Threads::run_async(&expansionScan_, [self] { ContentResolver::get().addListener(self); });
 
     createHostParameters();
     assignHostIndexes();
@@ -211,12 +205,13 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
 
 CQuorvel::~CQuorvel()
 {
-    frameHandOver_.revoke();
+    if (editor_)
+        editor_->coreClosing();
     presetHolder_.waitForPendingLoad();
-    CExpansionManager::getInstance().removeListener(this);
+    ContentResolver::get().removeListener(this);
     // Undo steps belong to engine objects: they go first.
     undoManager_.clear();
-    if (editor_->isOpen())
+    if (editorOpen())
         editor_->close();
     // The map points at the editor's and the core's parameters.
     midiMap_.reset();
@@ -393,16 +388,6 @@ voice_t** CQuorvel::getVoiceList()
 
 void CQuorvel::finishVoicesOfPitchModule(int32_t module) { dispatcher_->getVoicePool()->finishVoicesOfPitchModule(module); }
 
-namespace {
-
-bool offGuiThread()
-{
-    const gui::WindowSystem& windows = gui::activeWindowSystem();
-    return windows.hasGuiThread() && !windows.onGuiThread();
-}
-
-}  // namespace
-
 void CQuorvel::notify(const char* message)
 {
     // The call log keeps every message for the engine tests, whether or not an editor is open.
@@ -414,27 +399,8 @@ void CQuorvel::notify(const char* message)
         if (dispatcher_)
             dispatcher_->reapplyOscillatorParam3();
     }
-    // The preset ring is rebuilt at the next step, also when no window hears this.
-    if (editor_ && (message == Notify::ExpansionsChanged || message == Notify::PresetSaved))
-        editor_->presetRingDirty.store(true);
-    // A rescan on an import's worker: the frame hears it on the GUI thread.
-    if (message == Notify::ExpansionsChanged && offGuiThread()) {
-        frameHandOver_.post([this, message] {
-            if (editor_ && editor_->isOpen())
-                if (Merra::CFrame* frame = editor_->getFrame())
-                    frame->notify(static_cast<Merra::IMidiNotificationSender*>(this), message);
-        });
-        return;
-    }
-    if (!editor_ || !editor_->isOpen())
-        return;
-    // The audio thread sends this one: the editor only marks it and broadcasts it from its idle.
-    if (message == Notify::MidiStateChanged) {
-        editor_->postMidiStateChanged();
-        return;
-    }
-    if (Merra::CFrame* frame = editor_->getFrame())
-        frame->notify(static_cast<Merra::IMidiNotificationSender*>(this), message);
+    if (editor_)
+        editor_->coreNotified(message);
 }
 
 // ---- Output pairs ---------------------------------------------------------------------------
@@ -601,7 +567,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
-    if (editor_->isOpen())
+    if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
 }
@@ -622,7 +588,7 @@ void CQuorvel::init_chord_detection()
 void CQuorvel::showChordInEditor(void* context, const CChord* chord, int32_t /*flag*/)
 {
     auto* self = static_cast<CQuorvel*>(context);
-    if (self->editor_ && self->editor_->isOpen())
+    if (self->editorOpen())
         self->editor_->showDetectedChord(chord);
 }
 
@@ -646,7 +612,7 @@ void CQuorvel::handleTempo(float tempo)
     tempo_ = tempo;
     dispatcher_->setTempo(tempo);
     chordTracker_.setTempo(tempo);
-    if (editor_->isOpen())
+    if (editorOpen())
         notify(Notify::HostTempoChanged);
 }
 
@@ -796,7 +762,8 @@ void CQuorvel::beginSetChunk()
         if (dispatcher_)
             dispatcher_->resetVoicesAndNotes();
     }
-    editor_->notify(Notify::BeginSetPreset);
+    if (editor_)
+        editor_->notify(Notify::BeginSetPreset);
 }
 
 void CQuorvel::endSetChunk()
@@ -805,7 +772,8 @@ void CQuorvel::endSetChunk()
     // leave the host with the values of before. The load's own end does not wait for itself.
     if (!presetHolder_.isLoadingOnThisThread())
         presetHolder_.waitForPendingLoad();
-    editor_->notify(Notify::EndSetPreset);
+    if (editor_)
+        editor_->notify(Notify::EndSetPreset);
     reportAllParameters();
     // A load inside a load (the init preset of a refused tree) leaves the outer one silent.
     if (loadDepth_.fetch_sub(1) <= 1) {
@@ -827,9 +795,17 @@ void CQuorvel::reportAllParameters()
     callback_->parametersChanged();
 }
 
-void CQuorvel::saveEditorStates(Core::CDataStore* store) { editor_->saveEditorStates(store); }
+void CQuorvel::saveEditorStates(Core::CDataStore* store)
+{
+    if (editor_)
+        editor_->saveEditorStates(store);
+}
 
-void CQuorvel::loadEditorStates(Core::CDataStore* store) { editor_->loadEditorStates(store); }
+void CQuorvel::loadEditorStates(Core::CDataStore* store)
+{
+    if (editor_)
+        editor_->loadEditorStates(store);
+}
 
 void CQuorvel::refreshAfterPresetChange(int32_t reveal)
 {
@@ -843,13 +819,16 @@ void CQuorvel::refreshAfterPresetChange(int32_t reveal)
         Notify::CHORDChanged,     Notify::OscSampleChanged,      Notify::FXBusSendChanged,   Notify::SoloMuteChanged,
         Notify::DrumSamplesChanged, Notify::DrumSequenceChanged, Notify::PresetChanged,
     };
-    for (const char* message : kMessages)
-        editor_->notify(message);
-    if (reveal)
-        editor_->notify(Notify::RevealPresetInBrowser);
+    if (editor_) {
+        for (const char* message : kMessages)
+            editor_->notify(message);
+        if (reveal)
+            editor_->notify(Notify::RevealPresetInBrowser);
+    }
     for (int32_t g = 0; g < kNumGlobals; ++g)
         applyMacroValue(g);
-    editor_->updateAllParameters();
+    if (editor_)
+        editor_->updateAllParameters();
 }
 
 void CQuorvel::setVoiceLimit(int32_t n)
@@ -940,7 +919,8 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
         break;
     case Ostra::MidiRecord::kController:
         if (record.valueB.controllerNumber == 1) {
-            editor_->setModWheelDisplay(sources->getControllerValue(1));
+            if (editor_)
+                editor_->setModWheelDisplay(sources->getControllerValue(1));
             return;
         }
         if (record.valueB.controllerNumber == 64)
@@ -949,12 +929,13 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
     case Ostra::MidiRecord::kPitchBend:
         if (!loading)
             dispatcher_->setPitchBend(record.valueA.valueFloat);
-        editor_->setPitchBendDisplay(record.valueA.valueFloat);
+        if (editor_)
+            editor_->setPitchBendDisplay(record.valueA.valueFloat);
         break;
     default:
         break;
     }
-    if (wheelChanged)
+    if (wheelChanged && editor_)
         editor_->setModWheelDisplay(sources->getControllerValue(1));
 }
 

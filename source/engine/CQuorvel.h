@@ -14,11 +14,11 @@
 #include "framework/CPerformanceTimer.h"
 #include "framework/IPluginBase.h"
 #include "framework/OstraCallback.h"
-#include "lib/CMerrabelEditor.h"
-#include "lib/CMidiKeys.h"
+#include "source/engine/IEditorServices.h"
+#include "source/engine/IMidiKeysDisplay.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "source/engine/IMiniGameFeed.h"
-#include "lib/Merra_GuiHandOver.h"
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IUndoRecorder.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/modmatrix/CCustomLFOShape.h"
@@ -202,7 +202,11 @@ public:
     float getMacroEffectiveValue(int32_t g) const { return g >= 0 && g < kNumGlobals ? macroEffective_[g] : 0.0f; }
     float* getMacroModulationInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroModulation_[g] : nullptr; }
     float* getMacroOffsetInput(int32_t g) { return g >= 0 && g < kNumGlobals ? &macroOffset_[g] : nullptr; }
-    CQuorvelEditor* getQuorvelEditor() { return editor_.get(); }
+    // The editor layer's classes behind the editor and the undo recorder; defined there, as only
+    // it knows them. Null without an editor layer.
+    CQuorvelEditor* getQuorvelEditor();
+    // The editor as the core reaches it; null without an editor layer.
+    IEditorServices* getEditorServices() { return editor_.get(); }
     // The wrapper's callback, kept for the core's whole life; may be null.
     Ostra::OstraCallback* getHostCallback() const { return callback_; }
 
@@ -390,7 +394,7 @@ public:
     CSamplePool* getSamplePool() { return &samplePool_; }
     CUndoManager* getUndoManager() { return &undoManager_; }
     // Records the effect edits' undo steps and puts them back.
-    CUndoHandler* getUndoHandler() { return undoHandler_.get(); }
+    CUndoHandler* getUndoHandler();
     CModuleDispatcher* getDispatcher() { return dispatcher_.get(); }
     // Follows the played keys for the oscillators, arpeggiators, drum kit and the chord display.
     CChordTracker* getChordTracker() { return &chordTracker_; }
@@ -437,6 +441,7 @@ private:
         Core::Threads::Lock core;
     };
 
+    bool editorOpen() const { return editor_ && editor_->isOpen(); }
     // The per-event steps: engine rate, mini game, transpose, sources and listeners, by kind.
     void handleMidiEvent(Ostra::MidiRecord record);
     void createHostParameters();
@@ -503,13 +508,13 @@ private:
     char pitchPresetNames_[8][kLabelCapacity] = {};
     char modEnvelopePresetNames_[8][kLabelCapacity] = {};
     float gameMeters_[2] = {};
-    std::unique_ptr<CQuorvelEditor> editor_;
+    std::unique_ptr<IEditorServices> editor_;
     CQuorvelPreset presetHolder_;
     // Outlives the dispatcher, which hands its references back when it is destroyed.
     CSamplePool samplePool_;
     uint64_t subBlockCounter_ = 0;
     CUndoManager undoManager_;
-    std::unique_ptr<CUndoHandler> undoHandler_;
+    std::unique_ptr<IUndoRecorder> undoRecorder_;
     std::unique_ptr<CModuleDispatcher> dispatcher_;
     Ostra::CPerformanceTimer cpuTimer_;
     Core::RelaxedAtomic<float> cpuDisplayed_ = 0.0f;  // the render writes it, the editor shows it
@@ -536,8 +541,6 @@ private:
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
-    // Frame messages told off the GUI thread wait for the loop, and die with the core.
-    Merra::GuiHandOver frameHandOver_;
     std::atomic<int32_t> loadDepth_{0};
     uint8_t muteGuard_ = 0;
     uint8_t soloGuard_ = 0;

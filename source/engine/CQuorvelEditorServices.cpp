@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "CORE/RegistryValues.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -105,13 +104,21 @@ void CQuorvel::setEditorOpen(bool open)
 
 void CQuorvel::closeFXEditors() { dispatcher_->getFXManager()->closeAllEditors(); }
 
-void CQuorvel::notifyArpChanged() { editor_->notify(Notify::ARPChanged); }
+void CQuorvel::notifyArpChanged()
+{
+    if (editor_)
+        editor_->notify(Notify::ARPChanged);
+}
 
-void CQuorvel::notifyOscRouteChanged() { editor_->notify(Notify::OscRouteChanged); }
+void CQuorvel::notifyOscRouteChanged()
+{
+    if (editor_)
+        editor_->notify(Notify::OscRouteChanged);
+}
 
-int32_t CQuorvel::getActiveOscTab() { return editor_->getCurrentOscTab(); }
+int32_t CQuorvel::getActiveOscTab() { return editor_ ? editor_->getCurrentOscTab() : 0; }
 
-int32_t CQuorvel::getEditorOscTabState(int32_t i) { return editor_->getOscTabState(i); }
+int32_t CQuorvel::getEditorOscTabState(int32_t i) { return editor_ ? editor_->getOscTabState(i) : 0; }
 
 // ---- Modules ----------------------------------------------------------------------------------
 

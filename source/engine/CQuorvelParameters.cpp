@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/GlobalParameterTable.h"
@@ -59,8 +58,8 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter)
         automate(parameter->hostIndex, static_cast<float>(parameter->getNormalized()));
     if (auto* own = dynamic_cast<CQuorvelParam*>(parameter))
         applyBetweenBlocks({own, kCellWritten});
-    if (editor_ && editor_->isOpen())
-        editor_->parameterChanged(parameter, 0);
+    if (editorOpen())
+        editor_->parameterChanged(parameter);
 }
 
 void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized)
@@ -70,8 +69,8 @@ void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized
     if (parameter->hostIndex >= 0 && callback_)
         automate(parameter->hostIndex, normalized);
     applyBetweenBlocks({parameter, normalized});
-    if (editor_ && editor_->isOpen())
-        editor_->parameterChanged(parameter, 0);
+    if (editorOpen())
+        editor_->parameterChanged(parameter);
 }
 
 void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*value*/, int32_t /*origin*/)
@@ -164,7 +163,7 @@ void CQuorvel::applyParameterChange(CQuorvelParam* parameter)
     }
 }
 
-Ostra::IPluginEditor* CQuorvel::getEditor() { return editor_.get(); }
+Ostra::IPluginEditor* CQuorvel::getEditor() { return editor_ ? editor_->getPluginEditor() : nullptr; }
 
 // ---- Host parameters ------------------------------------------------------------------------
 
@@ -356,8 +355,8 @@ void CQuorvel::applyMacroValue(int32_t g)
     if (g >= 4 && macroButtonSpecial_ && e != 0.0f) {
         if (CQuorvelParam* other = getModuleParam(kParamKindGlobal, 0, g == 4 ? 5 : 4)) {
             other->setNormalized(0.0, 0);
-            if (editor_ && editor_->isOpen())
-                editor_->parameterChanged(other, 0);
+            if (editorOpen())
+                editor_->parameterChanged(other);
         }
     }
     macroEffective_[g] = e;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 
 // One file-system location of the content browser's tree, known by the digest of its path.
 struct database_item_t {

@@ -10,7 +10,8 @@
 #include "CORE/CTaskThread.h"
 #include "CORE/LittleEndian.h"
 #include "CORE/VectorOps.h"
-#include "source/content/CExpansionManager.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/files/CompressedSampleBlock.h"
 #include "source/files/TuneText.h"
 
@@ -115,7 +116,7 @@ CMultiSample::~CMultiSample() {
 }
 
 int CMultiSample::load(const char* filePath, bool async) {
-    std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(filePath));
+    std::unique_ptr<Core::IStreamInterface> stream(ContentResolver::get().openContentStream(filePath));
     if (!stream) {
         return 0;
     }
@@ -433,7 +434,7 @@ CMultiSample::TuneValues CMultiSample::readTuneValues(const char* filePath) {
     double transposeValue = 0.0;
     double gainDb = 0.0;
     const std::string tunePath = std::string(filePath != nullptr ? filePath : "") + ".tune";
-    std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(tunePath.c_str()));
+    std::unique_ptr<Core::IStreamInterface> stream(ContentResolver::get().openContentStream(tunePath.c_str()));
     if (stream && stream->size() > 0) {
         std::vector<char> text(static_cast<size_t>(stream->size()));
         const int32_t got = stream->read(text.data(), static_cast<int32_t>(text.size()));
@@ -473,7 +474,7 @@ void CMultiSample::readTuneFile(const char* filePath) {
 }
 
 void CMultiSample::writeTuneFile(float gainDb, float transposeSemitones) {
-    const std::string resolved = CExpansionManager::getInstance().resolvePath(path.c_str());
+    const std::string resolved = ContentResolver::get().resolvePath(path.c_str());
     if (resolved.empty()) {
         return;
     }

@@ -5,7 +5,8 @@
 #include "CORE/CResult.h"
 #include "CORE/PathUtils.h"
 #include "CORE/VectorOps.h"
-#include "source/content/CExpansionManager.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/files/CAifFile.h"
 #include "source/files/CGranularFile.h"
 #include "source/files/CMultisample_ChordPack.h"
@@ -86,7 +87,7 @@ bool CMultiSample::loadSampleFile(const char* filePath)
     std::unique_ptr<Core::IAudioSample> reader = filePath ? makeSampleReader(filePath) : nullptr;
     if (!reader)
         return false;
-    std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(filePath));
+    std::unique_ptr<Core::IStreamInterface> stream(ContentResolver::get().openContentStream(filePath));
     const bool loaded = stream && reader->loadFromStream(stream.get());
     stream.reset();
 

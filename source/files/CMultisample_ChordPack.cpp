@@ -9,7 +9,8 @@
 
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
-#include "source/content/CExpansionManager.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/files/GuitarSampleSetReaders.h"
 #include "source/files/guitar_sample_set_t.h"
 
@@ -70,7 +71,7 @@ sample_zone_t* CMultisample_ChordPack::getZone(int, float, float) {
 
 void CMultisample_ChordPack::loadChordPack(Core::CResult& result, const char* setPath) {
     const std::string set = setPath != nullptr ? setPath : "";
-    CExpansionManager& manager = CExpansionManager::getInstance();
+    const IContentResolver& manager = ContentResolver::get();
     std::unique_ptr<Core::IStreamInterface> setStream(manager.openContentStream(set.c_str()));
     chordMapPath = set + ".map";
     std::unique_ptr<Core::IStreamInterface> mapStream(manager.openContentStream(chordMapPath.c_str()));

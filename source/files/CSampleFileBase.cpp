@@ -9,7 +9,7 @@
 #include "CORE/CMemoryDataStream.h"
 #include "CORE/PathUtils.h"
 #include "CORE/VectorOps.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/IContentFile.h"
 #include "source/files/CAifFile.h"
 #include "source/files/CWavFile.h"
 
@@ -143,19 +143,19 @@ void CSampleFileBase::importAudioFile(const char* path) {
 
 void CSampleFileBase::onImported(Core::IAudioSample*, const char*) {}
 
-bool CSampleFileBase::loadFromExpansionFile(ExpansionFile* file) {
+bool CSampleFileBase::loadFromExpansionFile(IContentFile* file) {
     if (file == nullptr) {
         return false;
     }
     uint32_t size = 0;
     void* data = file->readData(&size);
     if (data == nullptr || size > INT32_MAX) {
-        ExpansionFile::freeData(data);
+        IContentFile::freeData(data);
         return false;
     }
     Core::CMemoryDataStream stream(data, static_cast<int32_t>(size), Core::CMemoryDataStream::kBorrowed);
     const bool loaded = loadFromStream(&stream);
-    ExpansionFile::freeData(data);
+    IContentFile::freeData(data);
     return loaded;
 }
 

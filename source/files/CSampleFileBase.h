@@ -5,7 +5,7 @@
 #include "CORE/CDataStore.h"
 #include "source/files/IAudioSample.h"
 
-class ExpansionFile;
+class IContentFile;
 
 // Common base of the product's own sample files: channels it may own, import of WAV and AIFF
 // files, and one sample stored as a "sample chunk" of data-store entries.
@@ -22,7 +22,7 @@ public:
     // Takes over a WAV or AIFF file's channels and settings; meant for a fresh object.
     virtual void importAudioFile(const char* path);
     virtual void onImported(Core::IAudioSample* source, const char* path);
-    virtual bool loadFromExpansionFile(ExpansionFile* file);
+    virtual bool loadFromExpansionFile(IContentFile* file);
     virtual void saveToFile(const char* path);
 
     // Loop ends are the interface's first frame after the loop; the chunk stores the loop's last

@@ -9,7 +9,7 @@
 #include "CORE/CFastFile.h"
 #include "CORE/LittleEndian.h"
 #include "CORE/PathUtils.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/IContentFile.h"
 #include "source/files/FactoryWavetablePackage.h"
 
 namespace {
@@ -51,7 +51,7 @@ void descramble(uint8_t* bytes, uint64_t count) {
 }
 
 // The byte image of the file, from the package or through the expansion file.
-std::vector<uint8_t> readImage(ExpansionFile& file, const std::string& name, bool& fromPackage) {
+std::vector<uint8_t> readImage(IContentFile& file, const std::string& name, bool& fromPackage) {
     std::vector<uint8_t> image;
     if (const factory_wavetable_entry_t* entry = findFactoryWavetable(name.c_str())) {
         fromPackage = true;
@@ -64,7 +64,7 @@ std::vector<uint8_t> readImage(ExpansionFile& file, const std::string& name, boo
     if (data != nullptr) {
         image.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     }
-    ExpansionFile::freeData(data);
+    IContentFile::freeData(data);
     return image;
 }
 
@@ -114,7 +114,7 @@ void writeWavetableFile(sample_tune_t& tune, const char* path) {
     tune.path = path;
 }
 
-void readWavetableFile(sample_tune_t& tune, ExpansionFile* file) {
+void readWavetableFile(sample_tune_t& tune, IContentFile* file) {
     delete[] tune.data;
     tune.data = nullptr;
     if (file == nullptr) {

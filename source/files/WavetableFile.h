@@ -8,7 +8,7 @@
 
 #include "source/files/sample_tune_t.h"
 
-class ExpansionFile;
+class IContentFile;
 
 // The scrambling seed of every ".wt" file, the factory package's included. It is part of the
 // file format (files written with another seed do not read back), not a secret.
@@ -22,4 +22,4 @@ void writeWavetableFile(sample_tune_t& tune, const char* path);
 
 // Reads the file (from the factory package when its name is there) and then its tune text.
 // Start, length and sample count are held to the samples the file really holds.
-void readWavetableFile(sample_tune_t& tune, ExpansionFile* file);
+void readWavetableFile(sample_tune_t& tune, IContentFile* file);

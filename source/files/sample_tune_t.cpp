@@ -9,8 +9,9 @@
 #include "CORE/CFastFile.h"
 #include "CORE/CFileDataStream.h"
 #include "CORE/PathUtils.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/files/FactoryWavetablePackage.h"
 #include "source/files/CWavSample.h"
 #include "source/files/TuneText.h"
@@ -35,8 +36,8 @@ TuneSource readTuneSource(const std::string& tunePath, bool fromPackage) {
         }
         return source;
     }
-    if (CExpansionManager::isContentReference(tunePath.c_str())) {
-        ExpansionFile* file = CExpansionManager::getInstance().resolveContentReference(tunePath.c_str(), false);
+    if (ContentResolver::get().isContentReference(tunePath.c_str())) {
+        IContentFile* file = ContentResolver::get().resolveContentReference(tunePath.c_str());
         if (file == nullptr) {
             source.found = false;
             return source;
@@ -46,7 +47,7 @@ TuneSource readTuneSource(const std::string& tunePath, bool fromPackage) {
         if (data != nullptr) {
             source.text.assign(static_cast<const char*>(data), size);
         }
-        ExpansionFile::freeData(data);
+        IContentFile::freeData(data);
         delete file;
         return source;
     }
@@ -121,7 +122,7 @@ void sample_tune_t::assign(const float* samples, int n) {
 }
 
 void sample_tune_t::writeTuneFile() {
-    std::string target = CExpansionManager::getInstance().resolvePath(path.c_str());
+    std::string target = ContentResolver::get().resolvePath(path.c_str());
     if (target.empty()) {
         return;
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/modmatrix/CLFOGenerator.h"

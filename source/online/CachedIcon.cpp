@@ -7,7 +7,7 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "lib/Merra_CBitmap.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 #include "source/online/WwwClient.h"
 
 namespace BManager {

@@ -8,7 +8,6 @@
 #include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "CORE/CSettingStore.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
@@ -90,11 +89,11 @@ bool CQuorvelPreset::loadArpPreset(const char* path, int32_t arp)
         }
 
         arpeggiator->pushModeToHost();
-        CQuorvelEditor* editor = owner->getQuorvelEditor();
+        IEditorServices* editor = owner->getEditorServices();
         if (editor && editor->isOpen())
             for (int32_t p = 0; p < kNumArpParams; ++p)
                 if (Ostra::IPluginParameter* parameter = owner->getModuleParameter(kParamKindArpeggiator, arp, p))
-                    editor->parameterChanged(parameter, nullptr);
+                    editor->parameterChanged(parameter);
     }
     std::free(bytes);
     return true;

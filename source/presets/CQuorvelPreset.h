@@ -16,7 +16,7 @@
 #include "source/presets/IPresetModules.h"
 
 class CQuorvel;
-class ExpansionFile;
+class IContentFile;
 struct sample_zone_t;
 
 namespace Core::Threads {
@@ -96,7 +96,7 @@ public:
     [[nodiscard]] Core::CResult assignOscillatorSampleByPath(int32_t osc, const char* name, int32_t layer,
                                                              int32_t kind);
     // A file picked in a browser (none: the layer's name is emptied, ok).
-    [[nodiscard]] Core::CResult assignOscillatorSample(int32_t osc, ExpansionFile* file, int32_t layer, int32_t kind);
+    [[nodiscard]] Core::CResult assignOscillatorSample(int32_t osc, IContentFile* file, int32_t layer, int32_t kind);
     // A "wt" wavetable into the oscillator's table; a name not installed is also looked for in
     // expansion 100 under its file title.
     [[nodiscard]] Core::CResult loadOscWavetableReference(int32_t osc, const char* name);
@@ -106,7 +106,7 @@ public:
     // A sample file named by a content reference.
     [[nodiscard]] Core::CResult loadOscWavetablePresetReference(const char* name, int32_t osc, int32_t layer,
                                                                 int32_t kind);
-    [[nodiscard]] Core::CResult assignOscillatorSampleFile(int32_t osc, ExpansionFile* file, int32_t layer,
+    [[nodiscard]] Core::CResult assignOscillatorSampleFile(int32_t osc, IContentFile* file, int32_t layer,
                                                            int32_t kind);
     // Basic shape index into the oscillator; an index without a row changes nothing.
     void assignWavetablePreset(int32_t osc, int32_t shape);

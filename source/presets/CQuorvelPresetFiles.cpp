@@ -8,11 +8,10 @@
 
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
+#include "CORE/IStreamInterface.h"
 #include "CORE/PathUtils.h"
-#include "lib/Merra_MessageBox.h"
-#include "source/content/CExpansion.h"
-#include "source/content/CExpansionManager.h"
-#include "source/editor/CQuorvelEditor.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/engine/CoreNotifications.h"
@@ -45,9 +44,9 @@ bool writeWholeFile(const std::string& target, const std::vector<uint8_t>& bytes
 // there is no such place.
 std::string saveTarget(const std::string& path)
 {
-    if (!CExpansionManager::isContentReference(path.c_str()))
+    if (!ContentResolver::get().isContentReference(path.c_str()))
         return path;
-    const CExpansionManager& manager = CExpansionManager::getInstance();
+    const IContentResolver& manager = ContentResolver::get();
     const std::string resolved = manager.resolvePath(path.c_str());
     if (resolved.empty() || manager.makeContentReference(resolved.c_str()).size() <= 1)
         return {};
@@ -95,8 +94,8 @@ bool CQuorvelPreset::savePresetFile(const char* path, bool reveal)
     if (owner)
         owner->notify(Notify::PresetSaved);
     if (newPath && reveal) {
-        if (!CExpansionManager::isContentReference(file.c_str())) {
-            const std::string reference = CExpansionManager::getInstance().makeContentReference(file.c_str());
+        if (!ContentResolver::get().isContentReference(file.c_str())) {
+            const std::string reference = ContentResolver::get().makeContentReference(file.c_str());
             if (reference.size() > 1) {
                 Core::Threads::ScopedLock guard(&lock);
                 presetOrigin = reference;
@@ -121,7 +120,7 @@ bool CQuorvelPreset::loadPresetFile(const char* path)
 
     // A content reference through its expansion (a container's entry from memory), a plain
     // path as a file.
-    std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(path));
+    std::unique_ptr<Core::IStreamInterface> stream(ContentResolver::get().openContentStream(path));
     if (!stream)
         return false;
     const int32_t size = stream->size();
@@ -180,10 +179,11 @@ const char* CQuorvelPreset::classifyContentReference(const char* path)
 
 std::string CQuorvelPreset::missingContentExpansionName(const std::string& reference) const
 {
-    const CExpansionManager& manager = CExpansionManager::getInstance();
-    if (const CExpansion* expansion = manager.findExpansionOfReference(reference.c_str()))
-        return expansion->infoName;
-    const int64_t id = parseReferenceId(reference.c_str());
+    const IContentResolver& manager = ContentResolver::get();
+    ContentExpansion expansion;
+    if (manager.findExpansionOfReference(reference.c_str(), &expansion))
+        return expansion.name;
+    const int64_t id = manager.getReferenceId(reference.c_str());
     const auto named = expansionNames.find(static_cast<uint64_t>(id));
     if (named != expansionNames.end())
         return named->second;
@@ -208,8 +208,8 @@ void CQuorvelPreset::checkForMissingContent()
             lines += Core::get_file_title_str(p.c_str());
         }
     }
-    CQuorvelEditor* editor = owner ? owner->getQuorvelEditor() : nullptr;
+    IEditorServices* editor = owner ? owner->getEditorServices() : nullptr;
     if (lines.empty() || !editor || !editor->isOpen())
         return;
-    Merra::showMessageBox(editor, "OK", nullptr, 0, nullptr, "Warning!", "Missing Content:\n%s", lines.c_str());
+    editor->showWarning("Warning!", ("Missing Content:\n" + lines).c_str());
 }

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "CORE/PathUtils.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -61,7 +62,7 @@ void CQuorvelPreset::selectBasicShape(int32_t osc, int32_t index)
 
 Core::CResult CQuorvelPreset::missingContentResult(const char* name)
 {
-    if (CExpansionManager::getInstance().findExpansionOfReference(name)) {
+    if (ContentResolver::get().findExpansionOfReference(name, nullptr)) {
         const std::string ext = extensionOf(name);
         return Core::CResult(1, 0, "missing file %s.%s", Core::get_file_title_str(name).c_str(), ext.c_str());
     }
@@ -99,9 +100,9 @@ Core::CResult CQuorvelPreset::loadOscWavetablePresetReference(const char* name, 
                                                               int32_t kind)
 {
     // A shared preset opens no sample outside the content library.
-    if (!validTarget(osc, layer) || !CExpansionManager::isContentReference(name))
+    if (!validTarget(osc, layer) || !ContentResolver::get().isContentReference(name))
         return Core::CResult::error_result;
-    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(name, false));
+    std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(name));
     if (!file) {
         // Only the first layer falls back to a basic shape, which drops the whole stack; a
         // stacked layer that fails stays empty beside the others.
@@ -113,7 +114,7 @@ Core::CResult CQuorvelPreset::loadOscWavetablePresetReference(const char* name, 
 }
 
 
-Core::CResult CQuorvelPreset::assignOscillatorSampleFile(int32_t osc, ExpansionFile* file, int32_t layer, int32_t kind)
+Core::CResult CQuorvelPreset::assignOscillatorSampleFile(int32_t osc, IContentFile* file, int32_t layer, int32_t kind)
 {
     CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
     COscillator* oscillator = owner ? owner->getOscillator(osc) : nullptr;
@@ -140,7 +141,7 @@ Core::CResult CQuorvelPreset::loadOscTableReference(int32_t osc, const char* nam
     customSample[osc][layer] = false;
     oscillator->setGeneratorMode(kTableGenerator);
     oscillator->setWaveSourceKind(kSourceTableFile);
-    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(name, false));
+    std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(name));
     if (file) {
         oscillator->tableProcessor->loadWavetableFile(file.get());
         if (Ostra::IPluginParameter* waves = owner->getModuleParameter(kParamKindOscillator, osc, kParamNumWaves))
@@ -160,12 +161,12 @@ Core::CResult CQuorvelPreset::loadOscWavetableReference(int32_t osc, const char*
     COscillator* oscillator = owner ? owner->getOscillator(osc) : nullptr;
     if (osc < 0 || osc >= 8 || !dispatcher || !oscillator || !name)
         return Core::CResult::error_result;
-    const CExpansionManager& content = CExpansionManager::getInstance();
-    std::unique_ptr<ExpansionFile> file(content.resolveContentReference(name, false));
+    const IContentResolver& content = ContentResolver::get();
+    std::unique_ptr<IContentFile> file(content.resolveContentReference(name));
     if (!file) {
         // The factory wavetables also ship in expansion 100.
         const std::string fallback = "#ID#100/" + Core::get_file_title_str(name) + ".wt";
-        file.reset(content.resolveContentReference(fallback.c_str(), false));
+        file.reset(content.resolveContentReference(fallback.c_str()));
     }
     if (!file) {
         selectBasicShape(osc, 0);
@@ -184,7 +185,7 @@ Core::CResult CQuorvelPreset::loadOscWavetableReference(int32_t osc, const char*
     return Core::CResult::ok_result;
 }
 
-Core::CResult CQuorvelPreset::assignOscillatorSample(int32_t osc, ExpansionFile* file, int32_t layer, int32_t kind)
+Core::CResult CQuorvelPreset::assignOscillatorSample(int32_t osc, IContentFile* file, int32_t layer, int32_t kind)
 {
     if (!validTarget(osc, layer))
         return Core::CResult::error_result;
@@ -215,7 +216,7 @@ Core::CResult CQuorvelPreset::loadOscillatorSample(int32_t osc, const char* path
     if (!validTarget(osc, layer) || !dispatcher || !oscillator || !path)
         return Core::CResult::error_result;
     oscFileName[osc][layer] = path;
-    const bool custom = CExpansionManager::getInstance().makeContentReference(path).empty();
+    const bool custom = ContentResolver::get().makeContentReference(path).empty();
     customSample[osc][layer] = custom;
     if (custom) {
         customSampleSource[osc][layer] = path;

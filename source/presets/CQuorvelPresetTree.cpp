@@ -10,9 +10,8 @@
 #include "CORE/LittleEndian.h"
 #include "framework/IPluginEditor.h"
 #include "framework/IPluginParameter.h"
-#include "source/content/CExpansion.h"
-#include "source/content/CExpansionManager.h"
-#include "source/editor/CQuorvelEditor.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/GlobalParameterTable.h"
@@ -123,8 +122,8 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
     // Row 1.
     putStoredString(s, "version_string", kProgramVersion);
     std::string origin = presetOrigin;
-    if (!CExpansionManager::isContentReference(origin.c_str()))
-        origin = CExpansionManager::getInstance().makeContentReference(origin.c_str());
+    if (!ContentResolver::get().isContentReference(origin.c_str()))
+        origin = ContentResolver::get().makeContentReference(origin.c_str());
     putStoredString(s, "preset_origin", origin);
     putField(s, "preset_name", presetName);
     putField(s, "tag_list", tagList);
@@ -298,10 +297,11 @@ void CQuorvelPreset::writeExpansionNames(Core::CDataStore* s)
                 candidates.push_back(&file);
     candidates.push_back(&drumKitName);
     candidates.push_back(&sequenceName);
-    const CExpansionManager& manager = CExpansionManager::getInstance();
+    const IContentResolver& manager = ContentResolver::get();
+    ContentExpansion expansion;
     for (const std::string* reference : candidates)
-        if (const CExpansion* expansion = manager.findExpansionOfReference(reference->c_str()))
-            expansionNames.emplace(static_cast<uint64_t>(expansion->getId()), expansion->infoName);
+        if (manager.findExpansionOfReference(reference->c_str(), &expansion))
+            expansionNames.emplace(static_cast<uint64_t>(expansion.id), expansion.name);
 
     s->set_folder("expansion names");
     putStoredInt(s, "num", static_cast<int32_t>(expansionNames.size()));
@@ -400,7 +400,7 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
             const std::string required = version.empty() ? std::string("1.0.0") : version;
             const std::string text = "This preset cannot be loaded with the current version of KDR Quorvel.\nVersion " +
                                      required + " or higher is required to load this preset!";
-            if (CQuorvelEditor* editor = owner ? owner->getQuorvelEditor() : nullptr)
+            if (IEditorServices* editor = owner ? owner->getEditorServices() : nullptr)
                 editor->showMessageFromPreset("Error", text.c_str());
             applied = true;  // refused, but the blob was a tree
         } else {

@@ -5,13 +5,13 @@
 #include <new>
 #include <utility>
 
-#include "lib/MerraTickCount.h"
-#include "lib/Merra_CView.h"
+#include "CORE/TickCount.h"
+#include "source/presets/IUndoHistoryDisplay.h"
 #include "platform/os/OsPath.h"
 #include "platform/os/OsTempFolder.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/wavetable/CrtRand.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void CUndoManager::dropFrom(size_t first, size_t last)
 void CUndoManager::markUndoButton()
 {
     if (undoButton_)
-        undoButton_->setDirty(true);
+        undoButton_->undoHistoryChanged();
 }
 
 bool CUndoManager::addStep(undo_step_t* step)
@@ -277,7 +277,7 @@ void CUndoManager::getStepName(int32_t index, const char** name) const
     *name = copy;
 }
 
-void CUndoManager::setUndoButton(Merra::CView* button)
+void CUndoManager::setUndoButton(IUndoHistoryDisplay* button)
 {
     Core::Threads::ScopedLock guard(&lock_);
     undoButton_ = button;

@@ -12,9 +12,7 @@ class CQuorvel;
 class CUndoManager;
 struct undo_step_t;
 
-namespace Merra {
-class CView;
-}
+class IUndoHistoryDisplay;
 
 // An object that records undo steps: the manager hands each step back to it to restore.
 class IUndoAbleObject {
@@ -103,7 +101,7 @@ public:
     const std::string& getTempFolder() const { return tempFolder_; }
 
     // The editor's undo button, marked for redraw when the history changes; null detaches it.
-    void setUndoButton(Merra::CView* button);
+    void setUndoButton(IUndoHistoryDisplay* button);
 
     // No part of the system records steps with the manager as owner.
     void restoreStep(undo_step_t* step, bool redo) override;
@@ -124,7 +122,7 @@ private:
     int32_t maxSteps_;
     std::atomic<int32_t> currentIndex_{-1};
     std::atomic<int32_t> stepCount_{0};  // steps_.size() for the queries of other threads
-    Merra::CView* undoButton_ = nullptr;
+    IUndoHistoryDisplay* undoButton_ = nullptr;
     CQuorvel* core_;
     std::string tempFolder_;
     int32_t restoring_ = 0;  // restores running on the thread that holds the lock

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "CORE/FileSystem.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -118,6 +117,6 @@ void CQuorvelPreset::loadChordFile(const char* path, int32_t osc)
             }
         }
     }
-    if (owner && owner->getQuorvelEditor())
-        owner->getQuorvelEditor()->notify(Notify::CHORDChanged);
+    if (IEditorServices* editor = owner ? owner->getEditorServices() : nullptr)
+        editor->notify(Notify::CHORDChanged);
 }

@@ -14,7 +14,7 @@
 #include "CoreProcessTestSupport.h"
 #include "files/GuitarSampleSetFixtures.h"
 #include "files/SampleFolderSupport.h"
-#include "lib/IPreviewDisplay.h"
+#include "source/engine/IPreviewDisplay.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/voices/CVoicePool.h"

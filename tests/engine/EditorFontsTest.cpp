@@ -6,7 +6,7 @@
 #include "framework/BuiltinArchives.h"
 #include "platform/zplane/FFTKitSelector.h"
 #include "source/editor/EditorFonts.h"
-#include "source/editor/RuntimeInit.h"
+#include "source/engine/RuntimeInit.h"
 #include "support/BuiltinResource.h"
 #include "support/engine/EngineTestHarness.h"
 

@@ -10,7 +10,7 @@
 #include "CoreProcessTestSupport.h"
 #include "VoiceModuleDoubles.h"
 #include "framework/MidiRecord.h"
-#include "lib/CMidiKeys.h"
+#include "source/engine/IMidiKeysDisplay.h"
 #include "source/engine/IMiniGameFeed.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "lib/Merra_CFrame.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lib/Merra_CBitmap.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 #include "support/PngEncoder.h"
 #include "support/TestSupport.h"
 

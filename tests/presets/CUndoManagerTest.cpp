@@ -19,12 +19,12 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/MerraTickCount.h"
-#include "lib/Merra_CView.h"
+#include "CORE/TickCount.h"
+#include "source/presets/IUndoHistoryDisplay.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CrtRand.h"
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -75,9 +75,9 @@ public:
 };
 
 // Counts the redraw marks it gets, standing in for the editor's undo button.
-class RecordingButton : public Merra::CView {
+class RecordingButton : public IUndoHistoryDisplay {
 public:
-    void setDirty(bool dirty) override { marks += dirty ? 1 : 0; }
+    void undoHistoryChanged() override { ++marks; }
     int marks = 0;
 };
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
-#include "lib/IPreviewDisplay.h"
+#include "source/engine/IPreviewDisplay.h"
 #include "lib/Merra_CTimerObject.h"
 #include "source/content/expansionbrowser/GUI_ListView.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/IPluginParameter.h"
 #include "lib/CMerrabelEditor.h"
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"

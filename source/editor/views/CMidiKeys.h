@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "lib/CMidiKeys.h"
+#include "source/engine/IMidiKeysDisplay.h"
 #include "lib/Merra_CControl.h"
 
 class CQuorvel;

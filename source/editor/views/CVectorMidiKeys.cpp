@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"

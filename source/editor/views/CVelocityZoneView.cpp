@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"

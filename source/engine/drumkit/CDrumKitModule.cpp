@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "CORE/VectorOps.h"
-#include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/engine/modules/ModuleType.h"
@@ -308,7 +307,7 @@ void CDrumKitModule::resetToDefaults()
                 if (CQuorvelParam* parameter = core_->getModuleParam(kParamKindDrumKit, slot, param))
                     parameter->setNormalized(parameter->getDefaultNormalized(), 4);
     applyAllParameters();
-    if (CQuorvelEditor* editor = core_ ? core_->getQuorvelEditor() : nullptr)
+    if (IEditorServices* editor = core_ ? core_->getEditorServices() : nullptr)
         editor->updateAllParameters();
 }
 

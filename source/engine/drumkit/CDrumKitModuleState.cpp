@@ -14,8 +14,9 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -98,14 +99,14 @@ float usableSampleRate(float rate)
 
 // A kit file's store, read outside the processing lock; the file object goes with it. Data
 // that cannot be read leaves the store empty: a kit without sections.
-void readKitStore(std::unique_ptr<ExpansionFile> file, Core::CDataStore* kit)
+void readKitStore(std::unique_ptr<IContentFile> file, Core::CDataStore* kit)
 {
     kit->set_compress(true);
     kit->set_scramble(true);
     uint32_t size = 0;
     void* data = file->readData(&size);
     kit->load_from_memory(data, data ? size : 0);
-    ExpansionFile::freeData(data);
+    IContentFile::freeData(data);
 }
 
 }  // namespace
@@ -263,8 +264,8 @@ void CDrumKitModule::loadState(Core::CDataStore* store, int32_t /*index*/, int32
     int32_t locked = 0;
     getStoredInt(store, "lock_state", &locked);
     const std::string kitName = getStoredText(store, "preset_file_id");
-    std::unique_ptr<ExpansionFile> file(
-        kitName.empty() ? nullptr : CExpansionManager::getInstance().resolveContentReference(kitName.c_str(), false));
+    std::unique_ptr<IContentFile> file(
+        kitName.empty() ? nullptr : ContentResolver::get().resolveContentReference(kitName.c_str()));
 
     emptyUnlockedSlots();
     if (file) {
@@ -298,9 +299,9 @@ void CDrumKitModule::loadState(Core::CDataStore* store, int32_t /*index*/, int32
 
 void CDrumKitModule::loadKitFile(const char* reference, int32_t flags)
 {
-    std::unique_ptr<ExpansionFile> file(reference && *reference
-                                            ? CExpansionManager::getInstance().resolveContentReference(reference, false)
-                                            : nullptr);
+    std::unique_ptr<IContentFile> file(reference && *reference
+                                           ? ContentResolver::get().resolveContentReference(reference)
+                                           : nullptr);
     emptyUnlockedSlots();
     if (!file)
         return;

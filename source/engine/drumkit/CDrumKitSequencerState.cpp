@@ -11,8 +11,9 @@
 #include "CORE/LittleEndian.h"
 #include "CORE/Lock.h"
 #include "framework/IPluginParameter.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
@@ -137,9 +138,9 @@ void CDrumKitSequencer::loadState(Core::CDataStore* store, int32_t /*index*/, in
 
 Core::CResult CDrumKitSequencer::loadSequenceFile(const char* reference, int32_t options)
 {
-    if (!reference || !CExpansionManager::isContentReference(reference))
+    if (!reference || !ContentResolver::get().isContentReference(reference))
         return Core::CResult(1, 0, "not a content reference: %s", reference ? reference : "");
-    std::unique_ptr<ExpansionFile> file(CExpansionManager::getInstance().resolveContentReference(reference, false));
+    std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(reference));
     if (!file)
         return Core::CResult(1, 0, "cannot find the sequence %s", reference);
     uint32_t size = 0;
@@ -149,7 +150,7 @@ Core::CResult CDrumKitSequencer::loadSequenceFile(const char* reference, int32_t
 
     Core::CDataStore store(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
     store.load_from_memory(bytes, size);
-    ExpansionFile::freeData(bytes);
+    IContentFile::freeData(bytes);
 
     setLoading(true);
     if (!enterSection(&store)) {

@@ -12,7 +12,8 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
-#include "source/content/CExpansionManager.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -481,9 +482,9 @@ void COscillator::loadWavetableFolder(Core::CDataStore* store, CQuorvelPreset* h
                 std::string name;
                 if (slot == 0) {
                     name = fileId;
-                    if (!name.empty() && !CExpansionManager::isContentReference(name.c_str())) {
+                    if (!name.empty() && !ContentResolver::get().isContentReference(name.c_str())) {
                         const std::string reference =
-                            CExpansionManager::getInstance().makeContentReference(name.c_str());
+                            ContentResolver::get().makeContentReference(name.c_str());
                         if (!reference.empty())
                             name = reference;
                     }

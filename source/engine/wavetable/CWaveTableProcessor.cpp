@@ -15,8 +15,9 @@
 #include "CORE/PathUtils.h"
 #include "CORE/VectorOps.h"
 #include "framework/IPluginParameter.h"
-#include "source/content/CExpansionManager.h"
-#include "source/content/ExpansionFile.h"
+#include "source/files/ContentResolver.h"
+#include "source/files/IContentResolver.h"
+#include "source/files/IContentFile.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -780,7 +781,7 @@ bool CWaveTableProcessor::loadResamplerFile(const char* path)
     PreparedTable table;
     bool ready = false;
     if (path && Core::has_extension(path, "rsmpl")) {
-        std::unique_ptr<Core::IStreamInterface> stream(CExpansionManager::getInstance().openContentStream(path));
+        std::unique_ptr<Core::IStreamInterface> stream(ContentResolver::get().openContentStream(path));
         if (stream) {
             CResamplerFile file(1);
             if (file.loadFromStream(stream.get())) {
@@ -813,7 +814,7 @@ bool CWaveTableProcessor::loadTableFile(const char* path)
 {
     if (!path || !*path)
         return false;
-    CExpansionManager& content = CExpansionManager::getInstance();
+    const IContentResolver& content = ContentResolver::get();
     wavetable_data_t record(true);
     record.release();
     bool read = false;
@@ -834,7 +835,7 @@ bool CWaveTableProcessor::loadTableFile(const char* path)
     return true;
 }
 
-bool CWaveTableProcessor::loadWavetableFile(ExpansionFile* entry)
+bool CWaveTableProcessor::loadWavetableFile(IContentFile* entry)
 {
     if (!entry)
         return false;
@@ -857,12 +858,12 @@ bool CWaveTableProcessor::loadWavetableFile(ExpansionFile* entry)
                 const std::string& reference = entry->getContentReference();
                 const std::string tune = (reference.empty() ? path : reference) + ".tune";
                 std::unique_ptr<Core::IStreamInterface> text(
-                    CExpansionManager::getInstance().openContentStream(tune.c_str()));
+                    ContentResolver::get().openContentStream(tune.c_str()));
                 readWavetableTuneText(record, text.get());
             }
         }
     }
-    ExpansionFile::freeData(bytes);
+    IContentFile::freeData(bytes);
     PreparedTable table;
     if (!read || !prepareFromRecord(record, true, &table))
         return false;

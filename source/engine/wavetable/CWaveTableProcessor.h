@@ -11,7 +11,7 @@
 
 class CQuorvel;
 class CRealFFT;
-class ExpansionFile;
+class IContentFile;
 class IOscillatorServices;
 struct wavetable_data_t;
 
@@ -118,7 +118,7 @@ public:
     // is not usable (wave size outside 1..2048, no wave, no sample).
     bool importSample(const char* path);
     bool loadResamplerFile(const char* path);
-    bool loadWavetableFile(ExpansionFile* entry);
+    bool loadWavetableFile(IContentFile* entry);
     // A ".table" file (and its ".tune" text) by path or content reference; the step follows
     // the table kind and the stored key.
     bool loadTableFile(const char* path);

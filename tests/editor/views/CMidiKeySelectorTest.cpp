@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../EditorResponseFixtures.h"
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/views/CMidiKeySelector.h"
 #include "source/engine/CoreNotifications.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KeyZoneFixtures.h"
-#include "lib/IMidiNotificationSender.h"
+#include "source/engine/IMidiNotificationSender.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/engine/CoreNotifications.h"
 #include "support/DisplayCanvas.h"

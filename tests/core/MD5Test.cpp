@@ -1,4 +1,4 @@
-#include "source/online/MD5.h"
+#include "CORE/MD5.h"
 
 #include <gtest/gtest.h>
 

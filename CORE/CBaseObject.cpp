@@ -1,4 +1,4 @@
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 
 namespace Merra {
 

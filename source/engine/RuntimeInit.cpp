@@ -1,4 +1,4 @@
-#include "source/editor/RuntimeInit.h"
+#include "source/engine/RuntimeInit.h"
 
 #include <mutex>
 

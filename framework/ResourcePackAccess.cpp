@@ -1,4 +1,4 @@
-#include "lib/MerraResourcePack.h"
+#include "framework/ResourcePackAccess.h"
 
 #include <cstdint>
 
