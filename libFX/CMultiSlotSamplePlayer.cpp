@@ -71,8 +71,12 @@ void readInterpolated(const SampleSlot& slot, SampleSlotVoice& voice, const Voic
         const double x = voice.reverse ? double(b.endFrame) - 1.0 - voice.position : voice.position;
         const int32_t k = static_cast<int32_t>(x);
         const float fraction = static_cast<float>(x - k);
-        b.left[i] = l[k] + (l[k + 1] - l[k]) * fraction;
-        b.right[i] = r[k] + (r[k + 1] - r[k]) * fraction;
+        // Past the last frame the sample is silent: a buffer need not carry a zeroed tail.
+        const bool last = k + 1 >= slot.length;
+        const float nextLeft = last ? 0.0f : l[k + 1];
+        const float nextRight = last ? 0.0f : r[k + 1];
+        b.left[i] = l[k] + (nextLeft - l[k]) * fraction;
+        b.right[i] = r[k] + (nextRight - r[k]) * fraction;
         voice.position += b.speed;
     }
 }

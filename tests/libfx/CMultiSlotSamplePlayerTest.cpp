@@ -366,6 +366,29 @@ TEST(CMultiSlotSamplePlayer, StartAndEndPointsLimitThePlayedPart)
     EXPECT_TRUE(testsupport::isSilent(half.left.data() + 1000, 2000, 0.0f));
 }
 
+TEST(CMultiSlotSamplePlayer, ABufferWithoutATailPlaysToItsEndAsOneWithAZeroedTail)
+{
+    // Transposed, so that every frame is interpolated up to the last one; the sanitizer watches
+    // the read past the buffer's end.
+    const std::vector<float> frames = testsupport::noise(1000, 9);
+    std::vector<float> exactLeft(frames), exactRight(frames);
+    float* exact[2] = {exactLeft.data(), exactRight.data()};
+    Sample tailed(frames);
+    auto renderFrom = [](float* const* pair) {
+        Player player(1);
+        player.setEnvelopeOn(0, false);
+        player.setSlotSampleData(0, pair, 1000, 44100, false);
+        player.setSlotParameter(0, CMultiSlotSamplePlayer::kTranspose, 7.0f);
+        const int32_t voice = player.start(0);
+        return render(player, voice, 1000);
+    };
+    const Stereo fromExact = renderFrom(exact);
+    const Stereo fromTailed = renderFrom(tailed.pair);
+    EXPECT_EQ(fromExact.left, fromTailed.left);
+    EXPECT_EQ(fromExact.right, fromTailed.right);
+    EXPECT_TRUE(testsupport::isSilent(fromExact.left.data() + 800, 200, 0.0f));
+}
+
 TEST(CMultiSlotSamplePlayer, StartAtOrAfterTheEndIsSilentAndFinishedAfterOneBlock)
 {
     Player player(1);
