@@ -267,13 +267,14 @@ TEST_F(EnvelopeDisplayDraw, TheAreaIsFramedInTheSkinsFifthDisplayColour)
     build(200, 1000.0f);
     skin->kDisplayColor5 = keptFifth;
     auto canvas = paint();
-    // Magenta is no other colour of the display: every such pixel is the frame's.
+    // Magenta is no other colour of the display: every such pixel is the frame's. The frame is
+    // 0.3 px wide and the area's clip cuts it along its middle, so its pixels are faint.
     const CRect area = display->getArea();
     int onTheFrame = 0, elsewhere = 0;
     for (int y = 0; y < canvas->height; ++y)
         for (int x = 0; x < canvas->width; ++x) {
             const CColor c = canvas->at(x, y);
-            if (c.red < 30 || c.blue < 30 || c.green * 3 > c.red)
+            if (c.red < 10 || c.blue < 10 || c.green * 3 > c.red)
                 continue;
             const bool nearEdge = std::fabs(x + 0.5 - area.left) < 1.5 || std::fabs(x + 0.5 - area.right) < 1.5 ||
                                   std::fabs(y + 0.5 - area.top) < 1.5 || std::fabs(y + 0.5 - area.bottom) < 1.5;
