@@ -243,16 +243,26 @@ TEST_F(GlContextTest, ADestroyedBitmapsImagesGoAndANewBitmapNeverShowsThem)
     }
 }
 
-TEST_F(GlContextTest, BitmapsDrawAsImagePatternsAtTheirPlace)
+namespace {
+
+// A 4 x 2 bitmap: its left half red, its right half blue.
+void fillRedThenBlue(CBitmap& bitmap)
 {
-    context->resetClipRect();
-    CBitmap bitmap;
     bitmap.setSize(4, 2);
     auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
     for (int k = 0; k < 8; ++k, p += 4) {
         const bool left = k % 4 < 2;
         p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
     }
+}
+
+}  // namespace
+
+TEST_F(GlContextTest, BitmapsDrawAsImagePatternsAtTheirPlace)
+{
+    context->resetClipRect();
+    CBitmap bitmap;
+    fillRedThenBlue(bitmap);
     context->offset = CPoint(10, 0);
     bitmap.drawStretched(context.get(), CRect(2, 0, 4, 2), CRect(0, 0, 8, 4), 255);
     bitmap.draw(context.get(), CRect(20, 10, 24, 12));
@@ -268,12 +278,7 @@ TEST_F(GlContextTest, BitmapsDrawAsImagePatternsAtTheirPlace)
 TEST_F(GlContextTest, ABitmapPaintShowsThePartFromTheSourceOffsetStretchedOntoTheRectangle)
 {
     CBitmap bitmap;
-    bitmap.setSize(4, 2);
-    auto* p = static_cast<uint8_t*>(bitmap.getPixelBuffer());
-    for (int k = 0; k < 8; ++k, p += 4) {
-        const bool left = k % 4 < 2;
-        p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
-    }
+    fillRedThenBlue(bitmap);
     // From column 2 on: only the blue half, twice as large.
     context->drawBitmap(CRect(10, 10, 14, 14), &bitmap, CPoint(2, 0), 255);
     context->drawRect(CRect(10, 10, 14, 14), Merra::kDrawFilled);
