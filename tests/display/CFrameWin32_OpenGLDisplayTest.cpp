@@ -237,6 +237,8 @@ std::vector<uint8_t> drawOnCanvas(Merra::CFrame* frame, int width, int height, d
         context.attachNVGContext(nvg);
         nvg::nvgBeginFrame(nvg, float(width), float(height), 1.0f);
         nvg::nvgScale(nvg, float(scale), float(scale));
+        // As the window's paint does: a new nanovg frame forgets the context's state.
+        context.beginFrame();
         frame->setDirty(true);
         frame->draw(&context);
         nvg::nvgEndFrame(nvg);
