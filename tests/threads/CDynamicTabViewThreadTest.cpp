@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -64,7 +65,9 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
                 namesRead += int64_t(std::strlen(tab->name)) + tab->width;
             largestList = std::max(largestList, int32_t(view->getOrder().size()));
             passes.fetch_add(1);
-            std::this_thread::yield();
+            // A paint leaves the bar alone until the next one; a loop that takes the order's
+            // lock again at once starves the switching thread for minutes under the sanitizer.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     // On a loaded machine the switching below can end before the drawing thread first runs.
