@@ -60,14 +60,16 @@ TEST(CDynamicTabViewThread, TheBarReadsTheListWhileModulesSwitchOnAndOff)
         displaytest::AggCanvas canvas(400, 20);
         while (!done.load()) {
             bar->paintTabs(canvas.context());
-            CDynamicTabView::OrderLock reading(view);
-            for (const CDynamicTabView::TabEntry* tab : view->getOrder())
-                namesRead += int64_t(std::strlen(tab->name)) + tab->width;
-            largestList = std::max(largestList, int32_t(view->getOrder().size()));
+            {
+                CDynamicTabView::OrderLock reading(view);
+                for (const CDynamicTabView::TabEntry* tab : view->getOrder())
+                    namesRead += int64_t(std::strlen(tab->name)) + tab->width;
+                largestList = std::max(largestList, int32_t(view->getOrder().size()));
+            }
             passes.fetch_add(1);
             // A paint leaves the bar alone until the next one; a loop that takes the order's
             // lock again at once starves the switching thread for minutes under the sanitizer.
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     // On a loaded machine the switching below can end before the drawing thread first runs.
