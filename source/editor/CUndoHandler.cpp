@@ -1069,6 +1069,8 @@ void CUndoHandler::applyOscillatorEdit(const uint8_t* data, int32_t size, bool r
     // processing lock: the render sits out the load in silence instead, as during a state load.
     core_->setEngineBusy(true);
     { Core::Threads::ScopedLock settled(core_->getProcessingLock()); }
+    if (CModuleDispatcher* dispatcher = core_->getDispatcher())
+        dispatcher->waitForWorkerToSettle();
     oscillator->loadState(&store, -1, 0);
     core_->setEngineBusy(false);
     tell(Notify::OscSampleChanged);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CORE/CFPUStateGuard.h"
+#include "CORE/ThreadFunctions.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
@@ -401,6 +402,12 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
     workJobsStarted_.fetch_add(1);
     if (job != kWorkJob)
         return;
+    // A load under way writes what the rebuild reads.
+    if (core_ && core_->isEngineBusy()) {
+        workJobsDone_.fetch_add(1);
+        workerIdle_.store(true, std::memory_order_release);
+        return;
+    }
     // The lock is taken per voice, not for the whole job, so that the voice renders, which
     // exclude the rebuild, wait for one voice's step at most.
     for (auto& oscillator : oscillators_) {
@@ -414,6 +421,12 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
     }
     workJobsDone_.fetch_add(1);
     workerIdle_.store(true, std::memory_order_release);
+}
+
+void CModuleDispatcher::waitForWorkerToSettle()
+{
+    for (int32_t waited = 0; waited < 2000 && !workerIdle_.load(std::memory_order_acquire); ++waited)
+        Core::Threads::sleep_ms(1);
 }
 
 void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)

@@ -104,6 +104,9 @@ public:
     void run(int32_t job) override { onThreadMessage(job, 0); }
     void onThreadMessage(int32_t job, int32_t argument);
     Core::Threads::Lock* getWorkerLock() { return &workerLock_; }
+    // While the engine is marked busy for a load: returns once a rebuild job that began before
+    // has ended (jobs that start later see the busy engine and rebuild nothing), or after 2 s.
+    void waitForWorkerToSettle();
     int32_t getWorkTriggers() const { return workTriggers_; }
     int32_t getWorkJobsDone() const { return workJobsDone_.load(); }
     // Voice renders and voice starts that waited for a running rebuild or an edit holding the
