@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 
 namespace gui {
 class DragData;

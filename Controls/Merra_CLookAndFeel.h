@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 #include "lib/Merra_CRect.h"
 
 namespace Merra {

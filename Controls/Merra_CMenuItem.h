@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 
 namespace Merra {
 

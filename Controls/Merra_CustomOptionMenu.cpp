@@ -5,7 +5,7 @@
 
 #include "Controls/Merra_CLookAndFeel.h"
 #include "Controls/Merra_MenuView.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 
 namespace Merra {

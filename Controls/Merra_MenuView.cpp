@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 

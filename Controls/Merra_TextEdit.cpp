@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CORE/CString.h"
+#include "framework/CKeyCode.h"
 #include "framework/IPluginParameter.h"
-#include "lib/CKeyCode.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"

@@ -39,12 +39,12 @@ endfunction()
 
 # What a program that makes cores from a static library of the whole system pulls in although
 # nothing calls it: the installers of the editor layer (installCoreEditor: the core's editor and
-# undo handler) and of the content layer (installContentResolver: content references for the
-# file readers), which fill the sound layer's registries from static initializers, as they do
+# undo handler), of the content layer (installContentResolver: content references for the
+# file readers) and of the window system (installHostEventLoop: the host wrappers' idle), which fill the sound layer's registries from static initializers, as they do
 # in the module.
 function(qv_link_layer_installers target scope)
   target_link_options(${target} ${scope} LINKER:--undefined=_Z17installCoreEditorv
-    LINKER:--undefined=_Z22installContentResolverv)
+    LINKER:--undefined=_Z22installContentResolverv LINKER:--undefined=_Z20installHostEventLoopv)
 endfunction()
 
 # A static library of every folder's objects, for tests and tools.

@@ -24,6 +24,8 @@ public:
     // The host's size for the open frame.
     virtual void setSize(int32_t width, int32_t height) = 0;
     virtual bool isOpen() = 0;
+    // From the idle list's timer on the GUI thread, while open: the editor's animation step.
+    virtual void idle() = 0;
     // A named message for the open frame; nothing while closed.
     virtual void notify(const char* message) = 0;
     // Every view that shows the parameter, except the source view, follows its value.

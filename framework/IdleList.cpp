@@ -1,6 +1,6 @@
 #include "framework/IdleList.h"
 
-#include "lib/CMerrabelEditor.h"
+#include "framework/IPluginEditor.h"
 #include "platform/os/OsTimer.h"
 
 namespace Ostra {
@@ -21,7 +21,7 @@ IdleList::~IdleList()
     Core::Threads::destroy_lock(lock);
 }
 
-void IdleList::add(Merra::CMerrabelEditor* editor)
+void IdleList::add(IPluginEditor* editor)
 {
     bool running;
     {
@@ -36,7 +36,7 @@ void IdleList::add(Merra::CMerrabelEditor* editor)
     }
 }
 
-void IdleList::remove(Merra::CMerrabelEditor* editor)
+void IdleList::remove(IPluginEditor* editor)
 {
     ScopedLock guard(&lock);
     for (Entry& entry : entries)

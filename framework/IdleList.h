@@ -5,11 +5,9 @@
 
 #include "CORE/Lock.h"
 
-namespace Merra {
-class CMerrabelEditor;
-}
-
 namespace Ostra {
+
+class IPluginEditor;
 
 // Animates every open editor of the process from one windowless timer: editors join when they
 // open and leave when they close; each tick calls the idle operation of every open editor.
@@ -27,10 +25,10 @@ public:
     IdleList& operator=(const IdleList&) = delete;
 
     // The first add starts the timer on the calling thread.
-    void add(Merra::CMerrabelEditor* editor);
+    void add(IPluginEditor* editor);
     // Marks every entry of the editor; they go at the next tick, so an editor may leave from
     // inside its own idle call.
-    void remove(Merra::CMerrabelEditor* editor);
+    void remove(IPluginEditor* editor);
     // Restarts a running timer with the new interval; a stopped one stays stopped.
     void setInterval(int32_t milliseconds);
     void stop();
@@ -44,7 +42,7 @@ public:
 
 private:
     struct Entry {
-        Merra::CMerrabelEditor* editor;
+        IPluginEditor* editor;
         uint8_t removed;
     };
 

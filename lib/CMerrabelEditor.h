@@ -59,7 +59,7 @@ public:
     // The frame's hint texts arrive here.
     virtual void setHintText(const char* /*text*/) {}
     // From the idle list; skipped while the editor is busy (closing).
-    virtual void idle();
+    void idle() override;
     // The product editor's periodic work.
     virtual void onIdle() {}
     // Every message that the frame's view tree does not handle.

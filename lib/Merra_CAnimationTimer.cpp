@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 
 namespace Merra {
 

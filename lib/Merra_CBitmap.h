@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CPoint.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 
 namespace Core {
 class IStreamInterface;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CDrawContext_GL.h"

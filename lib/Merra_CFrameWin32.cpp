@@ -7,10 +7,10 @@
 #include <random>
 
 #include "CORE/ThreadFunctions.h"
+#include "CORE/TickCount.h"
 #include "framework/ModuleEntry.h"
 #include "framework/OstraCallback.h"
 #include "lib/CMerrabelEditor.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32_OpenGL.h"

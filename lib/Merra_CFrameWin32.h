@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "CORE/CTaskThread.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_IFrame.h"
 #include "platform/gui/window/GuiEvent.h"
 #include "platform/os/OsWindow.h"

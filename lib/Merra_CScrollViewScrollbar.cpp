@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/MerraTickCount.h"
 
 namespace Merra {
 

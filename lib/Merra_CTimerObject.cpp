@@ -5,7 +5,7 @@
 
 #include "CORE/Lock.h"
 #include "CORE/ThreadFunctions.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_HiddenMemo.h"
 
 namespace Merra {

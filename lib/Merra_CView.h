@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 #include "lib/Merra_CPoint.h"
 #include "lib/Merra_CRect.h"
 

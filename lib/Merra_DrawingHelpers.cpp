@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CGraphicsPath.h"

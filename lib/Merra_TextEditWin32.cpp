@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"

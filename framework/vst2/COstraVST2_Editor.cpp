@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/CKeyCode.h"
+#include "framework/HostEventLoop.h"
 #include "framework/ModuleEntry.h"
-#include "lib/CKeyCode.h"
-#include "platform/gui/window/WindowSystem.h"
 
 namespace Ostra {
 
@@ -111,7 +111,7 @@ void COstraVST2_Editor::close()
 
 // A host that idles this editor on another thread than the one that pumps the window system
 // hands the work to that thread.
-void COstraVST2_Editor::idle() { gui::activeWindowSystem().idleFromHost(); }
+void COstraVST2_Editor::idle() { HostEventLoop::idleFromHost(); }
 
 int32_t COstraVST2_Editor::onKeyDown(VstKeyCode& keyCode)
 {

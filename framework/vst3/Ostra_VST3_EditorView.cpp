@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "framework/HostEventLoop.h"
 #include "framework/IdleList.h"
 #include "framework/vst3/Ostra_VST3.h"
-#include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsWindow.h"
 
 namespace {
@@ -38,7 +38,7 @@ vst3::tresult EditorRunLoopTimer::queryInterface(const vst3::TUID iid, void** ob
 
 void EditorRunLoopTimer::onTimer()
 {
-    gui::activeWindowSystem().idleFromHost();
+    Ostra::HostEventLoop::idleFromHost();
     if (owner)
         owner->deliverNotices();
 }
@@ -55,7 +55,7 @@ vst3::tresult EditorRunLoopEvents::queryInterface(const vst3::TUID iid, void** o
 
 void EditorRunLoopEvents::onFDIsSet(vst3::FileDescriptor /*fd*/)
 {
-    gui::activeWindowSystem().idleFromHost();
+    Ostra::HostEventLoop::idleFromHost();
     if (owner)
         owner->deliverNotices();
 }
@@ -109,7 +109,7 @@ bool Ostra_VST3_EditorView::startRunLoop(vst3::IRunLoop* loop)
     runLoop = loop;
     // The timer alone would do: a descriptor the host refuses (another view of the process
     // watches it already) only makes input wait for the next tick.
-    for (const int fd : gui::activeWindowSystem().eventDescriptors())
+    for (const int fd : Ostra::HostEventLoop::eventDescriptors())
         if (loop->registerEventHandler(&runLoopEvents, fd) == vst3::kResultOk)
             runLoopEvents.watched.push_back(fd);
     return true;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "platform/vst3/CPluginView.h"
 #include "platform/vst3/IRunLoop.h"
 

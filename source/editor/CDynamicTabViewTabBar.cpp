@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "CORE/StringUtils.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/CModDragContainer.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "CORE/PathUtils.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_HostRegionDrag.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/MerraTickCount.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/content/ContentImportDialog.h"
 #include "source/editor/CDragView.h"

@@ -4,8 +4,8 @@
 
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/ContentImportDialog.h"
 #include "source/editor/ViewMessageBox.h"

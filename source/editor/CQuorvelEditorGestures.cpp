@@ -9,7 +9,7 @@
 
 #include "framework/IPluginParameter.h"
 #include "framework/ParameterProperty.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/panels/EditPopUps.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"

@@ -15,7 +15,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"

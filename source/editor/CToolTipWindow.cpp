@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "framework/IPluginParameter.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"

@@ -8,7 +8,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CSystemPage.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/drumseq/CDrumKitSequencerContainer.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CORE/DownloadEngine.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 
 namespace BManager::www {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CORE/PathUtils.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/files/ContentResolver.h"
 #include "source/files/IContentResolver.h"
 #include "source/files/IContentFile.h"
@@ -30,7 +31,7 @@ constexpr size_t kShapePrefixLength = sizeof kShapePrefix - 1;
 constexpr int32_t kParamSampleStart = 75;
 constexpr int32_t kParamNumWaves = 133;
 constexpr int32_t kSourceTableFile = 3;
-constexpr int32_t kTableGenerator = 0;
+using OscillatorKinds::kTableGenerator;
 
 bool validTarget(int32_t osc, int32_t layer) { return osc >= 0 && osc < 8 && layer >= 0 && layer < 4; }
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_PNGStreams.h"

@@ -7,8 +7,8 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "lib/Merra_CBitmap.h"
 
 namespace Merra {

@@ -8,7 +8,7 @@
 #include "Controls/Merra_CFileSelector.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/MerraResourcePack.h"
+#include "framework/ResourcePackAccess.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"

@@ -6,8 +6,8 @@
 #include "CORE/CDirectoryIterator.h"
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "source/engine/CQuorvel.h"
 
 namespace Merra {

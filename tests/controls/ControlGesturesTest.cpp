@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_ActionButton.h"
 #include "Controls/Merra_BeatTimeEdit.h"
 #include "Controls/Merra_CKnob.h"
@@ -15,7 +16,6 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
 #include "Controls/Merra_TextEdit.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"

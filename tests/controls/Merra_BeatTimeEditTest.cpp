@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/textfield/FakeTextField.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "support/DisplayCanvas.h"

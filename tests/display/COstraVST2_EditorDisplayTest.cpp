@@ -26,6 +26,7 @@ public:
     }
     void setSize(int32_t, int32_t) override {}
     bool isOpen() override { return open_; }
+    void idle() override {}
     void notify(const char*) override {}
     void parameterChanged(Ostra::IPluginParameter*, Merra::CView*) override {}
     void updateAllParameters() override {}

@@ -16,7 +16,7 @@
 #include "EditorResponseFixtures.h"
 #include "engine/CoreProcessTestSupport.h"
 #include "framework/ParameterProperty.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"
 #include "source/editor/panels/CShaperEQPlot.h"
 #include "source/engine/CoreNotifications.h"

@@ -16,7 +16,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"

@@ -18,7 +18,7 @@
 
 #include "framework/IdleList.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
+#include "framework/ResourcePackAccess.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"

@@ -12,7 +12,7 @@
 #include "Controls/Merra_COptionMenu.h"
 #include "EditorResponseFixtures.h"
 #include "lib/Merra_CBitmap.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"

@@ -13,7 +13,7 @@
 
 #include "Controls/Merra_MenuView.h"
 #include "engine/CoreProcessTestSupport.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"

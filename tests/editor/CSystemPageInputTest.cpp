@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Controls/Merra_MenuView.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"

@@ -24,7 +24,7 @@
 #include "source/editor/CTabContainer.h"
 #include "source/editor/drumseq/CDrumKitSequencerContainer.h"
 #include "source/editor/EditorNotifications.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/editor/GUI_Mixer/CMixerPageController.h"

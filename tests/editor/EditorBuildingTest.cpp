@@ -27,7 +27,7 @@
 #include "source/editor/CUndoButton.h"
 #include "source/editor/CSaveButton.h"
 #include "source/editor/fx/CFXEditorContainer.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
 #include "source/editor/panels/CAnalogEnvelopePreview.h"

@@ -12,7 +12,7 @@
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CToolTipWindow.h"
 #include "support/DisplayCanvas.h"

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
+#include "framework/CKeyCode.h"
 #include "framework/ModuleEntry.h"
-#include "lib/CKeyCode.h"
 
 using Ostra::COstraVST2_Editor;
 
@@ -32,6 +32,7 @@ public:
     }
     void setSize(int32_t, int32_t) override {}
     bool isOpen() override { return opens > closes; }
+    void idle() override {}
     void notify(const char*) override {}
     void parameterChanged(Ostra::IPluginParameter*, Merra::CView*) override {}
     void updateAllParameters() override {}

@@ -1,13 +1,11 @@
 // The sound layer (engine, effects, presets, files) includes nothing of the interface layer
 // (editor, content, online services, skin, game, GUI library). The layers are the table of
-// docs/architecture.md; the includes that still cross the line are listed in
-// upward-includes.txt beside this file, and that list only shrinks.
+// docs/architecture.md.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,16 +111,6 @@ Layers documentedLayers()
     return readLayers(document);
 }
 
-std::set<std::string> listedUpwardIncludes()
-{
-    std::set<std::string> listed;
-    std::ifstream list(sourceRoot() / "tests" / "framework" / "upward-includes.txt");
-    for (std::string line; std::getline(list, line);)
-        if (!trimmed(line).empty() && trimmed(line)[0] != '#')
-            listed.insert(trimmed(line));
-    return listed;
-}
-
 bool isSourceFile(const fs::path& path)
 {
     const std::string extension = path.extension().string();
@@ -170,12 +158,10 @@ TEST(LayersLookDown, AnIncludeIsUpwardOnlyFromTheSoundIntoTheInterface)
         EXPECT_EQ(!upwardInclude(layers, row.file, row.line).empty(), row.upward) << row.file << ": " << row.line;
 }
 
-TEST(LayersLookDown, NoSoundFileIncludesTheInterfaceBeyondTheListedOnes)
+TEST(LayersLookDown, NoSoundFileIncludesTheInterface)
 {
     const Layers layers = documentedLayers();
     ASSERT_FALSE(layers.empty());
-    const std::set<std::string> listed = listedUpwardIncludes();
-    std::set<std::string> unseen = listed;
     for (const std::string& folder : layers[0]) {
         ASSERT_TRUE(fs::is_directory(sourceRoot() / folder)) << folder;
         for (const auto& entry : fs::recursive_directory_iterator(sourceRoot() / folder)) {
@@ -186,17 +172,10 @@ TEST(LayersLookDown, NoSoundFileIncludesTheInterfaceBeyondTheListedOnes)
             int number = 0;
             for (std::string line; std::getline(source, line);) {
                 ++number;
-                const std::string upward = upwardInclude(layers, file, line);
-                if (upward.empty())
-                    continue;
-                unseen.erase(upward);
-                if (listed.count(upward) == 0)
+                if (!upwardInclude(layers, file, line).empty())
                     ADD_FAILURE() << file << ":" << number << ": includes the interface layer: "
                                   << includedBy(line);
             }
         }
     }
-    for (const std::string& stale : unseen)
-        ADD_FAILURE() << "tests/framework/upward-includes.txt lists \"" << stale
-                      << "\", which is no longer included: remove the line";
 }

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "framework/CKeyCode.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginFactory.h"
 #include "framework/PluginInfo.h"
 #include "framework/vst2/OstraVST.h"
 #include "framework/vst2/OstraVSTEntry.h"
-#include "lib/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "framework/CKeyCode.h"
 #include "framework/IPluginBase.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginFactory.h"
 #include "framework/PluginInfo.h"
 #include "framework/vst3/Ostra_VST3.h"
-#include "lib/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IEventList.h"

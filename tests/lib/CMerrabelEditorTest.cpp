@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/TickCount.h"
+#include "framework/CKeyCode.h"
 #include "framework/IdleList.h"
-#include "lib/CKeyCode.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CWin32Bitmap.h"

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "framework/BuiltinArchives.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "support/FakeGuiTick.h"
 
 using Merra::CAnimationTimer;

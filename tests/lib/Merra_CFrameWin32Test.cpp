@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/CKeyCode.h"
 #include "framework/ModuleEntry.h"
-#include "lib/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_IOSOptionMenu.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDirtyRectHelper.h"
 #include "lib/Merra_CFrame.h"

@@ -11,7 +11,7 @@
 
 #include "ColourRectChecks.h"
 #include "support/DisplayCanvas.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CValueDragger.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Controls/Merra_TextEdit.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrameWin32.h"

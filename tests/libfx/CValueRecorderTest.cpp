@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "libFX/CNPointEnvelope.h"
 
 using libFX::CNPointEnvelope;

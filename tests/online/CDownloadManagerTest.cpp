@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CORE/HttpClient.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/online/WwwClient.h"
 #include "support/DownloadTestSupport.h"
 #include "support/RangeServer.h"

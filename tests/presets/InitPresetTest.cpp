@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CORE/CDataStore.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"

@@ -8,8 +8,8 @@
 
 #include "SkinContainerTestSupport.h"
 #include "SkinsFolderFixture.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
-#include "lib/MerraResourcePack.h"
 #include "source/engine/CQuorvel.h"
 #include "source/skin/CSkinSelector.h"
 #include "source/skin/SkinFileWriter.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "CORE/TickCount.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/MerraTickCount.h"
 #include "support/DisplayCanvas.h"
 
 namespace windowtest {

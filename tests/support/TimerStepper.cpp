@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "CORE/ThreadFunctions.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CTimerObject.h"
 
 namespace testsupport {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "framework/MidiRecord.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "platform/gui/window/FakeWindowSystem.h"

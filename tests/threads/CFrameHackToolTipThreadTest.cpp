@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/CToolTipWindow.h"

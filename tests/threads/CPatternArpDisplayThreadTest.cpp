@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/arp/ArpDisplayFixtures.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "support/engine/PatternArpeggiatorRig.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CFrameHack.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/ScratchConfig.h"

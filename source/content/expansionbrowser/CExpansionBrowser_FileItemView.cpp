@@ -10,7 +10,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_TextEdit.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"

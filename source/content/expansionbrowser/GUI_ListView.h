@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CORE/CBaseObject.h"
 #include "CORE/Lock.h"
-#include "lib/CBaseObject.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CDataBrowser.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Controls/Merra_TextEdit.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"

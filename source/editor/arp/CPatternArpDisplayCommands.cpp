@@ -6,7 +6,7 @@
 
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 #include "source/editor/arp/CPatternArpDisplay.h"
 #include "source/engine/arpeggiator/CArpSequence.h"

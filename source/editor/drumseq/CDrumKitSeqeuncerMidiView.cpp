@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/MerraTickCount.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/drumseq/CDrumKitSequencerView.h"
 #include "source/editor/drumseq/DrumSeqNotifications.h"

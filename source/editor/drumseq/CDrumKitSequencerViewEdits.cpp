@@ -12,7 +12,7 @@
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_DrawingHelpers.h"
 #include "source/editor/CUndoHandler.h"

@@ -40,6 +40,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/engine/wavetable/CTableManipulator.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
@@ -52,6 +53,11 @@
 namespace Merra {
 
 namespace {
+
+using OscillatorKinds::kSourceFreeform;
+using OscillatorKinds::kSourceResample;
+using OscillatorKinds::kSourceShape;
+using OscillatorKinds::kSourceWavetable;
 
 constexpr int32_t kOscillatorModule = 3;
 constexpr int32_t kParameterOrigin = 4;

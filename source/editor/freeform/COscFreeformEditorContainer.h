@@ -45,9 +45,6 @@ public:
     static constexpr int32_t kMaskWavetable = 8;
     static constexpr int32_t kMaskTables = kMaskResample | kMaskWavetable;
 
-    // The oscillator's wave source kinds.
-    enum SourceKind : int32_t { kSourceShape = 0, kSourceFreeform = 1, kSourceResample = 2, kSourceWavetable = 3 };
-
     // Listener tags.
     static constexpr int32_t kIncrementModeTag = 1003;
     static constexpr int32_t kIncrementTag = 1004;

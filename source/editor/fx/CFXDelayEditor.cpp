@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/fx/CCommenFXSlider.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CBitmap.h"
@@ -12,7 +13,6 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "lib/Merra_GuiHandOver.h"
-#include "lib/MerraTickCount.h"
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/FittedName.h"

@@ -25,6 +25,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/files/CMultiSample.h"
@@ -235,7 +236,7 @@ void CGranularEditorContainer::showRootNote()
         return;
     COscillator* osc = oscillator();
     rootNote->setNote(osc ? osc->granularRootNote : kRootKey);
-    const bool granular = osc && osc->generatorMode == kGranularMode;
+    const bool granular = osc && osc->generatorMode == OscillatorKinds::kGranular;
     rootNote->setEnabled(granular);
     CColor colour = kRootNoteTextColour;
     // A disabled selector reads as such.

@@ -31,7 +31,6 @@ class CGranularEditorContainer : public CEditorOverlay, public COscParameterSwit
 public:
     static constexpr int32_t kPresetBrowserKind = 7;
     static constexpr int32_t kGranularContentKind = 12;
-    static constexpr int32_t kGranularMode = 2;
     static constexpr int32_t kSpeedSteps = 19;
     static constexpr float kSpeedDragRange = 500.0f;
     static constexpr int32_t kParamSpeed = 151;

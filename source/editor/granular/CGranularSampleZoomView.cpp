@@ -29,6 +29,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -43,8 +44,8 @@ constexpr int32_t kGrainSizeIndex = 142;
 constexpr int32_t kRangeStartIndex = 158;
 constexpr int32_t kRangeEndIndex = 159;
 constexpr int32_t kEditorOrigin = 4;
-constexpr int32_t kGranularMode = 2;
-constexpr int32_t kLoadGranular = 3;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kLoadGranular;
 constexpr int32_t kGranularConversionKind = 8;
 constexpr uint32_t kTargetIndexMask = 0xFFFFFF;
 constexpr double kRulerMinPixels = 25.0;
@@ -732,7 +733,7 @@ bool CGranularSampleZoomView::onDrop(CDragContainer* drag, const CPoint& where)
                 frame->setHintText(result.message.c_str());
             return true;
         }
-        oscillator->setGeneratorMode(kGranularMode);
+        oscillator->setGeneratorMode(kGranular);
         if (undo)
             undo->endOscillatorEdit(oscIndex, kUndoText);
         {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "lib/CBaseObject.h"
+#include "CORE/CBaseObject.h"
 #include "lib/Merra_CDataBrowser.h"
 #include "lib/Merra_IDataBrowser.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "CORE/CBaseObject.h"
 #include "CORE/CTaskThread.h"
-#include "lib/CBaseObject.h"
 #include "lib/Merra_CAnimationTimer.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CDataBrowser.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "CORE/ThreadFunctions.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_TextEdit.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/CModDragContainer.h"

@@ -31,6 +31,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
@@ -43,13 +44,13 @@ namespace {
 
 constexpr int32_t kOscillatorKind = 3;
 constexpr int32_t kAllModes = -1;
-constexpr int32_t kTable = 0;
-constexpr int32_t kSample = 1;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kLoadGranular;
+using OscillatorKinds::kLoadSample;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 constexpr int32_t kDisplayStyle = 1024;
 constexpr int32_t kShapeMenuOption = 6;
-constexpr int32_t kLoadSample = 2;
-constexpr int32_t kLoadGranular = 3;
 constexpr int32_t kLoadGuitar = 4;
 constexpr float kCentre = 0.5f;
 
@@ -263,11 +264,11 @@ COscContainer::COscContainer(const CRect& rect, CFrame* frame, int32_t oscillato
                      crusherDial.view, static_cast<CView*>(crusher), syncDial.view,
                      static_cast<CView*>(sync), static_cast<CView*>(syncLength), static_cast<CView*>(syncCurve),
                      xciteDial.view, static_cast<CView*>(tableFMModeMenu_)})
-        addToList(kTable, v);
+        addToList(kTableGenerator, v);
     for (CView* v : {sampleStart.view, sampleRandom.view,
                      sampleDelay.view, sampleCrusherDial.view,
                      static_cast<CView*>(sampleCrusher), static_cast<CView*>(sampleFMModeMenu_)})
-        addToList(kSample, v);
+        addToList(kSamplePlayer, v);
     for (CView* v : {grainSize.view, grainDensity.view, grainSome.view,
                      granularCrusherDial.view, static_cast<CView*>(granularCrusher)})
         addToList(kGranular, v);
@@ -383,7 +384,7 @@ void COscContainer::fillShapeMenu(CCustomOptionMenu* menu, int32_t fmMode, bool 
     if (!menu)
         return;
     COscillator* self = core_ ? core_->getOscillator(oscillator_) : nullptr;
-    if (self && self->generatorMode == kSample)
+    if (self && self->generatorMode == kSamplePlayer)
         fmMode = 0;
     const bool noiseOff = fmMode == 1 || fmMode == 2;
     menu->removeAllEntries();

@@ -9,6 +9,7 @@
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/editor/widgets/Merra_TextEditModable.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 
 namespace Merra {
 
@@ -22,8 +23,8 @@ constexpr int32_t kParamLowPass = 23;
 constexpr int32_t kParamHighPass = 24;
 constexpr int32_t kParamSampleKeytrack = 78;
 constexpr int32_t kParamMicrofade = 117;
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 
 }  // namespace
 

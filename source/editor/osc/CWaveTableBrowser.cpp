@@ -20,6 +20,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr const char kOldStyleKey[] = "OldStyleSoundBrowser";
 constexpr const char kShapePrefix[] = "#WT_PRESET:";
 constexpr size_t kShapePrefixLength = sizeof kShapePrefix - 1;
-constexpr int32_t kSamplePlayer = 1;
+using OscillatorKinds::kSamplePlayer;
 constexpr int32_t kStackSlots = 4;
 
 bool validOscillator(int32_t index) { return index >= 0 && index < 8; }

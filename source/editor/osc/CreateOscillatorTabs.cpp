@@ -7,7 +7,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/drumkit/CDrumKitContainer.h"
 #include "source/editor/osc/CChorderModule.h"
 #include "source/editor/osc/COscContainer.h"

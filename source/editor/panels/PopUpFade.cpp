@@ -1,6 +1,6 @@
 #include "source/editor/panels/PopUpFade.h"
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CView.h"

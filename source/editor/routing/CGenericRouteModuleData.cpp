@@ -11,7 +11,7 @@
 #include "Controls/Merra_TextEdit.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "framework/IPluginParameter.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"

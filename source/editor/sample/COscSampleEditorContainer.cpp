@@ -17,7 +17,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_HostRegionDrag.h"
 #include "framework/IPluginParameter.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -39,6 +39,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/files/CMultiSample.h"
 #include "source/files/CMultisample_ChordPack.h"
@@ -52,8 +53,8 @@ namespace {
 
 constexpr int32_t kOscillatorModule = 3;
 constexpr int32_t kChangeOrigin = 4;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kLoadAsSample = 2;
+using OscillatorKinds::kLoadSample;
+using OscillatorKinds::kSamplePlayer;
 constexpr uint32_t kTargetIndexMask = 0xFFFFFF;
 constexpr float kCentreSnapWidth = 0.03f;
 constexpr const char* kDropExtensions = "wav|aiff|aif|qvms|gtr";
@@ -645,7 +646,7 @@ bool COscSampleEditorContainer::onDrop(CDragContainer* drag, const CPoint& where
         if (!path.empty() && Core::has_extension(path.c_str(), kDropExtensions)) {
             const int32_t layer = std::clamp(core_->getEditorOscTabState(oscillator_), 0, kLayers - 1);
             const Core::CResult result =
-                core_->getPresetHolder()->loadOscillatorSample(oscillator_, path.c_str(), layer, start, end, kLoadAsSample);
+                core_->getPresetHolder()->loadOscillatorSample(oscillator_, path.c_str(), layer, start, end, kLoadSample);
             CFrame* frame = getFrame();
             if (result.code != 0 && frame)
                 frame->setHintText(result.message.c_str());

@@ -13,6 +13,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/OscillatorApplyTables.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
@@ -23,9 +24,9 @@ using namespace oscapply;
 
 namespace {
 
-constexpr int32_t kTableMode = 0;
-constexpr int32_t kSampleMode = 1;
-constexpr int32_t kGranularMode = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 constexpr int32_t kLastParameter = 160;
 constexpr int32_t kFirstOscSourceShape = 12;
 constexpr int32_t kLastModShape = 11;
@@ -91,7 +92,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     if (!voiceMemory || p < 0 || p > kLastParameter)
         return;
     const VoiceSelection selection{voiceList, count};
-    const bool tableMode = generatorMode == kTableMode;
+    const bool tableMode = generatorMode == kTableGenerator;
     auto plain = [this](int32_t parameter, int32_t v, bool listed) {
         return listed ? modulatedParamValue(parameter, v) : globalParamValue(parameter);
     };
@@ -121,7 +122,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             for (int32_t s = 0; s < kSlotsPerGroup; ++s)
                 visit(slotLayerPlayer(v, g, s));
     };
-    auto slotHoldsSample = [this](int32_t slot) { return generatorMode == kSampleMode && stackSlots[slot]; };
+    auto slotHoldsSample = [this](int32_t slot) { return generatorMode == kSamplePlayer && stackSlots[slot]; };
 
     if (p == 3) {
         selection.forEach([&](int32_t v, bool listed) {
@@ -298,7 +299,7 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 applyStackSlotOptions(v, ms);
         }
     } else if (p == 77) {
-        if (generatorMode == kSampleMode) {
+        if (generatorMode == kSamplePlayer) {
             const float amount = globalParamValue(77);
             for (int32_t v = 0; v < kNumVoices; ++v)
                 forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setRandomOffsetAmount(amount); });
@@ -418,12 +419,12 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     } else if (p == 149) {
         granularEnvelopeEnabled = globalParamValue(149) != 0.0f ? 1 : 0;
     } else if (p == 150) {
-        if (generatorMode == kGranularMode) {
+        if (generatorMode == kGranular) {
             granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(1);
         }
     } else if (p == 151) {
-        if (generatorMode == kGranularMode) {
+        if (generatorMode == kGranular) {
             granularEnvelope->setModValue(2, paramMods[151].valuesB[0], paramMods[151].valuesA[0]);
             granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(2);
@@ -458,7 +459,7 @@ void COscillator::applyVoiceFmAm(int32_t v)
     float fm = 0.0f;
     float am = 0.0f;
     // The spectral FM modes act through the table instead.
-    if (fmMode == 0 || fmMode == 3 || generatorMode == kSampleMode) {
+    if (fmMode == 0 || fmMode == 3 || generatorMode == kSamplePlayer) {
         fm = modulatedParamValue(31, v);
         am = modulatedParamValue(34, v);
     }
@@ -497,7 +498,7 @@ void COscillator::applyVoiceFmAm(int32_t v)
 
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
-            if (generatorMode == kTableMode) {
+            if (generatorMode == kTableGenerator) {
                 CWavePlayer& player = slotWavePlayer(v, g, k);
                 player.setFMAmount(fm);
                 player.setAMAmount(am);
@@ -570,7 +571,7 @@ void COscillator::applyVoiceVibrato(int32_t v)
         if (g > 0 && !voices[v].groups[g].active)
             continue;
         for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
-            if (generatorMode == kTableMode) {
+            if (generatorMode == kTableGenerator) {
                 CWavePlayer& player = slotWavePlayer(v, g, k);
                 player.setVibrato(rate, depth);
                 player.setVibratoFade(fade);
@@ -676,7 +677,7 @@ void COscillator::applyVoiceSlotVolume(int32_t v, int32_t slot, float volume)
 
 void COscillator::applyVoiceGrainParam(int32_t v, int32_t code, float value)
 {
-    if (generatorMode != kGranularMode)
+    if (generatorMode != kGranular)
         return;
     OscVoice& voice = voices[v];
     const int32_t slots = std::clamp(unisonCount, 0, int32_t(kSlotsPerGroup));
@@ -691,7 +692,7 @@ void COscillator::applyVoiceGrainParam(int32_t v, int32_t code, float value)
 void COscillator::refreshAllVoiceTables()
 {
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        if (generatorMode == kTableMode)
+        if (generatorMode == kTableGenerator)
             setupVoiceTableRow(v, true);
         manipulator.swapRowBuffers(v);
     }

@@ -16,15 +16,16 @@
 #include "libFX/CValueRecorder.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/RaisedCosineTable.h"
 
 namespace {
 
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 constexpr int32_t kMaxFrames = 64;
 constexpr int32_t kChordNotes = 4;
 constexpr float kSilentGain = 1.5848926e-05f;  // -96 dB

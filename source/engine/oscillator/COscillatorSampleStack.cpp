@@ -14,13 +14,14 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
 
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSamplePlayer;
 constexpr int32_t kMaxFrames = 64;
 constexpr int32_t kWorkFloats = 80;
 constexpr double kSilentLevel = 1e-10;

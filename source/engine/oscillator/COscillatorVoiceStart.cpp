@@ -11,6 +11,7 @@
 #include "libFX/CValueRecorder.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/CoreNotifications.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kTableGenerator;
 constexpr uint32_t kVoiceNoiseSeedA = 0xF5B6925Eu;
 constexpr uint32_t kVoiceNoiseSeedB = 0x3D9910EDu;
 constexpr int32_t kParamSyncEnvAmount = 20;

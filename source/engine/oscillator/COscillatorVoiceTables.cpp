@@ -9,12 +9,13 @@
 
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/voices/voice_t.h"
 
 namespace {
 
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 constexpr int32_t kOctaveWaves = 4;
 constexpr int32_t kWaveSamples = 2049;
 

@@ -15,14 +15,15 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
 #include "source/engine/oscillator/OscillatorApplyTables.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/BasicWaveforms.h"
 
 namespace {
 
-constexpr int32_t kTableGenerator = 0;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSamplePlayer;
+using OscillatorKinds::kTableGenerator;
 constexpr int32_t kChordNotes = 4;
 constexpr int32_t kResamplerBaseKey = 36;
 

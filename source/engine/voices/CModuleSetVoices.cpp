@@ -11,6 +11,7 @@
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
@@ -21,8 +22,8 @@
 namespace {
 
 constexpr int32_t kNumOscillators = 8;
-constexpr int32_t kSamplePlayer = 1;
-constexpr int32_t kGranular = 2;
+using OscillatorKinds::kGranular;
+using OscillatorKinds::kSamplePlayer;
 
 // Rows that act on the whole oscillator: a voice start does not apply them per voice. Looked up
 // for each of the oscillator's rows at every voice start, so kept as a table by row.

@@ -5,7 +5,7 @@
 
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/game/Main.h"

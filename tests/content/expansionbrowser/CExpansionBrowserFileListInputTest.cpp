@@ -15,7 +15,7 @@
 #include "Controls/Merra_TextEdit.h"
 #include "CORE/Lock.h"
 #include "editor/TopBarFixtures.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"

@@ -13,7 +13,7 @@
 
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "editor/TopBarFixtures.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/CExpansionManager.h"

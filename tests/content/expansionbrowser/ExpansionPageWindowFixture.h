@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "CORE/TickCount.h"
 #include "editor/TopBarFixtures.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "source/editor/CQuorvelEditor.h"

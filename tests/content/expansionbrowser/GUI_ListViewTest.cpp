@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "support/DisplayCanvas.h"
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "CORE/TickCount.h"
 #include "lib/Merra_CBitmap.h"
-#include "lib/MerraTickCount.h"
 #include "source/editor/GUI_Mixer/CStereoVUView.h"
 #include "source/editor/GUI_Mixer/CVUBar.h"
 #include "support/DisplayCanvas.h"

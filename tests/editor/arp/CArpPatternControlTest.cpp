@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ArpDisplayFixtures.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/MerraTickCount.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/presets/CArpBrowserInterface.h"
 #include "source/engine/CoreNotifications.h"

@@ -26,7 +26,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
 #include "lib/Merra_CBasicMessageBox.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"

@@ -14,7 +14,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "DrumSeqFixtures.h"
 #include "lib/Merra_CBasicMessageBox.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/content/soundbrowser/CLambdaButton.h"
 #include "source/editor/drumkit/DrumKitNotifications.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../CenterAreaFixtures.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_AnimKnob.h"
 #include "FXDelayReverbModFixtures.h"
 #include "framework/MidiRecord.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/fx/CFXBVerbEditor.h"
 #include "source/editor/fx/CFXDelayEditor.h"

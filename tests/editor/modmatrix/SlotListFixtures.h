@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "ModMatrixPageFixtures.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CAggRenderer.h"
 #include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CFontDesc.h"

@@ -20,7 +20,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "files/SampleFolderSupport.h"
 #include "framework/IPluginParameter.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/osc/CGUIOscSampleStacker.h"

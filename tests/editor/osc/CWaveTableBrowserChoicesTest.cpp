@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "OscAreaFixtures.h"
 #include "WaveTableBrowserFixtures.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/MerraTickCount.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/engine/CModuleDispatcher.h"

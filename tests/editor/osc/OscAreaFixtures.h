@@ -20,7 +20,7 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CTabContainer.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/osc/COscContainer.h"
 #include "source/editor/osc/COscTabBarWithMuteControlls.h"
 #include "source/engine/CQuorvel.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "OscAreaFixtures.h"
-#include "lib/CKeyCode.h"
+#include "framework/CKeyCode.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"

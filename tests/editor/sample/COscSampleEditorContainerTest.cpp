@@ -16,7 +16,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "SampleEditorFixtures.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CSkinFile.h"
 #include "platform/gui/dnd/DragData.h"

@@ -22,7 +22,7 @@
 #include "source/content/CContentInstallationGuide.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/drumkit/CDrumKitSampleEditorContainer.h"
 #include "source/editor/sample/CLoopDisplay.h"
 #include "source/editor/sample/COscSampleEditorContainer.h"

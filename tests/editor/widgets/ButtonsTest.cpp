@@ -9,7 +9,7 @@
 #include "DialFixtures.h"
 #include "SliderButtonFixtures.h"
 #include "Controls/Merra_ActionButton.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/editor/widgets/CMultiButtonBar.h"

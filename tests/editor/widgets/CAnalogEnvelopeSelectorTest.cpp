@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
-#include "lib/MerraTickCount.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/engine/CQuorvel.h"

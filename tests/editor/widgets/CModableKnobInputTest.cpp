@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
 #include "ModWidgetFixtures.h"
-#include "lib/MerraTickCount.h"
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CModDragContainer.h"
 #include "source/editor/widgets/CModulateValueGauge.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "skin/SkinModelTestSupport.h"
 #include "support/DisplayCanvas.h"
 #include "support/FakeGuiTick.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_INPointChangeListener.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"

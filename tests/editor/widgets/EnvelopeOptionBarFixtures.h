@@ -14,7 +14,7 @@
 #include "ModWidgetFixtures.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "lib/Merra_CControl.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/widgets/CEnvelopeOnOffControl.h"

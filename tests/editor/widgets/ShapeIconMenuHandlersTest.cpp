@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
 #include "editor/EditorResponseFixtures.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "skin/SkinModelTestSupport.h"

@@ -13,7 +13,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/MerraTickCount.h"
+#include "CORE/TickCount.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/wtenv/CEnvelopeSequencerView.h"
 #include "source/editor/wtenv/CWTEnvelopeOnOffControl.h"

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "engine/CoreProcessTestSupport.h"
-#include "lib/MerraTickCount.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/oscillator/CGranularEnvelope.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/engine/wavetable/CGrainEngine.h"
@@ -38,7 +39,6 @@ constexpr int32_t kRowSpeed = 151;
 constexpr int32_t kRowTrigger = 153;
 constexpr int32_t kRowStrength = 154;
 constexpr int32_t kRowGrainPosition = 139;
-constexpr int32_t kGranularMode = 2;
 
 // The levels of one voice read through tickVoice, one per block, the block counter advanced
 // before each.
@@ -268,7 +268,7 @@ TEST_F(GranularEnvelopeOnOscillator, SyncedPointTimesFollowTheTempoChange)
         double factor;
     };
     const Row rows[] = {{"Quarter", 1.0f, 2.0}, {"Triplet", 2.0f, 2.0}, {"Off", 0.0f, 1.0}};
-    osc.setGeneratorMode(kGranularMode);
+    osc.setGeneratorMode(OscillatorKinds::kGranular);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dispatcher().setTempo(120.0f);
@@ -282,7 +282,7 @@ TEST_F(GranularEnvelopeOnOscillator, SyncedPointTimesFollowTheTempoChange)
 
 TEST_F(GranularEnvelopeOnOscillator, SpeedModeMakesSpeedOneTenfoldSoTheRiseLasts200Ms)
 {
-    osc.setGeneratorMode(kGranularMode);
+    osc.setGeneratorMode(OscillatorKinds::kGranular);
     rig.setParameter(0, kRowSync, 0.0f);
     osc.setEnvelopeSpeedMode(true);
     EXPECT_TRUE(osc.getEnvelopeSpeedMode());
@@ -298,7 +298,7 @@ TEST_F(GranularEnvelopeOnOscillator, SpeedModeMakesSpeedOneTenfoldSoTheRiseLasts
 
 TEST_F(GranularEnvelopeOnOscillator, LevelReachesTheGrainEnginesScaledByStrength)
 {
-    osc.setGeneratorMode(kGranularMode);
+    osc.setGeneratorMode(OscillatorKinds::kGranular);
     rig.setParameter(0, kRowSync, 0.0f);
     rig.setParameter(0, kRowSpeed, 0.0f);
     struct Row {
@@ -388,7 +388,7 @@ protected:
     void SetUp() override
     {
         GranularEnvelopeOnOscillator::SetUp();
-        osc.setGeneratorMode(kGranularMode);
+        osc.setGeneratorMode(OscillatorKinds::kGranular);
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
             osc.applyParameter(row, nullptr, 0);
         // Four beats at 120 BPM, the voice's own envelope from its note start.
@@ -512,7 +512,7 @@ protected:
     {
         GranularEnvelopeOnOscillator::SetUp();
         Merra::installTickCountSource(fakeTick);
-        osc.setGeneratorMode(kGranularMode);
+        osc.setGeneratorMode(OscillatorKinds::kGranular);
         rig.setParameter(0, kRowSync, 0.0f);
         rig.setParameter(0, kRowSpeed, 0.0f);
     }

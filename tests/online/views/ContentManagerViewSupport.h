@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "CORE/HttpClient.h"
+#include "CORE/TickCount.h"
 #include "Controls/Merra_TextEdit.h"
-#include "lib/MerraTickCount.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CTextLabel.h"

@@ -8,9 +8,9 @@
 
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
 #include "lib/Merra_CBitmap.h"
-#include "lib/MerraResourcePack.h"
 #include "online/views/ContentManagerViewSupport.h"
 #include "source/online/views/CAccountMenu.h"
 #include "source/online/views/CBlinkTextLabel.h"

@@ -8,6 +8,7 @@
 #include "source/editor/freeform/COscFreeformEditorContainer.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
@@ -21,9 +22,9 @@ void buildFreeformPage(Merra::CDrawContext& canvas)
         Merra::CFrame frame(Merra::CRect(0, 0, 1743, 1118), nullptr, editor);
         Merra::COscFreeformEditorContainer* page = CQuorvelEditor::createFreeformEditor(editor, &core, &frame);
         frame.addView(page);
-        for (const int32_t kind : {Merra::COscFreeformEditorContainer::kSourceFreeform,
-                                   Merra::COscFreeformEditorContainer::kSourceResample,
-                                   Merra::COscFreeformEditorContainer::kSourceWavetable}) {
+        for (const int32_t kind : {OscillatorKinds::kSourceFreeform,
+                                   OscillatorKinds::kSourceResample,
+                                   OscillatorKinds::kSourceWavetable}) {
             core.getOscillator(0)->setWaveSourceKind(kind);
             page->setVisible(true);
             page->updatePageMode();

@@ -2,7 +2,7 @@
 #include "KeyCoverage.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/editor/granular/CGranularEditorContainer.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"

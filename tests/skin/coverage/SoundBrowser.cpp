@@ -8,7 +8,7 @@
 #include "source/content/soundbrowser/CSoundBrowserListView.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 #include "source/engine/CQuorvel.h"
 #include "support/engine/EngineTestHarness.h"
 

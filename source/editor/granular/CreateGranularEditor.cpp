@@ -1,4 +1,4 @@
-#include "source/editor/EditorPageStandIns.h"
+#include "source/editor/EditorPageBuilders.h"
 
 #include "Controls/Merra_CSimpleButtonBar.h"
 #include "lib/Merra_CFrame.h"
