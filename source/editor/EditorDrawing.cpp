@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 
 namespace Merra {
@@ -62,6 +63,20 @@ void drawHighlight(CDrawContext* context, CFrame* frame, const CRect& rect, floa
     context->setGlobalAlpha(1.0f);
     context->setBlendMode(previousLayer);
     context->setClipRect(savedClip);
+}
+
+void drawDropSampleHint(CDrawContext* context, const CRect& rect, const CColor& colour)
+{
+    static constexpr char kHint[] = "drop sample here";
+    double fontSize = 48.0;
+    context->setFont(&standardFont, fontSize, 1);
+    const double room = rect.getWidth() - 16.0, width = context->getStringWidth(kHint);
+    if (width > room && room > 0.0) {
+        fontSize = std::floor(fontSize * room / width);
+        context->setFont(&standardFont, fontSize, 1);
+    }
+    context->setFontColor(colour);
+    context->drawString(kHint, rect, true, kCenterText);
 }
 
 }  // namespace Merra

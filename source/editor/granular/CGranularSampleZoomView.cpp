@@ -1,3 +1,4 @@
+#include "source/editor/EditorDrawing.h"
 #include "source/editor/granular/CGranularSampleZoomView.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_HostRegionDrag.h"
 #include "framework/IPluginParameter.h"
-#include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -24,12 +24,14 @@
 #include "source/content/browser/CFileView.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/editor/ViewParameters.h"
 #include "source/editor/presets/CFileNameParts.h"
 #include "source/editor/osc/ShapeFolderMenu.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -38,7 +40,6 @@ namespace Merra {
 
 namespace {
 
-constexpr int32_t kModuleKindOscillator = 3;
 constexpr int32_t kPositionIndex = 139;
 constexpr int32_t kGrainSizeIndex = 142;
 constexpr int32_t kRangeStartIndex = 158;
@@ -157,17 +158,7 @@ CGranularSampleZoomView::~CGranularSampleZoomView()
 
 void CGranularSampleZoomView::listenTo(bool on)
 {
-    CMerrabelEditor* editor = getEditor();
-    if (!editor)
-        return;
-    for (Ostra::IPluginParameter* parameter : {positionParameter, grainSizeParameter, startParameter, endParameter}) {
-        if (!parameter)
-            continue;
-        if (on)
-            editor->registerView(this, parameter);
-        else
-            editor->unregisterView(this, parameter);
-    }
+    followParameters(*this, {positionParameter, grainSizeParameter, startParameter, endParameter}, on);
 }
 
 void CGranularSampleZoomView::setParameter(Ostra::IPluginParameter* parameter)
@@ -182,7 +173,7 @@ void CGranularSampleZoomView::setOscillator(int32_t index)
     previousOscIndex = oscIndex;
     oscIndex = std::clamp(index, 0, kOscillators - 1);
     const auto parameterOf = [this](int32_t number) {
-        return core_ ? core_->getModuleParameter(kModuleKindOscillator, oscIndex, number) : nullptr;
+        return core_ ? core_->getModuleParameter(kParamKindOscillator, oscIndex, number) : nullptr;
     };
     positionParameter = parameterOf(kPositionIndex);
     grainSizeParameter = parameterOf(kGrainSizeIndex);
@@ -301,17 +292,7 @@ void CGranularSampleZoomView::draw(CDrawContext* context)
     const CRect& size = getViewSize();
     innerRect = CRect(size.left + 4, size.top + 4, size.right - 5, size.bottom - 4);
     if (sampleLengthMs < 1.0f) {
-        // Size 48, made smaller where the view is too narrow to show the whole hint.
-        static constexpr char kHint[] = "drop sample here";
-        double fontSize = 48.0;
-        context->setFont(&standardFont, fontSize, 1);
-        const double room = size.getWidth() - 16.0, width = context->getStringWidth(kHint);
-        if (width > room && room > 0.0) {
-            fontSize = std::floor(fontSize * room / width);
-            context->setFont(&standardFont, fontSize, 1);
-        }
-        context->setFontColor(skinColour(&CSkinFile::kDisplayColor4, CColor(255, 255, 255, 255)));
-        context->drawString(kHint, size, true, kCenterText);
+        drawDropSampleHint(context, size, skinColour(&CSkinFile::kDisplayColor4, CColor(255, 255, 255, 255)));
         setDirty(false);
         return;
     }

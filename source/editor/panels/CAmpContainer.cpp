@@ -5,8 +5,6 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/CDynamicTabView.h"
-#include "source/engine/CoreNotifications.h"
-#include "source/editor/panels/CEnvelopeStateLED.h"
 #include "source/editor/widgets/CAnalogEnvelopeSelector.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/editor/widgets/CPopupCurveControl.h"
@@ -25,7 +23,7 @@ constexpr int32_t kTabBarFlags = 32;
 }  // namespace
 
 CAmpContainer::CAmpContainer(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t amplifier)
-    : Merra::CViewContainer(size, frame), core_(core), amplifier_(amplifier)
+    : CEnvelopePanelPage(size, frame, core), amplifier_(amplifier)
 {
 }
 
@@ -36,9 +34,6 @@ void CAmpContainer::createControls(Merra::CFrame* frame)
     Merra::CSkinFile* skin = Merra::getSkinFile();
     auto amp = [this](int32_t index) {
         return core_ ? core_->getModuleParameter(kParamKindAmplifier, amplifier_, index) : nullptr;
-    };
-    auto env = [this](int32_t index) {
-        return core_ ? core_->getModuleParameter(kParamKindAnalogEnvelope, amplifier_, index) : nullptr;
     };
     const Merra::CRect& size = getViewSize();
     addView(Merra::createLabelLayer(skin->getLabelItem("amp.labels"), Merra::CRect(0, 0, size.getWidth(), size.getHeight())));
@@ -51,21 +46,8 @@ void CAmpContainer::createControls(Merra::CFrame* frame)
     modulepanel::addKnob(this, "amp.dials.pan", core_, amp(2));
     modulepanel::addKnob(this, "amp.dials.keytrack", core_, amp(6));
     modulepanel::addKnob(this, "amp.dials.spread", core_, amp(3));
-    modulepanel::addKnob(this, "amp.dials.envattack", core_, env(0), env(1));
-    modulepanel::addKnob(this, "amp.dials.envhold", core_, env(2));
-    modulepanel::addKnob(this, "amp.dials.envdecay", core_, env(3), env(4));
-    modulepanel::addKnob(this, "amp.dials.envsustain", core_, env(5));
-    modulepanel::addKnob(this, "amp.dials.envrelease", core_, env(6), env(7));
-
-    const Merra::CSkinFile::textbox_item_t box = skin->getTextBox("amp.textbox.external");
-    auto* source = new Merra::CAnalogEnvelopeSelector(box.pos, frame);
-    modulepanel::applyTextBox(*source, box);
-    addView(source);
-    source->setModule(core_, Merra::CAnalogEnvelopeSelector::kAmplifier, amplifier_, this);
-
-    auto* light = new Merra::CEnvelopeStateLED(skin->getRect("amp.led.pos"), kModuleAmp, amplifier_, core_);
-    light->setBitmap(skin->getBitmap("amp.led.bitmap_path"));
-    addView(light);
+    // The amplifier's own envelope has the amplifier's index.
+    addEnvelopeControls(frame, "amp", amplifier_, Merra::CAnalogEnvelopeSelector::kAmplifier, kModuleAmp, amplifier_);
 }
 
 void CAmpContainer::bindCurves()
@@ -77,25 +59,6 @@ void CAmpContainer::bindCurves()
         spikeCurve_->setCurveValue(&module->spikeCurve);
     if (volumeCurve_)
         volumeCurve_->setCurveValue(&module->volumeCurve);
-}
-
-Merra::CMessageResult CAmpContainer::notify(Merra::CBaseObject* sender, const char* message)
-{
-    if (message == Merra::kMessageExternalActive || message == Merra::kMessageExternalInctive) {
-        externalActive_ = message == Merra::kMessageExternalActive;
-        setDirty(true);
-    } else if (message == Notify::PresetChanged) {
-        bindCurves();
-    }
-    return Merra::CViewContainer::notify(sender, message);
-}
-
-void CAmpContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
-{
-    Merra::CViewContainer::drawBackgroundRect(context, rect);
-    modulepanel::drawSliderWells(context, *this);
-    if (externalActive_)
-        modulepanel::drawBlackout(context, blackout_);
 }
 
 CDynamicTabView* CreateAmpGUIModules(CQuorvel* core, Merra::CFrame* frame)

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include "lib/Merra_CControl.h"
-#include "lib/Merra_CViewContainer.h"
-#include "source/editor/panels/ModulePanelParts.h"
+#include "source/editor/panels/CEnvelopePanelPage.h"
 
 class CDynamicTabView;
 class CQuorvel;
@@ -17,10 +15,9 @@ class CPopupCurveControl;
 // One amplifier's page of the amplifier panel: volume, velocity and its curve, the spike with
 // its curve, velocity and velocity curve, pan, pan key tracking and spread, the five dials of
 // the amplifier's own analogue envelope, the menu that chooses the envelope driving the
-// amplifier, and the envelope light. While that menu names another envelope the area behind
-// the envelope dials is darkened. The page's code writes no module value: every control writes
-// its own. GUI thread.
-class CAmpContainer : public Merra::CViewContainer, public CControlListener {
+// amplifier, and the envelope light. The page's code writes no module value: every control
+// writes its own. GUI thread.
+class CAmpContainer : public CEnvelopePanelPage {
 public:
     CAmpContainer(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t amplifier);
     ~CAmpContainer() override;
@@ -28,28 +25,16 @@ public:
     // Builds the page's controls in their drawing order (the builder calls it once).
     void createControls(Merra::CFrame* frame);
     // Binds the two curve buttons to the amplifier's curve values.
-    void bindCurves();
+    void bindCurves() override;
 
-    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override;
-    void drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect) override;
-    void valueChanged(Merra::CControl* /*control*/) override {}
-
-    bool isExternalActive() const { return externalActive_; }
-    const Merra::CRect& getBlackoutRect() const { return blackout_; }
-    void setBlackoutRect(const Merra::CRect& rect) { blackout_ = rect; }
     int32_t getAmplifierIndex() const { return amplifier_; }
     Merra::CPopupCurveControl* getVolumeCurve() const { return volumeCurve_; }
     Merra::CPopupCurveControl* getSpikeCurve() const { return spikeCurve_; }
-    modulepanel::ModuleTabReveal& getReveal() { return reveal_; }
 
 private:
-    bool externalActive_ = false;
-    Merra::CRect blackout_;
-    CQuorvel* core_;
     int32_t amplifier_;
     Merra::CPopupCurveControl* volumeCurve_ = nullptr;
     Merra::CPopupCurveControl* spikeCurve_ = nullptr;
-    modulepanel::ModuleTabReveal reveal_;
 };
 
 // The amplifier panel: a tab view over the four amplifiers ("AMP 1" .. "AMP 4"), one

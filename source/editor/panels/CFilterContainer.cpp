@@ -9,7 +9,6 @@
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/EditorStates.h"
-#include "source/editor/panels/CEnvelopeStateLED.h"
 #include "source/editor/panels/CFilterAddittionalModeSelector.h"
 #include "source/editor/panels/CFilterTypeSelector.h"
 #include "source/editor/panels/CMaterFilterContainer.h"
@@ -83,7 +82,7 @@ Merra::Merra_TextEdit* makeResoLabel(const Merra::CSkinFile::textbox_item_t& box
 }
 
 CFilterContainer::CFilterContainer(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t filter)
-    : Merra::CViewContainer(size, frame), core_(core), filter_(filter)
+    : CEnvelopePanelPage(size, frame, core), filter_(filter)
 {
 }
 
@@ -165,26 +164,8 @@ void CFilterContainer::createControls(Merra::CFrame* frame)
 
 void CFilterContainer::createEnvelopeControls(Merra::CFrame* frame)
 {
-    Merra::CSkinFile* skin = Merra::getSkinFile();
-    const int32_t envelope = filter_ + kEnvelopeOffset;
-    auto env = [this, envelope](int32_t index) {
-        return core_ ? core_->getModuleParameter(kParamKindAnalogEnvelope, envelope, index) : nullptr;
-    };
-    modulepanel::addKnob(this, "filter.dials.envattack", core_, env(0), env(1));
-    modulepanel::addKnob(this, "filter.dials.envhold", core_, env(2));
-    modulepanel::addKnob(this, "filter.dials.envdecay", core_, env(3), env(4));
-    modulepanel::addKnob(this, "filter.dials.envsustain", core_, env(5));
-    modulepanel::addKnob(this, "filter.dials.envrelease", core_, env(6), env(7));
-
-    const Merra::CSkinFile::textbox_item_t box = skin->getTextBox("filter.textbox.external");
-    auto* source = new Merra::CAnalogEnvelopeSelector(box.pos, frame);
-    modulepanel::applyTextBox(*source, box);
-    addView(source);
-    source->setModule(core_, Merra::CAnalogEnvelopeSelector::kFilter, filter_, this);
-
-    auto* light = new Merra::CEnvelopeStateLED(skin->getRect("filter.led.pos"), kModuleFilter, filter_, core_);
-    light->setBitmap(skin->getBitmap("filter.led.bitmap_path"));
-    addView(light);
+    addEnvelopeControls(frame, "filter", filter_ + kEnvelopeOffset, Merra::CAnalogEnvelopeSelector::kFilter,
+                        kModuleFilter, filter_);
 }
 
 void CFilterContainer::bindCurves()
@@ -261,17 +242,6 @@ void CFilterContainer::updateFromParameter(Ostra::IPluginParameter* parameter)
         resoLabel_->setVisible(!available);
 }
 
-Merra::CMessageResult CFilterContainer::notify(Merra::CBaseObject* sender, const char* message)
-{
-    if (message == Merra::kMessageExternalActive || message == Merra::kMessageExternalInctive) {
-        externalActive_ = message == Merra::kMessageExternalActive;
-        setDirty(true);
-    } else if (message == Notify::PresetChanged) {
-        bindCurves();
-    }
-    return Merra::CViewContainer::notify(sender, message);
-}
-
 void CFilterContainer::setVisible(bool visible)
 {
     Merra::CViewContainer::setVisibleRecursive(visible, false);
@@ -279,14 +249,6 @@ void CFilterContainer::setVisible(bool visible)
         return;
     if (auto* editor = dynamic_cast<CQuorvelEditor*>(getFrame()->getEditor()))
         Merra::storeEditorState(editor, &filter_, "FILTER_ACTIVE_TAB");
-}
-
-void CFilterContainer::drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect)
-{
-    Merra::CViewContainer::drawBackgroundRect(context, rect);
-    modulepanel::drawSliderWells(context, *this);
-    if (externalActive_)
-        modulepanel::drawBlackout(context, blackout_);
 }
 
 CDynamicTabView* CreateFilterGUIModule(CQuorvel* core, Merra::CFrame* frame)

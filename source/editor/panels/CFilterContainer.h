@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
-#include "lib/Merra_CControl.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/Merra_CViewContainer.h"
-#include "source/editor/panels/ModulePanelParts.h"
+#include "source/editor/panels/CEnvelopePanelPage.h"
 
 class CDynamicTabView;
 class CFilterTypeSelector;
@@ -28,7 +26,7 @@ class Merra_TextEdit;
 // mode menus, key tracking; the five dials of the filter's envelope (envelope index + 4), the
 // menu of the envelope that drives the filter and the envelope light. The resonance-mode menu
 // is refilled whenever the type changes, from any source. GUI thread.
-class CFilterContainer : public Merra::CViewContainer, public CControlListener {
+class CFilterContainer : public CEnvelopePanelPage {
 public:
     CFilterContainer(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t filter);
     ~CFilterContainer() override;
@@ -37,36 +35,26 @@ public:
     void createControls(Merra::CFrame* frame);
     void createEnvelopeControls(Merra::CFrame* frame);
     // Binds the four curve buttons to the filter's curve values.
-    void bindCurves();
+    void bindCurves() override;
 
-    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override;
     void setVisible(bool visible) override;
     void updateFromParameter(Ostra::IPluginParameter* parameter) override;
     // The page follows its type parameter while it is in the tree.
     bool attached(Merra::CView* parent) override;
     bool removed(Merra::CView* parent) override;
-    void drawBackgroundRect(Merra::CDrawContext* context, const Merra::CRect& rect) override;
-    void valueChanged(Merra::CControl* /*control*/) override {}
 
     int32_t getFilterIndex() const { return filter_; }
-    bool isExternalActive() const { return externalActive_; }
-    void setBlackoutRect(const Merra::CRect& rect) { blackout_ = rect; }
-    const Merra::CRect& getBlackoutRect() const { return blackout_; }
     CFilterTypeSelector* getTypeMenu() const { return typeMenu_; }
     Merra::CCustomOptionMenuModable* getResoModeMenu() const { return resoMenu_; }
     Merra::Merra_TextEdit* getResoLabel() const { return resoLabel_; }
     Ostra::IPluginParameter* getTypeParameter() const { return typeParameter_; }
-    modulepanel::ModuleTabReveal& getReveal() { return reveal_; }
 
 private:
     // Refills the reso-mode menu for the list and type, resetting a choice past its end.
     void refillResoModes(int32_t list, int32_t type, bool resetBeyond);
 
-    CQuorvel* core_;
     int32_t filter_;
     CFilterTypeSelector* typeMenu_ = nullptr;
-    bool externalActive_ = false;
-    Merra::CRect blackout_;
     Merra::CPopupCurveControl* resoCurve_ = nullptr;
     Merra::CPopupCurveControl* driveCurve_ = nullptr;
     Merra::CPopupCurveControl* envAmountCurve_ = nullptr;
@@ -76,7 +64,6 @@ private:
     int32_t lastType_ = -1;
     Merra::Merra_TextEdit* resoLabel_ = nullptr;
     Ostra::IPluginParameter* typeParameter_ = nullptr;
-    modulepanel::ModuleTabReveal reveal_;
 };
 
 // The filter panel: a tab view over the four voice filters ("FILTER 1" .. "FILTER 4") and the

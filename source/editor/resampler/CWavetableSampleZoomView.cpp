@@ -1,3 +1,4 @@
+#include "source/editor/EditorDrawing.h"
 #include "source/editor/resampler/CWavetableSampleZoomView.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "Controls/Merra_CDragContainer.h"
 #include "Controls/Merra_HostRegionDrag.h"
 #include "framework/IPluginParameter.h"
-#include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -22,10 +22,12 @@
 #include "lib/Merra_DrawingHelpers.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
+#include "source/editor/ViewParameters.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/modmatrix/CModHandler.h"
 
@@ -33,7 +35,6 @@ namespace Merra {
 
 namespace {
 
-constexpr int32_t kModuleKindOscillator = 3;
 constexpr int32_t kEditorOrigin = 4;
 constexpr int32_t kCursorDefault = 0;
 constexpr int32_t kCursorTime = 2;
@@ -176,17 +177,7 @@ bool CWavetableSampleZoomView::hasSourceData() const
 
 void CWavetableSampleZoomView::listen(bool on)
 {
-    CMerrabelEditor* editor = getEditor();
-    if (!editor)
-        return;
-    for (Ostra::IPluginParameter* parameter : {listenedPosition_, listenedNumWaves_, startParameter_, endParameter_}) {
-        if (!parameter)
-            continue;
-        if (on)
-            editor->registerView(this, parameter);
-        else
-            editor->unregisterView(this, parameter);
-    }
+    followParameters(*this, {listenedPosition_, listenedNumWaves_, startParameter_, endParameter_}, on);
 }
 
 void CWavetableSampleZoomView::selectOscillator(int32_t index)
@@ -195,7 +186,7 @@ void CWavetableSampleZoomView::selectOscillator(int32_t index)
     CFrameLock lock(getFrame());
     previousOscIndex_ = oscIndex_;
     oscIndex_ = std::clamp(index, 0, kOscillators - 1);
-    positionParameter_ = core_ ? core_->getModuleParameter(kModuleKindOscillator, oscIndex_, kPositionIndex) : nullptr;
+    positionParameter_ = core_ ? core_->getModuleParameter(kParamKindOscillator, oscIndex_, kPositionIndex) : nullptr;
 }
 
 void CWavetableSampleZoomView::refreshFromOscillator()
@@ -203,7 +194,7 @@ void CWavetableSampleZoomView::refreshFromOscillator()
     CFrameLock lock(getFrame());
     listen(false);
     const auto parameterOf = [this](int32_t number) {
-        return core_ ? core_->getModuleParameter(kModuleKindOscillator, oscIndex_, number) : nullptr;
+        return core_ ? core_->getModuleParameter(kParamKindOscillator, oscIndex_, number) : nullptr;
     };
     startParameter_ = parameterOf(kStartIndex);
     endParameter_ = parameterOf(kEndIndex);
@@ -234,7 +225,7 @@ void CWavetableSampleZoomView::refreshFromOscillator()
 
     CModHandler* handler = core_ ? core_->getModHandler() : nullptr;
     for (size_t i = 0; i < targets_.size(); ++i)
-        targets_[i] = handler ? handler->findTarget(kModuleKindOscillator, oscIndex_, int32_t(kTargetCodes[i])) : nullptr;
+        targets_[i] = handler ? handler->findTarget(kParamKindOscillator, oscIndex_, int32_t(kTargetCodes[i])) : nullptr;
     setModHandler(handler);
     setModTarget(targets_[0], getViewSize());
     for (size_t i = 1; i < targets_.size(); ++i)
@@ -412,17 +403,7 @@ void CWavetableSampleZoomView::draw(CDrawContext* context)
     updateDisplayRect();
     const CRect& size = getViewSize();
     if (sampleLengthMs_ < 1.0f) {
-        static constexpr char kHint[] = "drop sample here";
-        double fontSize = 48.0;
-        context->setFont(&standardFont, fontSize, 1);
-        // Made smaller where the view is too narrow to show the whole hint.
-        const double room = size.getWidth() - 16.0, width = context->getStringWidth(kHint);
-        if (width > room && room > 0.0) {
-            fontSize = std::floor(fontSize * room / width);
-            context->setFont(&standardFont, fontSize, 1);
-        }
-        context->setFontColor(skinColour(&CSkinFile::kDisplayColor4));
-        context->drawString(kHint, size, true, kCenterText);
+        drawDropSampleHint(context, size, skinColour(&CSkinFile::kDisplayColor4));
         trailDrawn_ = 0;
         playDotX_ = -1.0;
         // Nothing to modulate without a source.
