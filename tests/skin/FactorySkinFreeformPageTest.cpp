@@ -15,6 +15,7 @@
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 #include "support/EditorFixtures.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -76,9 +77,9 @@ TEST(FactorySkinFreeformPage, EachControlSetLiesInThePageWithNoControlCoveringAn
             int32_t bit;
             size_t atLeast;  // controls of the set, the switch and the preset line
         };
-        for (const Set set : {Set{Page::kSourceFreeform, Page::kMaskFreeform, 11},
-                              Set{Page::kSourceResample, Page::kMaskResample, 20},
-                              Set{Page::kSourceWavetable, Page::kMaskWavetable, 18}}) {
+        for (const Set set : {Set{OscillatorKinds::kSourceFreeform, Page::kMaskFreeform, 11},
+                              Set{OscillatorKinds::kSourceResample, Page::kMaskResample, 20},
+                              Set{OscillatorKinds::kSourceWavetable, Page::kMaskWavetable, 18}}) {
             SCOPED_TRACE(set.kind);
             core.getOscillator(0)->setWaveSourceKind(set.kind);
             page->setVisible(true);
