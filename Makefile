@@ -8,7 +8,7 @@ FUZZ_BUILD := build/fuzz
 # Seconds each fuzz target runs in make fuzz.
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-display test-tsan demo factory-report install uninstall bench fuzz bench-ci clean
+.PHONY: all deps build test test-display test-tsan test-render-minute demo factory-report install uninstall bench fuzz bench-ci clean
 
 all: build
 
@@ -43,6 +43,14 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_threads
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure --timeout 1200
+
+# The render beside another thread's edits (tests/realtime) for a minute of sound; the test
+# suite renders 6 s of it.
+test-render-minute: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS) --target test_realtime
+	@QUORVEL_RENDER_SECONDS=60 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(TEST_BUILD) -R test_realtime --output-on-failure --timeout 1200
 
 # The demo's content location is a folder of its own under build/, with the factory library
 # imported into it, so the demo never reads or writes the user's.

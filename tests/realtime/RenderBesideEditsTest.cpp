@@ -1,0 +1,196 @@
+// The audio thread renders chords while another thread loads presets, moves the oscillators'
+// parameters and switches their waves, as a host and an editor do: the audio thread allocates
+// nothing and every sample stays a number. QUORVEL_RENDER_SECONDS sets how much sound
+// the render makes (6 s unless told; `make test-render-minute` renders 60 s).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/MidiRecord.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/ModuleType.h"
+#include "source/engine/parameters/CQuorvelParam.h"
+#include "source/presets/CQuorvelPreset.h"
+#include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
+#include "support/engine/HostTrafficRig.h"
+
+namespace {
+
+constexpr int32_t kBlock = 256;
+constexpr int32_t kBlocksPerSecond = 44100 / kBlock;
+constexpr int32_t kChordVoices = 16;
+constexpr int32_t kBasicShapes = 8;
+
+int32_t renderSeconds()
+{
+    const char* text = std::getenv("QUORVEL_RENDER_SECONDS");
+    const int32_t seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 6;
+}
+
+// Sixteen keys on at the block's start, a chord from root up in fifths; the keys of the last
+// chord go off first.
+void changeChord(CQuorvel& core, Ostra::MidiList& keys, int32_t previousRoot, int32_t root)
+{
+    keys.clear();
+    for (int32_t v = 0; v < kChordVoices && previousRoot >= 0; ++v) {
+        Ostra::MidiRecord off;
+        off.bytes[0] = 0x80;
+        off.bytes[1] = uint8_t(previousRoot + (v * 7) % 48);
+        keys.push_back(off);
+    }
+    for (int32_t v = 0; v < kChordVoices; ++v) {
+        Ostra::MidiRecord on;
+        on.bytes[0] = 0x90;
+        on.bytes[1] = uint8_t(root + (v * 7) % 48);
+        on.bytes[2] = uint8_t(70 + v);
+        keys.push_back(on);
+    }
+    core.processMidi(keys);
+}
+
+struct RenderMeasures {
+    long allocations = -1;
+    int64_t notFinite = 0;
+    double energy = 0.0;
+};
+
+// What the second thread did while the render ran.
+struct EditCounts {
+    int32_t loads = 0;
+    int32_t failedLoads = 0;
+    int32_t parameterMoves = 0;
+    int32_t waveSwitches = 0;
+};
+
+class RenderBesideEdits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core().setSampleRate(44100.0);
+        core().setBlockSize(kBlock);
+        // Two oscillators to switch between and edit.
+        engine_.keeper().activateFirstInactive(kModuleOscillator);
+        folder_ = testsupport::makeTemporaryFolder("render-beside-edits");
+        presetPaths_[0] = (folder_ / "Plain.qrvl").string();
+        presetPaths_[1] = (folder_ / "Edited.qrvl").string();
+        ASSERT_TRUE(engine_.presets().savePresetFile(presetPaths_[0].c_str(), false));
+        engine_.presets().assignWavetablePreset(0, 3);
+        engine_.presets().assignWavetablePreset(1, 5);
+        ASSERT_TRUE(engine_.presets().savePresetFile(presetPaths_[1].c_str(), false));
+        for (int32_t i = 0; i < core().getNumCreatedParameters(); ++i)
+            if (CQuorvelParam* p = core().getCreatedParameter(i); p && p->getKind() == kParamKindOscillator)
+                oscillatorParameters_.push_back(p);
+        ASSERT_FALSE(oscillatorParameters_.empty());
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    CQuorvel& core() { return engine_.core(); }
+
+    // Loads, parameter moves and wave switches in turn until told to stop.
+    void editUntil(const std::atomic<bool>& stop, EditCounts& counts)
+    {
+        enginetest::TrafficRandom random{17};
+        for (int32_t round = 0; !stop.load(); ++round) {
+            switch (round % 3) {
+            case 0: {
+                CQuorvelPreset& presets = engine_.presets();
+                if (presets.loadPresetFile(presetPaths_[size_t(round / 3 % 2)].c_str()))
+                    ++counts.loads;
+                else
+                    ++counts.failedLoads;
+                presets.waitForPendingLoad();
+                break;
+            }
+            case 1:
+                for (int32_t n = 0; n < 24; ++n) {
+                    oscillatorParameters_[random.next() % oscillatorParameters_.size()]->setNormalized(random.unit(),
+                                                                                                    0);
+                    ++counts.parameterMoves;
+                }
+                break;
+            default:
+                engine_.presets().assignWavetablePreset(round % 2, int32_t(random.next() % kBasicShapes));
+                ++counts.waveSwitches;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+
+    // The render on the calling thread at the pace of a host's audio thread, which spins
+    // between blocks instead of sleeping: a new chord every quarter of a second.
+    void renderWatched(int32_t blocks, RenderMeasures& m)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto blockTime = std::chrono::microseconds(1000000 * kBlock / 44100);
+        auto due = Clock::now();
+        enginetest::TrafficBlocks host(kBlock);
+        Ostra::MidiList keys;
+        keys.reserve(2 * kChordVoices);
+        {
+            testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
+            int32_t root = -1;
+            for (int32_t b = 0; b < blocks; ++b) {
+                if (b % (kBlocksPerSecond / 4) == 0) {
+                    const int32_t next = 36 + (b / 11) % 12;
+                    changeChord(core(), keys, root, next);
+                    root = next;
+                }
+                while (Clock::now() < due) {
+                }
+                due += blockTime;
+                m.notFinite += host.render(core());
+                for (int32_t c = 0; c < 2; ++c)
+                    for (float x : host.channel(c))
+                        m.energy += std::isfinite(x) ? double(x) * x : 0.0;
+            }
+            m.allocations = allocations.count();
+        }
+    }
+
+    enginetest::EngineTestHarness engine_;
+    std::filesystem::path folder_;
+    std::string presetPaths_[2];
+    std::vector<CQuorvelParam*> oscillatorParameters_;
+};
+
+TEST_F(RenderBesideEdits, TheAudioThreadAllocatesNothingWhileAnotherThreadEdits)
+{
+    // The first second outside the count: voices start, tables load, the worker settles.
+    enginetest::TrafficBlocks warmUp(kBlock);
+    Ostra::MidiList keys;
+    changeChord(core(), keys, -1, 36);
+    for (int32_t b = 0; b < kBlocksPerSecond; ++b)
+        ASSERT_EQ(warmUp.render(core()), 0);
+
+    RenderMeasures m;
+    EditCounts edits;
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderWatched(renderSeconds() * kBlocksPerSecond, m);
+        rendered = true;
+    });
+    editUntil(rendered, edits);
+    audio.join();
+
+    EXPECT_GT(edits.loads, 0);
+    EXPECT_EQ(edits.failedLoads, 0);
+    EXPECT_GT(edits.parameterMoves, 0);
+    EXPECT_GT(edits.waveSwitches, 0);
+    EXPECT_EQ(m.notFinite, 0) << "samples that are not finite numbers";
+    EXPECT_GT(m.energy, 1e-3) << "the chords sound";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
+}  // namespace
