@@ -20,9 +20,12 @@
 #include "source/engine/arpeggiator/ArpParameterTable.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/modmatrix/CMMX_LFO.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/LFOParameterTable.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -84,21 +87,32 @@ constexpr std::pair<PresetModule, int32_t> kModuleCounts[] = {
     {PresetModule::kMasterMixer, 1},    {PresetModule::kDrumSequencer, 1},
 };
 
-// The modules whose stored rows the engine's refresh after a load applies, with their setters.
+// The modules whose stored rows the engine's refresh after a load applies: their setters and
+// where the dispatcher keeps them.
 struct RowRefresh {
     PresetModule module;
+    int32_t instances;
     void (CModuleDispatcher::*apply)(int32_t instance, int32_t row);
     int32_t rows;
+    CBasicModule* (*find)(CModuleDispatcher& dispatcher, int32_t instance);
 };
 constexpr RowRefresh kRowRefreshes[] = {
-    {PresetModule::kOscillator, &CModuleDispatcher::setOscillatorParam, kNumOscillatorParameters},
-    {PresetModule::kAmplifier, &CModuleDispatcher::setAmpParam, CAmpModule::kNumParams},
-    {PresetModule::kPitch, &CModuleDispatcher::setPitchParam, CPitchModule::kNumParams},
-    {PresetModule::kArpeggiator, &CModuleDispatcher::setArpParam, kNumArpParams},
-    {PresetModule::kAnalogEnvelope, &CModuleDispatcher::setAnalogEnvelopeParam, CAnalogEnvelopeBase::kNumParams},
-    {PresetModule::kFilter, &CModuleDispatcher::setFilterParam, CFilterModule::kNumParameters},
-    {PresetModule::kLFO, &CModuleDispatcher::setLFOParam, kNumLFOParams},
-    {PresetModule::kShaper, &CModuleDispatcher::setShaperParam, kNumShaperParams},
+    {PresetModule::kOscillator, 8, &CModuleDispatcher::setOscillatorParam, kNumOscillatorParameters,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getOscillator(i); }},
+    {PresetModule::kAmplifier, 4, &CModuleDispatcher::setAmpParam, CAmpModule::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getAmpModule(i); }},
+    {PresetModule::kPitch, 8, &CModuleDispatcher::setPitchParam, CPitchModule::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getPitchModule(i); }},
+    {PresetModule::kArpeggiator, 8, &CModuleDispatcher::setArpParam, kNumArpParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getArpeggiatorModule(i); }},
+    {PresetModule::kAnalogEnvelope, 8, &CModuleDispatcher::setAnalogEnvelopeParam, CAnalogEnvelopeBase::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getVoiceEnvelope(i); }},
+    {PresetModule::kFilter, 4, &CModuleDispatcher::setFilterParam, CFilterModule::kNumParameters,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getFilterModule(i); }},
+    {PresetModule::kLFO, 4, &CModuleDispatcher::setLFOParam, kNumLFOParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getLFO(i); }},
+    {PresetModule::kShaper, 4, &CModuleDispatcher::setShaperParam, kNumShaperParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getShaperModule(i); }},
 };
 
 // The engine's modules behind the preset holder, each loaded only when the input holds an entry
@@ -107,7 +121,7 @@ constexpr RowRefresh kRowRefreshes[] = {
 // goes to the engine as it is.
 class InputModules : public IPresetModules {
 public:
-    explicit InputModules(CQuorvel& core) : engine_(&core)
+    explicit InputModules(CQuorvel& core) : engine_(&core), dispatcher_(*core.getDispatcher())
     {
         std::map<std::string, int32_t> writers;
         for (const auto& [module, count] : kModuleCounts)
@@ -140,6 +154,7 @@ public:
                 markReached(PresetModule::kOscillator, osc);
         parametersChanged_.reset();
         activityChanged_ = false;
+        activeBefore_ = activeModules();
     }
 
     void loadModule(PresetModule module, int32_t index, Core::CDataStore* store) override
@@ -155,17 +170,20 @@ public:
     // The engine's refresh after a load, for what this input reached: every other module holds
     // the rows an earlier refresh applied, and the whole refresh (every oscillator row for all
     // voices, routing and matrix rebuilds) would leave the fuzzer a few dozen inputs a second.
-    void refreshReached(CModuleDispatcher& dispatcher)
+    void refreshReached()
     {
+        CModuleDispatcher& dispatcher = dispatcher_;
+        // A module that the input switched on or off takes its rows as well.
+        const ModuleBits switched = activeModules() ^ activeBefore_;
         for (const RowRefresh& refresh : kRowRefreshes)
-            for (int32_t index = 0; index < kMaxInstances; ++index)
-                if (reached(refresh.module, index))
+            for (int32_t index = 0; index < refresh.instances; ++index)
+                if (reached(refresh.module, index) || switched.test(bitOf(refresh.module, index)))
                     for (int32_t row = 0; row < refresh.rows; ++row)
                         (dispatcher.*refresh.apply)(index, row);
         // Routes live in the oscillators and the drum kit; the matrix reads every module's
         // activity and its own slots.
         const bool routesRead = reachedAny(PresetModule::kOscillator) || reachedAny(PresetModule::kDrumKit);
-        const bool activityRead = activityChanged_ || holdsModuleStates_;
+        const bool activityRead = activityChanged_ || holdsModuleStates_ || switched.any();
         if (routesRead || activityRead)
             dispatcher.rebuildRoutingTable();
         if (activityRead || holdsMatrix_)
@@ -247,13 +265,26 @@ private:
 
     static constexpr int32_t kMaxInstances = 8;
     static constexpr size_t kModuleKinds = static_cast<size_t>(PresetModule::kDrumSequencer) + 1;
+    using ModuleBits = std::bitset<kModuleKinds * kMaxInstances>;
+
+    ModuleBits activeModules()
+    {
+        ModuleBits active;
+        for (const RowRefresh& refresh : kRowRefreshes)
+            for (int32_t index = 0; index < refresh.instances; ++index)
+                if (CBasicModule* module = refresh.find(dispatcher_, index); module && module->isActive())
+                    active.set(bitOf(refresh.module, index));
+        return active;
+    }
 
     CorePresetModules engine_;
+    CModuleDispatcher& dispatcher_;
     std::map<std::pair<PresetModule, int32_t>, std::set<std::string>> folders_;
     Core::CDataStore* input_ = nullptr;
     bool holdsModuleStates_ = false;
     bool holdsMatrix_ = false;
-    std::bitset<kModuleKinds * kMaxInstances> reached_;
+    ModuleBits reached_;
+    ModuleBits activeBefore_;
     std::bitset<kMaxInstances> parametersChanged_;
     bool activityChanged_ = false;
 };
@@ -302,7 +333,7 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
     presets->suppressRefresh = false;
     // What was read must write again.
     if (applied) {
-        fuzz.modules.refreshReached(*fuzz.core->getDispatcher());
+        fuzz.modules.refreshReached();
         void* written = nullptr;
         int32_t writtenSize = 0;
         presets->writePresetData(&written, &writtenSize);
