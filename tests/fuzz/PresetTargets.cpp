@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -172,22 +173,21 @@ public:
     // voices, routing and matrix rebuilds) would leave the fuzzer a few dozen inputs a second.
     void refreshReached()
     {
-        CModuleDispatcher& dispatcher = dispatcher_;
         // A module that the input switched on or off takes its rows as well.
         const ModuleBits switched = activeModules() ^ activeBefore_;
         for (const RowRefresh& refresh : kRowRefreshes)
             for (int32_t index = 0; index < refresh.instances; ++index)
                 if (reached(refresh.module, index) || switched.test(bitOf(refresh.module, index)))
                     for (int32_t row = 0; row < refresh.rows; ++row)
-                        (dispatcher.*refresh.apply)(index, row);
+                        (dispatcher_.*refresh.apply)(index, row);
         // Routes live in the oscillators and the drum kit; the matrix reads every module's
         // activity and its own slots.
         const bool routesRead = reachedAny(PresetModule::kOscillator) || reachedAny(PresetModule::kDrumKit);
         const bool activityRead = activityChanged_ || holdsModuleStates_ || switched.any();
         if (routesRead || activityRead)
-            dispatcher.rebuildRoutingTable();
+            dispatcher_.rebuildRoutingTable();
         if (activityRead || holdsMatrix_)
-            dispatcher.getModHandler()->refreshActiveFlags();
+            dispatcher_.getModHandler()->refreshActiveFlags();
     }
     // The write-back skips the modules this input left alone: they hold what the last input that
     // reached them left, which its own write-back wrote.
