@@ -1,8 +1,10 @@
 // The captions of every page and panel of the open editor over the factory skin, on each tab of
-// each tab view: a caption's ink (its text's width centred on its x, one font height below its y)
-// stays inside its panel and crosses no other caption and no control of that panel.
+// each tab view and for each kind of oscillator page: a caption's ink (its text's width centred on
+// its x, one font height below its y) stays inside its panel and crosses no other caption, no
+// control and no knob's modulation ring of that panel, at zoom 1 and 0.5.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -15,6 +17,12 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CMakroDial.h"
+#include "source/editor/widgets/DialGeometry.h"
+#include "source/editor/widgets/CModulateValueGauge.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 
 namespace labellayouttest {
 
@@ -49,7 +57,18 @@ void collectLayers(Merra::CView* view, std::vector<Merra::CLabelLayer*>& layers)
             collectLayers(container->getView(i), layers);
 }
 
-// The shown controls inside a panel, smaller than the panel, in frame coordinates.
+// Where a knob's modulation ring draws: round its centre, open at the bottom, where its 270-degree
+// track ends 45 degrees below the middle; the track is drawn thicker than the arcs on it.
+CRect ringInk(const Merra::CModulateValueGauge& gauge, const CRect& inFrame)
+{
+    const double cx = (inFrame.left + inFrame.right) / 2, cy = (inFrame.top + inFrame.bottom) / 2;
+    const double halfLine = (gauge.lineWidth + 1.5) / 2;
+    const double outer = gauge.radius + halfLine;
+    return CRect(cx - outer, cy - outer, cx + outer, cy + gauge.radius * std::sqrt(0.5) + halfLine);
+}
+
+// The shown controls and knobs' modulation rings inside a panel, smaller than the panel, in frame
+// coordinates. A ring reaches past its dial, round the dial's top where a caption sits.
 void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pair<CRect, std::string>>& controls)
 {
     auto* container = dynamic_cast<Merra::CViewContainer*>(view);
@@ -57,8 +76,14 @@ void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pa
         Merra::CView* child = container->getView(i);
         if (!child || !child->isVisible())
             continue;
-        const CRect r = centerareatest::rectInFrame(child);
-        if (dynamic_cast<Merra::CControl*>(child) && r.getWidth() < panel.getWidth() &&
+        CRect r = centerareatest::rectInFrame(child);
+        auto* ring = dynamic_cast<Merra::CModulateValueGauge*>(child);
+        if (ring)
+            r = ringInk(*ring, r);
+        // A macro dial takes the mouse round its face; it draws its bezel inside its ring inset.
+        if (auto* dial = dynamic_cast<Merra::CMakroDial*>(child))
+            r = Merra::insetRect(r, dial->getRingInset() + 2.0);
+        if ((ring || dynamic_cast<Merra::CControl*>(child)) && r.getWidth() < panel.getWidth() &&
             r.getHeight() < panel.getHeight() && r.getWidth() > 0 && r.getHeight() > 0)
             controls.emplace_back(r, child->getClassName());
         else if (dynamic_cast<Merra::CViewContainer*>(child))
@@ -68,8 +93,10 @@ void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pa
 
 class LabelLayoutTest : public centerareatest::CenterAreaTest {
 protected:
-    // The ink of each shown horizontal caption of the layer, measured in the label font.
-    std::vector<Ink> inkOf(Merra::CLabelLayer* layer, Merra::CDrawContext& context)
+    // The ink of each shown horizontal caption of the layer, measured in the label font. Text
+    // scales with the zoom, but its anti-aliased edge spreads half a window pixel round it, which
+    // is twice as wide in editor units at zoom 0.5.
+    std::vector<Ink> inkOf(Merra::CLabelLayer* layer, Merra::CDrawContext& context, double zoom)
     {
         std::vector<Ink> inks;
         const Merra::CSkinFile* skin = Merra::getSkinFile();
@@ -84,11 +111,13 @@ protected:
             const double left = layerRect.left + label.x - width / 2;
             // The font's height holds room for descenders and accents: the caps take its middle.
             const double top = layerRect.top + label.y + height * 0.2;
-            inks.push_back({CRect(left, top, left + width, top + height * 0.6), label.text, layer});
+            const double edge = 0.5 / zoom;
+            inks.push_back(
+                {CRect(left - edge, top - edge, left + width + edge, top + height * 0.6 + edge), label.text, layer});
         }
         return inks;
     }
-    void checkShownCaptions(const std::string& where)
+    void checkShownCaptions(const std::string& where, double zoom)
     {
         std::vector<Merra::CLabelLayer*> layers;
         collectLayers(frame(), layers);
@@ -101,15 +130,16 @@ protected:
             const CRect panel = panelView ? centerareatest::rectInFrame(panelView) : centerareatest::rectInFrame(layer);
             std::vector<std::pair<CRect, std::string>> controls;
             collectControls(panelView, panel, controls);
-            const std::vector<Ink> inks = inkOf(layer, context);
+            const std::vector<Ink> inks = inkOf(layer, context, zoom);
             for (size_t i = 0; i < inks.size(); ++i) {
                 const Ink& ink = inks[i];
                 // A caption that stays on screen over several tabs is checked once.
-                const std::string key = ink.text + rectText(ink.rect);
+                const std::string key = ink.text + rectText(ink.rect) + std::to_string(zoom);
                 if (!checkedCaptions.insert(key).second)
                     continue;
                 ++captionsChecked;
-                SCOPED_TRACE("\"" + ink.text + "\" " + rectText(ink.rect) + " on " + where);
+                SCOPED_TRACE("\"" + ink.text + "\" " + rectText(ink.rect) + " on " + where + " at zoom " +
+                             std::to_string(zoom));
                 EXPECT_TRUE(ink.rect.left >= panel.left && ink.rect.right <= panel.right && ink.rect.top >= panel.top &&
                             ink.rect.bottom <= panel.bottom)
                     << "leaves its panel " << rectText(panel);
@@ -134,13 +164,44 @@ protected:
     nvg::NVGcontext* nvg = nullptr;
     std::set<std::string> checkedCaptions;
     int captionsChecked = 0;
+
+    // The first oscillator as a page of the kind shows it: its panel and its editor page.
+    void showOscillatorKind(int32_t generatorMode, int32_t sourceKind)
+    {
+        COscillator* oscillator = core().getOscillator(0);
+        oscillator->setGeneratorMode(generatorMode);
+        oscillator->setWaveSourceKind(sourceKind);
+        editor()->pages.oscillatorTabs->selectTab(0);
+        frame()->notify(nullptr, Notify::PresetChanged);
+        editor()->updateOscillatorEditorPages(frame());
+        fake->pump();
+    }
 };
 
-TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoom)
+TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoomAtEitherZoom)
 {
-    editortabwalk::TabWalk([this] { fake->pump(); }, [this](const std::string& where) { checkShownCaptions(where); })
-        .run(frame());
-    EXPECT_GT(captionsChecked, 100);
+    struct OscillatorKind {
+        const char* name;
+        int32_t generatorMode;
+        int32_t sourceKind;
+    };
+    const OscillatorKind kinds[] = {
+        {"shape", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceShape},
+        {"freeform", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceFreeform},
+        {"resampler", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceResample},
+        {"sample", OscillatorKinds::kSamplePlayer, OscillatorKinds::kSourceShape},
+        {"granular", OscillatorKinds::kGranular, OscillatorKinds::kSourceShape},
+    };
+    for (const OscillatorKind& kind : kinds) {
+        showOscillatorKind(kind.generatorMode, kind.sourceKind);
+        for (const double zoom : {1.0, 0.5})
+            editortabwalk::TabWalk([this] { fake->pump(); },
+                                   [&](const std::string& where) {
+                                       checkShownCaptions(where + " with a " + kind.name + " oscillator", zoom);
+                                   })
+                .run(frame());
+    }
+    EXPECT_GT(captionsChecked, 400);
 }
 
 }  // namespace labellayouttest
