@@ -16,6 +16,11 @@
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/osc/COscDisplayContainer.h"
+#include "source/editor/osc/CWaveTableBrowser.h"
+#include "source/editor/resampler/CControlOverlay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/editor/widgets/CMakroDial.h"
 #include "source/editor/widgets/DialGeometry.h"
@@ -44,6 +49,19 @@ std::string rectText(const CRect& r)
 bool crosses(const CRect& a, const CRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The shown views of one class.
+template <class View>
+void collectShown(Merra::CView* view, std::vector<View*>& found)
+{
+    if (!view || !view->isVisible())
+        return;
+    if (auto* match = dynamic_cast<View*>(view))
+        found.push_back(match);
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            collectShown(container->getView(i), found);
 }
 
 void collectLayers(Merra::CView* view, std::vector<Merra::CLabelLayer*>& layers)
@@ -165,6 +183,15 @@ protected:
     std::set<std::string> checkedCaptions;
     int captionsChecked = 0;
 
+    // Each page walked, numbered in turn, to be looked at with QUORVEL_TEST_PNG_DIR set.
+    void writePagePngIfAsked(const char* kind, double zoom)
+    {
+        const std::string name = std::string("layout-") + kind + "-" + std::to_string(int(zoom * 100)) + "-" +
+                                 std::to_string(pagesWalked++);
+        centerareatest::writeFramePngIfAsked(frame(), name.c_str(), zoom);
+    }
+    int pagesWalked = 0;
+
     // The first oscillator as a page of the kind shows it: its panel and its editor page.
     void showOscillatorKind(int32_t generatorMode, int32_t sourceKind)
     {
@@ -198,10 +225,46 @@ TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoomAtEitherZoom)
             editortabwalk::TabWalk([this] { fake->pump(); },
                                    [&](const std::string& where) {
                                        checkShownCaptions(where + " with a " + kind.name + " oscillator", zoom);
+                                       writePagePngIfAsked(kind.name, zoom);
                                    })
                 .run(frame());
     }
     EXPECT_GT(captionsChecked, 400);
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// The sample overlays lie over the oscillator display, brought to the front; the wave name and
+// its arrows at the display's bottom stay in view below them and their switch rows.
+TEST_F(LabelLayoutTest, TheSampleOverlaysAndTheirSwitchRowsLeaveTheWaveNameRowInView)
+{
+    const auto waveNameRow = [this] {
+        std::vector<::CWaveTableBrowser*> rows;
+        collectShown(frame(), rows);
+        return rows.size() == 1 ? centerareatest::rectInFrame(rows[0]) : CRect();
+    };
+    const auto checkClear = [](const CRect& row, Merra::CView* view, const char* what) {
+        ASSERT_NE(view, nullptr) << what;
+        EXPECT_TRUE(view->isVisibleInHierarchy()) << what;
+        const CRect r = centerareatest::rectInFrame(view);
+        EXPECT_FALSE(crosses(r, row)) << what << " " << rectText(r) << " over the wave name " << rectText(row);
+    };
+
+    showOscillatorKind(OscillatorKinds::kGranular, OscillatorKinds::kSourceShape);
+    CRect row = waveNameRow();
+    ASSERT_FALSE(row.isEmpty()) << "one wave-name row shows";
+    Merra::CGranularSampleOverlay* granular = editor()->pages.granularOverlay;
+    checkClear(row, granular, "the granular overlay");
+    checkClear(row, granular->getController(), "the loop, cloud and transient row");
+
+    showOscillatorKind(OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceResample);
+    row = waveNameRow();
+    ASSERT_FALSE(row.isEmpty()) << "one wave-name row shows";
+    Merra::CWavetableSampleOverlay* resampler = editor()->pages.resamplerOverlay;
+    checkClear(row, resampler, "the resampler overlay");
+    checkClear(row, resampler->getControlOverlay(), "the normalise, reverse and resample row");
 }
 
 }  // namespace labellayouttest
