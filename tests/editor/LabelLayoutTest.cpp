@@ -4,6 +4,7 @@
 // control and no knob's modulation ring of that panel, at zoom 1 and 0.5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -21,7 +22,11 @@
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/editor/resampler/CControlOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
+#include "lib/Merra_CTextLabel.h"
+#include "source/editor/widgets/CEnvelopeOptionBar.h"
+#include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CLoopModeControl.h"
 #include "source/editor/widgets/CMakroDial.h"
 #include "source/editor/widgets/DialGeometry.h"
 #include "source/editor/widgets/CModulateValueGauge.h"
@@ -265,6 +270,90 @@ TEST_F(LabelLayoutTest, TheSampleOverlaysAndTheirSwitchRowsLeaveTheWaveNameRowIn
     Merra::CWavetableSampleOverlay* resampler = editor()->pages.resamplerOverlay;
     checkClear(row, resampler, "the resampler overlay");
     checkClear(row, resampler->getControlOverlay(), "the normalise, reverse and resample row");
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+int greyOf(const uint8_t* p) { return (int(p[0]) + int(p[1]) + int(p[2])) / 3; }
+
+// How far the strongest ink of a column of the box stands above the box's darkest pixel.
+int columnInk(const testsupport::RgbaImage& image, int x, int top, int bottom, int ground)
+{
+    int strongest = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+        strongest = std::max(strongest, greyOf(image.at(x, y)) - ground);
+    return strongest;
+}
+
+// An envelope option bar's captions sit in fixed boxes: each is drawn whole, its ink clear of its
+// box's outer columns where a cut text would end, at zoom 1 and 0.5, on every page that shows one.
+TEST_F(LabelLayoutTest, EveryOptionBarCaptionIsDrawnWholeInItsBox)
+{
+    std::set<Merra::CView*> seen;
+    int checked = 0;
+    const auto checkShownBars = [&](const std::string& where) {
+        std::vector<Merra::CEnvelopeOptionBarBase*> envelopeBars;
+        collectShown(frame(), envelopeBars);
+        std::vector<Merra::CViewContainer*> bars(envelopeBars.begin(), envelopeBars.end());
+        std::vector<Merra::CWavetableEnvelopeContainer*> wavetableEnvelopes;
+        collectShown(frame(), wavetableEnvelopes);
+        for (Merra::CWavetableEnvelopeContainer* page : wavetableEnvelopes)
+            bars.push_back(page->getOptionBar());
+        // The loop-mode selector draws its "MODE:" caption at its own left edge.
+        struct Caption {
+            Merra::CView* view;
+            std::string text;
+            bool endsInTheBox;
+        };
+        std::vector<Caption> captions;
+        for (Merra::CViewContainer* bar : bars) {
+            std::vector<Merra::CTextLabel*> labels;
+            collectShown(bar, labels);
+            for (Merra::CTextLabel* label : labels)
+                if (label->isVisibleInHierarchy() && label->getText() && *label->getText() && seen.insert(label).second)
+                    captions.push_back({label, label->getText(), true});
+            std::vector<Merra::CEnvelopeOptionBar::CLoopModeControl*> modes;
+            collectShown(bar, modes);
+            for (Merra::CEnvelopeOptionBar::CLoopModeControl* mode : modes)
+                if (mode->isVisibleInHierarchy() && seen.insert(mode).second)
+                    captions.push_back({mode, "MODE:", false});
+        }
+        if (captions.empty())
+            return;
+        for (const double zoom : {1.0, 0.5}) {
+            const testsupport::RgbaImage image = centerareatest::drawFrameOnCanvas(frame(), zoom);
+            for (const Caption& caption : captions) {
+                const CRect r = centerareatest::rectInFrame(caption.view);
+                SCOPED_TRACE("\"" + caption.text + "\" " + rectText(r) + " on " + where + " at zoom " +
+                             std::to_string(zoom));
+                const int left = int(std::floor(r.left * zoom)), right = int(std::ceil(r.right * zoom)) - 1;
+                const int top = int(std::floor(r.top * zoom)), bottom = int(std::ceil(r.bottom * zoom));
+                int ground = 255, peak = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x <= right; ++x)
+                        ground = std::min(ground, greyOf(image.at(x, y)));
+                for (int x = left; x <= right; ++x)
+                    peak = std::max(peak, columnInk(image, x, top, bottom, ground));
+                ASSERT_GT(peak, 40) << "the caption is drawn";
+                EXPECT_LT(columnInk(image, left, top, bottom, ground), peak / 2) << "cut at its left";
+                if (caption.endsInTheBox) {
+                    EXPECT_LT(columnInk(image, right, top, bottom, ground), peak / 2) << "cut at its right";
+                }
+                ++checked;
+            }
+        }
+    };
+    const std::pair<int32_t, int32_t> kinds[] = {
+        {OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceShape},
+        {OscillatorKinds::kGranular, OscillatorKinds::kSourceShape},
+    };
+    for (const auto& [generatorMode, sourceKind] : kinds) {
+        showOscillatorKind(generatorMode, sourceKind);
+        editortabwalk::TabWalk([this] { fake->pump(); }, checkShownBars).run(frame());
+    }
+    EXPECT_GE(checked, 8) << "the granular, pitch and modulation envelope bars were not found";
 }
 
 }  // namespace labellayouttest
