@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gui/gl/GlCanvasPresent.h"
@@ -488,18 +489,6 @@ struct Sampler {
     int dx, dy;
 };
 
-// The texel of an aligned sampler for a pixel, as sampleImage would filter it there.
-void alignedTexel(const Sampler& s, int x, int y, float* rgba)
-{
-    const Image& image = *s.image;
-    const int w = image.levelWidth[size_t(s.level)], h = image.levelHeight[size_t(s.level)];
-    const int tx = wrap(x + s.dx, w, image.flags & NVG_IMAGE_REPEATX);
-    const int ty = wrap(y + s.dy, h, image.flags & NVG_IMAGE_REPEATY);
-    const uint8_t* p = image.levels[size_t(s.level)].data() + (size_t(ty) * size_t(w) + size_t(tx)) * 4;
-    for (int c = 0; c < 4; ++c)
-        rgba[c] = float(p[c]) / 255.0f;
-}
-
 void sampleImage(const Sampler& s, float u, float v, float* rgba)
 {
     const Image& image = *s.image;
@@ -561,19 +550,80 @@ Sampler makeSampler(const NVGcontext* ctx, const PaintData& paint)
     return s;
 }
 
+using SourceOver = agg::comp_op_rgba_src_over<agg::rgba8, agg::order_rgba>;
+
+// One pixel: an opaque source over full coverage is the source itself, which is what the blend
+// computes, without its arithmetic.
+template <class Blender>
+void blendPixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a, unsigned cover)
+{
+    if constexpr (std::is_same_v<Blender, SourceOver>)
+        if (a == 255 && cover == 255) {
+            pixel[0] = r, pixel[1] = g, pixel[2] = b, pixel[3] = 255;
+            return;
+        }
+    Blender::blend_pix(pixel, r, g, b, a, cover);
+}
+
+uint8_t colourByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// An aligned image's texels along a span: the texel row once, the column stepped per pixel. The
+// tint is applied as sampleImage's colours are; a white tint leaves the bytes as they are.
+template <class Blender>
+void blendAlignedImageSpan(uint8_t* row, const NVGcolor& tint, const Sampler& s, int y, int x, int len,
+                           const uint8_t* covers)
+{
+    const Image& image = *s.image;
+    const int w = image.levelWidth[size_t(s.level)], h = image.levelHeight[size_t(s.level)];
+    const bool repeatX = image.flags & NVG_IMAGE_REPEATX;
+    const int ty = wrap(y + s.dy, h, image.flags & NVG_IMAGE_REPEATY);
+    const uint8_t* texels = image.levels[size_t(s.level)].data() + size_t(ty) * size_t(w) * 4;
+    const bool white = tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f;
+    int column = x + s.dx;
+    int tx = wrap(column, w, repeatX);
+    for (int k = 0; k < len; ++k, row += 4, ++column) {
+        if (k > 0) {
+            if (repeatX)
+                tx = tx + 1 == w ? 0 : tx + 1;
+            else
+                tx = column <= 0 ? 0 : (column >= w ? w - 1 : column);
+        }
+        const unsigned cover = covers[k];
+        if (cover == 0)
+            continue;
+        const uint8_t* t = texels + size_t(tx) * 4;
+        if (white) {
+            blendPixel<Blender>(row, t[0], t[1], t[2], t[3], cover);
+            continue;
+        }
+        blendPixel<Blender>(row, colourByte(float(t[0]) / 255.0f * tint.r), colourByte(float(t[1]) / 255.0f * tint.g),
+                            colourByte(float(t[2]) / 255.0f * tint.b), colourByte(float(t[3]) / 255.0f * tint.a), cover);
+    }
+}
+
 template <class Blender>
 void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y, int x, int len, const uint8_t* covers)
 {
     uint8_t* row = ctx->pixels.data() + (size_t(y) * size_t(ctx->width) + size_t(x)) * 4;
     const PaintData& p = r.paint;
+    if (p.kind == PaintKind::kSolid) {
+        for (int k = 0; k < len; ++k, row += 4)
+            if (const unsigned cover = covers[k])
+                blendPixel<Blender>(row, p.solid[0], p.solid[1], p.solid[2], p.solid[3], cover);
+        return;
+    }
+    if (p.kind == PaintKind::kImage) {
+        if (!sampler.image)
+            return;
+        if (sampler.aligned) {
+            blendAlignedImageSpan<Blender>(row, p.inner, sampler, y, x, len, covers);
+            return;
+        }
+    }
     for (int k = 0; k < len; ++k, row += 4) {
         const unsigned cover = covers[k];
         if (cover == 0)
             continue;
-        if (p.kind == PaintKind::kSolid) {
-            Blender::blend_pix(row, p.solid[0], p.solid[1], p.solid[2], p.solid[3], cover);
-            continue;
-        }
         const float px = float(x + k) + 0.5f, py = float(y) + 0.5f;
         const float* m = p.inverse;
         const float sx = px * m[0] + py * m[2] + m[4], sy = px * m[1] + py * m[3] + m[5];
@@ -586,20 +636,12 @@ void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y,
             c[2] = p.inner.b + (p.outer.b - p.inner.b) * d;
             c[3] = p.inner.a + (p.outer.a - p.inner.a) * d;
         } else {
-            if (!sampler.image)
-                continue;
-            if (sampler.aligned)
-                alignedTexel(sampler, x + k, y, c);
-            else
-                sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
+            sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
             c[0] *= p.inner.r, c[1] *= p.inner.g, c[2] *= p.inner.b, c[3] *= p.inner.a;
         }
-        const auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        Blender::blend_pix(row, byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]), cover);
+        blendPixel<Blender>(row, colourByte(c[0]), colourByte(c[1]), colourByte(c[2]), colourByte(c[3]), cover);
     }
 }
-
-using SourceOver = agg::comp_op_rgba_src_over<agg::rgba8, agg::order_rgba>;
 
 // Additive drawing: the premultiplied source, scaled by its coverage, added and clamped, as the
 // software context adds.
