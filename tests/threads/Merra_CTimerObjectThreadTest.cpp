@@ -183,24 +183,31 @@ TEST(CTimerObject, AHiddenViewsTimerRestsUntilAViewChangesAndARegistrationWakesI
     stepper.passes(3);
     EXPECT_EQ(probe.calls, 2);
 
-    // Shown, it is called every pass.
+    // Shown, it is called every pass, and known to show until a view changes.
     probe.view.setVisible(true);
     stepper.passes(3);
     EXPECT_EQ(probe.calls, 5);
     EXPECT_FALSE(probe.memo.knownHidden());
+    EXPECT_TRUE(probe.memo.knownShown());
+    other.setViewSize(Merra::CRect(0, 0, 7, 7));
+    EXPECT_FALSE(probe.memo.knownShown());
+    stepper.passes(1);
+    EXPECT_EQ(probe.calls, 6);
+    EXPECT_TRUE(probe.memo.knownShown());
 
     // Hidden and resting again; a new registration of the entry ends the rest.
     probe.view.setVisible(false);
     stepper.passes(3);
-    EXPECT_EQ(probe.calls, 6);
+    EXPECT_EQ(probe.calls, 7);
+    EXPECT_FALSE(probe.memo.knownShown());
     CTimerObject::registerTimer(&probe, 15, false);
     stepper.passes(1);
-    EXPECT_EQ(probe.calls, 7);
+    EXPECT_EQ(probe.calls, 8);
 
     // Off the timer thread a check rests nothing.
     probe.onTimer(0);
     stepper.passes(1);
-    EXPECT_EQ(probe.calls, 8) << "the direct call only; the entry still rests from the pass before";
+    EXPECT_EQ(probe.calls, 9) << "the direct call only; the entry still rests from the pass before";
     CTimerObject::unregisterTimer(&probe);
     probe.view.removed(nullptr);
 }
