@@ -30,10 +30,6 @@ constexpr CTextAlignment kLeftText = 0;
 constexpr CTextAlignment kCenterText = 1;
 constexpr CTextAlignment kRightText = 2;
 
-// Both text engines scale a face by its height from descender to ascender; the skins' font
-// sizes were laid out on text whose height is 1.2 times the size.
-constexpr double kTextHeightPerFontSize = 1.2;
-
 // Any value other than kAdditiveDrawMode draws normally.
 using CDrawMode = int32_t;
 constexpr CDrawMode kNormalDrawMode = 3;

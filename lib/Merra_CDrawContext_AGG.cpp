@@ -405,7 +405,7 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
     font->getFontData(data, byteCount);
     // Without data for the face the previous renderer font stays.
     if (data)
-        renderer->font(font->getName(), data, byteCount, fontSize * kTextHeightPerFontSize, rendering);
+        renderer->font(font->getName(), data, byteCount, fontSize * CFontDesc::kTextHeightPerSize, rendering);
 }
 
 int32_t CDrawContext_AGG::getFontSizeInt()
@@ -480,7 +480,7 @@ void CDrawContext_AGG::drawBlurredString(const char* text, const CRect& box, dou
         blurRenderer = std::make_unique<CAggRenderer>();
     CAggRenderer& mask = *blurRenderer;
     mask.attach(blurPixels.data(), width, height, int32_t(width * 4));
-    if (!mask.font(font->getName(), data, byteCount, fontSize * kTextHeightPerFontSize, fontRendering))
+    if (!mask.font(font->getName(), data, byteCount, fontSize * CFontDesc::kTextHeightPerSize, fontRendering))
         return;
     mask.setFillColor(CColor(255, 255, 255, 255));
     mask.textAlignment(CAggRenderer::TextAlignment(horizontal), CAggRenderer::kAlignCenter);
