@@ -114,7 +114,7 @@ void CDrawContext_GL::beginFrame()
         nvg::nvgFillPaint(nvg_, paint);
     if (font && font->getName()) {
         nvg::nvgFontFace(nvg_, font->getName());
-        nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+        nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
     }
     nvg::nvgAdditive(nvg_, drawMode == kAdditiveDrawMode ? 1 : 0);
     nvg::nvgGlobalAlpha(nvg_, globalAlpha);
@@ -407,7 +407,7 @@ void CDrawContext_GL::setFont(CFontDesc* newFont, const double& size, const int3
     if (nvg::nvgFindFont(nvg_, name) == -1 && data)
         nvg::nvgCreateFontMem(nvg_, name, const_cast<uint8_t*>(data), int(byteCount), 0);
     nvg::nvgFontFace(nvg_, name);
-    nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+    nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
 }
 
 int32_t CDrawContext_GL::getFontSizeInt()

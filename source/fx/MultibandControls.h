@@ -44,8 +44,41 @@ void applySwitch(bool* mute, bool* solo, int32_t band, bool isMute, bool on);
 void writeSwitches(Ostra::CPropertyManager& manager, int32_t firstMute, int32_t firstSolo, const bool* mute,
                    const bool* solo);
 
+// The bands' mute and solo switches (parameter ids firstMute.. and firstSolo..) and the gain each
+// band sounds with: 0 while muted, else 1.
+struct BandSwitches {
+    int32_t firstMute = 0;
+    int32_t firstSolo = 0;
+    bool mute[kNumBands] = {};
+    bool solo[kNumBands] = {};
+    float gain[kNumBands] = {1.0f, 1.0f, 1.0f};
+    bool writing = false;  // the switches are being written back, which notifies again
+
+    // A switch parameter changed. While only stored (a state loads, or the effect is busy), the
+    // one flag follows, and a mute's gain; once the effect is ready the change applies to all
+    // three pairs, which are written back.
+    void change(Ostra::CPropertyManager& manager, int32_t id, bool on, bool onlyStore, bool ready);
+};
+
+// Runs the load with both split ranges wide and the loading flag set, then constrains them.
+template <class Load>
+void loadWithWideSplits(SplitRanges& ranges, bool& loading, Load load)
+{
+    ranges.widen();
+    loading = true;
+    load();
+    loading = false;
+    ranges.constrain();
+}
+
+// The two crossovers of three bands at the rate, neither tuned: the high part is not split
+// further.
+void setUpThreeBands(CMultibandSplitter& splitter, double sampleRate);
+
 // A crossover at 0 Hz or below, or at no number, would turn undefined and stay so: it keeps its
 // tuning then.
 void tune(CMultibandSplitter& splitter, float frequency, int stageKind);
+// Redesigns the crossover while the gliding frequency is far from its target.
+void retuneWhileFar(CMultibandSplitter& splitter, float current, float target, int stageKind);
 
 }  // namespace MultibandControls

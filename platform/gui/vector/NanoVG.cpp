@@ -25,15 +25,10 @@ namespace nvg {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-// Largest distance of a flattened curve from the curve, in pixels: fine enough that two
-// flattenings of one curve differ by less than one level in any edge pixel.
-constexpr float kTolerance = 1.0f / 512.0f;
 constexpr int kMaxImageSide = 16384;
 constexpr int kMaxStates = 32;
 
-struct Vec2 {
-    float x, y;
-};
+using Vec2 = OutlinePoint;
 
 // ---------------------------------------------------------------------------------------------
 // Affine transforms as [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
@@ -301,9 +296,9 @@ void lineToDevice(NVGcontext* ctx, Vec2 p)
 int arcSegments(const NVGcontext* ctx, float radius, float sweep)
 {
     const float r = std::fabs(radius) * averageScale(ctx->states[ctx->stateCount - 1].xform) * ctx->pixelRatio;
-    if (r <= kTolerance)
+    if (r <= kFlatteningTolerance)
         return std::max(1, int(std::ceil(std::fabs(sweep) / (kPi / 2))));
-    const float step = 2.0f * std::acos(1.0f - kTolerance / r);
+    const float step = 2.0f * std::acos(1.0f - kFlatteningTolerance / r);
     return std::clamp(int(std::ceil(std::fabs(sweep) / step)), 1, 8192);
 }
 
@@ -415,32 +410,6 @@ float signedArea(const Vec2* p, uint32_t count)
         area += a.x * b.y - b.x * a.y;
     }
     return area * 0.5f;
-}
-
-// Flattens a quadratic or cubic outline step (device space) within the tolerance.
-template <class Emit>
-void flattenCurve(Vec2 p0, const Vec2* c, int controls, Emit emit)
-{
-    float deviation;
-    if (controls == 1)
-        deviation = std::hypot(p0.x - 2 * c[0].x + c[1].x, p0.y - 2 * c[0].y + c[1].y) * 0.25f;
-    else
-        deviation = std::max(std::hypot(p0.x - 2 * c[0].x + c[1].x, p0.y - 2 * c[0].y + c[1].y),
-                             std::hypot(c[0].x - 2 * c[1].x + c[2].x, c[0].y - 2 * c[1].y + c[2].y)) *
-                    0.75f;
-    const int n = std::clamp(int(std::ceil(std::sqrt(deviation / kTolerance))), 1, 256);
-    for (int k = 1; k <= n; ++k) {
-        const float t = float(k) / float(n), u = 1.0f - t;
-        Vec2 p;
-        if (controls == 1) {
-            p.x = u * u * p0.x + 2 * u * t * c[0].x + t * t * c[1].x;
-            p.y = u * u * p0.y + 2 * u * t * c[0].y + t * t * c[1].y;
-        } else {
-            p.x = u * u * u * p0.x + 3 * u * u * t * c[0].x + 3 * u * t * t * c[1].x + t * t * t * c[2].x;
-            p.y = u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y + t * t * t * c[2].y;
-        }
-        emit(p);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,47 +785,30 @@ void render(NVGcontext* ctx, const Record& r)
 // ---------------------------------------------------------------------------------------------
 // Text.
 
-struct TextLayout {
-    VectorFont* font = nullptr;
-    float scale = 0.0f;  // local units per font unit
-    float startX = 0.0f, baseY = 0.0f, advance = 0.0f;
-};
-
-float advanceOf(VectorFont* font, float scale, const char* string, const char* end)
+TextVertical verticalOf(int align)
 {
-    float advance = 0.0f;
-    for (const char* s = string; s < end;)
-        advance += font->glyph(nextCodepoint(s, end)).advance * scale;
-    return advance;
+    if (align & NVG_ALIGN_TOP)
+        return TextVertical::kTop;
+    if (align & NVG_ALIGN_MIDDLE)
+        return TextVertical::kMiddle;
+    if (align & NVG_ALIGN_BOTTOM)
+        return TextVertical::kBottom;
+    return TextVertical::kBaseline;
 }
 
-bool layoutText(NVGcontext* ctx, float x, float y, const char* string, const char*& end, TextLayout& out)
+VectorFont* placeText(NVGcontext* ctx, float x, float y, const char* string, const char*& end, TextPlacement& out)
 {
     const State& s = state(ctx);
     if (!string)
-        return false;
+        return nullptr;
     if (!end)
         end = string + std::strlen(string);
-    out.font = ctx->fonts.font(s.fontId);
-    if (!out.font)
-        return false;
-    const float height = out.font->ascender() - out.font->descender();
-    out.scale = s.fontSize / height;
-    out.advance = advanceOf(out.font, out.scale, string, end);
-    out.startX = x;
-    if (s.textAlign & NVG_ALIGN_CENTER)
-        out.startX = x - out.advance * 0.5f;
-    else if (s.textAlign & NVG_ALIGN_RIGHT)
-        out.startX = x - out.advance;
-    const float ascender = out.font->ascender() / height, descender = out.font->descender() / height;
-    out.baseY = y;
-    if (s.textAlign & NVG_ALIGN_TOP)
-        out.baseY = y + ascender * s.fontSize;
-    else if (s.textAlign & NVG_ALIGN_MIDDLE)
-        out.baseY = y + (ascender + descender) * 0.5f * s.fontSize;
-    else if (s.textAlign & NVG_ALIGN_BOTTOM)
-        out.baseY = y + descender * s.fontSize;
-    return true;
+    VectorFont* font = ctx->fonts.font(s.fontId);
+    if (!font)
+        return nullptr;
+    const float share = s.textAlign & NVG_ALIGN_CENTER ? 0.5f : s.textAlign & NVG_ALIGN_RIGHT ? 1.0f : 0.0f;
+    out = placeText(*font, s.fontSize, x, y, share, verticalOf(s.textAlign), string, end);
+    return font;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1576,8 +1528,9 @@ void nvgTextAlign(NVGcontext* ctx, int align)
 
 float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char* end)
 {
-    TextLayout layout;
-    if (!layoutText(ctx, x, y, string, end, layout))
+    TextPlacement placement;
+    VectorFont* font = placeText(ctx, x, y, string, end, placement);
+    if (!font)
         return x;
     const State& s = state(ctx);
     Record& r = beginRecord(ctx, s.fill, 1.0f);
@@ -1586,59 +1539,36 @@ float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char*
     std::memcpy(device, s.xform, sizeof device);
     const float ratio[6] = {ctx->pixelRatio, 0, 0, ctx->pixelRatio, 0, 0};
     multiply(device, ratio);
-    float penX = layout.startX;
-    for (const char* text = string; text < end;) {
-        const GlyphOutline& glyph = layout.font->glyph(nextCodepoint(text, end));
-        const auto toDevice = [&](float gx, float gy) {
-            return apply(device, penX + gx * layout.scale, layout.baseY - gy * layout.scale);
-        };
-        uint32_t first = uint32_t(ctx->framePoints.size());
-        Vec2 current{0, 0};
-        const auto finish = [&] {
+    uint32_t first = uint32_t(ctx->framePoints.size());
+    traceText(
+        *font, placement, string, end, [&](float lx, float ly) { return apply(device, lx, ly); },
+        [&](Vec2 p) { ctx->framePoints.push_back(p); },
+        [&] {
             endContour(ctx, r, first);
             first = uint32_t(ctx->framePoints.size());
-        };
-        for (const GlyphStep& step : glyph.steps) {
-            if (step.kind == 0) {
-                finish();
-                current = toDevice(step.x[0], step.y[0]);
-                ctx->framePoints.push_back(current);
-            } else if (step.kind == 1) {
-                current = toDevice(step.x[0], step.y[0]);
-                ctx->framePoints.push_back(current);
-            } else {
-                const int controls = step.kind == 2 ? 1 : 2;
-                Vec2 c[3];
-                for (int k = 0; k <= controls; ++k)
-                    c[k] = toDevice(step.x[k], step.y[k]);
-                flattenCurve(current, c, controls, [&](Vec2 p) { ctx->framePoints.push_back(p); });
-                current = c[controls];
-            }
-        }
-        finish();
-        penX += glyph.advance * layout.scale;
-    }
+        });
     if (r.contourCount == 0)
         ctx->records.pop_back();
-    return layout.startX + layout.advance;
+    return placement.startX + placement.advance;
 }
 
 float nvgTextBounds(NVGcontext* ctx, float x, float y, const char* string, const char* end, float* bounds)
 {
-    TextLayout layout;
-    if (!layoutText(ctx, x, y, string, end, layout)) {
+    TextPlacement placement;
+    VectorFont* font = placeText(ctx, x, y, string, end, placement);
+    if (!font) {
         if (bounds)
             bounds[0] = bounds[2] = x, bounds[1] = bounds[3] = y;
         return 0.0f;
     }
     if (bounds) {
-        const float height = layout.font->ascender() - layout.font->descender();
-        bounds[0] = layout.startX;
-        bounds[2] = layout.startX + layout.advance;
-        bounds[1] = layout.baseY - layout.font->ascender() / height * state(ctx).fontSize;
-        bounds[3] = layout.baseY - layout.font->descender() / height * state(ctx).fontSize;
+        const float height = font->ascender() - font->descender();
+        bounds[0] = placement.startX;
+        bounds[2] = placement.startX + placement.advance;
+        bounds[1] = placement.baseY - font->ascender() / height * state(ctx).fontSize;
+        bounds[3] = placement.baseY - font->descender() / height * state(ctx).fontSize;
     }
-    return layout.advance;
+    return placement.advance;
 }
 
 }  // namespace nvg

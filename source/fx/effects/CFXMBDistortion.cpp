@@ -30,12 +30,9 @@ const Ostra::EffectParameterRow kRows[CFXMBDistortion::kNumParameters] = {
     {"SoloB2", "Solo Band 3", "Solo Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 14},
 };
 
-constexpr int kSlope = 12;
 constexpr int kFirstStage = CMultibandSplitter::kFirstStage;
 constexpr int kBandStage = CMultibandSplitter::kBandStage;
 constexpr double kGlide = 0.007;
-// A crossover is redesigned while its squared distance to the target exceeds this.
-constexpr double kRetuneDistance = 0.5;
 
 inline void glide(float& current, float target)
 {
@@ -56,12 +53,9 @@ inline double crossover(CCrossoverBank& bank, double x, double& high)
 
 CFXMBDistortion::CFXMBDistortion()
 {
-    splitter_.setSampleRate(double(sampleRate_));
-    splitter_.setSlope(kSlope, kFirstStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 1);
-    splitter_.reset();
-    splitter_.setStageFlag(false, kBandStage, 1);
+    MultibandControls::setUpThreeBands(splitter_, double(sampleRate_));
+    switches_.firstMute = kMute1;
+    switches_.firstSolo = kSolo1;
     mixCurrent_ = 0.3f;
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
@@ -112,20 +106,12 @@ float* CFXMBDistortion::getParameter(int32_t index)
 
 void CFXMBDistortion::loadInitialPreset()
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::loadInitialPreset();
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [this] { CInsertFX::loadInitialPreset(); });
 }
 
 void CFXMBDistortion::setChunk(const void* data, int32_t size)
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::setChunk(data, size);
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [&] { CInsertFX::setChunk(data, size); });
     reset();
 }
 
@@ -146,7 +132,7 @@ void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
     if (id < 0 || id >= kNumParameters)
         return;
     if (id >= kMute1) {
-        muteOrSolo(id, property->getValue() >= 0.5f);
+        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, isBusy() || loadingState_, ready_);
         return;
     }
     const float value = modulatedValue(property, modulation_[id]);
@@ -184,29 +170,6 @@ void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
     }
 }
 
-void CFXMBDistortion::muteOrSolo(int32_t id, bool on)
-{
-    const bool isMute = id < kSolo1;
-    const int32_t k = isMute ? id - kMute1 : id - kSolo1;
-    if (isBusy() || loadingState_) {
-        if (isMute) {
-            mute_[k] = on;
-            enable_[k] = on ? 0.0f : 1.0f;
-        } else {
-            solo_[k] = on;
-        }
-        return;
-    }
-    if (guard_ || !ready_)
-        return;
-    guard_ = true;
-    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        enable_[band] = mute_[band] ? 0.0f : 1.0f;
-    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
-    guard_ = false;
-}
-
 void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
     if (frames <= 0)
@@ -221,13 +184,9 @@ void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*tr
     CIIRCascadeEx& compensation = splitter_.getCompensationB();
     for (int32_t i = 0; i < frames; ++i) {
         glide(lowerCurrent_, lowerTarget_);
-        const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
-        if (lowerDistance * lowerDistance > kRetuneDistance)
-            MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
+        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
         glide(upperCurrent_, upperTarget_);
-        const double upperDistance = double(upperCurrent_) - double(upperTarget_);
-        if (upperDistance * upperDistance > kRetuneDistance)
-            MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
+        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
         glide(mixCurrent_, mixTarget_);
         for (int32_t band = 0; band < kNumBands; ++band)
             glide(gainCurrent_[band], gainTarget_[band]);
@@ -247,7 +206,7 @@ void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*tr
             const float dry = bands[0] + bands[1] + bands[2];
             float wet = 0.0f;
             for (int32_t band = 0; band < kNumBands; ++band)
-                wet += shape(shapers_[band], bands[band] * enable_[band]) * gainCurrent_[band];
+                wet += shape(shapers_[band], bands[band] * switches_.gain[band]) * gainCurrent_[band];
             outputs[channel][i] = dry + (wet - dry) * mixCurrent_;
         }
     }

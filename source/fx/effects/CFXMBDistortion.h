@@ -65,9 +65,9 @@ public:
 
     // For inspection.
     const BandShaper& getBandShaper(int32_t band) const { return shapers_[band]; }
-    bool isMuted(int32_t band) const { return mute_[band]; }
-    bool isSoloed(int32_t band) const { return solo_[band]; }
-    float getBandEnable(int32_t band) const { return enable_[band]; }
+    bool isMuted(int32_t band) const { return switches_.mute[band]; }
+    bool isSoloed(int32_t band) const { return switches_.solo[band]; }
+    float getBandEnable(int32_t band) const { return switches_.gain[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
     CMultibandSplitter& getSplitter() { return splitter_; }
@@ -76,19 +76,14 @@ protected:
     ~CFXMBDistortion() override;
 
 private:
-    void muteOrSolo(int32_t id, bool on);
-
     IFXEditor* editor_ = nullptr;
     float modulation_[kNumParameters][2] = {};
     float gainCurrent_[kNumBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kNumBands] = {1.0f, 1.0f, 1.0f};
     float mixCurrent_ = 0.0f;
     float mixTarget_ = 0.0f;
-    float enable_[kNumBands] = {1.0f, 1.0f, 1.0f};
-    bool mute_[kNumBands] = {};
-    bool solo_[kNumBands] = {};
+    MultibandControls::BandSwitches switches_;
     bool ready_ = false;
-    bool guard_ = false;
     // A saved state carries flags the logic once wrote; they are only stored.
     bool loadingState_ = false;
     float upperCurrent_ = 0.0f;

@@ -38,13 +38,10 @@ const Ostra::EffectParameterRow kRows[CFXMBLimiter::kNumParameters] = {
     {"SoloB2", "Solo Band 3", "Solo Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 20},
 };
 
-constexpr int kSlope = 12;
 constexpr int kFirstStage = CMultibandSplitter::kFirstStage;
 constexpr int kBandStage = CMultibandSplitter::kBandStage;
 // Share of the remaining distance a split frequency glides per block.
 constexpr double kGlide = 0.01;
-// A crossover is redesigned while its squared distance to the target exceeds this.
-constexpr double kRetuneDistance = 0.5;
 
 inline float decibelsToGain(float decibels) { return float(std::pow(10.0, double(decibels) * 0.05)); }
 
@@ -67,13 +64,9 @@ CFXMBLimiter::CFXMBLimiter()
         band.core.sampleRate = kCoreRate;
         band.core.reset();
     }
-    splitter_.setSampleRate(double(sampleRate_));
-    splitter_.setSlope(kSlope, kFirstStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 1);
-    splitter_.reset();
-    // The high part is not split further.
-    splitter_.setStageFlag(false, kBandStage, 1);
+    MultibandControls::setUpThreeBands(splitter_, double(sampleRate_));
+    switches_.firstMute = kMute1;
+    switches_.firstSolo = kSolo1;
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
     ranges_.lower = properties[kLowerSplit];
@@ -135,20 +128,12 @@ const float* CFXMBLimiter::getBand(int32_t band) const
 
 void CFXMBLimiter::loadInitialPreset()
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::loadInitialPreset();
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [this] { CInsertFX::loadInitialPreset(); });
 }
 
 void CFXMBLimiter::setChunk(const void* data, int32_t size)
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::setChunk(data, size);
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [&] { CInsertFX::setChunk(data, size); });
     reset();
 }
 
@@ -161,7 +146,7 @@ void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
     if (id < 0 || id >= kNumParameters)
         return;
     if (id >= kMute1) {
-        muteOrSolo(id, property->getValue() >= 0.5f);
+        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, busy_ || loadingState_, ready_);
         return;
     }
     const float value = modulatedValue(property, modulation_[id]);
@@ -191,29 +176,6 @@ void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
     }
 }
 
-void CFXMBLimiter::muteOrSolo(int32_t id, bool on)
-{
-    const bool isMute = id < kSolo1;
-    const int32_t k = isMute ? id - kMute1 : id - kSolo1;
-    if (busy_ || loadingState_) {
-        if (isMute) {
-            mute_[k] = on;
-            bands_[k].muteGain = on ? 0.0f : 1.0f;
-        } else {
-            solo_[k] = on;
-        }
-        return;
-    }
-    if (handlerBusy_ || !ready_)
-        return;
-    handlerBusy_ = true;
-    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        bands_[band].muteGain = mute_[band] ? 0.0f : 1.0f;
-    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
-    handlerBusy_ = false;
-}
-
 void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
     if (frames <= 0)
@@ -225,20 +187,16 @@ void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*trans
     }
     // Once per block, the lower split first; it tunes the second split, the upper one the first.
     lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(lowerTarget_) - double(lowerCurrent_)) * kGlide);
-    const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
-    if (lowerDistance * lowerDistance > kRetuneDistance)
-        MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
+    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
     upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(upperTarget_) - double(upperCurrent_)) * kGlide);
-    const double upperDistance = double(upperCurrent_) - double(upperTarget_);
-    if (upperDistance * upperDistance > kRetuneDistance)
-        MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
+    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
 
     for (int32_t band = 0; band < kNumBands; ++band)
         rampStart_[band] = bands_[band].gain;
     for (int32_t offset = 0; offset < frames; offset += kBandFrames)
         processSlice(inputs, outputs, offset, std::min(frames - offset, kBandFrames), frames);
-    for (Band& band : bands_)
-        band.gain = band.muteGain;
+    for (int32_t band = 0; band < kNumBands; ++band)
+        bands_[band].gain = switches_.gain[band];
     trackTail(outputs, frames);
 }
 
@@ -275,7 +233,7 @@ void CFXMBLimiter::processSlice(float** inputs, float** outputs, int32_t offset,
     for (int32_t band = 0; band < kNumBands; ++band) {
         // The mute fades over the whole call, whatever its slices.
         const float start = rampStart_[band];
-        const float distance = bands_[band].muteGain - start;
+        const float distance = switches_.gain[band] - start;
         const float from = start + distance * float(offset) / float(total);
         const float to = start + distance * float(offset + frames) / float(total);
         float* pair[2] = {bandBuffers_[2 * band], bandBuffers_[2 * band + 1]};

@@ -35,8 +35,7 @@ public:
 
     struct Band {
         CLimiterCore core;
-        float muteGain = 1.0f;  // 0 while muted
-        float gain = 1.0f;      // reached by the last block's ramp
+        float gain = 1.0f;  // reached by the last block's ramp
     };
 
     CFXMBLimiter();
@@ -65,8 +64,10 @@ public:
 
     // For inspection.
     const Band& getBandRecord(int32_t band) const { return bands_[band]; }
-    bool isMuted(int32_t band) const { return mute_[band]; }
-    bool isSoloed(int32_t band) const { return solo_[band]; }
+    bool isMuted(int32_t band) const { return switches_.mute[band]; }
+    bool isSoloed(int32_t band) const { return switches_.solo[band]; }
+    // 0 while muted, else 1.
+    float getMuteGain(int32_t band) const { return switches_.gain[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
     float getLowerSplitTarget() const { return lowerTarget_; }
@@ -76,11 +77,9 @@ protected:
     ~CFXMBLimiter() override;
 
 private:
-    void muteOrSolo(int32_t id, bool on);
     void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames, int32_t total);
 
     IFXEditor* editor_ = nullptr;
-    bool handlerBusy_ = false;
     bool ready_ = false;
     float upperCurrent_ = 0.0f;
     float upperTarget_ = 0.0f;
@@ -93,8 +92,7 @@ private:
     CMultibandSplitter splitter_;
     float modulation_[kNumParameters][2] = {};
     Band bands_[kNumBands];
-    bool mute_[kNumBands] = {};
-    bool solo_[kNumBands] = {};
+    MultibandControls::BandSwitches switches_;
     float bandBuffers_[2 * kNumBands][kBandFrames] = {};
     // Where each band's ramp starts in the current call.
     float rampStart_[kNumBands] = {1.0f, 1.0f, 1.0f};
