@@ -11,6 +11,8 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "TabBarFixtures.h"
+#include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -69,13 +71,18 @@ void rightClick(BarWorld& w, int32_t position)
     w.bar->onMouseDown(where, Merra::kRButton);
 }
 
-// Chooses the open menu's entry at the position (separators count) and closes the pop-up.
+// Chooses the open menu's entry at the position (separators count) under the frame lock, as
+// input runs, closes the pop-up and runs what the choice handed to the GUI loop.
 void choose(BarWorld& w, int32_t position)
 {
     Merra::CCustomOptionMenu* menu = w.bar->getMenu();
     ASSERT_NE(menu, nullptr);
-    menu->choose(position, nullptr);
-    menu->closePopup();
+    {
+        Merra::CFrameLock input(w.world.frame());
+        menu->choose(position, nullptr);
+        menu->closePopup();
+    }
+    gui::activeWindowSystem().pump();
 }
 
 const std::vector<std::string> kPresetMessages = {Notify::BeginSetPreset, Notify::EndSetPreset, Notify::PresetChanged};
