@@ -265,7 +265,7 @@ void CSystemPageItem::valueChanged(CControl* changed)
         break;
     case kContentLocation:
         selectPath();
-        CExpansionManager::getInstance().rescan();
+        startContentRescan();
         break;
     case kArpSync: {
         const int32_t code = tag == 1 ? CDrumKitSequencer::kSyncOwnRange : CDrumKitSequencer::kSyncGlobal;
@@ -297,6 +297,30 @@ void CSystemPageItem::valueChanged(CControl* changed)
         if (entry->type != kArpSync && entry->type != kArpQuantize)
             CConfigStore::broadcastConfigChanged();
     }
+}
+
+CSystemPageItem::~CSystemPageItem() { finishContentRescan(); }
+
+void CSystemPageItem::startContentRescan()
+{
+    finishContentRescan();
+    rescanTask = Core::Threads::run_async(new Core::Threads::CTaskThread,
+                                          [] { CExpansionManager::getInstance().rescan(); });
+    // Without a thread the scan runs here, as it must run.
+    if (!rescanTask->thread) {
+        finishContentRescan();
+        CExpansionManager::getInstance().rescan();
+    }
+}
+
+void CSystemPageItem::finishContentRescan()
+{
+    Core::Threads::CTaskThread* task = rescanTask;
+    if (!task)
+        return;
+    rescanTask = nullptr;
+    Core::Threads::join_async(task);
+    Core::Threads::delete_task_thread(task, 1);
 }
 
 void CSystemPageItem::selectPath()
