@@ -313,15 +313,7 @@ void CSystemPageItem::startContentRescan()
     }
 }
 
-void CSystemPageItem::finishContentRescan()
-{
-    Core::Threads::CTaskThread* task = rescanTask;
-    if (!task)
-        return;
-    rescanTask = nullptr;
-    Core::Threads::join_async(task);
-    Core::Threads::delete_task_thread(task, 1);
-}
+void CSystemPageItem::finishContentRescan() { Core::Threads::finish_task(rescanTask); }
 
 void CSystemPageItem::selectPath()
 {
