@@ -309,7 +309,9 @@ TEST(CDynamicTabViewTabBar, PasteCopiesTheSettingsWhileTheCopiedModuleIsActive)
     EXPECT_EQ(w.bar->getCopySource(), world.module(kModuleFilter, 2));
     rightClick(w, 1);
     ASSERT_TRUE(menuLines(w.bar->getMenu())[1].enabled);
+    // Both lists: the senders are read by the messages' positions.
     log->messages.clear();
+    log->senders.clear();
     choose(w, 1);  // Paste
     EXPECT_FLOAT_EQ(filterValue(world, 1), 0.321f);
     EXPECT_EQ(presetMessagesOf(*log), (std::vector<std::string>{Notify::PresetChanged}));
