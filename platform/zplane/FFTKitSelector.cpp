@@ -32,10 +32,4 @@ std::vector<int32_t> recordedSelections()
     return record();
 }
 
-void clearRecordedSelections()
-{
-    std::lock_guard<std::mutex> guard(recordLock());
-    record().clear();
-}
-
 }  // namespace zplane

@@ -14,6 +14,5 @@ void selectImplementation(int32_t choice);
 
 // Every argument the selector was called with, oldest first.
 std::vector<int32_t> recordedSelections();
-void clearRecordedSelections();
 
 }  // namespace zplane

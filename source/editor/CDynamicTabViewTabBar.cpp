@@ -70,6 +70,7 @@ CDynamicTabViewTabBar::~CDynamicTabViewTabBar()
 {
     unregisterTimer(this);
     handOver_->revoke();
+    deletions_.revoke();
     if (menu_) {
         // A pop-up still open must not call back into a bar that is gone.
         menu_->setSelectCallback({});
@@ -85,6 +86,7 @@ bool CDynamicTabViewTabBar::removed(Merra::CView* parent)
     unregisterTimer(this);
     // The timer is quiet now: a switch posted before must not reach a bar off its view.
     handOver_ = std::make_unique<Merra::GuiHandOver>();
+    deletions_.revoke();
     hoverActive_ = false;
     return CView::removed(parent);
 }
@@ -520,29 +522,44 @@ void CDynamicTabViewTabBar::runMenuChoice(int32_t tag)
             frame->notify(this, Notify::PresetChanged);
         }
         break;
-    case kMenuDelete: {
-        if (!module || !module->canRemove())
-            break;
-        const int32_t selected = owner_->getSelected();
-        if (selected == menuTab_ && selected > 0)
-            owner_->selectTab(selected - 1);
-        const int32_t type = module->getModuleType();
-        const int32_t index = module->getIndex();
-        owner_->setDeletingModule(true);
-        if (CModuleKeeper* keeper = owner_->getModuleKeeper()) {
-            keeper->removeModuleWithUndo(type, index);
-            keeper->deactivateModule(type, index);
-        }
-        if (type == kModuleOscillator && core)
-            core->removeOscSoloMuteSlot(index);
-        owner_->setDeletingModule(false);
-        owner_->updateTabBar();
-        setDirty(true);
+    case kMenuDelete:
+        // The removal takes the engine's locks, and a menu choice runs under the frame lock as
+        // all input does: it runs from the GUI loop once the input has let the frame go.
+        if (module && module->canRemove())
+            deletions_.post([this, module, position = menuTab_] { deleteModule(module, position); });
         break;
-    }
     default:
         break;
     }
+}
+
+void CDynamicTabViewTabBar::deleteModule(CBasicModule* module, int32_t position)
+{
+    if (!owner_ || !module->isActive() || !module->canRemove())
+        return;
+    Merra::CFrame* frame = getFrame();
+    {
+        Merra::CFrameLock lock(frame);
+        const int32_t selected = owner_->getSelected();
+        if (selected == position && selected > 0)
+            owner_->selectTab(selected - 1);
+        owner_->setDeletingModule(true);
+    }
+    // The engine's steps without the frame lock: the undo record and the removal take the preset
+    // holder's and the processing lock, which come before a frame's.
+    const int32_t type = module->getModuleType();
+    const int32_t index = module->getIndex();
+    if (CModuleKeeper* keeper = owner_->getModuleKeeper()) {
+        keeper->removeModuleWithUndo(type, index);
+        keeper->deactivateModule(type, index);
+    }
+    CQuorvel* core = owner_->getCore();
+    if (type == kModuleOscillator && core)
+        core->removeOscSoloMuteSlot(index);
+    Merra::CFrameLock lock(frame);
+    owner_->setDeletingModule(false);
+    owner_->updateTabBar();
+    setDirty(true);
 }
 
 void CDynamicTabViewTabBar::prepare_custom_context(int32_t position)

@@ -10,6 +10,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "source/editor/GuiLoopPost.h"
 #include "source/editor/CDynamicTabView.h"
 
 class CBasicModule;
@@ -159,9 +160,14 @@ private:
     void popupMenuAt(int32_t position);
     // GUI thread, posted by the hover timer.
     void switchToHoveredTab();
+    // GUI thread, posted by the menu's "Delete", outside the frame lock: the tab's module
+    // removed with an undo step, the selection moved off it first.
+    void deleteModule(CBasicModule* module, int32_t position);
 
     // A flash ran in the last drawing: the bar is marked dirty once the order lock is let go.
     bool flashDrawn_ = false;
     // Posted switches do nothing once the bar is gone or off its view.
     std::unique_ptr<Merra::GuiHandOver> handOver_ = std::make_unique<Merra::GuiHandOver>();
+    // Nor do posted deletions, which take the engine's locks.
+    Merra::GuiLoopPost deletions_;
 };

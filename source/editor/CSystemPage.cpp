@@ -265,7 +265,7 @@ void CSystemPageItem::valueChanged(CControl* changed)
         break;
     case kContentLocation:
         selectPath();
-        CExpansionManager::getInstance().rescan();
+        startContentRescan();
         break;
     case kArpSync: {
         const int32_t code = tag == 1 ? CDrumKitSequencer::kSyncOwnRange : CDrumKitSequencer::kSyncGlobal;
@@ -298,6 +298,22 @@ void CSystemPageItem::valueChanged(CControl* changed)
             CConfigStore::broadcastConfigChanged();
     }
 }
+
+CSystemPageItem::~CSystemPageItem() { finishContentRescan(); }
+
+void CSystemPageItem::startContentRescan()
+{
+    finishContentRescan();
+    rescanTask = Core::Threads::run_async(new Core::Threads::CTaskThread,
+                                          [] { CExpansionManager::getInstance().rescan(); });
+    // Without a thread the scan runs here, as it must run.
+    if (!rescanTask->thread) {
+        finishContentRescan();
+        CExpansionManager::getInstance().rescan();
+    }
+}
+
+void CSystemPageItem::finishContentRescan() { Core::Threads::finish_task(rescanTask); }
 
 void CSystemPageItem::selectPath()
 {

@@ -186,7 +186,7 @@ TEST_F(CFXManagerStateTest, FourByteKeysOfAnotherSizeCountAsMissing)
 
 TEST_F(CFXManagerStateTest, TheIdTextIsTheStableKeyAndAnIdWithoutAnEffectLeavesTheSlotEmpty)
 {
-    ScopedEffectConstructor equaliser(19, [] { return new ProbeEffect(); });
+    ScopedEffectConstructor equaliser(fx(), 19, [] { return new ProbeEffect(); });
     struct Row {
         const char* name;
         int32_t id;  // stored "FX_SLOT_3_FX_ID"; 0x7fffffff stores none
@@ -227,7 +227,7 @@ TEST_F(CFXManagerStateTest, TheIdTextIsTheStableKeyAndAnIdWithoutAnEffectLeavesT
 
 TEST_F(CFXManagerStateTest, TheEqualisersSecondNumberStoresItsFirstNumberAndText)
 {
-    ScopedEffectConstructor equaliser(19, [] { return new ProbeEffect(); });
+    ScopedEffectConstructor equaliser(fx(), 19, [] { return new ProbeEffect(); });
     fx().assignEffect(1, 0, 16000);
     ASSERT_NE(fx().getEffect(1, 0), nullptr);
     EXPECT_EQ(slot(1, 0).effectId, 19);
@@ -295,7 +295,7 @@ TEST_F(CFXManagerStateTest, TheStoredEditorSlotIsSelectedAndShownInTheListView)
 
 TEST_F(CFXManagerStateTest, AStoredBypassReachesTheSlotOnlyAndItsLatencyStillCounts)
 {
-    ScopedEffectConstructor limiter(16, [] { return new LatencyEffect(100); });
+    ScopedEffectConstructor limiter(fx(), 16, [] { return new LatencyEffect(100); });
     Core::CDataStore store;
     store.set_text("FX_SLOT_0_FX_ID_STRING", "ID_FX_LIMITER");
     putInt(store, "FX_SLOT_0_BYPASS", 1);

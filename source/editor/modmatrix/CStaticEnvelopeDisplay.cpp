@@ -274,7 +274,11 @@ void CStaticEnvelopeDisplay::onMenuResult(CMenuItem* item)
         return;
     }
     if (tag == kPasteTag) {
-        pasteShape();
+        // Into the shape shown now: one shown later keeps its own.
+        pastes_.post([this, shown = envelope] {
+            if (envelope == shown)
+                pasteShape();
+        });
         return;
     }
     CNPointEnvelopeDisplay::onMenuResult(item);
