@@ -44,6 +44,9 @@ public:
         }
     }
 
+    // The consumer's look: whether pop would find an item now.
+    bool hasItem() const { return cells_[head_ & (N - 1)].sequence.load(std::memory_order_acquire) == head_ + 1; }
+
     // One consumer at a time.
     bool pop(T& item)
     {

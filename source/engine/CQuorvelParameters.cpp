@@ -111,6 +111,9 @@ bool CQuorvel::applyIfFree(const ParameterChange& change)
 
 void CQuorvel::applyPendingParameters()
 {
+    // Mostly nothing waits: the lock's two atomic operations are not worth taking for that.
+    if (!pendingParameters_.hasItem())
+        return;
     // A load applying its tree keeps the queue for a later block.
     if (!Core::Threads::try_lock(presetHolder_.lock))
         return;

@@ -1,8 +1,11 @@
 // The captions of every page and panel of the open editor over the factory skin, on each tab of
-// each tab view: a caption's ink (its text's width centred on its x, one font height below its y)
-// stays inside its panel and crosses no other caption and no control of that panel.
+// each tab view and for each kind of oscillator page: a caption's ink (its text's width centred on
+// its x, one font height below its y) stays inside its panel and crosses no other caption, no
+// control and no knob's modulation ring of that panel, at zoom 1 and 0.5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -14,7 +17,22 @@
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/osc/COscDisplayContainer.h"
+#include "source/editor/osc/CWaveTableBrowser.h"
+#include "source/editor/resampler/CControlOverlay.h"
+#include "source/editor/resampler/CWavetableSampleOverlay.h"
+#include "lib/Merra_CTextLabel.h"
+#include "source/editor/widgets/CEnvelopeOptionBar.h"
+#include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/editor/widgets/CLabelLayer.h"
+#include "source/editor/widgets/CLoopModeControl.h"
+#include "source/editor/widgets/CMakroDial.h"
+#include "source/editor/widgets/DialGeometry.h"
+#include "source/editor/widgets/CModulateValueGauge.h"
+#include "source/engine/CoreNotifications.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
 
 namespace labellayouttest {
 
@@ -38,6 +56,19 @@ bool crosses(const CRect& a, const CRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The shown views of one class.
+template <class View>
+void collectShown(Merra::CView* view, std::vector<View*>& found)
+{
+    if (!view || !view->isVisible())
+        return;
+    if (auto* match = dynamic_cast<View*>(view))
+        found.push_back(match);
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            collectShown(container->getView(i), found);
+}
+
 void collectLayers(Merra::CView* view, std::vector<Merra::CLabelLayer*>& layers)
 {
     if (!view || !view->isVisible())
@@ -49,7 +80,18 @@ void collectLayers(Merra::CView* view, std::vector<Merra::CLabelLayer*>& layers)
             collectLayers(container->getView(i), layers);
 }
 
-// The shown controls inside a panel, smaller than the panel, in frame coordinates.
+// Where a knob's modulation ring draws: round its centre, open at the bottom, where its 270-degree
+// track ends 45 degrees below the middle; the track is drawn thicker than the arcs on it.
+CRect ringInk(const Merra::CModulateValueGauge& gauge, const CRect& inFrame)
+{
+    const double cx = (inFrame.left + inFrame.right) / 2, cy = (inFrame.top + inFrame.bottom) / 2;
+    const double halfLine = (gauge.lineWidth + 1.5) / 2;
+    const double outer = gauge.radius + halfLine;
+    return CRect(cx - outer, cy - outer, cx + outer, cy + gauge.radius * std::sqrt(0.5) + halfLine);
+}
+
+// The shown controls and knobs' modulation rings inside a panel, smaller than the panel, in frame
+// coordinates. A ring reaches past its dial, round the dial's top where a caption sits.
 void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pair<CRect, std::string>>& controls)
 {
     auto* container = dynamic_cast<Merra::CViewContainer*>(view);
@@ -57,8 +99,14 @@ void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pa
         Merra::CView* child = container->getView(i);
         if (!child || !child->isVisible())
             continue;
-        const CRect r = centerareatest::rectInFrame(child);
-        if (dynamic_cast<Merra::CControl*>(child) && r.getWidth() < panel.getWidth() &&
+        CRect r = centerareatest::rectInFrame(child);
+        auto* ring = dynamic_cast<Merra::CModulateValueGauge*>(child);
+        if (ring)
+            r = ringInk(*ring, r);
+        // A macro dial takes the mouse round its face; it draws its bezel inside its ring inset.
+        if (auto* dial = dynamic_cast<Merra::CMakroDial*>(child))
+            r = Merra::insetRect(r, dial->getRingInset() + 2.0);
+        if ((ring || dynamic_cast<Merra::CControl*>(child)) && r.getWidth() < panel.getWidth() &&
             r.getHeight() < panel.getHeight() && r.getWidth() > 0 && r.getHeight() > 0)
             controls.emplace_back(r, child->getClassName());
         else if (dynamic_cast<Merra::CViewContainer*>(child))
@@ -68,8 +116,10 @@ void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pa
 
 class LabelLayoutTest : public centerareatest::CenterAreaTest {
 protected:
-    // The ink of each shown horizontal caption of the layer, measured in the label font.
-    std::vector<Ink> inkOf(Merra::CLabelLayer* layer, Merra::CDrawContext& context)
+    // The ink of each shown horizontal caption of the layer, measured in the label font. Text
+    // scales with the zoom, but its anti-aliased edge spreads half a window pixel round it, which
+    // is twice as wide in editor units at zoom 0.5.
+    std::vector<Ink> inkOf(Merra::CLabelLayer* layer, Merra::CDrawContext& context, double zoom)
     {
         std::vector<Ink> inks;
         const Merra::CSkinFile* skin = Merra::getSkinFile();
@@ -84,11 +134,13 @@ protected:
             const double left = layerRect.left + label.x - width / 2;
             // The font's height holds room for descenders and accents: the caps take its middle.
             const double top = layerRect.top + label.y + height * 0.2;
-            inks.push_back({CRect(left, top, left + width, top + height * 0.6), label.text, layer});
+            const double edge = 0.5 / zoom;
+            inks.push_back(
+                {CRect(left - edge, top - edge, left + width + edge, top + height * 0.6 + edge), label.text, layer});
         }
         return inks;
     }
-    void checkShownCaptions(const std::string& where)
+    void checkShownCaptions(const std::string& where, double zoom)
     {
         std::vector<Merra::CLabelLayer*> layers;
         collectLayers(frame(), layers);
@@ -101,15 +153,16 @@ protected:
             const CRect panel = panelView ? centerareatest::rectInFrame(panelView) : centerareatest::rectInFrame(layer);
             std::vector<std::pair<CRect, std::string>> controls;
             collectControls(panelView, panel, controls);
-            const std::vector<Ink> inks = inkOf(layer, context);
+            const std::vector<Ink> inks = inkOf(layer, context, zoom);
             for (size_t i = 0; i < inks.size(); ++i) {
                 const Ink& ink = inks[i];
                 // A caption that stays on screen over several tabs is checked once.
-                const std::string key = ink.text + rectText(ink.rect);
+                const std::string key = ink.text + rectText(ink.rect) + std::to_string(zoom);
                 if (!checkedCaptions.insert(key).second)
                     continue;
                 ++captionsChecked;
-                SCOPED_TRACE("\"" + ink.text + "\" " + rectText(ink.rect) + " on " + where);
+                SCOPED_TRACE("\"" + ink.text + "\" " + rectText(ink.rect) + " on " + where + " at zoom " +
+                             std::to_string(zoom));
                 EXPECT_TRUE(ink.rect.left >= panel.left && ink.rect.right <= panel.right && ink.rect.top >= panel.top &&
                             ink.rect.bottom <= panel.bottom)
                     << "leaves its panel " << rectText(panel);
@@ -134,13 +187,173 @@ protected:
     nvg::NVGcontext* nvg = nullptr;
     std::set<std::string> checkedCaptions;
     int captionsChecked = 0;
+
+    // Each page walked, numbered in turn, to be looked at with QUORVEL_TEST_PNG_DIR set.
+    void writePagePngIfAsked(const char* kind, double zoom)
+    {
+        const std::string name = std::string("layout-") + kind + "-" + std::to_string(int(zoom * 100)) + "-" +
+                                 std::to_string(pagesWalked++);
+        centerareatest::writeFramePngIfAsked(frame(), name.c_str(), zoom);
+    }
+    int pagesWalked = 0;
+
+    // The first oscillator as a page of the kind shows it: its panel and its editor page.
+    void showOscillatorKind(int32_t generatorMode, int32_t sourceKind)
+    {
+        COscillator* oscillator = core().getOscillator(0);
+        oscillator->setGeneratorMode(generatorMode);
+        oscillator->setWaveSourceKind(sourceKind);
+        editor()->pages.oscillatorTabs->selectTab(0);
+        frame()->notify(nullptr, Notify::PresetChanged);
+        editor()->updateOscillatorEditorPages(frame());
+        fake->pump();
+    }
 };
 
-TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoom)
+TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoomAtEitherZoom)
 {
-    editortabwalk::TabWalk([this] { fake->pump(); }, [this](const std::string& where) { checkShownCaptions(where); })
-        .run(frame());
-    EXPECT_GT(captionsChecked, 100);
+    struct OscillatorKind {
+        const char* name;
+        int32_t generatorMode;
+        int32_t sourceKind;
+    };
+    const OscillatorKind kinds[] = {
+        {"shape", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceShape},
+        {"freeform", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceFreeform},
+        {"resampler", OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceResample},
+        {"sample", OscillatorKinds::kSamplePlayer, OscillatorKinds::kSourceShape},
+        {"granular", OscillatorKinds::kGranular, OscillatorKinds::kSourceShape},
+    };
+    for (const OscillatorKind& kind : kinds) {
+        showOscillatorKind(kind.generatorMode, kind.sourceKind);
+        for (const double zoom : {1.0, 0.5})
+            editortabwalk::TabWalk([this] { fake->pump(); },
+                                   [&](const std::string& where) {
+                                       checkShownCaptions(where + " with a " + kind.name + " oscillator", zoom);
+                                       writePagePngIfAsked(kind.name, zoom);
+                                   })
+                .run(frame());
+    }
+    EXPECT_GT(captionsChecked, 400);
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// The sample overlays lie over the oscillator display, brought to the front; the wave name and
+// its arrows at the display's bottom stay in view below them and their switch rows.
+TEST_F(LabelLayoutTest, TheSampleOverlaysAndTheirSwitchRowsLeaveTheWaveNameRowInView)
+{
+    const auto waveNameRow = [this] {
+        std::vector<::CWaveTableBrowser*> rows;
+        collectShown(frame(), rows);
+        return rows.size() == 1 ? centerareatest::rectInFrame(rows[0]) : CRect();
+    };
+    const auto checkClear = [](const CRect& row, Merra::CView* view, const char* what) {
+        ASSERT_NE(view, nullptr) << what;
+        EXPECT_TRUE(view->isVisibleInHierarchy()) << what;
+        const CRect r = centerareatest::rectInFrame(view);
+        EXPECT_FALSE(crosses(r, row)) << what << " " << rectText(r) << " over the wave name " << rectText(row);
+    };
+
+    showOscillatorKind(OscillatorKinds::kGranular, OscillatorKinds::kSourceShape);
+    CRect row = waveNameRow();
+    ASSERT_FALSE(row.isEmpty()) << "one wave-name row shows";
+    Merra::CGranularSampleOverlay* granular = editor()->pages.granularOverlay;
+    checkClear(row, granular, "the granular overlay");
+    checkClear(row, granular->getController(), "the loop, cloud and transient row");
+
+    showOscillatorKind(OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceResample);
+    row = waveNameRow();
+    ASSERT_FALSE(row.isEmpty()) << "one wave-name row shows";
+    Merra::CWavetableSampleOverlay* resampler = editor()->pages.resamplerOverlay;
+    checkClear(row, resampler, "the resampler overlay");
+    checkClear(row, resampler->getControlOverlay(), "the normalise, reverse and resample row");
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+int greyOf(const uint8_t* p) { return (int(p[0]) + int(p[1]) + int(p[2])) / 3; }
+
+// How far the strongest ink of a column of the box stands above the box's darkest pixel.
+int columnInk(const testsupport::RgbaImage& image, int x, int top, int bottom, int ground)
+{
+    int strongest = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+        strongest = std::max(strongest, greyOf(image.at(x, y)) - ground);
+    return strongest;
+}
+
+// An envelope option bar's captions sit in fixed boxes: each is drawn whole, its ink clear of its
+// box's outer columns where a cut text would end, at zoom 1 and 0.5, on every page that shows one.
+TEST_F(LabelLayoutTest, EveryOptionBarCaptionIsDrawnWholeInItsBox)
+{
+    std::set<Merra::CView*> seen;
+    int checked = 0;
+    const auto checkShownBars = [&](const std::string& where) {
+        std::vector<Merra::CEnvelopeOptionBarBase*> envelopeBars;
+        collectShown(frame(), envelopeBars);
+        std::vector<Merra::CViewContainer*> bars(envelopeBars.begin(), envelopeBars.end());
+        std::vector<Merra::CWavetableEnvelopeContainer*> wavetableEnvelopes;
+        collectShown(frame(), wavetableEnvelopes);
+        for (Merra::CWavetableEnvelopeContainer* page : wavetableEnvelopes)
+            bars.push_back(page->getOptionBar());
+        // The loop-mode selector draws its "MODE:" caption at its own left edge.
+        struct Caption {
+            Merra::CView* view;
+            std::string text;
+            bool endsInTheBox;
+        };
+        std::vector<Caption> captions;
+        for (Merra::CViewContainer* bar : bars) {
+            std::vector<Merra::CTextLabel*> labels;
+            collectShown(bar, labels);
+            for (Merra::CTextLabel* label : labels)
+                if (label->isVisibleInHierarchy() && label->getText() && *label->getText() && seen.insert(label).second)
+                    captions.push_back({label, label->getText(), true});
+            std::vector<Merra::CEnvelopeOptionBar::CLoopModeControl*> modes;
+            collectShown(bar, modes);
+            for (Merra::CEnvelopeOptionBar::CLoopModeControl* mode : modes)
+                if (mode->isVisibleInHierarchy() && seen.insert(mode).second)
+                    captions.push_back({mode, "MODE:", false});
+        }
+        if (captions.empty())
+            return;
+        for (const double zoom : {1.0, 0.5}) {
+            const testsupport::RgbaImage image = centerareatest::drawFrameOnCanvas(frame(), zoom);
+            for (const Caption& caption : captions) {
+                const CRect r = centerareatest::rectInFrame(caption.view);
+                SCOPED_TRACE("\"" + caption.text + "\" " + rectText(r) + " on " + where + " at zoom " +
+                             std::to_string(zoom));
+                const int left = int(std::floor(r.left * zoom)), right = int(std::ceil(r.right * zoom)) - 1;
+                const int top = int(std::floor(r.top * zoom)), bottom = int(std::ceil(r.bottom * zoom));
+                int ground = 255, peak = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x <= right; ++x)
+                        ground = std::min(ground, greyOf(image.at(x, y)));
+                for (int x = left; x <= right; ++x)
+                    peak = std::max(peak, columnInk(image, x, top, bottom, ground));
+                ASSERT_GT(peak, 40) << "the caption is drawn";
+                EXPECT_LT(columnInk(image, left, top, bottom, ground), peak / 2) << "cut at its left";
+                if (caption.endsInTheBox) {
+                    EXPECT_LT(columnInk(image, right, top, bottom, ground), peak / 2) << "cut at its right";
+                }
+                ++checked;
+            }
+        }
+    };
+    const std::pair<int32_t, int32_t> kinds[] = {
+        {OscillatorKinds::kTableGenerator, OscillatorKinds::kSourceShape},
+        {OscillatorKinds::kGranular, OscillatorKinds::kSourceShape},
+    };
+    for (const auto& [generatorMode, sourceKind] : kinds) {
+        showOscillatorKind(generatorMode, sourceKind);
+        editortabwalk::TabWalk([this] { fake->pump(); }, checkShownBars).run(frame());
+    }
+    EXPECT_GE(checked, 8) << "the granular, pitch and modulation envelope bars were not found";
 }
 
 }  // namespace labellayouttest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -152,6 +154,46 @@ TEST(CMasterFilter, SmoothedValuesRestingAtZeroStayAtZero)
     for (int32_t block = 0; block < 2000; ++block)
         filter.process(silence.channels, 64);
     EXPECT_EQ(filter.getBank().getTarget(CFilterBank::kResonance), 0.5f);
+}
+
+// Block by block the resonance target follows the smoother's rule to the bit: a glide of 5 %
+// of the distance (plus 1e-19) a block, held at the target within 1e-12, taken to it within
+// 1e-5 at every 401st step. Rests long enough to pass that step, at values the 1e-19 would and
+// would not move, and glides that start from a rest and from mid-way.
+TEST(CMasterFilter, TheResonanceSmootherFollowsItsRuleThroughRestsAndGlides)
+{
+    CMasterFilter filter(nullptr);
+    set(filter, F::kResonance, 0.3f);
+    filter.updateFilter();
+    float value = 0.3f;
+    int32_t steps = 0;
+    auto modelStep = [&](float stored) {
+        value = float(double(value) + 1e-19 + (double(stored) - double(value)) * double(0.05f));
+        if (std::fabs(double(stored) - double(value)) < 1e-12)
+            value = stored;
+        if (++steps > 400) {
+            if (std::fabs(stored - value) < 1e-5f)
+                value = stored;
+            steps = 0;
+        }
+    };
+    struct Leg {
+        float stored;
+        int32_t blocks;
+    };
+    const Leg legs[] = {{0.3f, 450}, {0.7f, 30}, {0.2f, 900}, {1e-13f, 600}, {0.0f, 500}, {0.65f, 380}, {0.5f, 700}};
+    Pair silence(std::vector<float>(64, 0.0f));
+    int32_t block = 0;
+    for (const Leg& leg : legs) {
+        set(filter, F::kResonance, leg.stored);
+        for (int32_t k = 0; k < leg.blocks; ++k, ++block) {
+            filter.process(silence.channels, 64);
+            modelStep(leg.stored);
+            ASSERT_EQ(std::bit_cast<uint32_t>(filter.getBank().getTarget(CFilterBank::kResonance)),
+                      std::bit_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f)))
+                << "block " << block << ", resting on or gliding to " << leg.stored;
+        }
+    }
 }
 
 TEST(CMasterFilter, GainScalesTheFilteredOutput)

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 fs::path freshImportScratch(const char* kind)
 {
     const fs::path root =
-        fs::temp_directory_path() / (std::string("quorvel-fuzz-content-") + kind + "-" + std::to_string(getpid()));
+        fuzz::scratchBase() / (std::string("quorvel-fuzz-content-") + kind + "-" + std::to_string(getpid()));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     fs::create_directories(root / "content", ignored);

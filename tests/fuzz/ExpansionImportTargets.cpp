@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 fs::path freshScratch(const char* kind)
 {
-    const fs::path root = fs::temp_directory_path() / (std::string("quorvel-fuzz-") + kind + "-" + std::to_string(getpid()));
+    const fs::path root = fuzz::scratchBase() / (std::string("quorvel-fuzz-") + kind + "-" + std::to_string(getpid()));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     fs::create_directories(root / "dl", ignored);

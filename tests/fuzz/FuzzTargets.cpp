@@ -9,6 +9,13 @@
 
 namespace fuzz {
 
+std::filesystem::path scratchBase()
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory("/dev/shm", ignored) ? std::filesystem::path("/dev/shm")
+                                                               : std::filesystem::temp_directory_path();
+}
+
 namespace {
 
 // This process's folder of scratch files, removed at exit. In memory where the system has such a
@@ -19,10 +26,7 @@ struct ScratchFolder {
     ScratchFolder()
     {
         std::error_code ignored;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        path = base / ("quorvel-fuzz-" + std::to_string(getpid()));
+        path = scratchBase() / ("quorvel-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(path, ignored);
     }
     ~ScratchFolder()

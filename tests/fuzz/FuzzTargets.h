@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct Registration {
     Registration(const char* name, EntryFunction run);
 };
 
+// Where scratch files go: a memory file system where the system has one, else the temporary
+// folder. A disk's would make the targets that unpack or import wait on inodes, not read.
+std::filesystem::path scratchBase();
 // Writes the bytes to a file of this process with the extension, for readers that take a path;
 // the same path on every call.
 std::string scratchFile(const char* extension, const uint8_t* data, size_t size);

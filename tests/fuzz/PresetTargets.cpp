@@ -1,17 +1,34 @@
 // Fuzz target of the preset tree reader: a state blob as a host, an undo step or a preset file
 // hands it over.
+#include <algorithm>
+#include <bitset>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "CORE/CDataStore.h"
 #include "CORE/LittleEndian.h"
 #include "fuzz/FuzzTargets.h"
+#include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/shaper/ShaperParameterTable.h"
+#include "source/modmatrix/CMMX_LFO.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/LFOParameterTable.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CorePresetModules.h"
 
@@ -71,13 +88,41 @@ constexpr std::pair<PresetModule, int32_t> kModuleCounts[] = {
     {PresetModule::kMasterMixer, 1},    {PresetModule::kDrumSequencer, 1},
 };
 
+// The modules whose stored rows the engine's refresh after a load applies: their setters and
+// where the dispatcher keeps them.
+struct RowRefresh {
+    PresetModule module;
+    int32_t instances;
+    void (CModuleDispatcher::*apply)(int32_t instance, int32_t row);
+    int32_t rows;
+    CBasicModule* (*find)(CModuleDispatcher& dispatcher, int32_t instance);
+};
+constexpr RowRefresh kRowRefreshes[] = {
+    {PresetModule::kOscillator, 8, &CModuleDispatcher::setOscillatorParam, kNumOscillatorParameters,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getOscillator(i); }},
+    {PresetModule::kAmplifier, 4, &CModuleDispatcher::setAmpParam, CAmpModule::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getAmpModule(i); }},
+    {PresetModule::kPitch, 8, &CModuleDispatcher::setPitchParam, CPitchModule::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getPitchModule(i); }},
+    {PresetModule::kArpeggiator, 8, &CModuleDispatcher::setArpParam, kNumArpParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getArpeggiatorModule(i); }},
+    {PresetModule::kAnalogEnvelope, 8, &CModuleDispatcher::setAnalogEnvelopeParam, CAnalogEnvelopeBase::kNumParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getVoiceEnvelope(i); }},
+    {PresetModule::kFilter, 4, &CModuleDispatcher::setFilterParam, CFilterModule::kNumParameters,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getFilterModule(i); }},
+    {PresetModule::kLFO, 4, &CModuleDispatcher::setLFOParam, kNumLFOParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getLFO(i); }},
+    {PresetModule::kShaper, 4, &CModuleDispatcher::setShaperParam, kNumShaperParams,
+     [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getShaperModule(i); }},
+};
+
 // The engine's modules behind the preset holder, each loaded only when the input holds an entry
 // in a folder that module alone writes: a whole engine's load per input would leave the fuzzer
 // a few inputs a second, and a module's own section reaches its reader as well. Everything else
 // goes to the engine as it is.
 class InputModules : public IPresetModules {
 public:
-    explicit InputModules(CQuorvel& core) : engine_(&core)
+    explicit InputModules(CQuorvel& core) : engine_(&core), dispatcher_(*core.getDispatcher())
     {
         std::map<std::string, int32_t> writers;
         for (const auto& [module, count] : kModuleCounts)
@@ -95,12 +140,54 @@ public:
 
     // The input's own store, in its plain form, for the next load and its write-back; none: every
     // module.
-    void setInput(Core::CDataStore* input) { input_ = input; }
+    void setInput(Core::CDataStore* input)
+    {
+        input_ = input;
+        if (!input)
+            return;
+        holdsModuleStates_ = holdsTree(*input, "keeper");
+        holdsMatrix_ = holdsTree(*input, "mod matrix");
+        // An oscillator's values are read from every input: one that a load before changed
+        // goes back to what this input holds, so its rows apply again.
+        reached_.reset();
+        for (int32_t osc = 0; osc < kMaxInstances; ++osc)
+            if (parametersChanged_[osc])
+                markReached(PresetModule::kOscillator, osc);
+        parametersChanged_.reset();
+        activityChanged_ = false;
+        activeBefore_ = activeModules();
+    }
 
     void loadModule(PresetModule module, int32_t index, Core::CDataStore* store) override
     {
-        if (inputHolds(module, index))
+        if (inputHolds(module, index)) {
+            markReached(module, index);
+            if (module == PresetModule::kOscillator)
+                parametersChanged_.set(index);
             engine_.loadModule(module, index, store);
+        }
+    }
+
+    // The engine's refresh after a load, for what this input reached: every other module holds
+    // the rows an earlier refresh applied, and the whole refresh (every oscillator row for all
+    // voices, routing and matrix rebuilds) would leave the fuzzer a few dozen inputs a second.
+    void refreshReached()
+    {
+        // A module that the input switched on or off takes its rows as well.
+        const ModuleBits switched = activeModules() ^ activeBefore_;
+        for (const RowRefresh& refresh : kRowRefreshes)
+            for (int32_t index = 0; index < refresh.instances; ++index)
+                if (reached(refresh.module, index) || switched.test(bitOf(refresh.module, index)))
+                    for (int32_t row = 0; row < refresh.rows; ++row)
+                        (dispatcher_.*refresh.apply)(index, row);
+        // Routes live in the oscillators and the drum kit; the matrix reads every module's
+        // activity and its own slots.
+        const bool routesRead = reachedAny(PresetModule::kOscillator) || reachedAny(PresetModule::kDrumKit);
+        const bool activityRead = activityChanged_ || holdsModuleStates_ || switched.any();
+        if (routesRead || activityRead)
+            dispatcher_.rebuildRoutingTable();
+        if (activityRead || holdsMatrix_)
+            dispatcher_.getModHandler()->refreshActiveFlags();
     }
     // The write-back skips the modules this input left alone: they hold what the last input that
     // reached them left, which its own write-back wrote.
@@ -112,15 +199,28 @@ public:
     void saveModuleStates(Core::CDataStore* store) override { engine_.saveModuleStates(store); }
     void loadModuleStates(Core::CDataStore* store) override { engine_.loadModuleStates(store); }
     bool isOscillatorActive(int32_t osc) override { return engine_.isOscillatorActive(osc); }
-    void oscillatorActivityChanged(int32_t osc, bool active) override { engine_.oscillatorActivityChanged(osc, active); }
+    void oscillatorActivityChanged(int32_t osc, bool active) override
+    {
+        activityChanged_ = true;
+        engine_.oscillatorActivityChanged(osc, active);
+    }
     void unlinkModulator(int32_t osc) override { engine_.unlinkModulator(osc); }
     void releaseStackSlots(int32_t osc) override { engine_.releaseStackSlots(osc); }
     void loadOscillatorParameters(int32_t osc, Core::CDataStore* store) override
     {
+        if (inputHolds(PresetModule::kOscillator, osc)) {
+            markReached(PresetModule::kOscillator, osc);
+            parametersChanged_.set(osc);
+        }
         engine_.loadOscillatorParameters(osc, store);
     }
     void setArpQuantize(int32_t arp, int32_t quantize) override { engine_.setArpQuantize(arp, quantize); }
-    void activateDrumKit() override { engine_.activateDrumKit(); }
+    // The kit is part of the drum kit's load: its activation (a matrix rebuild) comes with it.
+    void activateDrumKit() override
+    {
+        if (inputHolds(PresetModule::kDrumKit, 0))
+            engine_.activateDrumKit();
+    }
     int32_t getDrumSyncTrigger() override { return engine_.getDrumSyncTrigger(); }
 
 private:
@@ -136,10 +236,57 @@ private:
         }
         return false;
     }
+    // An entry in the folder or in one below it.
+    static bool holdsTree(const Core::CDataStore& store, std::string_view top)
+    {
+        const std::vector<std::string> folders = store.folder_names();
+        return std::any_of(folders.begin(), folders.end(), [top](const std::string& folder) {
+            return folder.starts_with(top) && (folder.size() == top.size() || folder[top.size()] == '/');
+        });
+    }
+    // Bits, not a set: libFuzzer takes what an input leaves allocated for a leak and runs it again.
+    static size_t bitOf(PresetModule module, int32_t index)
+    {
+        return static_cast<size_t>(module) * kMaxInstances + static_cast<size_t>(index);
+    }
+    void markReached(PresetModule module, int32_t index)
+    {
+        if (index >= 0 && index < kMaxInstances)
+            reached_.set(bitOf(module, index));
+    }
+    bool reached(PresetModule module, int32_t index) const { return reached_.test(bitOf(module, index)); }
+    bool reachedAny(PresetModule module) const
+    {
+        for (int32_t index = 0; index < kMaxInstances; ++index)
+            if (reached(module, index))
+                return true;
+        return false;
+    }
+
+    static constexpr int32_t kMaxInstances = 8;
+    static constexpr size_t kModuleKinds = static_cast<size_t>(PresetModule::kDrumSequencer) + 1;
+    using ModuleBits = std::bitset<kModuleKinds * kMaxInstances>;
+
+    ModuleBits activeModules()
+    {
+        ModuleBits active;
+        for (const RowRefresh& refresh : kRowRefreshes)
+            for (int32_t index = 0; index < refresh.instances; ++index)
+                if (CBasicModule* module = refresh.find(dispatcher_, index); module && module->isActive())
+                    active.set(bitOf(refresh.module, index));
+        return active;
+    }
 
     CorePresetModules engine_;
+    CModuleDispatcher& dispatcher_;
     std::map<std::pair<PresetModule, int32_t>, std::set<std::string>> folders_;
     Core::CDataStore* input_ = nullptr;
+    bool holdsModuleStates_ = false;
+    bool holdsMatrix_ = false;
+    ModuleBits reached_;
+    ModuleBits activeBefore_;
+    std::bitset<kMaxInstances> parametersChanged_;
+    bool activityChanged_ = false;
 };
 
 struct FuzzCore {
@@ -181,9 +328,12 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
     uint32_t length = 0;
     store.save_to_memory(&blob, &length);
     fuzz.modules.setInput(&store);
+    presets->suppressRefresh = true;
     const bool applied = presets->setDataChunk(blob, static_cast<int32_t>(length), true);
+    presets->suppressRefresh = false;
     // What was read must write again.
     if (applied) {
+        fuzz.modules.refreshReached();
         void* written = nullptr;
         int32_t writtenSize = 0;
         presets->writePresetData(&written, &writtenSize);
@@ -193,8 +343,10 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
 
 namespace fuzz {
 
-// A tree as a core writes it, cut into the root entries and the module states with one section
-// (the first instance of one) each: every section then fits the fuzzer's input length.
+// A tree as a core writes it, cut into sections (the first instance of one each): the root
+// entries with the module states, then every other section with only the version and the
+// oscillators' row count beside it. Every section then fits the fuzzer's input length, and an
+// input spends its time in its own section's reader.
 std::vector<std::vector<uint8_t>> presetTreeSeeds()
 {
     auto core = std::make_unique<CQuorvel>(nullptr);
@@ -217,12 +369,15 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
         return top;
     };
     std::vector<StoreRecord> shared;
+    std::vector<StoreRecord> root;
     std::map<std::string, std::vector<StoreRecord>> sections;
     std::vector<std::string> order;
     for (StoreRecord& record : plainRecords(whole)) {
         const std::string section = sectionOf(record.folder);
+        if (section == "osc" || (section.empty() && record.key == "version_string"))
+            shared.push_back(record);
         if (section.empty() || section == "keeper" || section == "osc") {
-            shared.push_back(std::move(record));
+            root.push_back(std::move(record));
             continue;
         }
         if (!sections.count(section))
@@ -234,13 +389,9 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
         std::erase_if(name, [](char c) { return c >= '0' && c <= '9'; });
         return name;
     };
-    std::set<std::string> seen;
-    std::vector<std::vector<uint8_t>> seeds;
-    for (const std::string& section : order) {
-        if (!seen.insert(withoutNumbers(section)).second)
-            continue;
+    auto formOf = [](std::initializer_list<const std::vector<StoreRecord>*> parts) {
         Core::CDataStore seed(0);
-        for (const std::vector<StoreRecord>* part : {&shared, &sections[section]})
+        for (const std::vector<StoreRecord>* part : parts)
             for (const StoreRecord& record : *part)
                 seed.set_data_in(record.folder.c_str(), record.key.c_str(), record.data.data(),
                                  static_cast<uint32_t>(record.data.size()));
@@ -248,8 +399,13 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
         uint32_t length = 0;
         seed.save_to_memory(&form, &length);
         const auto* bytes = static_cast<const uint8_t*>(form);
-        seeds.emplace_back(bytes, bytes + length);
-    }
+        return std::vector<uint8_t>(bytes, bytes + length);
+    };
+    std::vector<std::vector<uint8_t>> seeds{formOf({&root})};
+    std::set<std::string> seen;
+    for (const std::string& section : order)
+        if (seen.insert(withoutNumbers(section)).second)
+            seeds.push_back(formOf({&shared, &sections[section]}));
     return seeds;
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Controls/Merra_CustomOptionMenu.h"
-#include "lib/Merra_CTextLabel.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/modmatrix/CTriggerModeContext.h"
+#include "source/editor/widgets/CFittedTextLabel.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -61,7 +61,7 @@ void CGranularEnvelopeOptionBar::bindToOscillator(CQuorvel* core, int32_t oscInd
     }
     const double h = double(int32_t(getViewSize().getHeight() + 0.02));
     addView(new CEnvelopeOptionBar::BGView(CRect(536, 0, 536 + 80, h)));
-    auto* label = new CTextLabel(CRect(486, 2, 486 + 47, 2 + h), "TRIGGER:", nullptr, 0);
+    auto* label = new CFittedTextLabel(CRect(486, 2, 486 + 47, 2 + h), "TRIGGER:", nullptr, 0);
     label->setFont(&kFontOswald, kTriggerTextSize);
     label->setFontColor(getLabelTextColor());
     label->setTransparency(true);

@@ -14,6 +14,7 @@
 #include "source/editor/modmatrix/CModEnvelopeDisplay.h"
 #include "source/editor/modmatrix/CTriggerModeContext.h"
 #include "source/editor/views/BrowserScrollBarDrawer.h"
+#include "source/editor/widgets/CFittedTextLabel.h"
 #include "source/editor/widgets/CZoomScrollView.h"
 #include "source/editor/widgets/Merra_TextEditModable.h"
 #include "source/engine/CQuorvel.h"
@@ -86,7 +87,7 @@ CModEnvelopeContainer::CModEnvelopeContainer(const CRect& size, CFrame* frame, C
 
     // The trigger section.
     bar->addView(new CEnvelopeOptionBar::BGView(CRect(536, 0, 536 + 80, h)));
-    auto* triggerLabel = new CTextLabel(CRect(486, 2, 486 + 47, 2 + h), "TRIGGER:", nullptr, 0);
+    auto* triggerLabel = new CFittedTextLabel(CRect(486, 2, 486 + 47, 2 + h), "TRIGGER:", nullptr, 0);
     styleBarText(triggerLabel, bar->getLabelTextColor());
     bar->addView(triggerLabel);
     auto* trigger = new CTriggerModeContext(CRect(537, 1, 537 + 78, 1 + h - 2), frame, parameter(CModEnvelope::kMode),
@@ -98,7 +99,7 @@ CModEnvelopeContainer::CModEnvelopeContainer(const CRect& size, CFrame* frame, C
 
     // The offset section.
     bar->addView(new CEnvelopeOptionBar::BGView(CRect(691, 0, 691 + 61, h)));
-    auto* offsetLabel = new CTextLabel(CRect(645, 2, 645 + 45, 2 + 14), "OFFSET:", nullptr, 0);
+    auto* offsetLabel = new CFittedTextLabel(CRect(645, 2, 645 + 45, 2 + 14), "OFFSET:", nullptr, 0);
     styleBarText(offsetLabel, bar->getLabelTextColor());
     bar->addView(offsetLabel);
     CQuorvelParam* offsetParameter = parameter(CModEnvelope::kOffset);

@@ -10,6 +10,7 @@
 #include "source/editor/EditorDrawing.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/widgets/CEnvelopeOnOffControl.h"
+#include "source/editor/widgets/CFittedTextLabel.h"
 #include "source/editor/widgets/CLoopModeControl.h"
 #include "source/editor/widgets/CTimeScaleControl.h"
 #include "source/engine/parameters/CQuorvelParam.h"
@@ -139,7 +140,7 @@ CEnvelopeOptionBar::CLoopModeControl* CEnvelopeOptionBar::createLoopModeControl(
 
 void CEnvelopeOptionBar::addSectionLabel(const CRect& rect, const char* text)
 {
-    auto* label = new CTextLabel(rect, text, nullptr, 0);
+    auto* label = new CFittedTextLabel(rect, text, nullptr, 0);
     label->setFont(&kFontOswald, kTextSize);
     label->setFontColor(labelTextColour_);
     label->setTextFace(kTextFace);

@@ -40,6 +40,18 @@ constexpr double kValueWidth = 59.0;
 constexpr double kLabelWidth = 30.0;
 constexpr double kSmallestTextSize = 9.0;
 
+// Centred in the box, half a size smaller at a time until it fits.
+void drawFittedString(CDrawContext* context, const char* text, const CRect& box)
+{
+    double size = CEnvelopeOptionBar::kTextSize;
+    context->setFont(&kFontOswald, size, CEnvelopeOptionBar::kTextFace);
+    while (size > kSmallestTextSize && context->getStringWidth(text) > box.getWidth() - 2) {
+        size -= 0.5;
+        context->setFont(&kFontOswald, size, CEnvelopeOptionBar::kTextFace);
+    }
+    context->drawString(text, box, true, kCenterText);
+}
+
 }  // namespace
 
 CEnvelopeOptionBar::CLoopModeControl::CLoopModeControl(const CRect& rect, CFrame* frame,
@@ -125,18 +137,12 @@ void CEnvelopeOptionBar::CLoopModeControl::draw(CDrawContext* context)
                        kBracketX, kBracketY);
     context->setClipRect(saved);
 
-    context->setFont(&kFontOswald, double(kTextSize), kTextFace);
+    // The longest texts are wider than their boxes in some faces: they shrink, never clip.
     context->setFontColor(labelColour_);
-    context->drawString("MODE:", labelRect_, true, kCenterText);
+    drawFittedString(context, "MODE:", labelRect_);
     const char* text = textOfEnvelope();
-    // The longest mode texts are wider than the value box in some faces: they shrink, never clip.
-    double size = kTextSize;
-    while (size > kSmallestTextSize && context->getStringWidth(text) > valueRect_.getWidth() - 2) {
-        size -= 0.5;
-        context->setFont(&kFontOswald, size, kTextFace);
-    }
     context->setFontColor(valueColour_);
-    context->drawString(text, valueRect_, true, kCenterText);
+    drawFittedString(context, text, valueRect_);
     currentText_ = text;
     setDirty(false);
 }

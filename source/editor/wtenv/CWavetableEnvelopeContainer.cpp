@@ -8,10 +8,10 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
-#include "lib/Merra_CTextLabel.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/EditorDrawing.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/widgets/CFittedTextLabel.h"
 #include "source/editor/wtenv/CEnvelopeSequencerView.h"
 #include "source/editor/wtenv/CWTEnvelopeOnOffControl.h"
 #include "source/editor/wtenv/CWTEnvelopeShapeEditor.h"
@@ -172,7 +172,7 @@ int32_t CWavetableEnvelopeContainer::computeRows() const
 
 void CWavetableEnvelopeContainer::addBarLabel(const CRect& rect, const char* text)
 {
-    auto* label = new CTextLabel(rect, text, nullptr, 0);
+    auto* label = new CFittedTextLabel(rect, text, nullptr, 0);
     label->setFont(&kFontOswald, kLabelTextSize);
     label->setFontColor(getSkinFile()->kDisplayColor5);
     label->setTextFace(kLabelFace);

@@ -113,6 +113,13 @@ CMasterFilter::~CMasterFilter() = default;
 void CMasterFilter::step(Smoother& smoother)
 {
     const float stored = loadRelaxed(parameters_[smoother.parameter]);
+    // At its target the steps below leave the value where it is, to the bit: only the count
+    // moves.
+    if (sameBits(smoother.value, stored) && std::isfinite(stored)) {
+        if (++smoother.steps > 400)
+            smoother.steps = 0;
+        return;
+    }
     smoother.value = static_cast<float>(double(smoother.value) + 1e-19 +
                                         (double(stored) - double(smoother.value)) * double(smoother.coefficient));
     // Within a hair of its target the smoother holds it: the guard above would otherwise move a

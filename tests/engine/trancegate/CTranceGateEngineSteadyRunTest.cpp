@@ -152,6 +152,23 @@ TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
             [](CTranceGateEngine& g) { g.pendingSpeedIndex = tgtest::kSpeed8th; }},
         {"switched off midway", [](CTranceGateEngine& g) { uniformPattern(g, 0.8f); },
             [](CTranceGateEngine& g) { g.setEnabled(false); }},
+        // Changes between renders while a held gate rests on a run found before them.
+        {"steps edited midway", [](CTranceGateEngine& g) { uniformPattern(g, 0.4f); },
+            [](CTranceGateEngine& g) { uniformPattern(g, 0.9f); }},
+        {"contour changed midway", [](CTranceGateEngine& g) { uniformPattern(g, 0.6f); },
+            [](CTranceGateEngine& g) { g.setContour(0.2f); }},
+        {"width changed midway",
+            [](CTranceGateEngine& g) {
+                variedPattern(g);
+                g.channelMode = 1;
+            },
+            [](CTranceGateEngine& g) { g.width = 0.5f; }},
+        {"pattern shortened midway", [](CTranceGateEngine& g) { variedPattern(g); },
+            [](CTranceGateEngine& g) { g.stepCount = 5; }},
+        {"decay set midway", [](CTranceGateEngine& g) { uniformPattern(g, 1.0f); },
+            [](CTranceGateEngine& g) { g.decay = 0.3f; }},
+        {"restart at the step playing", [](CTranceGateEngine& g) { uniformPattern(g, 0.7f); },
+            [](CTranceGateEngine& g) { g.positionAtSamples(1000); }},
     };
     constexpr int32_t kFrames = 3 * 88200;  // at "1/16" the 32 steps play through and on
     for (const Row& row : rows) {
