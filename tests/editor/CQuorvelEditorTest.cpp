@@ -41,6 +41,7 @@
 #include "source/presets/CUndoManager.h"
 #include "support/ContentImportRequestRecorder.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeWindowInput.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PlainWindow.h"
@@ -156,9 +157,7 @@ protected:
         if (!editor)
             editor = makeEditor();
         editor->open(&hostWindow);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(editor->getFrame()->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*editor->getFrame());
         ASSERT_NE(native, nullptr);
     }
     void click(const Merra::CRect& r)
@@ -168,16 +167,7 @@ protected:
         send(gui::RawInput::kButtonRelease, x, y, gui::kXButton1Mask);
         fake->pump();
     }
-    void send(gui::RawInput::Type type, int x, int y, uint32_t state)
-    {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.state = state;
-        input.button = 1;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-    }
+    void send(gui::RawInput::Type type, int x, int y, uint32_t state) { events.queue(*native, type, x, y, 1, state); }
     std::vector<CBasicMessageBox*> boxes() const
     {
         std::vector<CBasicMessageBox*> found;
@@ -193,7 +183,7 @@ protected:
     gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
     int hostWindow = 0;
-    uint64_t time = 1000;
+    testsupport::FakeWindowEvents events;
     std::unique_ptr<CQuorvelEditor> editor;
 };
 
