@@ -403,12 +403,17 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
     if (job != kWorkJob)
         return;
     // A load under way writes what the rebuild reads: the job ends at once.
-    const bool loading = core_ && core_->isEngineBusy();
+    if (!(core_ && core_->isEngineBusy()))
+        rebuildActiveOscillators();
+    workJobsDone_.fetch_add(1);
+    workerIdle_.store(true, std::memory_order_release);
+}
+
+void CModuleDispatcher::rebuildActiveOscillators()
+{
     // The lock is taken per voice, not for the whole job, so that the voice renders, which
     // exclude the rebuild, wait for one voice's step at most.
     for (auto& oscillator : oscillators_) {
-        if (loading)
-            break;  // the job's end below still marks the worker idle
         bool active = false;
         {
             Core::Threads::ScopedLock guard(&workerLock_);
@@ -417,8 +422,6 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
         if (active)
             oscillator->rebuildVoiceWave(&workerLock_);
     }
-    workJobsDone_.fetch_add(1);
-    workerIdle_.store(true, std::memory_order_release);
 }
 
 void CModuleDispatcher::waitForWorkerToSettle()

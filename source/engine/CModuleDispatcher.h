@@ -441,6 +441,7 @@ public:
     StandInCallLog& getCallLog() { return calls_; }
 
 private:
+    void rebuildActiveOscillators();
     friend class CVoicePool;
 
     void buildModules();
