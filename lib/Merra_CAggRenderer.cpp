@@ -38,7 +38,7 @@ namespace {
 using Colour = agg::rgba8;
 
 // Curves flattened to within 1/512 pixel, as finely as the vector canvas flattens them.
-constexpr double kCurveScale = 64.0;
+constexpr double kCurveScale = 0.125 / nvg::kFlatteningTolerance;
 using Order = agg::order_rgba;
 using Value = agg::int8u;
 

@@ -1311,7 +1311,7 @@ void nvgStroke(NVGcontext* ctx)
                       : s.lineJoin == NVG_BEVEL ? agg::bevel_join
                                                 : agg::miter_join);
     stroker.line_cap(s.lineCap == NVG_ROUND ? agg::round_cap : s.lineCap == NVG_SQUARE ? agg::square_cap : agg::butt_cap);
-    // Round joins and caps as finely as curves.
+    // Round joins and caps flattened to about 1/128 pixel.
     stroker.approximation_scale(16.0);
     for (const PathContour& c : ctx->pathContours) {
         if (c.count < 2)
