@@ -35,7 +35,6 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/CQuorvel.h"
-#include "source/engine/CoreNotifications.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
