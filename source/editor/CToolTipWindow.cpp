@@ -26,6 +26,9 @@ namespace {
 const char* const kToolTipFile = "language/en/tooltip.txt";
 constexpr int32_t kTipBlendValue = 10000;
 constexpr int32_t kEnvelopeKind = 7;
+// Room between a description and the box's frame line on every side: our text face stands taller
+// than the line step, and its outer glyphs would otherwise touch the line.
+constexpr double kDescriptionRim = 4.0;
 
 const char* textOf(Core::IString* text)
 {
@@ -344,9 +347,10 @@ void CToolTipWindow::layout(Merra::CDrawContext* measure)
     double height = 25.0;
     if (!description.empty() && measure) {
         measureDescription(measure);
-        width = std::max(width, std::trunc(double(measured.widest)) + 10.0);
+        width = std::max(width, std::trunc(double(measured.widest)) + 10.0 + 2.0 * kDescriptionRim);
         const auto headlineBreaks = std::count(title.begin(), title.end(), '\n');
-        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(measured.lines)) + 30.0;
+        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(measured.lines)) + 30.0 +
+                 2.0 * kDescriptionRim;
     }
 
     CRect around = target->getViewSize();
@@ -385,10 +389,10 @@ void CToolTipWindow::drawBox(Merra::CDrawContext* context)
     const CRect inner(std::floor(size.left + 2.0) + 0.5, std::floor(size.top + 2.0) + 0.5,
                       std::floor(size.right - 2.0) - 0.5, std::floor(size.bottom - 2.0) - 0.5);
     const auto a = static_cast<uint8_t>(alpha);
-    const auto a2 = static_cast<uint8_t>(alpha * 200 / 255);
+    // Opaque once faded in: a page showing through made the texts hard to read.
     context->setLineWidth(2.0);
-    context->setFillColor(CColor(44, 44, 48, a2));
-    context->setFrameColor(CColor(0, 0, 0, a2));
+    context->setFillColor(CColor(44, 44, 48, a));
+    context->setFrameColor(CColor(0, 0, 0, a));
     context->drawRoundRect(inner, 2.0f, Merra::kDrawFilledAndStroked);
 
     CRect headline = inner;

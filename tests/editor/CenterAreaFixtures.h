@@ -107,7 +107,7 @@ protected:
     {
         location.installFactoryLibrary();
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
+        std::unique_ptr<gui::FakeWindowSystem> system = makeWindowSystem();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
@@ -120,6 +120,9 @@ protected:
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         gui::installWindowSystem(nullptr);
     }
+
+    // The window system the editor opens on.
+    virtual std::unique_ptr<gui::FakeWindowSystem> makeWindowSystem() { return std::make_unique<gui::FakeWindowSystem>(); }
 
     CQuorvel& core() { return world->core(); }
     CQuorvelEditor* editor() { return world->editor(); }

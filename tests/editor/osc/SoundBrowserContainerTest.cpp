@@ -598,9 +598,11 @@ TEST_F(SoundBrowserContainerTest, ADoubleClickedSampleCategorySwitchesTheWholeOs
     EXPECT_EQ(log->count("Notify:ShowFreeformEditorOnFreeformSelect"), 1) << "the centre shows the sample editor";
     EXPECT_TRUE(b->isVisible()) << "the browser's own switch keeps it open";
     EXPECT_EQ(page->getShownMode(), 1);
-    for (Merra::CView* view : page->getModeList(0))
-        if (view != page->getModeList(1).back())
+    for (Merra::CView* view : page->getModeList(0)) {
+        if (view != page->getModeList(1).back()) {
             EXPECT_FALSE(view->isVisible()) << "a table control still shows";
+        }
+    }
     for (Merra::CView* view : page->getModeList(1))
         EXPECT_TRUE(view->isVisible()) << "a sample control is missing";
     EXPECT_NE(name->getName(), "Resampler");
