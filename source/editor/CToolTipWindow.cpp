@@ -389,10 +389,10 @@ void CToolTipWindow::drawBox(Merra::CDrawContext* context)
     const CRect inner(std::floor(size.left + 2.0) + 0.5, std::floor(size.top + 2.0) + 0.5,
                       std::floor(size.right - 2.0) - 0.5, std::floor(size.bottom - 2.0) - 0.5);
     const auto a = static_cast<uint8_t>(alpha);
-    // Opaque once faded in: a page showing through made the texts hard to read.
+    const auto a2 = static_cast<uint8_t>(alpha * 200 / 255);
     context->setLineWidth(2.0);
-    context->setFillColor(CColor(44, 44, 48, a));
-    context->setFrameColor(CColor(0, 0, 0, a));
+    context->setFillColor(CColor(44, 44, 48, a2));
+    context->setFrameColor(CColor(0, 0, 0, a2));
     context->drawRoundRect(inner, 2.0f, Merra::kDrawFilledAndStroked);
 
     CRect headline = inner;

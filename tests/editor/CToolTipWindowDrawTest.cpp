@@ -1,6 +1,6 @@
 // The tooltip box on the software context and the fake tick: its size from the texts, its place
 // under, above or beside the target inside the frame, the fill and the headline ink through the
-// fade in and out, and the texts clear of the frame line on an opaque fill at either zoom.
+// fade in and out, and the texts clear of the frame line at either zoom.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +19,12 @@ namespace {
 
 const CColor kTipBackdrop(30, 33, 38, 255);
 
-// The box fill over the backdrop at the fade's alpha.
-CColor expectedTipFill(int alpha)
+// The box fill over a page colour at the fade's alpha: the fill is drawn at 200/255 of it.
+CColor expectedTipFill(int alpha, const CColor& page = kTipBackdrop)
 {
-    const double a = double(alpha) / 255.0;
+    const double a = double(alpha * 200 / 255) / 255.0;
     auto mix = [a](int under, int over) { return uint8_t(std::lround(under * (1.0 - a) + over * a)); };
-    return CColor(mix(kTipBackdrop.red, 44), mix(kTipBackdrop.green, 44), mix(kTipBackdrop.blue, 48), 255);
+    return CColor(mix(page.red, 44), mix(page.green, 44), mix(page.blue, 48), 255);
 }
 
 // The software context, counting the text widths asked of it.
@@ -179,15 +179,16 @@ TEST(CToolTipWindowDraw, FillAndHeadlineFadeInOverTwoHundredMillisecondsAndOut)
     EXPECT_EQ(tooltiptest::brightest(*gone, headline), kTipBackdrop.red);
 }
 
-TEST(CToolTipWindowDraw, TheBoxHoldsItsTextsClearOfItsFrameLineAndHidesThePageBehindAtEitherZoom)
+TEST(CToolTipWindowDraw, TheBoxHoldsItsTextsClearOfItsFrameLineAtEitherZoom)
 {
     TipWorld w("\"Cutoff\"=\"cutoff|the frequency where the filter starts to work\"\r\n");
     TextParameter cutoff("Cutoff", "Cutoff", "2588.75Hz");
     auto* control = w.addControl(CRect(200, 100, 260, 130), &cutoff);
     w.tip->setTarget(control, false);
     w.advance(200);  // faded in
-    // A red page: no light ink of its own, and any of it through the fill shows.
-    w.frame->setBackgroundColor(CColor(230, 40, 40, 255));
+    // A red page: no light ink of its own.
+    const CColor page(230, 40, 40, 255);
+    w.frame->setBackgroundColor(page);
     for (const double zoom : {1.0, 0.5}) {
         SCOPED_TRACE(zoom);
         w.tip->refresh();  // laid out again on this zoom's context
@@ -204,10 +205,10 @@ TEST(CToolTipWindowDraw, TheBoxHoldsItsTextsClearOfItsFrameLineAndHidesThePageBe
         EXPECT_GE(ink.top, box.top + 4.5);
         EXPECT_LE(ink.bottom, box.bottom - 4.5);
 
-        // Inside the frame line, clear of the texts, the fill alone.
+        // Inside the frame line, clear of the texts, the fill over the page.
         for (const CPoint corner : {CPoint(box.left + 6, box.top + 6), CPoint(box.right - 7, box.bottom - 7)}) {
             const uint8_t* fill = image.at(int(corner.x * zoom), int(corner.y * zoom));
-            expectNearColour(CColor(fill[0], fill[1], fill[2], 255), CColor(44, 44, 48, 255), 2);
+            expectNearColour(CColor(fill[0], fill[1], fill[2], 255), expectedTipFill(255, page), 2);
         }
     }
 }
