@@ -264,7 +264,8 @@ using Clock = std::chrono::steady_clock;
 
 // Sleeps until the next entry is due or something wakes the thread; the passes that went by,
 // counted from a start that moves on by whole ticks so that no fraction of one is lost.
-int64_t sleepUntilDue(TimerState& s, Clock::time_point& counted)
+// After a lost pass the old plan no longer holds: the thread comes back one tick later.
+int64_t sleepUntilDue(TimerState& s, Clock::time_point& counted, bool passLost)
 {
     const int32_t tick = s.tick.load();
     if (installedSleep.load(std::memory_order_acquire)) {
@@ -273,7 +274,9 @@ int64_t sleepUntilDue(TimerState& s, Clock::time_point& counted)
         return 1;
     }
     int32_t passes = 0;
-    if (Core::Threads::try_lock(s.lock)) {
+    if (passLost) {
+        passes = 1;
+    } else if (Core::Threads::try_lock(s.lock)) {
         passes = s.passesToSleep;
         Core::Threads::unlock(s.lock);
     } else {
@@ -298,13 +301,16 @@ uint32_t timerThreadProc(void* argument)
     onTimerThread = true;
     ++threadsInLoop;
     Clock::time_point counted = Clock::now();
+    // Passes that went by while a registration held the lock: the next pass counts them too.
+    int64_t owed = 0;
     for (;;) {
-        const int64_t passes = sleepUntilDue(s, counted);
+        owed += sleepUntilDue(s, counted, owed > 0);
         if (run->stop)
             break;
         if (!Core::Threads::try_lock(s.lock))
-            continue;  // this pass is lost; the next call gets the real elapsed time
-        runPass(s, run, passes);
+            continue;  // a registration holds the lock: the next pass runs these passes too
+        runPass(s, run, owed);
+        owed = 0;
         Core::Threads::unlock(s.lock);
         if (run->stop)
             break;
@@ -385,9 +391,15 @@ bool CTimerObject::unregisterTimer(CTimerObject* object)
         return true;
     TimerState& s = state();
     StateLock hold(s);
-    for (TimerEntry& entry : s.entries)
+    bool anyLive = false;
+    for (TimerEntry& entry : s.entries) {
         if (entry.object == object)
             entry.dead = true;
+        anyLive = anyLive || !entry.dead;
+    }
+    // The last one gone: the thread, maybe asleep for good, wakes to stop itself.
+    if (!anyLive && !onTimerThread)
+        s.wakeSignal.wake();
     return true;
 }
 
@@ -440,6 +452,15 @@ std::vector<TimerEntry> getTimerEntries()
     TimerState& s = state();
     StateLock hold(s);
     return s.entries;
+}
+
+int32_t getPassesUntilDue()
+{
+    if (serviceGone)
+        return 0;
+    TimerState& s = state();
+    StateLock hold(s);
+    return s.passesToSleep;
 }
 
 int32_t getTimerTick() { return serviceGone ? kMinTick : state().tick.load(); }

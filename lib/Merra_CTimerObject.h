@@ -9,10 +9,11 @@ namespace Merra {
 // register with an interval and get onTimer with the milliseconds since their previous call.
 // One thread serves every registration; it starts with the first and stops by itself when none
 // is left. Between passes it sleeps until the next entry is due, or for good while every entry
-// rests; a registration, a rest's end or a stop wakes it. Passes run under the timer lock, which the thread only tries: a registration or
-// unregistration waits for a running pass, so once unregisterTimer returns no call is running
-// or will come. The GUI thread may hold a frame lock while it (un)registers, so onTimer must
-// only try a frame lock, never wait for one.
+// rests; a registration, the last unregistration, a rest's end or a stop wakes it. Passes run
+// under the timer lock, which the thread only tries: a registration or unregistration waits for
+// a running pass, so once unregisterTimer returns no call is running or will come. The GUI
+// thread may hold a frame lock while it (un)registers, so onTimer must only try a frame lock,
+// never wait for one.
 class CTimerObject {
 public:
     CTimerObject() = default;
@@ -66,8 +67,11 @@ void wakeTimerThreadForViewTreeChange();
 
 // What the service holds now, taken under the timer lock.
 std::vector<TimerEntry> getTimerEntries();
-// The ms the thread sleeps between passes.
+// The ms of one pass: intervals are counted in passes of this length.
 int32_t getTimerTick();
+// As the last pass planned: the passes the thread sleeps before the next one, 0 while every
+// entry rests (it sleeps until something wakes it).
+int32_t getPassesUntilDue();
 // True from the start of a thread until it stops itself or is stopped.
 bool isTimerThreadRunning();
 // Timer threads inside their loop: never more than one.
