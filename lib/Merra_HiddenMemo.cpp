@@ -16,7 +16,11 @@ uint64_t shownMark(uint32_t changeCount) { return (uint64_t(changeCount) << 2) |
 
 uint32_t getViewTreeChangeCount() { return treeChanges.load(std::memory_order_acquire); }
 
-void countViewTreeChange() { treeChanges.fetch_add(1, std::memory_order_release); }
+void countViewTreeChange()
+{
+    treeChanges.fetch_add(1);
+    wakeTimerThreadForViewTreeChange();
+}
 
 bool HiddenMemo::knownHidden() const
 {

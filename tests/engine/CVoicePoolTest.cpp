@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "CORE/SoundStartSignal.h"
 #include "VoicePoolTestSupport.h"
 #include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
@@ -217,6 +218,28 @@ TEST(CVoicePool, FreshVoiceIsReusedWithoutAFadeInItsPlace)
     EXPECT_EQ(engine.pool().getActiveList().find(second), 1) << "keeps its place";
     EXPECT_EQ(engine.pool().getActiveCount(), 3);
     EXPECT_EQ(engine.pool().getGeneratorList(0).count, 0u) << "the starter adds it again";
+}
+
+// Displays that rest while nothing sounds wake on this count: every voice handed out counts, a
+// stolen or reused one too, and only once it is in the active list.
+TEST(CVoicePool, EveryVoiceHandedOutCountsASoundStartWithTheVoiceAlreadyActive)
+{
+    EngineTestHarness engine;
+    static CVoicePool* watched = nullptr;
+    static int32_t activeAtWake = -1;
+    watched = &engine.pool();
+    const uint32_t before = Core::getSoundStartCount();
+    Core::armSoundStartWaker([] { activeAtWake = watched->getActiveCount(); });
+    play(engine, {start(0, 60, 1)});
+    const uint32_t afterPlay = Core::getSoundStartCount();
+    EXPECT_EQ(afterPlay, before + 1);
+    EXPECT_EQ(activeAtWake, 1) << "the waker finds the voice";
+
+    engine.pool().AllocateVoice(0, 1, 0);  // the slot is full: this one steals
+    EXPECT_EQ(Core::getSoundStartCount(), afterPlay + 1);
+    EXPECT_EQ(engine.pool().AllocateVoice(CVoicePool::kNumGeneratorLists, 1, 0), nullptr);
+    EXPECT_EQ(Core::getSoundStartCount(), afterPlay + 1) << "no voice, no start";
+    Core::armSoundStartWaker(nullptr);
 }
 
 TEST(CVoicePool, PairVoicesMayGoOneAboveTheLimitButNeverAbove64)

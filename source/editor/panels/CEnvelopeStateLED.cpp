@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/SoundStartSignal.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
@@ -93,8 +94,13 @@ void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
     // keeps its last level, a shown one compares the level it reads with the one it drew.
     if (!tryIsShown())
         return;
+    // Read before the voices: a voice that starts after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
     const float previous = level_.load(std::memory_order_relaxed);
     const float level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
+    // With no voice the level stays 0 until one starts: a dark light rests until then.
+    if (level == 0.0f && previous == 0.0f && core_->getActiveVoiceCount() == 0)
+        restUntilSoundStarts(soundStarts);
     if (level == previous)
         return;
     level_.store(level, std::memory_order_relaxed);

@@ -22,8 +22,8 @@ class GuiHandOver;
 // Threads: onTimer runs on the GUI timer thread every 5 ms. It only tries the frame lock (to ask
 // whether the light is shown, once per change of the view trees; a hidden light's entry rests),
 // reads the engine's level without a lock and hands the redraw to the GUI event loop; it never
-// waits for a frame lock. The level is an atomic float that draw
-// reads on the GUI thread.
+// waits for a frame lock. A dark light while no voice plays rests until a voice starts. The
+// level is an atomic float that draw reads on the GUI thread.
 class CEnvelopeStateLED : public CView, public CTimerObject {
 public:
     static constexpr int32_t kPollIntervalMs = 5;

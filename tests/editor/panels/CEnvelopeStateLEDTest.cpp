@@ -173,6 +173,36 @@ TEST_F(LedInWindow, OnTheTimerThreadAHiddenLightRestsAndAShownOneNeedsNoFrameLoc
     EXPECT_EQ(led->getLevel(), world.core().queryModuleDisplayValue(kModuleAmp, 0));
 }
 
+// With no voice a dark light's entry rests, so that the thread has nothing to wake for; the
+// voice of a note ends the rest and the light turns on at its next pass, one period later.
+TEST_F(LedInWindow, OnTheTimerThreadADarkLightRestsUntilAVoiceStartsAndThenTurnsOnAtItsNextPass)
+{
+    const auto restingForSound = [this] {
+        for (const Merra::TimerEntry& entry : Merra::getTimerEntries())
+            if (entry.object == led)
+                return entry.restingUntilSoundStart != 0;
+        ADD_FAILURE() << "the light has no timer entry";
+        return false;
+    };
+    testsupport::TimerStepper stepper;
+    Merra::CTimerObject::registerTimer(led, CEnvelopeStateLED::kPollIntervalMs, false);
+    stepper.passes(2);
+    EXPECT_TRUE(restingForSound()) << "no voice: nothing can light it";
+    EXPECT_EQ(led->getLevel(), 0.0f);
+
+    paneltest::NotePlayer player(world.core());
+    player.render(1);
+    player.noteOn();
+    player.render(2);
+    ASSERT_GT(world.core().queryModuleDisplayValue(kModuleAmp, 0), 0.0f);
+    stepper.passes(1);
+    EXPECT_GT(led->getLevel(), 0.0f) << "lit at the first pass after the voice started";
+    EXPECT_FALSE(restingForSound()) << "a lit light follows its envelope";
+    player.render(1);
+    stepper.passes(1);
+    EXPECT_EQ(led->getLevel(), world.core().queryModuleDisplayValue(kModuleAmp, 0)) << "every pass while it sounds";
+}
+
 TEST_F(LedInWindow, AHiddenPageAsksNothingAndKeepsItsLastLevel)
 {
     page->setVisible(false);
