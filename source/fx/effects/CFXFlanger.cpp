@@ -135,7 +135,7 @@ const char* CFXFlanger::CFlangerFXPPIDConverter::convertName(const char* recordK
 // ---------------------------------------------------------------------------------------------
 // Effect
 
-CFXFlanger::CFXFlanger() : pair_(*this, *this, {kLfoSpeed, kSyncedSpeed, kSpread}, false, false)
+CFXFlanger::CFXFlanger() : SyncedLfoEffect({kLfoSpeed, kSyncedSpeed, kSpread}, false, false)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     left_ = new flanger_delay;
@@ -157,8 +157,6 @@ CFXFlanger::CFXFlanger() : pair_(*this, *this, {kLfoSpeed, kSyncedSpeed, kSpread
 
 CFXFlanger::~CFXFlanger()
 {
-    delete editor_;
-    editor_ = nullptr;
     delete left_;
     delete right_;
     left_ = right_ = nullptr;
@@ -186,14 +184,8 @@ void CFXFlanger::distances(float lfo, float* left, float* right)
 
 void CFXFlanger::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (startBlock(inputs, outputs, transport, frames))
         return;
-    pair_.beginBlock(transport);
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
@@ -232,17 +224,6 @@ void CFXFlanger::setSampleRate(float rate)
     tailLength_ = 100;
 }
 
-IFXEditor* CFXFlanger::getEditor() { return editor_; }
-
-void CFXFlanger::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXFlanger::reset()
 {
     mix_ = mixTarget_;
@@ -251,24 +232,9 @@ void CFXFlanger::reset()
     right_->clear();
 }
 
-Ostra::ParameterProperty* CFXFlanger::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-void CFXFlanger::setTempo(float bpm)
-{
-    CInsertFX::setTempo(bpm);
-    pair_.onTempo();
-}
-
-float* CFXFlanger::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 void CFXFlanger::setChunk(const void* data, int32_t size)
 {
-    for (int32_t id : {kSync, kPhase})
-        if (Ostra::ParameterProperty* property = getProperty(id))
-            property->resetToDefault();
+    resetSyncAndPhase(kSync, kPhase);
     propertyManager_.muteNotifications();
     const int32_t count = propertyManager_.getNumProperties();
     for (int32_t i = 0; i < count; ++i) {
@@ -290,20 +256,8 @@ void CFXFlanger::setSendMode(bool sendMode)
     EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
-void CFXFlanger::reapplyParameter(int32_t id)
+void CFXFlanger::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    if (Ostra::ParameterProperty* property = getProperty(id))
-        parameterChanged(property);
-}
-
-void CFXFlanger::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CORE/VectorOps.h"
+#include "framework/ParameterProperty.h"
+#include "source/fx/CInsertFX.h"
+#include "source/fx/FXEditorRegistry.h"
+#include "source/fx/IFXEditor.h"
+
+// An insert effect whose parameters are one fixed table of Count rows with ids 0 up: each has a
+// property found by its id and a modulation pair {depth, offset}; the effect keeps the first
+// editor the registry makes and listens to its own properties. A change of a row's property
+// reaches applyParameter under the base's RenderChange; other ids are ignored.
+template <int32_t Count>
+class ParameterTableEffect : public CInsertFX, public Ostra::ParameterChangeListener {
+public:
+    static constexpr int32_t kParameterCount = Count;
+
+    IFXEditor* getEditor() override { return editor_; }
+    void createEditor() override
+    {
+        if (editor_)
+            return;
+        editor_ = FXEditorRegistry::createEditor(*this);
+        if (editor_)
+            editor_->remember();
+    }
+    int32_t getParameterCount() override { return Count; }
+    Ostra::ParameterProperty* getProperty(int32_t id) override { return propertyManager_.findPropertyById(id); }
+    float* getParameter(int32_t index) override { return index >= 0 && index < Count ? modulation_[index] : nullptr; }
+    // Everything runs on the audio thread or under RenderChange; no other lock is kept.
+    void setLock(Core::Threads::Lock* /*lock*/) override {}
+
+    void parameterChanged(Ostra::ParameterProperty* property) override
+    {
+        const RenderChange change(*this, property, this);
+        if (change.deferred())
+            return;
+        const int32_t id = property ? property->id : -1;
+        if (id < 0 || id >= Count)
+            return;
+        applyParameter(id, property);
+    }
+
+protected:
+    ~ParameterTableEffect() override
+    {
+        // The host detached the editor; its destructor leaves a container it still sits in.
+        delete editor_;
+    }
+
+    // The render's fields follow the row's property (its modulation pair is modulation_[id]).
+    virtual void applyParameter(int32_t id, Ostra::ParameterProperty* property) = 0;
+
+    // A bypassed block copies its inputs; true when the block needs no processing.
+    bool passedThrough(float** inputs, float** outputs, int32_t frames) const
+    {
+        if (frames <= 0)
+            return true;
+        if (!bypass_)
+            return false;
+        Core::vec_copy(inputs[0], outputs[0], frames);
+        Core::vec_copy(inputs[1], outputs[1], frames);
+        return true;
+    }
+
+    IFXEditor* editor_ = nullptr;
+    float modulation_[Count][2] = {};
+};
