@@ -5,13 +5,15 @@
 #include "CORE/VectorOps.h"
 #include "framework/ParameterProperty.h"
 #include "source/fx/CInsertFX.h"
+#include "source/fx/EffectSkeleton.h"
 #include "source/fx/FXEditorRegistry.h"
 #include "source/fx/IFXEditor.h"
 
 // An insert effect whose parameters are one fixed table of Count rows with ids 0 up: each has a
 // property found by its id and a modulation pair {depth, offset}; the effect keeps the first
 // editor the registry makes and listens to its own properties. A change of a row's property
-// reaches applyParameter under the base's RenderChange; other ids are ignored.
+// reaches applyParameter under the base's RenderChange; other ids are ignored. The mix row given
+// at construction is fully wet in send mode and no longer offered for automation.
 template <int32_t Count>
 class ParameterTableEffect : public CInsertFX, public Ostra::ParameterChangeListener {
 public:
@@ -32,6 +34,13 @@ public:
     // Everything runs on the audio thread or under RenderChange; no other lock is kept.
     void setLock(Core::Threads::Lock* /*lock*/) override {}
 
+    void setSendMode(bool sendMode) override
+    {
+        CInsertFX::setSendMode(sendMode);
+        if (sendMixRow_ >= 0)
+            EffectSkeleton::applySendMode(getProperty(sendMixRow_), this);
+    }
+
     void parameterChanged(Ostra::ParameterProperty* property) override
     {
         const RenderChange change(*this, property, this);
@@ -44,6 +53,8 @@ public:
     }
 
 protected:
+    // sendMixRow: the row send mode sets fully wet; -1 for none.
+    explicit ParameterTableEffect(int32_t sendMixRow = -1) : sendMixRow_(sendMixRow) {}
     ~ParameterTableEffect() override
     {
         // The host detached the editor; its destructor leaves a container it still sits in.
@@ -52,6 +63,8 @@ protected:
 
     // The render's fields follow the row's property (its modulation pair is modulation_[id]).
     virtual void applyParameter(int32_t id, Ostra::ParameterProperty* property) = 0;
+
+    int32_t sendMixRow() const { return sendMixRow_; }
 
     // A bypassed block copies its inputs; true when the block needs no processing.
     bool passedThrough(float** inputs, float** outputs, int32_t frames) const
@@ -67,4 +80,7 @@ protected:
 
     IFXEditor* editor_ = nullptr;
     float modulation_[Count][2] = {};
+
+private:
+    int32_t sendMixRow_;
 };

@@ -21,7 +21,7 @@ const Ostra::EffectParameterRow kRows[CFXBitcrusher::kNumParameters] = {
 
 }  // namespace
 
-CFXBitcrusher::CFXBitcrusher() : engine_(std::make_unique<libFX::libFXBitcrusher>())
+CFXBitcrusher::CFXBitcrusher() : ParameterTableEffect(kMix), engine_(std::make_unique<libFX::libFXBitcrusher>())
 {
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, nullptr);
     std::memset(modulation_, 0, sizeof modulation_);
@@ -49,12 +49,6 @@ void CFXBitcrusher::reset()
 {
     std::memset(modulation_, 0, sizeof modulation_);
     engine_->reset();
-}
-
-void CFXBitcrusher::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXBitcrusher::applyParameter(int32_t id, Ostra::ParameterProperty* property)

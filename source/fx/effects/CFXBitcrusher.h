@@ -35,7 +35,6 @@ public:
     // Also drops every modulation pair until the host's targets write them again.
     void reset() override;
     const char* getName() override { return "BitCrusher"; }
-    void setSendMode(bool sendMode) override;
 
     // For inspection.
     const libFX::libFXBitcrusher* getEngine() const { return engine_.get(); }

@@ -60,7 +60,7 @@ float ChorusVoice::process(float x)
     return lastOutput;
 }
 
-CFXChorus::CFXChorus(uint32_t missingVoices)
+CFXChorus::CFXChorus(uint32_t missingVoices) : ParameterTableEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     for (int32_t k = 0; k < kNumVoices; ++k) {
@@ -161,12 +161,6 @@ void CFXChorus::reset()
     mix_ = mixTarget_;
     tailCounter_ = 0;
     tailState_[0] = tailState_[1] = 0.0f;
-}
-
-void CFXChorus::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXChorus::updateBaseTargets()

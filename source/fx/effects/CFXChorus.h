@@ -55,7 +55,6 @@ public:
     void setSampleRate(float rate) override;
     void reset() override;
     const char* getName() override { return "Chorus"; }
-    void setSendMode(bool sendMode) override;
 
     // Row index of the static table; null outside it.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);

@@ -145,7 +145,7 @@ const float* CFXDistortion::getSharedTable()
     return table.data();
 }
 
-CFXDistortion::CFXDistortion() : algorithm_(digital)
+CFXDistortion::CFXDistortion() : ParameterTableEffect(kMix), algorithm_(digital)
 {
     getSharedTable();
     Ostra::ParameterProperty* properties[kNumParameters] = {};
@@ -182,12 +182,6 @@ CFXDistortion::Algorithm CFXDistortion::getAlgorithm() const
 
 // Filter states, converter and shaper values stay as they are.
 void CFXDistortion::reset() { resetTail(); }
-
-void CFXDistortion::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
 
 void CFXDistortion::updateSymmetry()
 {

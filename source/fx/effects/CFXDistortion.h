@@ -51,7 +51,6 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     void reset() override;
     const char* getName() override { return "Distortion"; }
-    void setSendMode(bool sendMode) override;
 
     // The static row of a parameter, for the editor; null outside the table.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);

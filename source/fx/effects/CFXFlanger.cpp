@@ -135,7 +135,7 @@ const char* CFXFlanger::CFlangerFXPPIDConverter::convertName(const char* recordK
 // ---------------------------------------------------------------------------------------------
 // Effect
 
-CFXFlanger::CFXFlanger() : SyncedLfoEffect({kLfoSpeed, kSyncedSpeed, kSpread}, false, false)
+CFXFlanger::CFXFlanger() : SyncedLfoEffect(kMix, {kLfoSpeed, kSyncedSpeed, kSpread}, {kSync, kPhase}, false, false)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     left_ = new flanger_delay;
@@ -186,14 +186,10 @@ void CFXFlanger::process(float** inputs, float** outputs, FXTransport* transport
 {
     if (startBlock(inputs, outputs, transport, frames))
         return;
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
     DSP::FX::CLfo& lfo = pair_.firstLfo();
     const float wetSign = invertOutput_ ? -1.0f : 1.0f;
     const float feedbackR = invertFeedback_ ? -feedback_ : feedback_;
-    for (int32_t n = 0; n < frames; ++n) {
+    sweepFrames(inputs, outputs, frames, [&](float x, float y, float& outLeft, float& outRight) {
         const float l = float(lfo.tick());
         mix_ += (mixTarget_ - mix_) * kMixGlide + kTiny;
         const float dry = std::clamp(2.0f * (1.0f - mix_), 0.0f, 1.0f);
@@ -202,19 +198,14 @@ void CFXFlanger::process(float** inputs, float** outputs, FXTransport* transport
         float dL = 1.0f;
         float dR = 1.0f;
         distances(l, &dL, &dR);
-        const float x = inL[n];
-        const float y = inR[n];
         const float yL = left_->read(double(dL));
         left_->write(x + feedback_ * yL);
         const float yR = right_->read(double(dR));
         right_->write(y + feedbackR * yR);
-        outL[n] = gain_ * (dry * x + wet * yL);
-        outR[n] = gain_ * (dry * y + wet * yR);
-        if (std::fabs(yL) > EffectSkeleton::kSilence || std::fabs(yR) > EffectSkeleton::kSilence)
-            tailCounter_ = 0;
-        else if (tailCounter_ < INT32_MAX)
-            ++tailCounter_;
-    }
+        outLeft = gain_ * (dry * x + wet * yL);
+        outRight = gain_ * (dry * y + wet * yR);
+        return StereoSample{yL, yR};
+    });
 }
 
 void CFXFlanger::setSampleRate(float rate)
@@ -234,7 +225,7 @@ void CFXFlanger::reset()
 
 void CFXFlanger::setChunk(const void* data, int32_t size)
 {
-    resetSyncAndPhase(kSync, kPhase);
+    resetSyncAndPhase();
     propertyManager_.muteNotifications();
     const int32_t count = propertyManager_.getNumProperties();
     for (int32_t i = 0; i < count; ++i) {
@@ -250,15 +241,11 @@ void CFXFlanger::setChunk(const void* data, int32_t size)
     reset();
 }
 
-void CFXFlanger::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
 void CFXFlanger::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
     const float v = modulatedValue(property, modulation_[id]);
+    if (applySweepParameter(id, v))
+        return;
     switch (id) {
     case kTime:
         delay_ = 10.0 + double(v);
@@ -290,15 +277,6 @@ void CFXFlanger::applyParameter(int32_t id, Ostra::ParameterProperty* property)
         break;
     case kGain:
         gain_ = v;
-        break;
-    case kSync:
-        pair_.setSync(v);
-        break;
-    case kPhase:
-        pair_.setPhaseDegrees(v);
-        break;
-    case kSyncedSpeed:
-        pair_.setDivision(v);
         break;
     default:
         break;

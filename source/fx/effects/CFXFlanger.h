@@ -68,7 +68,6 @@ public:
     void reset() override;
     const char* getName() override { return "Flanger"; }
     void setChunk(const void* data, int32_t size) override;
-    void setSendMode(bool sendMode) override;
 
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
 

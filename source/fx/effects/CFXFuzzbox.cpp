@@ -48,7 +48,7 @@ void oversamplingText(float value, char* text, bool /*withUnit*/)
 
 }  // namespace
 
-CFXFuzzbox::CFXFuzzbox() : engine_(std::make_unique<libFX::libFXFuzzbox>())
+CFXFuzzbox::CFXFuzzbox() : ParameterTableEffect(kMix), engine_(std::make_unique<libFX::libFXFuzzbox>())
 {
     std::memset(modulation_, 0, sizeof modulation_);
     Ostra::ParameterProperty* properties[kNumParameters] = {};
@@ -89,12 +89,6 @@ void CFXFuzzbox::setSampleRate(float rate)
 int32_t CFXFuzzbox::getChunk(void** data, int32_t* size) { return state_.save(*this, data, size); }
 
 void CFXFuzzbox::setChunk(const void* data, int32_t size) { state_.load(*this, data, size); }
-
-void CFXFuzzbox::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
 
 void CFXFuzzbox::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {

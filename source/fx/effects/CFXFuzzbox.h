@@ -41,7 +41,6 @@ public:
     const char* getName() override { return "Fuzzbox"; }
     int32_t getChunk(void** data, int32_t* size) override;
     void setChunk(const void* data, int32_t size) override;
-    void setSendMode(bool sendMode) override;
 
     // The oversampling factor of a list value: 1, 2, 4 or 8.
     static int32_t oversamplingFactor(float value);

@@ -45,7 +45,7 @@ void noteText(float value, char* out, bool /*withUnit*/)
 
 }  // namespace
 
-CFXGatedReverb::CFXGatedReverb()
+CFXGatedReverb::CFXGatedReverb() : CombReverbEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     mix_ = 0.4f;
@@ -108,15 +108,8 @@ void CFXGatedReverb::setTempo(float bpm)
     applyPreDelay();
 }
 
-void CFXGatedReverb::setSendMode(bool sendMode)
+void CFXGatedReverb::applyReverbParameter(int32_t id, Ostra::ParameterProperty* /*property*/, float v)
 {
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXGatedReverb::applyParameter(int32_t id, Ostra::ParameterProperty* property)
-{
-    const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:
         noteIndex_ = int32_t(v + 0.02f);
@@ -127,9 +120,6 @@ void CFXGatedReverb::applyParameter(int32_t id, Ostra::ParameterProperty* proper
         break;
     case kColor:
         engine_.setColor(v);
-        break;
-    case kMix:
-        applyMix(v);
         break;
     default:
         break;

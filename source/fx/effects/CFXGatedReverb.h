@@ -27,7 +27,6 @@ public:
     void reset() override;
     const char* getName() override { return "Gated Reverb"; }
     void setTempo(float bpm) override;
-    void setSendMode(bool sendMode) override;
 
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
     // Samples at 44,100 Hz: 0.9 of note `index` at `bpm` (0 and anything not above 0 read as 1;
@@ -42,7 +41,7 @@ protected:
     ~CFXGatedReverb() override;
 
 private:
-    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
+    void applyReverbParameter(int32_t id, Ostra::ParameterProperty* property, float value) override;
     void applyPreDelay();
 
     int32_t noteIndex_ = 0;

@@ -74,10 +74,10 @@ void CFXMBDistortion::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     mixCurrent_ = mixTarget_;
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     std::copy(gainTarget_, gainTarget_ + kNumBands, gainCurrent_);
 }
@@ -103,20 +103,12 @@ float CFXMBDistortion::shape(const BandShaper& band, float x)
 
 void CFXMBDistortion::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    if (id >= kMute1) {
-        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, isBusy() || loadingState_, ready_);
+    if (switches_.take(propertyManager_, property, isBusy() || loadingState_, ready_))
         return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kLevel1:
     case kLevel2:
     case kLevel3: {
@@ -150,10 +142,10 @@ void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*tr
     CSplitterStage& lower = splitter_.getBandStage(0);
     CIIRCascadeEx& compensation = splitter_.getCompensationB();
     for (int32_t i = 0; i < frames; ++i) {
-        glide(lowerCurrent_, lowerTarget_);
-        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
-        glide(upperCurrent_, upperTarget_);
-        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
+        glide(lowerCurrent_, ranges_.lowerTarget);
+        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+        glide(upperCurrent_, ranges_.upperTarget);
+        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
         glide(mixCurrent_, mixTarget_);
         for (int32_t band = 0; band < kNumBands; ++band)
             glide(gainCurrent_[band], gainTarget_[band]);

@@ -14,8 +14,8 @@
 class CFXMBDistortion : public ParameterTableEffect<15> {
 public:
     enum Parameter : int32_t {
-        kLowerSplit = 0,
-        kUpperSplit = 1,
+        kLowerSplit = MultibandControls::kLowerSplitId,
+        kUpperSplit = MultibandControls::kUpperSplitId,
         kLevel1 = 2,
         kGain1 = 3,
         kLevel2 = 4,
@@ -78,9 +78,7 @@ private:
     // A saved state carries flags the logic once wrote; they are only stored.
     bool loadingState_ = false;
     float upperCurrent_ = 0.0f;
-    float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
-    float lowerTarget_ = 0.0f;
     MultibandControls::SplitRanges ranges_;
     CMultibandSplitter splitter_;
     BandShaper shapers_[kNumBands];

@@ -89,9 +89,9 @@ void CFXMBLimiter::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     for (Band& band : bands_) {
         band.gain = 1.0f;
@@ -117,20 +117,12 @@ void CFXMBLimiter::setChunk(const void* data, int32_t size)
 
 void CFXMBLimiter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    if (id >= kMute1) {
-        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, busy_ || loadingState_, ready_);
+    if (switches_.take(propertyManager_, property, busy_ || loadingState_, ready_))
         return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kMix:
         for (Band& band : bands_)
             band.core.setParameter(CLimiterCore::kMix, value);
@@ -153,10 +145,10 @@ void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*trans
     if (passedThrough(inputs, outputs, frames))
         return;
     // Once per block, the lower split first; it tunes the second split, the upper one the first.
-    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(lowerTarget_) - double(lowerCurrent_)) * kGlide);
-    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
-    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(upperTarget_) - double(upperCurrent_)) * kGlide);
-    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
+    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(ranges_.lowerTarget) - double(lowerCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(ranges_.upperTarget) - double(upperCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
 
     for (int32_t band = 0; band < kNumBands; ++band)
         rampStart_[band] = bands_[band].gain;

@@ -15,8 +15,8 @@
 class CFXMBLimiter : public ParameterTableEffect<21> {
 public:
     enum Parameter : int32_t {
-        kLowerSplit = 0,
-        kUpperSplit = 1,
+        kLowerSplit = MultibandControls::kLowerSplitId,
+        kUpperSplit = MultibandControls::kUpperSplitId,
         kPreGain1 = 2,
         kRelease1 = 5,
         kPostGain1 = 8,
@@ -62,7 +62,7 @@ public:
     float getMuteGain(int32_t band) const { return switches_.gain[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
-    float getLowerSplitTarget() const { return lowerTarget_; }
+    float getLowerSplitTarget() const { return ranges_.lowerTarget; }
     CMultibandSplitter& getSplitter() { return splitter_; }
 
 protected:
@@ -74,9 +74,7 @@ private:
 
     bool ready_ = false;
     float upperCurrent_ = 0.0f;
-    float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
-    float lowerTarget_ = 0.0f;
     // Locked (the range lock) while a preset or a chunk loads.
     MultibandControls::SplitRanges ranges_;
     // A stored state carries switches the logic once wrote; while it loads they are only stored.

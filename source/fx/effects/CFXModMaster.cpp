@@ -77,7 +77,7 @@ void rateText(Ostra::ParameterProperty* /*property*/, float value, char* text, b
 
 }  // namespace
 
-CFXModMaster::CFXModMaster()
+CFXModMaster::CFXModMaster() : ParameterTableEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     ringMod_.setSampleRate(44100.0f);
@@ -210,12 +210,6 @@ void CFXModMaster::onNoteGate(bool on, int32_t /*key*/, float /*velocity*/, uint
     ++heldNotes_;
     if ((retriggerMode_ == kFirstNote && firstNote) || retriggerMode_ == kAllNotes)
         retriggerFrame_ = std::max(frameOffset, 0);
-}
-
-void CFXModMaster::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXModMaster::updateRate()

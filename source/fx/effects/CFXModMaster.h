@@ -42,7 +42,6 @@ public:
     void reset() override;
     const char* getName() override { return "Multi Mod"; }
     void onNoteGate(bool on, int32_t key, float velocity, uint64_t sourceMask, int32_t frameOffset) override;
-    void setSendMode(bool sendMode) override;
 
     // Index 0..23 of the tempo division that a rate value (0..100 Hz) selects.
     static int32_t syncIndex(float rateHz);

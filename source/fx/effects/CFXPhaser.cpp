@@ -67,7 +67,7 @@ void PhaserChannel::reset()
         lfo->reset();
 }
 
-CFXPhaser::CFXPhaser() : SyncedLfoEffect({kSpeed, kSyncedSpeed, kSpread}, true, true)
+CFXPhaser::CFXPhaser() : SyncedLfoEffect(kMix, {kSpeed, kSyncedSpeed, kSpread}, {kSync, kPhase}, true, true)
 {
     pair_.setShape(DSP::FX::Triangle);
     left_.lfo = &pair_.firstLfo();
@@ -94,24 +94,15 @@ void CFXPhaser::process(float** inputs, float** outputs, FXTransport* transport,
 {
     if (startBlock(inputs, outputs, transport, frames))
         return;
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-    for (int32_t n = 0; n < frames; ++n) {
+    sweepFrames(inputs, outputs, frames, [&](float l, float r, float& outLeft, float& outRight) {
         gain_ += (gainTarget_ - gain_) * kGainGlide + kTiny;
-        const float l = inL[n];
-        const float r = inR[n];
         const float yL = left_.sample(l);
         const float yR = right_.sample(r);
         pair_.endFrame();
-        outL[n] = (l + (yL - l) * mix_) * gain_;
-        outR[n] = (r + (yR - r) * mix_) * gain_;
-        if (std::fabs(yL) > EffectSkeleton::kSilence || std::fabs(yR) > EffectSkeleton::kSilence)
-            tailCounter_ = 0;
-        else if (tailCounter_ < INT32_MAX)
-            ++tailCounter_;
-    }
+        outLeft = (l + (yL - l) * mix_) * gain_;
+        outRight = (r + (yR - r) * mix_) * gain_;
+        return StereoSample{yL, yR};
+    });
 }
 
 void CFXPhaser::setSampleRate(float rate)
@@ -136,14 +127,8 @@ void CFXPhaser::reset()
 
 void CFXPhaser::setChunk(const void* data, int32_t size)
 {
-    resetSyncAndPhase(kSync, kPhase);
+    resetSyncAndPhase();
     CInsertFX::setChunk(data, size);
-}
-
-void CFXPhaser::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXPhaser::onLfoRestart()
@@ -161,6 +146,10 @@ void CFXPhaser::onLfoRate(float hz)
 void CFXPhaser::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
     const float v = modulatedValue(property, modulation_[id]);
+    if (id == kPhase)
+        property->valueToText = degreesValueText;
+    if (applySweepParameter(id, v))
+        return;
     switch (id) {
     case kSpeed:
         pair_.setFreeRate(v);
@@ -192,16 +181,6 @@ void CFXPhaser::applyParameter(int32_t id, Ostra::ParameterProperty* property)
     case kOffset:
         left_.offset = right_.offset = 0.45f * v;
         left_.scale = right_.scale = 1.0f - std::fabs(0.9f * v);
-        break;
-    case kSync:
-        pair_.setSync(v);
-        break;
-    case kPhase:
-        property->valueToText = degreesValueText;
-        pair_.setPhaseDegrees(v);
-        break;
-    case kSyncedSpeed:
-        pair_.setDivision(v);
         break;
     default:
         break;

@@ -61,7 +61,6 @@ public:
     void reset() override;
     const char* getName() override { return "Phaser"; }
     void setChunk(const void* data, int32_t size) override;
-    void setSendMode(bool sendMode) override;
 
     // Row index of the static table; null outside it.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);

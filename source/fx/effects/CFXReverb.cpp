@@ -23,7 +23,7 @@ const Ostra::EffectParameterRow kRows[CFXReverb::kNumParameters] = {
 
 }  // namespace
 
-CFXReverb::CFXReverb()
+CFXReverb::CFXReverb() : CombReverbEffect(kMix)
 {
     chain_.setBlockSize(1024);
     engine_.mute();
@@ -58,15 +58,8 @@ void CFXReverb::setBlockSize(int32_t frames)
     engine_.mute();
 }
 
-void CFXReverb::setSendMode(bool sendMode)
+void CFXReverb::applyReverbParameter(int32_t id, Ostra::ParameterProperty* property, float v)
 {
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXReverb::applyParameter(int32_t id, Ostra::ParameterProperty* property)
-{
-    const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:
         room_ = roomValue(v);
@@ -89,9 +82,6 @@ void CFXReverb::applyParameter(int32_t id, Ostra::ParameterProperty* property)
         break;
     case kWidth:
         engine_.setWidth(v);
-        break;
-    case kMix:
-        applyMix(v);
         break;
     default:
         break;

@@ -26,7 +26,6 @@ public:
     // Also mutes the engine.
     void setBlockSize(int32_t frames) override;
     const char* getName() override { return "TrashVerb"; }
-    void setSendMode(bool sendMode) override;
 
     // Row index of the static table; null outside it.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
@@ -42,7 +41,7 @@ protected:
     ~CFXReverb() override;
 
 private:
-    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
+    void applyReverbParameter(int32_t id, Ostra::ParameterProperty* property, float value) override;
     float preDelay_ = 0.0f;
     float color_ = 0.0f;
     float room_ = 0.0f;

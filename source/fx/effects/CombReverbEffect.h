@@ -10,7 +10,8 @@
 
 // What the two comb-network reverbs share: the engine at 44,100 Hz behind the chain that
 // converts the host's rate and block, its silence counter as the tail, and the mix rule that
-// drives dry and wet up to full at a mix of one half.
+// drives dry and wet up to full at a mix of one half. The other rows' modulated values go to
+// applyReverbParameter.
 template <int32_t Count>
 class CombReverbEffect : public ParameterTableEffect<Count> {
 public:
@@ -44,6 +45,10 @@ public:
     float getWetGain() const { return wet_; }
 
 protected:
+    explicit CombReverbEffect(int32_t sendMixRow) : ParameterTableEffect<Count>(sendMixRow) {}
+
+    virtual void applyReverbParameter(int32_t id, Ostra::ParameterProperty* property, float value) = 0;
+
     void applyMix(float value)
     {
         mix_ = EffectSkeleton::sendModeMix(this->isSendMode(), value);
@@ -59,4 +64,14 @@ protected:
     // What was last handed to the engine, for inspection.
     float dry_ = 0.0f;
     float wet_ = 1.0f;
+
+private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) final
+    {
+        const float value = CInsertFX::modulatedValue(property, this->modulation_[id]);
+        if (id == this->sendMixRow())
+            applyMix(value);
+        else
+            applyReverbParameter(id, property, value);
+    }
 };
