@@ -55,10 +55,14 @@ public:
 protected:
     // sendMixRow: the row send mode sets fully wet; -1 for none.
     explicit ParameterTableEffect(int32_t sendMixRow = -1) : sendMixRow_(sendMixRow) {}
-    ~ParameterTableEffect() override
+    ~ParameterTableEffect() override { deleteEditor(); }
+
+    // The host detached the editor; its destructor leaves a container it still sits in. An
+    // effect whose parts the editor's controls hear calls it before those parts go.
+    void deleteEditor()
     {
-        // The host detached the editor; its destructor leaves a container it still sits in.
         delete editor_;
+        editor_ = nullptr;
     }
 
     // The render's fields follow the row's property (its modulation pair is modulation_[id]).
