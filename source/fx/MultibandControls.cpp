@@ -36,6 +36,21 @@ void SplitRanges::upperChanged()
         lower->setMax(upper->getValue() / kSplitRatio);
 }
 
+bool SplitRanges::take(int32_t id, float value)
+{
+    if (id == kLowerSplitId) {
+        lowerTarget = value;
+        lowerChanged();
+        return true;
+    }
+    if (id == kUpperSplitId) {
+        upperTarget = value;
+        upperChanged();
+        return true;
+    }
+    return false;
+}
+
 void applySwitch(bool* mute, bool* solo, int32_t band, bool isMute, bool on)
 {
     const int32_t soloed = int32_t(std::count(solo, solo + kNumBands, true));
@@ -94,6 +109,14 @@ void BandSwitches::change(Ostra::CPropertyManager& manager, int32_t id, bool on,
         gain[band] = mute[band] ? 0.0f : 1.0f;
     writeSwitches(manager, firstMute, firstSolo, mute, solo);
     writing = false;
+}
+
+bool BandSwitches::take(Ostra::CPropertyManager& manager, Ostra::ParameterProperty* property, bool onlyStore, bool ready)
+{
+    if (property->id < firstMute)
+        return false;
+    change(manager, property->id, property->getValue() >= 0.5f, onlyStore, ready);
+    return true;
 }
 
 void setUpThreeBands(CMultibandSplitter& splitter, double sampleRate)

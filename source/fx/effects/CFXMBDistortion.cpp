@@ -66,42 +66,20 @@ CFXMBDistortion::CFXMBDistortion()
     ranges_.constrain();
 }
 
-CFXMBDistortion::~CFXMBDistortion()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXMBDistortion::~CFXMBDistortion() = default;
 
 void CFXMBDistortion::setSampleRate(float rate) { splitter_.setSampleRate(double(rate)); }
-
-IFXEditor* CFXMBDistortion::getEditor() { return editor_; }
-
-void CFXMBDistortion::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
 
 void CFXMBDistortion::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     mixCurrent_ = mixTarget_;
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     std::copy(gainTarget_, gainTarget_ + kNumBands, gainCurrent_);
-}
-
-Ostra::ParameterProperty* CFXMBDistortion::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXMBDistortion::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 void CFXMBDistortion::loadInitialPreset()
@@ -123,28 +101,14 @@ float CFXMBDistortion::shape(const BandShaper& band, float x)
     return std::clamp(y, -1.0f, 1.0f);
 }
 
-void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
+void CFXMBDistortion::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
+    if (switches_.take(propertyManager_, property, isBusy() || loadingState_, ready_))
         return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    if (id >= kMute1) {
-        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, isBusy() || loadingState_, ready_);
-        return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kLevel1:
     case kLevel2:
     case kLevel3: {
@@ -172,21 +136,16 @@ void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     CSplitterStage& upper = splitter_.getStage();
     CSplitterStage& lower = splitter_.getBandStage(0);
     CIIRCascadeEx& compensation = splitter_.getCompensationB();
     for (int32_t i = 0; i < frames; ++i) {
-        glide(lowerCurrent_, lowerTarget_);
-        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
-        glide(upperCurrent_, upperTarget_);
-        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
+        glide(lowerCurrent_, ranges_.lowerTarget);
+        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+        glide(upperCurrent_, ranges_.upperTarget);
+        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
         glide(mixCurrent_, mixTarget_);
         for (int32_t band = 0; band < kNumBands; ++band)
             glide(gainCurrent_[band], gainTarget_[band]);

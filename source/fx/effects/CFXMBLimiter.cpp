@@ -75,11 +75,7 @@ CFXMBLimiter::CFXMBLimiter()
     ready_ = true;
 }
 
-CFXMBLimiter::~CFXMBLimiter()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXMBLimiter::~CFXMBLimiter() = default;
 
 void CFXMBLimiter::setSampleRate(float rate)
 {
@@ -89,36 +85,18 @@ void CFXMBLimiter::setSampleRate(float rate)
 
 int32_t CFXMBLimiter::getLatency() { return int32_t(bands_[0].core.getDelayLength()); }
 
-IFXEditor* CFXMBLimiter::getEditor() { return editor_; }
-
-void CFXMBLimiter::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXMBLimiter::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     for (Band& band : bands_) {
         band.gain = 1.0f;
         band.core.reset();
     }
-}
-
-Ostra::ParameterProperty* CFXMBLimiter::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXMBLimiter::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 const float* CFXMBLimiter::getBand(int32_t band) const
@@ -137,28 +115,14 @@ void CFXMBLimiter::setChunk(const void* data, int32_t size)
     reset();
 }
 
-void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
+void CFXMBLimiter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
+    if (switches_.take(propertyManager_, property, busy_ || loadingState_, ready_))
         return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    if (id >= kMute1) {
-        switches_.change(propertyManager_, id, property->getValue() >= 0.5f, busy_ || loadingState_, ready_);
-        return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kMix:
         for (Band& band : bands_)
             band.core.setParameter(CLimiterCore::kMix, value);
@@ -178,18 +142,13 @@ void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     // Once per block, the lower split first; it tunes the second split, the upper one the first.
-    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(lowerTarget_) - double(lowerCurrent_)) * kGlide);
-    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, lowerTarget_, kBandStage);
-    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(upperTarget_) - double(upperCurrent_)) * kGlide);
-    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, upperTarget_, kFirstStage);
+    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(ranges_.lowerTarget) - double(lowerCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(ranges_.upperTarget) - double(upperCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
 
     for (int32_t band = 0; band < kNumBands; ++band)
         rampStart_[band] = bands_[band].gain;
