@@ -450,6 +450,8 @@ private:
     using RowSetter = void (CModuleDispatcher::*)(int32_t, int32_t);
     // Rows 0..rows - 1 of instances 0..instances - 1, through the kind's setter.
     void applyRows(RowSetter set, int32_t instances, int32_t rows);
+    // Every row of every oscillator, each oscillator's rows as one pass.
+    void applyOscillatorRows();
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);

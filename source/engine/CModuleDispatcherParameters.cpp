@@ -207,10 +207,21 @@ void CModuleDispatcher::applyRows(RowSetter set, int32_t instances, int32_t rows
             (this->*set)(i, r);
 }
 
+void CModuleDispatcher::applyOscillatorRows()
+{
+    for (int32_t i = 0; i < kNumOscillators; ++i) {
+        if (!oscillators_[i])
+            continue;
+        const COscillator::WholeRowPass pass(*oscillators_[i]);
+        for (int32_t r = 0; r < kNumOscillatorParameters; ++r)
+            setOscillatorParam(i, r);
+    }
+}
+
 void CModuleDispatcher::applyPresetState()
 {
     midiSources_->reset();
-    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    applyOscillatorRows();
     for (auto& amp : amps_)
         amp->resetAlternateCounters();
     applyRows(&CModuleDispatcher::setAmpParam, 4, CAmpModule::kNumParams);
@@ -237,7 +248,7 @@ void CModuleDispatcher::reapplyOscillatorParam3()
 
 void CModuleDispatcher::applyAllModuleRows()
 {
-    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    applyOscillatorRows();
     applyRows(&CModuleDispatcher::setDrumKitParam, kNumDrumSlots, CDrumKitModule::kNumSlotParams);
     applyRows(&CModuleDispatcher::setAnalogEnvelopeParam, 8, CAnalogEnvelopeBase::kNumParams);
     applyRows(&CModuleDispatcher::setFilterParam, 4, CFilterModule::kNumParameters);

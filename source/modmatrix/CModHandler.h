@@ -236,6 +236,8 @@ private:
     static void resetShape(CModMatrixShapeEnv* shape);
     // A new slot at the count; -1 when every slot is in use.
     int32_t appendSlot();
+    // assignSlotFromRecord without the table: the route table must be unpublished meanwhile.
+    int32_t placeSlotFromRecord(const mod_slot_description_t& description);
     bool canEditSlot(int32_t slot) const;
     int32_t slotForEdit(int32_t slot);
     static void takeSource(mod_source_t* source);

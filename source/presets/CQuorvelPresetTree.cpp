@@ -367,14 +367,14 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
             shuffleBefore_ = static_cast<float>(p->getNormalized());
     }
 
-    // Step 3. A render that began before the loading flag ends first.
+    // Step 3. A render that began before the loading flag ends first. The dispatcher's voices
+    // and notes were reset by beginSetChunk above (a dispatcher comes only with an owner), and
+    // nothing since could start one.
     if (owner) {
         Core::Threads::ScopedLock render(owner->getProcessingLock());
         owner->notify(Notify::HideEQTab);
         owner->clearSoloMute(0);
     }
-    if (dispatcher)
-        dispatcher->reset();
     std::memset(generatorBytes, 0, sizeof generatorBytes);
 
     // Step 4.
