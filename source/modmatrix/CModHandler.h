@@ -238,6 +238,9 @@ private:
     int32_t appendSlot();
     bool canEditSlot(int32_t slot) const;
     int32_t slotForEdit(int32_t slot);
+    // The published routes freed and the slot made ready as slotForEdit does; when that fails
+    // (-1), the routes are published again at once.
+    int32_t beginSlotEdit(int32_t slot);
     static void takeSource(mod_source_t* source);
     static void releaseSource(mod_source_t* source);
     static void zeroTargetArrays(mod_target_t* target);
