@@ -845,43 +845,48 @@ double CAggRenderer::outlineText(double x, double y, const char* utf8, const cha
     return placement.advance;
 }
 
-void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+namespace {
+
+// The rows of the image's part x1..x2, y1..y2 (clipped to the image), each copied into a span
+// and handed to put with its place in the buffer: the part's top left lands at (x, y).
+template <typename PutRow>
+void forEachImageRow(agg::span_allocator<Colour>& spans, const CAggRenderer::Image& image, int32_t x1, int32_t y1,
+                     int32_t x2, int32_t y2, double x, double y, PutRow put)
 {
-    if (!buffer_.buf() || !image.pixels)
-        return;
     const int32_t left = std::max(0, x1), top = std::max(0, y1);
     const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
     if (right <= left || bottom <= top)
         return;
     const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
     const unsigned length = unsigned(right - left);
-    const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
     agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
                                  image.stride);
     for (int32_t row = top; row < bottom; ++row) {
-        Colour* span = impl_->spans.allocate(length);
+        Colour* span = spans.allocate(length);
         std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
-        impl_->premultipliedBase.blend_color_hspan(dx, dy + (row - top), length, span, nullptr, cover);
+        put(dx, dy + (row - top), length, span);
     }
+}
+
+}  // namespace
+
+void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+{
+    if (!buffer_.buf() || !image.pixels)
+        return;
+    const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
+    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+        impl_->premultipliedBase.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+    });
 }
 
 void CAggRenderer::copyImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
 {
     if (!buffer_.buf() || !image.pixels)
         return;
-    const int32_t left = std::max(0, x1), top = std::max(0, y1);
-    const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
-    if (right <= left || bottom <= top)
-        return;
-    const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
-    const unsigned length = unsigned(right - left);
-    agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
-                                 image.stride);
-    for (int32_t row = top; row < bottom; ++row) {
-        Colour* span = impl_->spans.allocate(length);
-        std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
-        impl_->premultipliedBase.copy_color_hspan(dx, dy + (row - top), length, span);
-    }
+    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+        impl_->premultipliedBase.copy_color_hspan(rowX, rowY, length, span);
+    });
 }
 
 void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double dx1,
@@ -949,6 +954,14 @@ bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int
     return buffer.buf() && x1 <= x2 && y1 <= y2;
 }
 
+// The buffer's pixels in the box limited to the buffer, as a part of their own; false when
+// nothing is left.
+bool attachLimitedBox(PlainPixels& part, PlainPixels& whole, const agg::rendering_buffer& buffer, int32_t x1,
+                      int32_t y1, int32_t x2, int32_t y2)
+{
+    return limitBox(buffer, x1, y1, x2, y2) && part.attach(whole, x1, y1, x2, y2);
+}
+
 }  // namespace
 
 // GCC 12 takes AGG's reallocation of the blur stack (free, then a new block) for a use after
@@ -958,22 +971,18 @@ bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int
 
 void CAggRenderer::stackBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t radiusX, uint32_t radiusY)
 {
-    if (!limitBox(buffer_, x1, y1, x2, y2))
-        return;
     agg::rendering_buffer part;
     PlainPixels pixels(part);
-    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+    if (!attachLimitedBox(pixels, impl_->plain, buffer_, x1, y1, x2, y2))
         return;
     agg::stack_blur_rgba32(pixels, std::min(radiusX, 254u), std::min(radiusY, 254u));
 }
 
 void CAggRenderer::recursiveBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double radiusX, double radiusY)
 {
-    if (!limitBox(buffer_, x1, y1, x2, y2))
-        return;
     agg::rendering_buffer part;
     PlainPixels pixels(part);
-    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+    if (!attachLimitedBox(pixels, impl_->plain, buffer_, x1, y1, x2, y2))
         return;
     agg::recursive_blur<Colour, agg::recursive_blur_calc_rgba<>> blur;
     blur.blur_x(pixels, radiusX);

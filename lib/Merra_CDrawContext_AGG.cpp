@@ -7,6 +7,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFontDesc.h"
+#include "lib/Merra_ContextFont.h"
 #include "lib/Merra_CWin32Bitmap.h"
 
 namespace Merra {
@@ -390,14 +391,7 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
 {
     if (!renderer)
         return;
-    font = newFont ? newFont : &standardFont;
-    font->faceSelector = style;
-    if (size != 0.0) {
-        font->setSize(size);
-        fontSize = size;
-    } else {
-        fontSize = font->size;
-    }
+    font = takeContextFont(newFont, size, style, fontSize);
     const int32_t rendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
     fontRendering = rendering;
     const uint8_t* data = nullptr;

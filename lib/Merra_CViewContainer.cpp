@@ -33,6 +33,24 @@ constexpr CButtonState kAllButtons = -1;
 
 }  // namespace
 
+namespace {
+
+// Asks the children from the top one down until one answers true. A child's handler may take
+// children out: the list is read again at each step.
+template <typename Ask>
+bool untilChildTopFirst(const std::vector<CView*>& children, Ask ask)
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        if (i >= children.size())
+            continue;
+        if (ask(children[i]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* background)
     : CView(size, frame), backgroundColour_(kColorBlack)
 {
@@ -50,16 +68,32 @@ CViewContainer::~CViewContainer()
 {
     if (!children_.empty()) {
         CFrameLock lock(getFrame());
-        std::vector<CView*> leaving;
-        leaving.swap(children_);
-        mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
-        for (CView* child : leaving) {
-            if (attached_)
-                child->removed(this);
-            child->forget();
-        }
+        detachAllChildren(true);
     }
     mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
+}
+
+void CViewContainer::drawChildInClip(CDrawContext* context, CView* child, const CRect& clip, const CRect* update)
+{
+    CRect part = child->getViewSize();
+    part.bound(clip);
+    if (part.getWidth() <= 0 || part.getHeight() <= 0)
+        return;
+    context->setClipRect(part);
+    child->drawRect(context, update ? *update : part);
+}
+
+void CViewContainer::detachAllChildren(bool withForget)
+{
+    std::vector<CView*> leaving;
+    leaving.swap(children_);
+    mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
+    for (CView* child : leaving) {
+        if (attached_)
+            child->removed(this);
+        if (withForget)
+            child->forget();
+    }
 }
 
 CPoint CViewContainer::toLocal(const CPoint& where) const
@@ -150,15 +184,7 @@ bool CViewContainer::removeAll(bool withForget)
     CFrameLock lock(getFrame());
     for (const CView* child : children_)
         queueAreaOf(child);
-    std::vector<CView*> leaving;
-    leaving.swap(children_);
-    mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
-    for (CView* child : leaving) {
-        if (attached_)
-            child->removed(this);
-        if (withForget)
-            child->forget();
-    }
+    detachAllChildren(withForget);
     return true;
 }
 
@@ -525,14 +551,8 @@ void CViewContainer::drawArea(CDrawContext* context, const CRect& area)
 
     drawSnapshot_.assign(children_.begin(), children_.end());
     for (CView* child : drawSnapshot_) {
-        if (!isChildVisibleInRect(child, area))
-            continue;
-        CRect part = child->getViewSize();
-        part.bound(containerClip);
-        if (part.getWidth() == 0 || part.getHeight() == 0)
-            continue;
-        context->setClipRect(part);
-        child->drawRect(context, part);
+        if (isChildVisibleInRect(child, area))
+            drawChildInClip(context, child, containerClip);
     }
     // Drawn: a later invalidation walk must not repaint the whole container again.
     dirty_ = false;
@@ -568,30 +588,28 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         if (answer == kMouseEventHandled || answer == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
             return answer;
     }
-    if (children_.empty())
-        return kMouseEventNotHandled;
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        CView* child = children_[i];
+    CMouseEventResult result = kMouseEventNotHandled;
+    untilChildTopFirst(children_, [&](CView* child) {
         if (!takesMouse(child, local, buttons))
-            continue;
+            return false;
         if ((buttons & kAnyModifier) && child->isTypeOf("CControl")) {
             CControl* control = static_cast<CControl*>(child);
             if (CControlListener* listener = control->getListener())
-                if (listener->controlModifierClicked(control, buttons) != 0)
-                    return kMouseEventHandled;
+                if (listener->controlModifierClicked(control, buttons) != 0) {
+                    result = kMouseEventHandled;
+                    return true;
+                }
         }
         CPoint point = local;
         const CMouseEventResult answer = child->onMouseDown(point, buttons);
-        if (answer == kMouseEventHandled) {
+        if (answer == kMouseEventHandled)
             mouseDownView_ = child;
-            return answer;
-        }
-        if (answer == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
-            return answer;
-    }
-    return kMouseEventNotHandled;
+        if (answer != kMouseEventHandled && answer != kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+            return false;
+        result = answer;
+        return true;
+    });
+    return result;
 }
 
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
@@ -639,22 +657,18 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
         CPoint point = local;
         result = mouseDownView_->onMouseMoved(point, buttons);
     }
-    if (result != kMouseEventHandled) {
-        for (size_t i = children_.size(); i-- > 0;) {
-            if (i >= children_.size())
-                continue;
-            CView* child = children_[i];
-            if (!takesMouse(child, local, buttons))
-                continue;
-            child->remember();
-            CPoint point = local;
-            const CMouseEventResult answer = child->onMouseMoved(point, buttons);
-            child->forget();
-            if (answer == kMouseEventHandled)
-                return kMouseEventHandled;
-        }
-    }
-    return result;
+    if (result == kMouseEventHandled)
+        return result;
+    const bool taken = untilChildTopFirst(children_, [&](CView* child) {
+        if (!takesMouse(child, local, buttons))
+            return false;
+        child->remember();
+        CPoint point = local;
+        const CMouseEventResult answer = child->onMouseMoved(point, buttons);
+        child->forget();
+        return answer == kMouseEventHandled;
+    });
+    return taken ? kMouseEventHandled : result;
 }
 
 CMouseEventResult CViewContainer::onMouseEntered(CPoint& where, const CButtonState& buttons)
@@ -679,46 +693,36 @@ bool CViewContainer::onWheel(const CPoint& where, float distance, const CButtonS
 
 bool CViewContainer::onWheelAxis(const CPoint& where, int32_t axis, float distance, const CButtonState& buttons)
 {
-    if (children_.empty())
-        return false;
     const CPoint local = toLocal(where);
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        CView* child = children_[i];
+    return untilChildTopFirst(children_, [&](CView* child) {
         if (!takesMouse(child, local, buttons) || !child->getWheelEnabled())
-            continue;
-        if (child->onWheelAxis(local, axis, distance, buttons)) {
-            if (buttons == 0)
-                mouseDownView_ = nullptr;
-            return true;
-        }
-    }
-    return false;
+            return false;
+        if (!child->onWheelAxis(local, axis, distance, buttons))
+            return false;
+        if (buttons == 0)
+            mouseDownView_ = nullptr;
+        return true;
+    });
 }
 
 int32_t CViewContainer::onKeyDown(CKeyCode& key)
 {
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        const int32_t answer = children_[i]->onKeyDown(key);
-        if (answer != -1)
-            return answer;
-    }
-    return -1;
+    int32_t answer = -1;
+    untilChildTopFirst(children_, [&](CView* child) {
+        answer = child->onKeyDown(key);
+        return answer != -1;
+    });
+    return answer;
 }
 
 int32_t CViewContainer::onKeyUp(CKeyCode& key)
 {
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        const int32_t answer = children_[i]->onKeyUp(key);
-        if (answer != -1)
-            return answer;
-    }
-    return -1;
+    int32_t answer = -1;
+    untilChildTopFirst(children_, [&](CView* child) {
+        answer = child->onKeyUp(key);
+        return answer != -1;
+    });
+    return answer;
 }
 
 void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
@@ -739,15 +743,22 @@ void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
         return;
     const CPoint local = toLocal(where);
     CView* under = childAt(where);
-    if (under != dragTarget_) {
-        if (dragTarget_)
-            dragTarget_->onDragLeave(drag, local);
-        dragTarget_ = under;
+    if (moveDragTarget(drag, under, local)) {
         if (under)
             under->onDragEnter(drag, local);
     } else if (under) {
         under->onDragMove(drag, local);
     }
+}
+
+bool CViewContainer::moveDragTarget(CDragContainer* drag, CView* under, const CPoint& local)
+{
+    if (under == dragTarget_)
+        return false;
+    if (dragTarget_)
+        dragTarget_->onDragLeave(drag, local);
+    dragTarget_ = under;
+    return true;
 }
 
 void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
@@ -766,11 +777,7 @@ bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
         return false;
     const CPoint local = toLocal(where);
     CView* under = childAt(where);
-    if (under != dragTarget_) {
-        if (dragTarget_)
-            dragTarget_->onDragLeave(drag, local);
-        dragTarget_ = under;
-    }
+    moveDragTarget(drag, under, local);
     if (!under) {
         dragTarget_ = nullptr;
         return false;

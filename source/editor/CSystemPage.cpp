@@ -333,11 +333,9 @@ void CSystemPageItem::selectPath()
         if (!selector.run(2))
             return;
     }
-    std::vector<std::string> paths;
-    selector.getSelectedPaths(paths);
-    if (paths.empty())
+    std::string chosen;
+    if (!selector.getFirstSelectedPath(chosen))
         return;
-    std::string chosen = paths.front();
     std::replace(chosen.begin(), chosen.end(), '\\', '/');
     entry->value = chosen;
     CConfigStore::save();

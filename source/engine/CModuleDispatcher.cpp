@@ -43,32 +43,6 @@ namespace {
 
 constexpr int32_t kOscillatorRows = 161;
 
-// Module kinds as route kinds: a route of that kind names modules of the type.
-int32_t routeKindOfModuleType(int32_t type)
-{
-    switch (type) {
-    case kModuleAmp:
-        return kRouteAmp;
-    case kModuleFilter:
-    case kModuleMasterFilter:
-        return kRouteFilter;
-    case kModuleArpeggiator:
-        return kRouteArpeggiator;
-    case kModuleTranceGate:
-        return kRouteTranceGate;
-    case kModulePitch:
-        return kRoutePitch;
-    case kModuleShaper:
-        return kRouteShaper;
-    case kModuleFX:
-        return kRouteOutput;
-    case kModuleSendFX:
-        return kRouteSend;
-    default:
-        return kRouteEnd;
-    }
-}
-
 // Retargets every route of the kind to c onto d; a table that already routes to d loses its
 // route to c instead. True when a route got a new index.
 bool retargetRoutes(route_t* table, int32_t kind, int32_t c, int32_t d)

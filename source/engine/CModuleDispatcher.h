@@ -271,6 +271,8 @@ public:
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
                     int32_t chokeGroup, float gain) override;
     void releaseNote(voice_t* voice, int32_t frameOffset, int32_t force, int32_t callerValue);
+    // A note-off of one voice: marked as held by the pedal when sustained, else released now.
+    void releaseOrSustain(voice_t* voice, bool sustained, int32_t frameOffset);
     void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
                      bool displayOnly);
     void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);

@@ -18,6 +18,7 @@
 #include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/dnd/XdndTarget.h"
+#include "platform/gui/window/PixelChannels.h"
 
 namespace gui {
 
@@ -42,16 +43,6 @@ constexpr unsigned kCursorShapes[kCursorKinds] = {XC_left_ptr,           XC_watc
                                                   XC_fleur,             XC_bottom_left_corner,
                                                   XC_bottom_right_corner, XC_left_ptr,
                                                   XC_circle,            XC_hand2};
-
-int shiftOf(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
 
 }  // namespace
 
@@ -287,7 +278,9 @@ public:
             return false;
         std::vector<uint32_t>& pixels = x11_.x_->pixels;
         pixels.resize(size_t(width) * size_t(height));
-        const int rs = shiftOf(visual_->red_mask), gs = shiftOf(visual_->green_mask), bs = shiftOf(visual_->blue_mask);
+        const int rs = channelShiftOf(visual_->red_mask);
+        const int gs = channelShiftOf(visual_->green_mask);
+        const int bs = channelShiftOf(visual_->blue_mask);
         for (int row = 0; row < height; ++row) {
             const uint8_t* src = rgba + size_t(row) * size_t(stride);
             uint32_t* dst = pixels.data() + size_t(row) * size_t(width);

@@ -35,7 +35,7 @@ public:
     CView* newCopy() const override { return new CStaticEnvelopeDisplay(*this); }
     const char* getClassName() const override { return "CStaticEnvelopeDisplay"; }
 
-    void updateReadout() override;
+    int32_t writeHoverReadout(EnvelopePointView* handle) override;
     void drawGrid(CDrawContext* context, const CRect& rect) override;
     // The level lines 75 %, 50 %, 25 % with their labels and "0%" at the bottom.
     void drawLevelGrid(CDrawContext* context, const CRect& rect) override;
