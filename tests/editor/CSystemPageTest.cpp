@@ -19,7 +19,7 @@
 #include "framework/IdleList.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CTextLabel.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsProcess.h"
 #include "source/content/CExpansionManager.h"

@@ -12,7 +12,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
