@@ -35,6 +35,7 @@
 #include "support/EditorFixtures.h"
 #include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace systempagetest {
 
@@ -73,7 +74,7 @@ void chooseTitle(CSystemPageItem* row, const char* title)
     FAIL() << "no entry " << title << " in " << row->getEntry()->displayName;
 }
 
-int32_t broadcastsTo(CQuorvel& core) { return core.getDispatcher()->getCallLog().count("Notify:ConfigChanged"); }
+int32_t broadcastsTo(CQuorvel& core) { return testsupport::coreMessages(core).count("Notify:ConfigChanged"); }
 
 class SystemPage : public testing::Test {
 protected:
