@@ -520,7 +520,6 @@ void CQuorvelEditor::setModWheelDisplay(float value)
 {
     modWheel_.store(value);
     wheelStores_.fetch_add(1, std::memory_order_release);
-    calls_.record("setModWheelDisplay", static_cast<int32_t>(value * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::setPitchBendDisplay(float value)
@@ -528,13 +527,11 @@ void CQuorvelEditor::setPitchBendDisplay(float value)
     const float shown = std::clamp((value + 1.0f) * 0.5f, 0.0f, 1.0f);
     pitchWheel_.store(shown);
     wheelStores_.fetch_add(1, std::memory_order_release);
-    calls_.record("setPitchBendDisplay", static_cast<int32_t>(shown * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source)
 {
     lastParameter_.store(parameter);
-    calls_.record("parameterChanged", parameter ? parameter->hostIndex : -1);
     if (RefreshObserver observer = observer_.load())
         observer(observerContext_.load(), parameter);
     Merra::CMerrabelEditor::parameterChanged(parameter, source);
@@ -542,7 +539,6 @@ void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, Merra:
 
 void CQuorvelEditor::updateAllParameters()
 {
-    calls_.record("updateAllParameters");
     Merra::CMerrabelEditor::updateAllParameters();
 }
 
@@ -556,14 +552,12 @@ int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* sender, const char* me
 {
     lastSender_.store(sender);
     lastMessage_.store(message);
-    calls_.record(message);
     return onNotify(sender, message);
 }
 
 void CQuorvelEditor::postMidiStateChanged()
 {
     midiStatePending_.store(true);
-    calls_.record("postMidiStateChanged");
 }
 
 void CQuorvelEditor::onIdle()
@@ -611,7 +605,6 @@ void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
 {
     lastMessageTitle = title ? title : "";
     lastMessageText = text ? text : "";
-    calls_.record("showMessageFromPreset");
     if (isOpen() && getFrame()) {
         Merra::showMessageBoxWithHandler(getFrame(), "OK", nullptr, 0, nullptr, lastMessageTitle.c_str(), "%s",
                                          lastMessageText.c_str());
@@ -634,7 +627,6 @@ void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
         if (messageBoxListener_)
             messageBoxListener_(request);
     }
-    calls_.record("showMessageBox");
     gui::WindowSystem& system = gui::activeWindowSystem();
     if (system.onGuiThread() || std::this_thread::get_id() == openThread_) {
         openMessageBoxNow(request);

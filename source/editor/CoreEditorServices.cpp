@@ -17,7 +17,12 @@ bool offGuiThread()
 
 }  // namespace
 
-CoreEditorServices::CoreEditorServices(CQuorvel& core) : core_(core), editor_(std::make_unique<CQuorvelEditor>(&core)) {}
+CoreEditorServices::CoreEditorServices(CQuorvel& core) : CoreEditorServices(core, std::make_unique<CQuorvelEditor>(&core)) {}
+
+CoreEditorServices::CoreEditorServices(CQuorvel& core, std::unique_ptr<CQuorvelEditor> editor)
+    : core_(core), editor_(std::move(editor))
+{
+}
 
 CoreEditorServices::~CoreEditorServices() { frameHandOver_.revoke(); }
 

@@ -137,6 +137,23 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     keeper_.addListener(this);
 }
 
+namespace {
+
+std::atomic<IDispatcherOperationListener*> operationListener{nullptr};
+
+}  // namespace
+
+void CModuleDispatcher::setOperationListener(IDispatcherOperationListener* listener)
+{
+    operationListener.store(listener, std::memory_order_release);
+}
+
+void CModuleDispatcher::tellListener(const char* operation, int32_t a, int32_t b) const
+{
+    if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
+        listener->operationDone(*this, operation, a, b);
+}
+
 CModuleDispatcher::~CModuleDispatcher()
 {
     // A job still running ends before anything it could touch goes.
@@ -153,6 +170,8 @@ CModuleDispatcher::~CModuleDispatcher()
     fxManager_->removeAllEffects();
     Core::Threads::destroy_lock(routingLock_);
     Core::Threads::destroy_lock(workerLock_);
+    if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
+        listener->dispatcherGone(*this);
 }
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -910,7 +929,7 @@ void CModuleDispatcher::prepareUsedFilters()
 
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)
 {
-    calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
+    tellListener("moduleActivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         Core::Threads::ScopedLock guard(&workerLock_);
         if (COscillator* oscillator = getOscillator(module->getIndex()))
@@ -938,7 +957,7 @@ void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
 
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
 {
-    calls_.record("moduleDeactivated", module->getModuleType(), module->getIndex());
+    tellListener("moduleDeactivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         deactivateOscillator(static_cast<COscillator*>(module));
     } else if (module->getModuleType() == kModuleFX) {
@@ -987,7 +1006,7 @@ void CModuleDispatcher::getVoiceStates(int32_t oscillator, int32_t parameter, co
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)
 {
-    calls_.record("moduleReplaced", source->getIndex(), destination->getIndex());
+    tellListener("moduleReplaced", source->getIndex(), destination->getIndex());
     const int32_t type = source->getModuleType();
     const int32_t kind = routeKindOfModuleType(type);
     if (kind == kRouteEnd)
@@ -1003,7 +1022,7 @@ void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* desti
 
 void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
 {
-    calls_.record("moduleRemoved", module->getModuleType(), module->getIndex());
+    tellListener("moduleRemoved", module->getModuleType(), module->getIndex());
     std::vector<CBasicModule*> active;
     keeper_.getActiveModules(module->getModuleType(), active);
     for (CBasicModule* remaining : active)
@@ -1022,7 +1041,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
         return;
     dispatcher->heldBySustain[position] = 0;
     dispatcher->midiSources_->setVoiceNote(position, -1);
-    dispatcher->calls_.record("finishVoice", position);
+    dispatcher->tellListener("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)
         if (COscillator* oscillator = dispatcher->getOscillator(voice->generator))

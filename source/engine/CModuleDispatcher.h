@@ -12,7 +12,7 @@
 #include "CORE/ThreadEvent.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/GeneratorSlot.h"
-#include "source/engine/StandInCallLog.h"
+#include "source/engine/IDispatcherOperationListener.h"
 #include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
@@ -440,10 +440,13 @@ public:
     // Set while the voice is held only by the sustain pedal.
     uint8_t heldBySustain[kNumVoices] = {};
 
-    StandInCallLog& getCallLog() { return calls_; }
+    // Who hears the operations of every dispatcher (none: nobody); not owned. Set while no
+    // dispatcher works.
+    static void setOperationListener(IDispatcherOperationListener* listener);
 
 private:
     void rebuildActiveOscillators();
+    void tellListener(const char* operation, int32_t a = 0, int32_t b = 0) const;
     friend class CVoicePool;
 
     void buildModules();
@@ -617,7 +620,6 @@ private:
     CCustomLFOShape::envelope_t customShapes_[3];
     const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
                                                  customShapes_[2].getShapeTable()};
-    StandInCallLog calls_;
     float shuffle_ = 0.0f;
     OscillatorApplyHook oscillatorApplyHook_ = nullptr;
     void* oscillatorApplyContext_ = nullptr;

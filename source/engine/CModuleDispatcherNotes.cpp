@@ -189,7 +189,7 @@ void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t source
 void CModuleDispatcher::setSustain(bool down)
 {
     sustainDown_ = down;
-    calls_.record("setSustain", down ? 1 : 0);
+    tellListener("setSustain", down ? 1 : 0);
     if (down)
         return;
     if (heldKeyCount_ == 0)
@@ -222,7 +222,7 @@ void CModuleDispatcher::setPitchBend(float value)
 // The modulation envelopes' and trance gates' global note.
 void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset)
 {
-    calls_.record("releaseGlobalNotes", frameOffset);
+    tellListener("releaseGlobalNotes", frameOffset);
     for (auto& envelope : modEnvelopes_)
         envelope->noteOff(0, frameOffset);
     for (auto& gate : tranceGates_)

@@ -390,9 +390,6 @@ void CQuorvel::finishVoicesOfPitchModule(int32_t module) { dispatcher_->getVoice
 
 void CQuorvel::notify(const char* message)
 {
-    // The call log keeps every message for the engine tests, whether or not an editor is open.
-    if (dispatcher_)
-        dispatcher_->getCallLog().record(message);
     if (message == Notify::ConfigChanged) {
         readGlobalTuningSettings();
         // The new tuning sounds at once.

@@ -18,7 +18,7 @@
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"

@@ -413,10 +413,10 @@ TEST(PrimitiveTableDisplay, TheOpenGLWindowShowsTheTableAsTheSoftwareContextDraw
     nextEditorShowsTable = false;
 }
 
-unsigned failingGlew()
-{
-    return 2;
-}
+// GLEW's code for a context of OpenGL 1.0 only.
+struct FailingGlewStarter final : gl::IGlewStarter {
+    unsigned start() override { return 2; }
+} failingGlew;
 
 TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingIsPainted)
 {
@@ -427,7 +427,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
         boxes.push_back(request);
         return int32_t(os::kAnswerOk);
     });
-    gl::setGlewInitForTesting(failingGlew);
+    gl::setGlewStarter(&failingGlew);
     nextZoom = 1.0;
     Ostra::installPluginInstanceFactory(makePaintCore);
     AEffect* effect = VSTPluginMain(quietHost);
@@ -437,7 +437,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
     };
     const Window hostWindow = host.createTopLevel(0, 0, 700, 400);
     ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
-    gl::setGlewInitForTesting(nullptr);
+    gl::setGlewStarter(nullptr);
     displaytest::keepGlDriversLoaded();
     auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(lastPaintCore->editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr);

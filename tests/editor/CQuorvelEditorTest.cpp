@@ -49,6 +49,7 @@
 #include "support/engine/EngineTestHarness.h"
 
 #include "source/editor/widgets/CQuorvelLookAndFeel.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace quorveleditortest {
 
@@ -531,7 +532,7 @@ class CQuorvelEditorLife : public testing::Test {
 protected:
     CQuorvel& core() { return engine.core(); }
     CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
-    int32_t closingMessages() { return editor().getCallLog().count(Notify::EditorWillBeClosed); }
+    int32_t closingMessages() { return testsupport::editorCalls(editor()).count(Notify::EditorWillBeClosed); }
 
     enginetest::EngineTestHarness engine;
     int parentWindow = 0;
@@ -539,14 +540,14 @@ protected:
 
 TEST_F(CQuorvelEditorLife, ClosingTellsTheViewsOnceWaitsForALoadAndEachOpeningIsFresh)
 {
-    editor().getCallLog().clear();
+    testsupport::editorCalls(editor()).clear();
     editor().close();
     EXPECT_EQ(closingMessages(), 0) << "no frame, no message";
 
     editor().setModWheelDisplay(0.7f);
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
         core().getUndoManager()->clear();
         editor().open(&parentWindow);
         Merra::CFrame* frame = editor().getFrame();

@@ -19,7 +19,7 @@
 #include "framework/IdleList.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CTextLabel.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsProcess.h"
 #include "source/content/CExpansionManager.h"
@@ -35,6 +35,7 @@
 #include "support/EditorFixtures.h"
 #include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace systempagetest {
 
@@ -73,7 +74,7 @@ void chooseTitle(CSystemPageItem* row, const char* title)
     FAIL() << "no entry " << title << " in " << row->getEntry()->displayName;
 }
 
-int32_t broadcastsTo(CQuorvel& core) { return core.getDispatcher()->getCallLog().count("Notify:ConfigChanged"); }
+int32_t broadcastsTo(CQuorvel& core) { return testsupport::coreMessages(core).count("Notify:ConfigChanged"); }
 
 class SystemPage : public testing::Test {
 protected:

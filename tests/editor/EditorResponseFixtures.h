@@ -19,6 +19,7 @@
 #include "support/FakeWindowInput.h"
 #include "support/ContentLocation.h"
 #include "support/ScratchConfig.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace editorresponsetest {
 
@@ -108,7 +109,7 @@ protected:
     CQuorvelEditor* editor() { return world->editor(); }
     Merra::CFrame* frame() { return world->frame(); }
     // How often the message reached the editor's hook so far.
-    int32_t heard(const char* message) { return editor()->getCallLog().count(message); }
+    int32_t heard(const char* message) { return testsupport::editorCalls(*editor()).count(message); }
 
     testsupport::ContentLocation location;
     const testsupport::ScratchConfig& config = location.config();

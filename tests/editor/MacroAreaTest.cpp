@@ -14,7 +14,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"

@@ -30,6 +30,7 @@
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/DispatcherCalls.h"
 
 using enginetest::EngineTestHarness;
 
@@ -215,7 +216,7 @@ TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
     fillTable(oscTable(1), {{4, 2}, {4, 1}, {5, 0}, {4, 1}});
     fillTable(oscTable(2), {{4, 1}});  // its oscillator is inactive: left alone
     fillTable(drumTable(4), {{4, 1}, {7, 0}});
-    const int32_t rebuildsBefore = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t rebuildsBefore = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
 
     dispatcher().moduleReplaced(dispatcher().getFilterModule(1), dispatcher().getFilterModule(2), "NULL");
 
@@ -223,7 +224,7 @@ TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
     EXPECT_EQ(moduleRoutesOf(oscTable(1)), (Routes{{4, 2}, {5, 0}}));
     EXPECT_EQ(moduleRoutesOf(oscTable(2)), (Routes{{4, 1}}));
     EXPECT_EQ(moduleRoutesOf(drumTable(4)), (Routes{{4, 2}, {7, 0}}));
-    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), rebuildsBefore + 1);
+    EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), rebuildsBefore + 1);
 }
 
 TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
@@ -237,12 +238,12 @@ TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
 
 TEST_F(CModuleDispatcherTest, ReplacingAModuleWithoutRoutesOrOnlyRemovalsRebuildsNothing)
 {
-    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t before = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
     dispatcher().moduleReplaced(dispatcher().getLFO(0), dispatcher().getLFO(1), "NULL");
     fillTable(oscTable(0), {{8, 0}, {8, 1}});
     dispatcher().moduleReplaced(dispatcher().getShaperModule(0), dispatcher().getShaperModule(1), "NULL");
     EXPECT_EQ(routesOf(oscTable(0)), (Routes{{8, 1}}));
-    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), before) << "no route got a new index";
+    EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), before) << "no route got a new index";
 }
 
 TEST_F(CModuleDispatcherTest, RemovingTheLastActiveModuleOfATypeChangesNoRoute)
@@ -263,7 +264,7 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
     oscTable(0)[1].level = 0.7f;
     fillTable(oscTable(6), {{7, 2}});  // inactive oscillators are retired too
     fillTable(drumTable(9), {{7, 2}});
-    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t before = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
     CBasicModule* bus = engine.keeper().getModule(kModuleFX, 2);
     ASSERT_NE(bus, nullptr);
     dispatcher().moduleDeactivated(bus, "NULL");
@@ -273,7 +274,7 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
     EXPECT_EQ(moduleRoutesOf(oscTable(6)), Routes{});
     EXPECT_NE(findRouteEntry(kRouteDefaultOutput, oscTable(6)), nullptr);
     EXPECT_EQ(moduleRoutesOf(drumTable(9)), Routes{});
-    EXPECT_GT(dispatcher().getCallLog().count("rebuildRoutingTable"), before);
+    EXPECT_GT(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), before);
 }
 
 TEST_F(CModuleDispatcherTest, DeactivatingAnOscillatorStopsItsVoicesAndLeavesTheLocksFree)

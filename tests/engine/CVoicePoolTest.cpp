@@ -12,6 +12,7 @@
 #include "VoicePoolTestSupport.h"
 #include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
+#include "support/engine/DispatcherCalls.h"
 #include "support/engine/EngineTestHarness.h"
 
 using namespace enginetest;
@@ -122,7 +123,7 @@ TEST(CVoicePool, NinthNoteAtLimitEightStealsTheOldestReleasedVoiceOfTheActiveLis
     EXPECT_EQ(engine.pool().getActiveCount(), 9);
     EXPECT_EQ(engine.pool().getCountedVoices(), 8);
     EXPECT_EQ(positions(engine.pool().getReserveList()).back(), victim->poolPosition);
-    EXPECT_EQ(engine.dispatcher().getCallLog().lastArgument("finishVoice"), victim->poolPosition);
+    EXPECT_EQ(testsupport::dispatcherCalls(engine.dispatcher()).lastArgument("finishVoice"), victim->poolPosition);
 
     // The victim fades for 264 frames, then leaves the active list and stays in the reserve.
     play(engine, {render(), render(), render(), render()});
@@ -430,7 +431,7 @@ TEST(CVoicePool, EndingAVoiceTakesItOutOfItsOscillatorAndItsPlayIndex)
     play(engine, {render()});
     EXPECT_EQ(engine.dispatcher().getGeneratorPlayIndex(2), -1);
     EXPECT_EQ(engine.oscillator(2).getNumActiveVoices(), 0);
-    EXPECT_EQ(engine.dispatcher().getCallLog().count("finishVoice"), 2);
+    EXPECT_EQ(testsupport::dispatcherCalls(engine.dispatcher()).count("finishVoice"), 2);
 }
 
 TEST(CVoicePool, NoteQueriesAndTargetedEnds)

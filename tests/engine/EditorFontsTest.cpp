@@ -116,9 +116,14 @@ TEST(RuntimeInit, ACoreMakesTheProcessStartUpWhoseKitHearsOneAutomaticChoice)
 {
     enginetest::EngineTestHarness first;
     EXPECT_TRUE(Merra::isRuntimeInitialised());
+    EXPECT_EQ(zplane::selectedImplementation(), -1);
+    // A choice made after the start-up stays: later cores and calls do not select again.
+    constexpr int32_t kOtherChoice = 3;
+    zplane::selectImplementation(kOtherChoice);
     enginetest::EngineTestHarness second;
     Merra::initRuntimeOnce();
-    EXPECT_EQ(zplane::recordedSelections(), std::vector<int32_t>{-1}) << "one call in the whole process";
+    EXPECT_EQ(zplane::selectedImplementation(), kOtherChoice) << "one call in the whole process";
+    zplane::selectImplementation(-1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXBusModule.h"
 #include "support/FXEditorOf.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -415,13 +416,13 @@ TEST_F(CFXManagerStateTest, ABusCopyKeepsOrDropsTheRouteAsTheBusesAsk)
 {
     clipper(0, 1, -7.0f);
     fx().setBusRoute(3, 20);
-    const int32_t before = core.getDispatcher()->getCallLog().count(Notify::PresetChanged);
+    const int32_t before = testsupport::coreMessages(core).count(Notify::PresetChanged);
     fx().getBusModule(3)->copyFrom(fx().getBusModule(0));
     EXPECT_EQ(fx().getBusRoute(3), 20) << "a copy of the master bus keeps the bus's own route";
     ASSERT_NE(fx().getEffect(3, 1), nullptr);
     EXPECT_NE(fx().getEffect(3, 1), fx().getEffect(0, 1));
     EXPECT_NEAR(clipThreshold(fx().getEffect(3, 1)), -7.0f, 1e-4f);
-    EXPECT_EQ(core.getDispatcher()->getCallLog().count(Notify::PresetChanged), before + 1);
+    EXPECT_EQ(testsupport::coreMessages(core).count(Notify::PresetChanged), before + 1);
 
     clipper(3, 6, -2.0f);
     fx().getBusModule(0)->copyFrom(fx().getBusModule(3));

@@ -20,7 +20,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/soundbrowser/CSoundBrowserControls.h"
@@ -77,7 +77,7 @@ class SoundBrowserContainerTest : public oscareatest::OscAreaTest {
 protected:
     void SetUp() override
     {
-        Merra::resetBrowserFontSizeForTests();
+        Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
         // The factory library with a red icon: no installation guide covers the editor.
         location.folderExpansion("Factory.qvxp",
                                  "Name=Factory\r\nUID=763165\r\nExpansionBitmap=/icon.png\r\nSamples=/Samples\r\n",
@@ -99,7 +99,7 @@ protected:
         OscAreaTest::TearDown();
         CExpansionManager::getInstance().removeRegisteredExpansions();
         testsupport::removeUpdateCheckFiles();
-        Merra::resetBrowserFontSizeForTests();
+        Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
     }
 
     CSoundBrowserContainer* browser(int32_t position)
