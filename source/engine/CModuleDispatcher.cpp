@@ -423,28 +423,32 @@ void CModuleDispatcher::waitForWorkerToSettle()
         Core::Threads::sleep_ms(1);
 }
 
-void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
+void CModuleDispatcher::runTableWorkWhenDue(int32_t frames)
 {
     framesSinceWake_ += frames;
     if (framesSinceWake_ < kFramesPerWake)
         return;
     framesSinceWake_ = 0;
-    // Waking the worker costs two system calls on the audio thread; a job without work is
-    // not worth them.
     bool work = false;
     for (auto& oscillator : oscillators_)
         work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
     if (!work)
         return;
-    // A job still running (a slow rebuild, or an editor edit holding the worker lock) must not
-    // stall the audio thread: the wake moves to the next sub-block instead. Neither the test nor
-    // the trigger can block.
-    if (!workerIdle_.exchange(false, std::memory_order_acq_rel)) {
+    // The rebuild runs here, at a frame the render counts, not on the worker thread: a result
+    // that landed whenever the worker got a core made two renders of the same notes differ.
+    // An edit holding the worker lock puts the job off to the next sub-block; the render never
+    // waits for it.
+    if (!Core::Threads::try_lock(workerLock_)) {
         framesSinceWake_ = kFramesPerWake;
         return;
     }
     ++workTriggers_;
-    worker_.trigger(kWorkJob);
+    if (!(core_ && core_->isEngineBusy()))
+        for (auto& oscillator : oscillators_)
+            if (oscillator->isActive())
+                oscillator->rebuildVoiceWave();
+    Core::Threads::unlock(workerLock_);
+    workJobsDone_.fetch_add(1);
 }
 
 // ---- Render step ----------------------------------------------------------------------------
@@ -488,9 +492,8 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             oscillator->envSequencer->process(n);
         }
     if (voicesActive) {
-        // The worker rebuilds the oscillators' table rows and waves between voice renders,
-        // never beside one; without a voice there is no render to keep it from. A render that
-        // finds a rebuild running waits for it, and is counted.
+        // The oscillators' setters on other threads write what the voices read under the worker
+        // lock; a render that finds one holding it waits for it, and is counted.
         lockWorkerForVoices();
         resolveVoiceSources(n);
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
@@ -520,7 +523,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     writeDestinations(destinations, n, enabled, filterScales ? &filterGain : nullptr, mainPeaks);
     mixer_->processMeters(channels_, n, mainPeaks);
     pool_->collectFinishedVoices(0, -1, nullptr);
-    wakeWorkerWhenDue(n);
+    runTableWorkWhenDue(n);
 }
 
 void CModuleDispatcher::zeroOutputs(int32_t frames, uint32_t enabled, bool mainPairFed)

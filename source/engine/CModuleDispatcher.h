@@ -107,10 +107,10 @@ public:
     // While the engine is marked busy for a load: returns once a rebuild job that began before
     // has ended (jobs that start later see the busy engine and rebuild nothing), or after 2 s.
     void waitForWorkerToSettle();
+    // Table jobs the render ran.
     int32_t getWorkTriggers() const { return workTriggers_; }
     int32_t getWorkJobsDone() const { return workJobsDone_.load(); }
-    // Voice renders and voice starts that waited for a running rebuild or an edit holding the
-    // worker lock.
+    // Voice renders and voice starts that waited for an edit holding the worker lock.
     int64_t getRendersThatWaitedForWorker() const { return rendersThatWaitedForWorker_.load(); }
     // Audio thread: takes the worker lock for voice work, counting a wait.
     void lockWorkerForVoices();
@@ -476,7 +476,8 @@ private:
     // same pass.
     void writeDestinations(float** destinations, int32_t frames, uint32_t enabled, const float* filterGain,
                            float* mainPeaks);
-    void wakeWorkerWhenDue(int32_t frames);
+    // Every 132 frames or more: the active oscillators' pending table work, on the render thread.
+    void runTableWorkWhenDue(int32_t frames);
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
     void installStackSample(int32_t slot, int32_t stackSlot, CMultiSample* sample, int32_t kind);
     // At destruction: every generator slot's stack samples go back to the pool.

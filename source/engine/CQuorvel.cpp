@@ -156,6 +156,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       presetHolder_(this),
       undoManager_(this, kUndoSteps)
 {
+    const InstanceRandomBinding draws(randomGenerators_);
     Merra::initRuntimeOnce();
     Core::Trace::acquireWriter();
     midiListeners_.reserve(16);
@@ -534,6 +535,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         renderSilence(context, frames);
         return;
     }
+    const InstanceRandomBinding draws(randomGenerators_);
     applyPendingParameters();
     cpuTimer_.start();
     handleTempo(context->getTempo());
@@ -840,6 +842,7 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
     if (isLoading())
         return;
     Core::Threads::ScopedLock guard(getProcessingLock());
+    const InstanceRandomBinding draws(randomGenerators_);
     Ostra::MidiRecord* records = events.data();
     const size_t count = events.size();
     for (size_t i = 0; i < count; ++i) {
@@ -858,6 +861,7 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
 void CQuorvel::injectMidiEvent(const Ostra::MidiRecord& record)
 {
     Core::Threads::ScopedLock guard(getProcessingLock());
+    const InstanceRandomBinding draws(randomGenerators_);
     handleMidiEvent(record);
 }
 

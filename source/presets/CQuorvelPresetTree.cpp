@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,13 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
     const LoadThreadMark mark(this);
     // Loads never overlap: the lock is held from here to the end.
     Core::Threads::lock(lock);
+    // What the load draws (the voices' variation seeds) and the renders after it start from the
+    // same states at every load.
+    std::optional<InstanceRandomBinding> draws;
+    if (owner) {
+        owner->getRandomGenerators().restart();
+        draws.emplace(owner->getRandomGenerators());
+    }
     const int32_t kind = request->kind;
     const int32_t outerKind = requestKind_.exchange(kind);
     CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;

@@ -320,7 +320,7 @@ TEST_F(CModuleDispatcherTest, EverySubBlockAdvancesTheActiveOscillatorsSharedSeq
     EXPECT_EQ(idle->envSequencer->voices[CEnvelopeSequencer::kSharedVoice].phase, 0.0) << "inactive: not advanced";
 }
 
-TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHasWork)
+TEST_F(CModuleDispatcherTest, OneTableJobPer132FramesInsideTheRenderOnlyWhenAnActiveOscillatorHasWork)
 {
     Destinations out;
     COscillator* oscillator = dispatcher().getOscillator(0);
@@ -329,7 +329,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     oscillator->setActive(true);
     for (int32_t i = 0; i < 10; ++i)
         dispatcher().renderBlock(out.pointers, 64);
-    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work the worker sleeps";
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work no job runs";
     EXPECT_EQ(dispatcher().getFramesSinceWake(), 64) << "the count restarts at each due wake";
 
     oscillator->requestBackgroundWork();
@@ -348,8 +348,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     dispatcher().renderBlock(out.pointers, 4);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 1);
     EXPECT_EQ(dispatcher().getFramesSinceWake(), 0);
-    for (int32_t tries = 0; tries < 1000 && dispatcher().getWorkJobsDone() < 1; ++tries)
-        Core::Threads::sleep_ms(1);
+    // Done by the time the sub-block returns, whatever another thread is doing.
     EXPECT_EQ(dispatcher().getWorkJobsDone(), 1);
     EXPECT_FALSE(oscillator->hasBackgroundWork()) << "the job took the work";
     for (int32_t i = 0; i < 132; ++i)
@@ -358,7 +357,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     oscillator->requestBackgroundWork();
     for (int32_t i = 0; i < 132; ++i)
         dispatcher().renderBlock(out.pointers, 1);
-    EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time wakes it after 132 as well";
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time runs it after 132 as well";
 }
 
 TEST_F(CModuleDispatcherTest, OneFrameAdvancesTheClocksByOneFrameAndWritesOneSample)
@@ -467,43 +466,6 @@ TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
     EXPECT_EQ(enginetest::checkPoolInvariants(engine.pool()), "");
 }
 
-// Triggers one "WORK" job and holds the worker lock, so the job has started and cannot end until
-// the caller unlocks it.
-bool startAWorkJobThatCannotEnd(CModuleDispatcher& dispatcher, Destinations& out)
-{
-    dispatcher.getOscillator(0)->setActive(true);
-    dispatcher.getOscillator(0)->requestBackgroundWork();
-    Core::Threads::lock(*dispatcher.getWorkerLock());
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 4);
-    for (int waited = 0; dispatcher.getWorkJobsStarted() == 0 && waited < 10000; ++waited)
-        Core::Threads::sleep_ms(1);
-    return dispatcher.getWorkTriggers() == 1 && dispatcher.getWorkJobsStarted() == 1;
-}
-
-// A core whose dispatcher is deleted while a "WORK" job runs: the deletion waits for the job.
-TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
-{
-    auto engine = std::make_unique<EngineTestHarness>();
-    CModuleDispatcher& dispatcher = engine->dispatcher();
-    Destinations out;
-    // A job not yet picked up would be dropped by the deletion, which then need not wait.
-    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
-
-    std::atomic<bool> deleted{false};
-    std::thread deleter([&] {
-        engine.reset();
-        deleted = true;
-    });
-    Core::Threads::sleep_ms(30);
-    EXPECT_FALSE(deleted.load()) << "the deletion waits while the job cannot end";
-    EXPECT_EQ(dispatcher.getWorkJobsDone(), 0);
-    Core::Threads::unlock(*dispatcher.getWorkerLock());
-    deleter.join();
-    EXPECT_TRUE(deleted.load());
-}
-
 // Voice renders exclude the worker's rebuilds: a render that finds the worker lock held waits
 // for it, and the wait is counted.
 TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTheWait)
@@ -530,17 +492,18 @@ TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTh
     EXPECT_EQ(dispatcher.getRendersThatWaitedForWorker(), 1);
 }
 
-// A job that cannot end (the editor holds the worker lock) does not stall the render: the due
-// wake waits for a later sub-block, and the next job starts once the first has ended.
-TEST(CModuleDispatcherLifetimeTest, ARunningWorkJobPutsTheNextWakeOffInsteadOfBlockingTheRender)
+// An edit holding the worker lock (an oscillator setter on the editor's thread) does not stall
+// the render: the due table job moves to the first sub-block after the edit.
+TEST(CModuleDispatcherLifetimeTest, AnEditHoldingTheWorkerLockPutsTheTableJobOffInsteadOfBlockingTheRender)
 {
     EngineTestHarness engine;
     CModuleDispatcher& dispatcher = engine.dispatcher();
     Destinations out;
     COscillator* oscillator = dispatcher.getOscillator(0);
-    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
-
+    oscillator->setActive(true);
     oscillator->requestBackgroundWork();
+
+    Core::Threads::lock(*dispatcher.getWorkerLock());
     std::atomic<int32_t> rendered{0};
     std::thread audio([&] {
         for (int32_t b = 0; b < 8; ++b) {
@@ -553,17 +516,15 @@ TEST(CModuleDispatcherLifetimeTest, ARunningWorkJobPutsTheNextWakeOffInsteadOfBl
     const int32_t renderedWhileHeld = rendered.load();
     Core::Threads::unlock(*dispatcher.getWorkerLock());
     audio.join();
-    EXPECT_EQ(renderedWhileHeld, 8) << "the render waited for the running job";
-    EXPECT_EQ(dispatcher.getWorkTriggers(), 1) << "no second job while the first runs";
-    EXPECT_EQ(dispatcher.getFramesSinceWake(), 132) << "the wake stays due";
+    EXPECT_EQ(renderedWhileHeld, 8) << "the render waited for the edit";
+    EXPECT_EQ(dispatcher.getWorkJobsDone(), 0);
+    EXPECT_EQ(dispatcher.getFramesSinceWake(), 132) << "the job stays due";
+    EXPECT_TRUE(oscillator->hasBackgroundWork());
 
-    for (int waited = 0; dispatcher.getWorkJobsDone() < 1 && waited < 10000; ++waited)
-        Core::Threads::sleep_ms(1);
-    ASSERT_EQ(dispatcher.getWorkJobsDone(), 1);
-    oscillator->requestBackgroundWork();
     dispatcher.renderBlock(out.pointers, 1);
-    EXPECT_EQ(dispatcher.getWorkTriggers(), 2) << "the put-off wake comes at the next sub-block";
+    EXPECT_EQ(dispatcher.getWorkJobsDone(), 1) << "the put-off job runs in the next sub-block";
     EXPECT_EQ(dispatcher.getFramesSinceWake(), 0);
+    EXPECT_FALSE(oscillator->hasBackgroundWork());
 }
 
 }  // namespace
