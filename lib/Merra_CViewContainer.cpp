@@ -10,6 +10,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_ShownOnlyMessage.h"
+#include "lib/Merra_ViewThreadCheck.h"
 
 namespace Merra {
 
@@ -117,6 +118,7 @@ void CViewContainer::forgetRoutingTo(const CView* view)
 
 bool CViewContainer::addView(CView* view)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::addView");
     if (!view || view->isAttached())
         return false;
     CFrameLock lock(getFrame());
@@ -139,6 +141,7 @@ bool CViewContainer::addViewWithArea(CView* view, const CRect& mouseableArea, bo
 
 bool CViewContainer::addViewBefore(CView* view, CView* before)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::addViewBefore");
     if (!view || view->isAttached())
         return false;
     CFrameLock lock(getFrame());
@@ -149,6 +152,7 @@ bool CViewContainer::addViewBefore(CView* view, CView* before)
 
 bool CViewContainer::removeView(CView* view, bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeView");
     CFrameLock lock(getFrame());
     mouseOverView_ = nullptr;
     mouseDownView_ = nullptr;
@@ -179,6 +183,7 @@ void CViewContainer::queueAreaOf(const CView* view)
 
 bool CViewContainer::removeAll(bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeAll");
     if (children_.empty())
         return true;
     CFrameLock lock(getFrame());
@@ -190,6 +195,7 @@ bool CViewContainer::removeAll(bool withForget)
 
 void CViewContainer::removeViewDeferred(CView* view, bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeViewDeferred");
     CFrameLock lock(getFrame());
     deferredRemovals_.emplace_back(view, withForget);
 }
@@ -279,6 +285,7 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect
 
 void CViewContainer::invalid()
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::invalid");
     if (!visible_)
         return;
     if (CView* parent = getParentView())
@@ -289,6 +296,7 @@ void CViewContainer::invalid()
 
 void CViewContainer::invalidRect(CRect rect)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::invalidRect");
     if (!visible_)
         return;
     rect.offset(CPoint(viewSize_.left, viewSize_.top));

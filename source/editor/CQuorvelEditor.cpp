@@ -17,6 +17,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_ShownOnlyMessage.h"
+#include "lib/Merra_ViewThreadCheck.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -534,12 +535,36 @@ void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, Merra:
     lastParameter_.store(parameter);
     if (RefreshObserver observer = observer_.load())
         observer(observerContext_.load(), parameter);
+    if (offViewThread()) {
+        if (!offThreadParameters_.push(parameter))
+            allParametersPending_.store(true);
+        return;
+    }
     Merra::CMerrabelEditor::parameterChanged(parameter, source);
 }
 
 void CQuorvelEditor::updateAllParameters()
 {
+    if (offViewThread()) {
+        allParametersPending_.store(true);
+        return;
+    }
     Merra::CMerrabelEditor::updateAllParameters();
+}
+
+bool CQuorvelEditor::offViewThread() const
+{
+    const Merra::CFrame* frame = getFrame();
+    return frame && !Merra::onViewThreadOf(frame);
+}
+
+void CQuorvelEditor::takeOffThreadParameters()
+{
+    Ostra::IPluginParameter* parameter = nullptr;
+    while (offThreadParameters_.pop(parameter))
+        Merra::CMerrabelEditor::parameterChanged(parameter, nullptr);
+    if (allParametersPending_.exchange(false))
+        Merra::CMerrabelEditor::updateAllParameters();
 }
 
 void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
@@ -565,8 +590,11 @@ void CQuorvelEditor::onIdle()
     Merra::CFrame* frame = getFrame();
     if (!frame || !isOpen())
         return;
+    takeOffThreadParameters();
     if (midiStatePending_.exchange(false))
         frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    if (hostTempoPending_.exchange(false))
+        frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::HostTempoChanged);
     showWheelValues();
     if (CStatsDisplay* status = core_ ? pages.statusLine : nullptr) {
         status->setVoices(core_->getActiveVoiceCount());
@@ -618,6 +646,16 @@ void CQuorvelEditor::showDetectedChord(const CChord* chord)
     Merra::CMidiMonitor* monitor = midiMonitor_.load();
     if (isOpen() && monitor && chord)
         monitor->showName(chord);
+}
+
+void CQuorvelEditor::notify(const char* message)
+{
+    if (offViewThread()) {
+        if (isOpen())
+            handOver_.post([this, message] { CMerrabelEditor::notify(message); });
+        return;
+    }
+    CMerrabelEditor::notify(message);
 }
 
 void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)

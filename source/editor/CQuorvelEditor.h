@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/BoundedQueue.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_GuiHandOver.h"
@@ -108,7 +109,8 @@ public:
     // 0..255 for tab 0..8; larger indexes are ignored.
     void setOscViewState(int32_t index, uint8_t value);
 
-    // The views bound to the parameter follow it.
+    // The views bound to the parameter follow it: at once on the GUI thread, at the next idle
+    // pass when it changed on another (host automation, a load's job, the render).
     void parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source) override;
     void updateAllParameters() override;
 
@@ -160,6 +162,9 @@ public:
     // page when there is one, else nowhere.
     void deliverPresetStep(const char* message);
 
+    // Any thread: the frame hears the message on the GUI thread (a load's job, a host's state
+    // call post it there). Messages are told apart by address, which the post keeps.
+    void notify(const char* message) override;
     int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
     // The sender of the latest message the frame passed here.
     Merra::CBaseObject* getLastNotifySender() const { return lastSender_.load(); }
@@ -169,6 +174,9 @@ public:
     // Any thread, also the audio thread: only marks the key display stale; the next idle
     // broadcasts "Notify:MidiStateChanged" to the frame.
     virtual void postMidiStateChanged();
+    // Any thread, also the audio thread: only marks the host tempo changed; the next idle
+    // broadcasts "Notify:HostTempoChanged" to the frame.
+    void postHostTempoChanged() { hostTempoPending_.store(true); }
     void onIdle() override;
 
     // The oscillator the oscillator tab view shows (kDrumKitTab for the drum kit); 0 while
@@ -367,6 +375,10 @@ private:
     void applyOpeningZoomReset(Merra::CFrame* frame);
     void showPendingMessage(Merra::CFrame* frame);
     void openMessageBoxNow(const Merra::MessageBoxRequest& request);
+    // Whether the calling thread is not the one the frame's views hear (no frame: false).
+    bool offViewThread() const;
+    // GUI thread: the views follow what changed on other threads since the last pass.
+    void takeOffThreadParameters();
 
     int32_t oscViewStates_[kOscViewStates] = {};
     CBasicModule* currentModule_ = nullptr;
@@ -430,6 +442,11 @@ private:
     std::atomic<Merra::CBaseObject*> lastSender_{nullptr};
     std::atomic<const char*> lastMessage_{nullptr};
     std::atomic<bool> midiStatePending_{false};
+    std::atomic<bool> hostTempoPending_{false};
+    // Parameters changed off the GUI thread, for the views at the next idle pass; when the ring
+    // is full, every view follows its parameter then.
+    Core::BoundedQueue<Ostra::IPluginParameter*, 1024> offThreadParameters_;
+    std::atomic<bool> allParametersPending_{false};
     // What the idle pass last fed the output meter, and whether its bars had stopped moving:
     // the same levels again on still bars would only repaint the same picture.
     const void* meterFedTo_ = nullptr;

@@ -4,6 +4,7 @@
 // link and the chord retrigger take the core's processing lock.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "CORE/Lock.h"
@@ -274,8 +275,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         selection.forEach([&](int32_t v, bool) { voices[v].chordsDirty = 1; });
     } else if (p == 69) {
         const uint8_t on = isOn(globalParamValue(69)) ? 1 : 0;
-        const bool differs = on != pairedVoices;
-        pairedVoices = on;
+        // The voice limit's timer tick reads the pairing without a lock.
+        const bool differs = std::atomic_ref<uint8_t>(pairedVoices).exchange(on, std::memory_order_relaxed) != on;
         if (differs && dispatcher)
             dispatcher->stopVoicesOfGenerator(getIndex());
     } else if (p == 72 || p == 73) {
