@@ -173,7 +173,12 @@ TEST_F(ModEnvelopePage, AShownEnvelopeDisplayAsksForTheNextFrameAndAHiddenOneQue
     paintedThenPending();
     for (int frameNumber = 0; frameNumber < 3; ++frameNumber) {
         display->setDirty(true);
-        EXPECT_TRUE(paintedThenPending().isEmpty()) << "nothing waits for a frame, frame " << frameNumber;
+        // Other views of the page may repaint on their own timers (the status row); none of the
+        // display's area may wait.
+        Merra::CRect pending = paintedThenPending();
+        if (!pending.isEmpty())
+            pending.bound(shown);
+        EXPECT_TRUE(pending.isEmpty()) << "nothing of the hidden display waits for a frame, frame " << frameNumber;
     }
 }
 
