@@ -362,17 +362,6 @@ TEST_F(LabelLayoutTest, EveryOptionBarCaptionIsDrawnWholeInItsBox)
 
 namespace labellayouttest {
 
-void collectPresetBrowsers(Merra::CView* view, std::vector<CPresetBrowser*>& found)
-{
-    if (!view || !view->isVisible())
-        return;
-    if (auto* browser = dynamic_cast<CPresetBrowser*>(view))
-        found.push_back(browser);
-    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
-        for (int32_t i = 0; i < container->getNbViews(); ++i)
-            collectPresetBrowsers(container->getView(i), found);
-}
-
 // Each module preset browser shown on any tab, granular page included, gives its name a field
 // between its menu button and its arrows that holds a name of a dozen letters.
 TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
@@ -380,7 +369,7 @@ TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
     std::set<CPresetBrowser*> checked;
     const auto checkShown = [&](const std::string& where) {
         std::vector<CPresetBrowser*> browsers;
-        collectPresetBrowsers(frame(), browsers);
+        collectShown(frame(), browsers);
         for (CPresetBrowser* browser : browsers) {
             Merra::Merra_TextEdit* name = browser->getNameField();
             if (!name || !browser->isVisibleInHierarchy() || !checked.insert(browser).second)
