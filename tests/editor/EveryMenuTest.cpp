@@ -21,7 +21,11 @@
 #include "source/editor/CDynamicTabViewTabBar.h"
 #include "source/editor/CSaveButton.h"
 #include "source/editor/fx/CFXListView.h"
+#include "source/editor/modmatrix/CModMatrixDB.h"
+#include "source/editor/modmatrix/CModPageListView.h"
 #include "source/editor/routing/CRouteHeader.h"
+#include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRecords.h"
 #include "support/PopupScreenFake.h"
 
 namespace everymenutest {
@@ -332,6 +336,70 @@ protected:
     int listsChecked = 0;
     int entriesChecked = 0;
 };
+
+ModMatrix::CModPageListView* findMatrixList(Merra::CView* view)
+{
+    if (auto* list = dynamic_cast<ModMatrix::CModPageListView*>(view))
+        return list;
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            if (auto* found = findMatrixList(container->getView(i)))
+                return found;
+    return nullptr;
+}
+
+// The matrix's target menu, opened from a slot on its page: its "Filter 1" group, opened low on
+// the window, has to move up until its last entry lies on the page.
+TEST_F(EveryMenuTest, TheMatrixTargetMenuAndItsFilterGroupFitTheWindowWithTheirLastEntries)
+{
+    CModHandler* matrix = core().getModHandler();
+    int32_t filterGroup = -1;
+    for (int32_t g = 0; g < matrix->getNumTargetGroups() && filterGroup < 0; ++g)
+        if (const ModGroup* group = matrix->getTargetGroup(g); group && group->name == "Filter 1")
+            filterGroup = g;
+    ASSERT_GE(filterGroup, 0) << "no target group \"Filter 1\"";
+    const int32_t filterSize = matrix->getTargetGroupSize(filterGroup);
+    const std::string lastFilterTarget = matrix->getGroupTargetDisplayName(filterGroup, filterSize - 1);
+    matrix->setSlotSource(0, matrix->findSourceIndexByName("MMX_LFO_1"));
+    matrix->setSlotTarget(0, matrix->getGroupTargetIndex(filterGroup, 0));
+    matrix->rebuildRouteTable();
+
+    ModMatrix::CModPageListView* list = findMatrixList(frame());
+    ASSERT_NE(list, nullptr);
+    std::vector<CDynamicTabView*> tabViews;
+    editortabwalk::collectTabViews(frame(), tabViews);
+    for (CDynamicTabView* tabs : tabViews)
+        for (size_t tab = 0; tab < tabs->getOrder().size() && !list->isVisibleInHierarchy(); ++tab) {
+            tabs->selectTab(int32_t(tab));
+            fake->pump();
+        }
+    ASSERT_TRUE(list->isVisibleInHierarchy()) << "the matrix page was not found";
+    list->getModel()->updateRows(true);
+    fake->pump();
+
+    // Each level opened is checked as every native pop-up is; the texts of the sub-menus are kept.
+    std::set<std::string> subMenuTexts;
+    int lastFilterBottom = -1;
+    screen->setInspector([&](const testsupport::OpenPopupLevel& level) {
+        if (level.level > 0)
+            for (size_t i = 0; i < level.items->size(); ++i) {
+                const std::u16string& text = (*level.items)[i].text;
+                subMenuTexts.insert(std::string(text.begin(), text.end()));
+                if (std::string(text.begin(), text.end()) == lastFilterTarget)
+                    lastFilterBottom = level.y + level.layout.boxes[i].bottom;
+            }
+        checkNativeLevel(level);
+    });
+    pressed = "the matrix slot's target";
+    const int before = screen->menusShown();
+    list->getModel()->popupCellMenu(1, 1, list->getCellBounds(1, 0), list);
+    fake->pump();
+    EXPECT_EQ(screen->menusShown(), before + 1);
+    EXPECT_EQ(screen->stuckLoops(), 0) << "Escape did not close it";
+    EXPECT_EQ(subMenuTexts.count(lastFilterTarget), 1u) << "the \"Filter 1\" group's last entry was not shown";
+    EXPECT_GT(lastFilterBottom, 0);
+    EXPECT_LE(lastFilterBottom, int(frame()->getViewSize().getHeight())) << lastFilterTarget;
+}
 
 TEST_F(EveryMenuTest, EachMenuOnEachTabOfEachPageFitsTheWindowReadsClearlyAndClosesOnEscape)
 {
