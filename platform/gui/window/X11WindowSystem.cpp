@@ -43,18 +43,27 @@ constexpr unsigned kCursorShapes[kCursorKinds] = {XC_left_ptr,           XC_watc
                                                   XC_bottom_right_corner, XC_left_ptr,
                                                   XC_circle,            XC_hand2};
 
+// The window's parent and root; false when the server knows no such window.
+bool parentOf(Display* d, Window window, Window& parent, Window& root)
+{
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return true;
+}
+
 // Asks the server for the map, unmap and reparent events of every parent of the window up to
 // the root (the host's windows among them), keeping what this connection selected there before.
 bool watchParents(Display* d, Window window)
 {
     Window current = window;
     for (int depth = 0; depth < 64; ++depth) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
             return false;
-        if (children)
-            XFree(children);
         if (!parent || parent == root)
             return true;
         XWindowAttributes attributes{};
@@ -549,12 +558,9 @@ Window topLevelWindowOf(Display* d, Window window)
 {
     Window current = window;
     for (int depth = 0; depth < 64 && current; ++depth) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
             return window;
-        if (children)
-            XFree(children);
         if (!parent || parent == root)
             return current;
         current = parent;
