@@ -9,6 +9,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_ShownOnlyMessage.h"
 #include "lib/Merra_ViewThreadCheck.h"
 
@@ -88,6 +89,7 @@ void CViewContainer::detachAllChildren(bool withForget)
 {
     std::vector<CView*> leaving;
     leaving.swap(children_);
+    childrenEdited();
     mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
     for (CView* child : leaving) {
         if (attached_)
@@ -123,6 +125,7 @@ bool CViewContainer::addView(CView* view)
         return false;
     CFrameLock lock(getFrame());
     children_.push_back(view);
+    childrenEdited();
     if (attached_) {
         view->attached(this);
         view->setDirty(true);
@@ -147,6 +150,7 @@ bool CViewContainer::addViewBefore(CView* view, CView* before)
     CFrameLock lock(getFrame());
     auto at = std::find(children_.begin(), children_.end(), before);
     children_.insert(at, view);
+    childrenEdited();
     return true;
 }
 
@@ -162,6 +166,7 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     queueAreaOf(view);
     forgetRoutingTo(view);
     children_.erase(at);
+    childrenEdited();
     if (attached_)
         view->removed(this);
     if (withForget)
@@ -208,6 +213,7 @@ void CViewContainer::bringToFront(CView* view)
         return;
     children_.erase(at);
     children_.push_back(view);
+    childrenEdited();
 }
 
 bool CViewContainer::isChild(const CView* view) const
@@ -433,14 +439,56 @@ CMessageResult CViewContainer::notify(CBaseObject* sender, const char* message)
     if (message == kMsgCheckIfViewContainer)
         return kMessageNotified;
     // The idle tick is for what shows: hidden pages are not walked.
-    const bool shownOnly = message && message == getShownOnlyMessage();
+    if (message && message == getShownOnlyMessage())
+        return notifyShownChildren(sender, message);
     CMessageResult last = kMessageUnknown;
     for (CView* child : children_) {
-        if (shownOnly && !child->isVisible())
-            continue;
         last = child->notify(sender, message);
         if (last == kMessageNotified)
             return last;
+    }
+    if (last != kMessageUnknown)
+        return last;
+    return CView::notify(sender, message);
+}
+
+void CViewContainer::refreshShownChildren()
+{
+    shownChildrenTreeChanges_ = getViewTreeChangeCount();
+    shownChildrenEdits_ = childrenEdits_;
+    shownChildren_.clear();
+    for (CView* child : children_)
+        if (child->isVisible())
+            shownChildren_.push_back(child);
+}
+
+CMessageResult CViewContainer::notifyShownChildren(CBaseObject* sender, const char* message)
+{
+    // Reading every child's visibility at every tick costs a cache miss per child.
+    if (shownChildrenTreeChanges_ != getViewTreeChangeCount() || shownChildrenEdits_ != childrenEdits_)
+        refreshShownChildren();
+    const uint32_t treeChanges = shownChildrenTreeChanges_, edits = shownChildrenEdits_;
+    CMessageResult last = kMessageUnknown;
+    for (size_t i = 0; i < shownChildren_.size(); ++i) {
+        CView* child = shownChildren_[i];
+        last = child->notify(sender, message);
+        if (last == kMessageNotified)
+            return last;
+        if (treeChanges == getViewTreeChangeCount() && edits == childrenEdits_)
+            continue;
+        // The later children are looked at as they are now.
+        auto at = std::find(children_.begin(), children_.end(), child);
+        if (at == children_.end())
+            return last;
+        for (++at; at != children_.end(); ++at) {
+            CView* later = *at;
+            if (!later->isVisible())
+                continue;
+            last = later->notify(sender, message);
+            if (last == kMessageNotified)
+                return last;
+        }
+        break;
     }
     if (last != kMessageUnknown)
         return last;

@@ -125,8 +125,18 @@ private:
     // The four tests of a mouse-down candidate.
     bool takesMouse(CView* child, const CPoint& local, const CButtonState& buttons) const;
     CPoint toLocal(const CPoint& where) const;
+    // The shown-only message: to the shown children in order, from a list kept while no view
+    // tree changes; a child that changes the tree hands the rest of the walk to the plain one.
+    CMessageResult notifyShownChildren(CBaseObject* sender, const char* message);
+    void refreshShownChildren();
+    // The child list changed: the shown children are listed again at the next walk.
+    void childrenEdited() { ++childrenEdits_; }
 
     std::vector<CView*> children_;
+    std::vector<CView*> shownChildren_;
+    uint32_t shownChildrenTreeChanges_ = 0;
+    uint32_t shownChildrenEdits_ = 0;
+    uint32_t childrenEdits_ = 1;  // unlike shownChildrenEdits_ until the first listing
     std::vector<CView*> drawSnapshot_;
     CView* mouseOverView_ = nullptr;
     CColor backgroundColour_;

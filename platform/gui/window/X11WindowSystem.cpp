@@ -44,6 +44,39 @@ constexpr unsigned kCursorShapes[kCursorKinds] = {XC_left_ptr,           XC_watc
                                                   XC_bottom_right_corner, XC_left_ptr,
                                                   XC_circle,            XC_hand2};
 
+// The window's parent and root; false when the server knows no such window.
+bool parentOf(Display* d, Window window, Window& parent, Window& root)
+{
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return true;
+}
+
+// Asks the server for the map, unmap and reparent events of every parent of the window up to
+// the root (the host's windows among them), keeping what this connection selected there before.
+bool watchParents(Display* d, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
+            return false;
+        if (!parent || parent == root)
+            return true;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, parent, &attributes))
+            return false;
+        if (!(attributes.your_event_mask & StructureNotifyMask))
+            XSelectInput(d, parent, attributes.your_event_mask | StructureNotifyMask);
+        current = parent;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct X11WindowSystem::Connection {
@@ -117,11 +150,30 @@ public:
         return true;
     }
 
+    // Asked at every idle pass: the server is asked only after a map, unmap or reparent of this
+    // window or a parent has come in since the last answer.
     bool isViewable() override
     {
         x11_.noteNativeCall();
+        if (viewableKnown_)
+            return viewable_;
+        if (!parentsWatched_)
+            parentsWatched_ = watchParents(display(), window_);
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(display(), window_, &attributes) == 0 || attributes.map_state == IsViewable;
+        if (XGetWindowAttributes(display(), window_, &attributes) == 0)
+            return true;
+        viewable_ = attributes.map_state == IsViewable;
+        // Without the parents' events the answer would go stale: asked again next time.
+        viewableKnown_ = parentsWatched_;
+        return viewable_;
+    }
+
+    // A map or unmap somewhere may have changed what shows; a reparent also changes the parents.
+    void forgetViewable(bool reparented)
+    {
+        viewableKnown_ = false;
+        if (reparented)
+            parentsWatched_ = false;
     }
 
     bool screenOrigin(int& x, int& y) override
@@ -313,6 +365,9 @@ private:
     Cursor customCursor_ = 0;
     bool grabbed_ = false;
     bool keyboardGrabbed_ = false;
+    bool viewable_ = true;
+    bool viewableKnown_ = false;
+    bool parentsWatched_ = false;
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
@@ -496,12 +551,9 @@ Window topLevelWindowOf(Display* d, Window window)
 {
     Window current = window;
     for (int depth = 0; depth < 64 && current; ++depth) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
             return window;
-        if (children)
-            XFree(children);
         if (!parent || parent == root)
             return current;
         current = parent;
@@ -666,6 +718,9 @@ int X11WindowSystem::drainEvents()
             XRefreshKeyboardMapping(&event.xmapping);
             continue;
         }
+        if (event.type == MapNotify || event.type == UnmapNotify || event.type == ReparentNotify)
+            for (NativeWindow* window : windows_)
+                static_cast<X11Window*>(window)->forgetViewable(event.type == ReparentNotify);
         RawHandler raw;
         for (const auto& entry : x_->raw)
             if (entry.first == event.xany.window)
