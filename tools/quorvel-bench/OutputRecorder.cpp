@@ -40,14 +40,21 @@ void OutputRecorder::add(const float* left, const float* right, int32_t frames)
 {
     if (!file_)
         return;
-    for (int32_t i = 0; i < frames; ++i) {
-        if (filled_ + 2 > buffer_.size())
+    while (frames > 0) {
+        const auto room = int32_t((buffer_.size() - filled_) / 2);
+        const int32_t n = std::min(frames, room);
+        float* to = buffer_.data() + filled_;
+        for (int32_t i = 0; i < n; ++i) {
+            to[2 * i] = left[i];
+            to[2 * i + 1] = right[i];
+        }
+        filled_ += size_t(2 * n);
+        left += n;
+        right += n;
+        frames -= n;
+        if (filled_ == buffer_.size())
             write();
-        buffer_[filled_++] = left[i];
-        buffer_[filled_++] = right[i];
     }
-    if (filled_ == buffer_.size())
-        write();
 }
 
 void OutputRecorder::write()
