@@ -160,10 +160,11 @@ private:
     static bool sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b);
     static bool isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
                            const float* right, int32_t frames);
-    // One channel (the left) or both of processPair.
+    // One channel (the left) or both of processPair; steadyInput: at least eight frames, each
+    // channel holding one value throughout.
     template <int32_t kChannels>
     static void runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames,
-                            float& gain, float gainStep);
+                            float& gain, float gainStep, bool steadyInput);
     static Lanes loadLanes(const float (&z)[4]) { return Lanes{z[0], z[1], z[2], z[3]}; }
     static void storeLanes(Lanes lanes, float (&z)[4])
     {
