@@ -168,21 +168,15 @@ bool CMoogLadderFilter::isMonoPair(const CMoogLadderFilter& l, const CMoogLadder
 void CMoogLadderFilter::processPair(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
                                     int32_t frames, float& gain, float gainStep)
 {
-    // An idle engine's steady offset: looked for once, for the mono test and the run below.
-    const bool steady = frames >= 8 && isSteadyInput(left, right, frames);
     // A centred mono voice feeds both channels the same samples through the same states and
-    // map: one channel's work, copied, is the other's to the bit. Steady channels hold the same
-    // samples when their first ones are.
-    const bool mono = steady ? sameBits(left[0], right[0]) && sameLanes(loadLanes(l.z_), loadLanes(r.z_)) &&
-                                   sameMap(l, r)
-                             : isMonoPair(l, r, left, right, frames);
-    if (mono) {
-        runChannels<1>(l, r, left, right, frames, gain, gainStep, steady);
+    // map: one channel's work, copied, is the other's to the bit.
+    if (isMonoPair(l, r, left, right, frames)) {
+        runChannels<1>(l, r, left, right, frames, gain, gainStep);
         for (int32_t i = 0; i < 4; ++i)
             r.z_[i] = l.z_[i];
         return;
     }
-    runChannels<2>(l, r, left, right, frames, gain, gainStep, steady);
+    runChannels<2>(l, r, left, right, frames, gain, gainStep);
 }
 
 void CMoogLadderFilter::processPairFrameByFrame(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left,
@@ -205,7 +199,7 @@ void CMoogLadderFilter::processPairFrameByFrame(CMoogLadderFilter& l, CMoogLadde
 
 template <int32_t kChannels>
 void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right,
-                                    int32_t frames, float& gain, float gainStep, bool steadyInput)
+                                    int32_t frames, float& gain, float gainStep)
 {
     constexpr bool kBoth = kChannels == 2;
     // One channel's outputs are stored to the right as well, where they are made.
@@ -255,7 +249,7 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     int32_t first = 0;
     // An idle engine's steady offset: when a four-sample map brings the states back to the bit,
     // the rest of the block repeats its four frames.
-    if (steadyInput) {
+    if (frames >= 8 && isSteadyInput(left, right, frames)) {
         const Lanes zlBefore = zl;
         const Lanes zrBefore = zr;
         const float gBefore = g;

@@ -160,11 +160,10 @@ private:
     static bool sameMap(const CMoogLadderFilter& a, const CMoogLadderFilter& b);
     static bool isMonoPair(const CMoogLadderFilter& l, const CMoogLadderFilter& r, const float* left,
                            const float* right, int32_t frames);
-    // One channel (the left) or both of processPair; steadyInput: at least eight frames, each
-    // channel holding one value throughout.
+    // One channel (the left) or both of processPair.
     template <int32_t kChannels>
     static void runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, float* left, float* right, int32_t frames,
-                            float& gain, float gainStep, bool steadyInput);
+                            float& gain, float gainStep);
     static Lanes loadLanes(const float (&z)[4]) { return Lanes{z[0], z[1], z[2], z[3]}; }
     static void storeLanes(Lanes lanes, float (&z)[4])
     {
