@@ -19,6 +19,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/browsers/CPresetBrowser.h"
+#include "source/editor/fx/CFXBusEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/osc/CChorderModule.h"
 #include "source/editor/osc/COscContainer.h"
@@ -40,6 +41,8 @@
 #include "source/skin/CSkinReader.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/EffectTable.h"
 
 namespace labellayouttest {
 
@@ -560,6 +563,43 @@ TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
         editortabwalk::TabWalk([this] { fake->pump(); }, checkShown).run(frame());
     }
     EXPECT_GE(checked.size(), 6u) << "the pages' preset browsers were not found";
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// Every effect's editor, shown from the first slot of the effect page's first bus: its captions
+// and controls have their room at zoom 1 and 0.5, as on the other pages.
+TEST_F(LabelLayoutTest, EveryEffectEditorGivesItsCaptionsAndControlsTheirRoom)
+{
+    const CQuorvelEditor::PageViews& pages = editor()->pages;
+    ASSERT_NE(pages.centerTabs, nullptr);
+    pages.centerTabs->selectTab(pages.effectsTab);
+    fake->pump();
+    std::vector<CFXBusEditorContainer*> shownBuses;
+    collectShown(frame(), shownBuses);
+    ASSERT_EQ(shownBuses.size(), 1u) << "the effect page shows one bus";
+    const int32_t bus = shownBuses[0]->getBus();
+
+    CFXManager& effects = *core().getFXManager();
+    std::set<int32_t> shownIds;
+    for (const EffectTableRow& row : effects.getEffectTableCopy()) {
+        if (!shownIds.insert(row.id).second)
+            continue;
+        effects.assignEffect(bus, 0, row.id);
+        if (!effects.getEffect(bus, 0))
+            continue;
+        effects.selectEditorSlotWithView(bus, 0, effects.getListView(bus));
+        fake->pump();
+        const std::string where = std::string("the ") + row.menuName + " editor";
+        for (const double zoom : {1.0, 0.5}) {
+            checkShownCaptions(where, zoom);
+            writePagePngIfAsked("fx", zoom);
+        }
+        checkShownControls(where);
+    }
+    EXPECT_GT(shownIds.size(), 20u) << "the effect table was not walked";
 }
 
 }  // namespace labellayouttest
