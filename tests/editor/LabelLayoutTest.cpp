@@ -18,6 +18,7 @@
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/fx/CFXBusEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
@@ -600,6 +601,37 @@ TEST_F(LabelLayoutTest, EveryEffectEditorGivesItsCaptionsAndControlsTheirRoom)
         checkShownControls(where);
     }
     EXPECT_GT(shownIds.size(), 20u) << "the effect table was not walked";
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// The mixer's drum and amplifier pages, which its own buttons show rather than a tab.
+TEST_F(LabelLayoutTest, TheMixersDrumAndAmplifierPagesGiveTheirCaptionsAndControlsTheirRoom)
+{
+    std::set<Merra::CMixerPageController*> mixers;
+    const auto showEachPage = [&](const std::string& where) {
+        std::vector<Merra::CMixerPageController*> shown;
+        collectShown(frame(), shown);
+        for (Merra::CMixerPageController* mixer : shown) {
+            if (!mixer->isVisibleInHierarchy() || !mixers.insert(mixer).second)
+                continue;
+            for (const int32_t page : {Merra::CMixerPageController::kDrumPage, Merra::CMixerPageController::kAmpPage,
+                                       Merra::CMixerPageController::kOscillatorPage}) {
+                const CRect button = centerareatest::rectInFrame(mixer->getButton(page));
+                click(Merra::CPoint(button.left + 10, button.top + 8));
+                const std::string name = where + ", mixer page " + std::to_string(page);
+                for (const double zoom : {1.0, 0.5}) {
+                    checkShownCaptions(name, zoom);
+                    writePagePngIfAsked("mixer", zoom);
+                }
+                checkShownControls(name);
+            }
+        }
+    };
+    editortabwalk::TabWalk([this] { fake->pump(); }, showEachPage).run(frame());
+    EXPECT_EQ(mixers.size(), 1u) << "the mixer page was not found";
 }
 
 }  // namespace labellayouttest
