@@ -14,7 +14,8 @@ constexpr Core::http::DownloadPauses kContentPauses{1000, 1000, 30000};
 
 }  // namespace
 
-CDownloadManager::CDownloadManager() : engine(kContentPauses) {}
+// OpenSSL starts before the first content download, not at load.
+CDownloadManager::CDownloadManager() : engine(kContentPauses) { start_openssl(); }
 
 CDownloadManager::~CDownloadManager() = default;
 
