@@ -14,8 +14,7 @@ constexpr Core::http::DownloadPauses kContentPauses{1000, 1000, 30000};
 
 }  // namespace
 
-// OpenSSL starts before the first content download, not at load.
-CDownloadManager::CDownloadManager() : engine(kContentPauses) { start_openssl(); }
+CDownloadManager::CDownloadManager() : engine(kContentPauses) {}
 
 CDownloadManager::~CDownloadManager() = default;
 

@@ -13,14 +13,12 @@ namespace {
 
 std::atomic<bool> openSslStarted{false};
 
+// At load, before any content download.
+const bool kStartedAtLoad = start_openssl();
+
 }  // namespace
 
-// OpenSSL starts with the first client, not at load: a module that only renders never needs it.
-std::unique_ptr<httplib::ClientImpl> create_client(const char* url)
-{
-    start_openssl();
-    return Core::http::create_client(url);
-}
+std::unique_ptr<httplib::ClientImpl> create_client(const char* url) { return Core::http::create_client(url); }
 
 std::string get_url_path(const char* url) { return Core::http::get_request_path(url); }
 

@@ -1,6 +1,6 @@
 // What loading the module and rendering leave unstarted. A fresh process loads the module, plays
 // a chord through it and must have loaded neither GL nor GLEW, which the editor's first window
-// loads, nor started OpenSSL, which says so on standard error when the first client starts it.
+// loads.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ struct PlainRenderInAFreshProcess : testing::Test {
                              __LINE__, []() -> ::testing::Test* { return new PlainRenderInAFreshProcess; }),
      true);
 
-TEST(PlainRenderStarts, NoEditorLibraryAndNoOnlineService)
+TEST(PlainRenderStarts, NoEditorLibrary)
 {
     testsupport::EnvironmentOverride environment;
     environment.set(kFreshProcessVariable, "1");
@@ -67,8 +67,7 @@ TEST(PlainRenderStarts, NoEditorLibraryAndNoOnlineService)
     const testsupport::ProgramRun run =
         testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=") + kFreshCase});
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    ASSERT_NE(run.output.find(std::string("[       OK ] ") + kFreshCase), std::string::npos) << run.output;
-    EXPECT_EQ(run.errors.find("Warning: thread locking is not implemented"), std::string::npos) << run.errors;
+    EXPECT_NE(run.output.find(std::string("[       OK ] ") + kFreshCase), std::string::npos) << run.output;
 }
 
 }  // namespace
