@@ -15,6 +15,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/SplitBalance.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace Merra {
 
@@ -91,9 +92,27 @@ void CModEnvelopeDisplay::takeSnapMode() { takeSyncMode(syncParameter); }
 
 CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::HostTempoChanged && core)
-        setTempo(core->getTempo());
+    if (core && (message == Notify::HostTempoChanged || hostTempoPending))
+        takeHostTempo();
     return CNPointEnvelopeDisplay::notify(sender, message);
+}
+
+// A load frees and rebuilds the envelope's points on the host's thread, under the preset
+// holder's lock, and the handles keep pointers to them until the load's end message reaches
+// this view. So the handles are read again from the points, while no load runs, before the
+// tempo rebuilds them; a tempo met during a load is taken with the next message.
+void CModEnvelopeDisplay::takeHostTempo()
+{
+    CQuorvelPreset* holder = core->getPresetHolder();
+    if (holder && !Core::Threads::try_lock(holder->lock)) {
+        hostTempoPending = true;
+        return;
+    }
+    hostTempoPending = false;
+    syncFromEnvelope();
+    setTempo(core->getTempo());
+    if (holder)
+        Core::Threads::unlock(holder->lock);
 }
 
 void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)

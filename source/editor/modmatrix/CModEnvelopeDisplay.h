@@ -48,6 +48,7 @@ public:
 private:
     void setRange(float offset);
     void takeSnapMode();
+    void takeHostTempo();
     void addVoicePositions();
 
     int32_t index;
@@ -56,6 +57,7 @@ private:
     CQuorvelParam* syncParameter = nullptr;
     CQuorvelParam* speedParameter = nullptr;
     IModControl* offsetModControl = nullptr;  // owned
+    bool hostTempoPending = false;
     float displayedOffset = 0.0f;
     float rangeTop = 1.0f;
     float rangeBottom = -1.0f;
