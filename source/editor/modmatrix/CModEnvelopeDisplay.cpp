@@ -99,8 +99,25 @@ CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* mess
 
 // A load frees and rebuilds the envelope's points on the host's thread, under the preset
 // holder's lock, and the handles keep pointers to them until the load's end message reaches
-// this view. So the handles are read again from the points, while no load runs, before the
-// tempo rebuilds them; a tempo met during a load is taken with the next message.
+// this view. So handles that no longer point at the points are read again from them, while no
+// load runs, before the tempo rebuilds them; a tempo met during a load is taken with the next
+// message. Only then is the frame locked: a tempo must not wait for a paint.
+bool CModEnvelopeDisplay::handlesPointAtThePoints() const
+{
+    libFX::CNPointEnvelope* shown = getEnvelope();
+    if (!shown)
+        return true;
+    int32_t next = 0;
+    for (const EnvelopePointView& handle : handles) {
+        if (handle.kind == EnvelopePointView::kPlaceholder || !handle.point)
+            continue;
+        // Only compared, never followed: a freed point's address is still a number.
+        if (handle.point != shown->getPoint(next++))
+            return false;
+    }
+    return next == shown->numPoints;
+}
+
 void CModEnvelopeDisplay::takeHostTempo()
 {
     CQuorvelPreset* holder = core->getPresetHolder();
@@ -109,7 +126,8 @@ void CModEnvelopeDisplay::takeHostTempo()
         return;
     }
     hostTempoPending = false;
-    syncFromEnvelope();
+    if (!handlesPointAtThePoints())
+        syncFromEnvelope();
     setTempo(core->getTempo());
     if (holder)
         Core::Threads::unlock(holder->lock);

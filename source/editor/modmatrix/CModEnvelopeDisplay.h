@@ -49,6 +49,7 @@ private:
     void setRange(float offset);
     void takeSnapMode();
     void takeHostTempo();
+    bool handlesPointAtThePoints() const;
     void addVoicePositions();
 
     int32_t index;
