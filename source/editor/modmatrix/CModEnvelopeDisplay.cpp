@@ -107,15 +107,17 @@ bool CModEnvelopeDisplay::handlesPointAtThePoints() const
     libFX::CNPointEnvelope* shown = getEnvelope();
     if (!shown)
         return true;
-    int32_t next = 0;
+    // One walk of the list beside the handles: looking each point up by index walks it again.
+    const libFX::NPointNode* node = shown->firstPoint;
     for (const EnvelopePointView& handle : handles) {
         if (handle.kind == EnvelopePointView::kPlaceholder || !handle.point)
             continue;
         // Only compared, never followed: a freed point's address is still a number.
-        if (handle.point != shown->getPoint(next++))
+        if (!node || handle.point != &node->point)
             return false;
+        node = node->next;
     }
-    return next == shown->numPoints;
+    return node == nullptr;
 }
 
 void CModEnvelopeDisplay::takeHostTempo()
