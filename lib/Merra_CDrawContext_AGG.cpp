@@ -16,16 +16,20 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
+CDrawStartState startState()
+{
+    return {.frameColor = kColorWhite,
+            .fillColor = kColorBlack,
+            .fontColor = kColorWhite,
+            .lineWidth = 1.0,
+            .lineStyle = 0,
+            .drawMode = 0};
+}
+
 }  // namespace
 
 CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* window_)
-    : CStatefulDrawContext(frame_, systemContext_, window_,
-                           {.frameColor = kColorWhite,
-                            .fillColor = kColorBlack,
-                            .fontColor = kColorWhite,
-                            .lineWidth = 1.0,
-                            .lineStyle = 0,
-                            .drawMode = 0})
+    : CStatefulDrawContext(frame_, systemContext_, window_, startState())
 {
     clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
     if (frame && frame->getSoftwareRenderer() && frame->getBackBuffer()) {
@@ -55,6 +59,15 @@ CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* w
     setFont(&standardFont, 0.0, 0);
     if (renderer)
         renderer->setBlendMode(CAggRenderer::kBlendAlpha);
+}
+
+CDrawContext_AGG::CDrawContext_AGG(Unbound) : CStatefulDrawContext(nullptr, nullptr, nullptr, startState())
+{
+    clipRect = CRect(0, 0, 1, 1);
+    // The font is chosen as the other constructor chooses it; the owner's renderer takes a face
+    // only when text is drawn, since parsing one per bitmap would cost every bitmap a font file.
+    font = takeContextFont(&standardFont, 0.0, 0, fontSize);
+    fontRendering = font->renderingStyle;
 }
 
 CDrawContext_AGG::~CDrawContext_AGG()

@@ -22,6 +22,10 @@ public:
     // a software renderer and back buffer lends them; otherwise the context renders into a
     // bitmap of its own of the clip's size, drawn bottom-up as GDI reads it.
     CDrawContext_AGG(CFrame* frame, void* systemContext, void* window);
+    // The same starting state with no renderer or pixels of its own, for an owner that binds
+    // its own through setRenderer (a bitmap).
+    struct Unbound {};
+    explicit CDrawContext_AGG(Unbound);
     ~CDrawContext_AGG() override;
 
     // Drops what the context owns and draws through the renderer, which it does not own.
