@@ -59,14 +59,19 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     ASSERT_EQ(display->handles.size(), size_t(4)) << "the start handle and three points";
 
     std::atomic<bool> loading{true};
+    std::atomic<int32_t> rounds{0};
     std::thread host([&] {
-        for (int32_t load = 0; load < kLoads; ++load)
+        for (int32_t load = 0; load < kLoads; ++load) {
             enginetest::restoreState(core, state);
+            // The next load once the GUI thread has had its turns: between loads and during them.
+            const int32_t until = rounds.load() + 2;
+            while (rounds.load() < until)
+                std::this_thread::yield();
+        }
         loading.store(false);
     });
     const Merra::CButtonState left(Merra::kLButton);
     const Merra::CButtonState none(0);
-    int32_t rounds = 0;
     int32_t drags = 0;
     while (loading.load()) {
         display->draw(&bitmap.ctx);
@@ -76,7 +81,7 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
         display->draw(&bitmap.ctx);
         if (display->onMouseDown(at, left) == Merra::kMouseEventHandled) {
             ++drags;
-            Merra::CPoint moved(at.x, at.y + (rounds % 2 ? 3 : -3));
+            Merra::CPoint moved(at.x, at.y + (rounds.load() % 2 ? 3 : -3));
             display->onMouseMoved(moved, left);
             display->onMouseUp(moved, left);
         }
@@ -87,7 +92,7 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     host.join();
     display->draw(&bitmap.ctx);
 
-    EXPECT_GT(rounds, kLoads / 4) << "the GUI thread met the loads";
+    EXPECT_GE(rounds.load(), 2 * kLoads) << "the GUI thread met the loads";
     EXPECT_GT(drags, 0);
     ASSERT_EQ(display->handles.size(), size_t(envelope.numPoints + 1));
     int32_t p = 0;
