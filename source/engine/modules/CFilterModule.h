@@ -182,6 +182,7 @@ private:
     bool resoModeAvailable_ = true;
     int32_t envelopeTargets_[kNumVoices];
     std::unique_ptr<TargetRecord[]> targets_;
+    // Peaks the render holds and the panel's dials consume on the GUI thread: relaxed atomics.
     float cutoffOffset_[kNumVoices] = {};
     float additionalOffset_[kNumVoices] = {};
     // A voice's four velocity-curve values and what they were made of: a note's velocity stays,
@@ -231,4 +232,5 @@ private:
     DisplayInputs cutoffDisplayInputs_[kNumVoices];
     DisplayInputs additionalDisplayInputs_[kNumVoices];
     static void storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter);
+    static float holdDisplayPeak(float& slot, float current, float deviation);
 };

@@ -362,6 +362,7 @@ public:
     float envSequencerOutValues[kNumVoices] = {};
     float granularEnvValues[kNumVoices] = {};
     float granularEnvOutValues[kNumVoices] = {};
+    // Written by the render and consumed by the editor's controls: relaxed atomics on both sides.
     float tableStrengthValues[kNumVoices] = {};
     float tablePositionValues[kNumVoices] = {};
     float tableLevelValues[kNumVoices] = {};
