@@ -24,7 +24,7 @@
 #include "source/files/QrvlWavetableFile.h"
 #include "source/files/WavWriter.h"
 #include "source/files/wavetable_data_t.h"
-#include "support/RunProgram.h"
+#include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -1088,15 +1088,7 @@ struct SpectralViewInAFreshProcess : CWaveTableProcessorTest {
 
 TEST(SpectralViewFirstUse, APlainRenderPlansNoShortTransformAndTurningTheViewOnDoes)
 {
-    testsupport::EnvironmentOverride environment;
-    environment.set(kSpectralViewFreshVariable, "1");
-    // The shard of the outer run would otherwise pick from the one case.
-    environment.set("GTEST_TOTAL_SHARDS", nullptr);
-    environment.set("GTEST_SHARD_INDEX", nullptr);
-    const testsupport::ProgramRun run =
-        testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=") + kSpectralViewFreshCase});
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find(std::string("[       OK ] ") + kSpectralViewFreshCase), std::string::npos) << run.output;
+    EXPECT_TRUE(testsupport::passesInAFreshProcess(kSpectralViewFreshVariable, kSpectralViewFreshCase));
 }
 
 }  // namespace
