@@ -1076,6 +1076,10 @@ struct SpectralViewInAFreshProcess : CWaveTableProcessorTest {
         EXPECT_GT(phasesChecked, 100);
         for (int32_t i = kShortWave; i < N; ++i)
             ASSERT_EQ(viewed[i], plain[i]) << "past the short wave nothing moves, " << i;
+
+        CWaveTableProcessor copy(nullptr, 0);
+        copy.copySettingsFrom(processor);
+        EXPECT_EQ(renderVoice(copy, 2, 0.0f), viewed) << "a copy of a viewing processor makes its own set-up";
     }
 };
 
