@@ -3,8 +3,8 @@
 // FFTW's planner is one per process and not thread-safe: the real and the complex transforms
 // make their plans under this one lock. The first holder imports the wisdom that the build
 // recorded for the sizes a module's load plans, so that those plans are looked up instead of
-// searched for; FFTW refuses a text of another build or configuration and then searches as
-// before, and a plan it looks up is the one its search would have chosen.
+// searched for. FFTW refuses a text of another build or configuration and then searches as
+// before; a plan it looks up is the one its search chooses on the machine that built.
 
 #include <mutex>
 
