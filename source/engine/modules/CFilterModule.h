@@ -102,6 +102,7 @@ public:
     bool canRemove() override;
     void resetToDefaults() override;
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
     void resetVoiceStates() override;

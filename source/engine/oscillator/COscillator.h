@@ -89,6 +89,7 @@ public:
     // The default state: the first oscillator's sections of a whole preset tree, without its
     // send and shaper routes.
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     // Reads the folders "osc/OSC<index>" and below (index < 0: the own index); flags unused.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
