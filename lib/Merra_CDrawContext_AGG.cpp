@@ -61,13 +61,13 @@ CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* w
         renderer->setBlendMode(CAggRenderer::kBlendAlpha);
 }
 
-CDrawContext_AGG::CDrawContext_AGG(Unbound) : CStatefulDrawContext(nullptr, nullptr, nullptr, startState())
+// Making a target and opening the font's face in it only for the bitmap to replace both made
+// every bitmap cost a copy of the font.
+CDrawContext_AGG::CDrawContext_AGG(BitmapTarget)
+    : CStatefulDrawContext(nullptr, nullptr, nullptr, startState())
 {
     clipRect = CRect(0, 0, 1, 1);
-    // The font is chosen as the other constructor chooses it; the owner's renderer takes a face
-    // only when text is drawn, since parsing one per bitmap would cost every bitmap a font file.
-    font = takeContextFont(&standardFont, 0.0, 0, fontSize);
-    fontRendering = font->renderingStyle;
+    chooseFont(&standardFont, 0.0, 0, -1);
 }
 
 CDrawContext_AGG::~CDrawContext_AGG()
@@ -388,13 +388,18 @@ void CDrawContext_AGG::setFrameColor(const CColor& colour)
     renderer->setLineColor(colour);
 }
 
+void CDrawContext_AGG::chooseFont(CFontDesc* newFont, double size, int32_t style, int32_t extra)
+{
+    font = takeContextFont(newFont, size, style, fontSize);
+    fontRendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
+}
+
 void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int32_t& style, int32_t extra)
 {
     if (!renderer)
         return;
-    font = takeContextFont(newFont, size, style, fontSize);
-    const int32_t rendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
-    fontRendering = rendering;
+    chooseFont(newFont, size, style, extra);
+    const int32_t rendering = fontRendering;
     const uint8_t* data = nullptr;
     uint32_t byteCount = 0;
     font->getFontData(data, byteCount);

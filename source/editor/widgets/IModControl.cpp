@@ -10,6 +10,7 @@
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace Merra {
 
@@ -102,25 +103,25 @@ void IModControl::readPerVoiceTarget(float& additive, float& scaled)
     }
     voice = std::min(voice, kVoices - 1);
     if (voiceValues) {
-        const float v = voiceValues[voice];
+        const float v = loadRelaxed(voiceValues[voice]);
         if (v > kNothingPosted) {
-            voiceValues[voice] = kConsumed;
+            storeRelaxed(voiceValues[voice], kConsumed);
             additive = voiceValuesAdditive ? v : 0.0f;
             scaled = voiceValuesAdditive ? 0.0f : v;
         }
         return;
     }
     const bool separateOffsets = target->offsets && target->offsets != target->values;
-    const float postedScaled = target->shownPeakValue;
-    const float postedAdditive = separateOffsets ? target->shownPeakOffset : kConsumed;
+    const float postedScaled = loadRelaxed(target->shownPeakValue);
+    const float postedAdditive = separateOffsets ? loadRelaxed(target->shownPeakOffset) : kConsumed;
     if (postedScaled <= kNothingPosted && postedAdditive <= kNothingPosted)
         return;
     if (postedScaled > kNothingPosted)
         scaled = postedScaled;
     if (postedAdditive > kNothingPosted)
         additive = postedAdditive;
-    target->shownPeakValue = kConsumed;
-    target->shownPeakOffset = kConsumed;
+    storeRelaxed(target->shownPeakValue, kConsumed);
+    storeRelaxed(target->shownPeakOffset, kConsumed);
     target->lastShownOffset = additive;
     target->lastShownValue = scaled;
 }
@@ -132,8 +133,8 @@ void IModControl::readGlobalTarget(float& additive, float& scaled)
         return;
     if (voices == 0 && target->owner)
         target->owner->refreshIdleDisplay();
-    scaled = target->values ? target->values[0] : 0.0f;
-    additive = target->offsets && target->offsets != target->values ? target->offsets[0] : 0.0f;
+    scaled = target->values ? loadRelaxed(target->values[0]) : 0.0f;
+    additive = target->offsets && target->offsets != target->values ? loadRelaxed(target->offsets[0]) : 0.0f;
 }
 
 bool IModControl::calcModulatedValue(int32_t flags)

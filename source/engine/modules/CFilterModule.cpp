@@ -404,14 +404,21 @@ const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, 
 [[gnu::always_inline]] inline void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value,
                                                                    float parameter)
 {
-    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, slot))
+    // The panel consumes the slot on the GUI thread.
+    const float current = loadRelaxed(slot);
+    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, current))
         return;
-    const float offset = std::clamp(value - parameter, -1.0f, 1.0f);
-    // Peak-hold: the slot keeps the largest deviation until the panel takes it.
-    const float held = slot <= -100.0f ? 0.0f : slot;
-    if (offset * offset >= held * held)
-        slot = offset;
-    last = DisplayInputs{true, value, parameter, slot};
+    last = DisplayInputs{true, value, parameter, holdDisplayPeak(slot, current, value - parameter)};
+}
+
+// Peak-hold: the slot keeps the largest deviation until the panel takes it. Returns what it keeps.
+float CFilterModule::holdDisplayPeak(float& slot, float current, float deviation)
+{
+    const float offset = std::clamp(deviation, -1.0f, 1.0f);
+    const float held = current <= -100.0f ? 0.0f : current;
+    const float kept = offset * offset >= held * held ? offset : current;
+    storeRelaxed(slot, kept);
+    return kept;
 }
 
 // Called per voice and block: inline, so that the caller's values stay in registers.
@@ -490,12 +497,13 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
         bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
         bank.retrigger(frameOffset);
     }
-    cutoffOffset_[v] = 0.0f;
-    additionalOffset_[v] = 0.0f;
+    storeRelaxed(cutoffOffset_[v], 0.0f);
+    storeRelaxed(additionalOffset_[v], 0.0f);
     for (int32_t j = 0; j < kNumParameters; ++j) {
         TargetRecord& record = targets_[j];
-        record.values[v] = 0.0f;
-        record.offsets[v] = 0.0f;
+        // The panel's idle refresh reads them on the GUI thread.
+        storeRelaxed(record.values[v], 0.0f);
+        storeRelaxed(record.offsets[v], 0.0f);
         record.extraA[v] = -9999.0f;
         record.extraB[v] = -9999.0f;
     }
@@ -709,8 +717,17 @@ void CFilterModule::onTargetChanged(mod_target_t* target)
         owner->module->applyParameter(owner->parameter);
 }
 
+// GUI thread, no voice sounding: the smoothers and the last display inputs belong to the render,
+// so the offset shown is where the jumped smoothers would stand, the parameter with the first
+// slot's modulation.
 void CFilterModule::refreshIdleDisplay()
 {
-    jumpSmoothers();
-    storeDisplayOffsets(0, clamp01(modulated(kCutoff, 0)), clamp01(modulated(kAdditional, 0)));
+    for (int32_t parameter : {int32_t(kCutoff), int32_t(kAdditional)}) {
+        float& slot = parameter == kCutoff ? cutoffOffset_[0] : additionalOffset_[0];
+        const float base = loadRelaxed(parameters_[parameter]);
+        const float m = loadRelaxed(targets_[parameter].values[0]);
+        const float o = loadRelaxed(targets_[parameter].offsets[0]);
+        const float value = clamp01(base + (m > 0.0f ? (1.0f - base) * m : base * m) + o);
+        holdDisplayPeak(slot, loadRelaxed(slot), value - base);
+    }
 }
