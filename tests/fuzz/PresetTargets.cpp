@@ -325,11 +325,10 @@ FuzzCore& fuzzCore()
     return shared;
 }
 
-
 // A tree of a newer version is answered with the init preset, whatever else it holds: the
-// first one in a process goes the whole way, later ones stop at the version check, which is
-// all of them that depends on the input. Loading the init preset for each would cost as much
-// as an oscillator's section.
+// first one in a process goes the whole way, later ones stop at the version check: the rest of
+// such a load reads nothing more of the input than the version it names in its message.
+// Loading the init preset for each would cost as much as an oscillator's section.
 bool refusalReachedBefore(Core::CDataStore& store)
 {
     static bool reached = false;
