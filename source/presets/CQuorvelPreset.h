@@ -202,6 +202,9 @@ public:
     // stays for its 5 s, and a later reset decodes it again.
     static void releaseInitPresetTree();
     static bool holdsInitPresetTree();
+    // The decoded init preset copied into the store, decoded once and kept as a module's reset
+    // keeps it; false when there is no init preset.
+    static bool copyInitPresetTree(Core::CDataStore* store);
 
     // The modules the writer and reader reach; the core's own when none is set.
     void setModuleSet(IPresetModules* modules) { modules_ = modules; }
