@@ -875,8 +875,28 @@ void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_
     if (!buffer_.buf() || !image.pixels)
         return;
     const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
+    auto& base = impl_->premultipliedBase;
+    if (cover != agg::cover_full || blendMode_ == kBlendAdd) {
+        forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+            base.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+        });
+        return;
+    }
+    // An opaque pixel over anything at full cover is the pixel itself: runs of them are copied,
+    // which gives the same levels at a fraction of the cost (backgrounds are mostly opaque).
     forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
-        impl_->premultipliedBase.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+        unsigned start = 0;
+        while (start < length) {
+            const bool opaque = span[start].a == Colour::base_mask;
+            unsigned end = start + 1;
+            while (end < length && (span[end].a == Colour::base_mask) == opaque)
+                ++end;
+            if (opaque)
+                base.copy_color_hspan(rowX + int(start), rowY, end - start, span + start);
+            else
+                base.blend_color_hspan(rowX + int(start), rowY, end - start, span + start, nullptr, cover);
+            start = end;
+        }
     });
 }
 
