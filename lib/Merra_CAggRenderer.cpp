@@ -868,6 +868,19 @@ void forEachImageRow(agg::span_allocator<Colour>& spans, const CAggRenderer::Ima
     }
 }
 
+// The colours as they are, into row y from x on, within the clip box: a byte copy, as the buffer
+// holds the same order as the colours.
+template <typename Base>
+void copyClipped(Base& base, int x, int y, unsigned length, const Colour* colours)
+{
+    if (y < base.ymin() || y > base.ymax())
+        return;
+    const int from = std::max(x, base.xmin()), to = std::min(x + int(length) - 1, base.xmax());
+    if (to < from)
+        return;
+    std::memcpy(base.ren().pix_ptr(from, y), colours + (from - x), size_t(to - from + 1) * sizeof(Colour));
+}
+
 }  // namespace
 
 void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
@@ -892,7 +905,7 @@ void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_
             while (end < length && (span[end].a == Colour::base_mask) == opaque)
                 ++end;
             if (opaque)
-                base.copy_color_hspan(rowX + int(start), rowY, end - start, span + start);
+                copyClipped(base, rowX + int(start), rowY, end - start, span + start);
             else
                 base.blend_color_hspan(rowX + int(start), rowY, end - start, span + start, nullptr, cover);
             start = end;

@@ -202,7 +202,7 @@ TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
         for (size_t k = 0; k < canvas.pixels.size(); ++k)
             canvas.pixels[k] = uint8_t(k * 29 % 256);
         const std::vector<uint8_t> before = canvas.pixels;
-        canvas.renderer.clipBox(3, 0, 12, 4);
+        canvas.renderer.clipBox(3, 0, 12, 2);
         canvas.renderer.setMasterAlpha(masterAlpha);
         canvas.renderer.blendImage(image, 0, 0, width, height, 2, 1);
         const int cover = int(masterAlpha * 255.0);
@@ -210,7 +210,7 @@ TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
             for (int x = 0; x < 16; ++x) {
                 const size_t at = (size_t(y) * 16 + size_t(x)) * 4;
                 const int sx = x - 2, sy = y - 1;
-                const bool covered = x >= 3 && x <= 12 && sx < width && sy >= 0 && sy < height;
+                const bool covered = x >= 3 && x <= 12 && y <= 2 && sx < width && sy >= 0 && sy < height;
                 for (int c = 0; c < 4; ++c) {
                     int expected = before[at + size_t(c)];
                     if (covered) {
