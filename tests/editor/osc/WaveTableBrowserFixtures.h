@@ -1,8 +1,8 @@
 #pragma once
 
 // Content libraries for the wavetable browser's tests: folder expansions with their ".info" and
-// small files written into a temporary folder, registered with the process's expansion manager
-// and taken out again; the "OldStyleSoundBrowser" setting for one test; menu walks.
+// small files written into a content location of their own and scanned, taken out again with
+// the location; the "OldStyleSoundBrowser" setting for one test; menu walks.
 
 #include <gtest/gtest.h>
 
@@ -16,50 +16,47 @@
 #include "source/content/CExpansionManager.h"
 #include "source/editor/osc/WaveTableBrowserContent.h"
 #include "source/presets/CConfigStore.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
 namespace wavetablebrowsertest {
 
 namespace fs = std::filesystem;
 
-// Folder expansions in a temporary folder; every expansion made is registered and, with the
-// folder, removed with the library.
+// Folder expansions "<name>.qvxp" in a content location of the library's own, scanned as each
+// is added; they go with the library.
 class ContentLibrary {
 public:
-    ContentLibrary() : root_(testsupport::makeTemporaryFolder("qv-wtbrowser"))
-    {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
-    }
-    ~ContentLibrary()
-    {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    ContentLibrary() = default;
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
-    // An expansion folder with its content folders named in its ".info" (an empty list: no
-    // ".info", so its content flags stay 0) and the files given, relative to its root.
+    // An expansion folder with its content folders named in its ".info" (none: its content
+    // flags stay 0) and the files given, relative to its root.
     void addExpansion(int64_t id, const std::string& name, const std::vector<std::string>& folders,
                       const std::vector<std::string>& files)
     {
-        const fs::path folder = root_ / name;
-        fs::create_directories(folder);
-        if (!folders.empty()) {
-            std::string info = "Name=" + name + "\r\nUID=" + std::to_string(id) + "\r\n";
-            for (const std::string& key : folders)
-                info += key + "=/" + key + "\r\n";
-            testsupport::writeFileBytes(folder / ".info", filestest::Bytes(info.begin(), info.end()));
-        }
+        std::string info = testsupport::ContentLocation::expansionInfo(id, name);
+        for (const std::string& key : folders)
+            info += key + "=/" + key + "\r\n";
+        fs::create_directories(folder(name));
+        testsupport::writeFileBytes(folder(name) / ".info", filestest::Bytes(info.begin(), info.end()));
         for (const std::string& file : files) {
-            const fs::path path = folder / file;
+            const fs::path path = folder(name) / file;
             fs::create_directories(path.parent_path());
             testsupport::writeFileBytes(path, fileBytes(path));
         }
-        CExpansionManager::getInstance().registerFolderExpansion(id, name, folder.string());
+        testsupport::ContentLocation::scan();
     }
-    fs::path root() const { return root_; }
+    // Every expansion's folder deleted and the location scanned again.
+    void removeExpansions()
+    {
+        for (const auto& entry : fs::directory_iterator(location_.expansions()))
+            fs::remove_all(entry.path());
+        testsupport::ContentLocation::scan();
+    }
+    // The root of the expansion of that name.
+    fs::path folder(const std::string& name) const { return location_.expansions() / (name + ".qvxp"); }
 
 private:
     // A short sine as a WAV for samples, a few bytes for anything else.
@@ -71,7 +68,7 @@ private:
         return filestest::Bytes(text.begin(), text.end());
     }
 
-    fs::path root_;
+    testsupport::ContentLocation location_;
 };
 
 // Registers the setting (a fresh configuration store forgets it again) and sets its value.
