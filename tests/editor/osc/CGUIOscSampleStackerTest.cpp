@@ -257,7 +257,6 @@ TEST_F(SampleStackerTest, AFailedAddLeavesEverySlotsSettingsAndTheCountAlone)
         parameter(base)->setNormalized(0.3, 4);
     // The file goes away while the browser still lists it.
     std::filesystem::remove(samplePath("b"));
-    library.removeExpansions();
     addThroughCross("b");
     EXPECT_EQ(osc->stackSlots[1], nullptr) << "nothing loaded";
     EXPECT_TRUE(stacker->getStrip()->getBrowser()->getFailureFlag());

@@ -1,8 +1,8 @@
 #pragma once
 
 // Content libraries for the wavetable browser's tests: folder expansions with their ".info" and
-// small files written into a content location of their own and scanned, taken out again with
-// the location; the "OldStyleSoundBrowser" setting for one test; menu walks.
+// small files written into a content location of their own and scanned, the location given
+// back with the library; the "OldStyleSoundBrowser" setting for one test; menu walks.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,31 @@ namespace wavetablebrowsertest {
 namespace fs = std::filesystem;
 
 // Folder expansions "<name>.qvxp" in a content location of the library's own, scanned as each
-// is added; they go with the library.
+// is added. The "ContentLocation" setting of the configuration store as it stands points there
+// while the library lives (a fresh store would drop what the editor registered); the old
+// location is scanned again afterwards.
 class ContentLibrary {
 public:
-    ContentLibrary() = default;
+    ContentLibrary() : root_(testsupport::makeTemporaryFolder("qv-wtbrowser"))
+    {
+        fs::create_directories(expansions());
+        CConfigStore::registerSetting("ContentLocation", "", "", 0, nullptr);
+        std::string& location = CConfigStore::getValue("ContentLocation");
+        keptLocation_ = location;
+        location = root_.string() + "/";
+        CExpansionManager::getInstance().setDeferredPassClock(&clock_);
+    }
+    ~ContentLibrary()
+    {
+        CConfigStore::getValue("ContentLocation") = keptLocation_;
+        CExpansionManager& manager = CExpansionManager::getInstance();
+        manager.stopDeferredPass();
+        manager.rescan();
+        manager.stopDeferredPass();
+        manager.setDeferredPassClock(nullptr);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
@@ -51,12 +72,12 @@ public:
     // Every expansion's folder deleted and the location scanned again.
     void removeExpansions()
     {
-        for (const auto& entry : fs::directory_iterator(location_.expansions()))
+        for (const auto& entry : fs::directory_iterator(expansions()))
             fs::remove_all(entry.path());
         testsupport::ContentLocation::scan();
     }
     // The root of the expansion of that name.
-    fs::path folder(const std::string& name) const { return location_.expansions() / (name + ".qvxp"); }
+    fs::path folder(const std::string& name) const { return expansions() / (name + ".qvxp"); }
 
 private:
     // A short sine as a WAV for samples, a few bytes for anything else.
@@ -68,7 +89,11 @@ private:
         return filestest::Bytes(text.begin(), text.end());
     }
 
-    testsupport::ContentLocation location_;
+    fs::path expansions() const { return root_ / "expansions"; }
+
+    fs::path root_;
+    std::string keptLocation_;
+    testsupport::StillClock clock_;
 };
 
 // Registers the setting (a fresh configuration store forgets it again) and sets its value.
