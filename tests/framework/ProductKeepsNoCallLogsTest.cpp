@@ -4,8 +4,8 @@
 // own interfaces. The tree is searched for the forms such records and hooks take: a vector of
 // strings named after calls, a member or process-wide vector of request records, the functions
 // that hand them out or clear them, names made for tests, hooks set to hear what a module
-// applies, expansions registered beside the scanned ones, and what the sources themselves call
-// a test seam.
+// applies or each voice render, expansions registered beside the scanned ones, and what the
+// sources themselves call a test seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +43,7 @@ const std::vector<SeamForm>& seamForms()
         {"a member that records calls", "alls_", std::regex(R"(\b\w*[Cc]alls_\s*\.\s*(record|push_back|emplace_back)\s*\()")},
         {"a function that hands out a count of calls", "Calls", std::regex(R"(\bget\w*Calls\s*\(\s*\)\s*const)")},
         {"a hook set to hear what a module applies", "Hook", std::regex(R"(\b\w*(Apply|Applied)Hook\b)")},
+        {"a hook set to hear each voice render", "Hook", std::regex(R"(\b\w*[Rr]enderHook\w*\b)")},
         {"an expansion registered beside the scanned ones", "Expansion",
          std::regex(R"(\b(register\w*Expansion|remove\w*Registered\w*Expansions?)\s*\()")},
         {"something called a test seam", "eam", std::regex(R"(\btest[ -]?seams?\b)", std::regex::icase)},
@@ -150,6 +151,10 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    OscillatorApplyHook oscillatorApplyHook_ = nullptr;", true},
         {"    virtual void oscillatorRowApplied(const CModuleDispatcher& dispatcher, int32_t oscillator, int32_t row,", false},
         {"    tellRowApplied(oscillator, row, voices, count);", false},
+        {"    void setVoiceRenderHook(VoiceRenderHook hook, void* context);", true},
+        {"    if (renderHook_)", true},
+        {"    ModVoiceStartHook voiceStartHook = nullptr;", false},
+        {"    void render(float** buffers, int32_t frames);", false},
         {"    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);", true},
         {"        CExpansionManager::getInstance().registerContainerExpansion(31, \"Beats\", {});", true},
         {"    void removeRegisteredExpansions();", true},
