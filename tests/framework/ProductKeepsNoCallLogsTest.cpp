@@ -3,9 +3,9 @@
 // recording implementation of its own (tests/support), and reaches a state through the product's
 // own interfaces. The tree is searched for the forms such records and hooks take: a vector of
 // strings named after calls, a member or process-wide vector of request records, the functions
-// that hand them out or clear them, names made for tests, hooks set to hear what a module
-// applies or each voice render, expansions registered beside the scanned ones, and what the
-// sources themselves call a test seam.
+// that hand them out or clear them, counts of calls or refreshes, names made for tests, hooks
+// set to hear what a module applies or each voice render, expansions registered beside the
+// scanned ones, and what the sources themselves call a test seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +42,8 @@ const std::vector<SeamForm>& seamForms()
         {"a log of calls", "CallLog", std::regex(R"(\b\w*CallLog\b)")},
         {"a member that records calls", "alls_", std::regex(R"(\b\w*[Cc]alls_\s*\.\s*(record|push_back|emplace_back)\s*\()")},
         {"a function that hands out a count of calls", "Calls", std::regex(R"(\bget\w*Calls\s*\(\s*\)\s*const)")},
+        {"a function that hands out a count of refreshes", "Refreshes",
+         std::regex(R"(\bget\w*Refreshes\s*\(\s*\)\s*const)")},
         {"a hook set to hear what a module applies", "Hook", std::regex(R"(\b\w*(Apply|Applied)Hook\b)")},
         {"a hook set to hear each voice render", "Hook", std::regex(R"(\b\w*[Rr]enderHook\w*\b)")},
         {"an expansion registered beside the scanned ones", "Expansion",
@@ -142,6 +144,9 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    static SharedRandomGenerator& voiceGenerator();", false},
         {"    float recordedGrainPosition() const;", false},
         {"    ++oscillator->unlinkModulatorCalls_;", false},
+        {"    int32_t getCurveRefreshes() const { return curveRefreshes_.load(std::memory_order_relaxed); }", true},
+        {"    // Refreshes the ring when the manager's list changed or the ring is marked dirty; the", false},
+        {"    void refreshCurve() override;", false},
         {"    long offThreadCalls() const { return offThreadCalls_.load(); }", false},
         {"    tellListener(\"setAmpParam\", amp, row);", false},
         {"    static void setOperationListener(IDispatcherOperationListener* listener);", false},
