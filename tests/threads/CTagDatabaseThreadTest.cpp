@@ -1,13 +1,14 @@
 // The tag database's update thread against the GUI thread: a close during a scan returns at once
-// and the scan stops before its end without touching the lists or calling back; a cancelled
+// and the scan stops at its next preset without touching the lists or calling back; a cancelled
 // update does not keep the next one from completing; a database deleted mid-scan waits for its
 // thread; the callback emptied and set again beside commits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,17 +20,55 @@ namespace {
 
 using Merra::CTagDatabase;
 
+// Holds the scan before a chosen preset until released.
+class ScanGate {
+public:
+    explicit ScanGate(size_t at) : at_(at) {}
+    void step(size_t index)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        highest_ = std::max(highest_, index);
+        if (index != at_)
+            return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return released_; });
+    }
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(20), [&] { return held_; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    size_t highest()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return highest_;
+    }
+
+private:
+    size_t at_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+    size_t highest_ = 0;
+};
+
 class TagDatabaseThreadTest : public ::testing::Test {
 protected:
-    explicit TagDatabaseThreadTest(int presets = 6) : presets_(presets) {}
-
     void SetUp() override
     {
         auto system = std::make_unique<gui::FakeWindowSystem>();
         windowSystem = system.get();
         gui::installWindowSystem(std::move(system));
         testsupport::ContentLocation::Entries presets;
-        for (int i = 0; i < presets_; ++i)
+        for (int i = 0; i < 6; ++i)
             presets.push_back({"presets/Keys/P" + std::to_string(i) + ".qrvl", "not a preset"});
         location.folderExpansion("Keys.qvxp", "Name=Keys\r\nUID=5\r\nPresets=/presets\r\n", presets);
         location.scan();
@@ -52,72 +91,57 @@ protected:
 
     testsupport::ContentLocation location;
     gui::FakeWindowSystem* windowSystem = nullptr;
-
-private:
-    int presets_;
 };
 
-// Enough presets that a scan is still under way a millisecond after its start.
-constexpr int kLongScanPresets = 1500;
-
-class TagDatabaseLongScanTest : public TagDatabaseThreadTest {
-protected:
-    TagDatabaseLongScanTest() : TagDatabaseThreadTest(kLongScanPresets) {}
-};
-
-TEST_F(TagDatabaseLongScanTest, ClosingDuringAScanReturnsAtOnceAndTheScanStopsBeforeItsEnd)
+TEST_F(TagDatabaseThreadTest, ClosingDuringAScanReturnsAtOnceAndTheScanStopsAtItsNextPreset)
 {
-    using Clock = std::chrono::steady_clock;
     CTagDatabase database;
-    std::atomic<int> calls{0};
+    int calls = 0;
+    database.setCallback([&] { ++calls; });
+    ScanGate gate(2);
+    database.onScanStep = [&](size_t index) { gate.step(index); };
+    database.fire_update_thread();
+    ASSERT_TRUE(gate.waitHeld());
     const auto before = database.snapshot();
-    Clock::duration shortestStoppedScan = Clock::duration::max();
-    for (int round = 0; round < 10; ++round) {
-        SCOPED_TRACE(round);
-        database.setCallback([&] { ++calls; });
-        const auto fired = Clock::now();
-        database.fire_update_thread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(database.isUpdateThreadRunning()) << "the scan is still under way";
 
-        const auto start = Clock::now();
-        database.resetCallbackAndFlag();
-        database.stopUpdateThread();
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-        ASSERT_TRUE(waitUntilEnded(database));
-        shortestStoppedScan = std::min(shortestStoppedScan, Clock::now() - fired);
-        windowSystem->pump();
-        EXPECT_EQ(database.snapshot(), before) << "the stopped scan kept what it had read";
-    }
-    EXPECT_EQ(calls.load(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    database.resetCallbackAndFlag();
+    database.stopUpdateThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    gate.release();
+    ASSERT_TRUE(waitUntilEnded(database));
+    windowSystem->pump();
+    EXPECT_EQ(gate.highest(), 2u);  // no preset after the one it stood at
+    EXPECT_EQ(database.snapshot(), before);
+    EXPECT_EQ(calls, 0);
     EXPECT_FALSE(database.needsUpdate());
 
-    // The next update, once asked for, runs to its end; the stopped ones ended at their next
-    // preset, long before that (the shortest of them, so that a stall of the machine in one
-    // round does not count).
+    // The next update, once asked for, runs to its end.
+    database.onScanStep = nullptr;
     database.setCallback([&] { ++calls; });
-    const auto fired = Clock::now();
     database.fire_update_thread();
     ASSERT_TRUE(waitUntilEnded(database));
-    const Clock::duration wholeScan = Clock::now() - fired;
     windowSystem->pump();
-    EXPECT_EQ(database.snapshot()->entries.size(), size_t(kLongScanPresets));
-    EXPECT_EQ(calls.load(), 1);
-    EXPECT_LT(shortestStoppedScan, wholeScan / 2) << "the stopped scans read on to the end";
+    EXPECT_EQ(database.snapshot()->entries.size(), 6u);
+    EXPECT_EQ(calls, 1);
 }
 
-TEST_F(TagDatabaseLongScanTest, ADatabaseDeletedMidScanWaitsForItsThread)
+TEST_F(TagDatabaseThreadTest, ADatabaseDeletedMidScanWaitsForItsThread)
 {
-    for (int round = 0; round < 10; ++round) {
-        auto database = std::make_unique<CTagDatabase>();
-        database->setCallback([] { ADD_FAILURE() << "called after the database went"; });
-        database->fire_update_thread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(database->isUpdateThreadRunning()) << "the scan is still under way";
-        database.reset();
-        for (int k = 0; k < 5; ++k)
-            windowSystem->pump();
-    }
+    auto database = std::make_unique<CTagDatabase>();
+    ScanGate gate(1);
+    database->onScanStep = [&](size_t index) { gate.step(index); };
+    database->setCallback([] { ADD_FAILURE() << "called after the database went"; });
+    database->fire_update_thread();
+    ASSERT_TRUE(gate.waitHeld());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.release();
+    });
+    database.reset();
+    releaser.join();
+    for (int k = 0; k < 5; ++k)
+        windowSystem->pump();
 }
 
 TEST_F(TagDatabaseThreadTest, TheCallbackChangesBesideCommitsAndReadersKeepTheirSnapshot)

@@ -255,6 +255,8 @@ void CTagDatabase::run_update()
     bool stopped = false;
     for (size_t index = 0; index < references.size(); ++index) {
         const std::string& reference = references[index];
+        if (onScanStep)
+            onScanStep(index);
         if (runFlag_.load() == 0) {
             stopped = true;
             break;

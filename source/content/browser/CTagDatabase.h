@@ -88,6 +88,10 @@ public:
     bool isBusy() const { return busy_.load() != 0; }
     int32_t getRunFlag() const { return runFlag_.load(); }
 
+    // A watcher of the scan's progress, told on the update thread before each preset with its
+    // index; none by default.
+    std::function<void(size_t index)> onScanStep;
+
 private:
     // Shared with the update thread, so that a waiter never touches a freed task record.
     struct UpdateState {

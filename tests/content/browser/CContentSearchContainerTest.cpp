@@ -449,15 +449,23 @@ TEST_F(SearchPanel, ArtistsOfMoreThanTenPresetsAreInTheMainMenuTheOthersUnderVar
 TEST_F(SearchPanel, ExpansionsChangedDuringAnUpdateStartsNoSecondAndTheUpdateReachesThePanelOnTheGuiLoop)
 {
     build();
-    {
-        // While the catalogue is being changed here, the update waits to read its preset list.
-        SharedContentWriteGuard changing(CExpansionManager::getInstance().lock);
-        panel->notify(nullptr, Notify::ExpansionsChanged);
-        ASSERT_TRUE(database.isUpdateThreadRunning());
-        panel->notify(nullptr, Notify::ExpansionsChanged);
-        EXPECT_TRUE(database.isUpdateThreadRunning());
-    }
+    std::atomic<int> starts{0};
+    std::atomic<bool> go{false};
+    database.onScanStep = [&](size_t index) {
+        if (index != 0)
+            return;
+        ++starts;
+        while (!go.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    panel->notify(nullptr, Notify::ExpansionsChanged);
+    while (starts.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    panel->notify(nullptr, Notify::ExpansionsChanged);
+    EXPECT_TRUE(database.isUpdateThreadRunning());
+    go = true;
     waitForUpdate(database);
+    EXPECT_EQ(starts.load(), 1);
     EXPECT_EQ(menuTitles(panel->variousMenu).size(), 2u) << "nothing reached the panel from the update thread";
     fake->pump();
     // The presets read from their files carry no artist and no tags.
