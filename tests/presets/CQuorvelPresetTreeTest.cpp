@@ -583,6 +583,26 @@ TEST_F(CQuorvelPresetTreeTest, QuantizeIsStoredAsReadAndClampedForTheArpeggiator
     presets().setModuleSet(nullptr);
 }
 
+TEST_F(CQuorvelPresetTreeTest, TheStoredMacroNamesShowOnEachMacrosSourceAndTarget)
+{
+    ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"},
+                                           {"macroname0", "Cutoff"},
+                                           {"macroname2", "Drive"},
+                                           {"macroname4", "Hold"}})));
+    const char* const shown[] = {"Macro 1: Cutoff", "Macro 2: Macro 2", "Macro 3: Drive", "MacroBtn 1: MacroBtn 1",
+                                 "MacroBtn 2: Hold"};
+    CModHandler& matrix = engine.matrix();
+    for (int32_t i = 0; i < CQuorvelPreset::kNumMacros; ++i) {
+        SCOPED_TRACE(i);
+        const mod_target_t* target = matrix.findTargetByName(("Macro" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(target, nullptr);
+        EXPECT_STREQ(target->displayName, shown[i]);
+        const mod_source_t* source = matrix.findSourceByName(("MMX_Macro " + std::to_string(i)).c_str());
+        ASSERT_NE(source, nullptr);
+        EXPECT_STREQ(source->displayName, shown[i]);
+    }
+}
+
 TEST_F(CQuorvelPresetTreeTest, MissingKeysGiveTheDefaults)
 {
     fillState(engine);
