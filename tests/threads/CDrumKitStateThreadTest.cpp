@@ -75,15 +75,25 @@ TEST(CDrumKitModuleThreads, KitFilesAndStatesLoadWhileDrumVoicesRender)
         }
     });
 
-    for (int32_t block = 0; block < 300; ++block) {
+    // A loaded machine may hold the loader back for the whole of a fixed run: rendering goes on
+    // until each kind of load has run beside it and a block has sounded.
+    constexpr int32_t kLoadKinds = 3;
+    constexpr int32_t kMinBlocks = 300;
+    constexpr int32_t kMaxBlocks = 20000;
+    int32_t block = 0;
+    for (; block < kMaxBlocks; ++block) {
+        if (block >= kMinBlocks && loads.load() >= kLoadKinds && rig.soundingBlocks > 0)
+            break;
         const uint8_t key = static_cast<uint8_t>(60 + block % 4);
         rig.render({enginetest::midi(block % kFrames, 0x90, key, 100)});
     }
+    const int32_t loadsWhileRendering = loads.load();
     done = true;
     loader.join();
 
+    EXPECT_LT(block, kMaxBlocks);
     EXPECT_EQ(rig.notFinite, 0);
-    EXPECT_GT(loads.load(), 0);
+    EXPECT_GE(loadsWhileRendering, kLoadKinds);
     EXPECT_GT(rig.soundingBlocks, 0);
     for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
         EXPECT_EQ(kit.getSlotSampleLength(s), kit.getSlotLength(s)) << s;
