@@ -23,6 +23,27 @@ function(qv_precompile_standard_headers target)
   endif()
 endfunction()
 
+# The sanitizer builds compile each library's units in batches of neighbouring files of one
+# folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
+# instead of once per unit. The Release build keeps compiling each unit alone, so a missing
+# include still fails there (as it does in a sanitizer build with -DQV_UNITY_BUILD=OFF).
+option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
+set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
+include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
+function(qv_batch_units target)
+  if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      file(RELATIVE_PATH relative ${QV_SOURCE_ROOT} ${source})
+      if(relative IN_LIST QV_UNITY_SKIPPED_UNITS)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # Every .cpp/.c/.S below the folder belongs to the folder's object library, except those below
 # the folders named after EXCLUDE (which get libraries of their own).
 function(qv_add_folder_library name folder)
@@ -42,6 +63,7 @@ function(qv_add_folder_library name folder)
   target_link_libraries(${name} PUBLIC qv_dependencies)
   qv_apply_warnings(${name})
   qv_precompile_standard_headers(${name})
+  qv_batch_units(${name})
   set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES ${name})
 endfunction()
 
