@@ -23,11 +23,13 @@ function(qv_precompile_standard_headers target)
   endif()
 endfunction()
 
-# The sanitizer builds compile each library's units in batches of neighbouring files of one
-# folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
-# instead of once per unit. The Release build keeps compiling each unit alone, so a missing
-# include still fails there (as it does in a sanitizer build with -DQV_UNITY_BUILD=OFF).
-option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
+# -DQV_UNITY_BUILD=ON compiles each library's units in the sanitizer builds in batches of
+# neighbouring files of one folder (the glob is sorted), so the project's own heavy headers are
+# parsed once per batch instead of once per unit. Off by default: a program that links qv_base
+# then pulls in whole batches, and through them references to the built-in archives, so the
+# tools that pack those archives no longer link. The Release build compiles each unit alone, so a
+# missing include still fails there.
+option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" OFF)
 set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
 function(qv_batch_units target)

@@ -1,4 +1,5 @@
-# Units the sanitizer builds compile alone instead of in a batch with their neighbours.
+# Units a unity build (-DQV_UNITY_BUILD=ON) compiles alone instead of in a batch with their
+# neighbours.
 
 # They include the X11 headers, whose macros (Bool, Status, None, ...) break the units after them.
 set(QV_UNITY_X11_UNITS
