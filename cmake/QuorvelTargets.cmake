@@ -25,10 +25,11 @@ endfunction()
 
 # -DQV_UNITY_BUILD=ON compiles each library's units in the sanitizer builds in batches of
 # neighbouring files of one folder (the glob is sorted), so the project's own heavy headers are
-# parsed once per batch instead of once per unit. Off by default: a program that links qv_base
-# then pulls in whole batches, and through them references to the built-in archives, so the
-# tools that pack those archives no longer link. The Release build compiles each unit alone, so a
-# missing include still fails there.
+# parsed once per batch instead of once per unit. Off by default: a program that links a static
+# library then pulls in whole batches, and with them references it cannot resolve (the tools
+# that pack the built-in archives link qv_base, which lacks them; programs on qv_sound reach the
+# window system through platform/os). The Release build compiles each unit alone, so a missing
+# include still fails there.
 option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" OFF)
 set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
