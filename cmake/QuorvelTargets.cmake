@@ -23,18 +23,22 @@ function(qv_precompile_standard_headers target)
   endif()
 endfunction()
 
-# -DQV_UNITY_BUILD=ON compiles each library's units in the sanitizer builds in batches of
-# neighbouring files of one folder (the glob is sorted), so the project's own heavy headers are
-# parsed once per batch instead of once per unit. Off by default: a program that links a static
-# library then pulls in whole batches, and with them references it cannot resolve (the tools
-# that pack the built-in archives link qv_base, which lacks them; programs on qv_sound reach the
-# window system through platform/os). The Release build compiles each unit alone, so a missing
-# include still fails there.
-option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" OFF)
+# The sanitizer builds compile each library's units in batches of neighbouring files of one
+# folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
+# instead of once per unit; -DQV_UNITY_BUILD=OFF compiles each unit alone. A program that links a
+# static library then pulls in whole batches: the tools that pack the built-in archives link
+# empty ones instead (cmake/QuorvelResources.cmake). The Release build compiles each unit alone,
+# so a missing include still fails there.
+option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
 set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
+if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
+  set(QV_UNITY_BATCHES ON)
+else()
+  set(QV_UNITY_BATCHES OFF)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
 function(qv_batch_units target)
-  if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
+  if(QV_UNITY_BATCHES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
     get_target_property(sources ${target} SOURCES)
@@ -108,7 +112,9 @@ function(qv_add_sound_library name)
   add_library(${name} STATIC ${objects})
   target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC qv_dependencies)
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  # A thin archive: its members keep their paths under the build folder, so a link map names the
+  # folder library, and in a unity build the batch, each came from.
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX STATIC_LIBRARY_OPTIONS --thin)
 endfunction()
 
 # The plug-in module: the same objects as a shared object that hides all but the entry points.

@@ -134,4 +134,13 @@ set(QV_UNITY_LOCAL_NAME_UNITS
   source/skin/CSkinReader.cpp
 )
 
-set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS})
+# They reach the window system of platform/gui, which the sound library lacks (the VST2 entry
+# through the wrapper that opens the editor window): in a batch, the programs linking that
+# library would pull them in with any neighbour they use.
+set(QV_UNITY_WINDOW_SYSTEM_UNITS
+  framework/vst2/COstraVST2_Editor.cpp
+  framework/vst2/OstraVSTEntry.cpp
+  platform/os/OsWindow.cpp
+)
+
+set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS})
