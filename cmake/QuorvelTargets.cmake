@@ -38,7 +38,7 @@ else()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
 function(qv_batch_units target)
-  if(QV_UNITY_BATCHES)
+  if(QV_UNITY_BATCHES AND NOT target IN_LIST QV_UNITY_UNBATCHED_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
     get_target_property(sources ${target} SOURCES)

@@ -144,3 +144,8 @@ set(QV_UNITY_WINDOW_SYSTEM_UNITS
 )
 
 set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS})
+
+# Libraries compiled unit by unit. The online services' web client starts OpenSSL at load and
+# says so on stderr, and most of their units lead to it: in batches, a program that uses only a
+# neighbour (the skin and factory tools) would print that too.
+set(QV_UNITY_UNBATCHED_LIBRARIES qv_online)
