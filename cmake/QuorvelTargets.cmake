@@ -26,9 +26,10 @@ endfunction()
 # The sanitizer builds compile each library's units in batches of neighbouring files of one
 # folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
 # instead of once per unit; -DQV_UNITY_BUILD=OFF compiles each unit alone. A program that links a
-# static library then pulls in whole batches: the tools that pack the built-in archives link
-# empty ones instead (cmake/QuorvelResources.cmake). The Release build compiles each unit alone,
-# so a missing include still fails there.
+# static library then pulls in whole batches: the units and libraries whose references or
+# load-time work must not come along compile alone (cmake/QuorvelUnitySkips.cmake), and the
+# tools that pack the built-in archives link empty ones (cmake/QuorvelResources.cmake). The
+# Release build compiles each unit alone, so a missing include still fails there.
 option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
 set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
 if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
