@@ -22,9 +22,41 @@ foreach(archive ${QV_ARCHIVES})
   qv_check_manifest_fonts(${manifest} ${QV_TRUETYPE_DIR})
 endforeach()
 
+# Rewritten only when it changes, so a new configure run does not rebuild the object.
+function(qv_write_if_changed file text)
+  set(previous "")
+  if(EXISTS ${file})
+    file(READ ${file} previous)
+  endif()
+  if(NOT previous STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
+# In a unity build a program that links a static library pulls in whole batches, and with them
+# references to the built-in archives that neither the packer nor the game data tool follows:
+# they link empty archives under the same symbols. The per-file build links them without any, so
+# a real use still fails there.
+function(qv_link_empty_archives_in_batches target)
+  if(QV_UNITY_BATCHES)
+    set(text "// Generated: the built-in resource archives, empty.\n")
+    foreach(archive ${QV_ARCHIVES})
+      string(APPEND text "    .section .rodata.qv_archive_${archive},\"a\",@progbits\n"
+        "    .globl qv_archive_${archive}\n    .hidden qv_archive_${archive}\n"
+        "    .globl qv_archive_${archive}_end\n    .hidden qv_archive_${archive}_end\n"
+        "qv_archive_${archive}:\nqv_archive_${archive}_end:\n    .byte 0\n")
+    endforeach()
+    string(APPEND text "    .section .note.GNU-stack,\"\",@progbits\n")
+    set(file ${QV_ARCHIVE_DIR}/BuiltinArchivesEmpty.S)
+    qv_write_if_changed(${file} "${text}")
+    target_sources(${target} PRIVATE ${file})
+  endif()
+endfunction()
+
 file(GLOB pack_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-pack/*.cpp)
 add_executable(quorvel-pack ${pack_sources})
 target_link_libraries(quorvel-pack PRIVATE qv_base)
+qv_link_empty_archives_in_batches(quorvel-pack)
 qv_apply_warnings(quorvel-pack)
 set_target_properties(quorvel-pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -62,17 +94,6 @@ function(qv_archive_assembly out_text)
   endforeach()
   string(APPEND text "    .section .note.GNU-stack,\"\",@progbits\n")
   set(${out_text} "${text}" PARENT_SCOPE)
-endfunction()
-
-# Rewritten only when it changes, so a new configure run does not rebuild the object.
-function(qv_write_if_changed file text)
-  set(previous "")
-  if(EXISTS ${file})
-    file(READ ${file} previous)
-  endif()
-  if(NOT previous STREQUAL text)
-    file(WRITE ${file} "${text}")
-  endif()
 endfunction()
 
 # Generated entries of the main archive come from tools that run an instance, which itself
@@ -288,6 +309,7 @@ endif()
 file(GLOB zfdat_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-zfdat/*.cpp)
 add_executable(quorvel-zfdat ${zfdat_sources})
 target_link_libraries(quorvel-zfdat PRIVATE qv_base PNG::PNG)
+qv_link_empty_archives_in_batches(quorvel-zfdat)
 qv_apply_warnings(quorvel-zfdat)
 set_target_properties(quorvel-zfdat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -23,6 +23,35 @@ function(qv_precompile_standard_headers target)
   endif()
 endfunction()
 
+# The sanitizer builds compile each library's units in batches of neighbouring files of one
+# folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
+# instead of once per unit; -DQV_UNITY_BUILD=OFF compiles each unit alone. A program that links a
+# static library then pulls in whole batches: the units and libraries whose references or
+# load-time work must not come along compile alone (cmake/QuorvelUnitySkips.cmake), and the
+# tools that pack the built-in archives link empty ones (cmake/QuorvelResources.cmake). The
+# Release build compiles each unit alone, so a missing include still fails there.
+option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
+set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
+if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
+  set(QV_UNITY_BATCHES ON)
+else()
+  set(QV_UNITY_BATCHES OFF)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
+function(qv_batch_units target)
+  if(QV_UNITY_BATCHES AND NOT target IN_LIST QV_UNITY_UNBATCHED_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      file(RELATIVE_PATH relative ${QV_SOURCE_ROOT} ${source})
+      if(relative IN_LIST QV_UNITY_SKIPPED_UNITS)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # Every .cpp/.c/.S below the folder belongs to the folder's object library, except those below
 # the folders named after EXCLUDE (which get libraries of their own).
 function(qv_add_folder_library name folder)
@@ -42,6 +71,7 @@ function(qv_add_folder_library name folder)
   target_link_libraries(${name} PUBLIC qv_dependencies)
   qv_apply_warnings(${name})
   qv_precompile_standard_headers(${name})
+  qv_batch_units(${name})
   set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES ${name})
 endfunction()
 
@@ -83,7 +113,9 @@ function(qv_add_sound_library name)
   add_library(${name} STATIC ${objects})
   target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC qv_dependencies)
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  # A thin archive: its members keep their paths under the build folder, so a link map names the
+  # folder library, and in a unity build the batch, each came from.
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX STATIC_LIBRARY_OPTIONS --thin)
 endfunction()
 
 # The plug-in module: the same objects as a shared object that hides all but the entry points.

@@ -42,6 +42,24 @@ std::set<std::string> objectNamesBelow(const char* folder, const char* skipped =
     return names;
 }
 
+// The object names ("X.cpp.o") of the sources an archive member was compiled from: the member
+// itself, or each unit its unity batch ("Unity/unity_N_cxx.cxx.o") includes.
+std::set<std::string> sourceObjectNames(const std::string& member)
+{
+    const fs::path path(member);
+    if (path.parent_path().filename() != "Unity")
+        return {path.filename().string()};
+    std::set<std::string> names;
+    std::ifstream batch(fs::path(QV_SOUND_LIBRARY_DIR) / path.parent_path() / path.stem());
+    for (std::string line; std::getline(batch, line);) {
+        const size_t open = line.find('"');
+        const size_t close = line.rfind('"');
+        if (line.rfind("#include", 0) == 0 && open != std::string::npos && close > open)
+            names.insert(fs::path(line.substr(open + 1, close - open - 1)).filename().string() + ".o");
+    }
+    return names;
+}
+
 // Every input file of the link map ("file:(section)" or "archive(member):(section)"), once.
 std::set<std::string> linkInputs()
 {
@@ -80,9 +98,13 @@ TEST(SoundOnly, TheProgramLinksNothingOfTheInterfaceLayer)
     for (const std::string& input : inputs) {
         const size_t member = input.find(library);
         if (member != std::string::npos) {
-            const std::string name = input.substr(member + library.size(), input.size() - member - library.size() - 1);
-            EXPECT_EQ(interfaceOnly.count(name), 0u) << input;
-            coreLinked = coreLinked || name == "CQuorvel.cpp.o";
+            const std::string path = input.substr(member + library.size(), input.size() - member - library.size() - 1);
+            const std::set<std::string> names = sourceObjectNames(path);
+            EXPECT_FALSE(names.empty()) << input;
+            for (const std::string& name : names) {
+                EXPECT_EQ(interfaceOnly.count(name), 0u) << input << ": " << name;
+                coreLinked = coreLinked || name == "CQuorvel.cpp.o";
+            }
             continue;
         }
         // Besides the sound library only the test's own objects and the system's libraries.
