@@ -530,13 +530,24 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         return;
     }
 
-    Core::Threads::ScopedLock guard(getProcessingLock());
+    // Another thread holds the engine for a load or an edit: the audio thread does not wait for
+    // it, the block fades out to silence instead and the next one it gets fades back in.
+    Core::Threads::Lock& processing = *getProcessingLock();
+    if (!Core::Threads::try_lock(processing)) {
+        heldBlockFade_.writeHeldBlock(outputs, 2 * context->getNumOutputPairs(), frames);
+        return;
+    }
+    struct ProcessingUnlock {
+        Core::Threads::Lock& lock;
+        ~ProcessingUnlock() { Core::Threads::unlock(lock); }
+    } processingUnlock{processing};
     // Checked again under the lock: a load that marks the engine busy waits for the block that
     // holds the lock and then runs unlocked, so a block that took the lock after it must not render.
     if (isEngineBusy() || isLoading()) {
         renderSilence(context, frames);
         return;
     }
+    playHeldMidi();
     applyPendingParameters();
     cpuTimer_.start();
     handleTempo(context->getTempo());
@@ -567,6 +578,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
+    heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
     if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
@@ -603,6 +615,7 @@ void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
         if (p < kNumOutputPairs)
             converters_[p]->reset();
     }
+    heldBlockFade_.afterSilence();
 }
 
 void CQuorvel::handleTempo(float tempo)
@@ -842,7 +855,6 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
 {
     if (isLoading())
         return;
-    Core::Threads::ScopedLock guard(getProcessingLock());
     Ostra::MidiRecord* records = events.data();
     const size_t count = events.size();
     for (size_t i = 0; i < count; ++i) {
@@ -854,8 +866,26 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
                 if (records[k].frameOffset == records[i].frameOffset)
                     std::swap(records[k], records[i]);
     }
+    // The audio thread does not wait for another thread's hold: the keys wait for the next
+    // block that renders. A full ring drops the rest.
+    Core::Threads::Lock& processing = *getProcessingLock();
+    if (!Core::Threads::try_lock(processing)) {
+        for (size_t i = 0; i < count; ++i)
+            if (!heldMidi_.push(records[i]))
+                break;
+        return;
+    }
+    playHeldMidi();
     for (size_t i = 0; i < count; ++i)
         handleMidiEvent(records[i]);
+    Core::Threads::unlock(processing);
+}
+
+void CQuorvel::playHeldMidi()
+{
+    Ostra::MidiRecord record;
+    while (heldMidi_.pop(record))
+        handleMidiEvent(record);
 }
 
 void CQuorvel::injectMidiEvent(const Ostra::MidiRecord& record)

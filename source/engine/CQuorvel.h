@@ -21,6 +21,7 @@
 #include "source/engine/IUndoRecorder.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
+#include "source/engine/HeldBlockFade.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -444,6 +445,7 @@ private:
     bool editorOpen() const { return editor_ && editor_->isOpen(); }
     // The per-event steps: engine rate, mini game, transpose, sources and listeners, by kind.
     void handleMidiEvent(Ostra::MidiRecord record);
+    void playHeldMidi();
     void createHostParameters();
     void assignHostIndexes();
     void applyParameterChange(CQuorvelParam* parameter);
@@ -538,6 +540,8 @@ private:
     double frameOffsetRatio_ = 1.0;
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;
+    HeldBlockFade heldBlockFade_;
+    static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
@@ -552,4 +556,6 @@ private:
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
     // Parameter changes that arrived while a block rendered.
     Core::BoundedQueue<ParameterChange, 1024> pendingParameters_;
+    // MIDI that came while another thread held the processing lock; played at the next block.
+    Core::BoundedQueue<Ostra::MidiRecord, 512> heldMidi_;
 };

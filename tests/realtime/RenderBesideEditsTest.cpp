@@ -1,18 +1,23 @@
 // The audio thread renders chords while another thread loads presets, moves the oscillators'
-// parameters and switches their waves, as a host and an editor do: the audio thread allocates
-// nothing and every sample stays a number. QUORVEL_RENDER_SECONDS sets how much sound
-// the render makes (6 s unless told; `make test-render-minute` renders 60 s).
+// parameters and switches their waves, as a host and an editor do: the audio thread never waits
+// for the processing lock and allocates nothing. Its waits on the other locks and its sleeps are
+// reported (the worker's table rebuild still holds its lock beside the voices' render).
+// QUORVEL_RENDER_SECONDS sets how much sound the render makes (6 s unless told;
+// `make test-render-minute` renders 60 s).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CountingLock.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/ModuleType.h"
@@ -20,6 +25,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSleepCounter.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
 
@@ -35,6 +41,15 @@ int32_t renderSeconds()
     const char* text = std::getenv("QUORVEL_RENDER_SECONDS");
     const int32_t seconds = text ? std::atoi(text) : 0;
     return seconds > 0 ? seconds : 6;
+}
+
+// A wait on a lock or an event is a voluntary switch; so is a page read back from disk, which
+// is no wait of ours: the thread's major faults are taken off.
+int64_t voluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw - usage.ru_majflt;
 }
 
 // Sixteen keys on at the block's start, a chord from root up in fifths; the keys of the last
@@ -59,6 +74,13 @@ void changeChord(CQuorvel& core, Ostra::MidiList& keys, int32_t previousRoot, in
 }
 
 struct RenderMeasures {
+    int64_t lockWaits = -1;
+    int64_t processingWaits = 0;
+    int64_t workerWaits = 0;
+    int64_t oscillatorParameterWaits = 0;
+    int64_t presetWaits = 0;
+    int64_t sleeps = -1;
+    bool sleepsTraced = false;
     long allocations = -1;
     int64_t notFinite = 0;
     double energy = 0.0;
@@ -138,6 +160,9 @@ protected:
         enginetest::TrafficBlocks host(kBlock);
         Ostra::MidiList keys;
         keys.reserve(2 * kChordVoices);
+        const int64_t switchesBefore = voluntarySwitches();
+        const testsupport::ThreadSleepCounter sleeps;
+        const testsupport::LockWaitCounter waits;
         {
             testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
             int32_t root = -1;
@@ -157,6 +182,13 @@ protected:
             }
             m.allocations = allocations.count();
         }
+        m.lockWaits = waits.count();
+        m.processingWaits = waits.countOn(core().getProcessingLock());
+        m.oscillatorParameterWaits = waits.countOn(core().getOscillatorParameterLock());
+        m.workerWaits = waits.countOn(engine_.dispatcher().getWorkerLock());
+        m.presetWaits = waits.countOn(&engine_.presets().lock);
+        m.sleepsTraced = sleeps.available();
+        m.sleeps = m.sleepsTraced ? sleeps.count() : voluntarySwitches() - switchesBefore;
     }
 
     enginetest::EngineTestHarness engine_;
@@ -165,7 +197,7 @@ protected:
     std::vector<CQuorvelParam*> oscillatorParameters_;
 };
 
-TEST_F(RenderBesideEdits, TheAudioThreadAllocatesNothingWhileAnotherThreadEdits)
+TEST_F(RenderBesideEdits, TheAudioThreadNeverWaitsForTheProcessingLockAndAllocatesNothingWhileAnotherThreadEdits)
 {
     // The first second outside the count: voices start, tables load, the worker settles.
     enginetest::TrafficBlocks warmUp(kBlock);
@@ -191,6 +223,14 @@ TEST_F(RenderBesideEdits, TheAudioThreadAllocatesNothingWhileAnotherThreadEdits)
     EXPECT_EQ(m.notFinite, 0) << "samples that are not finite numbers";
     EXPECT_GT(m.energy, 1e-3) << "the chords sound";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+    EXPECT_EQ(m.processingWaits, 0) << "waits on the processing lock";
+    RecordProperty("lock_waits", std::to_string(m.lockWaits));
+    RecordProperty("worker_lock_waits", std::to_string(m.workerWaits));
+    RecordProperty("sleeps", std::to_string(m.sleeps));
+    std::cout << "audio thread: " << m.lockWaits << " lock waits (processing " << m.processingWaits << ", worker "
+              << m.workerWaits << ", oscillator parameters " << m.oscillatorParameterWaits << ", preset holder "
+              << m.presetWaits << "), " << m.sleeps
+              << (m.sleepsTraced ? " sleeps" : " voluntary switches (no scheduler tracepoint here)") << "\n";
 }
 
 }  // namespace
