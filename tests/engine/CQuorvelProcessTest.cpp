@@ -9,6 +9,7 @@
 
 #include "CORE/Lock.h"
 #include "CoreProcessTestSupport.h"
+#include "framework/MidiRecord.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -603,6 +604,50 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
     twinBlocks.process(twin.core(), kFrames);
     for (int32_t i = 0; i < kFrames; ++i)
         ASSERT_EQ(blocks.channel(0)[size_t(i)], twinBlocks.channel(0)[size_t(i)]) << "frame " << i;
+}
+
+// A key that comes while another thread holds the processing lock: the MIDI intake returns
+// without waiting, and the note starts with the first block rendered after the hold.
+TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRenderedBlock)
+{
+    HostBlocks blocks(256);
+    blocks.process(core(), 256);
+    ASSERT_EQ(engine.pool().getActiveCount(), 0);
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        Core::Threads::lock(*core().getProcessingLock());
+        held = true;
+        while (!release.load())
+            std::this_thread::yield();
+        Core::Threads::unlock(*core().getProcessingLock());
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    Ostra::MidiList keys(1);
+    keys[0].bytes[0] = 0x90;
+    keys[0].bytes[1] = 60;
+    keys[0].bytes[2] = 100;
+    auto intake = std::async(std::launch::async, [&] {
+        core().processMidi(keys);
+        blocks.process(core(), 256);
+    });
+    const bool returned = intake.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const int32_t voicesDuringHold = engine.pool().getActiveCount();
+    release = true;
+    holder.join();
+    intake.get();
+    ASSERT_TRUE(returned) << "the MIDI intake or the block waited for the holder";
+    EXPECT_EQ(voicesDuringHold, 0) << "nothing reached the engine during the hold";
+
+    blocks.process(core(), 256);
+    EXPECT_EQ(engine.pool().getActiveCount(), 1);
+    double energy = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (float x : blocks.channel(c))
+            energy += double(x) * x;
+    EXPECT_GT(energy, 1e-6) << "the held key sounds";
 }
 
 }  // namespace
