@@ -532,6 +532,36 @@ TEST(CQuorvelLatencyTest, AnEffectWithLatencyAddsItsDelayAndTheImpulseArrivesThe
 }
 
 
+// Another thread holds the core's processing lock from construction until release().
+class ProcessingLockHolder {
+public:
+    explicit ProcessingLockHolder(CQuorvel& core)
+        : thread_([this, &core] {
+              Core::Threads::lock(*core.getProcessingLock());
+              held_ = true;
+              while (!released_.load())
+                  std::this_thread::yield();
+              Core::Threads::unlock(*core.getProcessingLock());
+          })
+    {
+        while (!held_.load())
+            std::this_thread::yield();
+    }
+    ~ProcessingLockHolder() { release(); }
+
+    void release()
+    {
+        released_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
 // Another thread holds the processing lock (a load's refresh, an edit between blocks): the
 // audio thread does not wait, its block eases to silence, and the block after the hold carries
 // on from where the engine stopped, eased in. A twin core that never meets a hold shows where.
@@ -541,9 +571,8 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
     constexpr int32_t kRamp = HeldBlockFade::kFadeFrames;
     EngineTestHarness twin;
     TestSignalSource twinSource;
-    for (auto* pair : {&source, &twinSource}) {
+    for (auto* pair : {&source, &twinSource})
         pair->sineHz = 441.0;
-    }
     source.attach(engine);
     twinSource.attach(twin);
     twin.core().setMasterGain("0dB");
@@ -556,23 +585,12 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
     const float last = blocks.channel(0)[kFrames - 1];
     ASSERT_GT(std::fabs(last), 0.05f) << "the main pair sounds before the hold";
 
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        Core::Threads::lock(*core().getProcessingLock());
-        held = true;
-        while (!release.load())
-            std::this_thread::yield();
-        Core::Threads::unlock(*core().getProcessingLock());
-    });
-    while (!held.load())
-        std::this_thread::yield();
+    ProcessingLockHolder holder(core());
     // Two held blocks, each returning without the lock.
     for (int32_t b = 0; b < 2; ++b) {
         auto block = std::async(std::launch::async, [&] { blocks.process(core(), kFrames); });
         if (block.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            release = true;
-            holder.join();
+            holder.release();
             FAIL() << "held block " << b << " waited for the holder";
         }
         block.get();
@@ -586,8 +604,7 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
             for (int32_t i = b == 0 ? kRamp : 0; i < kFrames; ++i)
                 ASSERT_EQ(blocks.channel(c)[size_t(i)], 0.0f) << "held block " << b << " channel " << c << " frame " << i;
     }
-    release = true;
-    holder.join();
+    holder.release();
 
     // The engine's state did not move during the hold: the next block is the twin's next one,
     // eased in over the ramp and the same from there on.
@@ -614,17 +631,7 @@ TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRender
     blocks.process(core(), 256);
     ASSERT_EQ(engine.pool().getActiveCount(), 0);
 
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        Core::Threads::lock(*core().getProcessingLock());
-        held = true;
-        while (!release.load())
-            std::this_thread::yield();
-        Core::Threads::unlock(*core().getProcessingLock());
-    });
-    while (!held.load())
-        std::this_thread::yield();
+    ProcessingLockHolder holder(core());
     Ostra::MidiList keys(1);
     keys[0].bytes[0] = 0x90;
     keys[0].bytes[1] = 60;
@@ -635,8 +642,7 @@ TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRender
     });
     const bool returned = intake.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     const int32_t voicesDuringHold = engine.pool().getActiveCount();
-    release = true;
-    holder.join();
+    holder.release();
     intake.get();
     ASSERT_TRUE(returned) << "the MIDI intake or the block waited for the holder";
     EXPECT_EQ(voicesDuringHold, 0) << "nothing reached the engine during the hold";
